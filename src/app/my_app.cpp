@@ -1,0 +1,42 @@
+#include "app/my_app.h"
+
+#include "app/navigator.h"
+#include "app/theme.h"
+#include "views/core/splash_screen.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+MyApp::MyApp(bool isLoggedIn, QWidget* parent) : QWidget(parent), m_isLoggedIn(isLoggedIn)
+{
+    setObjectName(QStringLiteral("myApp"));
+    setWindowTitle(QStringLiteral("Kestro ERP"));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/images/icon.png")));
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    m_navigator = new Navigator(this);
+    lay->addWidget(m_navigator);
+    Navigator::setRoot(m_navigator);
+    Theme::apply();
+    connect(&ThemeManager::instance(), &ThemeManager::themeModeChanged, this, [] { Theme::apply(); });
+    m_navigator->push(new SplashScreen(isLoggedIn));
+}
+
+void MyApp::applyWindowOptions(QWidget* window)
+{
+    window->setWindowTitle(QStringLiteral("Kestro ERP"));
+    window->setMinimumSize(1024, 768);
+    window->resize(1280, 720);
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        QRect frame(QPoint(), window->size());
+        frame.moveCenter(area.center());
+        window->move(frame.topLeft());
+    }
+}

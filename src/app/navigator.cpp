@@ -1,0 +1,109 @@
+#include "app/navigator.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+
+namespace {
+QPointer<Navigator> g_root;
+}
+
+Navigator::Navigator(QWidget* parent) : QStackedWidget(parent)
+{
+    setObjectName(QStringLiteral("navigator"));
+}
+
+Navigator* Navigator::of(const QWidget* w)
+{
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        if (auto* n = qobject_cast<Navigator*>(const_cast<QWidget*>(p)))
+            return n;
+    }
+    return g_root;
+}
+
+Navigator* Navigator::root()
+{
+    return g_root;
+}
+
+void Navigator::setRoot(Navigator* n)
+{
+    g_root = n;
+}
+
+QList<QWidget*> Navigator::screens() const
+{
+    QList<QWidget*> out;
+    for (int i = 0; i < count(); ++i)
+        out << widget(i);
+    return out;
+}
+
+void Navigator::show(QWidget* screen, int fadeMs)
+{
+    addWidget(screen);
+    setCurrentWidget(screen);
+    if (fadeMs > 0) {
+        auto* effect = new QGraphicsOpacityEffect(screen);
+        effect->setOpacity(0.0);
+        screen->setGraphicsEffect(effect);
+        auto* anim = new QPropertyAnimation(effect, "opacity", screen);
+        anim->setDuration(fadeMs);
+        anim->setStartValue(0.0);
+        anim->setEndValue(1.0);
+        QPointer<QWidget> guard(screen);
+        connect(anim, &QPropertyAnimation::finished, screen, [guard] {
+            if (guard)
+                guard->setGraphicsEffect(nullptr);
+        });
+        anim->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    screen->setFocus();
+}
+
+void Navigator::dispose(QWidget* screen, const QVariant& result, bool notify)
+{
+    removeWidget(screen);
+    const ResultHandler handler = m_handlers.take(screen);
+    screen->hide();
+    screen->deleteLater();
+    if (notify && handler)
+        handler(result);
+}
+
+void Navigator::push(QWidget* screen, ResultHandler onResult)
+{
+    if (onResult)
+        m_handlers.insert(screen, std::move(onResult));
+    show(screen, 0);
+    emit stackChanged();
+}
+
+bool Navigator::pop(const QVariant& result)
+{
+    if (count() <= 1)
+        return false;
+    QWidget* t = top();
+    setCurrentIndex(count() - 2);
+    dispose(t, result, true);
+    emit stackChanged();
+    return true;
+}
+
+void Navigator::replace(QWidget* screen, int fadeMs)
+{
+    QWidget* old = top();
+    show(screen, fadeMs);
+    if (old)
+        dispose(old, {}, false);
+    emit stackChanged();
+}
+
+void Navigator::pushAndClear(QWidget* screen)
+{
+    const QList<QWidget*> old = screens();
+    show(screen, 0);
+    for (QWidget* w : old)
+        dispose(w, {}, false);
+    emit stackChanged();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVariant>
+
+#include <functional>
+
+// The stack of screens in the root window. A pushed screen can close with a
+// result, which reaches the callback given at push; closing by the back
+// arrow gives an empty result. A screen that leaves the stack is deleted, so
+// continuations bound to it (future.then(screen, ...)) are dropped.
+class Navigator : public QStackedWidget {
+    Q_OBJECT
+public:
+    using ResultHandler = std::function<void(const QVariant&)>;
+
+    explicit Navigator(QWidget* parent = nullptr);
+
+    // The navigator holding `w`, or the application's root navigator.
+    static Navigator* of(const QWidget* w);
+    static Navigator* root();
+    static void setRoot(Navigator* n);
+
+    void push(QWidget* screen, ResultHandler onResult = {});
+    // Closes the top screen; false when it is the only one.
+    bool pop(const QVariant& result = {});
+    // Replaces the top screen; fadeMs > 0 fades the new one in.
+    void replace(QWidget* screen, int fadeMs = 0);
+    // Makes `screen` the only entry of the stack.
+    void pushAndClear(QWidget* screen);
+
+    bool canPop() const { return count() > 1; }
+    QWidget* top() const { return count() ? widget(count() - 1) : nullptr; }
+    QList<QWidget*> screens() const;
+
+signals:
+    void stackChanged();
+
+private:
+    void show(QWidget* screen, int fadeMs);
+    void dispose(QWidget* screen, const QVariant& result, bool notify);
+
+    QHash<QWidget*, ResultHandler> m_handlers;
+};

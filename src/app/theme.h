@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+// Brand colours and the two themes. Screens ask Theme for colours; none
+// hard-codes its own palette.
+namespace Brand {
+inline const QColor green{0x7B, 0xAE, 0x37};
+inline const QColor greenDark{0x62, 0x8B, 0x2C}; // start of the brand gradient
+inline const QColor blue{0x25, 0x63, 0xEB};
+inline const QColor amber{0xF5, 0x9E, 0x0B};
+inline const QColor red{0xEF, 0x44, 0x44};
+inline const QColor emerald{0x10, 0xB9, 0x81};
+inline const QColor indigo{0x63, 0x66, 0xF1};
+inline const QColor orange{0xF9, 0x73, 0x16};
+inline const QColor text{0x0F, 0x17, 0x2A};
+inline const QColor muted{0x64, 0x74, 0x8B};
+inline const QColor faint{0x94, 0xA3, 0xB8};
+inline const QColor lightBackground{0xF8, 0xFA, 0xFC};
+inline const QColor darkBackground{0x0A, 0x0F, 0x1C};
+inline const QColor darkSurface{0x14, 0x1B, 0x2D};
+inline const QColor darkCard{0x1E, 0x29, 0x3B};
+inline const QColor lightBorder{0xE2, 0xE8, 0xF0};
+inline const QColor snackDefault{0x32, 0x32, 0x32};
+} // namespace Brand
+
+enum class ThemeMode { Light, Dark };
+
+// The program-wide theme mode, set once at start-up from isDarkMode.
+class ThemeManager : public QObject {
+    Q_OBJECT
+public:
+    static ThemeManager& instance();
+    ThemeMode themeMode() const { return m_mode; }
+    bool isDark() const { return m_mode == ThemeMode::Dark; }
+    void setThemeMode(ThemeMode mode);
+    // Reads isDarkMode (absent counts as false) and applies the mode.
+    void init();
+
+signals:
+    void themeModeChanged(ThemeMode mode);
+
+private:
+    ThemeManager() = default;
+    ThemeMode m_mode = ThemeMode::Light;
+};
+
+namespace Theme {
+bool isDark();
+QColor background();      // page background
+QColor surface();         // cards, dialogs
+QColor card();            // dark: 0xFF1E293B for dialogs and drop-downs
+QColor textColor();
+QColor mutedText();
+QColor border();          // hairline border of cards
+QColor divider();         // dividers and sidebar hairline
+QString rgba(const QColor& c); // "rgba(r, g, b, a)" for style sheets
+QColor withAlpha(QColor c, double opacity);
+// The style sheet of the whole application for the current mode.
+QString appStyleSheet();
+// Applies palette and style sheet to the application.
+void apply();
+} // namespace Theme

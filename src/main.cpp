@@ -1,0 +1,27 @@
+#include "app/my_app.h"
+#include "app/theme.h"
+#include "services/preferences.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Kestro"));
+    QApplication::setApplicationName(QStringLiteral("Kestro ERP"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+
+    const bool isLoggedIn = Preferences::getString(QString::fromLatin1(PrefKeys::token)).has_value();
+    ThemeManager::instance().init();
+
+    MyApp root(isLoggedIn);
+    MyApp::applyWindowOptions(&root);
+    // Show once the event loop runs, after the options are in place.
+    QTimer::singleShot(0, &root, [&root] {
+        root.show();
+        root.raise();
+        root.activateWindow();
+    });
+    return app.exec();
+}

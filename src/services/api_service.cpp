@@ -1,0 +1,300 @@
+#include "services/api_service.h"
+
+#include "services/format.h"
+#include "services/local_db_service.h"
+#include "services/password_hash.h"
+#include "services/preferences.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace {
+
+bool isWholeNumber(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]+$"));
+    return re.match(text).hasMatch();
+}
+
+QVariantMap envelope(QVariant status, bool error, const QString& message)
+{
+    QVariantMap m{{"status", status}, {"error", error}};
+    if (!message.isNull())
+        m.insert(QStringLiteral("message"), message);
+    return m;
+}
+
+QString tableDefaultType(const QString& table)
+{
+    if (table == QLatin1String("account_groups"))
+        return QStringLiteral("Assets");
+    if (table == QLatin1String("accounts"))
+        return QStringLiteral("Both");
+    if (table == QLatin1String("vouchers"))
+        return QStringLiteral("Journal");
+    if (table == QLatin1String("transactions"))
+        return QStringLiteral("Sale");
+    return QStringLiteral("General");
+}
+
+bool isContainer(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QVariantList:
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash:
+    case QMetaType::QStringList:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool isOk(const QVariantMap& response, bool accept201)
+{
+    const QVariant s = response.value(QStringLiteral("status"));
+    if (s.typeId() == QMetaType::Bool)
+        return false;
+    const qint64 code = Format::readInt(s, -1);
+    return code == 200 || (accept201 && code == 201);
+}
+
+QString ApiService::mapEndpointToTable(const QString& endpoint)
+{
+    const QString path = endpoint.toLower().section(QLatin1Char('?'), 0, 0);
+    QString segment;
+    const QStringList pieces = path.split(QLatin1Char('/'));
+    for (auto it = pieces.crbegin(); it != pieces.crend(); ++it) {
+        if (!it->isEmpty() && !isWholeNumber(*it)) {
+            segment = *it;
+            break;
+        }
+    }
+    segment.replace(QLatin1Char('-'), QLatin1Char('_'));
+
+    struct Rule {
+        const char* key;
+        const char* table;
+    };
+    static const Rule rules[] = {
+        {"account-groups", "account_groups"}, {"accountgroups", "account_groups"},
+        {"accounts", "accounts"},             {"parties", "accounts"},
+        {"categories", "product_categories"}, {"brands", "product_brands"},
+        {"products", "products"},             {"items", "products"},
+        {"godowns", "godowns"},               {"warehouses", "godowns"},
+        {"departments", "departments"},       {"designations", "designations"},
+        {"employees", "employees"},           {"attendance", "attendance"},
+        {"vouchers", "vouchers"},
+    };
+    for (const Rule& r : rules) {
+        if (!path.contains(QLatin1String(r.key)))
+            continue;
+        if (qstrcmp(r.key, "items") == 0
+            && (segment == QLatin1String("bom_items") || segment == QLatin1String("challan_items")))
+            continue;
+        return QString::fromLatin1(r.table);
+    }
+    return segment;
+}
+
+Rows ApiService::parseSafeList(const QVariant& data, const QString& key)
+{
+    auto toRows = [](const QVariantList& list) {
+        Rows rows;
+        rows.reserve(list.size());
+        for (const QVariant& v : list)
+            rows.append(v.toMap());
+        return rows;
+    };
+    if (data.typeId() == QMetaType::QVariantList)
+        return toRows(data.toList());
+    if (data.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = data.toMap();
+        for (const QString& k : {key, QStringLiteral("data"), QStringLiteral("items")}) {
+            if (!map.contains(k))
+                continue;
+            const QVariant entry = map.value(k);
+            if (entry.typeId() != QMetaType::QVariantList)
+                throw std::invalid_argument("the list entry \"" + k.toStdString() + "\" is not a list");
+            return toRows(entry.toList());
+        }
+    }
+    return {};
+}
+
+QVariantMap ApiService::getApiOn(DatabaseHandle& db, const QString& endpoint)
+{
+    const QString table = mapEndpointToTable(endpoint);
+    QVariantMap answer = envelope(200, false, QString());
+    try {
+        if (!db.tableExists(table)) {
+            answer.insert(QStringLiteral("data"), QVariantList());
+            return answer;
+        }
+        QVariantList rows;
+        for (const Row& r : db.queryTable(table, {}, {}, QStringLiteral("id DESC")))
+            rows.append(r);
+        answer.insert(QStringLiteral("message"), QStringLiteral("Fetched offline"));
+        answer.insert(QStringLiteral("data"), rows);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "Offline Get Error for " + table + ": " + QString::fromUtf8(e.what());
+        answer.remove(QStringLiteral("message"));
+        answer.insert(QStringLiteral("data"), QVariantList());
+    }
+    return answer;
+}
+
+QVariantMap ApiService::postApiOn(DatabaseHandle& db, const QString& endpoint, const QVariantMap& data,
+                                  const std::optional<QString>& tenantPreference)
+{
+    const QString table = mapEndpointToTable(endpoint);
+    try {
+        if (!db.tableExists(table))
+            return envelope(500, true, QStringLiteral("Table ") + table + QStringLiteral(" does not exist locally"));
+
+        const Rows columns = db.querySql(QStringLiteral("PRAGMA table_info(%1)").arg(DatabaseHandle::quoteName(table)));
+        QSet<QString> names;
+        for (const Row& c : columns)
+            names.insert(c.value(QStringLiteral("name")).toString());
+
+        QVariantMap row;
+        for (auto it = data.cbegin(); it != data.cend(); ++it) {
+            if (names.contains(it.key()) && !isContainer(it.value()))
+                row.insert(it.key(), it.value());
+        }
+        if (names.contains(QStringLiteral("tenant_id")) && !row.contains(QStringLiteral("tenant_id")))
+            row.insert(QStringLiteral("tenant_id"), tenantPreference ? QVariant(*tenantPreference) : QVariant(1));
+
+        const QVariant idValue = row.value(QStringLiteral("id"));
+        const bool isUpdate = row.contains(QStringLiteral("id")) && !idValue.isNull() && idValue.isValid()
+                              && !Format::plain(idValue).isEmpty();
+
+        for (const Row& c : columns) {
+            const QString name = c.value(QStringLiteral("name")).toString();
+            if (Format::readInt(c.value(QStringLiteral("notnull"))) != 1 || !c.value(QStringLiteral("dflt_value")).isNull()
+                || name == QLatin1String("id"))
+                continue;
+            const bool present = row.contains(name);
+            const QVariant v = row.value(name);
+            const bool blank = present ? (v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty()) : !isUpdate;
+            if (!blank)
+                continue;
+            const QString declared = c.value(QStringLiteral("type")).toString().toUpper();
+            if (name == QLatin1String("type"))
+                row.insert(name, tableDefaultType(table));
+            else if (declared.contains(QLatin1String("INT")))
+                row.insert(name, 0);
+            else if (declared.contains(QLatin1String("REAL")) || declared.contains(QLatin1String("NUMERIC")))
+                row.insert(name, 0.0);
+            else
+                row.insert(name, QStringLiteral("General"));
+        }
+
+        if (isUpdate) {
+            const QString idText = Format::plain(idValue).trimmed();
+            if (!isWholeNumber(idText))
+                throw DatabaseError(QStringLiteral("Invalid id \"%1\" for table %2").arg(idText, table));
+            const qint64 id = idText.toLongLong();
+            const int changed = db.updateRows(table, row, QStringLiteral("id = ?"), {id});
+            if (changed == 0)
+                throw DatabaseError(QStringLiteral("No row with id %1 in table %2").arg(id).arg(table));
+            row.insert(QStringLiteral("id"), id);
+        } else {
+            row.remove(QStringLiteral("id"));
+            const qint64 id = db.insertRow(table, row, true);
+            row.insert(QStringLiteral("id"), id);
+        }
+        QVariantMap answer = envelope(200, false, QStringLiteral("Saved successfully"));
+        answer.insert(QStringLiteral("data"), row);
+        return answer;
+    } catch (const std::exception& e) {
+        const QString error = QString::fromUtf8(e.what());
+        qDebug().noquote() << "Offline Insert Error on table " + table + ": " + error;
+        return envelope(500, true, QStringLiteral("Local DB Error: ") + error);
+    }
+}
+
+QVariantMap ApiService::deleteApiOn(DatabaseHandle& db, const QString& endpoint)
+{
+    try {
+        const QString table = mapEndpointToTable(endpoint);
+        if (!db.tableExists(table))
+            return envelope(500, true, QStringLiteral("Delete failed"));
+        const QStringList pieces = endpoint.split(QLatin1Char('/'));
+        for (auto it = pieces.crbegin(); it != pieces.crend(); ++it) {
+            if (isWholeNumber(*it)) {
+                db.deleteRows(table, QStringLiteral("id = ?"), {it->toLongLong()});
+                break;
+            }
+        }
+        return envelope(200, false, QStringLiteral("Deleted locally"));
+    } catch (const std::exception&) {
+        return envelope(500, true, QStringLiteral("Delete failed"));
+    }
+}
+
+QVariantMap ApiService::loginOn(DatabaseHandle& db, const QString& identity, const QString& password)
+{
+    const Rows users = db.queryTable(QStringLiteral("users"), QStringLiteral("email = ? OR phone = ?"), {identity, identity});
+    QVariantMap failure{{"status", false}};
+    if (users.isEmpty()) {
+        failure.insert(QStringLiteral("message"), QStringLiteral("User not found in offline database"));
+        return failure;
+    }
+    QVariantMap user = users.first();
+    if (!PasswordHash::verify(user.value(QStringLiteral("password_hash")).toString(), password)) {
+        failure.insert(QStringLiteral("message"), QStringLiteral("Invalid password"));
+        return failure;
+    }
+    if (Format::readInt(user.value(QStringLiteral("status")), 0) != 1) {
+        failure.insert(QStringLiteral("message"), QStringLiteral("This user account is disabled"));
+        return failure;
+    }
+    user.remove(QStringLiteral("password_hash"));
+    return {{"status", 200},
+            {"error", false},
+            {"message", QStringLiteral("Logged in successfully")},
+            {"data", QVariantMap{{"token", QString::fromLatin1(kOfflineToken)}, {"user", user}}}};
+}
+
+QFuture<QVariantMap> ApiService::getApi(const QString& endpoint) const
+{
+    return LocalDatabaseService::instance().run([endpoint](DatabaseHandle& db) { return getApiOn(db, endpoint); });
+}
+
+QFuture<QVariantMap> ApiService::postApi(const QString& endpoint, const QVariantMap& data) const
+{
+    const std::optional<QString> tenant = Preferences::getString(QString::fromLatin1(PrefKeys::tenantId));
+    return LocalDatabaseService::instance().run(
+        [endpoint, data, tenant](DatabaseHandle& db) { return postApiOn(db, endpoint, data, tenant); });
+}
+
+QFuture<QVariantMap> ApiService::deleteApi(const QString& endpoint) const
+{
+    return LocalDatabaseService::instance().run([endpoint](DatabaseHandle& db) { return deleteApiOn(db, endpoint); });
+}
+
+QFuture<QVariantMap> ApiService::login(const QString& identity, const QString& password) const
+{
+    return LocalDatabaseService::instance()
+        .run([identity, password](DatabaseHandle& db) {
+            QVariantMap answer = loginOn(db, identity, password);
+            if (isOk(answer)) {
+                const QVariantMap user = answer.value(QStringLiteral("data")).toMap().value(QStringLiteral("user")).toMap();
+                Preferences::setString(QString::fromLatin1(PrefKeys::token), QString::fromLatin1(kOfflineToken));
+                Preferences::setString(QString::fromLatin1(PrefKeys::name), user.value(QStringLiteral("name")).toString());
+                Preferences::setString(QString::fromLatin1(PrefKeys::role), QStringLiteral("Administrator"));
+                Preferences::setString(QString::fromLatin1(PrefKeys::tenantId),
+                                       QString::number(Format::readInt(user.value(QStringLiteral("tenant_id")), 1)));
+            }
+            return answer;
+        })
+        .onFailed([](const std::exception& e) {
+            qDebug().noquote() << "Offline Login Error: " + QString::fromUtf8(e.what());
+            return QVariantMap{{"status", false}, {"message", QStringLiteral("Database error occurred")}};
+        });
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "services/database_handle.h"
+
+#include <QFuture>
+#include <QVariantMap>
+
+#include <optional>
+
+// The offline request facade: screens read, save and delete by endpoint name
+// as if talking to a web service, and every answer comes from the local
+// database as an envelope {status, error, message, data}. Holds no state.
+//
+// The async operations run on the database thread. A failure to open the
+// database reaches the caller as a DatabaseError in the future; every other
+// failure comes back inside the envelope. The *On variants are the same
+// operations, synchronous, on a given handle.
+class ApiService {
+public:
+    QFuture<QVariantMap> getApi(const QString& endpoint) const;
+    QFuture<QVariantMap> postApi(const QString& endpoint, const QVariantMap& data) const;
+    QFuture<QVariantMap> deleteApi(const QString& endpoint) const;
+    QFuture<QVariantMap> login(const QString& identity, const QString& password) const;
+
+    static QString mapEndpointToTable(const QString& endpoint);
+
+    // The list-reading rule for a response's data. Throws std::invalid_argument
+    // when a map's entry under key/data/items is present but not a list.
+    static Rows parseSafeList(const QVariant& data, const QString& key);
+
+    static QVariantMap getApiOn(DatabaseHandle& db, const QString& endpoint);
+    // tenantPreference: the stored tenant_id preference text, absent when not set.
+    static QVariantMap postApiOn(DatabaseHandle& db, const QString& endpoint, const QVariantMap& data,
+                                 const std::optional<QString>& tenantPreference);
+    static QVariantMap deleteApiOn(DatabaseHandle& db, const QString& endpoint);
+    // Looks the user up and checks the password; writes no preferences.
+    static QVariantMap loginOn(DatabaseHandle& db, const QString& identity, const QString& password);
+
+    static constexpr const char* kOfflineToken = "standalone_mode_sign_in_tag";
+};
+
+// True when a response envelope reports success (status 200, or 201 where accepted).
+bool isOk(const QVariantMap& response, bool accept201 = false);

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QException>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <type_traits>
+
+struct sqlite3;
+
+using Row = QVariantMap;
+using Rows = QList<QVariantMap>;
+
+// An SQLite or opening failure. Derives from QException so that it crosses
+// a QFuture from the database thread to the UI thread intact.
+class DatabaseError : public QException {
+public:
+    explicit DatabaseError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    const char* what() const noexcept override { return m_utf8.constData(); }
+    QString message() const { return m_message; }
+    void raise() const override { throw *this; }
+    DatabaseError* clone() const override { return new DatabaseError(*this); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// The open database. Synchronous, and used only on the database thread
+// (see LocalDatabaseService::run). Every value reaches SQLite as a bound
+// parameter; names of tables and columns come from the program's own code.
+class DatabaseHandle {
+public:
+    explicit DatabaseHandle(sqlite3* db) : m_db(db) {}
+    DatabaseHandle(const DatabaseHandle&) = delete;
+    DatabaseHandle& operator=(const DatabaseHandle&) = delete;
+
+    Rows querySql(const QString& sql, const QVariantList& args = {});
+    Rows queryTable(const QString& table, const QString& where = {}, const QVariantList& whereArgs = {},
+                    const QString& orderBy = {}, int limit = -1);
+    qint64 insertRow(const QString& table, const Row& row, bool replaceOnConflict = false);
+    int updateRows(const QString& table, const Row& row, const QString& where, const QVariantList& whereArgs);
+    int deleteRows(const QString& table, const QString& where, const QVariantList& whereArgs);
+    int updateSql(const QString& sql, const QVariantList& args = {});
+    // Runs a statement that returns no rows (BEGIN, COMMIT, DDL in tests).
+    void execute(const QString& sql);
+
+    bool tableExists(const QString& table);
+    // Column names of a table, in table order; empty when the table is missing.
+    QStringList columns(const QString& table);
+
+    // BEGIN IMMEDIATE, run the work on this same handle, COMMIT; on any
+    // exception ROLLBACK and rethrow. Nested transactions are refused.
+    template <typename Work>
+    auto inTransaction(Work&& work) -> std::invoke_result_t<Work, DatabaseHandle&>
+    {
+        beginTransaction();
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<Work, DatabaseHandle&>>) {
+                work(*this);
+                commitTransaction();
+            } else {
+                auto result = work(*this);
+                commitTransaction();
+                return result;
+            }
+        } catch (...) {
+            rollbackTransaction();
+            throw;
+        }
+    }
+    bool inTransactionNow() const { return m_inTransaction; }
+
+    sqlite3* raw() const { return m_db; }
+
+    // Quotes a table or column name for SQL text ("name", inner quotes doubled).
+    static QString quoteName(const QString& name);
+
+private:
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+
+    sqlite3* m_db;
+    bool m_inTransaction = false;
+};

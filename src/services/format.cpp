@@ -1,0 +1,157 @@
+#include "services/format.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+const QLocale& c() {
+    static const QLocale locale = QLocale::c();
+    return locale;
+}
+} // namespace
+
+QString Format::fixed2(double value)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    QString text = QString::number(value, 'f', 2);
+    if (text == QLatin1String("-0.00"))
+        text = QStringLiteral("0.00");
+    return text;
+}
+
+QString Format::money(double amount)
+{
+    return QStringLiteral("₹") + fixed2(amount);
+}
+
+QString Format::money(const QVariant& value)
+{
+    return money(readNumber(value));
+}
+
+QString Format::plain(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("null");
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (std::isnan(d))
+            return QStringLiteral("NaN");
+        if (std::isinf(d))
+            return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+        QString text = QString::number(d, 'g', QLocale::FloatingPointShortest);
+        if (text.contains(QLatin1Char('e'))) {
+            // Keep ordinary magnitudes out of exponent form.
+            if (std::fabs(d) < 1e21 && std::fabs(d) >= 1e-6)
+                text = c().toString(d, 'f', QLocale::FloatingPointShortest);
+        }
+        if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+            text += QStringLiteral(".0");
+        return text;
+    }
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default: return value.toString();
+    }
+}
+
+bool Format::tryReadNumber(const QVariant& value, double* out)
+{
+    if (!value.isValid() || value.isNull())
+        return false;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        *out = double(value.toLongLong());
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            return false;
+        *out = d;
+        return true;
+    }
+    case QMetaType::QString: {
+        bool ok = false;
+        const double d = c().toDouble(value.toString().trimmed(), &ok);
+        if (!ok || !std::isfinite(d))
+            return false;
+        *out = d;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+double Format::readNumber(const QVariant& value)
+{
+    double d = 0;
+    return tryReadNumber(value, &d) ? d : 0.0;
+}
+
+qint64 Format::readInt(const QVariant& value, qint64 fallback)
+{
+    if (!value.isValid() || value.isNull())
+        return fallback;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        return value.toLongLong();
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        return std::isfinite(d) && d == std::floor(d) ? qint64(d) : fallback;
+    }
+    case QMetaType::QString: {
+        bool ok = false;
+        const qint64 n = value.toString().trimmed().toLongLong(&ok);
+        return ok ? n : fallback;
+    }
+    default: return fallback;
+    }
+}
+
+bool Format::isBlank(const QVariant& value)
+{
+    return !value.isValid() || value.isNull() || value.toString().trimmed().isEmpty();
+}
+
+QString Format::isoTimestamp(const QDateTime& at)
+{
+    return at.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+QString Format::businessDate(const QDate& date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString Format::monthName(int month)
+{
+    return c().monthName(month, QLocale::LongFormat);
+}
+
+QString Format::shortMonthName(int month)
+{
+    return c().monthName(month, QLocale::ShortFormat);
+}
+
+QString Format::dayMonthYear(const QDate& date)
+{
+    if (!date.isValid())
+        return {};
+    return QStringLiteral("%1 %2 %3").arg(date.day(), 2, 10, QLatin1Char('0')).arg(shortMonthName(date.month())).arg(date.year());
+}

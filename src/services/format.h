@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+// Formatting and lenient reading of the values that travel in row maps.
+namespace Format {
+
+// "₹" and two decimals: 1234.5 -> "₹1234.50", -250 -> "₹-250.00".
+QString money(double amount);
+QString money(const QVariant& value); // unreadable -> "₹0.00"
+
+// Two decimals without the symbol.
+QString fixed2(double value);
+
+// A value's plain text: integers as digits, reals as the shortest text that
+// reads back, always with a decimal point ("1180.0", "12.5"); text unchanged;
+// null as "null".
+QString plain(const QVariant& value);
+
+// Lenient number reading: a number as is, text parsed after trimming,
+// anything else (or unreadable text) 0.
+double readNumber(const QVariant& value);
+// Strict: yields false when the value is not a finite number.
+bool tryReadNumber(const QVariant& value, double* out);
+// A whole number from an integer, a whole real or digits in text; else fallback.
+qint64 readInt(const QVariant& value, qint64 fallback = 0);
+
+// True when the value is absent, null or empty text after trimming.
+bool isBlank(const QVariant& value);
+
+// Local ISO-8601 with milliseconds and no zone: 2024-05-01T10:15:30.123.
+QString isoTimestamp(const QDateTime& at);
+// yyyy-MM-dd
+QString businessDate(const QDate& date);
+// English month names whatever the system locale.
+QString monthName(int month);      // "January"
+QString shortMonthName(int month); // "Jan"
+// "01 May 2024"
+QString dayMonthYear(const QDate& date);
+
+} // namespace Format

@@ -1,0 +1,184 @@
+#include "services/local_db_service.h"
+
+#include "build_settings.h"
+#include "services/clock.h"
+#include "services/format.h"
+#include "services/password_hash.h"
+
+#include <sqlite3.h>
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+struct LocalDatabaseService::Connection {
+    sqlite3* db = nullptr;
+    std::unique_ptr<DatabaseHandle> handle;
+    ~Connection()
+    {
+        handle.reset();
+        if (db)
+            sqlite3_close_v2(db);
+    }
+};
+
+namespace {
+
+sqlite3* openFile(const QString& path, bool create)
+{
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(db);
+        throw DatabaseError(QStringLiteral("Cannot open %1: %2").arg(path, message));
+    }
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(db, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
+    return db;
+}
+
+void seed(DatabaseHandle& db)
+{
+    db.inTransaction([](DatabaseHandle& tx) {
+        const qint64 tenantId = tx.insertRow(QStringLiteral("tenants"),
+                                             {{"business_name", QStringLiteral("My Local Enterprise")},
+                                              {"owner_name", QStringLiteral("Administrator")},
+                                              {"phone", QStringLiteral("0000000000")},
+                                              {"email", QStringLiteral(KESTRO_ADMIN_IDENTITY)},
+                                              {"status", 1},
+                                              {"is_active", 1},
+                                              {"created_at", Format::isoTimestamp(Clock::now())}});
+        tx.insertRow(QStringLiteral("roles"), {{"tenant_id", tenantId},
+                                               {"name", QStringLiteral("Admin")},
+                                               {"permissions", QStringLiteral("{\"all\": true}")}});
+        tx.insertRow(QStringLiteral("users"),
+                     {{"tenant_id", tenantId},
+                      {"role_id", 1},
+                      {"name", QStringLiteral("Admin")},
+                      {"email", QStringLiteral(KESTRO_ADMIN_IDENTITY)},
+                      {"phone", QStringLiteral("0000000000")},
+                      {"password_hash", PasswordHash::hash(QStringLiteral(KESTRO_ADMIN_PASSWORD))},
+                      {"status", 1},
+                      {"created_at", Format::isoTimestamp(Clock::now())}});
+    });
+}
+
+} // namespace
+
+LocalDatabaseService& LocalDatabaseService::instance()
+{
+    static LocalDatabaseService service;
+    return service;
+}
+
+LocalDatabaseService::LocalDatabaseService() : m_assetPath(QString::fromLatin1(kAssetPath))
+{
+    m_pool.setMaxThreadCount(1);
+    m_pool.setExpiryTimeout(-1);
+}
+
+LocalDatabaseService::~LocalDatabaseService()
+{
+    m_pool.waitForDone();
+    m_conn.reset();
+}
+
+QString LocalDatabaseService::databasePath() const
+{
+    std::lock_guard guard(m_configLock);
+    if (!m_path.isEmpty())
+        return m_path;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (folder.isEmpty())
+        return {};
+    return QDir(folder).filePath(QString::fromLatin1(kFileName));
+}
+
+void LocalDatabaseService::setDatabasePath(const QString& path)
+{
+    close();
+    std::lock_guard guard(m_configLock);
+    m_path = path;
+}
+
+void LocalDatabaseService::setAssetPath(const QString& path)
+{
+    std::lock_guard guard(m_configLock);
+    m_assetPath = path;
+}
+
+void LocalDatabaseService::close()
+{
+    QtConcurrent::run(&m_pool, [this] { closeOnWorker(); }).waitForFinished();
+}
+
+void LocalDatabaseService::closeOnWorker()
+{
+    m_conn.reset();
+}
+
+void LocalDatabaseService::createSeededDatabase(const QString& assetPath, const QString& path)
+{
+    // Build the new database beside its final place, then rename it in:
+    // a failure at any step leaves no file behind, and the next run retries.
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    try {
+        qDebug().noquote() << "First launch detected: Copying pre-built database from assets...";
+        QFile asset(assetPath);
+        if (!asset.open(QIODevice::ReadOnly))
+            throw DatabaseError(QStringLiteral("Cannot read %1: %2").arg(assetPath, asset.errorString()));
+        const QByteArray bytes = asset.readAll();
+        QFile out(part);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
+            throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(part, out.errorString()));
+        out.close();
+        qDebug().noquote() << "Database copied successfully.";
+
+        {
+            Connection conn;
+            conn.db = openFile(part, false);
+            conn.handle = std::make_unique<DatabaseHandle>(conn.db);
+            try {
+                seed(*conn.handle);
+            } catch (const DatabaseError& e) {
+                qDebug().noquote() << "Seeding error: " + e.message();
+                throw;
+            }
+            qDebug().noquote() << "Seeded default tenant & admin user for offline use.";
+        }
+        if (!QFile::rename(part, path))
+            throw DatabaseError(QStringLiteral("Cannot move the new database into %1").arg(path));
+    } catch (const DatabaseError& e) {
+        qDebug().noquote() << "Error copying database from assets: " + e.message();
+        QFile::remove(part);
+        throw;
+    }
+}
+
+DatabaseHandle& LocalDatabaseService::handleOnWorker()
+{
+    if (m_conn)
+        return *m_conn->handle;
+    QString path, assetPath;
+    {
+        std::lock_guard guard(m_configLock);
+        assetPath = m_assetPath;
+    }
+    path = databasePath();
+    if (path.isEmpty())
+        throw DatabaseError(QStringLiteral("The application-data folder cannot be found"));
+    if (!QFileInfo::exists(path)) {
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            throw DatabaseError(QStringLiteral("Cannot create the folder of %1").arg(path));
+        createSeededDatabase(assetPath, path);
+    }
+    auto conn = std::make_unique<Connection>();
+    conn->db = openFile(path, false);
+    conn->handle = std::make_unique<DatabaseHandle>(conn->db);
+    m_conn = std::move(conn);
+    return *m_conn->handle;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "services/database_handle.h"
+
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+#include <mutex>
+
+// The single owner of the database connection. All SQL runs on one database
+// thread, one call at a time in the order made; the UI thread reaches it
+// through run(), which yields a QFuture. The first call opens the file (on a
+// first launch: copies the pre-built asset and seeds it); a failed opening is
+// retried by the next call.
+class LocalDatabaseService {
+public:
+    static LocalDatabaseService& instance();
+
+    static constexpr const char* kFileName = "kestro_offline_erp.db";
+    static constexpr const char* kAssetPath = ":/assets/kestro_offline_erp.db";
+
+    template <typename Work>
+    auto run(Work&& work) -> QFuture<std::invoke_result_t<Work, DatabaseHandle&>>
+    {
+        using R = std::invoke_result_t<Work, DatabaseHandle&>;
+        return QtConcurrent::run(&m_pool, [this, w = std::forward<Work>(work)]() mutable -> R {
+            try {
+                return w(handleOnWorker());
+            } catch (const DatabaseError&) {
+                throw;
+            } catch (const std::exception& e) {
+                throw DatabaseError(QString::fromUtf8(e.what()));
+            }
+        });
+    }
+
+    // Where the database lives: the application-data folder, unless set.
+    QString databasePath() const;
+    void setDatabasePath(const QString& path);
+    void setAssetPath(const QString& path);
+    // Closes the connection (after queued work); the next run opens again.
+    void close();
+
+    // Copies the pre-built asset into `path` and seeds it; all or nothing.
+    // Exposed for tests and tools.
+    static void createSeededDatabase(const QString& assetPath, const QString& path);
+
+private:
+    LocalDatabaseService();
+    ~LocalDatabaseService();
+    DatabaseHandle& handleOnWorker();
+    void closeOnWorker();
+
+    QThreadPool m_pool;
+    mutable std::mutex m_configLock;
+    QString m_path;
+    QString m_assetPath;
+    struct Connection;
+    std::unique_ptr<Connection> m_conn; // touched on the database thread only
+};

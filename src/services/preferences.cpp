@@ -1,0 +1,131 @@
+#include "services/preferences.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+std::mutex g_lock;
+QString g_path;
+
+std::unique_ptr<QSettings> open()
+{
+    QString path = g_path;
+    if (path.isEmpty()) {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        path = QDir(folder).filePath(QStringLiteral("preferences.ini"));
+    }
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+} // namespace
+
+void Preferences::setFilePath(const QString& path)
+{
+    std::lock_guard guard(g_lock);
+    g_path = path;
+}
+
+QString Preferences::filePath()
+{
+    std::lock_guard guard(g_lock);
+    return open()->fileName();
+}
+
+bool Preferences::contains(const QString& key)
+{
+    std::lock_guard guard(g_lock);
+    return open()->contains(key);
+}
+
+std::optional<QVariant> Preferences::value(const QString& key)
+{
+    std::lock_guard guard(g_lock);
+    auto s = open();
+    if (!s->contains(key))
+        return std::nullopt;
+    return s->value(key);
+}
+
+std::optional<QString> Preferences::getString(const QString& key)
+{
+    const auto v = value(key);
+    if (!v)
+        return std::nullopt;
+    return v->toString();
+}
+
+std::optional<bool> Preferences::getBool(const QString& key)
+{
+    const auto v = value(key);
+    if (!v)
+        return std::nullopt;
+    if (v->typeId() == QMetaType::Bool)
+        return v->toBool();
+    const QString text = v->toString();
+    if (text == QLatin1String("true"))
+        return true;
+    if (text == QLatin1String("false"))
+        return false;
+    return std::nullopt;
+}
+
+std::optional<qint64> Preferences::getInt(const QString& key)
+{
+    const auto v = value(key);
+    if (!v)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = v->toString().trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return n;
+}
+
+void Preferences::setString(const QString& key, const QString& value)
+{
+    std::lock_guard guard(g_lock);
+    auto s = open();
+    s->setValue(key, value);
+    s->sync();
+}
+
+void Preferences::setBool(const QString& key, bool value)
+{
+    std::lock_guard guard(g_lock);
+    auto s = open();
+    s->setValue(key, value);
+    s->sync();
+}
+
+void Preferences::setInt(const QString& key, qint64 value)
+{
+    std::lock_guard guard(g_lock);
+    auto s = open();
+    s->setValue(key, value);
+    s->sync();
+}
+
+void Preferences::remove(const QString& key)
+{
+    std::lock_guard guard(g_lock);
+    auto s = open();
+    s->remove(key);
+    s->sync();
+}
+
+void Preferences::clear()
+{
+    std::lock_guard guard(g_lock);
+    auto s = open();
+    s->clear();
+    s->sync();
+}
+
+qint64 Preferences::currentTenantId()
+{
+    return getInt(QString::fromLatin1(PrefKeys::tenantId)).value_or(1);
+}

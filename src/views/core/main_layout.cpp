@@ -1,0 +1,6 @@
+#include "views/core/main_layout.h"
+
+MainLayout::MainLayout(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("mainLayout"));
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+// The width rules of the layout, as pure functions.
+namespace Breakpoints {
+// Main layout: desktop shell at 900 or more, else the mobile shell.
+constexpr bool isDesktopShell(double width) { return width >= 900.0; }
+// Frame: 260-wide sidebar at 850 or more, else an overlay drawer.
+constexpr bool hasSidebar(double width) { return width >= 850.0; }
+// Pick-list: a dialog at 800 or more, else a bottom sheet.
+constexpr bool isDesktopPicker(double width) { return width >= 800.0; }
+// Sign-in: the branding pane only above 800.
+constexpr bool showsLoginBranding(double width) { return width > 800.0; }
+constexpr int sidebarWidth = 260;
+} // namespace Breakpoints

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QToolButton;
+class QHBoxLayout;
+
+// The gradient title bar of every screen (height 56).
+class CustomAppBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit CustomAppBar(const QString& title, const QString& subtitle = {}, bool showBackButton = false,
+                          QWidget* action = nullptr, QWidget* parent = nullptr);
+
+    QString title() const { return m_title; }
+    QString subtitle() const { return m_subtitle; }
+    bool showBackButton() const { return m_showBackButton; }
+    QWidget* action() const { return m_action; }
+
+    // Set by the frame when the page has an overlay drawer: the automatic
+    // leading control becomes a menu button that calls this.
+    void setDrawerOpener(std::function<void()> open);
+    // What the leading control currently is: "back", "menu" or "none".
+    QString leadingKind() const;
+
+    QSize sizeHint() const override { return {800, 56}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    void updateLeading();
+
+    QString m_title;
+    QString m_subtitle;
+    bool m_showBackButton;
+    QWidget* m_action;
+    std::function<void()> m_openDrawer;
+    QToolButton* m_leading;
+    QWidget* m_leftSpacer;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+// Material Design icons, drawn from the system's Material icon font by
+// ligature name ("home", "account_balance_wallet", ...).
+namespace Icons {
+QFont font(int pixelSize);
+bool available();
+QPixmap pixmap(const QString& name, const QColor& color, int size);
+QIcon icon(const QString& name, const QColor& color, int size = 24);
+} // namespace Icons

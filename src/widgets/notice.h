@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QWidget;
+
+// Floating notices at the foot of the window (4 s unless said otherwise).
+enum class NoticeKind {
+    Info,    // the toolkit's default dark notice: validation messages
+    Success, // green
+    Emerald,
+    Warning, // amber
+    Orange,
+    Error,   // red, with an error icon
+};
+
+namespace Notice {
+// Shows a notice in the window that holds `anchor`, replacing any shown one.
+void show(QWidget* anchor, const QString& text, NoticeKind kind = NoticeKind::Info, int ms = 4000);
+inline void error(QWidget* anchor, const QString& text) { show(anchor, text, NoticeKind::Error); }
+inline void success(QWidget* anchor, const QString& text) { show(anchor, text, NoticeKind::Success); }
+QColor colorOf(NoticeKind kind);
+
+// The most recent notice of the run, for tests and diagnostics.
+struct Record {
+    QString text;
+    NoticeKind kind = NoticeKind::Info;
+    int ms = 0;
+};
+Record last();
+void resetLast();
+} // namespace Notice

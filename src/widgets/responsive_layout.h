@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class AppDrawer;
+class CustomAppBar;
+
+// The page frame of registers, reports and most forms: title bar on top,
+// content below, an optional floating button, and the drawer as a 260-wide
+// sidebar (850 or wider) or as an overlay opened from the title bar.
+class ResponsiveLayout : public QWidget {
+    Q_OBJECT
+public:
+    ResponsiveLayout(QWidget* body, const QString& currentRoute, CustomAppBar* appBar,
+                     QWidget* floatingActionButton = nullptr, QWidget* parent = nullptr);
+
+    QWidget* body() const { return m_body; }
+    CustomAppBar* appBar() const { return m_appBar; }
+    QString currentRoute() const { return m_currentRoute; }
+    QWidget* floatingActionButton() const { return m_fab; }
+
+    bool hasSidebar() const { return m_sidebar != nullptr; }
+    AppDrawer* sidebar() const { return m_sidebar; }
+    AppDrawer* overlayDrawer() const { return m_overlay; }
+    bool isDrawerOpen() const;
+    void openDrawer();
+    void closeDrawer();
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+
+private:
+    void arrange(int width);
+    void placeFloating();
+
+    QWidget* m_body;
+    QString m_currentRoute;
+    CustomAppBar* m_appBar;
+    QWidget* m_fab;
+    QWidget* m_row;
+    QWidget* m_sidebarBox = nullptr;
+    QPointer<AppDrawer> m_sidebar;
+    QPointer<AppDrawer> m_overlay;
+    QWidget* m_scrim = nullptr;
+    int m_mode = -1; // 1 sidebar, 0 overlay
+};

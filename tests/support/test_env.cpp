@@ -1,0 +1,81 @@
+#include "support/test_env.h"
+
+#include "services/preferences.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+// One seeded template per process: hashing the administrator password is
+// deliberately slow, so tests copy this file instead of seeding each time.
+QString templatePath()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = QDir(dir.path()).filePath(QStringLiteral("template.db"));
+        LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), p);
+        return p;
+    }();
+    return path;
+}
+} // namespace
+
+TestEnv::TestEnv(bool seeded)
+{
+    Q_ASSERT(m_dir.isValid());
+    Preferences::setFilePath(prefsPath());
+    resetDatabase(seeded);
+}
+
+TestEnv::~TestEnv()
+{
+    LocalDatabaseService::instance().close();
+    LocalDatabaseService::instance().setAssetPath(QString::fromLatin1(LocalDatabaseService::kAssetPath));
+}
+
+QString TestEnv::dbPath() const
+{
+    return QDir(m_dir.path()).filePath(QString::fromLatin1(LocalDatabaseService::kFileName));
+}
+
+QString TestEnv::prefsPath() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("preferences.ini"));
+}
+
+void TestEnv::resetDatabase(bool seeded)
+{
+    auto& service = LocalDatabaseService::instance();
+    service.close();
+    QFile::remove(dbPath());
+    if (seeded)
+        QFile::copy(templatePath(), dbPath());
+    QFile::setPermissions(dbPath(), QFile::ReadOwner | QFile::WriteOwner);
+    service.setDatabasePath(dbPath());
+}
+
+Rows TestEnv::query(const QString& sql, const QVariantList& args)
+{
+    return db([&](DatabaseHandle& h) { return h.querySql(sql, args); });
+}
+
+qint64 TestEnv::insert(const QString& table, const Row& row)
+{
+    return db([&](DatabaseHandle& h) { return h.insertRow(table, row); });
+}
+
+void TestEnv::exec(const QString& sql)
+{
+    db([&](DatabaseHandle& h) { h.execute(sql); });
+}
+
+void settle(int rounds)
+{
+    for (int i = 0; i < rounds; ++i) {
+        LocalDatabaseService::instance().run([](DatabaseHandle&) {}).waitForFinished();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QTest::qWait(10);
+    }
+}
