@@ -1,0 +1,35 @@
+#pragma once
+
+#include "services/database_handle.h"
+
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The screen gallery: each area registers its screens in a file of its own
+// under tools/gallery/, and the gallery renders every one headless to PNG in
+// the light and the dark theme.
+struct GalleryEntry {
+    QString name;                                  // file name stem, e.g. "login"
+    std::function<QWidget*()> make;                // builds the screen (pushed onto the root navigator)
+    QList<QSize> sizes = {QSize(1280, 720)};       // every size is rendered in both themes
+    std::function<void(DatabaseHandle&)> seed;     // optional rows to add before the screen opens
+    std::function<void(QWidget*)> prepare;         // optional: drive the screen after it loaded
+    int waitMs = 600;                              // time for loads and animations to finish
+};
+
+QList<GalleryEntry>& galleryEntries();
+
+struct GalleryRegistrar {
+    explicit GalleryRegistrar(GalleryEntry e) { galleryEntries().append(std::move(e)); }
+};
+
+#define KESTRO_GALLERY_CAT2(a, b) a##b
+#define KESTRO_GALLERY_CAT(a, b) KESTRO_GALLERY_CAT2(a, b)
+// KESTRO_GALLERY({ .name = "login", .make = [] { return new LoginScreen; } });
+#define KESTRO_GALLERY(...) \
+    static GalleryRegistrar KESTRO_GALLERY_CAT(galleryRegistrar_, __LINE__)(GalleryEntry __VA_ARGS__)

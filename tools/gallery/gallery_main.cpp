@@ -1,0 +1,100 @@
+// Renders every registered screen to PNG: gallery OUTPUT_DIR [name-filter]
+#include "tools/gallery/gallery.h"
+
+#include "app/navigator.h"
+#include "app/theme.h"
+#include "services/local_db_service.h"
+#include "services/preferences.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QVBoxLayout>
+
+QList<GalleryEntry>& galleryEntries()
+{
+    static QList<GalleryEntry> entries;
+    return entries;
+}
+
+namespace {
+void pump(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Kestro"));
+    QApplication::setApplicationName(QStringLiteral("Kestro ERP Gallery"));
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery");
+    const QString filter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    QDir().mkpath(out);
+
+    QTemporaryDir work;
+    const QString templ = QDir(work.path()).filePath(QStringLiteral("template.db"));
+    LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), templ);
+    const QString dbPath = QDir(work.path()).filePath(QStringLiteral("kestro_offline_erp.db"));
+    Preferences::setFilePath(QDir(work.path()).filePath(QStringLiteral("preferences.ini")));
+
+    int rendered = 0;
+    for (const GalleryEntry& e : galleryEntries()) {
+        if (!filter.isEmpty() && !e.name.contains(filter))
+            continue;
+        for (const bool dark : {false, true}) {
+            for (const QSize& size : e.sizes) {
+                auto& db = LocalDatabaseService::instance();
+                db.close();
+                QFile::remove(dbPath);
+                QFile::copy(templ, dbPath);
+                QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
+                db.setDatabasePath(dbPath);
+                if (e.seed)
+                    db.run([&e](DatabaseHandle& h) { e.seed(h); }).waitForFinished();
+                Preferences::clear();
+                Preferences::setString(QString::fromLatin1(PrefKeys::token), QStringLiteral("standalone_mode_sign_in_tag"));
+                Preferences::setString(QString::fromLatin1(PrefKeys::name), QStringLiteral("Admin"));
+                Preferences::setString(QString::fromLatin1(PrefKeys::role), QStringLiteral("Administrator"));
+                Preferences::setString(QString::fromLatin1(PrefKeys::tenantId), QStringLiteral("1"));
+                ThemeManager::instance().setThemeMode(dark ? ThemeMode::Dark : ThemeMode::Light);
+                Theme::apply();
+
+                QWidget window;
+                window.setObjectName(QStringLiteral("myApp"));
+                auto* lay = new QVBoxLayout(&window);
+                lay->setContentsMargins(0, 0, 0, 0);
+                auto* nav = new Navigator(&window);
+                lay->addWidget(nav);
+                Navigator::setRoot(nav);
+                window.resize(size);
+                window.show();
+                nav->push(e.make());
+                pump(e.waitMs);
+                if (e.prepare) {
+                    e.prepare(nav->top());
+                    pump(e.waitMs);
+                }
+                const QString file = QDir(out).filePath(QStringLiteral("%1_%2_%3x%4.png")
+                                                            .arg(e.name, dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                                            .arg(size.width())
+                                                            .arg(size.height()));
+                window.grab().save(file);
+                ++rendered;
+                Navigator::setRoot(nullptr);
+            }
+        }
+    }
+    LocalDatabaseService::instance().close();
+    qInfo("Rendered %d pictures into %s", rendered, qPrintable(out));
+    return rendered > 0 || !filter.isEmpty() ? 0 : 1;
+}
