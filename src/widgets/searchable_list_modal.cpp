@@ -1,0 +1,446 @@
+#include "widgets/searchable_list_modal.h"
+
+#include "app/theme.h"
+#include "services/format.h"
+#include "widgets/breakpoints.h"
+#include "widgets/dialogs.h"
+#include "widgets/icons.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScreen>
+#include <QStackedLayout>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kDialogMaxWidth = 450;
+constexpr int kDialogMaxHeight = 600;
+constexpr int kDialogRadius = 16;
+constexpr int kSheetRadius = 24;
+// Room kept around the dialog when the window is small.
+constexpr int kInsetX = 40;
+constexpr int kInsetY = 24;
+constexpr int kDragCloseDistance = 80;
+
+enum Roles { SubtitleRole = Qt::UserRole + 1, PriceRole };
+
+QColor panelColor() { return Theme::isDark() ? Brand::darkSurface : QColor(Qt::white); }
+QColor panelText() { return Theme::isDark() ? QColor(Qt::white) : Brand::text; }
+QColor subtitleGrey() { return Theme::isDark() ? Theme::withAlpha(Qt::white, 0.6) : Brand::muted; }
+} // namespace
+
+// Rows of the pick-list, read straight from the modal's filtered list so that
+// rows are only turned into text when the view paints them.
+class SearchableListModel : public QAbstractListModel {
+public:
+    explicit SearchableListModel(const SearchableListModal* modal)
+        : QAbstractListModel(const_cast<SearchableListModal*>(modal)), m_modal(modal)
+    {
+    }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_modal->filteredItems().size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        const Row& item = m_modal->filteredItems().at(index.row());
+        switch (role) {
+        case Qt::DisplayRole: return m_modal->displayTextOf(item);
+        case SubtitleRole: {
+            const auto sub = m_modal->subtitleOf(item);
+            return sub ? QVariant(*sub) : QVariant();
+        }
+        case PriceRole: {
+            const auto price = m_modal->priceTextOf(item);
+            return price ? QVariant(*price) : QVariant();
+        }
+        default: return {};
+        }
+    }
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    const SearchableListModal* m_modal;
+};
+
+namespace {
+class RowDelegate : public QStyledItemDelegate {
+public:
+    RowDelegate(const SearchableListModal::Options* options, QObject* parent)
+        : QStyledItemDelegate(parent), m_options(options)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool twoLines = index.data(SubtitleRole).isValid();
+        int h = 0;
+        if (m_options->denseRows)
+            h = twoLines ? 54 : 42;
+        else
+            h = twoLines ? 72 : 56;
+        return {option.rect.width(), h};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRect r = option.rect.adjusted(2, 1, -2, -1);
+        if (option.state & QStyle::State_MouseOver) {
+            QPainterPath path;
+            path.addRoundedRect(r, 10, 10);
+            p->fillPath(path, Theme::isDark() ? Theme::withAlpha(Qt::white, 0.08) : QColor(0xF1, 0xF5, 0xF9));
+        }
+        const QRect inner = r.adjusted(12, 0, -12, 0);
+        QString price = index.data(PriceRole).toString();
+        int priceWidth = 0;
+        if (index.data(PriceRole).isValid()) {
+            QFont pf = option.font;
+            pf.setPixelSize(14);
+            pf.setBold(true);
+            p->setFont(pf);
+            priceWidth = QFontMetrics(pf).horizontalAdvance(price) + 12;
+            p->setPen(Brand::green);
+            p->drawText(inner, Qt::AlignRight | Qt::AlignVCenter, price);
+        }
+        const QRect textRect = inner.adjusted(0, 0, -priceWidth, 0);
+        QFont tf = option.font;
+        tf.setPixelSize(m_options->denseRows ? 14 : 15);
+        tf.setWeight(QFont::DemiBold);
+        const QFontMetrics tfm(tf);
+        const QString title = tfm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textRect.width());
+        const QVariant sub = index.data(SubtitleRole);
+        p->setPen(panelText());
+        p->setFont(tf);
+        if (!sub.isValid()) {
+            p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, title);
+        } else {
+            QFont sf = option.font;
+            sf.setPixelSize(12);
+            const QFontMetrics sfm(sf);
+            const int total = tfm.height() + 2 + sfm.height();
+            const int top = textRect.top() + (textRect.height() - total) / 2;
+            p->drawText(QRect(textRect.left(), top, textRect.width(), tfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                        title);
+            p->setFont(sf);
+            p->setPen(m_options->subtitleColor.isValid() ? m_options->subtitleColor : subtitleGrey());
+            p->drawText(QRect(textRect.left(), top + tfm.height() + 2, textRect.width(), sfm.height()),
+                        Qt::AlignLeft | Qt::AlignVCenter,
+                        sfm.elidedText(sub.toString(), Qt::ElideRight, textRect.width()));
+        }
+        p->restore();
+    }
+
+private:
+    const SearchableListModal::Options* m_options;
+};
+
+// The modal host: covers the opener's window with a scrim and holds the panel,
+// centred (dialog) or along the bottom edge (sheet). A click on the scrim
+// closes it without a selection.
+class PickListHost : public QDialog {
+public:
+    PickListHost(QWidget* window, SearchableListModal::Options options)
+        : QDialog(window, Qt::FramelessWindowHint | Qt::Dialog)
+    {
+        setObjectName(QStringLiteral("searchableListDialog"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_DeleteOnClose);
+        setModal(true);
+        m_desktop = options.isDesktop;
+        m_panel = new SearchableListModal(std::move(options), this);
+        connect(m_panel, &SearchableListModal::dismissRequested, this, &QDialog::reject);
+        connect(m_panel, &SearchableListModal::selectionFinished, this, &QDialog::accept);
+        const QRect area = window ? QRect(window->mapToGlobal(QPoint(0, 0)), window->size())
+                                  : QGuiApplication::primaryScreen()->availableGeometry();
+        setGeometry(area);
+        placePanel();
+    }
+    SearchableListModal* panel() const { return m_panel; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QDialog::resizeEvent(e);
+        placePanel();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, 138));
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (!m_panel->geometry().contains(e->position().toPoint()))
+            reject();
+        else
+            QDialog::mousePressEvent(e);
+    }
+
+private:
+    void placePanel()
+    {
+        const int w = width();
+        const int h = height();
+        if (m_desktop) {
+            const int pw = std::max(0, std::min(kDialogMaxWidth, w - 2 * kInsetX));
+            const int ph = std::max(0, std::min(kDialogMaxHeight, h - 2 * kInsetY));
+            m_panel->setGeometry((w - pw) / 2, (h - ph) / 2, pw, ph);
+        } else {
+            const int ph = int(std::lround(h * 0.75));
+            m_panel->setGeometry(0, h - ph, w, ph);
+        }
+    }
+
+    SearchableListModal* m_panel = nullptr;
+    bool m_desktop = true;
+};
+} // namespace
+
+SearchableListModal::SearchableListModal(Options options, QWidget* parent)
+    : QWidget(parent), m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("searchableListModal"));
+    setAttribute(Qt::WA_StyledBackground, false);
+    if (m_options.searchKeys.isEmpty())
+        m_options.searchKeys = {m_options.displayKey};
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(20, m_options.isDesktop ? 20 : 32, 20, 16);
+    lay->setSpacing(14);
+
+    auto* titleRow = new QHBoxLayout;
+    m_title = new QLabel(m_options.title, this);
+    m_title->setObjectName(QStringLiteral("title"));
+    titleRow->addWidget(m_title, 1);
+    if (m_options.isDesktop) {
+        auto* close = new QToolButton(this);
+        close->setObjectName(QStringLiteral("close"));
+        close->setToolTip(QStringLiteral("Close"));
+        close->setIcon(Icons::icon(QStringLiteral("close"), Theme::isDark() ? Qt::white : Brand::muted, 22));
+        close->setIconSize(QSize(22, 22));
+        close->setAutoRaise(true);
+        close->setCursor(Qt::PointingHandCursor);
+        connect(close, &QToolButton::clicked, this, &SearchableListModal::dismissRequested);
+        titleRow->addWidget(close);
+    }
+    lay->addLayout(titleRow);
+
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("searchController"));
+    m_search->setPlaceholderText(m_options.searchHint);
+    m_search->setClearButtonEnabled(false);
+    if (m_options.showSearchIcon)
+        m_search->addAction(Icons::icon(QStringLiteral("search"), Brand::muted, 20), QLineEdit::LeadingPosition);
+    lay->addWidget(m_search);
+
+    auto* area = new QWidget(this);
+    m_stack = new QStackedLayout(area);
+    m_stack->setStackingMode(QStackedLayout::StackOne);
+    m_list = new QListView(area);
+    m_list->setObjectName(QStringLiteral("itemsList"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->viewport()->setCursor(Qt::PointingHandCursor);
+    m_list->setUniformItemSizes(false);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setItemDelegate(new RowDelegate(&m_options, m_list));
+    m_model = new SearchableListModel(this);
+    m_list->setModel(m_model);
+    m_empty = new QLabel(area);
+    m_empty->setObjectName(QStringLiteral("emptyText"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_empty->setText(m_options.emptyText.value_or(QString()));
+    m_stack->addWidget(m_list);
+    m_stack->addWidget(m_empty);
+    lay->addWidget(area, 1);
+
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { selectRow(index.row()); });
+    // The search follows every change of the field, the first keystroke included.
+    connect(m_search, &QLineEdit::textChanged, this, [this] { filterList(); });
+
+    m_filtered = m_options.items;
+    m_model->reset();
+    updateEmptyState();
+    applyTheme();
+    setFocusProxy(m_search);
+}
+
+QDialog* SearchableListModal::show(QWidget* parent, Options options)
+{
+    auto* host = new PickListHost(parent ? parent->window() : nullptr, std::move(options));
+    host->open();
+    host->panel()->searchField()->setFocus(Qt::OtherFocusReason);
+    return host;
+}
+
+bool SearchableListModal::isDesktopFor(const QWidget* anyWidgetOfWindow)
+{
+    if (!anyWidgetOfWindow)
+        return true;
+    return Breakpoints::isDesktopPicker(anyWidgetOfWindow->window()->width());
+}
+
+QString SearchableListModal::textOf(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    return Format::plain(value);
+}
+
+QString SearchableListModal::displayTextOf(const Row& item) const
+{
+    return textOf(item.value(m_options.displayKey));
+}
+
+std::optional<QString> SearchableListModal::subtitleOf(const Row& item) const
+{
+    if (!m_options.subtitleBuilder)
+        return std::nullopt;
+    return m_options.subtitleBuilder(item);
+}
+
+std::optional<QString> SearchableListModal::priceTextOf(const Row& item) const
+{
+    if (!m_options.priceKey)
+        return std::nullopt;
+    const QVariant v = item.value(*m_options.priceKey);
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return QStringLiteral("₹") + textOf(v);
+}
+
+void SearchableListModal::filterList()
+{
+    // Neither trimmed nor tokenised: spaces take part in the match.
+    const QString query = m_search->text().toLower();
+    Rows kept;
+    for (const Row& item : std::as_const(m_options.items)) {
+        for (const QString& key : std::as_const(m_options.searchKeys)) {
+            if (textOf(item.value(key)).toLower().contains(query)) {
+                kept.append(item);
+                break;
+            }
+        }
+    }
+    m_filtered = kept;
+    m_model->reset();
+    updateEmptyState();
+}
+
+void SearchableListModal::selectRow(int filteredIndex)
+{
+    if (filteredIndex < 0 || filteredIndex >= m_filtered.size())
+        return;
+    // Held by value so that a callback which reopens or refilters cannot pull
+    // the row out from under us.
+    const Row item = m_filtered.at(filteredIndex);
+    const QPointer<SearchableListModal> self(this);
+    if (m_options.onSelected)
+        m_options.onSelected(item.value(m_options.idKey), displayTextOf(item), item);
+    if (self)
+        emit selectionFinished();
+}
+
+void SearchableListModal::updateEmptyState()
+{
+    const bool showEmpty = m_filtered.isEmpty() && m_options.emptyText.has_value();
+    m_stack->setCurrentWidget(showEmpty ? static_cast<QWidget*>(m_empty) : m_list);
+}
+
+void SearchableListModal::applyTheme()
+{
+    const bool dark = Theme::isDark();
+    m_title->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: 700; color: %1; background: transparent;")
+                               .arg(Theme::rgba(panelText())));
+    m_search->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: none; border-radius: 12px; padding: 10px 12px; "
+                       "font-size: 14px; }")
+            .arg(Theme::rgba(dark ? Theme::withAlpha(Qt::white, 0.08) : QColor(0xF1, 0xF5, 0xF9)),
+                 Theme::rgba(panelText())));
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; color: %1; }")
+                              .arg(Theme::rgba(panelText())));
+    m_empty->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 14px; background: transparent;").arg(Theme::rgba(subtitleGrey())));
+}
+
+void SearchableListModal::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const QRectF r = rect();
+    if (m_options.isDesktop) {
+        path.addRoundedRect(r, kDialogRadius, kDialogRadius);
+    } else {
+        // Only the two top corners are rounded.
+        const double k = kSheetRadius;
+        path.moveTo(r.left(), r.bottom() + 1);
+        path.lineTo(r.left(), r.top() + k);
+        path.quadTo(r.left(), r.top(), r.left() + k, r.top());
+        path.lineTo(r.right() + 1 - k, r.top());
+        path.quadTo(r.right() + 1, r.top(), r.right() + 1, r.top() + k);
+        path.lineTo(r.right() + 1, r.bottom() + 1);
+        path.closeSubpath();
+    }
+    p.fillPath(path, panelColor());
+    if (!m_options.isDesktop) {
+        // Drag handle: 40 x 4, 12 below the top edge.
+        const QRectF handle((width() - 40) / 2.0, 12, 40, 4);
+        QPainterPath hp;
+        hp.addRoundedRect(handle, 2, 2);
+        p.fillPath(hp, Theme::isDark() ? Theme::withAlpha(Qt::white, 0.3) : QColor(0xCB, 0xD5, 0xE1));
+    }
+}
+
+void SearchableListModal::mousePressEvent(QMouseEvent* e)
+{
+    // The sheet is dragged down by its top band (handle and title).
+    if (!m_options.isDesktop && e->position().y() < 64)
+        m_dragStartY = int(e->globalPosition().y());
+    e->accept();
+}
+
+void SearchableListModal::mouseMoveEvent(QMouseEvent* e)
+{
+    if (m_dragStartY && e->globalPosition().y() - *m_dragStartY >= kDragCloseDistance) {
+        m_dragStartY.reset();
+        emit dismissRequested();
+    }
+    e->accept();
+}
+
+void SearchableListModal::mouseReleaseEvent(QMouseEvent* e)
+{
+    m_dragStartY.reset();
+    e->accept();
+}
+
+void SearchableListModal::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    m_search->setFocus(Qt::OtherFocusReason);
+}
