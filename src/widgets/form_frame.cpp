@@ -1,0 +1,439 @@
+#include "widgets/form_frame.h"
+
+#include "app/navigator.h"
+#include "app/theme.h"
+#include "services/api_service.h"
+#include "services/format.h"
+#include "widgets/dialogs.h"
+#include "widgets/custom_app_bar.h"
+#include "widgets/icons.h"
+#include "widgets/notice.h"
+#include "widgets/searchable_list_modal.h"
+#include "widgets/spinner.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QVBoxLayout>
+
+QList<QPair<QString, QString>> FormChecks::run() const
+{
+    QList<QPair<QString, QString>> failed;
+    for (const auto& [field, check] : m_checks) {
+        const QString message = check ? check() : QString();
+        if (!message.isEmpty())
+            failed.append({field, message});
+    }
+    return failed;
+}
+
+std::optional<qint64> idFromText(const QVariant& id)
+{
+    if (!id.isValid() || id.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 v = Format::plain(id).trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+QString fieldText(const Row& row, const QString& key, const QString& nullText)
+{
+    const QVariant v = row.value(key);
+    if (!v.isValid() || v.isNull())
+        return nullText;
+    return Format::plain(v);
+}
+
+namespace {
+// A plain-text box whose icon sits in a left margin.
+class MarginTextEdit : public QPlainTextEdit {
+public:
+    void setLeftMargin(int px) { setViewportMargins(px, 0, 0, 0); }
+};
+} // namespace
+
+// ---- FormField
+
+FormField::FormField(const QString& label, QWidget* input, QWidget* parent) : QWidget(parent), m_input(input)
+{
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(4);
+    auto* caption = new QLabel(label, this);
+    caption->setObjectName(QStringLiteral("fieldLabel"));
+    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(Theme::rgba(Theme::mutedText())));
+    input->setParent(this);
+    m_error = new QLabel(this);
+    m_error->setObjectName(input->objectName() + QStringLiteral("Error"));
+    m_error->setStyleSheet(QStringLiteral("color: #EF4444; font-size: 11px;"));
+    m_error->hide();
+    col->addWidget(caption);
+    col->addWidget(input);
+    col->addWidget(m_error);
+    col->addStretch();
+}
+
+QLineEdit* FormField::lineEdit() const
+{
+    return qobject_cast<QLineEdit*>(m_input);
+}
+
+QComboBox* FormField::comboBox() const
+{
+    return qobject_cast<QComboBox*>(m_input);
+}
+
+QPlainTextEdit* FormField::textArea() const
+{
+    return qobject_cast<QPlainTextEdit*>(m_input);
+}
+
+QString FormField::errorText() const
+{
+    return m_error->isHidden() ? QString() : m_error->text();
+}
+
+void FormField::setError(const QString& message)
+{
+    m_error->setText(message);
+    m_error->setVisible(!message.isEmpty());
+    m_input->setProperty("error", !message.isEmpty());
+    m_input->style()->unpolish(m_input);
+    m_input->style()->polish(m_input);
+}
+
+// ---- PickBox
+
+PickBox::PickBox(const QString& placeholder, const QString& icon, QWidget* parent)
+    : QPushButton(parent), m_placeholder(placeholder), m_icon(icon)
+{
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(40);
+    setFocusPolicy(Qt::StrongFocus);
+    setProperty("pickBox", true);
+}
+
+void PickBox::setValue(const std::optional<QString>& text)
+{
+    m_value = text;
+    setAccessibleName(shownText());
+    update();
+}
+
+QString PickBox::shownText() const
+{
+    return m_value ? *m_value : m_placeholder;
+}
+
+void PickBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool error = property("error").toBool();
+    const QColor fill = Theme::isDark() ? Theme::card() : QColor(Qt::white);
+    const QColor edge = error ? Brand::red : (hasFocus() ? Brand::green : Theme::border());
+    p.setPen(QPen(edge, error || hasFocus() ? 1.5 : 1.0));
+    p.setBrush(fill);
+    p.drawRoundedRect(r, 8, 8);
+    int x = 10;
+    if (!m_icon.isEmpty()) {
+        p.drawPixmap(x, (height() - 20) / 2, Icons::pixmap(m_icon, Brand::green, 20));
+        x += 28;
+    }
+    p.drawPixmap(width() - 30, (height() - 20) / 2, Icons::pixmap(QStringLiteral("arrow_drop_down"), Theme::mutedText(), 20));
+    p.setPen(m_value ? Theme::textColor() : Theme::mutedText());
+    const QRect textRect(x, 0, width() - x - 36, height());
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+               fontMetrics().elidedText(shownText(), Qt::ElideRight, textRect.width()));
+}
+
+// ---- FormFrame
+
+FormFrame::FormFrame(const QString& title, bool withAppBar, int maxWidth, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("formFrame"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    outer->addWidget(m_pages);
+
+    auto* loadingPage = new QWidget(m_pages);
+    auto* loadingCol = new QVBoxLayout(loadingPage);
+    loadingCol->setContentsMargins(0, 0, 0, 0);
+    if (withAppBar)
+        loadingCol->addWidget(new CustomAppBar(QStringLiteral("Loading..."), {}, true, nullptr, loadingPage));
+    loadingCol->addWidget(centredSpinner(loadingPage), 1);
+    m_pages->addWidget(loadingPage);
+
+    auto* readyPage = new QWidget(m_pages);
+    auto* readyCol = new QVBoxLayout(readyPage);
+    readyCol->setContentsMargins(0, 0, 0, 0);
+    readyCol->setSpacing(0);
+    if (withAppBar)
+        readyCol->addWidget(new CustomAppBar(title, {}, true, nullptr, readyPage));
+    auto* scroll = new QScrollArea(readyPage);
+    scroll->setObjectName(QStringLiteral("formScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* holder = new QWidget;
+    auto* centre = new QHBoxLayout(holder);
+    centre->setContentsMargins(16, 16, 16, 24);
+    m_content = new QWidget(holder);
+    m_content->setMaximumWidth(maxWidth);
+    m_column = new QVBoxLayout(m_content);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(16);
+    centre->addStretch(1);
+    centre->addWidget(m_content, 100);
+    centre->addStretch(1);
+    scroll->setWidget(holder);
+    readyCol->addWidget(scroll, 1);
+    m_pages->addWidget(readyPage);
+
+    setLoading(true);
+}
+
+void FormFrame::setLoading(bool loading)
+{
+    m_loading = loading;
+    m_pages->setCurrentIndex(loading ? 0 : 1);
+}
+
+QLabel* FormFrame::addSection(const QString& heading)
+{
+    auto* l = new QLabel(heading, m_content);
+    l->setObjectName(QStringLiteral("sectionHeading"));
+    l->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 700; margin-top: 8px;").arg(Theme::rgba(Brand::green)));
+    m_column->addWidget(l);
+    return l;
+}
+
+void FormFrame::addWidget(QWidget* w)
+{
+    w->setParent(m_content);
+    m_column->addWidget(w);
+}
+
+void FormFrame::addRow(const QList<QWidget*>& fields, const QList<int>& stretches)
+{
+    auto* row = new QWidget(m_content);
+    auto* lay = new QHBoxLayout(row);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(16);
+    for (int i = 0; i < fields.size(); ++i) {
+        fields.at(i)->setParent(row);
+        lay->addWidget(fields.at(i), i < stretches.size() ? stretches.at(i) : 1, Qt::AlignTop);
+    }
+    m_column->addWidget(row);
+}
+
+void FormFrame::addButtonRight(QWidget* button)
+{
+    auto* row = new QWidget(m_content);
+    auto* lay = new QHBoxLayout(row);
+    lay->setContentsMargins(0, 8, 0, 0);
+    lay->addStretch();
+    button->setParent(row);
+    lay->addWidget(button);
+    m_column->addWidget(row);
+}
+
+FormField* FormFrame::lineEdit(const QString& name, const QString& label, const QString& icon, const QString& text)
+{
+    auto* e = new QLineEdit(text);
+    e->setObjectName(name);
+    e->setMinimumHeight(40);
+    if (!icon.isEmpty())
+        e->addAction(Icons::icon(icon, Brand::green, 20), QLineEdit::LeadingPosition);
+    return new FormField(label, e);
+}
+
+FormField* FormFrame::textArea(const QString& name, const QString& label, const QString& icon, int lines)
+{
+    auto* e = new MarginTextEdit;
+    e->setObjectName(name);
+    e->setTabChangesFocus(true);
+    const int lineHeight = e->fontMetrics().lineSpacing();
+    e->setFixedHeight(lineHeight * lines + 24);
+    if (!icon.isEmpty()) {
+        // A plain-text box has no leading action: the icon sits in the margin.
+        e->setLeftMargin(28);
+        auto* pic = new QLabel(e);
+        pic->setPixmap(Icons::pixmap(icon, Brand::green, 20));
+        pic->move(10, 10);
+    }
+    return new FormField(label, e);
+}
+
+FormField* FormFrame::comboBox(const QString& name, const QString& label, const QStringList& items,
+                               const std::optional<QString>& chosen, const QString& icon)
+{
+    auto* c = new QComboBox;
+    c->setObjectName(name);
+    c->setMinimumHeight(40);
+    if (!icon.isEmpty()) {
+        for (const QString& item : items)
+            c->addItem(Icons::icon(icon, Brand::green, 18), item);
+    } else {
+        c->addItems(items);
+    }
+    c->setCurrentIndex(chosen ? int(items.indexOf(*chosen)) : -1);
+    return new FormField(label, c);
+}
+
+FormField* FormFrame::pickBox(const QString& name, const QString& label, const QString& placeholder,
+                              std::function<void()> onClick, const QString& icon)
+{
+    auto* b = new PickBox(placeholder, icon);
+    b->setObjectName(name);
+    connect(b, &QPushButton::clicked, b, [onClick] {
+        if (onClick)
+            onClick();
+    });
+    return new FormField(label, b);
+}
+
+void FormFrame::moveOnEnter(QLineEdit* from, QWidget* to)
+{
+    connect(from, &QLineEdit::returnPressed, to, [to] { to->setFocus(Qt::TabFocusReason); });
+}
+
+void FormFrame::saveOnEnter(QLineEdit* from)
+{
+    connect(from, &QLineEdit::returnPressed, this, &FormFrame::requestSave);
+}
+
+void FormFrame::addCheck(FormField* field, FormChecks::Check check)
+{
+    m_checks.add(field->input()->objectName(), std::move(check));
+    if (!m_checkedFields.contains(field))
+        m_checkedFields.append(field);
+}
+
+bool FormFrame::validate()
+{
+    const auto failed = m_checks.run();
+    for (FormField* f : m_checkedFields) {
+        QString message;
+        for (const auto& [name, text] : failed) {
+            if (name == f->input()->objectName()) {
+                message = text;
+                break;
+            }
+        }
+        f->setError(message);
+    }
+    return failed.isEmpty();
+}
+
+QPushButton* FormFrame::saveButton(const QString& text, std::function<void()> onSave, int width, int height)
+{
+    m_onSave = std::move(onSave);
+    m_saveText = text;
+    m_saveButton = new QPushButton(text);
+    m_saveButton->setObjectName(Dialogs::objectNameFor(text));
+    m_saveButton->setFixedSize(width, height);
+    m_saveButton->setCursor(Qt::PointingHandCursor);
+    m_saveButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; font-weight: 700;"
+                                               " letter-spacing: 0.5px; }"
+                                               " QPushButton:disabled { background: %2; }")
+                                    .arg(Theme::rgba(Brand::greenDark), Theme::rgba(Theme::withAlpha(Brand::greenDark, 0.6))));
+    auto* lay = new QHBoxLayout(m_saveButton);
+    lay->setContentsMargins(0, 0, 0, 0);
+    m_saveSpinner = new Spinner(m_saveButton, Qt::white, 20, 2);
+    lay->addWidget(m_saveSpinner, 0, Qt::AlignCenter);
+    m_saveSpinner->hide();
+    connect(m_saveButton, &QPushButton::clicked, this, &FormFrame::requestSave);
+    return m_saveButton;
+}
+
+void FormFrame::requestSave()
+{
+    if (m_guard.saving() || m_loading)
+        return;
+    if (m_onSave)
+        m_onSave();
+}
+
+bool FormFrame::beginSave()
+{
+    if (!m_guard.begin())
+        return false;
+    updateSaveButton();
+    return true;
+}
+
+void FormFrame::endSave()
+{
+    m_guard.end();
+    updateSaveButton();
+}
+
+void FormFrame::updateSaveButton()
+{
+    if (!m_saveButton)
+        return;
+    const bool saving = m_guard.saving();
+    m_saveButton->setEnabled(!saving);
+    m_saveButton->setText(saving ? QString() : m_saveText);
+    m_saveSpinner->setVisible(saving);
+}
+
+void FormFrame::finishSave(QFuture<QVariantMap> response, const QString& successText)
+{
+    response
+        .then(this,
+              [this, successText](const QVariantMap& r) {
+                  if (isOk(r, true)) {
+                      Notice::success(this, successText);
+                      endSave();
+                      emit saveFinished(true);
+                      closeWith(true);
+                      return;
+                  }
+                  const QString message = r.value(QStringLiteral("message")).toString();
+                  Notice::error(this, message.isEmpty() ? QStringLiteral("Failed to save") : message);
+                  endSave();
+                  emit saveFinished(false);
+              })
+        .onFailed(this, [this](const std::exception& e) {
+            Notice::error(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+            endSave();
+            emit saveFinished(false);
+        });
+}
+
+void FormFrame::closeWith(const QVariant& result)
+{
+    Navigator* nav = Navigator::of(this);
+    if (!nav)
+        return;
+    // Only the screen on top may close: never pop a screen this form is not part of.
+    QWidget* top = nav->top();
+    if (top && (top == this || top->isAncestorOf(this)))
+        nav->pop(result);
+}
+
+void FormFrame::openPicker(const QString& title, const Rows& rows,
+                           std::function<void(const QVariant& id, const QString& text)> onSelected)
+{
+    SearchableListModal::Options o;
+    o.title = title;
+    o.items = rows;
+    o.isDesktop = SearchableListModal::isDesktopFor(this);
+    o.onSelected = [onSelected](const QVariant& id, const QString& text, const Row&) {
+        if (onSelected)
+            onSelected(id, text);
+    };
+    SearchableListModal::show(this, o);
+}

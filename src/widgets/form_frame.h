@@ -1,0 +1,180 @@
+#pragma once
+
+#include "services/database_handle.h"
+
+#include <QFuture>
+#include <QList>
+#include <QPair>
+#include <QPushButton>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class Spinner;
+
+// The field checks of a form, free of widgets. They run only when a save is
+// asked for; each check answers its message, or empty text when it passes.
+class FormChecks {
+public:
+    using Check = std::function<QString()>;
+    void add(const QString& field, Check check) { m_checks.append({field, std::move(check)}); }
+    // Runs every check; the failed fields with their messages, in the order added.
+    QList<QPair<QString, QString>> run() const;
+
+private:
+    QList<QPair<QString, Check>> m_checks;
+};
+
+// One save at a time: begin() refuses while a save runs (button and keyboard alike).
+class SaveGuard {
+public:
+    bool begin()
+    {
+        if (m_saving)
+            return false;
+        m_saving = true;
+        return true;
+    }
+    void end() { m_saving = false; }
+    bool saving() const { return m_saving; }
+
+private:
+    bool m_saving = false;
+};
+
+// A labelled field of a form: caption, the input, and the check's message
+// under it (objectName: the input's name followed by "Error").
+class FormField : public QWidget {
+    Q_OBJECT
+public:
+    FormField(const QString& label, QWidget* input, QWidget* parent = nullptr);
+    QWidget* input() const { return m_input; }
+    QLineEdit* lineEdit() const;
+    QComboBox* comboBox() const;
+    QPlainTextEdit* textArea() const;
+    QLabel* errorLabel() const { return m_error; }
+    QString errorText() const;
+    void setError(const QString& message); // empty clears it
+
+private:
+    QWidget* m_input;
+    QLabel* m_error;
+};
+
+// The read-only box of a pick-list field: shows the chosen text, or the
+// placeholder in the muted colour, and a drop-down arrow; a click opens the list.
+class PickBox : public QPushButton {
+    Q_OBJECT
+public:
+    PickBox(const QString& placeholder, const QString& icon, QWidget* parent = nullptr);
+    void setValue(const std::optional<QString>& text);
+    std::optional<QString> value() const { return m_value; }
+    // What the box shows: the value, or the placeholder.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_placeholder;
+    QString m_icon;
+    std::optional<QString> m_value;
+};
+
+// The body of a master form: "Loading..." with a spinner until the form is
+// filled, then a centred scrolling column of sections and fields, checks run
+// only on save, and a save button with its spinner that blocks a second save.
+class FormFrame : public QWidget {
+    Q_OBJECT
+public:
+    // withAppBar: a title bar with back button over the page ("Loading..." while
+    // loading); without, the screen frames the body itself.
+    explicit FormFrame(const QString& title, bool withAppBar = true, int maxWidth = 800, QWidget* parent = nullptr);
+
+    void setLoading(bool loading);
+    bool isLoading() const { return m_loading; }
+
+    // Layout, top to bottom.
+    QLabel* addSection(const QString& heading);
+    void addWidget(QWidget* w);
+    // Fields side by side; stretches default to equal shares.
+    void addRow(const QList<QWidget*>& fields, const QList<int>& stretches = {});
+    // The save button (or another), right-aligned.
+    void addButtonRight(QWidget* button);
+    QVBoxLayout* column() const { return m_column; }
+
+    // Field makers; the input carries `name` as its objectName.
+    FormField* lineEdit(const QString& name, const QString& label, const QString& icon = {}, const QString& text = {});
+    FormField* textArea(const QString& name, const QString& label, const QString& icon = {}, int lines = 2);
+    // A drop-down of fixed texts; `chosen` none leaves it empty.
+    FormField* comboBox(const QString& name, const QString& label, const QStringList& items,
+                        const std::optional<QString>& chosen, const QString& icon = {});
+    FormField* pickBox(const QString& name, const QString& label, const QString& placeholder,
+                       std::function<void()> onClick, const QString& icon = {});
+    static PickBox* pickBoxOf(FormField* field) { return qobject_cast<PickBox*>(field->input()); }
+    // Enter in `from` moves the focus to `to`.
+    static void moveOnEnter(QLineEdit* from, QWidget* to);
+    // Enter in `from` asks for a save.
+    void saveOnEnter(QLineEdit* from);
+
+    // Checks: run by validate(), which shows each message under its field.
+    void addCheck(FormField* field, FormChecks::Check check);
+    bool validate();
+
+    // The save button: text, size, and the screen's save. A second request
+    // while a save runs is ignored.
+    QPushButton* saveButton(const QString& text, std::function<void()> onSave, int width = 200, int height = 48);
+    void requestSave();
+    // The screen's save begins here; false when one is already running.
+    bool beginSave();
+    void endSave();
+    bool isSaving() const { return m_guard.saving(); }
+
+    // Ends a save: status 200 (or 201): green `successText` and the form
+    // closes with true; else red message (or "Failed to save"); a thrown
+    // failure red "Error: " and the error. The saving flag clears if the form is still shown.
+    void finishSave(QFuture<QVariantMap> response, const QString& successText);
+    // Closes the screen holding this frame with `result`.
+    void closeWith(const QVariant& result);
+
+    // Opens the pick-list over `rows` (name shown, id returned).
+    void openPicker(const QString& title, const Rows& rows,
+                    std::function<void(const QVariant& id, const QString& text)> onSelected);
+
+    // The look of a section heading and of the save spinner, for screens that build their own.
+    QStackedWidget* pages() const { return m_pages; }
+
+signals:
+    void saveFinished(bool ok);
+
+private:
+    void updateSaveButton();
+
+    bool m_loading = true;
+    SaveGuard m_guard;
+    FormChecks m_checks;
+    QList<FormField*> m_checkedFields;
+    std::function<void()> m_onSave;
+    QPushButton* m_saveButton = nullptr;
+    QString m_saveText;
+    Spinner* m_saveSpinner = nullptr;
+    QStackedWidget* m_pages;
+    QWidget* m_content;
+    QVBoxLayout* m_column;
+};
+
+// The text of an id read as an integer: none when it is not a whole number.
+std::optional<qint64> idFromText(const QVariant& id);
+// A row's value as form text: empty (or `nullText`) when absent or null.
+QString fieldText(const Row& row, const QString& key, const QString& nullText = {});
