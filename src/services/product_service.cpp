@@ -1,0 +1,197 @@
+#include "services/product_service.h"
+
+#include "services/api_service.h"
+#include "services/reference_checks.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ProductService {
+
+const QStringList& productTypes()
+{
+    static const QStringList types = {
+        QStringLiteral("General"),    QStringLiteral("Finished Good"), QStringLiteral("Raw Material"),
+        QStringLiteral("Consumable"), QStringLiteral("Service"),       QStringLiteral("Seed"),
+        QStringLiteral("Fertilizer"), QStringLiteral("Pesticide"),     QStringLiteral("Crop/Yield"),
+    };
+    return types;
+}
+
+const QStringList& standardUnits()
+{
+    static const QStringList units = {
+        QStringLiteral("Pcs"), QStringLiteral("Kg"),  QStringLiteral("Qtl"),   QStringLiteral("Box"),
+        QStringLiteral("Bag"), QStringLiteral("Ltr"), QStringLiteral("Meter"), QStringLiteral("Gm"),
+    };
+    return units;
+}
+
+QStringList buildUnitList(const QVariantList& unitsInUse)
+{
+    QStringList units;
+    for (const QVariant& v : unitsInUse) {
+        if (v.isNull() || !v.isValid())
+            continue;
+        const QString unit = v.toString();
+        if (unit.trimmed().isEmpty() || units.contains(unit))
+            continue;
+        units.append(unit);
+    }
+    for (const QString& s : standardUnits()) {
+        if (!units.contains(s))
+            units.append(s);
+    }
+    // Plain code-unit order: "Kg" before "kg", as a user scanning a list expects capitals first.
+    std::sort(units.begin(), units.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseSensitive) < 0;
+    });
+    return units;
+}
+
+QStringList loadUnitList(DatabaseHandle& db)
+{
+    QVariantList inUse;
+    for (const Row& r : db.querySql(QStringLiteral("SELECT DISTINCT unit FROM products WHERE unit IS NOT NULL")))
+        inUse.append(r.value(QStringLiteral("unit")));
+    return buildUnitList(inUse);
+}
+
+std::optional<double> readDecimal(const QString& text)
+{
+    // Digits with an optional sign, point and exponent; no group separators.
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QString t = text.trimmed();
+    if (!decimal.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double d = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+namespace {
+double orZero(const QString& text)
+{
+    return readDecimal(text).value_or(0.0);
+}
+
+QVariant orNull(const QString& text)
+{
+    const auto d = readDecimal(text);
+    return d ? QVariant(*d) : QVariant();
+}
+} // namespace
+
+Row productRow(const ProductEntries& e, qint64 tenantId)
+{
+    const double gst = orZero(e.gstRate);
+    Row row;
+    row.insert(QStringLiteral("tenant_id"), tenantId);
+    row.insert(QStringLiteral("category_id"), e.categoryId.value_or(0));
+    row.insert(QStringLiteral("brand_id"), e.brandId ? QVariant(*e.brandId) : QVariant());
+    row.insert(QStringLiteral("name"), e.name.trimmed());
+    row.insert(QStringLiteral("product_type"), e.productType);
+    row.insert(QStringLiteral("hsn_code"), e.hsnCode.trimmed());
+    row.insert(QStringLiteral("purchase_price"), orZero(e.purchasePrice));
+    row.insert(QStringLiteral("wholesale_price"), orNull(e.wholesalePrice));
+    row.insert(QStringLiteral("sale_price"), orZero(e.salePrice));
+    row.insert(QStringLiteral("mrp"), orZero(e.mrp));
+    row.insert(QStringLiteral("tax_rate"), gst);
+    row.insert(QStringLiteral("commission_rate"), orNull(e.commissionRate));
+    row.insert(QStringLiteral("unit"), e.unit);
+    row.insert(QStringLiteral("default_gst_rate"), gst);
+    row.insert(QStringLiteral("min_stock_level"), 0.0);
+    row.insert(QStringLiteral("image"), e.image.isEmpty() ? QVariant() : QVariant(e.image));
+    row.insert(QStringLiteral("is_active"), 1);
+    return row;
+}
+
+qint64 saveProduct(DatabaseHandle& db, const ProductEntries& entries, qint64 tenantId, std::optional<qint64> editId,
+                   const QString& nowIso)
+{
+    const Row row = productRow(entries, tenantId);
+    return db.inTransaction([&](DatabaseHandle& tx) -> qint64 {
+        if (editId) {
+            // Stock is moved only by documents; an edit never touches it.
+            if (tx.updateRows(QStringLiteral("products"), row, QStringLiteral("id = ?"), {*editId}) == 0)
+                throw DatabaseError(QStringLiteral("No product with id %1").arg(*editId));
+            return *editId;
+        }
+        const qint64 id = tx.insertRow(QStringLiteral("products"), row);
+        tx.insertRow(QStringLiteral("inventory"), Row{
+                                                      {"tenant_id", tenantId},
+                                                      {"branch_id", 0},
+                                                      {"product_id", id},
+                                                      {"quantity", orZero(entries.openingStock)},
+                                                      {"avg_cost", orZero(entries.purchasePrice)},
+                                                      {"last_updated", nowIso},
+                                                  });
+        return id;
+    });
+}
+
+Rows loadRegister(DatabaseHandle& db)
+{
+    return db.querySql(QStringLiteral(
+        "SELECT p.*, c.name AS category_name, b.name AS brand_name FROM products p "
+        "LEFT JOIN product_categories c ON p.category_id = c.id "
+        "LEFT JOIN product_brands b ON p.brand_id = b.id "
+        "WHERE p.is_active = 1 ORDER BY p.id DESC"));
+}
+
+DeleteOutcome deleteProduct(DatabaseHandle& db, qint64 id)
+{
+    // The check runs inside the transaction so no line can slip in between.
+    return db.inTransaction([id](DatabaseHandle& tx) {
+        if (ReferenceChecks::isProductReferenced(tx, id))
+            return DeleteOutcome::Referenced;
+        tx.deleteRows(QStringLiteral("inventory"), QStringLiteral("product_id = ?"), {id});
+        tx.deleteRows(QStringLiteral("products"), QStringLiteral("id = ?"), {id});
+        return DeleteOutcome::Deleted;
+    });
+}
+
+bool isCategoryInUse(DatabaseHandle& db, qint64 id)
+{
+    return !db.queryTable(QStringLiteral("products"), QStringLiteral("category_id = ?"), {id}, {}, 1).isEmpty();
+}
+
+bool isBrandInUse(DatabaseHandle& db, qint64 id)
+{
+    return !db.queryTable(QStringLiteral("products"), QStringLiteral("brand_id = ?"), {id}, {}, 1).isEmpty();
+}
+
+namespace {
+QVariantMap refused(const QString& message)
+{
+    return {{"status", 409}, {"error", true}, {"message", message}};
+}
+} // namespace
+
+QVariantMap deleteCategory(DatabaseHandle& db, qint64 id)
+{
+    if (isCategoryInUse(db, id))
+        return refused(QString::fromLatin1(kInUseMessage));
+    return ApiService::deleteApiOn(db, QStringLiteral("product_categories/%1").arg(id));
+}
+
+QVariantMap deleteBrand(DatabaseHandle& db, qint64 id)
+{
+    if (isBrandInUse(db, id))
+        return refused(QString::fromLatin1(kInUseMessage));
+    return ApiService::deleteApiOn(db, QStringLiteral("product_brands/%1").arg(id));
+}
+
+QVariantMap deleteGodown(DatabaseHandle& db, qint64 id)
+{
+    if (ReferenceChecks::isGodownReferenced(db, id))
+        return refused(QString::fromLatin1(kGodownHoldsStockMessage));
+    return ApiService::deleteApiOn(db, QStringLiteral("godowns/%1").arg(id));
+}
+
+} // namespace ProductService

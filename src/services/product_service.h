@@ -1,0 +1,79 @@
+#pragma once
+
+#include "services/database_handle.h"
+
+#include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
+
+// Products and their first stock row, and the delete checks of the product
+// catalogue (categories, brands, godowns). Plain synchronous code on a
+// DatabaseHandle: the screens run it on the database thread, tests call it
+// directly.
+namespace ProductService {
+
+// The nine product types, in the order the form offers them.
+const QStringList& productTypes();
+// The standard units, always offered beside the units in use.
+const QStringList& standardUnits();
+
+// The unit list of the product form: the units in use that hold something
+// besides blanks (kept as stored), without repeats, plus each missing
+// standard unit, sorted by character codes.
+QStringList buildUnitList(const QVariantList& unitsInUse);
+QStringList loadUnitList(DatabaseHandle& db);
+
+// A typed entry read as a decimal number: none when empty, blank or not a
+// number ("abc", "1,000").
+std::optional<double> readDecimal(const QString& text);
+
+// What the product form hands to the save: its entries as typed and its choices.
+struct ProductEntries {
+    QString name;
+    QString hsnCode;
+    QString purchasePrice;
+    QString wholesalePrice;
+    QString salePrice;
+    QString mrp;
+    QString gstRate;
+    QString commissionRate;
+    QString openingStock;
+    std::optional<qint64> categoryId;
+    std::optional<qint64> brandId;
+    QString productType;
+    QString unit;
+    QString image; // empty: no picture
+};
+
+// The products row a save writes, for a new product and an edit alike.
+Row productRow(const ProductEntries& entries, qint64 tenantId);
+
+// Saves in one transaction. A new product (editId none) gets its products
+// row and its first inventory row (branch 0, the opening stock, the purchase
+// price as average cost); an edit rewrites the products row only. Returns
+// the product's id. Throws DatabaseError and leaves nothing written on failure.
+qint64 saveProduct(DatabaseHandle& db, const ProductEntries& entries, qint64 tenantId,
+                   std::optional<qint64> editId, const QString& nowIso);
+
+// The active products, newest first, each with category_name and brand_name.
+Rows loadRegister(DatabaseHandle& db);
+
+enum class DeleteOutcome { Deleted, Referenced };
+// Refuses a product that a document line names; else removes it with all
+// its stock rows, in one transaction.
+DeleteOutcome deleteProduct(DatabaseHandle& db, qint64 id);
+
+bool isCategoryInUse(DatabaseHandle& db, qint64 id);
+bool isBrandInUse(DatabaseHandle& db, qint64 id);
+
+// Delete checks in front of the request facade: a refused delete answers
+// status 409 with `message`, else the facade's own delete answer.
+QVariantMap deleteCategory(DatabaseHandle& db, qint64 id);
+QVariantMap deleteBrand(DatabaseHandle& db, qint64 id);
+QVariantMap deleteGodown(DatabaseHandle& db, qint64 id);
+
+inline constexpr const char* kInUseMessage = "Delete failed";
+inline constexpr const char* kGodownHoldsStockMessage = "Cannot delete a godown that still holds stock.";
+
+} // namespace ProductService
