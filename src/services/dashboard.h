@@ -1,0 +1,60 @@
+#pragma once
+
+#include "services/database_handle.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+// The dashboard's headline figures, computed in memory from five whole-table
+// reads. Pure code: the screen feeds it what ApiService returned, tests feed
+// it fixtures, and nothing here touches a widget or writes a row.
+namespace Dashboard {
+
+// The five lists the figures are made from, each as ApiService reads it
+// (highest id first).
+struct Input {
+    Rows sales;
+    Rows purchases;
+    Rows accounts;
+    Rows ledgers;
+    Rows years;
+};
+
+// A stored value read as a real; absent or not a number is 0.
+double amount(const QVariant& value);
+// A stored id as text, for matching accounts with rows ("7" and 7 match);
+// absent or null is the empty text, which matches nothing.
+QString idText(const QVariant& value);
+
+// A stored business date read as ISO-8601 (yyyy-MM-dd or yyyyMMdd, optionally
+// a time after a blank or T, optionally a zone). A value without a zone is
+// local time; one with a zone is taken in UTC, and its year and month are
+// the UTC ones. Anything else (31/12/2024) is unreadable.
+struct ParsedDate {
+    QDateTime at;
+    int year = 0;
+    int month = 0;
+};
+std::optional<ParsedDate> parseDate(const QVariant& stored);
+
+// The sort key of an undated or unreadable recent entry.
+QDateTime fallbackDate();
+
+// Sales at or above this total need an e-way bill.
+inline constexpr double kEwayThreshold = 50000.0;
+
+// The dashboard map: kpi, gst_summary, compliance_and_flow, charts,
+// recent_transactions (at most five, newest first) and financial_year.
+// currentYear limits the monthly chart; every total covers all rows.
+// Throws std::invalid_argument when the active year's name is not text.
+QVariantMap compute(const Input& input, int currentYear);
+
+// Reads the five lists through the request facade on a handle (what the
+// screen does asynchronously, one read after the other).
+Input read(DatabaseHandle& db);
+
+} // namespace Dashboard

@@ -1,0 +1,737 @@
+#include "views/core/home_screen.h"
+
+#include "app/theme.h"
+#include "services/clock.h"
+#include "services/dashboard.h"
+#include "services/format.h"
+#include "services/preferences.h"
+#include "widgets/icons.h"
+#include "widgets/spinner.h"
+
+#include <QDebug>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <memory>
+
+// ---------------------------------------------------------------- state
+
+HomeScreenState::HomeScreenState(QObject* parent) : QObject(parent) {}
+
+void HomeScreenState::initState()
+{
+    loadDashboard();
+}
+
+Rows HomeScreenState::parseSafeList(const QVariant& data, const QString& key)
+{
+    return ApiService::parseSafeList(data, key);
+}
+
+QString HomeScreenState::fmt(const QVariant& value)
+{
+    return Format::money(Dashboard::amount(value));
+}
+
+double HomeScreenState::chartPeak(const QVariantMap& charts)
+{
+    double peak = 0;
+    for (const char* key : {"sales", "purchases"}) {
+        for (const QVariant& v : charts.value(QString::fromLatin1(key)).toList())
+            peak = std::max(peak, Dashboard::amount(v));
+    }
+    return peak == 0 ? 1.0 : peak;
+}
+
+double HomeScreenState::barHeight(const QVariant& value, double peak)
+{
+    const double v = Dashboard::amount(value);
+    if (v <= 0 || peak <= 0)
+        return 0;
+    return v / peak * kBarMaxHeight;
+}
+
+void HomeScreenState::loadDashboard()
+{
+    m_loading = true;
+    emit changed();
+    const int generation = ++m_generation;
+
+    try {
+        m_userName = Preferences::getString(QString::fromLatin1(PrefKeys::name)).value_or(QStringLiteral("Admin User"));
+    } catch (const std::exception& e) {
+        fail(generation, QString::fromUtf8(e.what()));
+        return;
+    }
+
+    readNext(0, std::make_shared<Dashboard::Input>(), generation);
+}
+
+void HomeScreenState::fail(int generation, const QString& error)
+{
+    qDebug().noquote() << QStringLiteral("Offline Dashboard Error: ") + error;
+    if (generation != m_generation)
+        return;
+    m_loading = false;
+    emit changed();
+}
+
+// The five reads run one after the other; each one, once answered, starts the next.
+void HomeScreenState::readNext(int index, std::shared_ptr<Dashboard::Input> input, int generation)
+{
+    static const QStringList keys = {QStringLiteral("sales"), QStringLiteral("purchases"), QStringLiteral("accounts"),
+                                     QStringLiteral("ledgers"), QStringLiteral("financial_years")};
+    if (index == keys.size()) {
+        // Counting a million ledger lines must not freeze the window.
+        const int year = Clock::now().date().year();
+        QtConcurrent::run([input, year] { return Dashboard::compute(*input, year); })
+            .then(this,
+                  [this, generation](const QVariantMap& figures) {
+                      if (generation != m_generation)
+                          return;
+                      m_dashboard = figures;
+                      m_loading = false;
+                      emit changed();
+                  })
+            .onFailed(this, [this, generation](const std::exception& e) { fail(generation, QString::fromUtf8(e.what())); })
+            .onFailed(this, [this, generation] { fail(generation, QStringLiteral("unknown error")); });
+        return;
+    }
+    const QString key = keys.at(index);
+    m_api.getApi(key)
+        .then(this,
+              [this, input, index, key, generation](const QVariantMap& response) {
+                  Rows rows = HomeScreenState::parseSafeList(response.value(QStringLiteral("data")), key);
+                  switch (index) {
+                  case 0: input->sales = std::move(rows); break;
+                  case 1: input->purchases = std::move(rows); break;
+                  case 2: input->accounts = std::move(rows); break;
+                  case 3: input->ledgers = std::move(rows); break;
+                  default: input->years = std::move(rows); break;
+                  }
+                  readNext(index + 1, input, generation);
+              })
+        .onFailed(this, [this, generation](const std::exception& e) { fail(generation, QString::fromUtf8(e.what())); })
+        .onFailed(this, [this, generation] { fail(generation, QStringLiteral("unknown error")); });
+}
+
+// ---------------------------------------------------------------- view helpers
+
+namespace {
+QColor text(bool dark) { return dark ? QColor(Qt::white) : Brand::text; }
+QColor muted(bool dark) { return dark ? Theme::withAlpha(Qt::white, 0.6) : Brand::muted; }
+QColor cardSurface(bool dark) { return dark ? Brand::darkCard : QColor(Qt::white); }
+QColor cardBorder(bool dark) { return dark ? Theme::withAlpha(Qt::white, 0.10) : Brand::lightBorder; }
+const QColor paleSlate(0xF1, 0xF5, 0xF9);
+
+QLabel* makeLabel(const QString& content, int px, int weight, const QColor& color, QWidget* parent = nullptr)
+{
+    auto* l = new QLabel(content, parent);
+    l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
+                         .arg(Theme::rgba(color))
+                         .arg(px)
+                         .arg(weight));
+    return l;
+}
+
+// A label that cuts its text with an ellipsis instead of widening its card.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {10, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {10, QLabel::sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+        p.drawText(contentsRect(), int(alignment()), shown);
+    }
+};
+
+QFrame* makeCard(const QString& name, bool dark, bool shadow, int radius = 16)
+{
+    auto* card = new QFrame;
+    card->setObjectName(name);
+    card->setStyleSheet(QStringLiteral("QFrame#%4 { background: %1; border: 1px solid %2; border-radius: %3px; }")
+                            .arg(Theme::rgba(cardSurface(dark)), Theme::rgba(cardBorder(dark)))
+                            .arg(radius)
+                            .arg(name));
+    if (shadow && !dark) {
+        auto* effect = new QGraphicsDropShadowEffect(card);
+        effect->setBlurRadius(18);
+        effect->setOffset(0, 4);
+        effect->setColor(QColor(0, 0, 0, 14));
+        card->setGraphicsEffect(effect);
+    }
+    return card;
+}
+
+QLabel* iconSquare(const QString& icon, const QColor& accent, int box, int glyph, int radius)
+{
+    auto* l = new QLabel;
+    l->setFixedSize(box, box);
+    l->setAlignment(Qt::AlignCenter);
+    l->setPixmap(Icons::pixmap(icon, accent, glyph));
+    l->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                         .arg(Theme::rgba(Theme::withAlpha(accent, 0.10)))
+                         .arg(radius));
+    return l;
+}
+
+// The liquidity card's brand gradient, rounded.
+class HeroCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient g(rect().topLeft(), rect().bottomRight());
+        g.setColorAt(0, Brand::greenDark);
+        g.setColorAt(1, Brand::green);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 24, 24);
+        p.fillPath(path, g);
+    }
+};
+
+// Monthly sales and purchases as paired bars on one base line.
+class SalesChart : public QWidget {
+public:
+    SalesChart(const QVariantMap& charts, bool dark, QWidget* parent = nullptr)
+        : QWidget(parent), m_dark(dark)
+    {
+        setObjectName(QStringLiteral("salesChart"));
+        m_months = charts.value(QStringLiteral("months")).toList();
+        const QVariantList sales = charts.value(QStringLiteral("sales")).toList();
+        const QVariantList purchases = charts.value(QStringLiteral("purchases")).toList();
+        const double peak = HomeScreenState::chartPeak(charts);
+        QVariantList salesHeights, purchaseHeights;
+        for (int i = 0; i < m_months.size(); ++i) {
+            m_sales.append(HomeScreenState::barHeight(sales.value(i), peak));
+            m_purchases.append(HomeScreenState::barHeight(purchases.value(i), peak));
+            salesHeights.append(m_sales.last());
+            purchaseHeights.append(m_purchases.last());
+        }
+        // For tests and diagnostics: the drawn heights.
+        setProperty("salesHeights", salesHeights);
+        setProperty("purchaseHeights", purchaseHeights);
+        setProperty("peak", peak);
+        setFixedHeight(kBand + 44);
+        setMinimumWidth(12 * 40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor purchaseColor = m_dark ? Theme::withAlpha(Qt::white, 0.24) : paleSlate;
+        const double base = kBand - 28; // bars stand here; labels 12 below
+        const int n = int(m_months.size());
+        const double slot = n > 0 ? double(width()) / n : 0;
+        QFont labelFont = font();
+        labelFont.setPixelSize(11);
+        labelFont.setBold(true);
+        for (int i = 0; i < n; ++i) {
+            const double cx = slot * (i + 0.5);
+            const double left = cx - (16 + 4 + 16) / 2.0;
+            drawBar(p, QRectF(left, base - m_purchases.at(i), 16, m_purchases.at(i)), purchaseColor, purchaseColor);
+            drawBar(p, QRectF(left + 20, base - m_sales.at(i), 16, m_sales.at(i)), Brand::indigo, Brand::amber);
+            p.setFont(labelFont);
+            p.setPen(muted(m_dark));
+            p.drawText(QRectF(cx - slot / 2, base + 12, slot, 16), Qt::AlignHCenter | Qt::AlignTop,
+                       m_months.at(i).toString());
+        }
+        // Legend, centred under the band.
+        QFont legendFont = font();
+        legendFont.setPixelSize(12);
+        p.setFont(legendFont);
+        const QFontMetrics fm(legendFont);
+        const QString s = QStringLiteral("Sales"), pu = QStringLiteral("Purchases");
+        const int total = 12 + 6 + fm.horizontalAdvance(s) + 24 + 12 + 6 + fm.horizontalAdvance(pu);
+        double x = (width() - total) / 2.0;
+        const double y = kBand + 16;
+        p.fillRect(QRectF(x, y, 12, 12), Brand::amber);
+        x += 18;
+        p.setPen(text(m_dark));
+        p.drawText(QPointF(x, y + 11), s);
+        x += fm.horizontalAdvance(s) + 24;
+        p.fillRect(QRectF(x, y, 12, 12), purchaseColor);
+        x += 18;
+        p.drawText(QPointF(x, y + 11), pu);
+    }
+
+private:
+    static void drawBar(QPainter& p, const QRectF& r, const QColor& foot, const QColor& top)
+    {
+        if (r.height() <= 0) {
+            return;
+        }
+        QLinearGradient g(r.bottomLeft(), r.topLeft());
+        g.setColorAt(0, foot);
+        g.setColorAt(1, top);
+        QPainterPath path;
+        const double radius = std::min(4.0, r.height() / 2);
+        path.addRoundedRect(r, radius, radius);
+        p.fillPath(path, g);
+    }
+
+    static constexpr int kBand = 200;
+    bool m_dark;
+    QVariantList m_months;
+    QList<double> m_sales, m_purchases;
+};
+} // namespace
+
+// ---------------------------------------------------------------- view
+
+HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent), m_state(new HomeScreenState(this))
+{
+    setObjectName(QStringLiteral("homeScreen"));
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    connect(m_state, &HomeScreenState::changed, this, &HomeScreen::rebuild);
+    m_state->initState();
+}
+
+void HomeScreen::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    const bool two = HomeScreenState::isTwoColumn(e->size().width());
+    if (two != m_twoColumns) {
+        m_twoColumns = two;
+        if (!m_state->isLoading() && m_state->dashboard())
+            rebuild();
+    }
+}
+
+void HomeScreen::rebuild()
+{
+    const bool dark = Theme::isDark();
+    m_twoColumns = HomeScreenState::isTwoColumn(width());
+    QWidget* page = nullptr;
+    if (m_state->isLoading()) {
+        page = new QWidget;
+        auto* lay = new QHBoxLayout(page);
+        auto* spinner = new Spinner(page, Brand::green, 40, 4);
+        spinner->setObjectName(QStringLiteral("loadingSpinner"));
+        lay->addStretch();
+        lay->addWidget(spinner);
+        lay->addStretch();
+    } else if (m_state->dashboard()) {
+        page = buildDashboard(*m_state->dashboard());
+    } else {
+        page = new QWidget;
+        auto* lay = new QVBoxLayout(page);
+        lay->addStretch();
+        auto* msg = makeLabel(QStringLiteral("Unable to connect to local database."), 15, 400, muted(dark));
+        msg->setObjectName(QStringLiteral("errorText"));
+        msg->setAlignment(Qt::AlignCenter);
+        lay->addWidget(msg);
+        lay->addSpacing(16);
+        auto* retry = new QPushButton(Icons::icon(QStringLiteral("refresh"), Qt::white, 18), QStringLiteral("Retry"));
+        retry->setObjectName(QStringLiteral("retry"));
+        retry->setCursor(Qt::PointingHandCursor);
+        retry->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
+                                            "padding: 10px 20px; font-weight: 600; }")
+                                 .arg(Theme::rgba(Brand::green)));
+        connect(retry, &QPushButton::clicked, m_state, &HomeScreenState::loadDashboard);
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        row->addWidget(retry);
+        row->addStretch();
+        lay->addLayout(row);
+        lay->addStretch();
+    }
+    page->setAttribute(Qt::WA_TranslucentBackground);
+    if (m_page) {
+        m_stack->removeWidget(m_page);
+        m_page->deleteLater();
+    }
+    m_page = page;
+    m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
+}
+
+QWidget* HomeScreen::buildDashboard(const QVariantMap& d)
+{
+    const bool dark = Theme::isDark();
+    const QVariantMap kpi = d.value(QStringLiteral("kpi")).toMap();
+    const QVariantMap gst = d.value(QStringLiteral("gst_summary")).toMap();
+    const QVariantMap flow = d.value(QStringLiteral("compliance_and_flow")).toMap();
+    const QVariantMap charts = d.value(QStringLiteral("charts")).toMap();
+    const QVariantList recent = d.value(QStringLiteral("recent_transactions")).toList();
+    const QString year = d.contains(QStringLiteral("financial_year")) ? d.value(QStringLiteral("financial_year")).toString()
+                                                                      : QStringLiteral("Current FY");
+    const qint64 pending = Format::readInt(flow.value(QStringLiteral("eway_pending_count")), 0);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("dashboardScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+
+    auto* outer = new QWidget;
+    outer->setAttribute(Qt::WA_TranslucentBackground);
+    outer->setAutoFillBackground(false);
+    auto* outerLay = new QHBoxLayout(outer);
+    outerLay->setContentsMargins(24, 24, 24, 24);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("dashboardContent"));
+    content->setMaximumWidth(1400);
+    outerLay->addWidget(content, 1, Qt::AlignTop | Qt::AlignHCenter);
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    // Header: greeting on the left, refresh and the year chip on the right.
+    auto* header = new QHBoxLayout;
+    auto* greet = new QVBoxLayout;
+    greet->setSpacing(4);
+    auto* hello = makeLabel(QStringLiteral("Hello, ") + m_state->userName(), 24, 900, text(dark));
+    hello->setObjectName(QStringLiteral("greeting"));
+    greet->addWidget(hello);
+    auto* overview = makeLabel(QStringLiteral("Here is your business overview"), 14, 400, muted(dark));
+    overview->setObjectName(QStringLiteral("overviewText"));
+    greet->addWidget(overview);
+    header->addLayout(greet, 1);
+    auto* refresh = new QToolButton;
+    refresh->setObjectName(QStringLiteral("refreshDashboard"));
+    refresh->setToolTip(QStringLiteral("Refresh Dashboard"));
+    refresh->setIcon(Icons::icon(QStringLiteral("refresh"), Brand::green, 24));
+    refresh->setIconSize(QSize(24, 24));
+    refresh->setAutoRaise(true);
+    refresh->setCursor(Qt::PointingHandCursor);
+    connect(refresh, &QToolButton::clicked, m_state, &HomeScreenState::loadDashboard);
+    header->addWidget(refresh, 0, Qt::AlignVCenter);
+    header->addSpacing(8);
+    auto* chip = new QLabel(year);
+    chip->setObjectName(QStringLiteral("financialYear"));
+    chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 14px; padding: 6px 14px; "
+                                       "font-size: 12px; font-weight: 700;")
+                            .arg(Theme::rgba(Brand::green),
+                                 Theme::rgba(dark ? Theme::withAlpha(paleSlate, 0.10) : paleSlate)));
+    header->addWidget(chip, 0, Qt::AlignVCenter);
+    col->addLayout(header);
+    col->addSpacing(32);
+
+    QWidget* hero = buildHeroCard(kpi);
+    QWidget* grid = buildKPIGrid(kpi, dark);
+    QWidget* chart = buildChartSection(charts, dark);
+    QWidget* gstCard = buildGSTSummary(gst, dark);
+    QWidget* alert = buildEwayAlert(pending, dark);
+    auto* heading = makeLabel(QStringLiteral("Recent Transactions"), 18, 700, text(dark));
+    heading->setObjectName(QStringLiteral("recentHeading"));
+    QWidget* recentList = buildRecentTransactions(recent, dark);
+
+    if (m_twoColumns) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(24);
+        auto* left = new QVBoxLayout;
+        left->setSpacing(0);
+        left->addWidget(hero);
+        left->addSpacing(24);
+        left->addWidget(grid);
+        if (chart) {
+            left->addSpacing(24);
+            left->addWidget(chart);
+        }
+        left->addStretch();
+        auto* right = new QVBoxLayout;
+        right->setSpacing(0);
+        if (alert) {
+            right->addWidget(alert);
+            right->addSpacing(24);
+        }
+        right->addWidget(gstCard);
+        right->addSpacing(24);
+        right->addWidget(heading);
+        right->addSpacing(12);
+        right->addWidget(recentList);
+        right->addStretch();
+        row->addLayout(left, 7);
+        row->addLayout(right, 4);
+        col->addLayout(row);
+    } else {
+        col->addWidget(hero);
+        col->addSpacing(20);
+        if (alert) {
+            col->addWidget(alert);
+            col->addSpacing(24);
+        }
+        col->addWidget(grid);
+        if (chart) {
+            col->addSpacing(24);
+            col->addWidget(chart);
+        }
+        col->addSpacing(24);
+        col->addWidget(gstCard);
+        col->addSpacing(24);
+        col->addWidget(heading);
+        col->addSpacing(12);
+        col->addWidget(recentList);
+    }
+    col->addSpacing(40);
+    col->addStretch();
+    scroll->setWidget(outer);
+    return scroll;
+}
+
+QWidget* HomeScreen::buildHeroCard(const QVariantMap& kpi)
+{
+    auto* card = new HeroCard;
+    card->setObjectName(QStringLiteral("liquidityCard"));
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 8);
+    shadow->setColor(Theme::withAlpha(Brand::greenDark, 0.35));
+    card->setGraphicsEffect(shadow);
+    auto* lay = new QVBoxLayout(card);
+    lay->setContentsMargins(28, 24, 28, 24);
+    lay->setSpacing(8);
+    auto* top = new QHBoxLayout;
+    top->addWidget(makeLabel(QStringLiteral("Total Liquidity (Cash + Bank)"), 14, 500, Theme::withAlpha(Qt::white, 0.8)), 1);
+    auto* wallet = new QLabel;
+    wallet->setPixmap(Icons::pixmap(QStringLiteral("account_balance_wallet"), Qt::white, 28));
+    wallet->setStyleSheet(QStringLiteral("background: transparent;"));
+    top->addWidget(wallet);
+    lay->addLayout(top);
+    auto* amount = makeLabel(HomeScreenState::fmt(kpi.value(QStringLiteral("total_liquidity"))), 40, 900, Qt::white);
+    amount->setObjectName(QStringLiteral("total_liquidity"));
+    lay->addWidget(amount);
+    lay->addSpacing(12);
+    auto* halves = new QHBoxLayout;
+    halves->setSpacing(20);
+    auto half = [](const QString& caption, const QString& name, const QVariant& value) {
+        auto* box = new QVBoxLayout;
+        box->setSpacing(4);
+        box->addWidget(makeLabel(caption, 13, 500, Theme::withAlpha(Qt::white, 0.7)));
+        auto* v = makeLabel(HomeScreenState::fmt(value), 20, 700, Qt::white);
+        v->setObjectName(name);
+        box->addWidget(v);
+        return box;
+    };
+    halves->addLayout(half(QStringLiteral("Net Profit"), QStringLiteral("net_profit"), kpi.value(QStringLiteral("net_profit"))), 1);
+    auto* line = new QFrame;
+    line->setFixedWidth(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::rgba(Theme::withAlpha(Qt::white, 0.2))));
+    halves->addWidget(line);
+    halves->addLayout(half(QStringLiteral("Stock Value"), QStringLiteral("stock_value"), kpi.value(QStringLiteral("stock_value"))), 1);
+    lay->addLayout(halves);
+    return card;
+}
+
+QWidget* HomeScreen::buildKPIGrid(const QVariantMap& kpi, bool dark)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("kpiGrid"));
+    auto* lay = new QHBoxLayout(row);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(16);
+    struct Spec {
+        const char* title;
+        const char* key;
+        const char* icon;
+        QColor accent;
+    };
+    const Spec specs[] = {
+        {"Total Sales", "total_sales", "trending_up", Brand::emerald},
+        {"Total Purchases", "total_purchases", "shopping_cart", Brand::green},
+        {"Receivable (Market)", "total_receivable", "arrow_downward", Brand::emerald},
+        {"Payable (Market)", "total_payable", "arrow_upward", Brand::red},
+    };
+    for (const Spec& s : specs) {
+        const QString key = QString::fromLatin1(s.key);
+        lay->addWidget(buildMiniCard(QString::fromLatin1(s.title), key, HomeScreenState::fmt(kpi.value(key)),
+                                     QString::fromLatin1(s.icon), s.accent, dark),
+                       1);
+    }
+    return row;
+}
+
+QWidget* HomeScreen::buildMiniCard(const QString& title, const QString& objectName, const QString& amount,
+                                   const QString& icon, const QColor& accent, bool dark)
+{
+    QFrame* card = makeCard(objectName + QStringLiteral("Card"), dark, true);
+    auto* lay = new QVBoxLayout(card);
+    lay->setContentsMargins(16, 16, 16, 16);
+    lay->setSpacing(12);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    top->addWidget(iconSquare(icon, accent, 32, 18, 8));
+    auto* caption = new ElidedLabel(title);
+    caption->setObjectName(objectName + QStringLiteral("Title"));
+    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600; background: transparent;")
+                               .arg(Theme::rgba(muted(dark))));
+    caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    top->addWidget(caption, 1);
+    lay->addLayout(top);
+    auto* value = new ElidedLabel(amount);
+    value->setObjectName(objectName);
+    value->setToolTip(amount);
+    value->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: 700; background: transparent;")
+                             .arg(Theme::rgba(text(dark))));
+    lay->addWidget(value);
+    return card;
+}
+
+QWidget* HomeScreen::buildGSTSummary(const QVariantMap& gst, bool dark)
+{
+    QFrame* card = makeCard(QStringLiteral("gstSummary"), dark, true);
+    auto* lay = new QVBoxLayout(card);
+    lay->setContentsMargins(20, 20, 20, 20);
+    lay->setSpacing(14);
+    auto* top = new QHBoxLayout;
+    top->addWidget(makeLabel(QStringLiteral("GST Liability Overview"), 16, 700, text(dark)), 1);
+    auto* icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(QStringLiteral("receipt_long"), Brand::green, 24));
+    icon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    top->addWidget(icon);
+    lay->addLayout(top);
+    auto* figures = new QHBoxLayout;
+    auto figure = [&](const QString& caption, const QString& key, Qt::Alignment align) {
+        auto* box = new QVBoxLayout;
+        box->setSpacing(4);
+        auto* c = makeLabel(caption, 12, 500, muted(dark));
+        c->setAlignment(align);
+        auto* v = makeLabel(HomeScreenState::fmt(gst.value(key)), 17, 700, text(dark));
+        v->setObjectName(key);
+        v->setAlignment(align);
+        box->addWidget(c);
+        box->addWidget(v);
+        return box;
+    };
+    figures->addLayout(figure(QStringLiteral("Output GST (Sales)"), QStringLiteral("output_gst"), Qt::AlignLeft), 1);
+    figures->addLayout(figure(QStringLiteral("Input GST (Purchases)"), QStringLiteral("input_gst"), Qt::AlignRight), 1);
+    lay->addLayout(figures);
+    auto* divider = new QFrame;
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(Theme::rgba(cardBorder(dark))));
+    lay->addWidget(divider);
+    auto* net = new QHBoxLayout;
+    net->addWidget(makeLabel(QStringLiteral("Net Liability"), 15, 700, text(dark)), 1);
+    auto* chip = new QLabel(HomeScreenState::fmt(gst.value(QStringLiteral("net_liability"))));
+    chip->setObjectName(QStringLiteral("net_liability"));
+    chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border: none; border-radius: 8px; padding: 6px 12px; "
+                                       "font-size: 15px; font-weight: 700;")
+                            .arg(Theme::rgba(Brand::red), Theme::rgba(Theme::withAlpha(Brand::red, 0.10))));
+    net->addWidget(chip);
+    lay->addLayout(net);
+    return card;
+}
+
+QWidget* HomeScreen::buildEwayAlert(qint64 pending, bool dark)
+{
+    if (pending <= 0)
+        return nullptr;
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("ewayAlert"));
+    box->setStyleSheet(QStringLiteral("QFrame#ewayAlert { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                           .arg(Theme::rgba(Theme::withAlpha(Brand::amber, dark ? 0.05 : 0.10)),
+                                Theme::rgba(Theme::withAlpha(Brand::amber, 0.30))));
+    auto* lay = new QHBoxLayout(box);
+    lay->setContentsMargins(16, 14, 16, 14);
+    lay->setSpacing(12);
+    auto* icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(QStringLiteral("warning_amber"), Brand::amber, 24));
+    icon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    lay->addWidget(icon);
+    auto* msg = makeLabel(QString::number(pending) + QStringLiteral(" E-Way Bills pending generation (Sales > 50k)"), 14,
+                          600, dark ? Brand::amber : QColor(0xB4, 0x53, 0x09));
+    msg->setObjectName(QStringLiteral("ewayAlertText"));
+    msg->setWordWrap(true);
+    lay->addWidget(msg, 1);
+    return box;
+}
+
+QWidget* HomeScreen::buildChartSection(const QVariantMap& charts, bool dark)
+{
+    if (charts.value(QStringLiteral("months")).toList().isEmpty())
+        return nullptr;
+    QFrame* card = makeCard(QStringLiteral("chartCard"), dark, true);
+    auto* lay = new QVBoxLayout(card);
+    lay->setContentsMargins(20, 20, 20, 16);
+    lay->setSpacing(16);
+    lay->addWidget(makeLabel(QStringLiteral("Sales vs Purchases"), 16, 700, text(dark)));
+    lay->addWidget(new SalesChart(charts, dark));
+    return card;
+}
+
+QWidget* HomeScreen::buildRecentTransactions(const QVariantList& recent, bool dark)
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("recentTransactions"));
+    auto* lay = new QVBoxLayout(box);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(12);
+    if (recent.isEmpty()) {
+        QFrame* empty = makeCard(QStringLiteral("recentEmptyBox"), dark, false, 12);
+        auto* el = new QVBoxLayout(empty);
+        el->setContentsMargins(20, 28, 20, 28);
+        auto* msg = makeLabel(QStringLiteral("No recent transactions."), 14, 400, muted(dark));
+        msg->setObjectName(QStringLiteral("recentEmpty"));
+        msg->setAlignment(Qt::AlignCenter);
+        el->addWidget(msg);
+        lay->addWidget(empty);
+        return box;
+    }
+    for (const QVariant& v : recent) {
+        const QVariantMap e = v.toMap();
+        const bool sale = e.value(QStringLiteral("type")).toString() == QLatin1String("Sale");
+        QFrame* card = makeCard(QStringLiteral("recentEntry"), dark, false, 12);
+        card->setProperty("entryType", sale ? QStringLiteral("Sale") : QStringLiteral("Purchase"));
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(12, 12, 16, 12);
+        row->setSpacing(12);
+        const QColor accent = sale ? Brand::emerald : Brand::amber;
+        auto* icon = iconSquare(sale ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward"), accent, 40, 20, 10);
+        icon->setObjectName(sale ? QStringLiteral("saleIcon") : QStringLiteral("purchaseIcon"));
+        row->addWidget(icon);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        const QVariant party = e.value(QStringLiteral("party_name"));
+        const QString partyText = party.isNull() || !party.isValid() ? QStringLiteral("Unknown") : party.toString();
+        auto* title = new ElidedLabel(partyText);
+        title->setObjectName(QStringLiteral("partyName"));
+        title->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: 700; background: transparent; border: none;")
+                                 .arg(Theme::rgba(text(dark))));
+        auto textOf = [](const QVariant& x) {
+            return !x.isValid() || x.isNull() ? QStringLiteral("-") : Dashboard::idText(x);
+        };
+        auto* sub = new ElidedLabel(textOf(e.value(QStringLiteral("invoice_no"))) + QStringLiteral(" • ")
+                                    + textOf(e.value(QStringLiteral("date"))));
+        sub->setObjectName(QStringLiteral("invoiceDate"));
+        sub->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent; border: none;")
+                               .arg(Theme::rgba(muted(dark))));
+        texts->addWidget(title);
+        texts->addWidget(sub);
+        row->addLayout(texts, 1);
+        auto* amount = makeLabel(HomeScreenState::fmt(e.value(QStringLiteral("total_amount"))), 15, 800, text(dark));
+        amount->setObjectName(QStringLiteral("amount"));
+        amount->setStyleSheet(amount->styleSheet() + QStringLiteral(" border: none;"));
+        row->addWidget(amount);
+        lay->addWidget(card);
+    }
+    return box;
+}

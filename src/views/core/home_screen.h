@@ -1,0 +1,90 @@
+#pragma once
+
+#include "services/api_service.h"
+#include "services/dashboard.h"
+
+#include <QColor>
+#include <QObject>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QScrollArea;
+class QStackedLayout;
+
+// The dashboard's state: the loading flag, the figures of the last
+// successful load and the signed-in user's name. Free of widgets.
+class HomeScreenState : public QObject {
+    Q_OBJECT
+public:
+    explicit HomeScreenState(QObject* parent = nullptr);
+
+    // Starts the first load without waiting for it.
+    void initState();
+    // Reads the five tables one after the other, computes the figures off the
+    // UI thread and stores them; a failure keeps the previous figures.
+    void loadDashboard();
+
+    bool isLoading() const { return m_loading; }
+    const std::optional<QVariantMap>& dashboard() const { return m_dashboard; }
+    QString userName() const { return m_userName; }
+
+    static Rows parseSafeList(const QVariant& data, const QString& key);
+    // "₹" and two decimals of any value; absent or not a number is ₹0.00.
+    static QString fmt(const QVariant& value);
+    // The tallest bar's value: the greatest of both series, at least 0, and 1
+    // when everything is 0.
+    static double chartPeak(const QVariantMap& charts);
+    // A bar's height in its 200-high band; negative values draw nothing.
+    static double barHeight(const QVariant& value, double peak);
+    static constexpr double kBarMaxHeight = 160.0;
+    // Two columns only when the dashboard itself is wider than 900.
+    static constexpr bool isTwoColumn(double width) { return width > 900.0; }
+
+signals:
+    void changed();
+
+private:
+    void readNext(int index, std::shared_ptr<Dashboard::Input> input, int generation);
+    void fail(int generation, const QString& error);
+
+    ApiService m_api;
+    bool m_loading = true;
+    std::optional<QVariantMap> m_dashboard;
+    QString m_userName = QStringLiteral("Admin");
+    int m_generation = 0;
+};
+
+// The dashboard: the content of the main layout after sign-in. No title bar
+// of its own; drawn on a transparent background.
+class HomeScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit HomeScreen(QWidget* parent = nullptr);
+
+    HomeScreenState* state() const { return m_state; }
+    // Whether the figures are laid out in two columns now.
+    bool isTwoColumnLayout() const { return m_twoColumns; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void rebuild();
+    QWidget* buildDashboard(const QVariantMap& dashboard);
+    QWidget* buildHeroCard(const QVariantMap& kpi);
+    QWidget* buildKPIGrid(const QVariantMap& kpi, bool dark);
+    QWidget* buildMiniCard(const QString& title, const QString& objectName, const QString& amount,
+                           const QString& icon, const QColor& accent, bool dark);
+    QWidget* buildGSTSummary(const QVariantMap& gst, bool dark);
+    QWidget* buildEwayAlert(qint64 pending, bool dark);
+    QWidget* buildChartSection(const QVariantMap& charts, bool dark);
+    QWidget* buildRecentTransactions(const QVariantList& recent, bool dark);
+
+    HomeScreenState* m_state;
+    QStackedLayout* m_stack = nullptr;
+    QWidget* m_page = nullptr;
+    bool m_twoColumns = true;
+};
