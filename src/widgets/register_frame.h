@@ -54,6 +54,25 @@ struct RegisterCell {
     bool bold = false;
     bool semiBold = false;
     bool muted = false;
+
+    static RegisterCell of(QWidget* w)
+    {
+        RegisterCell c;
+        c.widget = w;
+        return c;
+    }
+    static RegisterCell plain(const QString& text)
+    {
+        RegisterCell c;
+        c.text = text;
+        return c;
+    }
+    static RegisterCell mutedText(const QString& text)
+    {
+        RegisterCell c = plain(text);
+        c.muted = true;
+        return c;
+    }
 };
 
 struct RegisterColumn {

@@ -1,9 +1,34 @@
 #pragma once
 
-#include "widgets/placeholder_screen.h"
+#include "services/database_handle.h"
 
-class AccountGroupsScreen : public PlaceholderScreen {
+#include <QVariantMap>
+#include <QWidget>
+
+#include <optional>
+
+class RegisterFrame;
+
+// The chart of accounts: the register of account groups.
+class AccountGroupsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit AccountGroupsScreen(QWidget* parent = nullptr) : PlaceholderScreen(QStringLiteral("Chart of Accounts"), parent) {}
+    explicit AccountGroupsScreen(QWidget* parent = nullptr);
+
+    RegisterFrame* frame() const { return m_frame; }
+
+    void fetchGroups();
+    void navigateToForm(const std::optional<Row>& group = std::nullopt);
+    void deleteGroup(qint64 id);
+
+    // A row's parent as the table shows it ("-" when there is none).
+    static QString parentNameForTable(const Row& row, const Rows& all);
+    // A row's parent as the search reads it (empty when there is none).
+    static QString parentNameForSearch(const Row& row, const Rows& all);
+    static QStringList searchedTexts(const Row& row, const Rows& all);
+    // The refused or done delete: a group that an account uses stays.
+    static QVariantMap deleteGroupOn(DatabaseHandle& db, qint64 id);
+
+private:
+    RegisterFrame* m_frame;
 };

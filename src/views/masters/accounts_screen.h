@@ -1,9 +1,35 @@
 #pragma once
 
-#include "widgets/placeholder_screen.h"
+#include "services/database_handle.h"
 
-class AccountsScreen : public PlaceholderScreen {
+#include <QFuture>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <optional>
+
+class RegisterFrame;
+
+// The register of parties and ledgers; also the mobile shell's "Ledgers" page.
+class AccountsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit AccountsScreen(QWidget* parent = nullptr) : PlaceholderScreen(QStringLiteral("Parties & Ledgers"), parent) {}
+    explicit AccountsScreen(QWidget* parent = nullptr);
+
+    RegisterFrame* frame() const { return m_frame; }
+
+    void fetchAccounts();
+    void navigateToForm(const std::optional<Row>& account = std::nullopt);
+    void deleteAccount(qint64 id);
+
+    // What the search looks in: name and phone.
+    static QStringList searchedTexts(const Row& row);
+    // The refused or done delete, with the check and the delete in one database call.
+    static QVariantMap deleteAccountOn(DatabaseHandle& db, qint64 id);
+    // The balance cell's texts: amount ("₹1234.50") and side ("Dr" when absent).
+    static QString balanceText(const Row& row);
+    static QString sideText(const Row& row);
+
+private:
+    RegisterFrame* m_frame;
 };
