@@ -17,11 +17,11 @@ namespace Dashboard {
 // The five lists the figures are made from, each as ApiService reads it
 // (highest id first).
 struct Input {
-    Rows sales;
-    Rows purchases;
-    Rows accounts;
-    Rows ledgers;
-    Rows years;
+    Rows sales{};
+    Rows purchases{};
+    Rows accounts{};
+    Rows ledgers{};
+    Rows years{};
 };
 
 // A stored value read as a real; absent or not a number is 0.

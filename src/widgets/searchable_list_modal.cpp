@@ -34,7 +34,8 @@ constexpr int kInsetX = 40;
 constexpr int kInsetY = 24;
 constexpr int kDragCloseDistance = 80;
 
-enum Roles { SubtitleRole = Qt::UserRole + 1, PriceRole };
+constexpr int SubtitleRole = SearchableListModal::SubtitleRole;
+constexpr int PriceRole = SearchableListModal::PriceRole;
 
 QColor panelColor() { return Theme::isDark() ? Brand::darkSurface : QColor(Qt::white); }
 QColor panelText() { return Theme::isDark() ? QColor(Qt::white) : Brand::text; }

@@ -26,27 +26,30 @@ class SearchableListModel;
 class SearchableListModal : public QWidget {
     Q_OBJECT
 public:
+    // Item-model roles of the list beside Qt::DisplayRole (the row title).
+    enum Role { SubtitleRole = Qt::UserRole + 1, PriceRole };
+
     using OnSelected = std::function<void(const QVariant& id, const QString& displayText, const Row& item)>;
     // The second line of a row; nullopt means none.
     using SubtitleBuilder = std::function<std::optional<QString>(const Row& item)>;
 
     struct Options {
-        QString title;
-        Rows items;
+        QString title{};
+        Rows items{};
         bool isDesktop = true;
-        OnSelected onSelected;
+        OnSelected onSelected{};
         QString displayKey = QStringLiteral("name");
         QString idKey = QStringLiteral("id");
-        std::optional<QString> priceKey;
+        std::optional<QString> priceKey{};
         QString searchHint = QStringLiteral("Search here...");
-        QStringList searchKeys; // empty: displayKey alone
-        SubtitleBuilder subtitleBuilder;
+        QStringList searchKeys{}; // empty: displayKey alone
+        SubtitleBuilder subtitleBuilder{};
         // Shown when nothing matches; nullopt leaves the list area empty.
         std::optional<QString> emptyText = QStringLiteral("No matches found");
         bool denseRows = true;
         bool showSearchIcon = true;
         // Colour of the second line; invalid means the usual grey.
-        QColor subtitleColor;
+        QColor subtitleColor{};
     };
 
     explicit SearchableListModal(Options options, QWidget* parent = nullptr);

@@ -1,0 +1,314 @@
+#include "app/theme.h"
+#include "services/clock.h"
+#include "services/preferences.h"
+#include "support/test_env.h"
+#include "views/core/home_screen.h"
+
+#include <QtTest>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+QString textOf(QWidget* root, const QString& name)
+{
+    auto* l = root->findChild<QLabel*>(name);
+    return l ? l->text() : QStringLiteral("<missing %1>").arg(name);
+}
+
+// Waits until the screen has finished its load.
+bool settled(HomeScreen& screen)
+{
+    return !screen.state()->isLoading();
+}
+
+void seedBusiness(TestEnv& env)
+{
+    const qint64 cash = env.insert("accounts", {{"name", "Cash in Hand"}, {"type", "Cash"}, {"opening_balance", 1000.0},
+                                                {"opening_balance_type", "Cr"}});
+    env.insert("ledgers", {{"account_id", cash}, {"debit", 300.0}, {"credit", 0.0}});
+    const qint64 customer = env.insert("accounts", {{"name", "Asha Stores"}, {"type", "Customer"},
+                                                    {"opening_balance", 2500.0}, {"opening_balance_type", "Dr"}});
+    const qint64 supplier = env.insert("accounts", {{"name", "Kisan Agro"}, {"type", "Supplier"}, {"gst_no", "27AAB"},
+                                                    {"opening_balance", 400.0}, {"opening_balance_type", "Cr"}});
+    env.insert("sales", {{"account_id", customer}, {"date", "2025-02-10"}, {"invoice_no", "INV-7"},
+                         {"total_amount", 50000.0}, {"cgst_amount", 1500.0}, {"sgst_amount", 1500.0}});
+    env.insert("purchases", {{"account_id", supplier}, {"date", "2025-02-11"}, {"voucher_no", "PV-2"},
+                             {"total_amount", 1250.5}, {"igst_amount", 62.5}});
+    env.insert("financial_years", {{"name", "FY 2024-25"}, {"is_active", 1}});
+}
+
+} // namespace
+
+class TestHomeScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Clock::setFixed(QDateTime(QDate(2025, 6, 1), QTime(10, 0)));
+        ThemeManager::instance().setThemeMode(ThemeMode::Light);
+    }
+    void cleanup() { Clock::setFixed(QDateTime()); }
+
+    void fmt_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << QVariant(1500) << "₹1500.00";
+        QTest::newRow("one decimal") << QVariant(12.5) << "₹12.50";
+        QTest::newRow("negative") << QVariant(-250.0) << "₹-250.00";
+        QTest::newRow("large, no separators") << QVariant(1234567.891) << "₹1234567.89";
+        QTest::newRow("numeric text") << QVariant("99.9") << "₹99.90";
+        QTest::newRow("absent") << QVariant() << "₹0.00";
+        QTest::newRow("not a number") << QVariant("n/a") << "₹0.00";
+    }
+    void fmt()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        QCOMPARE(HomeScreenState::fmt(value), text);
+    }
+
+    void bars_data()
+    {
+        QTest::addColumn<QVariantList>("sales");
+        QTest::addColumn<QVariantList>("purchases");
+        QTest::addColumn<double>("peak");
+        QTest::addColumn<double>("firstSalesBar");
+        QTest::addColumn<double>("firstPurchaseBar");
+        QTest::newRow("all zero: peak counts as 1") << QVariantList{0.0, 0.0} << QVariantList{0.0} << 1.0 << 0.0 << 0.0;
+        QTest::newRow("sales at the peak") << QVariantList{800.0, 100.0} << QVariantList{400.0} << 800.0 << 160.0 << 80.0;
+        QTest::newRow("purchases set the peak") << QVariantList{250.0} << QVariantList{1000.0} << 1000.0 << 40.0 << 160.0;
+        QTest::newRow("numeric text counts") << QVariantList{"500"} << QVariantList{"x"} << 500.0 << 160.0 << 0.0;
+        QTest::newRow("negative draws nothing") << QVariantList{-300.0} << QVariantList{600.0} << 600.0 << 0.0 << 160.0;
+        QTest::newRow("only negatives: peak 1") << QVariantList{-5.0} << QVariantList{-1.0} << 1.0 << 0.0 << 0.0;
+    }
+    void bars()
+    {
+        QFETCH(QVariantList, sales);
+        QFETCH(QVariantList, purchases);
+        QFETCH(double, peak);
+        QFETCH(double, firstSalesBar);
+        QFETCH(double, firstPurchaseBar);
+        const QVariantMap charts{{"sales", sales}, {"purchases", purchases}};
+        QCOMPARE(HomeScreenState::chartPeak(charts), peak);
+        QCOMPARE(HomeScreenState::barHeight(sales.first(), peak), firstSalesBar);
+        QCOMPARE(HomeScreenState::barHeight(purchases.first(), peak), firstPurchaseBar);
+    }
+
+    void columnRule_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("twoColumns");
+        QTest::newRow("phone") << 375 << false;
+        QTest::newRow("exactly 900") << 900 << false;
+        QTest::newRow("901") << 901 << true;
+        QTest::newRow("desktop content") << 1020 << true;
+    }
+    void columnRule()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, twoColumns);
+        QCOMPARE(HomeScreenState::isTwoColumn(width), twoColumns);
+        TestEnv env;
+        HomeScreen screen;
+        screen.resize(width, 800);
+        screen.show();
+        QTRY_VERIFY(settled(screen));
+        QCOMPARE(screen.isTwoColumnLayout(), twoColumns);
+        QVERIFY(screen.findChild<QWidget*>("total_liquidity"));
+    }
+
+    void showsTheFigures()
+    {
+        TestEnv env;
+        seedBusiness(env);
+        Preferences::setString(PrefKeys::name, "Priya");
+        HomeScreen screen;
+        screen.resize(1280, 720);
+        screen.show();
+        // Loading first: only the spinner.
+        QVERIFY(screen.state()->isLoading());
+        QVERIFY(screen.findChild<QWidget*>("loadingSpinner"));
+        QVERIFY(!screen.findChild<QWidget*>("total_liquidity"));
+        QTRY_VERIFY(settled(screen));
+        QVERIFY(!screen.findChild<QWidget*>("loadingSpinner"));
+
+        QCOMPARE(textOf(&screen, "greeting"), QStringLiteral("Hello, Priya"));
+        QCOMPARE(textOf(&screen, "overviewText"), QStringLiteral("Here is your business overview"));
+        QCOMPARE(textOf(&screen, "financialYear"), QStringLiteral("FY 2024-25"));
+        QCOMPARE(textOf(&screen, "total_liquidity"), QStringLiteral("₹-700.00"));
+        QCOMPARE(textOf(&screen, "net_profit"), QStringLiteral("₹48749.50"));
+        QCOMPARE(textOf(&screen, "stock_value"), QStringLiteral("₹0.00"));
+        QCOMPARE(textOf(&screen, "total_sales"), QStringLiteral("₹50000.00"));
+        QCOMPARE(textOf(&screen, "total_purchases"), QStringLiteral("₹1250.50"));
+        QCOMPARE(textOf(&screen, "total_receivable"), QStringLiteral("₹2500.00"));
+        QCOMPARE(textOf(&screen, "total_payable"), QStringLiteral("₹400.00"));
+        QCOMPARE(textOf(&screen, "total_salesTitle"), QStringLiteral("Total Sales"));
+        QCOMPARE(textOf(&screen, "total_payableTitle"), QStringLiteral("Payable (Market)"));
+        QCOMPARE(textOf(&screen, "output_gst"), QStringLiteral("₹3000.00"));
+        QCOMPARE(textOf(&screen, "input_gst"), QStringLiteral("₹62.50"));
+        QCOMPARE(textOf(&screen, "net_liability"), QStringLiteral("₹2937.50"));
+        // A sale of exactly 50000 without an e-way bill; the wording stays plural.
+        QCOMPARE(textOf(&screen, "ewayAlertText"), QStringLiteral("1 E-Way Bills pending generation (Sales > 50k)"));
+
+        auto* refresh = screen.findChild<QToolButton*>("refreshDashboard");
+        QVERIFY(refresh);
+        QCOMPARE(refresh->toolTip(), QStringLiteral("Refresh Dashboard"));
+
+        auto* chart = screen.findChild<QWidget*>("salesChart");
+        QVERIFY(chart);
+        const QVariantList salesBars = chart->property("salesHeights").toList();
+        QCOMPARE(salesBars.size(), 12);
+        QCOMPARE(salesBars.at(1).toDouble(), 160.0); // February holds the peak
+        QCOMPARE(chart->property("purchaseHeights").toList().at(1).toDouble(), 1250.5 / 50000.0 * 160.0);
+
+        const QList<QWidget*> entries = screen.findChildren<QWidget*>("recentEntry");
+        QCOMPARE(entries.size(), 2);
+        // Newest first: the purchase of the 11th, with its voucher number.
+        QCOMPARE(entries.at(0)->property("entryType").toString(), QStringLiteral("Purchase"));
+        QCOMPARE(textOf(entries.at(0), "partyName"), QStringLiteral("Kisan Agro"));
+        QCOMPARE(textOf(entries.at(0), "invoiceDate"), QStringLiteral("PV-2 • 2025-02-11"));
+        QCOMPARE(textOf(entries.at(0), "amount"), QStringLiteral("₹1250.50"));
+        QVERIFY(entries.at(0)->findChild<QWidget*>("purchaseIcon"));
+        QCOMPARE(textOf(entries.at(1), "invoiceDate"), QStringLiteral("INV-7 • 2025-02-10"));
+        QVERIFY(entries.at(1)->findChild<QWidget*>("saleIcon"));
+        QVERIFY(!screen.findChild<QWidget*>("recentEmpty"));
+    }
+
+    void emptyDatabase()
+    {
+        TestEnv env;
+        Preferences::remove(PrefKeys::name);
+        HomeScreen screen;
+        screen.resize(1280, 720);
+        screen.show();
+        QTRY_VERIFY(settled(screen));
+        QCOMPARE(screen.state()->userName(), QStringLiteral("Admin User"));
+        QCOMPARE(textOf(&screen, "greeting"), QStringLiteral("Hello, Admin User"));
+        QCOMPARE(textOf(&screen, "financialYear"), QStringLiteral("Current FY"));
+        for (const char* key : {"total_liquidity", "net_profit", "stock_value", "total_sales", "total_purchases",
+                                "total_receivable", "total_payable", "output_gst", "input_gst", "net_liability"})
+            QCOMPARE(textOf(&screen, key), QStringLiteral("₹0.00"));
+        QVERIFY(!screen.findChild<QWidget*>("ewayAlert"));
+        QCOMPARE(textOf(&screen, "recentEmpty"), QStringLiteral("No recent transactions."));
+        QVERIFY(screen.findChildren<QWidget*>("recentEntry").isEmpty());
+        auto* chart = screen.findChild<QWidget*>("salesChart");
+        QVERIFY(chart);
+        QCOMPARE(chart->property("peak").toDouble(), 1.0);
+        for (const QVariant& h : chart->property("salesHeights").toList())
+            QCOMPARE(h.toDouble(), 0.0);
+    }
+
+    void recentEntryWithoutNumberOrDate()
+    {
+        TestEnv env;
+        env.insert("purchases", {{"account_id", 404}, {"total_amount", 75.0}});
+        HomeScreen screen;
+        screen.resize(1280, 720);
+        screen.show();
+        QTRY_VERIFY(settled(screen));
+        const QList<QWidget*> entries = screen.findChildren<QWidget*>("recentEntry");
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(textOf(entries.first(), "partyName"), QStringLiteral("Unknown"));
+        QCOMPARE(textOf(entries.first(), "invoiceDate"), QStringLiteral("- • -"));
+    }
+
+    void refreshShowsTheSpinnerThenNewFigures()
+    {
+        TestEnv env;
+        HomeScreen screen;
+        screen.resize(1280, 720);
+        screen.show();
+        QTRY_VERIFY(settled(screen));
+        QCOMPARE(textOf(&screen, "total_sales"), QStringLiteral("₹0.00"));
+        env.insert("sales", {{"date", "2025-05-01"}, {"total_amount", 700.0}});
+        QTest::mouseClick(screen.findChild<QToolButton*>("refreshDashboard"), Qt::LeftButton);
+        QVERIFY(screen.state()->isLoading());
+        QTRY_VERIFY(screen.findChild<QWidget*>("loadingSpinner"));
+        QTRY_VERIFY(settled(screen));
+        QTRY_COMPARE(textOf(&screen, "total_sales"), QStringLiteral("₹700.00"));
+    }
+
+    void failedFirstLoadOffersRetry()
+    {
+        TestEnv env;
+        // The active year's name is no text (a blob; the column's text affinity
+        // would turn a number into text): the load fails.
+        env.exec("INSERT INTO financial_years (name, is_active) VALUES (X'3230', 1)");
+        const qint64 year = env.query("SELECT MAX(id) AS id FROM financial_years").first().value("id").toLongLong();
+        HomeScreen screen;
+        screen.resize(1280, 720);
+        screen.show();
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Offline Dashboard Error: .+"));
+        QTRY_VERIFY(settled(screen));
+        QVERIFY(!screen.state()->dashboard());
+        QCOMPARE(textOf(&screen, "errorText"), QStringLiteral("Unable to connect to local database."));
+        auto* retry = screen.findChild<QPushButton*>("retry");
+        QVERIFY(retry);
+        QCOMPARE(retry->text(), QStringLiteral("Retry"));
+        QVERIFY(!screen.findChild<QWidget*>("total_sales"));
+
+        env.exec(QStringLiteral("UPDATE financial_years SET name = 'FY 2025-26' WHERE id = %1").arg(year));
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY(settled(screen));
+        QTRY_COMPARE(textOf(&screen, "financialYear"), QStringLiteral("FY 2025-26"));
+        QVERIFY(!screen.findChild<QWidget*>("errorText"));
+    }
+
+    void failedRefreshKeepsThePreviousFigures()
+    {
+        TestEnv env;
+        env.insert("sales", {{"date", "2025-05-01"}, {"total_amount", 321.0}});
+        const qint64 year = env.insert("financial_years", {{"name", "FY 2025-26"}, {"is_active", 1}});
+        HomeScreen screen;
+        screen.resize(1280, 720);
+        screen.show();
+        QTRY_VERIFY(settled(screen));
+        QCOMPARE(textOf(&screen, "total_sales"), QStringLiteral("₹321.00"));
+        env.insert("sales", {{"date", "2025-05-02"}, {"total_amount", 1000.0}});
+        env.exec(QStringLiteral("UPDATE financial_years SET name = X'37' WHERE id = %1").arg(year));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Offline Dashboard Error: .+"));
+        QTest::mouseClick(screen.findChild<QToolButton*>("refreshDashboard"), Qt::LeftButton);
+        QTRY_VERIFY(settled(screen));
+        QTRY_VERIFY(screen.findChild<QLabel*>("total_sales"));
+        QCOMPARE(textOf(&screen, "total_sales"), QStringLiteral("₹321.00"));
+        QCOMPARE(textOf(&screen, "financialYear"), QStringLiteral("FY 2025-26"));
+        QVERIFY(!screen.findChild<QWidget*>("errorText"));
+    }
+
+    void rendersInBothThemesAndWidths_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        QTest::newRow("light, wide") << false << 1280;
+        QTest::newRow("dark, narrow") << true << 700;
+    }
+    void rendersInBothThemesAndWidths()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        ThemeManager::instance().setThemeMode(dark ? ThemeMode::Dark : ThemeMode::Light);
+        TestEnv env;
+        seedBusiness(env);
+        HomeScreen screen;
+        screen.resize(width, 900);
+        screen.show();
+        QTRY_VERIFY(settled(screen));
+        const QImage shot = screen.grab().toImage();
+        QCOMPARE(shot.width(), width);
+        // The liquidity card's gradient is drawn somewhere on the page.
+        auto* hero = screen.findChild<QWidget*>("liquidityCard");
+        QVERIFY(hero);
+        QTRY_VERIFY(hero->width() > 0);
+        const QImage card = hero->grab().toImage();
+        const QColor mid = card.pixelColor(card.width() / 2, card.height() - 4);
+        QVERIFY2(mid.green() > mid.red() && mid.green() > mid.blue(), qPrintable(mid.name()));
+        ThemeManager::instance().setThemeMode(ThemeMode::Light);
+    }
+};
+
+QTEST_MAIN(TestHomeScreen)
+#include "tst_home_screen.moc"
