@@ -1,16 +1,614 @@
 #include "widgets/app_drawer.h"
 
+#include "app/navigator.h"
+#include "app/screen_catalogue.h"
 #include "app/theme.h"
+#include "platform/cloud_client.h"
+#include "services/preferences.h"
+#include "views/core/login_screen.h"
+#include "views/core/main_layout.h"
+#include "widgets/branch_switcher.h"
+#include "widgets/breakpoints.h"
+#include "widgets/dialogs.h"
+#include "widgets/icons.h"
+#include "widgets/notice.h"
+#include "widgets/placeholder_screen.h"
+#include "widgets/spinner.h"
 
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+// ---- state -----------------------------------------------------------------
+
+void AppDrawerState::fetchProfileData()
+{
+    if (const auto v = Preferences::getString(QString::fromLatin1(PrefKeys::name)))
+        userName = *v;
+    if (const auto v = Preferences::getString(QString::fromLatin1(PrefKeys::role)))
+        userRole = *v;
+    if (const auto v = Preferences::getString(QString::fromLatin1(PrefKeys::profilePic)))
+        profilePic = *v;
+    if (const auto v = Preferences::getString(QString::fromLatin1(PrefKeys::activeBranchName)))
+        activeBranchName = *v;
+    if (Preferences::contains(QString::fromLatin1(PrefKeys::activeBranchId))) {
+        if (const auto v = Preferences::getInt(QString::fromLatin1(PrefKeys::activeBranchId)))
+            activeBranchId = *v;
+        else
+            qDebug().noquote() << "Drawer Profile Fetch Error: active_branch_id is not a number";
+    }
+}
+
+bool AppDrawerState::isUsablePicture(const std::optional<QString>& pic)
+{
+    return pic && !pic->trimmed().isEmpty() && *pic != QLatin1String("null");
+}
+
+QUrl AppDrawerState::pictureAddress(const QString& pic)
+{
+    if (pic.startsWith(QLatin1String("http")))
+        return QUrl(pic);
+    return QUrl(CloudClient::baseUrl() + pic);
+}
+
+// ---- profile picture -------------------------------------------------------
+
+class ProfileAvatar : public QWidget {
+public:
+    explicit ProfileAvatar(bool hasPicture, QWidget* parent) : QWidget(parent), m_expectPicture(hasPicture)
+    {
+        setObjectName(QStringLiteral("profilePicture"));
+        setFixedSize(50, 50);
+    }
+    void setPicture(const QPixmap& pm)
+    {
+        m_picture = pm;
+        update();
+    }
+    bool hasPicture() const { return !m_picture.isNull(); }
+    bool showsPersonIcon() const { return !m_expectPicture; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF outer = QRectF(rect()).adjusted(1, 1, -1, -1);
+        p.setPen(QPen(Brand::amber, 2));
+        p.setBrush(Theme::isDark() ? Brand::darkSurface : QColor(Qt::white));
+        p.drawEllipse(outer);
+        const QRectF inner = outer.adjusted(2, 2, -2, -2);
+        if (!m_picture.isNull()) {
+            QPainterPath clip;
+            clip.addEllipse(inner);
+            p.setClipPath(clip);
+            // Cropped to fill the circle.
+            const QSizeF s = QSizeF(m_picture.size()).scaled(inner.size(), Qt::KeepAspectRatioByExpanding);
+            const QRectF target(inner.center().x() - s.width() / 2, inner.center().y() - s.height() / 2, s.width(),
+                                s.height());
+            p.drawPixmap(target, m_picture, QRectF(m_picture.rect()));
+        } else if (!m_expectPicture) {
+            p.drawPixmap(QRectF(13, 13, 24, 24), Icons::pixmap(QStringLiteral("person"), Brand::green, 24),
+                         QRectF(0, 0, 24, 24));
+        }
+        // A picture that failed to load leaves the fill and the ring only.
+    }
+
+private:
+    bool m_expectPicture;
+    QPixmap m_picture;
+};
+
+namespace {
+class GradientBox : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QLinearGradient g(rect().topLeft(), rect().bottomRight());
+        g.setColorAt(0, Brand::greenDark);
+        g.setColorAt(1, Brand::green);
+        p.fillRect(rect(), g);
+    }
+};
+
+// A widget that runs a callback when clicked (the branch chip).
+class Tappable : public QWidget {
+public:
+    Tappable(std::function<void()> onTap, QWidget* parent) : QWidget(parent), m_onTap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap)
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+QLabel* elidedLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setText(text);
+    label->setToolTip(text);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+// Cuts a label's text with an ellipsis to the width it was given.
+class ElideFilter : public QObject {
+public:
+    ElideFilter(QLabel* label, const QString& full) : QObject(label), m_label(label), m_full(full)
+    {
+        label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize) {
+            const QString cut = m_label->fontMetrics().elidedText(m_full, Qt::ElideRight, m_label->width());
+            if (cut != m_label->text())
+                m_label->setText(cut);
+        }
+        return false;
+    }
+
+private:
+    QLabel* m_label;
+    QString m_full;
+};
+} // namespace
+
+// ---- drawer ----------------------------------------------------------------
 
 AppDrawer::AppDrawer(const QString& currentRoute, QWidget* parent) : QWidget(parent), m_currentRoute(currentRoute)
 {
     setObjectName(QStringLiteral("appDrawer"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#appDrawer { background: %1; }").arg(Theme::rgba(Theme::surface())));
-    auto* lay = new QVBoxLayout(this);
-    lay->addWidget(new QLabel(QStringLiteral("Kestro ERP"), this));
-    lay->addStretch();
+    const bool dark = Theme::isDark();
+    setStyleSheet(QStringLiteral("#appDrawer { background: %1; }").arg(Theme::rgba(Theme::background())));
+    m_state.fetchProfileData();
+
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(buildHeader(dark));
+
+    m_menu = new QScrollArea(this);
+    m_menu->setObjectName(QStringLiteral("drawerMenu"));
+    m_menu->setWidgetResizable(true);
+    m_menu->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_menu->setFrameShape(QFrame::NoFrame);
+    m_menu->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
+        "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+                              .arg(Theme::rgba(Theme::withAlpha(Theme::mutedText(), 0.45))));
+    auto* list = new QWidget(m_menu);
+    list->setObjectName(QStringLiteral("drawerMenuList"));
+    auto* items = new QVBoxLayout(list);
+    items->setContentsMargins(0, 12, 0, 24);
+    items->setSpacing(0);
+    items->addWidget(buildMenuItem(QStringLiteral("Dashboard"), QStringLiteral("dashboard"), dark));
+    const auto& groups = ScreenCatalogue::groups();
+    for (int g = 0; g < groups.size(); ++g) {
+        QList<QPair<QString, QString>> pairs;
+        for (const auto& e : ScreenCatalogue::entriesOf(g)) {
+            if (e.inDrawer)
+                pairs.append({e.title, e.icon});
+        }
+        if (QWidget* section = buildSection(groups.at(g).drawerCaption, pairs, dark))
+            items->addWidget(section);
+    }
+    auto* line = new QWidget(list);
+    line->setFixedHeight(1);
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::rgba(Theme::divider())));
+    items->addSpacing(12);
+    items->addWidget(line);
+    items->addSpacing(12);
+    items->addWidget(buildLogoutButton(dark));
+    items->addStretch(1);
+    m_menu->setWidget(list);
+    col->addWidget(m_menu, 1);
+
+    m_busy = new QWidget(this);
+    m_busy->setObjectName(QStringLiteral("switchingBranchLayer"));
+    m_busy->setAttribute(Qt::WA_StyledBackground);
+    m_busy->setStyleSheet(QStringLiteral("#switchingBranchLayer { background: rgba(0,0,0,138); }"));
+    auto* busyLay = new QVBoxLayout(m_busy);
+    busyLay->addStretch(1);
+    auto* spinRow = new QHBoxLayout;
+    spinRow->addStretch(1);
+    spinRow->addWidget(new Spinner(m_busy, Qt::white));
+    spinRow->addStretch(1);
+    busyLay->addLayout(spinRow);
+    busyLay->addStretch(1);
+    m_busy->hide();
+
+    loadPicture();
+}
+
+QWidget* AppDrawer::buildHeader(bool dark)
+{
+    Q_UNUSED(dark);
+    auto* outer = new QWidget(this);
+    auto* outerLay = new QVBoxLayout(outer);
+    // The header starts 20 below the top of the usable area.
+    outerLay->setContentsMargins(0, 20, 0, 0);
+    outerLay->setSpacing(0);
+    auto* header = new GradientBox(outer);
+    header->setObjectName(QStringLiteral("drawerHeader"));
+    outerLay->addWidget(header);
+    auto* col = new QVBoxLayout(header);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(14);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    m_avatar = new ProfileAvatar(AppDrawerState::isUsablePicture(m_state.profilePic), header);
+    top->addWidget(m_avatar);
+    auto* who = new QVBoxLayout;
+    who->setSpacing(4);
+    auto* name = elidedLabel(m_state.userName, header);
+    name->setObjectName(QStringLiteral("userName"));
+    name->setStyleSheet(QStringLiteral("color: white; font-size: 16px; font-weight: 800; background: transparent;"));
+    new ElideFilter(name, m_state.userName);
+    who->addWidget(name);
+    auto* role = new QLabel(m_state.userRole.toUpper(), header);
+    role->setObjectName(QStringLiteral("userRole"));
+    role->setStyleSheet(QStringLiteral("color: white; font-size: 10px; font-weight: 700; background: %1; "
+                                       "border: 1px solid %2; border-radius: 6px; padding: 2px 6px;")
+                            .arg(Theme::rgba(Theme::withAlpha(Brand::amber, 0.20)),
+                                 Theme::rgba(Theme::withAlpha(Brand::amber, 0.50))));
+    auto* roleRow = new QHBoxLayout;
+    roleRow->addWidget(role);
+    roleRow->addStretch(1);
+    who->addLayout(roleRow);
+    top->addLayout(who, 1);
+    col->addLayout(top);
+
+    auto* chip = new Tappable([this] { showBranchSwitcher(); }, header);
+    chip->setObjectName(QStringLiteral("branchChip"));
+    chip->setAttribute(Qt::WA_StyledBackground);
+    chip->setStyleSheet(QStringLiteral("#branchChip { background: rgba(255,255,255,46); border: 1px solid "
+                                       "rgba(255,255,255,64); border-radius: 8px; }"));
+    auto* chipRow = new QHBoxLayout(chip);
+    chipRow->setContentsMargins(10, 6, 6, 6);
+    chipRow->setSpacing(8);
+    auto* store = new QLabel(chip);
+    store->setPixmap(Icons::pixmap(QStringLiteral("storefront"), Qt::white, 16));
+    store->setStyleSheet(QStringLiteral("background: transparent;"));
+    chipRow->addWidget(store);
+    auto* branch = elidedLabel(m_state.activeBranchName, chip);
+    branch->setObjectName(QStringLiteral("activeBranchName"));
+    branch->setStyleSheet(
+        QStringLiteral("color: white; font-size: 12px; font-weight: 600; background: transparent; border: none;"));
+    new ElideFilter(branch, m_state.activeBranchName);
+    chipRow->addWidget(branch, 1);
+    auto* arrow = new QLabel(chip);
+    arrow->setPixmap(Icons::pixmap(QStringLiteral("arrow_drop_down"), Qt::white, 20));
+    arrow->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    chipRow->addWidget(arrow);
+    col->addWidget(chip);
+    return outer;
+}
+
+QWidget* AppDrawer::buildSection(const QString& caption, const QList<QPair<QString, QString>>& items, bool dark)
+{
+    if (items.isEmpty())
+        return nullptr;
+    auto* box = new QWidget(this);
+    box->setObjectName(QStringLiteral("drawerSection"));
+    box->setProperty("caption", caption);
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto* label = new QLabel(caption, box);
+    label->setObjectName(QStringLiteral("sectionCaption"));
+    QFont f = label->font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 10px; font-weight: 800; padding: 18px 24px 6px 24px;")
+                             .arg(Theme::rgba(dark ? Theme::withAlpha(Qt::white, 0.54) : Brand::muted)));
+    col->addWidget(label);
+    for (const auto& [title, icon] : items)
+        col->addWidget(buildMenuItem(title, icon, dark));
+    return box;
+}
+
+QWidget* AppDrawer::buildMenuItem(const QString& title, const QString& icon, bool dark)
+{
+    const bool selected = m_currentRoute == title;
+    const QColor fg = selected ? Brand::green
+                               : (dark ? Theme::withAlpha(Qt::white, 0.70) : Theme::withAlpha(Brand::text, 0.85));
+    const QColor iconColor = selected ? Brand::green : Theme::withAlpha(fg, fg.alphaF() * 0.70);
+    // "&" would mark a mnemonic; the titles mean the character itself.
+    auto* row = new QPushButton(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
+    row->setObjectName(Dialogs::objectNameFor(title));
+    row->setProperty("menuTitle", title);
+    row->setProperty("highlighted", selected);
+    row->setCursor(Qt::PointingHandCursor);
+    row->setIcon(Icons::icon(icon, iconColor, 18));
+    row->setIconSize(QSize(18, 18));
+    row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 9px 14px; margin: 1px 10px; "
+                                      "border-radius: 8px; font-size: 13px; font-weight: %1; color: %2; "
+                                      "background: %3; }"
+                                      "QPushButton:hover { background: %4; }")
+                           .arg(selected ? 800 : 600)
+                           .arg(Theme::rgba(fg),
+                                selected ? Theme::rgba(Theme::withAlpha(Brand::green, 0.10))
+                                         : QStringLiteral("transparent"),
+                                Theme::rgba(Theme::withAlpha(Brand::green, selected ? 0.14 : 0.06))));
+    connect(row, &QPushButton::clicked, this, [this, title] { nav(title); });
+    return row;
+}
+
+QWidget* AppDrawer::buildLogoutButton(bool dark)
+{
+    auto* wrap = new QWidget(this);
+    auto* lay = new QHBoxLayout(wrap);
+    lay->setContentsMargins(24, 0, 24, 0);
+    auto* button = new QPushButton(QStringLiteral("Secure Logout"), wrap);
+    button->setObjectName(QStringLiteral("secureLogout"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(Icons::icon(QStringLiteral("logout"), Brand::red, 18));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border-radius: 8px; padding: 10px; "
+                                         "font-weight: 700; } QPushButton:hover { background: %3; }")
+                              .arg(Theme::rgba(Brand::red), Theme::rgba(Theme::withAlpha(Brand::red, dark ? 0.15 : 0.10)),
+                                   Theme::rgba(Theme::withAlpha(Brand::red, dark ? 0.22 : 0.16))));
+    connect(button, &QPushButton::clicked, this, &AppDrawer::logout);
+    lay->addWidget(button);
+    return wrap;
+}
+
+QString AppDrawer::highlightedTitle() const
+{
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        if (b->property("highlighted").toBool())
+            return b->property("menuTitle").toString();
+    }
+    return {};
+}
+
+QStringList AppDrawer::menuTitles() const
+{
+    // Layout order, which findChildren does not promise.
+    QStringList out;
+    QList<QPushButton*> rows;
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        if (b->property("menuTitle").isValid())
+            rows << b;
+    }
+    std::sort(rows.begin(), rows.end(), [](QPushButton* a, QPushButton* b) {
+        return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y();
+    });
+    for (QPushButton* b : rows)
+        out << b->property("menuTitle").toString();
+    return out;
+}
+
+bool AppDrawer::showsPicture() const
+{
+    return m_avatar && m_avatar->hasPicture();
+}
+
+void AppDrawer::loadPicture()
+{
+    if (!AppDrawerState::isUsablePicture(m_state.profilePic))
+        return;
+    m_pictureUrl = AppDrawerState::pictureAddress(*m_state.profilePic);
+    QNetworkRequest request(m_pictureUrl);
+    request.setTransferTimeout(20000);
+    QNetworkReply* reply = CloudClient::network()->get(request);
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        if (reply->error() != QNetworkReply::NoError)
+            return;
+        QPixmap pm;
+        if (pm.loadFromData(reply->readAll()))
+            m_avatar->setPicture(pm);
+    });
+}
+
+void AppDrawer::nav(const QString& title)
+{
+    // An overlay closes before the new screen opens; a sidebar stays.
+    emit itemChosen();
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    if (title == QLatin1String("Dashboard")) {
+        navigator->pushAndClear(new MainLayout);
+        return;
+    }
+    QWidget* screen = ScreenCatalogue::make(title);
+    navigator->push(screen ? screen : new PlaceholderScreen(title));
+}
+
+void AppDrawer::logout()
+{
+    Preferences::clear();
+    Navigator* navigator = Navigator::root() ? Navigator::root() : Navigator::of(this);
+    if (navigator)
+        navigator->pushAndClear(new LoginScreen);
+}
+
+void AppDrawer::showBranchSwitcher()
+{
+    QPointer<AppDrawer> self(this);
+    BranchSwitcher::open(this, m_state.activeBranchId, [self](qint64 id, const QString& name) {
+        if (self)
+            self->changeBranch(id, name);
+    });
+}
+
+void AppDrawer::changeBranch(qint64 id, const QString& name)
+{
+    setSwitchingBranch(true);
+    QPointer<AppDrawer> self(this);
+    // Bound to the application, not the drawer: a switch that succeeds after
+    // the drawer is gone is still stored.
+    CloudClient::setBranch(id, QCoreApplication::instance(), [self, id, name](CloudClient::SetBranchResult r) {
+        QWidget* anchor = self ? static_cast<QWidget*>(self) : Navigator::root();
+        switch (r) {
+        case CloudClient::SetBranchResult::Switched:
+            Preferences::setInt(QString::fromLatin1(PrefKeys::activeBranchId), id);
+            Preferences::setString(QString::fromLatin1(PrefKeys::activeBranchName), name);
+            if (self) {
+                if (Navigator* navigator = Navigator::of(self))
+                    navigator->pushAndClear(new MainLayout);
+            }
+            return;
+        case CloudClient::SetBranchResult::Refused:
+            Notice::error(anchor, QStringLiteral("Failed to switch branch. Check permissions."));
+            break;
+        case CloudClient::SetBranchResult::Failed:
+            Notice::error(anchor, QStringLiteral("Network error. Could not switch branch."));
+            break;
+        }
+        if (self)
+            self->setSwitchingBranch(false);
+    });
+}
+
+void AppDrawer::setSwitchingBranch(bool on)
+{
+    m_state.isSwitchingBranch = on;
+    m_busy->setGeometry(rect());
+    m_busy->setVisible(on);
+    if (on)
+        m_busy->raise();
+}
+
+void AppDrawer::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    m_busy->setGeometry(rect());
+}
+
+// ---- overlay ---------------------------------------------------------------
+
+DrawerOverlay::DrawerOverlay(const QString& currentRoute, QWidget* host, int edgeTop)
+    : QObject(host), m_host(host), m_edgeTop(edgeTop)
+{
+    m_scrim = new QWidget(host);
+    m_scrim->setObjectName(QStringLiteral("drawerScrim"));
+    m_scrim->setAttribute(Qt::WA_StyledBackground);
+    m_scrim->setStyleSheet(QStringLiteral("#drawerScrim { background: rgba(0,0,0,138); }"));
+    m_scrim->hide();
+    m_scrim->installEventFilter(this);
+
+    m_drawer = new AppDrawer(currentRoute, host);
+    m_drawer->hide();
+    connect(m_drawer, &AppDrawer::itemChosen, this, &DrawerOverlay::close);
+
+    m_edge = new QWidget(host);
+    m_edge->setObjectName(QStringLiteral("drawerEdge"));
+    m_edge->installEventFilter(this);
+    m_edge->show();
+
+    host->installEventFilter(this);
+    place();
+}
+
+DrawerOverlay::~DrawerOverlay()
+{
+    if (m_host)
+        m_host->removeEventFilter(this);
+    delete m_scrim;
+    delete m_drawer;
+    delete m_edge;
+}
+
+bool DrawerOverlay::isOpen() const
+{
+    return m_drawer && m_drawer->isVisible();
+}
+
+void DrawerOverlay::open()
+{
+    if (!m_drawer)
+        return;
+    place();
+    m_scrim->show();
+    m_scrim->raise();
+    m_drawer->show();
+    m_drawer->raise();
+}
+
+void DrawerOverlay::close()
+{
+    if (m_drawer)
+        m_drawer->hide();
+    if (m_scrim)
+        m_scrim->hide();
+}
+
+void DrawerOverlay::place()
+{
+    if (!m_host)
+        return;
+    const QRect r = m_host->rect();
+    m_scrim->setGeometry(r);
+    m_drawer->setGeometry(0, 0, qMin(Breakpoints::sidebarWidth, r.width()), r.height());
+    m_edge->setGeometry(0, m_edgeTop, 20, qMax(0, r.height() - m_edgeTop));
+    m_edge->raise();
+    if (isOpen()) {
+        m_scrim->raise();
+        m_drawer->raise();
+    }
+}
+
+bool DrawerOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_host && event->type() == QEvent::Resize) {
+        place();
+    } else if (watched == m_host && event->type() == QEvent::ChildAdded) {
+        // Keep the edge strip above content added later.
+        if (m_edge && !isOpen())
+            m_edge->raise();
+    } else if (watched == m_scrim && event->type() == QEvent::MouseButtonPress) {
+        close();
+        return true;
+    } else if (watched == m_edge) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_pressX = int(me->position().x());
+            return true;
+        }
+        if ((event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease) && m_pressX >= 0) {
+            // A swipe to the right from the left edge opens the drawer.
+            if (m_edge->mapTo(m_host, me->position().toPoint()).x() - m_pressX >= 24) {
+                m_pressX = -1;
+                open();
+            } else if (event->type() == QEvent::MouseButtonRelease) {
+                m_pressX = -1;
+            }
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }

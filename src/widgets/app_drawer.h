@@ -1,19 +1,112 @@
 #pragma once
 
+#include <QPointer>
+#include <QString>
+#include <QUrl>
 #include <QWidget>
 
-// The navigation drawer: profile header, branch chip and the menu sections.
-// Used as the 260-wide sidebar or as the overlay drawer of a page.
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+class ProfileAvatar;
+
+// What the drawer shows about the signed-in user and the active branch,
+// read from the preferences when the drawer is made.
+struct AppDrawerState {
+    QString userName = QStringLiteral("Admin User");
+    QString userRole = QStringLiteral("Administrator");
+    std::optional<QString> profilePic;
+    QString activeBranchName = QStringLiteral("All Branches (HO)");
+    qint64 activeBranchId = 0;
+    bool isSwitchingBranch = false;
+
+    // Fills the fields from the preference store; an absent or unreadable
+    // key keeps the field's value.
+    void fetchProfileData();
+
+    // A picture value is usable when present, not blank and not "null".
+    static bool isUsablePicture(const std::optional<QString>& pic);
+    // Full addresses are used as they stand; anything else is joined to the
+    // cloud base address.
+    static QUrl pictureAddress(const QString& pic);
+};
+
+// The navigation drawer: profile header, branch chip, "Dashboard" and the ten
+// sections of the screen catalogue, and "Secure Logout". Used as the
+// 260-wide sidebar or as the overlay drawer of a page.
 class AppDrawer : public QWidget {
     Q_OBJECT
 public:
     explicit AppDrawer(const QString& currentRoute, QWidget* parent = nullptr);
     QString currentRoute() const { return m_currentRoute; }
+    const AppDrawerState& state() const { return m_state; }
+
+    // The title of the highlighted row; empty when currentRoute names none.
+    QString highlightedTitle() const;
+    // The menu rows' titles, top to bottom.
+    QStringList menuTitles() const;
+    // The address the profile picture is loaded from (empty when none is usable).
+    QUrl pictureUrl() const { return m_pictureUrl; }
+    // True once a picture has been loaded and is shown.
+    bool showsPicture() const;
+
+    // Opens what a title stands for: "Dashboard" a fresh shell alone on the
+    // stack, a catalogue title its screen, anything else the placeholder page.
+    void nav(const QString& title);
+    void logout();
+    void showBranchSwitcher();
+    // Tells the cloud service about the chosen branch, stores it and restarts
+    // the shell; on failure a red notice and the drawer is usable again.
+    void changeBranch(qint64 id, const QString& name);
 
 signals:
     // The drawer chose a destination; an overlay closes itself on this.
     void itemChosen();
 
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
 private:
+    QWidget* buildHeader(bool dark);
+    QWidget* buildSection(const QString& caption, const QList<QPair<QString, QString>>& items, bool dark);
+    QWidget* buildMenuItem(const QString& title, const QString& icon, bool dark);
+    QWidget* buildLogoutButton(bool dark);
+    void setSwitchingBranch(bool on);
+    void loadPicture();
+
     QString m_currentRoute;
+    AppDrawerState m_state;
+    QUrl m_pictureUrl;
+    ProfileAvatar* m_avatar = nullptr;
+    QScrollArea* m_menu = nullptr;
+    QWidget* m_busy = nullptr;
+};
+
+// The slide-in form of the drawer over a page: a dimming layer, a new
+// AppDrawer at the left edge, and a thin strip along the left edge (below
+// the title bar) that opens it on a swipe to the right.
+class DrawerOverlay : public QObject {
+    Q_OBJECT
+public:
+    DrawerOverlay(const QString& currentRoute, QWidget* host, int edgeTop = 56);
+    ~DrawerOverlay() override;
+
+    AppDrawer* drawer() const { return m_drawer; }
+    bool isOpen() const;
+    void open();
+    void close();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+
+    QPointer<QWidget> m_host;
+    QPointer<QWidget> m_scrim;
+    QPointer<AppDrawer> m_drawer;
+    QPointer<QWidget> m_edge;
+    int m_edgeTop;
+    int m_pressX = -1;
 };

@@ -4,30 +4,51 @@
 #include "app/theme.h"
 #include "widgets/icons.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+constexpr int kBarHeight = 56;
+constexpr int kLeadingSize = 40;
+constexpr int kEdge = 8;
+constexpr int kGap = 16;
+
+QLabel* makeLabel(const QString& text, const char* name, int px, int weight, double spacing, const QString& color,
+                  QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    QFont f = label->font();
+    f.setPixelSize(px);
+    f.setWeight(QFont::Weight(weight));
+    f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    label->setFont(f);
+    // The application style sheet sets a font size on every widget, so the
+    // size and weight are repeated here to win over it.
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: %2px; font-weight: %3;")
+                             .arg(color)
+                             .arg(px)
+                             .arg(weight));
+    return label;
+}
+} // namespace
+
 CustomAppBar::CustomAppBar(const QString& title, const QString& subtitle, bool showBackButton, QWidget* action,
                            QWidget* parent)
     : QWidget(parent), m_title(title), m_subtitle(subtitle), m_showBackButton(showBackButton), m_action(action)
 {
     setObjectName(QStringLiteral("customAppBar"));
-    setFixedHeight(56);
+    setFixedHeight(kBarHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 0, 12, 0);
-    row->setSpacing(8);
 
     m_leading = new QToolButton(this);
     m_leading->setObjectName(QStringLiteral("leadingButton"));
     m_leading->setAutoRaise(true);
     m_leading->setIconSize(QSize(22, 22));
-    m_leading->setFixedSize(40, 40);
+    m_leading->setFixedSize(kLeadingSize, kLeadingSize);
     m_leading->setCursor(Qt::PointingHandCursor);
     m_leading->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 20px; }"
                                             "QToolButton:hover { background: rgba(255,255,255,40); }"));
@@ -39,46 +60,23 @@ CustomAppBar::CustomAppBar(const QString& title, const QString& subtitle, bool s
             nav->pop();
         }
     });
-    row->addWidget(m_leading);
 
-    auto* titleBlock = new QWidget(this);
-    auto* col = new QVBoxLayout(titleBlock);
+    m_titleBlock = new QWidget(this);
+    m_titleBlock->setObjectName(QStringLiteral("appBarTitleBlock"));
+    auto* col = new QVBoxLayout(m_titleBlock);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     if (!subtitle.isEmpty()) {
-        auto* sub = new QLabel(subtitle.toUpper(), titleBlock);
-        sub->setObjectName(QStringLiteral("appBarSubtitle"));
-        sub->setStyleSheet(QStringLiteral("color: rgba(255,255,255,178); font-size: 10px; font-weight: 700; "
-                                          "letter-spacing: 1.5px; background: transparent;"));
+        auto* sub = makeLabel(subtitle.toUpper(), "appBarSubtitle", 10, 700, 1.5,
+                              Theme::rgba(Theme::withAlpha(Qt::white, 0.70)), m_titleBlock);
         col->addWidget(sub);
     }
-    auto* heading = new QLabel(title, titleBlock);
-    heading->setObjectName(QStringLiteral("appBarTitle"));
-    heading->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: 800; letter-spacing: -0.5px; "
-                                          "background: transparent;"));
+    auto* heading = makeLabel(title, "appBarTitle", 18, 800, -0.5, QStringLiteral("white"), m_titleBlock);
     col->addWidget(heading);
 
-    m_leftSpacer = new QWidget(this);
-    m_leftSpacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    if (subtitle.isEmpty()) {
-        // Centred title: equal stretch on both sides.
-        row->addStretch(1);
-        row->addWidget(titleBlock);
-        row->addStretch(1);
-        m_leftSpacer->hide();
-    } else {
-        row->addWidget(titleBlock);
-        row->addStretch(1);
-        m_leftSpacer->hide();
-    }
     if (m_action) {
         m_action->setParent(this);
-        row->addWidget(m_action);
-    } else if (subtitle.isEmpty()) {
-        // Balance the leading control so the title stays centred.
-        auto* pad = new QWidget(this);
-        pad->setFixedWidth(40);
-        row->addWidget(pad);
+        m_action->show();
     }
     updateLeading();
 }
@@ -99,9 +97,10 @@ QString CustomAppBar::leadingKind() const
     // bottom entry of its navigator.
     const Navigator* nav = Navigator::of(this);
     if (nav) {
-        for (QWidget* screen = parentWidget(); screen; screen = screen->parentWidget()) {
-            if (screen->parentWidget() == nav || (nav->indexOf(screen) >= 0))
-                return nav->indexOf(screen) > 0 ? QStringLiteral("back") : QStringLiteral("none");
+        for (const QWidget* w = this; w; w = w->parentWidget()) {
+            const int index = nav->indexOf(const_cast<QWidget*>(w));
+            if (index >= 0)
+                return index > 0 ? QStringLiteral("back") : QStringLiteral("none");
         }
     }
     return QStringLiteral("none");
@@ -110,16 +109,47 @@ QString CustomAppBar::leadingKind() const
 void CustomAppBar::updateLeading()
 {
     const QString kind = leadingKind();
+    const bool menu = kind == QLatin1String("menu");
     m_leading->setVisible(kind != QLatin1String("none"));
-    m_leading->setIcon(Icons::icon(kind == QLatin1String("menu") ? QStringLiteral("menu")
-                                                                  : QStringLiteral("arrow_back_ios_new"),
-                                   Qt::white, kind == QLatin1String("menu") ? 24 : 20));
-    m_leading->setToolTip(kind == QLatin1String("menu") ? QStringLiteral("Open navigation menu") : QStringLiteral("Back"));
+    m_leading->setIcon(Icons::icon(menu ? QStringLiteral("menu") : QStringLiteral("arrow_back_ios_new"), Qt::white,
+                                   menu ? 24 : 20));
+    m_leading->setToolTip(menu ? QStringLiteral("Open navigation menu") : QStringLiteral("Back"));
+    placeChildren();
+}
+
+void CustomAppBar::placeChildren()
+{
+    const int w = width();
+    const bool hasLeading = !m_leading->isHidden();
+    m_leading->move(kEdge, (kBarHeight - kLeadingSize) / 2);
+
+    int right = w - 12;
+    if (m_action) {
+        const QSize s = m_action->sizeHint().boundedTo(QSize(w / 2, kBarHeight));
+        m_action->setGeometry(right - s.width(), (kBarHeight - s.height()) / 2, s.width(), s.height());
+        right -= s.width() + 8;
+    }
+    const int left = hasLeading ? kEdge + kLeadingSize + 8 : kGap;
+    const QSize t = m_titleBlock->sizeHint();
+    const int avail = qMax(0, right - left);
+    const int tw = qMin(t.width(), avail);
+    int x = left;
+    if (m_subtitle.isEmpty()) {
+        // Centred in the whole bar, pushed aside only where the controls need the room.
+        x = qBound(left, (w - tw) / 2, qMax(left, right - tw));
+    }
+    m_titleBlock->setGeometry(x, (kBarHeight - t.height()) / 2, tw, t.height());
 }
 
 void CustomAppBar::showEvent(QShowEvent*)
 {
     updateLeading();
+}
+
+void CustomAppBar::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    placeChildren();
 }
 
 void CustomAppBar::paintEvent(QPaintEvent*)

@@ -6,9 +6,10 @@
 
 class QLabel;
 class QToolButton;
-class QHBoxLayout;
 
-// The gradient title bar of every screen (height 56).
+// The gradient title bar of every screen (height 56): an optional caption
+// above the title (without one the title is centred), an optional back
+// arrow and an optional single trailing control.
 class CustomAppBar : public QWidget {
     Q_OBJECT
 public:
@@ -25,15 +26,20 @@ public:
     void setDrawerOpener(std::function<void()> open);
     // What the leading control currently is: "back", "menu" or "none".
     QString leadingKind() const;
+    // The title block (caption and title), for layout checks.
+    QWidget* titleBlock() const { return m_titleBlock; }
 
     QSize sizeHint() const override { return {800, 56}; }
+    QSize minimumSizeHint() const override { return {0, 56}; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     void updateLeading();
+    void placeChildren();
 
     QString m_title;
     QString m_subtitle;
@@ -41,5 +47,5 @@ private:
     QWidget* m_action;
     std::function<void()> m_openDrawer;
     QToolButton* m_leading;
-    QWidget* m_leftSpacer;
+    QWidget* m_titleBlock;
 };

@@ -1,12 +1,12 @@
 #include "widgets/responsive_layout.h"
 
+#include "app/navigator.h"
 #include "app/theme.h"
 #include "widgets/app_drawer.h"
 #include "widgets/breakpoints.h"
 #include "widgets/custom_app_bar.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 ResponsiveLayout::ResponsiveLayout(QWidget* body, const QString& currentRoute, CustomAppBar* appBar,
@@ -32,7 +32,15 @@ ResponsiveLayout::ResponsiveLayout(QWidget* body, const QString& currentRoute, C
         m_fab->setParent(this);
         m_fab->raise();
     }
-    arrange(width() > 0 ? width() : 1280);
+    // Until the frame is laid out, the window's width is the best guess of
+    // the width it will get; building for it spares a second drawer.
+    const Navigator* root = Navigator::root();
+    arrange(root && root->width() > 0 ? root->width() : 1280);
+}
+
+AppDrawer* ResponsiveLayout::overlayDrawer() const
+{
+    return m_overlay ? m_overlay->drawer() : nullptr;
 }
 
 void ResponsiveLayout::arrange(int width)
@@ -41,12 +49,10 @@ void ResponsiveLayout::arrange(int width)
     if (mode == m_mode)
         return;
     m_mode = mode;
-    // Every switch builds a new drawer for the new form.
     delete m_sidebarBox;
     m_sidebarBox = nullptr;
     delete m_overlay;
-    delete m_scrim;
-    m_scrim = nullptr;
+    m_overlay = nullptr;
     auto* row = static_cast<QHBoxLayout*>(m_row->layout());
     if (mode == 1) {
         m_sidebarBox = new QWidget(m_row);
@@ -54,7 +60,7 @@ void ResponsiveLayout::arrange(int width)
         m_sidebarBox->setFixedWidth(Breakpoints::sidebarWidth);
         m_sidebarBox->setAttribute(Qt::WA_StyledBackground);
         m_sidebarBox->setStyleSheet(QStringLiteral("#sidebarBox { border-right: 1px solid %1; }")
-                                        .arg(Theme::rgba(Theme::withAlpha(Theme::textColor(), 0.05))));
+                                        .arg(Theme::rgba(Theme::withAlpha(Theme::divider(), 0.05))));
         auto* lay = new QVBoxLayout(m_sidebarBox);
         lay->setContentsMargins(0, 0, 1, 0);
         m_sidebar = new AppDrawer(m_currentRoute, m_sidebarBox);
@@ -63,15 +69,7 @@ void ResponsiveLayout::arrange(int width)
         m_appBar->setDrawerOpener({});
     } else {
         m_sidebar = nullptr;
-        m_scrim = new QWidget(this);
-        m_scrim->setObjectName(QStringLiteral("drawerScrim"));
-        m_scrim->setAttribute(Qt::WA_StyledBackground);
-        m_scrim->setStyleSheet(QStringLiteral("#drawerScrim { background: rgba(0,0,0,120); }"));
-        m_scrim->hide();
-        m_scrim->installEventFilter(this);
-        m_overlay = new AppDrawer(m_currentRoute, this);
-        m_overlay->hide();
-        connect(m_overlay, &AppDrawer::itemChosen, this, &ResponsiveLayout::closeDrawer);
+        m_overlay = new DrawerOverlay(m_currentRoute, this, m_appBar->height());
         m_appBar->setDrawerOpener([this] { openDrawer(); });
     }
     placeFloating();
@@ -79,44 +77,25 @@ void ResponsiveLayout::arrange(int width)
 
 bool ResponsiveLayout::isDrawerOpen() const
 {
-    return m_overlay && m_overlay->isVisible();
+    return m_overlay && m_overlay->isOpen();
 }
 
 void ResponsiveLayout::openDrawer()
 {
-    if (!m_overlay)
-        return;
-    m_scrim->setGeometry(rect());
-    m_scrim->show();
-    m_scrim->raise();
-    m_overlay->setGeometry(0, 0, qMin(304, width() - 56), height());
-    m_overlay->show();
-    m_overlay->raise();
+    if (m_overlay)
+        m_overlay->open();
 }
 
 void ResponsiveLayout::closeDrawer()
 {
     if (m_overlay)
-        m_overlay->hide();
-    if (m_scrim)
-        m_scrim->hide();
-}
-
-void ResponsiveLayout::mousePressEvent(QMouseEvent* e)
-{
-    if (isDrawerOpen() && !m_overlay->geometry().contains(e->position().toPoint()))
-        closeDrawer();
-    else if (!isDrawerOpen() && m_overlay && e->position().x() < 20) // edge swipe
-        openDrawer();
-    QWidget::mousePressEvent(e);
+        m_overlay->close();
 }
 
 void ResponsiveLayout::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     arrange(width());
-    if (isDrawerOpen())
-        openDrawer();
     placeFloating();
 }
 
@@ -127,5 +106,7 @@ void ResponsiveLayout::placeFloating()
     m_fab->adjustSize();
     const QSize s = m_fab->sizeHint();
     m_fab->setGeometry(width() - s.width() - 16, height() - s.height() - 16, s.width(), s.height());
-    m_fab->raise();
+    // Under an open overlay drawer, above everything else.
+    if (!isDrawerOpen())
+        m_fab->raise();
 }

@@ -3,12 +3,15 @@
 #include <QPointer>
 #include <QWidget>
 
-class AppDrawer;
+#include "widgets/app_drawer.h"
 class CustomAppBar;
+class DrawerOverlay;
 
 // The page frame of registers, reports and most forms: title bar on top,
 // content below, an optional floating button, and the drawer as a 260-wide
-// sidebar (850 or wider) or as an overlay opened from the title bar.
+// sidebar (850 or wider) or as an overlay opened from the title bar's menu
+// button or by a swipe from the left edge. Every switch between the two
+// forms builds a new drawer.
 class ResponsiveLayout : public QWidget {
     Q_OBJECT
 public:
@@ -22,14 +25,13 @@ public:
 
     bool hasSidebar() const { return m_sidebar != nullptr; }
     AppDrawer* sidebar() const { return m_sidebar; }
-    AppDrawer* overlayDrawer() const { return m_overlay; }
+    AppDrawer* overlayDrawer() const;
     bool isDrawerOpen() const;
     void openDrawer();
     void closeDrawer();
 
 protected:
     void resizeEvent(QResizeEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
 
 private:
     void arrange(int width);
@@ -42,7 +44,6 @@ private:
     QWidget* m_row;
     QWidget* m_sidebarBox = nullptr;
     QPointer<AppDrawer> m_sidebar;
-    QPointer<AppDrawer> m_overlay;
-    QWidget* m_scrim = nullptr;
+    DrawerOverlay* m_overlay = nullptr;
     int m_mode = -1; // 1 sidebar, 0 overlay
 };
