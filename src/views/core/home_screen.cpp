@@ -164,6 +164,39 @@ protected:
     }
 };
 
+// An amount that shrinks its type to fit a narrow card rather than hide digits.
+class FitLabel : public QLabel {
+public:
+    FitLabel(const QString& text, int pixelSize) : QLabel(text), m_px(pixelSize)
+    {
+        QFont f = font();
+        f.setPixelSize(pixelSize);
+        f.setBold(true);
+        setFont(f);
+    }
+    QSize minimumSizeHint() const override { return {10, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {10, QLabel::sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        QFont f = font();
+        for (int px = m_px; px > 9; --px) {
+            f.setPixelSize(px);
+            if (QFontMetrics(f).horizontalAdvance(text()) <= contentsRect().width())
+                break;
+        }
+        p.setFont(f);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+private:
+    int m_px;
+};
+
 QFrame* makeCard(const QString& name, bool dark, bool shadow, int radius = 16)
 {
     auto* card = new QFrame;
@@ -193,6 +226,22 @@ QLabel* iconSquare(const QString& icon, const QColor& accent, int box, int glyph
                          .arg(radius));
     return l;
 }
+
+// Keeps its content at most 1400 wide and centred, with a margin of 24.
+class CentredPage : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        if (layout()) {
+            const int side = std::max(24, (e->size().width() - 1400) / 2);
+            layout()->setContentsMargins(side, 24, side, 24);
+        }
+    }
+};
 
 // The liquidity card's brand gradient, rounded.
 class HeroCard : public QWidget {
@@ -392,15 +441,14 @@ QWidget* HomeScreen::buildDashboard(const QVariantMap& d)
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
     scroll->viewport()->setAutoFillBackground(false);
 
-    auto* outer = new QWidget;
+    auto* outer = new CentredPage;
     outer->setAttribute(Qt::WA_TranslucentBackground);
     outer->setAutoFillBackground(false);
     auto* outerLay = new QHBoxLayout(outer);
     outerLay->setContentsMargins(24, 24, 24, 24);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("dashboardContent"));
-    content->setMaximumWidth(1400);
-    outerLay->addWidget(content, 1, Qt::AlignTop | Qt::AlignHCenter);
+    outerLay->addWidget(content);
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -587,11 +635,10 @@ QWidget* HomeScreen::buildMiniCard(const QString& title, const QString& objectNa
     caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     top->addWidget(caption, 1);
     lay->addLayout(top);
-    auto* value = new ElidedLabel(amount);
+    auto* value = new FitLabel(amount, 20);
     value->setObjectName(objectName);
     value->setToolTip(amount);
-    value->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: 700; background: transparent;")
-                             .arg(Theme::rgba(text(dark))));
+    value->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Theme::rgba(text(dark))));
     lay->addWidget(value);
     return card;
 }
