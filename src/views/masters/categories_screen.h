@@ -1,9 +1,38 @@
 #pragma once
 
-#include "widgets/placeholder_screen.h"
+#include "services/database_handle.h"
 
-class CategoriesScreen : public PlaceholderScreen {
+#include <QWidget>
+
+#include <optional>
+
+class RegisterFrame;
+
+// What the categories register knows without widgets.
+struct CategoriesScreenState {
+    // The four stored category types, in the order the form offers them.
+    static const QStringList& categoryTypes();
+    // A stored type as the screens show it: every "_" as a blank.
+    static QString shownType(const QString& stored);
+    // The type a register row is shown with: a row without one shows as "Raw_Crop".
+    static QString rowType(const Row& row);
+    // The texts the search looks in: the name and the stored type.
+    static QStringList searchedTexts(const Row& row);
+    // The rows of a read answer's data.
+    static Rows parseList(const QVariant& data);
+};
+
+// The register of product categories.
+class CategoriesScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit CategoriesScreen(QWidget* parent = nullptr) : PlaceholderScreen(QStringLiteral("Products Categories"), parent) {}
+    explicit CategoriesScreen(QWidget* parent = nullptr);
+
+    RegisterFrame* frame() const { return m_frame; }
+    void fetchCategories();
+    void deleteCategory(qint64 id);
+    void openForm(const std::optional<Row>& category);
+
+private:
+    RegisterFrame* m_frame;
 };

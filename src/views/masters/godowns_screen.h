@@ -1,9 +1,33 @@
 #pragma once
 
-#include "widgets/placeholder_screen.h"
+#include "services/database_handle.h"
 
-class GodownsScreen : public PlaceholderScreen {
+#include <QWidget>
+
+#include <optional>
+
+class RegisterFrame;
+
+// What the godowns register knows without widgets.
+struct GodownsScreenState {
+    static Rows parseSafeList(const QVariant& data);
+    static QStringList searchedTexts(const Row& row);
+    static QString locationText(const Row& row);
+    static QString capacityText(const Row& row);
+    static bool isActive(const Row& row);
+};
+
+// The register of godowns and warehouses.
+class GodownsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit GodownsScreen(QWidget* parent = nullptr) : PlaceholderScreen(QStringLiteral("Godowns / Warehouses"), parent) {}
+    explicit GodownsScreen(QWidget* parent = nullptr);
+
+    RegisterFrame* frame() const { return m_frame; }
+    void fetchGodowns();
+    void deleteGodown(qint64 id);
+    void navigateToAddEditForm(const std::optional<Row>& godownData = std::nullopt);
+
+private:
+    RegisterFrame* m_frame;
 };

@@ -1,0 +1,126 @@
+#include "views/masters/brands_screen.h"
+
+#include "app/theme.h"
+#include "services/api_service.h"
+#include "services/local_db_service.h"
+#include "services/product_service.h"
+#include "views/masters/brand_dialog.h"
+#include "views/masters/catalogue_widgets.h"
+#include "widgets/form_frame.h"
+#include "widgets/notice.h"
+#include "widgets/register_frame.h"
+
+#include <QLabel>
+#include <QPointer>
+
+QStringList BrandsScreenState::searchedTexts(const Row& row)
+{
+    return {row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("description")).toString()};
+}
+
+Rows BrandsScreenState::parseList(const QVariant& data)
+{
+    if (data.typeId() == QMetaType::QVariantMap && data.toMap().contains(QStringLiteral("product_brands")))
+        return ApiService::parseSafeList(data, QStringLiteral("product_brands"));
+    return ApiService::parseSafeList(data, QStringLiteral("brands"));
+}
+
+QString BrandsScreenState::descriptionText(const Row& row)
+{
+    const QVariant d = row.value(QStringLiteral("description"));
+    return d.isNull() || d.toString().isEmpty() ? QStringLiteral("-") : d.toString();
+}
+
+BrandsScreen::BrandsScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("brandsScreen"));
+    m_frame = new RegisterFrame;
+    m_frame->setSearch(QStringLiteral("Search brands..."), 3, 5);
+    m_frame->setSearchedTexts(&BrandsScreenState::searchedTexts);
+    m_frame->setEmptyText(QStringLiteral("No brands found."));
+    m_frame->setColumns(
+        {{QStringLiteral("Brand Name")}, {QStringLiteral("Description")}, {QStringLiteral("Actions")}},
+        [this](const Row& row, int column) -> RegisterCell {
+            switch (column) {
+            case 0: {
+                const QVariant name = row.value(QStringLiteral("name"));
+                return CatalogueWidgets::widgetCell(RegisterFrame::iconText(
+                    QStringLiteral("loyalty"), Brand::green, name.isNull() ? QStringLiteral("Unknown") : name.toString(), true));
+            }
+            case 1: {
+                auto* label = new QLabel(BrandsScreenState::descriptionText(row));
+                label->setObjectName(QStringLiteral("cellText"));
+                label->setWordWrap(true);
+                label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2 + 2);
+                label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::rgba(Theme::mutedText())));
+                return CatalogueWidgets::widgetCell(label);
+            }
+            default: {
+                const Row copy = row;
+                const auto id = idFromText(row.value(QStringLiteral("id")));
+                return CatalogueWidgets::widgetCell(RegisterFrame::actions({
+                    {QStringLiteral("edit"), QStringLiteral("Edit Brand"), Brand::blue, [this, copy] { showBrandDialog(copy); }},
+                    {QStringLiteral("delete"), QStringLiteral("Delete Brand"), Brand::red,
+                     [this, id] {
+                         if (id)
+                             deleteBrand(*id);
+                     }},
+                }));
+            }
+            }
+        });
+    m_frame->setRowActivated([this](const Row& row) { showBrandDialog(row); });
+    m_frame->setLoader(RegisterFrame::apiLoader(QStringLiteral("product_brands"), &BrandsScreenState::parseList),
+                       QStringLiteral("Error fetching brands: "));
+    RegisterFrame::mount(this, m_frame, QStringLiteral("Products Brands"), QStringLiteral("Product Brands"),
+                         RegisterFrame::floatingButton(QStringLiteral("New Brand"), [this] { showBrandDialog(); }));
+    fetchBrands();
+}
+
+void BrandsScreen::fetchBrands()
+{
+    m_frame->reload();
+}
+
+void BrandsScreen::showBrandDialog(const std::optional<Row>& brandData)
+{
+    auto* dialog = new BrandDialog(brandData, [self = QPointer<BrandsScreen>(this)](const Row& row) {
+        if (self)
+            self->saveBrand(row);
+    }, this);
+    dialog->open();
+}
+
+void BrandsScreen::saveBrand(const Row& row)
+{
+    ApiService()
+        .postApi(QStringLiteral("product_brands"), row)
+        .then(this,
+              [this](const QVariantMap& response) {
+                  const QString message = response.value(QStringLiteral("message")).toString();
+                  if (isOk(response, true)) {
+                      Notice::success(this, message.isEmpty() ? QStringLiteral("Brand saved successfully") : message);
+                      fetchBrands();
+                      emit saveFinished(true);
+                      return;
+                  }
+                  Notice::error(this, message.isEmpty() ? QStringLiteral("Failed to save brand") : message);
+                  emit saveFinished(false);
+              })
+        .onFailed(this, [this](const std::exception& e) {
+            Notice::error(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+            emit saveFinished(false);
+        });
+}
+
+void BrandsScreen::deleteBrand(qint64 id)
+{
+    m_frame->confirmDelete(
+        QStringLiteral("Delete Brand?"),
+        QStringLiteral("Are you sure you want to delete this brand? It cannot be deleted if products are attached to it."),
+        [id] {
+            return LocalDatabaseService::instance().run(
+                [id](DatabaseHandle& db) { return ProductService::deleteBrand(db, id); });
+        },
+        QStringLiteral("Brand deleted"));
+}

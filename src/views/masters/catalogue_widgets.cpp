@@ -1,0 +1,109 @@
+#include "views/masters/catalogue_widgets.h"
+
+#include "app/theme.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+QFrame* CatalogueWidgets::formCard(const QString& heading, QVBoxLayout** column)
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("formCard"));
+    card->setStyleSheet(QStringLiteral("#formCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                            .arg(Theme::rgba(Theme::surface()), Theme::rgba(Theme::border())));
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(20, 16, 20, 16);
+    col->setSpacing(12);
+    if (!heading.isEmpty()) {
+        auto* title = new QLabel(heading, card);
+        title->setObjectName(QStringLiteral("sectionHeading"));
+        title->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 700; border: none; background: transparent;")
+                                 .arg(Theme::rgba(Theme::textColor())));
+        col->addWidget(title);
+    }
+    if (column)
+        *column = col;
+    return card;
+}
+
+
+RegisterCell CatalogueWidgets::widgetCell(QWidget* widget)
+{
+    RegisterCell cell;
+    cell.widget = widget;
+    return cell;
+}
+
+RegisterCell CatalogueWidgets::textCell(const QString& text, bool bold, bool muted)
+{
+    RegisterCell cell;
+    cell.text = text;
+    cell.bold = bold;
+    cell.muted = muted;
+    return cell;
+}
+
+QWidget* CatalogueWidgets::statusSwitch(const QString& name, const QString& title, const QString& onText,
+                                        const QString& offText, bool on, QCheckBox** box)
+{
+    auto* line = new QWidget;
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 4, 0, 4);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* heading = new QLabel(title, line);
+    heading->setStyleSheet(QStringLiteral("font-weight: 600; color: %1; border: none;").arg(Theme::rgba(Theme::textColor())));
+    auto* subtitle = new QLabel(on ? onText : offText, line);
+    subtitle->setObjectName(name + QStringLiteral("Subtitle"));
+    subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; border: none;").arg(Theme::rgba(Theme::mutedText())));
+    texts->addWidget(heading);
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+    auto* check = new QCheckBox(line);
+    check->setObjectName(name);
+    check->setChecked(on);
+    check->setCursor(Qt::PointingHandCursor);
+    // Drawn as a switch: a rounded track with the brand colour when on.
+    check->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 44px; height: 24px; border-radius: 12px;"
+                                        " background: %1; }"
+                                        " QCheckBox::indicator:checked { background: %2; }")
+                             .arg(Theme::rgba(Theme::border()), Theme::rgba(Brand::green)));
+    row->addWidget(check);
+    QObject::connect(check, &QCheckBox::toggled, subtitle,
+                     [subtitle, onText, offText](bool checked) { subtitle->setText(checked ? onText : offText); });
+    if (box)
+        *box = check;
+    return line;
+}
+
+QWidget* CatalogueWidgets::centred(QWidget* inner, int maxWidth)
+{
+    auto* outer = new QWidget;
+    auto* row = new QHBoxLayout(outer);
+    row->setContentsMargins(0, 0, 0, 0);
+    inner->setMaximumWidth(maxWidth);
+    row->addStretch(1);
+    row->addWidget(inner, 100);
+    row->addStretch(1);
+    return outer;
+}
+
+bool CatalogueWidgets::isOn(const QVariant& value, bool textOne)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toLongLong() == 1;
+    case QMetaType::QString:
+        return textOne && value.toString() == QLatin1String("1");
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,112 @@
+#include "views/masters/categories_screen.h"
+
+#include "app/navigator.h"
+#include "app/theme.h"
+#include "services/api_service.h"
+#include "services/local_db_service.h"
+#include "services/product_service.h"
+#include "views/masters/catalogue_widgets.h"
+#include "views/masters/category_form_screen.h"
+#include "widgets/form_frame.h"
+#include "widgets/register_frame.h"
+
+#include <QPointer>
+
+const QStringList& CategoriesScreenState::categoryTypes()
+{
+    static const QStringList types = {QStringLiteral("Raw_Crop"), QStringLiteral("Processed_Good"),
+                                      QStringLiteral("Agri_Input"), QStringLiteral("Byproduct")};
+    return types;
+}
+
+QString CategoriesScreenState::shownType(const QString& stored)
+{
+    return QString(stored).replace(QLatin1Char('_'), QLatin1Char(' '));
+}
+
+QString CategoriesScreenState::rowType(const Row& row)
+{
+    const QVariant t = row.value(QStringLiteral("type"));
+    return t.isNull() || !t.isValid() ? QStringLiteral("Raw_Crop") : t.toString();
+}
+
+QStringList CategoriesScreenState::searchedTexts(const Row& row)
+{
+    return {row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("type")).toString()};
+}
+
+Rows CategoriesScreenState::parseList(const QVariant& data)
+{
+    if (data.typeId() == QMetaType::QVariantMap && data.toMap().contains(QStringLiteral("product_categories")))
+        return ApiService::parseSafeList(data, QStringLiteral("product_categories"));
+    return ApiService::parseSafeList(data, QStringLiteral("categories"));
+}
+
+CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("categoriesScreen"));
+    m_frame = new RegisterFrame;
+    m_frame->setSearch(QStringLiteral("Search categories..."));
+    m_frame->setSearchedTexts(&CategoriesScreenState::searchedTexts);
+    m_frame->setEmptyText(QStringLiteral("No categories found."));
+    m_frame->setColumns(
+        {{QStringLiteral("Category Name")}, {QStringLiteral("Category Type")}, {QStringLiteral("Actions")}},
+        [this](const Row& row, int column) -> RegisterCell {
+            switch (column) {
+            case 0: {
+                const QVariant name = row.value(QStringLiteral("name"));
+                return CatalogueWidgets::widgetCell(RegisterFrame::iconText(QStringLiteral("category"), Brand::green,
+                                                          name.isNull() ? QStringLiteral("Unknown") : name.toString(),
+                                                          true));
+            }
+            case 1:
+                return CatalogueWidgets::widgetCell(RegisterFrame::chip(CategoriesScreenState::shownType(CategoriesScreenState::rowType(row)),
+                                                      Brand::blue));
+            default: {
+                const Row copy = row;
+                const auto id = idFromText(row.value(QStringLiteral("id")));
+                return CatalogueWidgets::widgetCell(RegisterFrame::actions({
+                            {QStringLiteral("edit"), QStringLiteral("Edit Category"), Brand::blue,
+                             [this, copy] { openForm(copy); }},
+                            {QStringLiteral("delete"), QStringLiteral("Delete Category"), Brand::red,
+                             [this, id] {
+                                 if (id)
+                                     deleteCategory(*id);
+                             }},
+                        }));
+            }
+            }
+        });
+    m_frame->setRowActivated([this](const Row& row) { openForm(row); });
+    m_frame->setLoader(RegisterFrame::apiLoader(QStringLiteral("product_categories"), &CategoriesScreenState::parseList),
+                       QStringLiteral("Error fetching categories: "));
+    RegisterFrame::mount(this, m_frame, QStringLiteral("Product Categories"), QStringLiteral("Product Categories"),
+                         RegisterFrame::floatingButton(QStringLiteral("New Category"), [this] { openForm(std::nullopt); }));
+    fetchCategories();
+}
+
+void CategoriesScreen::fetchCategories()
+{
+    m_frame->reload();
+}
+
+void CategoriesScreen::openForm(const std::optional<Row>& category)
+{
+    if (auto* nav = Navigator::of(this))
+        nav->push(new CategoryFormScreen(category), [self = QPointer<CategoriesScreen>(this)](const QVariant&) {
+            if (self)
+                self->fetchCategories();
+        });
+}
+
+void CategoriesScreen::deleteCategory(qint64 id)
+{
+    m_frame->confirmDelete(
+        QStringLiteral("Delete Category?"),
+        QStringLiteral("Are you sure you want to delete this category? It cannot be deleted if products are attached to it."),
+        [id] {
+            return LocalDatabaseService::instance().run(
+                [id](DatabaseHandle& db) { return ProductService::deleteCategory(db, id); });
+        },
+        QStringLiteral("Category deleted"));
+}

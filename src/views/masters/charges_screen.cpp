@@ -1,0 +1,129 @@
+#include "views/masters/charges_screen.h"
+
+#include "app/navigator.h"
+#include "app/theme.h"
+#include "services/api_service.h"
+#include "services/format.h"
+#include "views/masters/catalogue_widgets.h"
+#include "views/masters/charge_form_screen.h"
+#include "widgets/form_frame.h"
+#include "widgets/register_frame.h"
+
+#include <QHeaderView>
+#include <QPointer>
+#include <QTableWidget>
+
+QString ChargesScreenState::formatValueType(const QString& valueType)
+{
+    return QString(valueType).replace(QLatin1Char('_'), QLatin1Char(' '));
+}
+
+QStringList ChargesScreenState::searchedTexts(const Row& row)
+{
+    return {row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("type")).toString()};
+}
+
+bool ChargesScreenState::isAddition(const Row& row)
+{
+    const QVariant t = row.value(QStringLiteral("type"));
+    return t.typeId() == QMetaType::QString && t.toString() == QLatin1String("Addition");
+}
+
+QString ChargesScreenState::defaultValueText(const Row& row)
+{
+    const QVariant v = row.value(QStringLiteral("default_value"));
+    const QString value = v.isNull() || !v.isValid() ? QStringLiteral("0") : Format::plain(v);
+    if (row.value(QStringLiteral("value_type")).toString() == QLatin1String("Percentage"))
+        return value + QStringLiteral("%");
+    return QStringLiteral("₹") + value;
+}
+
+bool ChargesScreenState::isActive(const Row& row)
+{
+    return CatalogueWidgets::isOn(row.value(QStringLiteral("is_active")), false);
+}
+
+ChargesScreen::ChargesScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("chargesScreen"));
+    m_frame = new RegisterFrame;
+    m_frame->setSearch(QStringLiteral("Search charges or taxes..."), 3, 5);
+    m_frame->setSearchedTexts(&ChargesScreenState::searchedTexts);
+    m_frame->setEmptyText(QStringLiteral("No charges found."));
+    m_frame->setColumns(
+        {{QStringLiteral("Charge Name")},
+         {QStringLiteral("Effect (Type)")},
+         {QStringLiteral("Value Type")},
+         {QStringLiteral("Default Value"), true},
+         {QStringLiteral("Status")},
+         {QStringLiteral("Actions")}},
+        [this](const Row& row, int column) -> RegisterCell {
+            switch (column) {
+            case 0: {
+                const QVariant name = row.value(QStringLiteral("name"));
+                return CatalogueWidgets::widgetCell(RegisterFrame::iconText(
+                    QStringLiteral("receipt"), Brand::green, name.isNull() ? QStringLiteral("Unknown Charge") : name.toString(),
+                    true));
+            }
+            case 1:
+                return CatalogueWidgets::widgetCell(ChargesScreenState::isAddition(row)
+                                                        ? RegisterFrame::chip(QStringLiteral("Addition (+)"), Brand::emerald)
+                                                        : RegisterFrame::chip(QStringLiteral("Deduction (-)"), Brand::red));
+            case 2:
+                return CatalogueWidgets::textCell(
+                    ChargesScreenState::formatValueType(row.value(QStringLiteral("value_type")).toString()));
+            case 3:
+                return CatalogueWidgets::textCell(ChargesScreenState::defaultValueText(row), true);
+            case 4:
+                return CatalogueWidgets::widgetCell(ChargesScreenState::isActive(row)
+                                                        ? RegisterFrame::chip(QStringLiteral("Active"), Brand::emerald)
+                                                        : RegisterFrame::chip(QStringLiteral("Inactive"), Brand::muted));
+            default: {
+                const Row copy = row;
+                const auto id = idFromText(row.value(QStringLiteral("id")));
+                return CatalogueWidgets::widgetCell(RegisterFrame::actions({
+                    {QStringLiteral("edit"), QStringLiteral("Edit Charge"), Brand::blue, [this, copy] { openForm(copy); }},
+                    {QStringLiteral("delete"), QStringLiteral("Delete Charge"), Brand::red,
+                     [this, id] {
+                         if (id)
+                             deleteCharge(*id);
+                     }},
+                }));
+            }
+            }
+        });
+    m_frame->setRowActivated([this](const Row& row) { openForm(row); });
+    // The name takes the room the other columns leave.
+    for (int c = 1; c < m_frame->table()->columnCount(); ++c)
+        m_frame->table()->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    m_frame->setLoader(RegisterFrame::apiLoader(QStringLiteral("charges"),
+                                                [](const QVariant& data) {
+                                                    return ApiService::parseSafeList(data, QStringLiteral("charges"));
+                                                }),
+                       QStringLiteral("Error fetching charges: "));
+    RegisterFrame::mount(this, m_frame, QStringLiteral("Mandi Charges & Taxes"), QStringLiteral("Mandi Charges & Taxes"),
+                         RegisterFrame::floatingButton(QStringLiteral("New Charge"), [this] { openForm(std::nullopt); }));
+    fetchCharges();
+}
+
+void ChargesScreen::fetchCharges()
+{
+    m_frame->reload();
+}
+
+void ChargesScreen::openForm(const std::optional<Row>& charge)
+{
+    if (auto* nav = Navigator::of(this))
+        nav->push(new ChargeFormScreen(charge), [self = QPointer<ChargesScreen>(this)](const QVariant&) {
+            if (self)
+                self->fetchCharges();
+        });
+}
+
+void ChargesScreen::deleteCharge(qint64 id)
+{
+    m_frame->confirmDelete(
+        QStringLiteral("Delete Charge?"),
+        QStringLiteral("Are you sure you want to delete this charge? It cannot be deleted if applied to previous bills."),
+        [id] { return ApiService().deleteApi(QStringLiteral("charges/%1").arg(id)); }, QStringLiteral("Charge deleted"));
+}

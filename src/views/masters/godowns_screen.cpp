@@ -1,0 +1,131 @@
+#include "views/masters/godowns_screen.h"
+
+#include "app/navigator.h"
+#include "app/theme.h"
+#include "services/api_service.h"
+#include "services/format.h"
+#include "services/local_db_service.h"
+#include "services/product_service.h"
+#include "views/masters/catalogue_widgets.h"
+#include "views/masters/godown_form_screen.h"
+#include "widgets/form_frame.h"
+#include "widgets/register_frame.h"
+
+#include <QLabel>
+#include <QHeaderView>
+#include <QPointer>
+#include <QTableWidget>
+
+Rows GodownsScreenState::parseSafeList(const QVariant& data)
+{
+    return ApiService::parseSafeList(data, QStringLiteral("godowns"));
+}
+
+QStringList GodownsScreenState::searchedTexts(const Row& row)
+{
+    return {row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("location")).toString()};
+}
+
+QString GodownsScreenState::locationText(const Row& row)
+{
+    const QVariant l = row.value(QStringLiteral("location"));
+    return l.isNull() || l.toString().isEmpty() ? QStringLiteral("No location specified") : l.toString();
+}
+
+QString GodownsScreenState::capacityText(const Row& row)
+{
+    const QVariant c = row.value(QStringLiteral("capacity_in_qtl"));
+    return c.isNull() || !c.isValid() ? QStringLiteral("0") : Format::plain(c);
+}
+
+bool GodownsScreenState::isActive(const Row& row)
+{
+    return CatalogueWidgets::isOn(row.value(QStringLiteral("is_active")), true);
+}
+
+GodownsScreen::GodownsScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("godownsScreen"));
+    m_frame = new RegisterFrame;
+    m_frame->setSearch(QStringLiteral("Search by name or location..."));
+    m_frame->setSearchedTexts(&GodownsScreenState::searchedTexts);
+    m_frame->setEmptyText(QStringLiteral("No godowns found."), QStringLiteral("warehouse"));
+    m_frame->setColumns(
+        {{QStringLiteral("Godown Name")},
+         {QStringLiteral("Location")},
+         {QStringLiteral("Capacity (Qtl)"), true},
+         {QStringLiteral("Status")},
+         {QStringLiteral("Actions")}},
+        [this](const Row& row, int column) -> RegisterCell {
+            switch (column) {
+            case 0: {
+                const QVariant name = row.value(QStringLiteral("name"));
+                return CatalogueWidgets::widgetCell(RegisterFrame::iconText(
+                    QStringLiteral("warehouse"), Brand::green, name.isNull() ? QStringLiteral("Unknown") : name.toString(), true));
+            }
+            case 1: {
+                auto* label = new QLabel(GodownsScreenState::locationText(row));
+                label->setObjectName(QStringLiteral("cellText"));
+                label->setWordWrap(true);
+                label->setMaximumWidth(250);
+                label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2 + 2);
+                label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::rgba(Theme::textColor())));
+                return CatalogueWidgets::widgetCell(label);
+            }
+            case 2:
+                return CatalogueWidgets::textCell(GodownsScreenState::capacityText(row));
+            case 3:
+                return CatalogueWidgets::widgetCell(GodownsScreenState::isActive(row)
+                                                        ? RegisterFrame::chip(QStringLiteral("ACTIVE"), Brand::emerald)
+                                                        : RegisterFrame::chip(QStringLiteral("INACTIVE"), Brand::red));
+            default: {
+                const Row copy = row;
+                const auto id = idFromText(row.value(QStringLiteral("id")));
+                return CatalogueWidgets::widgetCell(RegisterFrame::actions({
+                    {QStringLiteral("edit"), QStringLiteral("Edit Godown"), Brand::blue,
+                     [this, copy] { navigateToAddEditForm(copy); }},
+                    {QStringLiteral("delete"), QStringLiteral("Delete Godown"), Brand::red,
+                     [this, id] {
+                         if (id)
+                             deleteGodown(*id);
+                     }},
+                }));
+            }
+            }
+        });
+    // The name takes the room the other columns leave.
+    for (int c = 1; c < m_frame->table()->columnCount(); ++c)
+        m_frame->table()->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    m_frame->setLoader(RegisterFrame::apiLoader(QStringLiteral("godowns"), &GodownsScreenState::parseSafeList),
+                       QStringLiteral("Error fetching godowns locally: "));
+    RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 900), QStringLiteral("Godowns & Warehouses"),
+                         QStringLiteral("Godowns & Warehouses"),
+                         RegisterFrame::floatingButton(QStringLiteral("New Godown"), [this] { navigateToAddEditForm(); }));
+    fetchGodowns();
+}
+
+void GodownsScreen::fetchGodowns()
+{
+    m_frame->reload();
+}
+
+void GodownsScreen::navigateToAddEditForm(const std::optional<Row>& godownData)
+{
+    if (auto* nav = Navigator::of(this))
+        nav->push(new GodownFormScreen(godownData), [self = QPointer<GodownsScreen>(this)](const QVariant&) {
+            if (self)
+                self->fetchGodowns();
+        });
+}
+
+void GodownsScreen::deleteGodown(qint64 id)
+{
+    // A godown whose stock rows still hold a quantity is refused, so no stock is orphaned.
+    m_frame->confirmDelete(
+        QStringLiteral("Delete Godown?"), QStringLiteral("Are you sure you want to delete this warehouse?"),
+        [id] {
+            return LocalDatabaseService::instance().run(
+                [id](DatabaseHandle& db) { return ProductService::deleteGodown(db, id); });
+        },
+        QStringLiteral("Godown deleted"));
+}
