@@ -450,7 +450,9 @@ void AppDrawer::nav(const QString& title)
 
 void AppDrawer::logout()
 {
-    Preferences::clear();
+    // A store that cannot be cleared keeps the user signed in where they are.
+    if (!Preferences::clear())
+        return;
     Navigator* navigator = Navigator::root() ? Navigator::root() : Navigator::of(this);
     if (navigator)
         navigator->pushAndClear(new LoginScreen);
@@ -475,13 +477,17 @@ void AppDrawer::changeBranch(qint64 id, const QString& name)
         QWidget* anchor = self ? static_cast<QWidget*>(self) : Navigator::root();
         switch (r) {
         case CloudClient::SetBranchResult::Switched:
-            Preferences::setInt(QString::fromLatin1(PrefKeys::activeBranchId), id);
-            Preferences::setString(QString::fromLatin1(PrefKeys::activeBranchName), name);
-            if (self) {
-                if (Navigator* navigator = Navigator::of(self))
-                    navigator->pushAndClear(new MainLayout);
+            if (Preferences::setInt(QString::fromLatin1(PrefKeys::activeBranchId), id) &&
+                Preferences::setString(QString::fromLatin1(PrefKeys::activeBranchName), name)) {
+                if (self) {
+                    if (Navigator* navigator = Navigator::of(self))
+                        navigator->pushAndClear(new MainLayout);
+                }
+                return;
             }
-            return;
+            // The service switched but the choice could not be kept here.
+            Notice::error(anchor, QStringLiteral("Network error. Could not switch branch."));
+            break;
         case CloudClient::SetBranchResult::Refused:
             Notice::error(anchor, QStringLiteral("Failed to switch branch. Check permissions."));
             break;
