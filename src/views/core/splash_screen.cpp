@@ -49,7 +49,13 @@ SplashScreenState::SplashScreenState(QObject* parent) : QObject(parent), control
 
 double SplashScreenState::opacity() const
 {
-    return QEasingCurve(QEasingCurve::InQuad).valueForProgress(controller->currentValue().toDouble());
+    // The standard ease-in: a cubic Bezier through (0.42, 0) and (1, 1).
+    static const QEasingCurve easeIn = [] {
+        QEasingCurve c(QEasingCurve::BezierSpline);
+        c.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(1.0, 1.0), QPointF(1.0, 1.0));
+        return c;
+    }();
+    return easeIn.valueForProgress(controller->currentValue().toDouble());
 }
 
 double SplashScreenState::scale() const
@@ -119,7 +125,7 @@ void SplashScreen::applyAnimation()
 {
     if (m_opacity)
         m_opacity->setOpacity(m_state->opacity());
-    resizeEvent(nullptr);
+    placeCard();
 }
 
 void SplashScreen::proceed()
@@ -135,11 +141,19 @@ void SplashScreen::proceed()
 
 void SplashScreen::resizeEvent(QResizeEvent*)
 {
+    placeCard();
+}
+
+void SplashScreen::placeCard()
+{
     const double s = m_state->scale();
-    const QSize size(int(kCardWidth * s), int(kCardHeight * s));
+    // Never shorter than the contents need, whatever the fonts.
+    const int fullHeight = qMax(kCardHeight, m_card->layout()->sizeHint().height());
+    const QSize size(qRound(kCardWidth * s), qRound(fullHeight * s));
     m_card->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
     if (auto* foot = findChild<QLabel*>(QStringLiteral("versionLabel")))
         foot->move((width() - foot->width()) / 2, height() - 24 - foot->height());
+    update();
 }
 
 void SplashScreen::paintEvent(QPaintEvent*)
@@ -151,4 +165,21 @@ void SplashScreen::paintEvent(QPaintEvent*)
     glow.setColorAt(0, Theme::withAlpha(Brand::green, Theme::isDark() ? 0.08 : 0.05));
     glow.setColorAt(1, Qt::transparent);
     p.fillRect(rect(), glow);
+
+    // The card's soft shadow, drawn here because the card's one graphics
+    // effect is its fade; it fades in with the card.
+    const double opacity = m_opacity ? m_opacity->opacity() : 1.0;
+    if (opacity <= 0.0)
+        return;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF card = QRectF(m_card->geometry()).translated(0, 10);
+    // Stacked translucent outlines add up to a soft falloff away from the card.
+    const int layers = 16;
+    const double step = 2.0;
+    p.setBrush(QColor(15, 23, 42, qRound((Theme::isDark() ? 5 : 2) * opacity)));
+    for (int i = layers; i > 0; --i) {
+        const double spread = i * step;
+        p.drawRoundedRect(card.adjusted(-spread * 0.7, -spread * 0.3, spread * 0.7, spread), 20 + spread, 20 + spread);
+    }
 }

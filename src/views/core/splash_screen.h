@@ -23,6 +23,8 @@ public:
     explicit SplashScreen(bool isLoggedIn, QWidget* parent = nullptr);
     bool isLoggedIn() const { return m_isLoggedIn; }
     SplashScreenState* state() const { return m_state; }
+    // The product card, for tests: its size follows the scale animation.
+    QWidget* card() const { return m_card; }
 
     static constexpr int kAnimationMs = 900;
     static constexpr int kDelayMs = 1200;
@@ -35,9 +37,10 @@ protected:
 private:
     void proceed();
     void applyAnimation();
+    void placeCard();
 
     bool m_isLoggedIn;
     SplashScreenState* m_state;
-    QWidget* m_card;
-    QGraphicsOpacityEffect* m_opacity;
+    QWidget* m_card = nullptr;
+    QGraphicsOpacityEffect* m_opacity = nullptr;
 };
