@@ -391,26 +391,28 @@ void FormFrame::updateSaveButton()
 
 void FormFrame::finishSave(QFuture<QVariantMap> response, const QString& successText)
 {
-    response
-        .then(this,
-              [this, successText](const QVariantMap& r) {
-                  if (isOk(r, true)) {
-                      Notice::success(this, successText);
-                      endSave();
-                      emit saveFinished(true);
-                      closeWith(true);
-                      return;
-                  }
-                  const QString message = r.value(QStringLiteral("message")).toString();
-                  Notice::error(this, message.isEmpty() ? QStringLiteral("Failed to save") : message);
-                  endSave();
-                  emit saveFinished(false);
-              })
-        .onFailed(this, [this](const std::exception& e) {
+    response.then(this, [this, successText](QFuture<QVariantMap> done) {
+        QVariantMap r;
+        try {
+            r = done.result();
+        } catch (const std::exception& e) {
             Notice::error(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
             endSave();
             emit saveFinished(false);
-        });
+            return;
+        }
+        if (isOk(r, true)) {
+            Notice::success(this, successText);
+            endSave();
+            emit saveFinished(true);
+            closeWith(true);
+            return;
+        }
+        const QString message = r.value(QStringLiteral("message")).toString();
+        Notice::error(this, message.isEmpty() ? QStringLiteral("Failed to save") : message);
+        endSave();
+        emit saveFinished(false);
+    });
 }
 
 void FormFrame::closeWith(const QVariant& result)

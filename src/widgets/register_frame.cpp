@@ -208,25 +208,22 @@ void RegisterFrame::reload()
         emit loadFinished();
         return;
     }
-    future
-        .then(this,
-              [this](const std::optional<Rows>& rows) {
-                  if (rows)
-                      m_rows.setLoaded(*rows);
-              })
-        .onFailed(this,
-                  [this](const std::exception& e) {
-                      qDebug().noquote() << m_debugPrefix + QString::fromUtf8(e.what());
-                  })
-        .then(this, [this, serial] {
-            // An older load that ends after a newer one started leaves the spinner to the newer.
-            if (serial != m_loadSerial) {
-                render();
-                return;
-            }
-            setLoading(false);
-            emit loadFinished();
-        });
+    // One continuation taking the future: when the frame is gone it is dropped whole.
+    future.then(this, [this, serial](QFuture<std::optional<Rows>> done) {
+        try {
+            if (const std::optional<Rows> rows = done.result())
+                m_rows.setLoaded(*rows);
+        } catch (const std::exception& e) {
+            qDebug().noquote() << m_debugPrefix + QString::fromUtf8(e.what());
+        }
+        // An older load that ends after a newer one started leaves the spinner to the newer.
+        if (serial != m_loadSerial) {
+            render();
+            return;
+        }
+        setLoading(false);
+        emit loadFinished();
+    });
 }
 
 void RegisterFrame::render()
@@ -295,20 +292,22 @@ void RegisterFrame::confirmDelete(const QString& title, const QString& text,
             return;
         }
         RegisterFrame* frame = self.data();
-        future
-            .then(frame,
-                  [frame, successText](const QVariantMap& response) {
-                      if (isOk(response)) {
-                          Notice::success(frame, successText);
-                          frame->reload();
-                          return;
-                      }
-                      const QString message = response.value(QStringLiteral("message")).toString();
-                      Notice::error(frame, message.isEmpty() ? QStringLiteral("Delete failed") : message);
-                  })
-            .onFailed(frame, [frame](const std::exception& e) {
+        future.then(frame, [frame, successText](QFuture<QVariantMap> done) {
+            QVariantMap response;
+            try {
+                response = done.result();
+            } catch (const std::exception& e) {
                 Notice::error(frame, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
-            });
+                return;
+            }
+            if (isOk(response)) {
+                Notice::success(frame, successText);
+                frame->reload();
+                return;
+            }
+            const QString message = response.value(QStringLiteral("message")).toString();
+            Notice::error(frame, message.isEmpty() ? QStringLiteral("Delete failed") : message);
+        });
     });
 }
 

@@ -219,7 +219,7 @@ void AccountFormScreen::build()
     f->addButtonRight(f->saveButton(QStringLiteral("SAVE LEDGER"), [this] { saveAccount(); }));
 }
 
-QFuture<void> AccountFormScreen::initForm()
+void AccountFormScreen::initForm()
 {
     struct Lists {
         std::optional<Rows> groups, states;
@@ -236,65 +236,65 @@ QFuture<void> AccountFormScreen::initForm()
             lists->states = ApiService::parseSafeList(s.value(QStringLiteral("data")), QStringLiteral("states"));
         lists->types = true;
     });
-    return loaded
-        .onFailed([](const std::exception& e) {
+    loaded.then(this, [this, lists](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (const std::exception& e) {
             qDebug().noquote() << QStringLiteral("Error loading local dependencies: ") + QString::fromUtf8(e.what());
-        })
-        .then(this,
-              [this, lists] {
-                  if (lists->groups)
-                      m_state.groups = *lists->groups;
-                  if (lists->states)
-                      m_state.states = *lists->states;
-                  if (lists->types)
-                      m_state.accountTypes = AccountFormScreenState::accountTypeList();
-                  if (m_account)
-                      m_state.fillFrom(*m_account);
-                  if (m_account && m_state.state.id)
-                      return fetchCities(*m_state.state.id);
-                  return QtFuture::makeReadyFuture();
-              })
-        .unwrap()
-        .then(this, [this] {
-            if (m_account)
-                m_state.fillCityFrom(*m_account);
-            m_name->setText(m_state.name);
-            m_phone->setText(m_state.phone);
-            m_gst->setText(m_state.gstNo);
-            m_address->setPlainText(m_state.address);
-            m_opening->setText(m_state.openingBalance);
-            m_interest->setText(m_state.interestRate);
-            m_type->clear();
-            m_type->addItems(m_state.accountTypes);
-            // A stored type outside the list stays chosen and visible.
-            if (m_state.type && !m_state.accountTypes.contains(*m_state.type))
-                m_type->addItem(*m_state.type);
-            m_type->setCurrentIndex(m_state.type ? m_type->findText(*m_state.type) : -1);
-            if (m_side->findText(m_state.openingSide) < 0)
-                m_side->addItem(m_state.openingSide);
-            m_side->setCurrentIndex(m_side->findText(m_state.openingSide));
-            showChoices();
-            m_state.loading = false;
-            m_frame->setLoading(false);
-            emit ready();
-        });
+        }
+        if (lists->groups)
+            m_state.groups = *lists->groups;
+        if (lists->states)
+            m_state.states = *lists->states;
+        if (lists->types)
+            m_state.accountTypes = AccountFormScreenState::accountTypeList();
+        if (m_account)
+            m_state.fillFrom(*m_account);
+        if (m_account && m_state.state.id)
+            fetchCities(*m_state.state.id).then(this, [this](QFuture<void>) { finishLoading(); });
+        else
+            finishLoading();
+    });
+}
+
+void AccountFormScreen::finishLoading()
+{
+    if (m_account)
+        m_state.fillCityFrom(*m_account);
+    m_name->setText(m_state.name);
+    m_phone->setText(m_state.phone);
+    m_gst->setText(m_state.gstNo);
+    m_address->setPlainText(m_state.address);
+    m_opening->setText(m_state.openingBalance);
+    m_interest->setText(m_state.interestRate);
+    m_type->clear();
+    m_type->addItems(m_state.accountTypes);
+    // A stored type outside the list stays chosen and visible.
+    if (m_state.type && !m_state.accountTypes.contains(*m_state.type))
+        m_type->addItem(*m_state.type);
+    m_type->setCurrentIndex(m_state.type ? m_type->findText(*m_state.type) : -1);
+    if (m_side->findText(m_state.openingSide) < 0)
+        m_side->addItem(m_state.openingSide);
+    m_side->setCurrentIndex(m_side->findText(m_state.openingSide));
+    showChoices();
+    m_state.loading = false;
+    m_frame->setLoading(false);
+    emit ready();
 }
 
 QFuture<void> AccountFormScreen::fetchCities(qint64 stateId)
 {
-    return ApiService()
-        .getApi(QStringLiteral("cities"))
-        .then(this,
-              [this, stateId](const QVariantMap& r) {
-                  if (!isOk(r))
-                      return;
-                  m_state.keepCitiesOf(ApiService::parseSafeList(r.value(QStringLiteral("data")), QStringLiteral("cities")),
-                                       stateId);
-                  showChoices();
-              })
-        .onFailed(this, [](const std::exception& e) {
+    return ApiService().getApi(QStringLiteral("cities")).then(this, [this, stateId](QFuture<QVariantMap> done) {
+        try {
+            const QVariantMap r = done.result();
+            if (!isOk(r))
+                return;
+            m_state.keepCitiesOf(ApiService::parseSafeList(r.value(QStringLiteral("data")), QStringLiteral("cities")), stateId);
+            showChoices();
+        } catch (const std::exception& e) {
             qDebug().noquote() << QStringLiteral("Error fetching cities locally: ") + QString::fromUtf8(e.what());
-        });
+        }
+    });
 }
 
 void AccountFormScreen::showChoices()

@@ -72,7 +72,7 @@ public:
     const AccountFormScreenState& state() const { return m_state; }
     FormFrame* frame() const { return m_frame; }
 
-    QFuture<void> initForm();
+    void initForm();
     QFuture<void> fetchCities(qint64 stateId);
     void openSearchableDropdown(const Rows& rows, std::function<void(const QVariant&, const QString&)> onSelected,
                                 const QString& title);
@@ -84,6 +84,7 @@ signals:
 
 private:
     void build();
+    void finishLoading();
     void showChoices();
     void readEntries();
     void openGroupPicker();

@@ -129,29 +129,25 @@ void AccountGroupFormScreen::showParent()
     m_clearParent->setVisible(m_state.parentId.has_value());
 }
 
-QFuture<void> AccountGroupFormScreen::initForm()
+void AccountGroupFormScreen::initForm()
 {
-    return ApiService()
-        .getApi(QStringLiteral("account-groups"))
-        .then(this,
-              [this](const QVariantMap& r) {
-                  if (isOk(r))
-                      m_state.candidates = AccountGroupFormScreenState::candidatesFrom(
-                          ApiService::parseSafeList(r.value(QStringLiteral("data")), QStringLiteral("account_groups")), m_group);
-              })
-        .onFailed(this,
-                  [](const std::exception& e) {
-                      qDebug().noquote() << QStringLiteral("Error loading local dependencies: ") + QString::fromUtf8(e.what());
-                  })
-        .then(this, [this] {
-            if (m_group)
-                m_state.fillFrom(*m_group);
-            m_name->setText(m_state.name);
-            showParent();
-            m_state.loading = false;
-            m_frame->setLoading(false);
-            emit ready();
-        });
+    ApiService().getApi(QStringLiteral("account-groups")).then(this, [this](QFuture<QVariantMap> done) {
+        try {
+            const QVariantMap r = done.result();
+            if (isOk(r))
+                m_state.candidates = AccountGroupFormScreenState::candidatesFrom(
+                    ApiService::parseSafeList(r.value(QStringLiteral("data")), QStringLiteral("account_groups")), m_group);
+        } catch (const std::exception& e) {
+            qDebug().noquote() << QStringLiteral("Error loading local dependencies: ") + QString::fromUtf8(e.what());
+        }
+        if (m_group)
+            m_state.fillFrom(*m_group);
+        m_name->setText(m_state.name);
+        showParent();
+        m_state.loading = false;
+        m_frame->setLoading(false);
+        emit ready();
+    });
 }
 
 void AccountGroupFormScreen::openSearchableDropdown(const Rows& rows,

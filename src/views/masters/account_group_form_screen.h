@@ -44,7 +44,7 @@ public:
     const AccountGroupFormScreenState& state() const { return m_state; }
     FormFrame* frame() const { return m_frame; }
 
-    QFuture<void> initForm();
+    void initForm();
     void openSearchableDropdown(const Rows& rows, std::function<void(const QVariant&, const QString&)> onSelected);
     void saveGroup();
 

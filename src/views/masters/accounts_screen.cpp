@@ -67,14 +67,20 @@ AccountsScreen::AccountsScreen(QWidget* parent) : QWidget(parent)
                 return RegisterCell::mutedText(phone.isEmpty() ? QStringLiteral("-") : QStringLiteral("📞 ") + phone);
             }
             case 3: {
-                const QString side = sideText(row);
-                auto* label = new QLabel(QStringLiteral("<b>%1</b> <span style=\"font-size: 10px; font-weight: 900; color: %2;\">%3</span>")
-                                             .arg(balanceText(row).toHtmlEscaped(),
-                                                  (side == QLatin1String("Dr") ? Brand::emerald : Brand::red).name(),
-                                                  side.toHtmlEscaped()));
-                label->setObjectName(QStringLiteral("balanceText"));
-                label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::rgba(Theme::textColor())));
-                return RegisterCell::of(label);
+                auto* w = new QWidget;
+                auto* lay = new QHBoxLayout(w);
+                lay->setContentsMargins(0, 0, 0, 0);
+                lay->setSpacing(6);
+                auto* amount = new QLabel(balanceText(row), w);
+                amount->setObjectName(QStringLiteral("balanceAmount"));
+                amount->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(Theme::rgba(Theme::textColor())));
+                auto* side = new QLabel(sideText(row), w);
+                side->setObjectName(QStringLiteral("balanceSide"));
+                side->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: 900; color: %1;").arg(Theme::rgba(sideColor(row))));
+                lay->addStretch();
+                lay->addWidget(amount);
+                lay->addWidget(side);
+                return RegisterCell::of(w);
             }
             default: {
                 const Row r = row;
@@ -104,6 +110,11 @@ QString AccountsScreen::sideText(const Row& row)
 {
     const QVariant side = row.value(QStringLiteral("current_balance_type"));
     return side.isNull() || !side.isValid() ? QStringLiteral("Dr") : side.toString();
+}
+
+QColor AccountsScreen::sideColor(const Row& row)
+{
+    return sideText(row) == QLatin1String("Dr") ? Brand::emerald : Brand::red;
 }
 
 void AccountsScreen::fetchAccounts()

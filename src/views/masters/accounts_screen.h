@@ -2,6 +2,7 @@
 
 #include "services/database_handle.h"
 
+#include <QColor>
 #include <QFuture>
 #include <QVariantMap>
 #include <QWidget>
@@ -29,6 +30,8 @@ public:
     // The balance cell's texts: amount ("₹1234.50") and side ("Dr" when absent).
     static QString balanceText(const Row& row);
     static QString sideText(const Row& row);
+    // Emerald for "Dr", red for any other side.
+    static QColor sideColor(const Row& row);
 
 private:
     RegisterFrame* m_frame;
