@@ -396,7 +396,11 @@ void ProductFormScreen::build()
     m_frame->addCheck(type, [this] { return m_state.typeError(); });
     m_frame->addCheck(unit, [this] { return m_state.unitError(); });
     m_frame->setLoading(false);
+    // The loading page is done with: only the form's title bar remains.
+    QWidget* loadingPage = m_pages->widget(0);
     m_pages->setCurrentIndex(1);
+    m_pages->removeWidget(loadingPage);
+    delete loadingPage;
 }
 
 void ProductFormScreen::openSearchableDropdown(const Rows& rows,
