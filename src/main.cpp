@@ -1,6 +1,5 @@
 #include "app/my_app.h"
 #include "app/theme.h"
-#include "services/preferences.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -12,7 +11,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Kestro ERP"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
 
-    const bool isLoggedIn = Preferences::getString(QString::fromLatin1(PrefKeys::token)).has_value();
+    const bool isLoggedIn = MyApp::readIsLoggedIn();
     ThemeManager::instance().init();
 
     MyApp root(isLoggedIn);

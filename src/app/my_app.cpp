@@ -2,6 +2,7 @@
 
 #include "app/navigator.h"
 #include "app/theme.h"
+#include "services/preferences.h"
 #include "views/core/splash_screen.h"
 
 #include <QApplication>
@@ -39,4 +40,9 @@ void MyApp::applyWindowOptions(QWidget* window)
         frame.moveCenter(area.center());
         window->move(frame.topLeft());
     }
+}
+
+bool MyApp::readIsLoggedIn()
+{
+    return Preferences::contains(QString::fromLatin1(PrefKeys::token));
 }

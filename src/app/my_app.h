@@ -15,6 +15,8 @@ public:
     // Window options: title, 1280 x 720 centred on the screen under the
     // pointer, minimum 1024 x 768.
     static void applyWindowOptions(QWidget* window);
+    // Signed in when the preference `token` is present, whatever its text.
+    static bool readIsLoggedIn();
 
 private:
     bool m_isLoggedIn;

@@ -39,7 +39,7 @@ QList<QWidget*> Navigator::screens() const
     return out;
 }
 
-void Navigator::show(QWidget* screen, int fadeMs)
+void Navigator::showScreen(QWidget* screen, int fadeMs)
 {
     addWidget(screen);
     setCurrentWidget(screen);
@@ -75,7 +75,7 @@ void Navigator::push(QWidget* screen, ResultHandler onResult)
 {
     if (onResult)
         m_handlers.insert(screen, std::move(onResult));
-    show(screen, 0);
+    showScreen(screen, 0);
     emit stackChanged();
 }
 
@@ -93,7 +93,7 @@ bool Navigator::pop(const QVariant& result)
 void Navigator::replace(QWidget* screen, int fadeMs)
 {
     QWidget* old = top();
-    show(screen, fadeMs);
+    showScreen(screen, fadeMs);
     if (old)
         dispose(old, {}, false);
     emit stackChanged();
@@ -102,7 +102,7 @@ void Navigator::replace(QWidget* screen, int fadeMs)
 void Navigator::pushAndClear(QWidget* screen)
 {
     const QList<QWidget*> old = screens();
-    show(screen, 0);
+    showScreen(screen, 0);
     for (QWidget* w : old)
         dispose(w, {}, false);
     emit stackChanged();

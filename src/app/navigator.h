@@ -39,7 +39,7 @@ signals:
     void stackChanged();
 
 private:
-    void show(QWidget* screen, int fadeMs);
+    void showScreen(QWidget* screen, int fadeMs); // not show(): that would hide QWidget::show()
     void dispose(QWidget* screen, const QVariant& result, bool notify);
 
     QHash<QWidget*, ResultHandler> m_handlers;

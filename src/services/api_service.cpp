@@ -14,7 +14,8 @@ namespace {
 
 bool isWholeNumber(const QString& text)
 {
-    static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]+$"));
+    // Anchored at both ends: "$" alone would also accept a trailing newline.
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
     return re.match(text).hasMatch();
 }
 
@@ -36,7 +37,7 @@ QString tableDefaultType(const QString& table)
         return QStringLiteral("Journal");
     if (table == QLatin1String("transactions"))
         return QStringLiteral("Sale");
-    return QStringLiteral("General");
+    return {}; // other tables keep the fill of the column's declared type
 }
 
 bool isContainer(const QVariant& v)
@@ -115,9 +116,10 @@ Rows ApiService::parseSafeList(const QVariant& data, const QString& key)
     if (data.typeId() == QMetaType::QVariantMap) {
         const QVariantMap map = data.toMap();
         for (const QString& k : {key, QStringLiteral("data"), QStringLiteral("items")}) {
-            if (!map.contains(k))
-                continue;
             const QVariant entry = map.value(k);
+            // A null entry counts as no entry: the next key is tried.
+            if (!entry.isValid() || entry.isNull())
+                continue;
             if (entry.typeId() != QMetaType::QVariantList)
                 throw std::invalid_argument("the list entry \"" + k.toStdString() + "\" is not a list");
             return toRows(entry.toList());
@@ -184,14 +186,16 @@ QVariantMap ApiService::postApiOn(DatabaseHandle& db, const QString& endpoint, c
             if (!blank)
                 continue;
             const QString declared = c.value(QStringLiteral("type")).toString().toUpper();
-            if (name == QLatin1String("type"))
-                row.insert(name, tableDefaultType(table));
-            else if (declared.contains(QLatin1String("INT")))
+            if (declared.contains(QLatin1String("INT")))
                 row.insert(name, 0);
             else if (declared.contains(QLatin1String("REAL")) || declared.contains(QLatin1String("NUMERIC")))
                 row.insert(name, 0.0);
             else
                 row.insert(name, QStringLiteral("General"));
+            if (name == QLatin1String("type")) {
+                if (const QString own = tableDefaultType(table); !own.isEmpty())
+                    row.insert(name, own);
+            }
         }
 
         if (isUpdate) {
@@ -199,10 +203,12 @@ QVariantMap ApiService::postApiOn(DatabaseHandle& db, const QString& endpoint, c
             if (!isWholeNumber(idText))
                 throw DatabaseError(QStringLiteral("Invalid id \"%1\" for table %2").arg(idText, table));
             const qint64 id = idText.toLongLong();
+            // The id is written back as the number, never as the text sent.
+            row.insert(QStringLiteral("id"), id);
             const int changed = db.updateRows(table, row, QStringLiteral("id = ?"), {id});
+            // Answering success for a row that is not there would hide a lost save.
             if (changed == 0)
                 throw DatabaseError(QStringLiteral("No row with id %1 in table %2").arg(id).arg(table));
-            row.insert(QStringLiteral("id"), id);
         } else {
             row.remove(QStringLiteral("id"));
             const qint64 id = db.insertRow(table, row, true);
@@ -237,28 +243,47 @@ QVariantMap ApiService::deleteApiOn(DatabaseHandle& db, const QString& endpoint)
     }
 }
 
-QVariantMap ApiService::loginOn(DatabaseHandle& db, const QString& identity, const QString& password)
+namespace {
+
+QVariantMap loginFailure(const QString& message)
+{
+    return {{"status", false}, {"message", message}};
+}
+
+QVariantMap loginError(const std::exception& e)
+{
+    qDebug().noquote() << "Offline Login Error: " + QString::fromUtf8(e.what());
+    return loginFailure(QStringLiteral("Database error occurred"));
+}
+
+QVariantMap checkUser(DatabaseHandle& db, const QString& identity, const QString& password)
 {
     const Rows users = db.queryTable(QStringLiteral("users"), QStringLiteral("email = ? OR phone = ?"), {identity, identity});
-    QVariantMap failure{{"status", false}};
-    if (users.isEmpty()) {
-        failure.insert(QStringLiteral("message"), QStringLiteral("User not found in offline database"));
-        return failure;
-    }
+    if (users.isEmpty())
+        return loginFailure(QStringLiteral("User not found in offline database"));
     QVariantMap user = users.first();
-    if (!PasswordHash::verify(user.value(QStringLiteral("password_hash")).toString(), password)) {
-        failure.insert(QStringLiteral("message"), QStringLiteral("Invalid password"));
-        return failure;
-    }
-    if (Format::readInt(user.value(QStringLiteral("status")), 0) != 1) {
-        failure.insert(QStringLiteral("message"), QStringLiteral("This user account is disabled"));
-        return failure;
-    }
+    if (!PasswordHash::verify(user.value(QStringLiteral("password_hash")).toString(), password))
+        return loginFailure(QStringLiteral("Invalid password"));
+    // Checked after the password, so that a stranger learns nothing about the account.
+    if (Format::readInt(user.value(QStringLiteral("status")), 0) != 1)
+        return loginFailure(QStringLiteral("This user account is disabled. Ask an administrator to enable it."));
+    // The hash never leaves the database layer.
     user.remove(QStringLiteral("password_hash"));
     return {{"status", 200},
             {"error", false},
             {"message", QStringLiteral("Logged in successfully")},
-            {"data", QVariantMap{{"token", QString::fromLatin1(kOfflineToken)}, {"user", user}}}};
+            {"data", QVariantMap{{"token", QString::fromLatin1(ApiService::kOfflineToken)}, {"user", user}}}};
+}
+
+} // namespace
+
+QVariantMap ApiService::loginOn(DatabaseHandle& db, const QString& identity, const QString& password)
+{
+    try {
+        return checkUser(db, identity, password);
+    } catch (const std::exception& e) {
+        return loginError(e);
+    }
 }
 
 QFuture<QVariantMap> ApiService::getApi(const QString& endpoint) const
@@ -283,18 +308,26 @@ QFuture<QVariantMap> ApiService::login(const QString& identity, const QString& p
     return LocalDatabaseService::instance()
         .run([identity, password](DatabaseHandle& db) {
             QVariantMap answer = loginOn(db, identity, password);
-            if (isOk(answer)) {
-                const QVariantMap user = answer.value(QStringLiteral("data")).toMap().value(QStringLiteral("user")).toMap();
-                Preferences::setString(QString::fromLatin1(PrefKeys::token), QString::fromLatin1(kOfflineToken));
-                Preferences::setString(QString::fromLatin1(PrefKeys::name), user.value(QStringLiteral("name")).toString());
-                Preferences::setString(QString::fromLatin1(PrefKeys::role), QStringLiteral("Administrator"));
-                Preferences::setString(QString::fromLatin1(PrefKeys::tenantId),
-                                       QString::number(Format::readInt(user.value(QStringLiteral("tenant_id")), 1)));
+            if (!isOk(answer))
+                return answer;
+            try {
+                writeSignedIn(answer.value(QStringLiteral("data")).toMap().value(QStringLiteral("user")).toMap());
+            } catch (const std::exception& e) {
+                return loginError(e);
             }
             return answer;
         })
-        .onFailed([](const std::exception& e) {
-            qDebug().noquote() << "Offline Login Error: " + QString::fromUtf8(e.what());
-            return QVariantMap{{"status", false}, {"message", QStringLiteral("Database error occurred")}};
-        });
+        .onFailed([](const std::exception& e) { return loginError(e); });
+}
+
+void ApiService::writeSignedIn(const QVariantMap& user)
+{
+    const QString tenant = QString::number(Format::readInt(user.value(QStringLiteral("tenant_id")), 1));
+    const bool written =
+        Preferences::setString(QString::fromLatin1(PrefKeys::token), QString::fromLatin1(kOfflineToken))
+        && Preferences::setString(QString::fromLatin1(PrefKeys::name), user.value(QStringLiteral("name")).toString())
+        && Preferences::setString(QString::fromLatin1(PrefKeys::role), QStringLiteral("Administrator"))
+        && Preferences::setString(QString::fromLatin1(PrefKeys::tenantId), tenant);
+    if (!written)
+        throw std::runtime_error("the preference file " + Preferences::filePath().toStdString() + " cannot be written");
 }

@@ -35,6 +35,9 @@ public:
     static QVariantMap deleteApiOn(DatabaseHandle& db, const QString& endpoint);
     // Looks the user up and checks the password; writes no preferences.
     static QVariantMap loginOn(DatabaseHandle& db, const QString& identity, const QString& password);
+    // Writes the signed-in state (token, name, role, tenant_id) for a user row;
+    // throws when the preference store cannot be written.
+    static void writeSignedIn(const QVariantMap& user);
 
     static constexpr const char* kOfflineToken = "standalone_mode_sign_in_tag";
 };

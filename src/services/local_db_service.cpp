@@ -112,7 +112,15 @@ void LocalDatabaseService::setAssetPath(const QString& path)
 
 void LocalDatabaseService::close()
 {
-    QtConcurrent::run(&m_pool, [this] { closeOnWorker(); }).waitForFinished();
+    // Queued behind the work already asked for, on the database thread.
+    auto done = std::make_shared<QPromise<void>>();
+    QFuture<void> future = done->future();
+    done->start();
+    post([this, done] {
+        closeOnWorker();
+        done->finish();
+    });
+    future.waitForFinished();
 }
 
 void LocalDatabaseService::closeOnWorker()
@@ -125,7 +133,13 @@ void LocalDatabaseService::createSeededDatabase(const QString& assetPath, const 
     // Build the new database beside its final place, then rename it in:
     // a failure at any step leaves no file behind, and the next run retries.
     const QString part = path + QStringLiteral(".part");
-    QFile::remove(part);
+    // A crash in an earlier attempt can leave the half-built file and its
+    // journal; SQLite would replay a stale journal into the fresh copy.
+    auto removePart = [&part] {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(part + QLatin1String(suffix));
+    };
+    removePart();
     try {
         qDebug().noquote() << "First launch detected: Copying pre-built database from assets...";
         QFile asset(assetPath);
@@ -154,7 +168,7 @@ void LocalDatabaseService::createSeededDatabase(const QString& assetPath, const 
             throw DatabaseError(QStringLiteral("Cannot move the new database into %1").arg(path));
     } catch (const DatabaseError& e) {
         qDebug().noquote() << "Error copying database from assets: " + e.message();
-        QFile::remove(part);
+        removePart();
         throw;
     }
 }

@@ -3,6 +3,8 @@
 #include "services/database_handle.h"
 
 #include <QFuture>
+#include <QPromise>
+#include <QRunnable>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -25,15 +27,28 @@ public:
     auto run(Work&& work) -> QFuture<std::invoke_result_t<Work, DatabaseHandle&>>
     {
         using R = std::invoke_result_t<Work, DatabaseHandle&>;
-        return QtConcurrent::run(&m_pool, [this, w = std::forward<Work>(work)]() mutable -> R {
+        // A promise rather than QtConcurrent::run: a QtConcurrent future lets a
+        // thread that waits on it run the queued work itself, which would put
+        // SQL on a second thread beside the database thread.
+        auto promise = std::make_shared<QPromise<R>>();
+        QFuture<R> future = promise->future();
+        promise->start();
+        post([this, promise, w = std::forward<Work>(work)]() mutable {
             try {
-                return w(handleOnWorker());
-            } catch (const DatabaseError&) {
-                throw;
+                if constexpr (std::is_void_v<R>)
+                    w(handleOnWorker());
+                else
+                    promise->addResult(w(handleOnWorker()));
+            } catch (const DatabaseError& e) {
+                promise->setException(e);
             } catch (const std::exception& e) {
-                throw DatabaseError(QString::fromUtf8(e.what()));
+                promise->setException(DatabaseError(QString::fromUtf8(e.what())));
+            } catch (...) {
+                promise->setException(std::current_exception());
             }
+            promise->finish();
         });
+        return future;
     }
 
     // Where the database lives: the application-data folder, unless set.
@@ -48,6 +63,21 @@ public:
     static void createSeededDatabase(const QString& assetPath, const QString& path);
 
 private:
+    template <typename F>
+    class Task : public QRunnable {
+    public:
+        explicit Task(F&& f) : m_f(std::move(f)) {}
+        void run() override { m_f(); }
+
+    private:
+        F m_f;
+    };
+    template <typename F>
+    void post(F&& f)
+    {
+        m_pool.start(new Task<std::decay_t<F>>(std::forward<F>(f)));
+    }
+
     LocalDatabaseService();
     ~LocalDatabaseService();
     DatabaseHandle& handleOnWorker();

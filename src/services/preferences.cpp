@@ -85,44 +85,49 @@ std::optional<qint64> Preferences::getInt(const QString& key)
     return n;
 }
 
-void Preferences::setString(const QString& key, const QString& value)
+bool Preferences::setString(const QString& key, const QString& value)
 {
     std::lock_guard guard(g_lock);
     auto s = open();
     s->setValue(key, value);
     s->sync();
+    return s->status() == QSettings::NoError;
 }
 
-void Preferences::setBool(const QString& key, bool value)
+bool Preferences::setBool(const QString& key, bool value)
 {
     std::lock_guard guard(g_lock);
     auto s = open();
     s->setValue(key, value);
     s->sync();
+    return s->status() == QSettings::NoError;
 }
 
-void Preferences::setInt(const QString& key, qint64 value)
+bool Preferences::setInt(const QString& key, qint64 value)
 {
     std::lock_guard guard(g_lock);
     auto s = open();
     s->setValue(key, value);
     s->sync();
+    return s->status() == QSettings::NoError;
 }
 
-void Preferences::remove(const QString& key)
+bool Preferences::remove(const QString& key)
 {
     std::lock_guard guard(g_lock);
     auto s = open();
     s->remove(key);
     s->sync();
+    return s->status() == QSettings::NoError;
 }
 
-void Preferences::clear()
+bool Preferences::clear()
 {
     std::lock_guard guard(g_lock);
     auto s = open();
     s->clear();
     s->sync();
+    return s->status() == QSettings::NoError;
 }
 
 qint64 Preferences::currentTenantId()

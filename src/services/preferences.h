@@ -32,11 +32,12 @@ public:
     static std::optional<bool> getBool(const QString& key);
     static std::optional<qint64> getInt(const QString& key);
 
-    static void setString(const QString& key, const QString& value);
-    static void setBool(const QString& key, bool value);
-    static void setInt(const QString& key, qint64 value);
-    static void remove(const QString& key);
-    static void clear();
+    // Each write is flushed to the file; false when the file cannot be written.
+    static bool setString(const QString& key, const QString& value);
+    static bool setBool(const QString& key, bool value);
+    static bool setInt(const QString& key, qint64 value);
+    static bool remove(const QString& key);
+    static bool clear();
 
     // The tenant of the signed-in user: the preference read as a number, 1 when absent.
     static qint64 currentTenantId();

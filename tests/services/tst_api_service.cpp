@@ -1,23 +1,109 @@
+#include "services/api_constants.h"
 #include "services/api_service.h"
+#include "services/preferences.h"
+#include "support/log_capture.h"
 #include "support/test_env.h"
 
 #include <QtTest>
 
+#include <optional>
+#include <stdexcept>
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+const QString kNoPreference = QStringLiteral("<absent>");
+
+QVariantMap post(TestEnv& env, const QString& endpoint, const QVariantMap& row,
+                 const std::optional<QString>& tenant = std::nullopt)
+{
+    return env.db([&](DatabaseHandle& db) { return ApiService::postApiOn(db, endpoint, row, tenant); });
+}
+
+Row rowById(TestEnv& env, const QString& table, const QVariant& id)
+{
+    const Rows rows = env.query(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(table), {id});
+    return rows.isEmpty() ? Row() : rows.first();
+}
+
+qint64 count(TestEnv& env, const QString& table)
+{
+    return env.query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(table)).first().value("n").toLongLong();
+}
+
+} // namespace
+
 class TestApiService : public QObject {
     Q_OBJECT
 private slots:
+    // ---- endpoint-to-table rule ------------------------------------------
+
     void endpointToTable_data()
     {
         QTest::addColumn<QString>("endpoint");
         QTest::addColumn<QString>("table");
-        QTest::newRow("account-groups") << "account-groups" << "account_groups";
-        QTest::newRow("account-groups/7") << "account-groups/7" << "account_groups";
-        QTest::newRow("account_groups") << "account_groups" << "account_groups";
-        QTest::newRow("accounts") << "accounts" << "accounts";
-        QTest::newRow("products?active=1") << "products?active=1" << "products";
-        QTest::newRow("bom_items") << "bom_items" << "bom_items";
-        QTest::newRow("challan_items") << "challan_items" << "challan_items";
-        QTest::newRow("settings/communications/update") << "settings/communications/update" << "update";
+        auto row = [](const QString& endpoint, const char* table) {
+            QTest::newRow(qPrintable(endpoint)) << endpoint << QString::fromLatin1(table);
+        };
+        // The endpoints in use.
+        row("account-groups", "account_groups");
+        row("account-groups/7", "account_groups");
+        row("account_groups", "account_groups");
+        row("accounts", "accounts");
+        row("accounts/12", "accounts");
+        row("product_categories", "product_categories");
+        row("product_categories/3", "product_categories");
+        row("product_brands", "product_brands");
+        row("product_brands/3", "product_brands");
+        row("products", "products");
+        row("bom_items", "bom_items");
+        row("challan_items", "challan_items");
+        row("godowns", "godowns");
+        row("godowns/4", "godowns");
+        row("departments", "departments");
+        row("designations", "designations");
+        row("employees", "employees");
+        row("attendance", "attendance");
+        row("settings/communications", "communications");
+        row("settings/communications/update", "update");
+        row("settings/topup/initiate", "initiate");
+        row("settings/topup/verify", "verify");
+        for (const char* t : {"audit_logs", "bag_types", "bardana_tracking", "boms", "brokerage", "challans",
+                              "charges", "cheques", "cities", "company_profile", "farmer_advances",
+                              "financial_years", "inventory", "ledgers", "product_batches", "purchases", "sales",
+                              "states", "users"}) {
+            row(QString::fromLatin1(t), t);
+            row(QString::fromLatin1(t) + QStringLiteral("/15"), t);
+        }
+        // Each ordered rule by its own key.
+        row("accountgroups", "account_groups");
+        row("parties", "accounts");
+        row("parties/9", "accounts");
+        row("categories", "product_categories");
+        row("brands", "product_brands");
+        row("items", "products");
+        row("items/5", "products");
+        row("warehouses", "godowns");
+        row("vouchers", "vouchers");
+        row("vouchers/3", "vouchers");
+        // Order of the rules: the first key that occurs wins.
+        row("parties/brands", "accounts");
+        row("account-groups/accounts", "account_groups");
+        // Path handling.
+        row("ACCOUNTS", "accounts");
+        row("Sales/5", "sales");
+        row("products?active=1", "products");
+        row("vouchers?type=accounts", "vouchers");
+        row("financial_years/", "financial_years");
+        row("ledgers/-5", "ledgers");
+        row("ledgers/+5", "ledgers");
+        row("job-works", "job_works");
+        row("reports/day-book/2024", "day_book");
+        row("challan_items/9", "challan_items");
+        row("bom_items/9", "bom_items");
+        row("12/34", "");
+        row("", "");
     }
     void endpointToTable()
     {
@@ -26,12 +112,480 @@ private slots:
         QCOMPARE(ApiService::mapEndpointToTable(endpoint), table);
     }
 
-    void getAccountsFromSeededDatabase()
+    void deleteAccountGroupEndpoint()
+    {
+        QCOMPARE(ApiConstants::deleteAccountGroup(7), QStringLiteral("account-groups/7"));
+        QCOMPARE(ApiService::mapEndpointToTable(ApiConstants::deleteAccountGroup(123)), QStringLiteral("account_groups"));
+    }
+
+    // ---- parseSafeList ---------------------------------------------------
+
+    void parseSafeList_data()
+    {
+        QTest::addColumn<QVariant>("data");
+        QTest::addColumn<QStringList>("names"); // `name` of each row read
+        const QVariantList two{QVariantMap{{"name", "a"}}, QVariantMap{{"name", "b"}}};
+        const QVariantList one{QVariantMap{{"name", "z"}}};
+        QTest::newRow("list unchanged") << QVariant(two) << QStringList{"a", "b"};
+        QTest::newRow("empty list") << QVariant(QVariantList()) << QStringList{};
+        QTest::newRow("map: own key") << QVariant(QVariantMap{{"accounts", two}, {"data", one}}) << QStringList{"a", "b"};
+        QTest::newRow("map: data") << QVariant(QVariantMap{{"data", two}, {"items", one}}) << QStringList{"a", "b"};
+        QTest::newRow("map: items") << QVariant(QVariantMap{{"items", one}}) << QStringList{"z"};
+        QTest::newRow("map: null own key falls to data")
+            << QVariant(QVariantMap{{"accounts", QVariant()}, {"data", one}}) << QStringList{"z"};
+        QTest::newRow("map without a list key") << QVariant(QVariantMap{{"other", two}}) << QStringList{};
+        QTest::newRow("null") << QVariant() << QStringList{};
+        QTest::newRow("text") << QVariant(QStringLiteral("accounts")) << QStringList{};
+        QTest::newRow("number") << QVariant(200) << QStringList{};
+    }
+    void parseSafeList()
+    {
+        QFETCH(QVariant, data);
+        QFETCH(QStringList, names);
+        const Rows rows = ApiService::parseSafeList(data, QStringLiteral("accounts"));
+        QStringList got;
+        for (const Row& r : rows)
+            got << r.value("name").toString();
+        QCOMPARE(got, names);
+    }
+
+    void parseSafeListRefusesNonListEntry_data()
+    {
+        QTest::addColumn<QVariant>("data");
+        QTest::newRow("own key is a map") << QVariant(QVariantMap{{"accounts", QVariantMap{{"id", 1}}}});
+        QTest::newRow("data is text") << QVariant(QVariantMap{{"data", QStringLiteral("x")}});
+        QTest::newRow("items is a number") << QVariant(QVariantMap{{"items", 3}});
+        // The first entry found decides, even when a later one is a list.
+        QTest::newRow("own key text before data list")
+            << QVariant(QVariantMap{{"accounts", QStringLiteral("x")}, {"data", QVariantList()}});
+    }
+    void parseSafeListRefusesNonListEntry()
+    {
+        QFETCH(QVariant, data);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ApiService::parseSafeList(data, QStringLiteral("accounts")));
+    }
+
+    void isOkReadsStatus_data()
+    {
+        QTest::addColumn<QVariant>("status");
+        QTest::addColumn<bool>("accept201");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("200") << QVariant(200) << false << true;
+        QTest::newRow("500") << QVariant(500) << false << false;
+        QTest::newRow("false (sign-in failure)") << QVariant(false) << false << false;
+        QTest::newRow("201 not accepted") << QVariant(201) << false << false;
+        QTest::newRow("201 accepted") << QVariant(201) << true << true;
+        QTest::newRow("absent") << QVariant() << true << false;
+    }
+    void isOkReadsStatus()
+    {
+        QFETCH(QVariant, status);
+        QFETCH(bool, accept201);
+        QFETCH(bool, ok);
+        QVariantMap envelope;
+        if (status.isValid())
+            envelope.insert("status", status);
+        QCOMPARE(isOk(envelope, accept201), ok);
+    }
+
+    // ---- getApi ----------------------------------------------------------
+
+    void getAnswersWholeTableNewestFirst()
     {
         TestEnv env;
-        const QVariantMap r = ApiService().getApi(QStringLiteral("users")).result();
-        QCOMPARE(r.value("status").toInt(), 200);
-        QCOMPARE(r.value("data").toList().size(), 1);
+        const qint64 a = env.insert("products", {{"name", "Rice"}, {"is_active", 1}});
+        const qint64 b = env.insert("products", {{"name", "Wheat"}, {"is_active", 0}});
+        QVariantMap r = ApiService().getApi("products?active=1").result();
+        QCOMPARE(r.value("status"), QVariant(200));
+        QCOMPARE(r.value("error"), QVariant(false));
+        QCOMPARE(r.value("message"), QVariant("Fetched offline"));
+        const QVariantList data = r.value("data").toList();
+        QCOMPARE(data.size(), 2); // the query string filters nothing
+        QCOMPARE(data.at(0).toMap().value("id").toLongLong(), b);
+        QCOMPARE(data.at(1).toMap().value("id").toLongLong(), a);
+        QCOMPARE(data.at(0).toMap().value("name"), QVariant("Wheat"));
+        // Every column comes back, nulls included.
+        QVERIFY(data.at(0).toMap().contains("brand_id"));
+        QVERIFY(data.at(0).toMap().value("brand_id").isNull());
+    }
+
+    void getOfMissingTableIsEmptyWithoutMessage()
+    {
+        TestEnv env;
+        const QVariantMap r = ApiService().getApi("settings/topup/verify").result();
+        QCOMPARE(QStringList(r.keys()), (QStringList{"data", "error", "status"}));
+        QCOMPARE(r.value("status"), QVariant(200));
+        QCOMPARE(r.value("error"), QVariant(false));
+        QCOMPARE(r.value("data").typeId(), QMetaType::QVariantList);
+        QVERIFY(r.value("data").toList().isEmpty());
+    }
+
+    void getOfFailedReadIsEmptyWithDebugLine()
+    {
+        TestEnv env;
+        // A table without an id column makes the read's ORDER BY fail.
+        env.exec("CREATE TABLE scratch_noid (name TEXT)");
+        env.exec("INSERT INTO scratch_noid VALUES ('x')");
+        LogCapture log;
+        const QVariantMap r = ApiService().getApi("scratch_noid").result();
+        QCOMPARE(r.value("status"), QVariant(200));
+        QCOMPARE(r.value("error"), QVariant(false));
+        QVERIFY(!r.contains("message"));
+        QVERIFY(r.value("data").toList().isEmpty());
+        QVERIFY(log.has("Offline Get Error for scratch_noid: "));
+    }
+
+    // ---- postApi ---------------------------------------------------------
+
+    void postKeepsOnlyColumnsAndDropsListsAndMaps()
+    {
+        TestEnv env;
+        const QVariantMap r = post(env, "accounts",
+                                   {{"name", "Ravi Traders"},
+                                    {"type", "Customer"},
+                                    {"phone", "98765"},
+                                    {"not_a_column", "x"},
+                                    {"Name", "wrong case"},
+                                    {"address", QVariantList{"a", "b"}},
+                                    {"gst_no", QVariantMap{{"k", "v"}}}});
+        QCOMPARE(r.value("status"), QVariant(200));
+        QCOMPARE(r.value("error"), QVariant(false));
+        QCOMPARE(r.value("message"), QVariant("Saved successfully"));
+        const QVariantMap data = r.value("data").toMap();
+        for (const char* dropped : {"not_a_column", "Name", "address", "gst_no"})
+            QVERIFY2(!data.contains(dropped), dropped);
+        QCOMPARE(data.value("id").typeId(), QMetaType::LongLong);
+        const Row stored = rowById(env, "accounts", data.value("id"));
+        QCOMPARE(stored.value("name"), QVariant("Ravi Traders"));
+        QCOMPARE(stored.value("phone"), QVariant("98765"));
+        QVERIFY(stored.value("address").isNull());
+        QVERIFY(stored.value("gst_no").isNull());
+    }
+
+    void postFillsTenant_data()
+    {
+        QTest::addColumn<QString>("preference");
+        QTest::addColumn<QVariantMap>("sent");
+        QTest::addColumn<QVariant>("answered");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("preference text") << "7" << QVariantMap{{"name", "A"}} << QVariant("7") << QVariant(qint64(7));
+        QTest::newRow("preference absent") << kNoPreference << QVariantMap{{"name", "A"}} << QVariant(1)
+                                           << QVariant(qint64(1));
+        QTest::newRow("sent value kept") << "7" << QVariantMap{{"name", "A"}, {"tenant_id", 3}} << QVariant(3)
+                                         << QVariant(qint64(3));
+        QTest::newRow("sent null kept") << "7" << QVariantMap{{"name", "A"}, {"tenant_id", QVariant()}} << QVariant()
+                                        << QVariant();
+    }
+    void postFillsTenant()
+    {
+        QFETCH(QString, preference);
+        QFETCH(QVariantMap, sent);
+        QFETCH(QVariant, answered);
+        QFETCH(QVariant, stored);
+        TestEnv env;
+        if (preference != kNoPreference)
+            Preferences::setString(PrefKeys::tenantId, preference);
+        // Through the asynchronous call, which reads the preference itself.
+        const QVariantMap r = ApiService().postApi("product_brands", sent).result();
+        QCOMPARE(r.value("status"), QVariant(200));
+        const QVariantMap data = r.value("data").toMap();
+        QVERIFY(data.contains("tenant_id"));
+        QCOMPARE(data.value("tenant_id"), answered);
+        QCOMPARE(rowById(env, "product_brands", data.value("id")).value("tenant_id"), stored);
+    }
+
+    void postLeavesTablesWithoutTenantAlone()
+    {
+        TestEnv env;
+        const QVariantMap r = post(env, "states", {{"name", "Nowhere"}}, QStringLiteral("7"));
+        QCOMPARE(r.value("status"), QVariant(200));
+        QVERIFY(!r.value("data").toMap().contains("tenant_id"));
+    }
+
+    void postFillsBlankRequiredColumns_data()
+    {
+        QTest::addColumn<QVariantMap>("sent");
+        QTest::addColumn<QVariantMap>("expected"); // stored values of the required columns
+        const QVariantMap filled{{"qty", qint64(0)},   {"amount", 0.0}, {"rate", 0.0},
+                                 {"label", "General"}, {"kind", "General"}, {"type", "General"}};
+        QTest::newRow("keys absent") << QVariantMap{{"note", "x"}} << filled;
+        QTest::newRow("null values")
+            << QVariantMap{{"qty", QVariant()}, {"amount", QVariant()}, {"rate", QVariant()},
+                           {"label", QVariant()}, {"kind", QVariant()}, {"type", QVariant()}}
+            << filled;
+        QTest::newRow("blank texts")
+            << QVariantMap{{"qty", ""}, {"amount", " "}, {"rate", "\t"}, {"label", "  "}, {"kind", ""}, {"type", " "}}
+            << filled;
+        QTest::newRow("values kept")
+            << QVariantMap{{"qty", 4}, {"amount", 2.5}, {"rate", "3"}, {"label", "L"}, {"kind", "K"}, {"type", "T"}}
+            << QVariantMap{{"qty", qint64(4)}, {"amount", 2.5}, {"rate", 3.0}, {"label", "L"}, {"kind", "K"}, {"type", "T"}};
+        // Zero is a value, not a blank.
+        QTest::newRow("zero kept") << QVariantMap{{"qty", 0}, {"label", "0"}}
+                                   << QVariantMap{{"qty", qint64(0)}, {"amount", 0.0}, {"rate", 0.0},
+                                                  {"label", "0"}, {"kind", "General"}, {"type", "General"}};
+    }
+    void postFillsBlankRequiredColumns()
+    {
+        QFETCH(QVariantMap, sent);
+        QFETCH(QVariantMap, expected);
+        TestEnv env;
+        // Required without default: INT, REAL, NUMERIC, TEXT and an untyped
+        // column; `note` is optional and `opt_n` required but has a default.
+        env.exec("CREATE TABLE scratch_fill (id INTEGER PRIMARY KEY AUTOINCREMENT, qty INTEGER NOT NULL,"
+                 " amount REAL NOT NULL, rate NUMERIC NOT NULL, label TEXT NOT NULL, kind NOT NULL,"
+                 " type VARCHAR(20) NOT NULL, note TEXT, opt_n INTEGER NOT NULL DEFAULT 5)");
+        const QVariantMap r = post(env, "scratch_fill", sent);
+        QCOMPARE(r.value("status"), QVariant(200));
+        const QVariantMap data = r.value("data").toMap();
+        if (!sent.contains("amount")) {
+            // The fills by declared type: a whole number, then reals.
+            QVERIFY(data.value("qty").typeId() == QMetaType::Int || data.value("qty").typeId() == QMetaType::LongLong);
+            QCOMPARE(data.value("amount").typeId(), QMetaType::Double);
+            QCOMPARE(data.value("rate").typeId(), QMetaType::Double);
+        }
+        const Row stored = rowById(env, "scratch_fill", r.value("data").toMap().value("id"));
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(stored.value(it.key()), it.value());
+        QCOMPARE(stored.value("opt_n"), QVariant(qint64(5)));
+        QVERIFY(!data.contains("opt_n"));
+    }
+
+    void postFillsTypeWithTableDefault_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("scratch");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("account groups") << "account-groups" << "account_groups" << false << "Assets";
+        QTest::newRow("accounts") << "accounts" << "accounts" << false << "Both";
+        QTest::newRow("parties") << "parties" << "accounts" << false << "Both";
+        QTest::newRow("vouchers") << "vouchers" << "vouchers" << true << "Journal";
+        QTest::newRow("transactions") << "transactions" << "transactions" << true << "Sale";
+        QTest::newRow("any other table") << "scratch_kinds" << "scratch_kinds" << true << "General";
+    }
+    void postFillsTypeWithTableDefault()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(QString, table);
+        QFETCH(bool, scratch);
+        QFETCH(QString, type);
+        TestEnv env;
+        if (scratch) {
+            env.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+            env.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT,"
+                                    " type TEXT NOT NULL)").arg(table));
+        }
+        for (const QVariantMap& sent : {QVariantMap{{"name", "n"}}, QVariantMap{{"name", "n"}, {"type", "  "}}}) {
+            const QVariantMap r = post(env, endpoint, sent);
+            QCOMPARE(r.value("status"), QVariant(200));
+            QCOMPARE(r.value("data").toMap().value("type"), QVariant(type));
+            QCOMPARE(rowById(env, table, r.value("data").toMap().value("id")).value("type"), QVariant(type));
+        }
+    }
+
+    void postUpdateOrInsertById_data()
+    {
+        QTest::addColumn<QString>("idKind");
+        QTest::addColumn<bool>("update");
+        QTest::newRow("no id") << "absent" << false;
+        QTest::newRow("empty text") << "empty" << false;
+        QTest::newRow("null") << "null" << false;
+        QTest::newRow("id as text") << "text" << true;
+        QTest::newRow("id as integer") << "integer" << true;
+    }
+    void postUpdateOrInsertById()
+    {
+        QFETCH(QString, idKind);
+        QFETCH(bool, update);
+        TestEnv env;
+        const qint64 existing = env.insert("accounts", {{"name", "Old"}, {"type", "Customer"}, {"phone", "111"}});
+        QVariantMap sent{{"name", "New"}, {"type", "Supplier"}};
+        if (idKind == "empty")
+            sent.insert("id", QString(""));
+        else if (idKind == "null")
+            sent.insert("id", QVariant());
+        else if (idKind == "text")
+            sent.insert("id", QString::number(existing));
+        else if (idKind == "integer")
+            sent.insert("id", existing);
+        const qint64 before = count(env, "accounts");
+        const QVariantMap r = post(env, "accounts", sent);
+        QCOMPARE(r.value("status"), QVariant(200));
+        const QVariantMap data = r.value("data").toMap();
+        QCOMPARE(data.value("id").typeId(), QMetaType::LongLong);
+        if (update) {
+            QCOMPARE(data.value("id").toLongLong(), existing);
+            QCOMPARE(count(env, "accounts"), before);
+            const Row stored = rowById(env, "accounts", existing);
+            QCOMPARE(stored.value("name"), QVariant("New"));
+            QCOMPARE(stored.value("type"), QVariant("Supplier"));
+            QCOMPARE(stored.value("phone"), QVariant("111")); // absent key left as stored
+        } else {
+            QVERIFY(data.value("id").toLongLong() > existing);
+            QCOMPARE(count(env, "accounts"), before + 1);
+            QCOMPARE(rowById(env, "accounts", existing).value("name"), QVariant("Old"));
+            QCOMPARE(rowById(env, "accounts", data.value("id")).value("name"), QVariant("New"));
+        }
+    }
+
+    void postUpdateWithBadIdFails_data()
+    {
+        QTest::addColumn<QVariant>("id");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("not a number") << QVariant("abc") << "abc";
+        QTest::newRow("blank") << QVariant(" ") << "";
+        QTest::newRow("no such row") << QVariant("999999") << "999999";
+        QTest::newRow("no such row, integer") << QVariant(999998) << "999998";
+    }
+    void postUpdateWithBadIdFails()
+    {
+        QFETCH(QVariant, id);
+        QFETCH(QString, mentions);
+        TestEnv env;
+        const qint64 before = count(env, "accounts");
+        LogCapture log;
+        const QVariantMap r = post(env, "accounts", {{"id", id}, {"name", "Ghost"}});
+        QCOMPARE(r.value("status"), QVariant(500));
+        QCOMPARE(r.value("error"), QVariant(true));
+        QVERIFY(!r.contains("data"));
+        const QString message = r.value("message").toString();
+        QVERIFY2(message.startsWith("Local DB Error: "), qPrintable(message));
+        QVERIFY2(message.contains("accounts"), qPrintable(message));
+        QVERIFY2(message.contains(mentions), qPrintable(message));
+        QVERIFY(log.has("Offline Insert Error on table accounts: "));
+        QCOMPARE(count(env, "accounts"), before);
+    }
+
+    void postPartialUpdateKeepsOtherColumns()
+    {
+        TestEnv env;
+        const qint64 id = env.insert("financial_years", {{"name", "2024-25"}, {"start_date", "2024-04-01"},
+                                                         {"end_date", "2025-03-31"}, {"is_active", 0}});
+        const QVariantMap r = post(env, "financial_years", {{"id", id}, {"is_active", 1}});
+        QCOMPARE(r.value("status"), QVariant(200));
+        const Row stored = rowById(env, "financial_years", id);
+        QCOMPARE(stored.value("is_active"), QVariant(qint64(1)));
+        QCOMPARE(stored.value("name"), QVariant("2024-25"));
+        QCOMPARE(stored.value("start_date"), QVariant("2024-04-01"));
+    }
+
+    void postUpdateWithBlankRequiredColumnFillsIt()
+    {
+        TestEnv env;
+        const qint64 id = env.insert("account_groups", {{"name", "Old"}, {"type", "Income"}});
+        // Absent in an update: kept. Present and blank: filled.
+        QCOMPARE(post(env, "account-groups", {{"id", id}, {"name", "N"}}).value("status"), QVariant(200));
+        QCOMPARE(rowById(env, "account_groups", id).value("type"), QVariant("Income"));
+        QCOMPARE(post(env, "account-groups", {{"id", id}, {"type", ""}}).value("status"), QVariant(200));
+        QCOMPARE(rowById(env, "account_groups", id).value("type"), QVariant("Assets"));
+    }
+
+    void postConstraintFailureIsReported()
+    {
+        TestEnv env;
+        const qint64 id = env.insert("accounts", {{"name", "A"}, {"type", "Customer"}});
+        // NOT NULL with a default, sent as null in an update: SQLite refuses it.
+        const QVariantMap r = post(env, "accounts", {{"id", id}, {"current_balance", QVariant()}});
+        QCOMPARE(r.value("status"), QVariant(500));
+        QCOMPARE(r.value("error"), QVariant(true));
+        QVERIFY(r.value("message").toString().startsWith("Local DB Error: "));
+        QVERIFY(r.value("message").toString().contains("NOT NULL"));
+    }
+
+    void postToLineTableNeverWritesProducts()
+    {
+        TestEnv env;
+        env.exec("DROP TABLE IF EXISTS bom_items");
+        env.exec("CREATE TABLE bom_items (id INTEGER PRIMARY KEY AUTOINCREMENT, bom_id INTEGER, product_id INTEGER,"
+                 " quantity REAL)");
+        const qint64 products = count(env, "products");
+        const QVariantMap r = post(env, "bom_items", {{"bom_id", 1}, {"product_id", 2}, {"quantity", 3.5}});
+        QCOMPARE(r.value("status"), QVariant(200));
+        QCOMPARE(count(env, "bom_items"), qint64(1));
+        QCOMPARE(count(env, "products"), products);
+    }
+
+    void postToMissingTable_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("update") << "settings/communications/update" << "Table update does not exist locally";
+        QTest::newRow("initiate") << "settings/topup/initiate" << "Table initiate does not exist locally";
+        QTest::newRow("verify") << "settings/topup/verify" << "Table verify does not exist locally";
+    }
+    void postToMissingTable()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(QString, message);
+        TestEnv env;
+        const QVariantMap r = ApiService().postApi(endpoint, {{"amount", 100}}).result();
+        QCOMPARE(r.value("status"), QVariant(500));
+        QCOMPARE(r.value("error"), QVariant(true));
+        QCOMPARE(r.value("message"), QVariant(message));
+        QVERIFY(!r.contains("data"));
+    }
+
+    // ---- deleteApi -------------------------------------------------------
+
+    void deleteByEndpoint_data()
+    {
+        QTest::addColumn<QString>("suffix"); // appended to the endpoint; "<id>" stands for the row's id
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("id") << "/<id>" << true;
+        QTest::newRow("not a number") << "/abc" << false;
+        QTest::newRow("no id") << "/" << false;
+        QTest::newRow("id then text") << "/<id>/edit" << true;
+        QTest::newRow("query string spoils the id") << "/<id>?force=1" << false;
+    }
+    void deleteByEndpoint()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(bool, deleted);
+        TestEnv env;
+        const qint64 id = env.insert("account_groups", {{"name", "Doomed"}, {"type", "Assets"}});
+        const qint64 before = count(env, "account_groups");
+        const QString endpoint = QStringLiteral("account-groups") + QString(suffix).replace("<id>", QString::number(id));
+        const QVariantMap r = ApiService().deleteApi(endpoint).result();
+        QCOMPARE(QStringList(r.keys()), (QStringList{"error", "message", "status"}));
+        QCOMPARE(r.value("status"), QVariant(200));
+        QCOMPARE(r.value("error"), QVariant(false));
+        QCOMPARE(r.value("message"), QVariant("Deleted locally"));
+        QCOMPARE(rowById(env, "account_groups", id).isEmpty(), deleted);
+        QCOMPARE(count(env, "account_groups"), before - (deleted ? 1 : 0));
+    }
+
+    void deleteUsesTheHelperEndpoint()
+    {
+        TestEnv env;
+        const qint64 id = env.insert("account_groups", {{"name", "Doomed"}, {"type", "Assets"}});
+        const QVariantMap r = ApiService().deleteApi(ApiConstants::deleteAccountGroup(id)).result();
+        QCOMPARE(r.value("status"), QVariant(200));
+        QVERIFY(rowById(env, "account_groups", id).isEmpty());
+    }
+
+    void deleteFromMissingTableFails()
+    {
+        TestEnv env;
+        LogCapture log;
+        const QVariantMap r = ApiService().deleteApi("settings/topup/verify/3").result();
+        QCOMPARE(QStringList(r.keys()), (QStringList{"error", "message", "status"}));
+        QCOMPARE(r.value("status"), QVariant(500));
+        QCOMPARE(r.value("error"), QVariant(true));
+        QCOMPARE(r.value("message"), QVariant("Delete failed"));
+        QVERIFY(log.lines().isEmpty());
+    }
+
+    // ---- opening failure -------------------------------------------------
+
+    void openingFailureReachesTheCaller()
+    {
+        TestEnv env(false);
+        LocalDatabaseService::instance().setAssetPath(env.dir() + "/no-such-asset.db");
+        for (auto future : {ApiService().getApi("accounts"), ApiService().postApi("accounts", {{"name", "x"}}),
+                            ApiService().deleteApi("accounts/1")}) {
+            QVERIFY(waitFor(future));
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, future.result());
+        }
     }
 };
 

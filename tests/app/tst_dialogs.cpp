@@ -1,0 +1,71 @@
+#include "widgets/dialogs.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QtTest>
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void objectNameFor_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("two words") << "Secure Login" << "secureLogin";
+        QTest::newRow("one word") << "Delete" << "delete";
+        QTest::newRow("punctuation") << "Save & Close" << "saveClose";
+        QTest::newRow("upper case") << "POS Register" << "posRegister";
+        QTest::newRow("slash") << "Returns (Dr/Cr Notes)" << "returnsDrCrNotes";
+        QTest::newRow("digits") << "GSTR-3B Summary" << "gstr3bSummary";
+        QTest::newRow("empty") << "" << "";
+    }
+    void objectNameFor()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        QCOMPARE(Dialogs::objectNameFor(text), name);
+    }
+
+    void confirmAnswers_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("cancel") << "cancel" << false;
+        QTest::newRow("confirm") << "delete" << true;
+        QTest::newRow("escape") << "escape" << false;
+        QTest::newRow("closed") << "close" << false;
+    }
+    void confirmAnswers()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, answer);
+        QWidget parent;
+        parent.resize(800, 600);
+        parent.show();
+        QList<bool> answers;
+        QPointer<QDialog> dlg = Dialogs::confirm(&parent, "Delete Account", "Delete Ravi Traders?", "Delete", true,
+                                                 [&answers](bool yes) { answers << yes; });
+        QVERIFY(dlg);
+        QVERIFY(dlg->isModal());
+        QTRY_VERIFY(dlg->isVisible());
+        auto* cancel = dlg->findChild<QPushButton*>("cancel");
+        auto* confirm = dlg->findChild<QPushButton*>("delete");
+        QVERIFY(cancel && confirm);
+        QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+        QCOMPARE(confirm->text(), QStringLiteral("Delete"));
+        QVERIFY(confirm->styleSheet().contains("#EF4444", Qt::CaseInsensitive));
+        if (action == "cancel")
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        else if (action == "delete")
+            QTest::mouseClick(confirm, Qt::LeftButton);
+        else if (action == "escape")
+            QTest::keyClick(dlg, Qt::Key_Escape);
+        else
+            dlg->close();
+        QTRY_COMPARE(answers, QList<bool>{answer});
+        QTRY_VERIFY(dlg.isNull()); // deleted once closed
+    }
+};
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"

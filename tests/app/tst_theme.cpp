@@ -1,0 +1,163 @@
+#include "app/my_app.h"
+#include "app/navigator.h"
+#include "app/theme.h"
+#include "services/preferences.h"
+#include "support/test_env.h"
+#include "views/core/splash_screen.h"
+#include "widgets/notice.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestTheme : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void init()
+    {
+        Preferences::setFilePath(m_dir.filePath("prefs.ini"));
+        Preferences::clear();
+        ThemeManager::instance().setThemeMode(ThemeMode::Light);
+    }
+
+    void themeModeFromPreference_data()
+    {
+        QTest::addColumn<QString>("stored"); // "" = absent
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("absent") << "" << false;
+        QTest::newRow("true") << "true" << true;
+        QTest::newRow("false") << "false" << false;
+        QTest::newRow("not a flag") << "1" << false;
+    }
+    void themeModeFromPreference()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, dark);
+        if (!stored.isEmpty())
+            Preferences::setString(PrefKeys::isDarkMode, stored);
+        QSignalSpy changed(&ThemeManager::instance(), &ThemeManager::themeModeChanged);
+        ThemeManager::instance().init();
+        QCOMPARE(ThemeManager::instance().themeMode(), dark ? ThemeMode::Dark : ThemeMode::Light);
+        QCOMPARE(Theme::isDark(), dark);
+        QCOMPARE(changed.count(), dark ? 1 : 0);
+        QCOMPARE(Theme::background(), dark ? QColor(0x0A, 0x0F, 0x1C) : QColor(0xF8, 0xFA, 0xFC));
+        QCOMPARE(Theme::surface(), dark ? QColor(0x14, 0x1B, 0x2D) : QColor(Qt::white));
+        // Reading the mode never writes it.
+        QCOMPARE(Preferences::contains(PrefKeys::isDarkMode), !stored.isEmpty());
+    }
+
+    void signedInWhenTokenPresent_data()
+    {
+        QTest::addColumn<QString>("token"); // null = absent
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("absent") << QString() << false;
+        QTest::newRow("empty text") << QString("") << true;
+        QTest::newRow("token") << QString("standalone_mode_sign_in_tag") << true;
+    }
+    void signedInWhenTokenPresent()
+    {
+        QFETCH(QString, token);
+        QFETCH(bool, signedIn);
+        if (!token.isNull())
+            Preferences::setString(PrefKeys::token, token);
+        QCOMPARE(MyApp::readIsLoggedIn(), signedIn);
+    }
+
+    void rootViewStartsWithTheSplash()
+    {
+        TestEnv env;
+        MyApp app(true);
+        QVERIFY(app.isLoggedIn());
+        QCOMPARE(app.windowTitle(), QStringLiteral("Kestro ERP"));
+        QCOMPARE(Navigator::root(), app.navigator());
+        QCOMPARE(app.navigator()->count(), 1);
+        QVERIFY(qobject_cast<SplashScreen*>(app.navigator()->top()));
+    }
+
+    void windowOptions()
+    {
+        QWidget window;
+        MyApp::applyWindowOptions(&window);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Kestro ERP"));
+        QCOMPARE(window.minimumSize(), QSize(1024, 768));
+        // 1280 x 720 is asked for; the minimum height of 768 wins.
+        QCOMPARE(window.size(), QSize(1280, 768));
+        QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        QVERIFY(screen);
+        const QPoint centre = QRect(window.pos(), window.size()).center();
+        QVERIFY(qAbs(centre.x() - screen->availableGeometry().center().x()) <= 1);
+        QVERIFY(qAbs(centre.y() - screen->availableGeometry().center().y()) <= 1);
+        // The window never gets smaller than the minimum.
+        window.resize(600, 400);
+        QCOMPARE(window.size(), QSize(1024, 768));
+    }
+
+    void noticeAtTheFootOfTheWindow_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("icon");
+        QTest::newRow("error") << int(NoticeKind::Error) << QColor(0xEF, 0x44, 0x44) << true;
+        QTest::newRow("success") << int(NoticeKind::Success) << QColor(0x7B, 0xAE, 0x37) << false;
+        QTest::newRow("warning") << int(NoticeKind::Warning) << QColor(0xF5, 0x9E, 0x0B) << false;
+        QTest::newRow("info") << int(NoticeKind::Info) << QColor(0x32, 0x32, 0x32) << false;
+    }
+    void noticeAtTheFootOfTheWindow()
+    {
+        QFETCH(int, kind);
+        QFETCH(QColor, colour);
+        QFETCH(bool, icon);
+        QWidget window;
+        window.resize(900, 600);
+        auto* inner = new QLabel("page", &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        Notice::show(inner, "Saved the account", NoticeKind(kind), 300);
+        QCOMPARE(Notice::last().text, QStringLiteral("Saved the account"));
+        QCOMPARE(int(Notice::last().kind), kind);
+        auto* bar = window.findChild<QWidget*>("notice", Qt::FindDirectChildrenOnly);
+        QVERIFY(bar);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->geometry().left(), 24);
+        QCOMPARE(window.width() - 1 - bar->geometry().right(), 24);
+        QCOMPARE(window.height() - 1 - bar->geometry().bottom(), 24);
+        QCOMPARE(bar->findChild<QLabel*>("noticeText")->text(), QStringLiteral("Saved the account"));
+        const QImage image = bar->grab().toImage();
+        QCOMPARE(image.pixelColor(QPoint(8, image.height() / 2)).rgb(), colour.rgb());
+        const auto labels = bar->findChildren<QLabel*>();
+        QCOMPARE(labels.size(), icon ? 2 : 1);
+
+        // It follows the window's foot when the window resizes.
+        window.resize(1000, 700);
+        QCOMPARE(window.height() - 1 - bar->geometry().bottom(), 24);
+        QCOMPARE(window.width() - 1 - bar->geometry().right(), 24);
+
+        QPointer<QWidget> gone(bar);
+        QTRY_VERIFY_WITH_TIMEOUT(gone.isNull(), 3000);
+    }
+
+    void newNoticeReplacesTheShownOne()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        Notice::show(&window, "first", NoticeKind::Info);
+        QPointer<QWidget> first = window.findChild<QWidget*>("notice");
+        Notice::show(&window, "second", NoticeKind::Error);
+        QTRY_VERIFY(first.isNull());
+        const auto bars = window.findChildren<QWidget*>("notice", Qt::FindDirectChildrenOnly);
+        QCOMPARE(bars.size(), 1);
+        QCOMPARE(bars.first()->findChild<QLabel*>("noticeText")->text(), QStringLiteral("second"));
+    }
+};
+
+QTEST_MAIN(TestTheme)
+#include "tst_theme.moc"

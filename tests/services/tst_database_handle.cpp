@@ -1,0 +1,260 @@
+#include "support/test_env.h"
+
+#include <QSemaphore>
+#include <QtTest>
+
+#include <stdexcept>
+
+// Statements of the handle on a scratch table; the handle runs on the
+// database thread, so each check goes through env.db().
+class TestDatabaseHandle : public QObject {
+    Q_OBJECT
+
+    static void makeScratch(TestEnv& env)
+    {
+        // Names that are SQL keywords must be quoted by the handle.
+        env.exec("CREATE TABLE \"order\" (id INTEGER PRIMARY KEY AUTOINCREMENT, \"group\" TEXT, qty INTEGER,"
+                 " price REAL, note TEXT, pic BLOB)");
+    }
+    static qint64 countOrders(TestEnv& env)
+    {
+        return env.query("SELECT COUNT(*) AS n FROM \"order\"").first().value("n").toLongLong();
+    }
+
+private slots:
+    void valuesRoundTrip_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("readBack");
+        QTest::newRow("int") << QVariant(42) << QVariant(qint64(42));
+        QTest::newRow("int64") << QVariant(qint64(1) << 40) << QVariant(qint64(1) << 40);
+        QTest::newRow("bool") << QVariant(true) << QVariant(qint64(1));
+        QTest::newRow("real") << QVariant(12.75) << QVariant(12.75);
+        QTest::newRow("text") << QVariant(QStringLiteral("₹ naïve ' \" ;")) << QVariant(QStringLiteral("₹ naïve ' \" ;"));
+        QTest::newRow("empty text") << QVariant(QString("")) << QVariant(QString(""));
+        QTest::newRow("null") << QVariant() << QVariant();
+        QTest::newRow("bytes") << QVariant(QByteArray("\x00\x01\x02", 3)) << QVariant(QByteArray("\x00\x01\x02", 3));
+    }
+    void valuesRoundTrip()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, readBack);
+        TestEnv env;
+        env.exec("CREATE TABLE scratch_values (id INTEGER PRIMARY KEY AUTOINCREMENT, v)");
+        const qint64 id = env.insert("scratch_values", {{"v", value}});
+        const Rows rows = env.query("SELECT v FROM scratch_values WHERE id = ?", {id});
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows.first().contains("v"));
+        QCOMPARE(rows.first().value("v").typeId(), readBack.typeId());
+        QCOMPARE(rows.first().value("v"), readBack);
+    }
+
+    void insertQueryUpdateDelete()
+    {
+        TestEnv env;
+        makeScratch(env);
+        const qint64 a = env.insert("order", {{"group", "A"}, {"qty", 1}, {"price", 2.5}});
+        const qint64 b = env.insert("order", {{"group", "B"}, {"qty", 2}, {"price", QVariant()}});
+        QVERIFY(b > a);
+
+        const Rows byGroup = env.db([](DatabaseHandle& db) {
+            return db.queryTable("order", "\"group\" = ?", {"B"});
+        });
+        QCOMPARE(byGroup.size(), 1);
+        QCOMPARE(byGroup.first().value("id"), QVariant(b));
+        QVERIFY(byGroup.first().value("price").isNull());
+        QCOMPARE(byGroup.first().keys(), (QStringList{"group", "id", "note", "pic", "price", "qty"}));
+
+        const Rows ordered = env.db([](DatabaseHandle& db) { return db.queryTable("order", {}, {}, "id DESC", 1); });
+        QCOMPARE(ordered.size(), 1);
+        QCOMPARE(ordered.first().value("id"), QVariant(b));
+
+        // Every key of the map is set; a null value writes NULL.
+        const int changed = env.db([&](DatabaseHandle& db) {
+            return db.updateRows("order", {{"group", "C"}, {"price", QVariant()}}, "id = ?", {a});
+        });
+        QCOMPARE(changed, 1);
+        const Row updated = env.query("SELECT * FROM \"order\" WHERE id = ?", {a}).first();
+        QCOMPARE(updated.value("group"), QVariant("C"));
+        QVERIFY(updated.value("price").isNull());
+        QCOMPARE(updated.value("qty"), QVariant(qint64(1)));
+
+        QCOMPARE(env.db([](DatabaseHandle& db) { return db.updateRows("order", {{"qty", 9}}, "id = ?", {-1}); }), 0);
+
+        // Arithmetic in place.
+        QCOMPARE(env.db([&](DatabaseHandle& db) {
+                     return db.updateSql("UPDATE \"order\" SET qty = qty + ? WHERE id IN (?, ?)", {10, a, b});
+                 }),
+                 2);
+        QCOMPARE(env.query("SELECT SUM(qty) AS s FROM \"order\"").first().value("s"), QVariant(qint64(23)));
+
+        QCOMPARE(env.db([&](DatabaseHandle& db) { return db.deleteRows("order", "id = ?", {a}); }), 1);
+        QCOMPARE(env.db([&](DatabaseHandle& db) { return db.deleteRows("order", "id = ?", {a}); }), 0);
+        QCOMPARE(countOrders(env), qint64(1));
+    }
+
+    void replaceOnConflict()
+    {
+        TestEnv env;
+        makeScratch(env);
+        const qint64 id = env.insert("order", {{"group", "A"}, {"qty", 1}});
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, env.insert("order", {{"id", id}, {"group", "B"}}));
+        const qint64 again = env.db([&](DatabaseHandle& db) {
+            return db.insertRow("order", {{"id", id}, {"group", "B"}}, true);
+        });
+        QCOMPARE(again, id);
+        QCOMPARE(countOrders(env), qint64(1));
+        QCOMPARE(env.query("SELECT \"group\" FROM \"order\"").first().value("group"), QVariant("B"));
+    }
+
+    void deletedIdsAreNotReused()
+    {
+        TestEnv env;
+        const qint64 a = env.insert("product_brands", {{"name", "x"}});
+        env.exec(QStringLiteral("DELETE FROM product_brands WHERE id = %1").arg(a));
+        QVERIFY(env.insert("product_brands", {{"name", "y"}}) > a);
+    }
+
+    void failuresReachTheCaller_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("empty row insert") << 0;
+        QTest::newRow("empty row update") << 1;
+        QTest::newRow("bad SQL") << 2;
+        QTest::newRow("missing table") << 3;
+        QTest::newRow("too few arguments") << 4;
+        QTest::newRow("too many arguments") << 5;
+        QTest::newRow("unknown column") << 6;
+    }
+    void failuresReachTheCaller()
+    {
+        QFETCH(int, operation);
+        TestEnv env;
+        makeScratch(env);
+        auto future = LocalDatabaseService::instance().run([operation](DatabaseHandle& db) -> qint64 {
+            switch (operation) {
+            case 0: return db.insertRow("order", {});
+            case 1: return db.updateRows("order", {}, "id = ?", {1});
+            case 2: return db.querySql("SELEC 1").size();
+            case 3: return db.queryTable("no_such_table").size();
+            case 4: return db.querySql("SELECT ? + ?", {1}).size();
+            case 5: return db.querySql("SELECT ?", {1, 2}).size();
+            default: return db.insertRow("order", {{"nope", 1}});
+            }
+        });
+        QVERIFY(waitFor(future));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, future.result());
+        QCOMPARE(countOrders(env), qint64(0));
+    }
+
+    void tableExistsAndColumns()
+    {
+        TestEnv env;
+        makeScratch(env);
+        QVERIFY(env.db([](DatabaseHandle& db) { return db.tableExists("order"); }));
+        QVERIFY(env.db([](DatabaseHandle& db) { return db.tableExists("users"); }));
+        QVERIFY(!env.db([](DatabaseHandle& db) { return db.tableExists("update"); }));
+        // An index is not a table.
+        QVERIFY(!env.db([](DatabaseHandle& db) { return db.tableExists("idx_accounts_group"); }));
+        QCOMPARE(env.db([](DatabaseHandle& db) { return db.columns("order"); }),
+                 (QStringList{"id", "group", "qty", "price", "note", "pic"}));
+        QCOMPARE(env.db([](DatabaseHandle& db) { return db.columns("nothing"); }), QStringList());
+    }
+
+    void transactionCommits()
+    {
+        TestEnv env;
+        makeScratch(env);
+        const qint64 id = env.db([](DatabaseHandle& db) {
+            return db.inTransaction([](DatabaseHandle& tx) {
+                const qint64 first = tx.insertRow("order", {{"group", "A"}, {"qty", 1}});
+                tx.updateSql("UPDATE \"order\" SET qty = qty + 1 WHERE id = ?", {first});
+                tx.insertRow("order", {{"group", "B"}});
+                return first;
+            });
+        });
+        QCOMPARE(countOrders(env), qint64(2));
+        QCOMPARE(env.query("SELECT qty FROM \"order\" WHERE id = ?", {id}).first().value("qty"), QVariant(qint64(2)));
+        QVERIFY(!env.db([](DatabaseHandle& db) { return db.inTransactionNow(); }));
+    }
+
+    void transactionRollsBackAndPassesTheFailureOn_data()
+    {
+        QTest::addColumn<bool>("sqlFailure"); // else the work throws its own error
+        QTest::newRow("SQL failure") << true;
+        QTest::newRow("failure of the work") << false;
+    }
+    void transactionRollsBackAndPassesTheFailureOn()
+    {
+        QFETCH(bool, sqlFailure);
+        TestEnv env;
+        makeScratch(env);
+        env.insert("order", {{"group", "kept"}, {"qty", 5}});
+        auto future = LocalDatabaseService::instance().run([sqlFailure](DatabaseHandle& db) {
+            db.inTransaction([sqlFailure](DatabaseHandle& tx) {
+                tx.insertRow("order", {{"group", "lost"}});
+                tx.updateSql("UPDATE \"order\" SET qty = 0");
+                if (sqlFailure)
+                    tx.insertRow("no_such_table", {{"x", 1}});
+                else
+                    throw std::runtime_error("stock would go wrong");
+            });
+        });
+        QVERIFY(waitFor(future));
+        try {
+            future.waitForFinished();
+            QFAIL("the failure did not reach the caller");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(sqlFailure ? "no_such_table" : "stock would go wrong"), qPrintable(e.message()));
+        }
+        const Rows rows = env.query("SELECT * FROM \"order\"");
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value("group"), QVariant("kept"));
+        QCOMPARE(rows.first().value("qty"), QVariant(qint64(5)));
+        // The handle is usable again, and a new transaction can begin.
+        QVERIFY(!env.db([](DatabaseHandle& db) { return db.inTransactionNow(); }));
+        env.db([](DatabaseHandle& db) { db.inTransaction([](DatabaseHandle& tx) { tx.insertRow("order", {{"qty", 1}}); }); });
+        QCOMPARE(countOrders(env), qint64(2));
+    }
+
+    void nestedTransactionIsRefused()
+    {
+        TestEnv env;
+        makeScratch(env);
+        auto future = LocalDatabaseService::instance().run([](DatabaseHandle& db) {
+            db.inTransaction([](DatabaseHandle& tx) {
+                tx.insertRow("order", {{"group", "outer"}});
+                tx.inTransaction([](DatabaseHandle& inner) { inner.insertRow("order", {{"group", "inner"}}); });
+            });
+        });
+        QVERIFY(waitFor(future));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, future.waitForFinished());
+        QCOMPARE(countOrders(env), qint64(0));
+    }
+
+    void callsWaitForAnOpenTransaction()
+    {
+        TestEnv env;
+        makeScratch(env);
+        QSemaphore inside, release;
+        auto tx = LocalDatabaseService::instance().run([&](DatabaseHandle& db) {
+            db.inTransaction([&](DatabaseHandle& t) {
+                t.insertRow("order", {{"group", "A"}});
+                inside.release();
+                release.acquire();
+            });
+        });
+        inside.acquire();
+        // Made while the transaction is open: runs only after its commit.
+        auto seen = LocalDatabaseService::instance().run(
+            [](DatabaseHandle& db) { return db.querySql("SELECT COUNT(*) AS n FROM \"order\"").first().value("n"); });
+        QTest::qWait(50);
+        QVERIFY(!seen.isFinished());
+        release.release();
+        tx.waitForFinished();
+        QCOMPARE(seen.result(), QVariant(qint64(1)));
+    }
+};
+
+QTEST_MAIN(TestDatabaseHandle)
+#include "tst_database_handle.moc"

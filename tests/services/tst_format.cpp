@@ -1,0 +1,170 @@
+#include "services/clock.h"
+#include "services/format.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+class TestFormat : public QObject {
+    Q_OBJECT
+private slots:
+    void money_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("real") << QVariant(1234.5) << QStringLiteral("₹1234.50");
+        QTest::newRow("integer") << QVariant(250) << QStringLiteral("₹250.00");
+        QTest::newRow("negative") << QVariant(-250) << QStringLiteral("₹-250.00");
+        QTest::newRow("rounds half up") << QVariant(2.675000001) << QStringLiteral("₹2.68");
+        QTest::newRow("tiny negative is zero") << QVariant(-0.001) << QStringLiteral("₹0.00");
+        QTest::newRow("no grouping") << QVariant(1234567.891) << QStringLiteral("₹1234567.89");
+        QTest::newRow("numeric text") << QVariant(" 99.9 ") << QStringLiteral("₹99.90");
+        QTest::newRow("unreadable text") << QVariant("abc") << QStringLiteral("₹0.00");
+        QTest::newRow("null") << QVariant() << QStringLiteral("₹0.00");
+        QTest::newRow("not finite") << QVariant(std::numeric_limits<double>::infinity()) << QStringLiteral("₹0.00");
+    }
+    void money()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        QCOMPARE(Format::money(value), text);
+        QCOMPARE(Format::fixed2(Format::readNumber(value)), text.mid(1));
+    }
+
+    void plain_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole real") << QVariant(1180.0) << "1180.0";
+        QTest::newRow("real") << QVariant(12.5) << "12.5";
+        QTest::newRow("shortest round trip") << QVariant(0.1 + 0.2) << "0.30000000000000004";
+        QTest::newRow("large real") << QVariant(1e20) << "100000000000000000000.0";
+        QTest::newRow("small real") << QVariant(0.000001) << "0.000001";
+        QTest::newRow("integer") << QVariant(42) << "42";
+        QTest::newRow("int64") << QVariant(qint64(9007199254740993)) << "9007199254740993";
+        QTest::newRow("text unchanged") << QVariant(" 12 ") << " 12 ";
+        QTest::newRow("bool") << QVariant(true) << "true";
+        QTest::newRow("null") << QVariant() << "null";
+    }
+    void plain()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        QCOMPARE(Format::plain(value), text);
+    }
+
+    void readNumber_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<double>("number");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("integer") << QVariant(7) << 7.0 << true;
+        QTest::newRow("real") << QVariant(2.5) << 2.5 << true;
+        QTest::newRow("text") << QVariant("12.5") << 12.5 << true;
+        QTest::newRow("text with blanks") << QVariant("  12.5 ") << 12.5 << true;
+        QTest::newRow("signed text") << QVariant("-3") << -3.0 << true;
+        QTest::newRow("exponent") << QVariant("1e3") << 1000.0 << true;
+        QTest::newRow("empty") << QVariant("") << 0.0 << false;
+        QTest::newRow("letters") << QVariant("abc") << 0.0 << false;
+        QTest::newRow("trailing letters") << QVariant("12abc") << 0.0 << false;
+        QTest::newRow("nan text") << QVariant("nan") << 0.0 << false;
+        QTest::newRow("null") << QVariant() << 0.0 << false;
+        QTest::newRow("list") << QVariant(QVariantList{1}) << 0.0 << false;
+    }
+    void readNumber()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(double, number);
+        QFETCH(bool, readable);
+        QCOMPARE(Format::readNumber(value), number);
+        double out = -1;
+        QCOMPARE(Format::tryReadNumber(value, &out), readable);
+        if (readable)
+            QCOMPARE(out, number);
+    }
+
+    void readNumberIgnoresSystemLocale()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const double dot = Format::readNumber(QVariant("1.5"));
+        const QString money = Format::money(1234.5);
+        QLocale::setDefault(before);
+        QCOMPARE(dot, 1.5);
+        QCOMPARE(money, QStringLiteral("₹1234.50"));
+    }
+
+    void readInt_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<qint64>("number");
+        QTest::newRow("integer") << QVariant(12) << qint64(12);
+        QTest::newRow("whole real") << QVariant(12.0) << qint64(12);
+        QTest::newRow("fraction") << QVariant(12.5) << qint64(-1);
+        QTest::newRow("digits") << QVariant(" 7 ") << qint64(7);
+        QTest::newRow("real text") << QVariant("7.0") << qint64(-1);
+        QTest::newRow("letters") << QVariant("abc") << qint64(-1);
+        QTest::newRow("null") << QVariant() << qint64(-1);
+    }
+    void readInt()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(qint64, number);
+        QCOMPARE(Format::readInt(value, -1), number);
+    }
+
+    void isBlank_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("blank");
+        QTest::newRow("absent") << QVariant() << true;
+        QTest::newRow("empty") << QVariant("") << true;
+        QTest::newRow("blanks") << QVariant(" \t ") << true;
+        QTest::newRow("zero") << QVariant(0) << false;
+        QTest::newRow("zero text") << QVariant("0") << false;
+        QTest::newRow("text") << QVariant(" a ") << false;
+    }
+    void isBlank()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, blank);
+        QCOMPARE(Format::isBlank(value), blank);
+    }
+
+    void dates()
+    {
+        const QDateTime at(QDate(2024, 5, 1), QTime(10, 15, 30, 123));
+        QCOMPARE(Format::isoTimestamp(at), QStringLiteral("2024-05-01T10:15:30.123"));
+        QCOMPARE(Format::isoTimestamp(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59))),
+                 QStringLiteral("2024-12-31T23:59:59.000"));
+        // A UTC time is shown in local time, without a zone.
+        QCOMPARE(Format::isoTimestamp(at.toUTC()), QStringLiteral("2024-05-01T10:15:30.123"));
+        QCOMPARE(Format::businessDate(QDate(2024, 3, 9)), QStringLiteral("2024-03-09"));
+        QCOMPARE(Format::dayMonthYear(QDate(2024, 5, 1)), QStringLiteral("01 May 2024"));
+        QCOMPARE(Format::dayMonthYear(QDate()), QString());
+    }
+
+    void englishMonthNamesWhateverTheLocale()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Hindi, QLocale::India));
+        const QStringList names{Format::monthName(1), Format::monthName(3), Format::monthName(12),
+                                Format::shortMonthName(9)};
+        QLocale::setDefault(before);
+        QCOMPARE(names, (QStringList{"January", "March", "December", "Sep"}));
+    }
+
+    void clockCanBeFixed()
+    {
+        const QDateTime fixed(QDate(2023, 1, 2), QTime(3, 4, 5, 6));
+        Clock::setFixed(fixed);
+        QCOMPARE(Clock::now(), fixed);
+        QCOMPARE(Clock::nowMs(), fixed.toMSecsSinceEpoch());
+        Clock::setFixed({});
+        QVERIFY(qAbs(Clock::nowMs() - QDateTime::currentMSecsSinceEpoch()) < 5000);
+    }
+};
+
+QTEST_MAIN(TestFormat)
+#include "tst_format.moc"

@@ -1,0 +1,271 @@
+#include "build_settings.h"
+#include "services/api_service.h"
+#include "services/clock.h"
+#include "services/password_hash.h"
+#include "support/log_capture.h"
+#include "support/test_env.h"
+
+#include <sqlite3.h>
+
+#include <QtTest>
+
+#include <thread>
+
+namespace {
+
+const QString kCopying = QStringLiteral("First launch detected: Copying pre-built database from assets...");
+const QString kSeeded = QStringLiteral("Seeded default tenant & admin user for offline use.");
+
+qint64 count(TestEnv& env, const QString& table)
+{
+    return env.query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(table)).first().value("n").toLongLong();
+}
+
+// A file in the folder besides the database: leftovers of a first launch.
+QStringList filesIn(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Writes an SQLite file made of the given statements, as a stand-in asset.
+void makeAsset(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+class TestLocalDbService : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { Clock::setFixed({}); }
+
+    void firstLaunchCopiesAndSeeds()
+    {
+        TestEnv env(false);
+        QVERIFY(!QFile::exists(env.dbPath()));
+        Clock::setFixed(QDateTime(QDate(2024, 5, 1), QTime(10, 15, 30, 123)));
+        LogCapture log;
+        QCOMPARE(count(env, "tenants"), qint64(1));
+        QVERIFY(QFile::exists(env.dbPath()));
+        QCOMPARE(filesIn(env.dir()), (QStringList{"kestro_offline_erp.db"})); // no temporary file left
+
+        const Row tenant = env.query("SELECT * FROM tenants").first();
+        QCOMPARE(tenant.value("business_name"), QVariant("My Local Enterprise"));
+        QCOMPARE(tenant.value("owner_name"), QVariant("Administrator"));
+        QCOMPARE(tenant.value("phone"), QVariant("0000000000"));
+        QCOMPARE(tenant.value("email"), QVariant(KESTRO_ADMIN_IDENTITY));
+        QCOMPARE(tenant.value("status"), QVariant(qint64(1)));
+        QCOMPARE(tenant.value("is_active"), QVariant(qint64(1)));
+        QCOMPARE(tenant.value("created_at"), QVariant("2024-05-01T10:15:30.123"));
+        QVERIFY(tenant.value("address").isNull());
+        QVERIFY(tenant.value("gst_no").isNull());
+
+        const Rows roles = env.query("SELECT * FROM roles");
+        QCOMPARE(roles.size(), 1);
+        QCOMPARE(roles.first().value("tenant_id"), tenant.value("id"));
+        QCOMPARE(roles.first().value("name"), QVariant("Admin"));
+        QCOMPARE(roles.first().value("permissions"), QVariant("{\"all\": true}"));
+
+        const Rows users = env.query("SELECT * FROM users");
+        QCOMPARE(users.size(), 1);
+        const Row admin = users.first();
+        QCOMPARE(admin.value("tenant_id"), tenant.value("id"));
+        QCOMPARE(admin.value("role_id"), QVariant(qint64(1)));
+        QCOMPARE(admin.value("name"), QVariant("Admin"));
+        QCOMPARE(admin.value("email"), QVariant(KESTRO_ADMIN_IDENTITY));
+        QCOMPARE(admin.value("phone"), QVariant("0000000000"));
+        QCOMPARE(admin.value("status"), QVariant(qint64(1)));
+        QCOMPARE(admin.value("created_at"), QVariant("2024-05-01T10:15:30.123"));
+        const QString hash = admin.value("password_hash").toString();
+        QVERIFY(hash.startsWith("$argon2id$"));
+        QVERIFY(PasswordHash::verify(hash, QStringLiteral(KESTRO_ADMIN_PASSWORD)));
+
+        // The reference rows of the asset came along.
+        QVERIFY(count(env, "states") > 30);
+        QVERIFY(log.has(kCopying));
+        QVERIFY(log.has("Database copied successfully."));
+        QVERIFY(log.has(kSeeded));
+    }
+
+    void secondRunKeepsRowsWithoutCopyOrSeed()
+    {
+        TestEnv env(false);
+        QCOMPARE(count(env, "users"), qint64(1));
+        env.insert("product_brands", {{"name", "Kept"}});
+        LocalDatabaseService::instance().close(); // the program ends
+
+        LogCapture log;
+        QCOMPARE(count(env, "tenants"), qint64(1));
+        QCOMPARE(count(env, "roles"), qint64(1));
+        QCOMPARE(count(env, "users"), qint64(1));
+        QCOMPARE(env.query("SELECT name FROM product_brands").first().value("name"), QVariant("Kept"));
+        QVERIFY(!log.has(kCopying));
+        QVERIFY(!log.has(kSeeded));
+    }
+
+    void deletedFileMakesTheNextRunAFirstLaunch()
+    {
+        TestEnv env;
+        env.insert("product_brands", {{"name", "Gone"}});
+        env.resetDatabase(false);
+        LogCapture log;
+        QCOMPARE(count(env, "product_brands"), qint64(0));
+        QCOMPARE(count(env, "users"), qint64(1));
+        QVERIFY(log.has(kCopying));
+    }
+
+    void failedFirstLaunchLeavesNothingAndIsRetried_data()
+    {
+        QTest::addColumn<QString>("asset"); // "" = no such file
+        QTest::addColumn<QString>("staleFiles");
+        QTest::newRow("asset missing") << "" << "";
+        // Copies fine, then the seed fails: the tenant row must not survive.
+        QTest::newRow("seed fails half-way") << "CREATE TABLE tenants (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                                " business_name TEXT, owner_name TEXT, phone TEXT, email TEXT,"
+                                                " status INTEGER, is_active INTEGER, created_at TEXT);"
+                                             << "";
+        QTest::newRow("not a database") << "<garbage>" << "";
+        QTest::newRow("missing asset, leftovers of a crash") << "" << "stale";
+    }
+    void failedFirstLaunchLeavesNothingAndIsRetried()
+    {
+        QFETCH(QString, asset);
+        QFETCH(QString, staleFiles);
+        TestEnv env(false);
+        const QString assetPath = env.dir() + "/assets/bad.db";
+        QDir().mkpath(env.dir() + "/assets");
+        if (asset == "<garbage>") {
+            QFile f(assetPath);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+        } else if (!asset.isEmpty()) {
+            makeAsset(assetPath, asset.toUtf8().constData());
+        }
+        if (!staleFiles.isEmpty()) {
+            for (const char* suffix : {".part", ".part-journal"}) {
+                QFile f(env.dbPath() + suffix);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("left over by a crash");
+            }
+        }
+        auto& service = LocalDatabaseService::instance();
+        service.setAssetPath(assetPath);
+
+        LogCapture log;
+        auto failed = service.run([](DatabaseHandle& db) { return db.querySql("SELECT COUNT(*) FROM users").size(); });
+        QVERIFY(waitFor(failed));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, failed.result());
+        QVERIFY(log.has("Error copying database from assets: "));
+        QVERIFY(!QFile::exists(env.dbPath()));
+        // Stale leftovers of the earlier attempt are cleared as well.
+        QCOMPARE(filesIn(env.dir()), QStringList());
+
+        // The next call tries again; with a good asset it succeeds.
+        service.setAssetPath(QString::fromLatin1(LocalDatabaseService::kAssetPath));
+        QCOMPARE(count(env, "tenants"), qint64(1));
+        QCOMPARE(count(env, "users"), qint64(1));
+        QCOMPARE(filesIn(env.dir()), (QStringList{"kestro_offline_erp.db"}));
+    }
+
+    void leftoversOfACrashDoNotSpoilTheCopy()
+    {
+        TestEnv env(false);
+        // A journal of a half-seeded attempt beside a half-written file.
+        for (const char* suffix : {".part", ".part-journal", ".part-wal"}) {
+            QFile f(env.dbPath() + suffix);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(2048, '\x01'));
+        }
+        QCOMPARE(count(env, "users"), qint64(1));
+        QCOMPARE(env.query("PRAGMA integrity_check").first().value("integrity_check"), QVariant("ok"));
+        QCOMPARE(filesIn(env.dir()), (QStringList{"kestro_offline_erp.db"}));
+    }
+
+    void everyCallGetsTheSameHandle()
+    {
+        TestEnv env;
+        auto& service = LocalDatabaseService::instance();
+        auto a = service.run([](DatabaseHandle& db) { return quintptr(&db); });
+        auto b = service.run([](DatabaseHandle& db) { return quintptr(db.raw()); });
+        auto c = service.run([](DatabaseHandle& db) { return quintptr(&db); });
+        auto d = service.run([](DatabaseHandle& db) { return quintptr(db.raw()); });
+        QCOMPARE(a.result(), c.result());
+        QCOMPARE(b.result(), d.result());
+    }
+
+    void callsRunOneAtATimeInOrder()
+    {
+        TestEnv env;
+        auto& service = LocalDatabaseService::instance();
+        QList<QFuture<qint64>> futures;
+        for (int i = 0; i < 20; ++i)
+            futures << service.run([i](DatabaseHandle& db) { return db.insertRow("product_brands", {{"name", QString::number(i)}}); });
+        qint64 previous = 0;
+        for (auto& f : futures) {
+            QVERIFY(f.result() > previous);
+            previous = f.result();
+        }
+    }
+
+    void workNeverRunsOnTheWaitingThread()
+    {
+        TestEnv env;
+        auto& service = LocalDatabaseService::instance();
+        QSemaphore gate;
+        // Hold the database thread so that the next calls stay queued ...
+        auto first = service.run([&gate](DatabaseHandle&) {
+            gate.acquire();
+            return QThread::currentThread();
+        });
+        auto queued = service.run([](DatabaseHandle&) { return QThread::currentThread(); });
+        // ... then wait on a queued one from this thread while the first is let go.
+        std::thread releaser([&gate] {
+            QThread::msleep(50);
+            gate.release();
+        });
+        QThread* ran = queued.result();
+        releaser.join();
+        QVERIFY(ran != QThread::currentThread());
+        QCOMPARE(ran, first.result());
+    }
+
+    void failureOfWorkReachesTheCaller()
+    {
+        TestEnv env;
+        auto bad = LocalDatabaseService::instance().run([](DatabaseHandle& db) { return db.querySql("SELECT * FROM nowhere"); });
+        QVERIFY(waitFor(bad));
+        try {
+            bad.result();
+            QFAIL("no error");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains("nowhere"), qPrintable(e.message()));
+        }
+        // Other exceptions become a DatabaseError too.
+        auto other = LocalDatabaseService::instance().run([](DatabaseHandle&) -> int { throw std::runtime_error("boom"); });
+        QVERIFY(waitFor(other));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, other.result());
+        // The service keeps working afterwards.
+        QCOMPARE(count(env, "users"), qint64(1));
+    }
+
+    void defaultPathIsTheApplicationDataFolder()
+    {
+        TestEnv env;
+        auto& service = LocalDatabaseService::instance();
+        QStandardPaths::setTestModeEnabled(true); // keeps the user's real folder out of reach
+        service.setDatabasePath({});
+        const QString path = service.databasePath();
+        const QString expected =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath("kestro_offline_erp.db");
+        service.setDatabasePath(env.dbPath());
+        QStandardPaths::setTestModeEnabled(false);
+        QCOMPARE(path, expected);
+    }
+};
+
+QTEST_MAIN(TestLocalDbService)
+#include "tst_local_db_service.moc"

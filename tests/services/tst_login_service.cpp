@@ -1,0 +1,186 @@
+#include "build_settings.h"
+#include "services/api_service.h"
+#include "services/password_hash.h"
+#include "services/preferences.h"
+#include "support/log_capture.h"
+#include "support/test_env.h"
+
+#include <QtTest>
+
+namespace {
+const QString kAdmin = QStringLiteral(KESTRO_ADMIN_IDENTITY);
+const QString kPassword = QStringLiteral(KESTRO_ADMIN_PASSWORD);
+const QStringList kSignedInKeys{"name", "role", "tenant_id", "token"};
+} // namespace
+
+class TestLoginService : public QObject {
+    Q_OBJECT
+private slots:
+    void passwordHashIsSaltedArgon2id()
+    {
+        const QString a = PasswordHash::hash("123456");
+        const QString b = PasswordHash::hash("123456");
+        QVERIFY(a.startsWith("$argon2id$"));
+        QVERIFY(!a.contains("123456"));
+        QVERIFY(a != b); // a fresh salt every time
+        QVERIFY(PasswordHash::verify(a, "123456"));
+        QVERIFY(PasswordHash::verify(b, "123456"));
+        QVERIFY(!PasswordHash::verify(a, "123457"));
+        QVERIFY(!PasswordHash::verify(a, "123456 "));
+        QVERIFY(!PasswordHash::verify(a, ""));
+        // Something that is not a hash never matches, not even itself.
+        QVERIFY(!PasswordHash::verify("", ""));
+        QVERIFY(!PasswordHash::verify("123456", "123456"));
+        QVERIFY(!PasswordHash::verify(QString(300, QLatin1Char('$')), "123456"));
+    }
+
+    void signIn_data()
+    {
+        QTest::addColumn<QString>("identity");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message"); // empty: signed in
+        QTest::newRow("e-mail") << kAdmin << kPassword << "";
+        // The screen trims the identity; the facade takes it as passed.
+        QTest::newRow("phone, trimmed by the screen") << QString(" 0000000000 ").trimmed() << kPassword << "";
+        QTest::newRow("phone with blanks") << " 0000000000 " << kPassword << "User not found in offline database";
+        QTest::newRow("e-mail in other case") << kAdmin.toUpper() << kPassword << "User not found in offline database";
+        QTest::newRow("wrong password") << kAdmin << "654321" << "Invalid password";
+        QTest::newRow("password with a trailing blank") << "0000000000" << kPassword + " " << "Invalid password";
+        QTest::newRow("empty password") << kAdmin << "" << "Invalid password";
+        QTest::newRow("unknown identity") << "nobody@example.com" << kPassword << "User not found in offline database";
+        // Bound as a value, never spliced into the SQL text.
+        QTest::newRow("quote in identity") << "x' OR '1'='1" << kPassword << "User not found in offline database";
+    }
+    void signIn()
+    {
+        QFETCH(QString, identity);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        TestEnv env;
+        const QVariantMap r = env.db([&](DatabaseHandle& db) { return ApiService::loginOn(db, identity, password); });
+        if (message.isEmpty()) {
+            QCOMPARE(r.value("status"), QVariant(200));
+            QCOMPARE(r.value("error"), QVariant(false));
+            QCOMPARE(r.value("message"), QVariant("Logged in successfully"));
+            const QVariantMap data = r.value("data").toMap();
+            QCOMPARE(data.value("token"), QVariant("standalone_mode_sign_in_tag"));
+            const QVariantMap user = data.value("user").toMap();
+            QCOMPARE(user.value("email"), QVariant(kAdmin));
+            QCOMPARE(user.value("name"), QVariant("Admin"));
+            QVERIFY(!user.contains("password_hash"));
+        } else {
+            QCOMPARE(QStringList(r.keys()), (QStringList{"message", "status"}));
+            QCOMPARE(r.value("status"), QVariant(false));
+            QCOMPARE(r.value("message"), QVariant(message));
+        }
+    }
+
+    void disabledUserIsRefused_data()
+    {
+        QTest::addColumn<QVariant>("status");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("active") << QVariant(1) << true;
+        QTest::newRow("disabled") << QVariant(0) << false;
+        QTest::newRow("status 2") << QVariant(2) << false;
+        QTest::newRow("no status") << QVariant() << false;
+    }
+    void disabledUserIsRefused()
+    {
+        QFETCH(QVariant, status);
+        QFETCH(bool, allowed);
+        TestEnv env;
+        env.insert("users", {{"tenant_id", 1}, {"role_id", 2}, {"name", "Clerk"}, {"email", "clerk@shop.in"},
+                             {"phone", "9999900000"}, {"password_hash", PasswordHash::hash("111111")},
+                             {"status", status}});
+        const QVariantMap r = ApiService().login("clerk@shop.in", "111111").result();
+        if (allowed) {
+            QCOMPARE(r.value("status"), QVariant(200));
+            return;
+        }
+        QCOMPARE(r.value("status"), QVariant(false));
+        QVERIFY(r.value("message").toString().contains("disabled"));
+        // Refused: nothing of a sign-in is written.
+        for (const QString& key : kSignedInKeys)
+            QVERIFY2(!Preferences::contains(key), qPrintable(key));
+        // The password is still checked first: a wrong one says only that.
+        QCOMPARE(ApiService().login("clerk@shop.in", "222222").result().value("message"), QVariant("Invalid password"));
+    }
+
+    void signInWritesPreferences()
+    {
+        TestEnv env;
+        Preferences::setString(PrefKeys::isDarkMode, "true");
+        // A staff user of another tenant and role: role is always "Administrator".
+        env.insert("users", {{"tenant_id", 3}, {"role_id", 5}, {"name", "Meena"}, {"email", "meena@shop.in"},
+                             {"phone", "9876543210"}, {"password_hash", PasswordHash::hash("424242")}, {"status", 1}});
+        const QVariantMap r = ApiService().login("9876543210", "424242").result();
+        QCOMPARE(r.value("status"), QVariant(200));
+        QCOMPARE(Preferences::getString(PrefKeys::token), std::optional<QString>("standalone_mode_sign_in_tag"));
+        QCOMPARE(Preferences::getString(PrefKeys::name), std::optional<QString>("Meena"));
+        QCOMPARE(Preferences::getString(PrefKeys::role), std::optional<QString>("Administrator"));
+        QCOMPARE(Preferences::getString(PrefKeys::tenantId), std::optional<QString>("3"));
+        QCOMPARE(Preferences::currentTenantId(), qint64(3));
+        QCOMPARE(Preferences::getString(PrefKeys::isDarkMode), std::optional<QString>("true")); // untouched
+        const QVariantMap user = r.value("data").toMap().value("user").toMap();
+        QCOMPARE(user.value("tenant_id"), QVariant(qint64(3)));
+        QVERIFY(!user.contains("password_hash"));
+    }
+
+    void failedSignInWritesNothing_data()
+    {
+        QTest::addColumn<QString>("identity");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("unknown") << "who@nowhere.in" << kPassword;
+        QTest::newRow("wrong password") << kAdmin << "000000";
+    }
+    void failedSignInWritesNothing()
+    {
+        QFETCH(QString, identity);
+        QFETCH(QString, password);
+        TestEnv env;
+        const QVariantMap r = ApiService().login(identity, password).result();
+        QCOMPARE(r.value("status"), QVariant(false));
+        for (const QString& key : kSignedInKeys)
+            QVERIFY2(!Preferences::contains(key), qPrintable(key));
+    }
+
+    void databaseFailureIsAnsweredInTheEnvelope()
+    {
+        TestEnv env;
+        env.exec("DROP TABLE users");
+        LogCapture log;
+        const QVariantMap r = ApiService().login(kAdmin, kPassword).result();
+        QCOMPARE(QStringList(r.keys()), (QStringList{"message", "status"}));
+        QCOMPARE(r.value("status"), QVariant(false));
+        QCOMPARE(r.value("message"), QVariant("Database error occurred"));
+        QVERIFY(log.has("Offline Login Error: "));
+    }
+
+    void openingFailureIsAnsweredInTheEnvelope()
+    {
+        TestEnv env(false);
+        LocalDatabaseService::instance().setAssetPath(env.dir() + "/missing.db");
+        const auto future = ApiService().login(kAdmin, kPassword);
+        QVERIFY(waitFor(future));
+        const QVariantMap r = future.result(); // no exception: sign-in answers in the envelope
+        QCOMPARE(r.value("status"), QVariant(false));
+        QCOMPARE(r.value("message"), QVariant("Database error occurred"));
+    }
+
+    void unwritablePreferencesFailTheSignIn()
+    {
+        TestEnv env;
+        QFile blocker(env.dir() + "/not-a-folder");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        // The preference file would live under a plain file: it cannot be written.
+        Preferences::setFilePath(blocker.fileName() + "/preferences.ini");
+        const QVariantMap r = ApiService().login(kAdmin, kPassword).result();
+        Preferences::setFilePath(env.prefsPath());
+        QCOMPARE(r.value("status"), QVariant(false));
+        QCOMPARE(r.value("message"), QVariant("Database error occurred"));
+    }
+};
+
+QTEST_MAIN(TestLoginService)
+#include "tst_login_service.moc"
