@@ -47,6 +47,48 @@ bool isActiveYear(const QVariant& v)
     }
 }
 
+// Accounts by the text of their id. Integer ids, the usual case, are also
+// kept under their number so that a line's integer account_id is found
+// without making its text; the match is the same (7 and "7" are one id).
+class AccountIndex {
+public:
+    explicit AccountIndex(const Rows& accounts)
+    {
+        m_byText.reserve(accounts.size());
+        m_byInt.reserve(accounts.size());
+        for (qsizetype i = 0; i < accounts.size(); ++i) {
+            const QString id = Dashboard::idText(accounts.at(i).value(QStringLiteral("id")));
+            if (id.isEmpty())
+                continue;
+            m_byText[id].push_back(i);
+            bool ok = false;
+            const qint64 n = id.toLongLong(&ok);
+            if (ok && QString::number(n) == id)
+                m_byInt[n].push_back(i);
+        }
+    }
+    // The accounts, in list order, whose id matches a row's account_id.
+    const std::vector<qsizetype>* find(const QVariant& accountId) const
+    {
+        if (isAbsent(accountId))
+            return nullptr;
+        const int type = accountId.typeId();
+        if (type == QMetaType::LongLong || type == QMetaType::Int) {
+            const auto it = m_byInt.constFind(accountId.toLongLong());
+            return it == m_byInt.cend() ? nullptr : &*it;
+        }
+        const QString id = Dashboard::idText(accountId);
+        if (id.isEmpty())
+            return nullptr;
+        const auto it = m_byText.constFind(id);
+        return it == m_byText.cend() ? nullptr : &*it;
+    }
+
+private:
+    QHash<QString, std::vector<qsizetype>> m_byText;
+    QHash<qint64, std::vector<qsizetype>> m_byInt;
+};
+
 struct Recent {
     const Row* row;
     bool isSale;
@@ -137,21 +179,12 @@ QVariantMap Dashboard::compute(const Input& in, int currentYear)
     qint64 ewayPending = 0;
     QVector<double> salesByMonth(12, 0.0), purchasesByMonth(12, 0.0);
 
-    // First account of each id, in list order: both the supplier lookup and
-    // the recent list's party name take the first match.
-    QHash<QString, qsizetype> accountById;
-    accountById.reserve(in.accounts.size());
-    for (qsizetype i = 0; i < in.accounts.size(); ++i) {
-        const QString id = idText(in.accounts.at(i).value(QStringLiteral("id")));
-        if (!id.isEmpty() && !accountById.contains(id))
-            accountById.insert(id, i);
-    }
+    // Every account by the text of its id, built once; both the supplier
+    // lookup and the recent list's party name take the first in list order.
+    const AccountIndex accountIndex(in.accounts);
     auto accountFor = [&](const Row& row) -> const Row* {
-        const QString id = idText(row.value(kAccountId));
-        if (id.isEmpty())
-            return nullptr;
-        const auto it = accountById.constFind(id);
-        return it == accountById.cend() ? nullptr : &in.accounts.at(*it);
+        const std::vector<qsizetype>* found = accountIndex.find(row.value(kAccountId));
+        return found ? &in.accounts.at(found->front()) : nullptr;
     };
 
     // Each document's date is read once: for the chart and as the sort key of
@@ -160,11 +193,33 @@ QVariantMap Dashboard::compute(const Input& in, int currentYear)
     std::vector<qint64> salesDates, purchaseDates;
     salesDates.reserve(size_t(in.sales.size()));
     purchaseDates.reserve(size_t(in.purchases.size()));
+    // Documents share few distinct dates, and turning a local time into an
+    // instant is costly: each distinct text is read once.
+    struct ReadDate {
+        bool valid;
+        int year;
+        int month;
+        qint64 ms;
+    };
+    QHash<QString, ReadDate> dateCache;
+    auto readDate = [&](const QVariant& stored) -> ReadDate {
+        if (isAbsent(stored))
+            return {false, 0, 0, fallbackMs};
+        const QString key = stored.toString();
+        const auto it = dateCache.constFind(key);
+        if (it != dateCache.cend())
+            return *it;
+        const auto p = parseDate(stored);
+        const ReadDate r = p ? ReadDate{true, p->year, p->month, p->at.toMSecsSinceEpoch()}
+                             : ReadDate{false, 0, 0, fallbackMs};
+        dateCache.insert(key, r);
+        return r;
+    };
     auto chart = [&](QVector<double>& series, std::vector<qint64>& dates, const Row& row, double total) {
-        const auto d = parseDate(row.value(kDate));
-        dates.push_back(d ? d->at.toMSecsSinceEpoch() : fallbackMs);
-        if (d && d->year == currentYear && d->month >= 1 && d->month <= 12)
-            series[d->month - 1] += total;
+        const ReadDate d = readDate(row.value(kDate));
+        dates.push_back(d.ms);
+        if (d.valid && d.year == currentYear && d.month >= 1 && d.month <= 12)
+            series[d.month - 1] += total;
     };
 
     for (const Row& sale : in.sales) {
@@ -186,27 +241,30 @@ QVariantMap Dashboard::compute(const Input& in, int currentYear)
         chart(purchasesByMonth, purchaseDates, purchase, total);
     }
 
-    // Ledger lines grouped by account once, keeping each account's lines in
-    // list order so every balance adds up exactly as line-by-line would.
-    QHash<QString, std::vector<double>> movesByAccount;
-    movesByAccount.reserve(in.accounts.size());
-    for (const Row& line : in.ledgers) {
-        const QString id = idText(line.value(kAccountId));
-        if (id.isEmpty())
-            continue;
-        movesByAccount[id].push_back(amount(line.value(QStringLiteral("debit")))
-                                     - amount(line.value(QStringLiteral("credit"))));
-    }
-    for (const Row& account : in.accounts) {
-        double balance = amount(account.value(QStringLiteral("opening_balance")));
+    // One pass over the ledger lines: each line is added to its account(s)
+    // through the index, in list order and starting from the opening balance,
+    // so every balance adds up exactly as comparing every account with every
+    // line would.
+    std::vector<double> balances(size_t(in.accounts.size()), 0.0);
+    for (qsizetype i = 0; i < in.accounts.size(); ++i) {
+        const Row& account = in.accounts.at(i);
+        double opening = amount(account.value(QStringLiteral("opening_balance")));
         const QVariant side = account.value(QStringLiteral("opening_balance_type"));
         if (side.typeId() == QMetaType::QString && side.toString() == QLatin1String("Cr"))
-            balance = -balance;
-        const auto it = movesByAccount.constFind(idText(account.value(QStringLiteral("id"))));
-        if (it != movesByAccount.cend()) {
-            for (const double move : *it)
-                balance += move;
-        }
+            opening = -opening;
+        balances[size_t(i)] = opening;
+    }
+    for (const Row& line : in.ledgers) {
+        const std::vector<qsizetype>* owners = accountIndex.find(line.value(kAccountId));
+        if (!owners)
+            continue;
+        const double move = amount(line.value(QStringLiteral("debit"))) - amount(line.value(QStringLiteral("credit")));
+        for (const qsizetype owner : *owners)
+            balances[size_t(owner)] += move;
+    }
+    for (qsizetype i = 0; i < in.accounts.size(); ++i) {
+        const Row& account = in.accounts.at(i);
+        const double balance = balances[size_t(i)];
         const QVariant typeValue = account.value(QStringLiteral("type"));
         const QString type = typeValue.typeId() == QMetaType::QString ? typeValue.toString() : QString();
         if (type == QLatin1String("Cash") || type == QLatin1String("Bank"))

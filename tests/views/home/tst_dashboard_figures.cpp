@@ -208,6 +208,12 @@ private slots:
         QTest::newRow("ledger id as text matches an integer id")
             << Rows{{{"id", qint64(7)}, {"type", "Customer"}, {"opening_balance", 0.0}}}
             << Rows{{{"account_id", "7"}, {"debit", "150"}, {"credit", QVariant()}}} << 0.0 << 150.0 << 0.0;
+        QTest::newRow("ids match by their text only")
+            << Rows{{{"id", "07"}, {"type", "Customer"}, {"opening_balance", 0.0}},
+                    {{"id", 7.0}, {"type", "Supplier"}, {"opening_balance", 0.0}}}
+            << Rows{{{"account_id", qint64(7)}, {"debit", 1000.0}}, {{"account_id", "7.0"}, {"credit", 30.0}},
+                    {{"account_id", "07"}, {"debit", 5.0}}}
+            << 0.0 << 5.0 << 30.0;
         QTest::newRow("side other than exactly Cr stays positive")
             << Rows{{{"id", 8}, {"type", "Customer"}, {"opening_balance", 40.0}, {"opening_balance_type", "cr"}},
                     {{"id", 9}, {"type", "Customer"}, {"opening_balance", 60.0}, {"opening_balance_type", QVariant()}}}
