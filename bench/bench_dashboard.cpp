@@ -1,0 +1,161 @@
+// Loading the dashboard's figures from a large business: 10,000 accounts,
+// 1,000,000 ledger lines, 100,000 sales and 100,000 purchases.
+#include "services/dashboard.h"
+#include "services/local_db_service.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <random>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kAccounts = 10000;
+constexpr int kLedgerLines = 1000000;
+constexpr int kSales = 100000;
+constexpr int kPurchases = 100000;
+
+void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
+    return st;
+}
+
+void step(sqlite3* db, sqlite3_stmt* st)
+{
+    check(sqlite3_step(st), db, "insert");
+    sqlite3_reset(st);
+}
+
+std::string dateText(std::mt19937& rng)
+{
+    const QDate d = QDate(2024, 1, 1).addDays(std::uniform_int_distribution<int>(0, 729)(rng));
+    return d.toString(Qt::ISODate).toStdString();
+}
+
+// Fills the tables in one transaction through prepared inserts.
+void fill(const QString& path)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+    check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<double> money(10.0, 90000.0);
+    const char* types[] = {"Customer", "Supplier", "Both", "Cash", "Bank", "Expense"};
+
+    sqlite3_stmt* acc = prepare(db, "INSERT INTO accounts (id, tenant_id, name, type, gst_no, opening_balance, "
+                                    "opening_balance_type) VALUES (?, 1, ?, ?, ?, ?, ?)");
+    for (int i = 1; i <= kAccounts; ++i) {
+        const std::string name = "Party " + std::to_string(i);
+        sqlite3_bind_int(acc, 1, i);
+        sqlite3_bind_text(acc, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(acc, 3, types[i % 6], -1, SQLITE_STATIC);
+        if (i % 2)
+            sqlite3_bind_text(acc, 4, "27AAACR5055K1Z5", -1, SQLITE_STATIC);
+        else
+            sqlite3_bind_null(acc, 4);
+        sqlite3_bind_double(acc, 5, money(rng));
+        sqlite3_bind_text(acc, 6, i % 3 ? "Dr" : "Cr", -1, SQLITE_STATIC);
+        step(db, acc);
+    }
+    sqlite3_finalize(acc);
+
+    sqlite3_stmt* led = prepare(db, "INSERT INTO ledgers (tenant_id, account_id, date, particulars, voucher_type, "
+                                    "debit, credit) VALUES (1, ?, ?, 'Entry', 'Journal', ?, ?)");
+    std::uniform_int_distribution<int> anyAccount(1, kAccounts);
+    for (int i = 0; i < kLedgerLines; ++i) {
+        const std::string date = dateText(rng);
+        const double v = money(rng);
+        sqlite3_bind_int(led, 1, anyAccount(rng));
+        sqlite3_bind_text(led, 2, date.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(led, 3, i % 2 ? v : 0.0);
+        sqlite3_bind_double(led, 4, i % 2 ? 0.0 : v);
+        step(db, led);
+    }
+    sqlite3_finalize(led);
+
+    for (const char* table : {"sales", "purchases"}) {
+        const std::string sql = std::string("INSERT INTO ") + table
+            + " (account_id, date, invoice_no, cgst_amount, sgst_amount, igst_amount, total_amount) "
+              "VALUES (?, ?, ?, ?, ?, 0, ?)";
+        sqlite3_stmt* doc = prepare(db, sql.c_str());
+        const int n = std::string(table) == "sales" ? kSales : kPurchases;
+        for (int i = 0; i < n; ++i) {
+            const std::string date = dateText(rng);
+            const std::string no = std::string(table == std::string("sales") ? "S-" : "P-") + std::to_string(i);
+            const double total = money(rng);
+            sqlite3_bind_int(doc, 1, anyAccount(rng));
+            sqlite3_bind_text(doc, 2, date.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(doc, 3, no.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(doc, 4, total * 0.09);
+            sqlite3_bind_double(doc, 5, total * 0.09);
+            sqlite3_bind_double(doc, 6, total);
+            step(db, doc);
+        }
+        sqlite3_finalize(doc);
+    }
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    sqlite3_close(db);
+}
+
+// The database is built once per run, in a temporary folder.
+struct BigBusiness {
+    QTemporaryDir dir;
+    BigBusiness()
+    {
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("kestro_offline_erp.db"));
+        LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), path);
+        fill(path);
+        LocalDatabaseService::instance().setDatabasePath(path);
+    }
+    ~BigBusiness() { LocalDatabaseService::instance().close(); }
+};
+
+BigBusiness& business()
+{
+    static BigBusiness b;
+    return b;
+}
+
+// The whole load: five reads through the request facade, then the figures.
+void BM_LoadDashboard(benchmark::State& state)
+{
+    business();
+    for (auto _ : state) {
+        const QVariantMap figures = LocalDatabaseService::instance()
+                                        .run([](DatabaseHandle& db) { return Dashboard::compute(Dashboard::read(db), 2025); })
+                                        .result();
+        benchmark::DoNotOptimize(figures);
+    }
+}
+BENCHMARK(BM_LoadDashboard)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The figures alone, from lists already read.
+void BM_ComputeFigures(benchmark::State& state)
+{
+    business();
+    const Dashboard::Input input =
+        LocalDatabaseService::instance().run([](DatabaseHandle& db) { return Dashboard::read(db); }).result();
+    for (auto _ : state) {
+        const QVariantMap figures = Dashboard::compute(input, 2025);
+        benchmark::DoNotOptimize(figures);
+    }
+}
+BENCHMARK(BM_ComputeFigures)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();
