@@ -120,6 +120,7 @@ PickBox::PickBox(const QString& placeholder, const QString& icon, QWidget* paren
     setMinimumHeight(40);
     setFocusPolicy(Qt::StrongFocus);
     setProperty("pickBox", true);
+
 }
 
 void PickBox::setValue(const std::optional<QString>& text)
@@ -151,10 +152,14 @@ void PickBox::paintEvent(QPaintEvent*)
         x += 28;
     }
     p.drawPixmap(width() - 30, (height() - 20) / 2, Icons::pixmap(QStringLiteral("arrow_drop_down"), Theme::mutedText(), 20));
+    // The box reads as an entry, not as a button: regular weight.
+    QFont f = font();
+    f.setWeight(QFont::Normal);
+    p.setFont(f);
     p.setPen(m_value ? Theme::textColor() : Theme::mutedText());
     const QRect textRect(x, 0, width() - x - 36, height());
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-               fontMetrics().elidedText(shownText(), Qt::ElideRight, textRect.width()));
+               QFontMetrics(f).elidedText(shownText(), Qt::ElideRight, textRect.width()));
 }
 
 // ---- FormFrame
@@ -194,7 +199,7 @@ FormFrame::FormFrame(const QString& title, bool withAppBar, int maxWidth, QWidge
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(16);
     centre->addStretch(1);
-    centre->addWidget(m_content, 100);
+    centre->addWidget(m_content, 100, Qt::AlignTop);
     centre->addStretch(1);
     scroll->setWidget(holder);
     readyCol->addWidget(scroll, 1);
@@ -264,7 +269,8 @@ FormField* FormFrame::textArea(const QString& name, const QString& label, const 
     e->setObjectName(name);
     e->setTabChangesFocus(true);
     const int lineHeight = e->fontMetrics().lineSpacing();
-    e->setFixedHeight(lineHeight * lines + 24);
+    e->setFixedHeight(lineHeight * lines + 32);
+    e->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     if (!icon.isEmpty()) {
         // A plain-text box has no leading action: the icon sits in the margin.
         e->setLeftMargin(28);

@@ -171,7 +171,10 @@ void RegisterFrame::setColumns(const QList<RegisterColumn>& columns, CellBuilder
         head->setTextAlignment((columns.at(c).numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         m_table->setHorizontalHeaderItem(c, head);
     }
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The first column takes the spare width; the others fit their content.
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    if (!columns.isEmpty())
+        m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     render();
 }
 
