@@ -116,9 +116,11 @@ void MainLayout::clear()
     delete m_overlay;
     m_overlay = nullptr;
     if (m_root) {
-        // Later: the click that asked for the rebuild may come from inside.
+        // Deleted later: the click that asked for the rebuild may come from
+        // inside. Taken out at once, so nothing finds the old parts meanwhile.
         m_root->hide();
         layout()->removeWidget(m_root);
+        m_root->setParent(nullptr);
         m_root->deleteLater();
         m_root = nullptr;
     }
@@ -134,11 +136,17 @@ void MainLayout::build()
     clear();
     m_root = new QWidget(this);
     m_root->setObjectName(m_desktop ? QStringLiteral("desktopShell") : QStringLiteral("mobileShell"));
+    // The shell adapts to the width it is given; its parts never push the
+    // window wider than that.
+    m_root->setMinimumSize(1, 1);
     layout()->addWidget(m_root);
     if (m_desktop)
         buildDesktop();
     else
         buildMobile();
+    // Shown now rather than when the layout gets round to it, so a rebuild
+    // on a visible shell is complete when this returns.
+    m_root->show();
 }
 
 void MainLayout::buildDesktop()

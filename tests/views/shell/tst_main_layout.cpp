@@ -1,0 +1,437 @@
+#include "services/preferences.h"
+#include "support/test_env.h"
+#include "views/core/main_layout.h"
+#include "views/shell/shell_fixture.h"
+#include "widgets/app_drawer.h"
+#include "widgets/custom_app_bar.h"
+#include "widgets/responsive_layout.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+QString key(const char* k)
+{
+    return QString::fromLatin1(k);
+}
+
+QString className(const QWidget* w)
+{
+    return w ? QString::fromLatin1(w->metaObject()->className()) : QString();
+}
+
+QString layoutModeText(MainLayout* shell)
+{
+    auto* button = shell->findChild<QPushButton*>(QStringLiteral("layoutMode"));
+    return button && button->isVisible() ? button->text() : QString();
+}
+
+QAction* menuAction(MainLayout* shell, const QString& title)
+{
+    for (QAction* top : shell->menuBar()->actions()) {
+        for (QAction* a : top->menu()->actions()) {
+            if (a->data().toString() == title)
+                return a;
+        }
+    }
+    return nullptr;
+}
+
+QPushButton* drawerRow(AppDrawer* drawer, const QString& title)
+{
+    for (QPushButton* b : drawer->findChildren<QPushButton*>()) {
+        if (b->property("menuTitle").toString() == title)
+            return b;
+    }
+    return nullptr;
+}
+
+// Clicks a widget once the layout has placed it, as a user would.
+void click(QWidget* w)
+{
+    QVERIFY(w);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(w, Qt::LeftButton);
+    QCoreApplication::processEvents();
+}
+} // namespace
+
+class TestMainLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { settle(); }
+
+    void shellByWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("desktop");
+        QTest::newRow("900 desktop") << 900 << true;
+        QTest::newRow("899 mobile") << 899 << false;
+        QTest::newRow("1280 desktop") << 1280 << true;
+        QTest::newRow("600 mobile") << 600 << false;
+    }
+    void shellByWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, desktop);
+        TestEnv env;
+        MainLayout shell;
+        shell.resize(width, 700);
+        shell.show();
+        QCOMPARE(shell.isDesktopShell(), desktop);
+        QCOMPARE(shell.findChild<QWidget*>(QStringLiteral("shellHeader")) != nullptr, desktop);
+        QCOMPARE(shell.findChild<QWidget*>(QStringLiteral("bottomBar")) != nullptr, !desktop);
+        if (desktop) {
+            QCOMPARE(shell.findChild<QWidget*>(QStringLiteral("shellHeader"))->height(), 60);
+            QCOMPARE(shell.findChild<QLabel*>(QStringLiteral("shellTitle"))->text(), QStringLiteral("Kestro ERP"));
+            QCOMPARE(className(shell.content()), QStringLiteral("HomeScreen"));
+        }
+    }
+
+    void layoutPreference_data()
+    {
+        QTest::addColumn<QVariant>("stored"); // null: absent
+        QTest::addColumn<bool>("menuMode");
+        QTest::newRow("absent") << QVariant() << false;
+        QTest::newRow("stored true") << QVariant(true) << true;
+        QTest::newRow("stored false") << QVariant(false) << false;
+        QTest::newRow("not a flag") << QVariant("maybe") << false;
+    }
+    void layoutPreference()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, menuMode);
+        TestEnv env;
+        if (stored.typeId() == QMetaType::Bool)
+            Preferences::setBool(key(PrefKeys::isTopMenuMode), stored.toBool());
+        else if (stored.isValid())
+            Preferences::setString(key(PrefKeys::isTopMenuMode), stored.toString());
+        MainLayout shell;
+        shell.resize(1280, 720);
+        shell.show();
+        QCOMPARE(shell.state().isTopMenuMode, menuMode);
+        QCOMPARE(shell.findChild<QLabel*>(QStringLiteral("layoutLabel"))->text(), QStringLiteral("Layout: "));
+        QCOMPARE(layoutModeText(&shell), menuMode ? QStringLiteral("Top Menu") : QStringLiteral("Sidebar"));
+        QCOMPARE(shell.menuBar() != nullptr, menuMode);
+        QCOMPARE(shell.sidebar() != nullptr, !menuMode);
+        if (!menuMode) {
+            QCOMPARE(shell.sidebar()->currentRoute(), QStringLiteral("Dashboard"));
+            QCOMPARE(shell.sidebar()->parentWidget()->width(), 260);
+        }
+    }
+
+    void twoClicksReturnToTheFirstMode()
+    {
+        TestEnv env;
+        MainLayout shell;
+        shell.resize(1280, 720);
+        shell.show();
+        click(shell.findChild<QPushButton*>(QStringLiteral("layoutMode")));
+        QCOMPARE(layoutModeText(&shell), QStringLiteral("Top Menu"));
+        QVERIFY(shell.menuBar());
+        QCOMPARE(Preferences::getBool(key(PrefKeys::isTopMenuMode)), std::optional<bool>(true));
+        click(shell.findChild<QPushButton*>(QStringLiteral("layoutMode")));
+        QCOMPARE(layoutModeText(&shell), QStringLiteral("Sidebar"));
+        QVERIFY(!shell.menuBar());
+        QVERIFY(shell.sidebar());
+        QCOMPARE(Preferences::getBool(key(PrefKeys::isTopMenuMode)), std::optional<bool>(false));
+    }
+
+    void titleAndSwapIconDoNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("title") << "shellTitle";
+        QTest::newRow("swap icon") << "swapIcon";
+        QTest::newRow("label") << "layoutLabel";
+        QTest::newRow("wallet") << "walletIcon";
+    }
+    void titleAndSwapIconDoNothing()
+    {
+        QFETCH(QString, name);
+        TestEnv env;
+        MainLayout shell;
+        shell.resize(1280, 720);
+        shell.show();
+        click(shell.findChild<QWidget*>(name));
+        QCOMPARE(layoutModeText(&shell), QStringLiteral("Sidebar"));
+        QVERIFY(!Preferences::contains(key(PrefKeys::isTopMenuMode)));
+        QCOMPARE(shell.findChild<QPushButton*>(QStringLiteral("layoutMode"))->cursor().shape(),
+                 Qt::PointingHandCursor);
+    }
+
+    void menuBarStructure()
+    {
+        TestEnv env;
+        Preferences::setBool(key(PrefKeys::isTopMenuMode), true);
+        MainLayout shell;
+        shell.resize(1280, 720);
+        shell.show();
+        QStringList captions;
+        for (QAction* top : shell.menuBar()->actions())
+            captions << top->menu()->title().replace(QStringLiteral("&&"), QStringLiteral("&"));
+        QCOMPARE(captions, (QStringList{"Master Data", "Billing & Sales", "Retail POS", "Inventory", "Manufacturing",
+                                        "HR & Payroll", "Bahi Khata", "Tax & Compliance", "Reports", "System"}));
+        QStringList titles;
+        for (QAction* top : shell.menuBar()->actions()) {
+            for (QAction* a : top->menu()->actions()) {
+                titles << a->data().toString();
+                QCOMPARE(a->text().replace(QStringLiteral("&&"), QStringLiteral("&")), a->data().toString());
+                QVERIFY(a->icon().isNull());
+                QVERIFY(a->shortcut().isEmpty());
+                QVERIFY(a->isEnabled());
+            }
+        }
+        QStringList expected;
+        for (const auto& e : expectedCatalogue())
+            expected << QString::fromUtf8(e.title);
+        QCOMPARE(titles, expected);
+        QVERIFY(!titles.contains(QStringLiteral("Dashboard")));
+        const QList<QAction*> system = shell.menuBar()->actions().last()->menu()->actions();
+        QCOMPARE(system.at(system.size() - 2)->data().toString(), QStringLiteral("Data Backup"));
+        QCOMPARE(system.last()->data().toString(), QStringLiteral("WhatsApp API"));
+        // In menu mode the dashboard fills the whole width.
+        QCOMPARE(shell.content()->width(), 1280);
+    }
+
+    void narrowDesktopScrollsTheMenuBarSideways()
+    {
+        TestEnv env;
+        Preferences::setBool(key(PrefKeys::isTopMenuMode), true);
+        MainLayout shell;
+        shell.resize(900, 720);
+        shell.show();
+        QVERIFY(shell.isDesktopShell());
+        QMenuBar* bar = shell.menuBar();
+        QTRY_VERIFY(shell.menuScroll()->horizontalScrollBar()->maximum() > 0);
+        // Every caption keeps its place in one row; nothing folds away.
+        const QList<QAction*> tops = bar->actions();
+        const int y = bar->actionGeometry(tops.first()).y();
+        for (QAction* a : tops) {
+            const QRect g = bar->actionGeometry(a);
+            QVERIFY(!g.isEmpty());
+            QCOMPARE(g.y(), y);
+            QVERIFY(bar->rect().contains(g));
+        }
+    }
+
+    void everyMenuTitleOpensItsScreenAndClosingReturns_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("className");
+        for (const auto& e : expectedCatalogue())
+            QTest::newRow(e.title) << QString::fromUtf8(e.title) << QString::fromLatin1(e.className);
+    }
+    void everyMenuTitleOpensItsScreenAndClosingReturns()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, className);
+        TestEnv env;
+        Preferences::setBool(key(PrefKeys::isTopMenuMode), true);
+        RootWindow root;
+        auto* shell = new MainLayout;
+        root.nav->push(shell);
+        QPointer<QWidget> home = shell->content();
+        QAction* action = menuAction(shell, title);
+        QVERIFY(action);
+        action->trigger();
+        QCOMPARE(root.nav->count(), 2);
+        QCOMPARE(::className(root.nav->top()), className);
+        settle();
+        QVERIFY(root.nav->pop());
+        QCOMPARE(root.nav->count(), 1);
+        QCOMPARE(root.nav->top(), shell);
+        QVERIFY(shell->state().isTopMenuMode);
+        QCOMPARE(shell->content(), home.data());
+    }
+
+    void everyDrawerTitleOpensItsScreenAndClosingReturns_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("className");
+        for (const auto& e : expectedCatalogue()) {
+            if (e.inDrawer)
+                QTest::newRow(e.title) << QString::fromUtf8(e.title) << QString::fromLatin1(e.className);
+        }
+    }
+    void everyDrawerTitleOpensItsScreenAndClosingReturns()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, className);
+        TestEnv env;
+        RootWindow root;
+        auto* shell = new MainLayout;
+        root.nav->push(shell);
+        QPointer<AppDrawer> sidebar = shell->sidebar();
+        QPointer<QWidget> home = shell->content();
+        QTest::mouseClick(drawerRow(sidebar, title), Qt::LeftButton);
+        QCOMPARE(root.nav->count(), 2);
+        QCOMPARE(::className(root.nav->top()), className);
+        settle();
+        QVERIFY(root.nav->pop());
+        QCOMPARE(root.nav->top(), shell);
+        QCOMPARE(shell->sidebar(), sidebar.data());
+        QCOMPARE(shell->content(), home.data());
+        QVERIFY(!shell->state().isTopMenuMode);
+    }
+
+    void dashboardReplacesTheShell()
+    {
+        TestEnv env;
+        RootWindow root;
+        QPointer<MainLayout> shell = new MainLayout;
+        root.nav->push(shell);
+        QTest::mouseClick(drawerRow(shell->sidebar(), QStringLiteral("Dashboard")), Qt::LeftButton);
+        QCOMPARE(root.nav->count(), 1);
+        QCOMPARE(::className(root.nav->top()), QStringLiteral("MainLayout"));
+        QVERIFY(root.nav->top() != shell.data());
+        QTRY_VERIFY(!shell);
+    }
+
+    void logoutThenSignInStartsWithTheSidebar()
+    {
+        TestEnv env;
+        Preferences::setString(key(PrefKeys::activeBranchName), QStringLiteral("Karnal Warehouse"));
+        RootWindow root;
+        auto* shell = new MainLayout;
+        root.nav->push(shell);
+        click(shell->findChild<QPushButton*>(QStringLiteral("layoutMode")));
+        QCOMPARE(Preferences::getBool(key(PrefKeys::isTopMenuMode)), std::optional<bool>(true));
+        auto* page = new ResponsiveLayout(new QWidget, QStringLiteral("Payable"),
+                                          new CustomAppBar(QStringLiteral("Payable")));
+        root.nav->push(page);
+        QTest::mouseClick(page->sidebar()->findChild<QPushButton*>(QStringLiteral("secureLogout")), Qt::LeftButton);
+        QCOMPARE(root.nav->count(), 1);
+        QCOMPARE(::className(root.nav->top()), QStringLiteral("LoginScreen"));
+        // The next sign-in's shell starts from nothing stored.
+        auto* next = new MainLayout;
+        root.nav->pushAndClear(next);
+        QVERIFY(!next->state().isTopMenuMode);
+        QVERIFY(next->sidebar());
+        QCOMPARE(next->sidebar()->state().activeBranchName, QStringLiteral("All Branches (HO)"));
+    }
+
+    void mobileShell()
+    {
+        TestEnv env;
+        RootWindow root(QSize(880, 720));
+        auto* shell = new MainLayout;
+        root.nav->push(shell);
+        QVERIFY(!shell->isDesktopShell());
+        QCOMPARE(shell->appBar()->title(), QStringLiteral("Kestro ERP"));
+        QVERIFY(shell->appBar()->subtitle().isEmpty());
+        QCOMPARE(shell->appBar()->leadingKind(), QStringLiteral("menu"));
+        QCOMPARE(className(shell->content()), QStringLiteral("HomeScreen"));
+        QCOMPARE(shell->overlayDrawer()->currentRoute(), QStringLiteral("Dashboard"));
+        QStringList labels;
+        for (const char* name : {"home", "trade", "ledgers", "profile"})
+            labels << shell->findChild<QToolButton*>(QString::fromLatin1(name))->text();
+        QCOMPARE(labels, (QStringList{"Home", "Trade", "Ledgers", "Profile"}));
+        QVERIFY(shell->findChild<QToolButton*>(QStringLiteral("home"))->isChecked());
+
+        click(shell->findChild<QToolButton*>(QStringLiteral("trade")));
+        QCOMPARE(shell->state().selectedIndex, 1);
+        QCOMPARE(shell->content()->findChild<QLabel*>(QStringLiteral("tradePlaceholder"))->text(),
+                 QStringLiteral("Trade Screen Coming Soon"));
+        QCOMPARE(shell->content()->findChildren<QLabel*>().size(), 1);
+        QCOMPARE(shell->appBar()->title(), QStringLiteral("Kestro ERP"));
+        QVERIFY(shell->findChild<QToolButton*>(QStringLiteral("trade"))->isChecked());
+        QTest::mouseClick(shell->appBar()->findChild<QToolButton*>(QStringLiteral("leadingButton")), Qt::LeftButton);
+        QVERIFY(shell->isDrawerOpen());
+    }
+
+    void mobilePages_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("className");
+        QTest::newRow("ledgers") << "ledgers" << 2 << "AccountsScreen";
+        QTest::newRow("profile") << "profile" << 3 << "CompanyProfileScreen";
+    }
+    void mobilePages()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, index);
+        QFETCH(QString, className);
+        TestEnv env;
+        RootWindow root(QSize(880, 720));
+        auto* shell = new MainLayout;
+        root.nav->push(shell);
+        click(shell->findChild<QToolButton*>(button));
+        QCOMPARE(shell->state().selectedIndex, index);
+        QCOMPARE(::className(shell->content()), className);
+        // Its own title bar, with nothing to go back to.
+        const auto bars = shell->content()->findChildren<CustomAppBar*>();
+        QVERIFY(!bars.isEmpty());
+        QCOMPARE(bars.first()->leadingKind() == QLatin1String("back"), false);
+        // Choosing the page already shown changes nothing.
+        QPointer<QWidget> page = shell->content();
+        click(shell->findChild<QToolButton*>(button));
+        QCOMPARE(shell->content(), page.data());
+    }
+
+    void ledgersPageFramesItselfByWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("sidebar");
+        QTest::newRow("880: own sidebar") << 880 << true;
+        QTest::newRow("849: own menu button") << 849 << false;
+    }
+    void ledgersPageFramesItselfByWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, sidebar);
+        TestEnv env;
+        RootWindow root(QSize(width, 720));
+        auto* shell = new MainLayout;
+        root.nav->push(shell);
+        click(shell->findChild<QToolButton*>(QStringLiteral("ledgers")));
+        auto* frame = shell->content()->findChild<ResponsiveLayout*>();
+        QVERIFY(frame);
+        QTRY_COMPARE(frame->hasSidebar(), sidebar);
+        QCOMPARE(frame->appBar()->leadingKind(), sidebar ? QStringLiteral("none") : QStringLiteral("menu"));
+    }
+
+    void widenAndNarrowKeepThePageButLoadItAnew()
+    {
+        TestEnv env;
+        MainLayout shell;
+        shell.resize(880, 720);
+        shell.show();
+        click(shell.findChild<QToolButton*>(QStringLiteral("ledgers")));
+        QPointer<QWidget> ledgers = shell.content();
+        QCOMPARE(className(ledgers), QStringLiteral("AccountsScreen"));
+        settle();
+        shell.resize(1200, 720);
+        QVERIFY(shell.isDesktopShell());
+        QCOMPARE(className(shell.content()), QStringLiteral("HomeScreen"));
+        settle();
+        shell.resize(880, 720);
+        QVERIFY(!shell.isDesktopShell());
+        QCOMPARE(shell.state().selectedIndex, 2);
+        QCOMPARE(className(shell.content()), QStringLiteral("AccountsScreen"));
+        QTRY_VERIFY(!ledgers);
+    }
+
+    void modeSurvivesTheMobileShell()
+    {
+        TestEnv env;
+        Preferences::setBool(key(PrefKeys::isTopMenuMode), true);
+        MainLayout shell;
+        shell.resize(880, 720);
+        shell.show();
+        QVERIFY(!shell.menuBar());
+        QVERIFY(!shell.sidebar());
+        shell.resize(1280, 720);
+        QVERIFY(shell.menuBar());
+        QCOMPARE(layoutModeText(&shell), QStringLiteral("Top Menu"));
+    }
+};
+
+QTEST_MAIN(TestMainLayout)
+#include "tst_main_layout.moc"
