@@ -115,8 +115,9 @@ KESTRO_GALLERY({.name = "brand_dialog",
                 .make =
                     [] {
                         auto* page = new QWidget;
+                        page->setObjectName(QStringLiteral("dialogPage"));
                         page->setAttribute(Qt::WA_StyledBackground);
-                        page->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::rgba(Theme::background())));
+                        page->setStyleSheet(QStringLiteral("#dialogPage { background: %1; }").arg(Theme::rgba(Theme::background())));
                         auto* lay = new QVBoxLayout(page);
                         auto* dialog = new BrandDialog(Row{{"id", 1}, {"name", "Blue Leaf"}, {"description", "Premium leaf tea"}},
                                                        {}, nullptr);
@@ -129,8 +130,9 @@ KESTRO_GALLERY({.name = "brand_dialog_checks",
                 .make =
                     [] {
                         auto* page = new QWidget;
+                        page->setObjectName(QStringLiteral("dialogPage"));
                         page->setAttribute(Qt::WA_StyledBackground);
-                        page->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::rgba(Theme::background())));
+                        page->setStyleSheet(QStringLiteral("#dialogPage { background: %1; }").arg(Theme::rgba(Theme::background())));
                         auto* lay = new QVBoxLayout(page);
                         auto* dialog = new BrandDialog(std::nullopt, {}, nullptr);
                         dialog->setWindowFlags(Qt::Widget);

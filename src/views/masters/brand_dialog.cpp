@@ -51,6 +51,7 @@ BrandDialog::BrandDialog(std::optional<Row> brandData, std::function<void(const 
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancel"));
     cancel->setAutoDefault(false);
+    cancel->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(Theme::rgba(Theme::textColor())));
     const QString okText = isEdit() ? QStringLiteral("Update") : QStringLiteral("Save");
     auto* ok = new QPushButton(okText, this);
     ok->setObjectName(Dialogs::objectNameFor(okText));
