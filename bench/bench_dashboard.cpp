@@ -130,31 +130,17 @@ BigBusiness& business()
     return b;
 }
 
-// The whole load: five reads through the request facade, then the figures.
+// The whole load on the database thread, as the dashboard runs it.
 void BM_LoadDashboard(benchmark::State& state)
 {
     business();
     for (auto _ : state) {
-        const QVariantMap figures = LocalDatabaseService::instance()
-                                        .run([](DatabaseHandle& db) { return Dashboard::compute(Dashboard::read(db), 2025); })
-                                        .result();
+        const QVariantMap figures =
+            LocalDatabaseService::instance().run([](DatabaseHandle& db) { return Dashboard::load(db, 2025); }).result();
         benchmark::DoNotOptimize(figures);
     }
 }
 BENCHMARK(BM_LoadDashboard)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The figures alone, from lists already read.
-void BM_ComputeFigures(benchmark::State& state)
-{
-    business();
-    const Dashboard::Input input =
-        LocalDatabaseService::instance().run([](DatabaseHandle& db) { return Dashboard::read(db); }).result();
-    for (auto _ : state) {
-        const QVariantMap figures = Dashboard::compute(input, 2025);
-        benchmark::DoNotOptimize(figures);
-    }
-}
-BENCHMARK(BM_ComputeFigures)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -1,29 +1,61 @@
 #include "services/dashboard.h"
 
-#include "services/api_service.h"
 #include "services/format.h"
 
+#include <sqlite3.h>
+
+#include <QDebug>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 namespace {
-const QString kName = QStringLiteral("name");
-const QString kAccountId = QStringLiteral("account_id");
-const QString kTotal = QStringLiteral("total_amount");
-const QString kDate = QStringLiteral("date");
-const QString kInvoice = QStringLiteral("invoice_no");
 
-double gstOf(const Row& row)
+// Every column a figure reads, over the five tables.
+enum Field : int {
+    Total,
+    Cgst,
+    Sgst,
+    Igst,
+    EwayNo,
+    Date,
+    AccountId,
+    InvoiceNo,
+    VoucherNo,
+    Id,
+    Name,
+    Type,
+    Opening,
+    OpeningSide,
+    GstNo,
+    Debit,
+    Credit,
+    IsActive,
+    FieldCount
+};
+
+const QString& fieldName(Field f)
 {
-    return Dashboard::amount(row.value(QStringLiteral("cgst_amount")))
-        + Dashboard::amount(row.value(QStringLiteral("sgst_amount")))
-        + Dashboard::amount(row.value(QStringLiteral("igst_amount")));
+    static const std::array<QString, FieldCount> names = {
+        QStringLiteral("total_amount"), QStringLiteral("cgst_amount"),     QStringLiteral("sgst_amount"),
+        QStringLiteral("igst_amount"),  QStringLiteral("eway_bill_no"),    QStringLiteral("date"),
+        QStringLiteral("account_id"),   QStringLiteral("invoice_no"),      QStringLiteral("voucher_no"),
+        QStringLiteral("id"),           QStringLiteral("name"),            QStringLiteral("type"),
+        QStringLiteral("opening_balance"), QStringLiteral("opening_balance_type"), QStringLiteral("gst_no"),
+        QStringLiteral("debit"),        QStringLiteral("credit"),          QStringLiteral("is_active"),
+    };
+    return names[size_t(f)];
 }
+
+constexpr size_t kRecentCount = 5;
 
 bool isAbsent(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
@@ -47,17 +79,90 @@ bool isActiveYear(const QVariant& v)
     }
 }
 
+struct ReadDate {
+    bool valid;
+    int year;
+    int month;
+    qint64 ms; // the sort key of the recent list
+};
+
+// Documents share few distinct dates, and turning a local time into an
+// instant is costly: each distinct stored date is read once.
+class DateReader {
+public:
+    ReadDate read(const QVariant& stored)
+    {
+        if (isAbsent(stored))
+            return absent();
+        const QString key = stored.toString();
+        const auto it = m_byText.constFind(key);
+        if (it != m_byText.cend())
+            return *it;
+        const ReadDate r = parse(stored);
+        m_byText.insert(key, r);
+        return r;
+    }
+    // Text as SQLite holds it. The usual yyyy-MM-dd is keyed by its digits,
+    // so that no text is made for it.
+    ReadDate readUtf8(const char* p, int n)
+    {
+        const auto digits = [p](int from, int count) {
+            int v = 0;
+            for (int i = from; i < from + count; ++i) {
+                if (p[i] < '0' || p[i] > '9')
+                    return -1;
+                v = v * 10 + (p[i] - '0');
+            }
+            return v;
+        };
+        if (n == 10 && p[4] == '-' && p[7] == '-') {
+            const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+            if (y >= 0 && m >= 0 && d >= 0) {
+                const int key = y * 10000 + m * 100 + d;
+                const auto it = m_byDigits.constFind(key);
+                if (it != m_byDigits.cend())
+                    return *it;
+                const ReadDate r = parse(QVariant(QString::fromLatin1(p, n)));
+                m_byDigits.insert(key, r);
+                return r;
+            }
+        }
+        return read(QVariant(QString::fromUtf8(p, n)));
+    }
+    ReadDate absent() const { return {false, 0, 0, m_fallbackMs}; }
+
+private:
+    ReadDate parse(const QVariant& stored) const
+    {
+        const auto p = Dashboard::parseDate(stored);
+        return p ? ReadDate{true, p->year, p->month, p->at.toMSecsSinceEpoch()} : absent();
+    }
+
+    qint64 m_fallbackMs = Dashboard::fallbackDate().toMSecsSinceEpoch();
+    QHash<QString, ReadDate> m_byText;
+    QHash<int, ReadDate> m_byDigits;
+};
+
+// What the figures keep of an account.
+struct Account {
+    QVariant id;
+    QVariant name;
+    double opening; // negated for "Cr"
+    bool liquid;    // type exactly "Cash" or "Bank"
+    bool registered; // has a GST number
+};
+
 // Accounts by the text of their id. Integer ids, the usual case, are also
 // kept under their number so that a line's integer account_id is found
 // without making its text; the match is the same (7 and "7" are one id).
 class AccountIndex {
 public:
-    explicit AccountIndex(const Rows& accounts)
+    explicit AccountIndex(const std::vector<Account>& accounts)
     {
-        m_byText.reserve(accounts.size());
-        m_byInt.reserve(accounts.size());
-        for (qsizetype i = 0; i < accounts.size(); ++i) {
-            const QString id = Dashboard::idText(accounts.at(i).value(QStringLiteral("id")));
+        m_byText.reserve(qsizetype(accounts.size()));
+        m_byInt.reserve(qsizetype(accounts.size()));
+        for (size_t i = 0; i < accounts.size(); ++i) {
+            const QString id = Dashboard::idText(accounts[i].id);
             if (id.isEmpty())
                 continue;
             m_byText[id].push_back(i);
@@ -68,32 +173,382 @@ public:
         }
     }
     // The accounts, in list order, whose id matches a row's account_id.
-    const std::vector<qsizetype>* find(const QVariant& accountId) const
+    const std::vector<size_t>* find(const QVariant& accountId) const
     {
         if (isAbsent(accountId))
             return nullptr;
         const int type = accountId.typeId();
-        if (type == QMetaType::LongLong || type == QMetaType::Int) {
-            const auto it = m_byInt.constFind(accountId.toLongLong());
-            return it == m_byInt.cend() ? nullptr : &*it;
-        }
+        if (type == QMetaType::LongLong || type == QMetaType::Int)
+            return find(accountId.toLongLong());
         const QString id = Dashboard::idText(accountId);
         if (id.isEmpty())
             return nullptr;
         const auto it = m_byText.constFind(id);
         return it == m_byText.cend() ? nullptr : &*it;
     }
+    const std::vector<size_t>* find(qint64 accountId) const
+    {
+        const auto it = m_byInt.constFind(accountId);
+        return it == m_byInt.cend() ? nullptr : &*it;
+    }
 
 private:
-    QHash<QString, std::vector<qsizetype>> m_byText;
-    QHash<qint64, std::vector<qsizetype>> m_byInt;
+    QHash<QString, std::vector<size_t>> m_byText;
+    QHash<qint64, std::vector<size_t>> m_byInt;
 };
 
-struct Recent {
-    const Row* row;
-    bool isSale;
-    qint64 at; // ms since the epoch
+// A row of a list read through the request facade.
+class MapRow {
+public:
+    explicit MapRow(const Row& row) : m_row(row) {}
+    QVariant value(Field f) const { return m_row.value(fieldName(f)); }
+    double amount(Field f) const { return Dashboard::amount(value(f)); }
+    bool blank(Field f) const { return Format::isBlank(value(f)); }
+    ReadDate date(Field f, DateReader& dates) const { return dates.read(value(f)); }
+    const std::vector<size_t>* accounts(Field f, const AccountIndex& index) const { return index.find(value(f)); }
+
+private:
+    const Row& m_row;
 };
+
+// The current row of a statement whose columns hold the fields. A cell is
+// made into the value a row map would hold (as DatabaseHandle makes it)
+// only when a plain number does not settle the figure.
+class StatementRow {
+public:
+    StatementRow(sqlite3_stmt* st, const std::array<int, FieldCount>& columns) : m_st(st), m_columns(columns) {}
+
+    QVariant value(Field f) const
+    {
+        const int c = m_columns[size_t(f)];
+        if (c < 0)
+            return {};
+        switch (sqlite3_column_type(m_st, c)) {
+        case SQLITE_INTEGER: return qint64(sqlite3_column_int64(m_st, c));
+        case SQLITE_FLOAT: return sqlite3_column_double(m_st, c);
+        case SQLITE_TEXT:
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, c)),
+                                     sqlite3_column_bytes(m_st, c));
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_st, c)), sqlite3_column_bytes(m_st, c));
+        default: return {};
+        }
+    }
+    double amount(Field f) const
+    {
+        const int c = m_columns[size_t(f)];
+        if (c < 0)
+            return 0;
+        switch (sqlite3_column_type(m_st, c)) {
+        case SQLITE_NULL: return 0;
+        case SQLITE_INTEGER: return double(qint64(sqlite3_column_int64(m_st, c)));
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_column_double(m_st, c);
+            return std::isfinite(d) ? d : 0.0;
+        }
+        default: return Dashboard::amount(value(f));
+        }
+    }
+    bool blank(Field f) const
+    {
+        const int c = m_columns[size_t(f)];
+        return c < 0 || sqlite3_column_type(m_st, c) == SQLITE_NULL || Format::isBlank(value(f));
+    }
+    ReadDate date(Field f, DateReader& dates) const
+    {
+        const int c = m_columns[size_t(f)];
+        if (c < 0)
+            return dates.absent();
+        switch (sqlite3_column_type(m_st, c)) {
+        case SQLITE_NULL: return dates.absent();
+        case SQLITE_TEXT:
+            return dates.readUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, c)),
+                                  sqlite3_column_bytes(m_st, c));
+        default: return dates.read(value(f));
+        }
+    }
+    const std::vector<size_t>* accounts(Field f, const AccountIndex& index) const
+    {
+        const int c = m_columns[size_t(f)];
+        if (c < 0)
+            return nullptr;
+        switch (sqlite3_column_type(m_st, c)) {
+        case SQLITE_NULL: return nullptr;
+        case SQLITE_INTEGER: return index.find(qint64(sqlite3_column_int64(m_st, c)));
+        default: return index.find(value(f));
+        }
+    }
+
+private:
+    sqlite3_stmt* m_st;
+    const std::array<int, FieldCount>& m_columns;
+};
+
+template <class Source>
+Account accountOf(const Source& row)
+{
+    Account a{row.value(Id), row.value(Name), row.amount(Opening), false, !row.blank(GstNo)};
+    const QVariant side = row.value(OpeningSide);
+    if (side.typeId() == QMetaType::QString && side.toString() == QLatin1String("Cr"))
+        a.opening = -a.opening;
+    const QVariant type = row.value(Type);
+    if (type.typeId() == QMetaType::QString) {
+        const QString t = type.toString();
+        a.liquid = t == QLatin1String("Cash") || t == QLatin1String("Bank");
+    }
+    return a;
+}
+
+struct Recent {
+    qint64 at;
+    bool isSale;
+    QVariant accountId;
+    QVariant invoice; // a purchase's voucher number already stands in
+    QVariant date;
+    QVariant total;
+};
+
+// What the passes add up. A copy is cheap, so a read that fails half-way can
+// be undone and count nothing, as the facade's empty list would.
+struct Totals {
+    double totalSales = 0, totalPurchases = 0, outputGst = 0, inputGst = 0;
+    qint64 ewayPending = 0;
+    std::array<double, 12> salesByMonth{}, purchasesByMonth{};
+    std::vector<double> balances; // one per account, from its opening balance
+    std::vector<Recent> recent;   // at most five, newest first
+    bool yearFound = false;
+    QVariant yearName; // of the first active year
+};
+
+// The figures, fed row by row in list order. Every sum is added up in the
+// order of its own list, so the order in which the lists are fed (accounts
+// first) changes no bit of the result.
+class Figures {
+public:
+    Figures(int currentYear, std::vector<Account> accounts)
+        : m_year(currentYear), m_accounts(std::move(accounts)), m_index(m_accounts)
+    {
+        totals.balances.reserve(m_accounts.size());
+        for (const Account& a : m_accounts)
+            totals.balances.push_back(a.opening);
+    }
+
+    template <class Source>
+    void addSale(const Source& row)
+    {
+        const double total = row.amount(Total);
+        totals.totalSales += total;
+        totals.outputGst += row.amount(Cgst) + row.amount(Sgst) + row.amount(Igst);
+        if (total >= Dashboard::kEwayThreshold && row.blank(EwayNo))
+            ++totals.ewayPending;
+        const ReadDate d = row.date(Date, m_dates);
+        chart(totals.salesByMonth, d, total);
+        offerRecent(d, true, row);
+    }
+
+    template <class Source>
+    void addPurchase(const Source& row)
+    {
+        const double total = row.amount(Total);
+        totals.totalPurchases += total;
+        // Input tax is claimable only from a GST-registered supplier, the
+        // first account in list order that matches.
+        const std::vector<size_t>* supplier = row.accounts(AccountId, m_index);
+        if (supplier && m_accounts[supplier->front()].registered)
+            totals.inputGst += row.amount(Cgst) + row.amount(Sgst) + row.amount(Igst);
+        const ReadDate d = row.date(Date, m_dates);
+        chart(totals.purchasesByMonth, d, total);
+        offerRecent(d, false, row);
+    }
+
+    // Each line goes to its account(s) through the index: the same sums as
+    // comparing every account with every line.
+    template <class Source>
+    void addLedgerLine(const Source& row)
+    {
+        const std::vector<size_t>* owners = row.accounts(AccountId, m_index);
+        if (!owners)
+            return;
+        const double move = row.amount(Debit) - row.amount(Credit);
+        for (const size_t owner : *owners)
+            totals.balances[owner] += move;
+    }
+
+    template <class Source>
+    void addYear(const Source& row)
+    {
+        if (totals.yearFound || !isActiveYear(row.value(IsActive)))
+            return;
+        totals.yearFound = true;
+        totals.yearName = row.value(Name);
+    }
+
+    QVariantMap result() const;
+
+    Totals totals;
+
+private:
+    void chart(std::array<double, 12>& series, const ReadDate& d, double total) const
+    {
+        if (d.valid && d.year == m_year && d.month >= 1 && d.month <= 12)
+            series[size_t(d.month - 1)] += total;
+    }
+
+    // Keeps the five newest documents. A newcomer goes after every entry at
+    // least as new, so documents of one date keep the order they came in
+    // (sales first, each highest id first); values are taken only from the
+    // few rows that are kept.
+    template <class Source>
+    void offerRecent(const ReadDate& d, bool isSale, const Source& row)
+    {
+        std::vector<Recent>& list = totals.recent;
+        if (list.size() == kRecentCount && d.ms <= list.back().at)
+            return;
+        const auto at = std::find_if(list.begin(), list.end(), [&d](const Recent& r) { return r.at < d.ms; });
+        QVariant invoice = row.value(InvoiceNo);
+        if (!isSale && isAbsent(invoice))
+            invoice = row.value(VoucherNo);
+        list.insert(at, Recent{d.ms, isSale, row.value(AccountId), invoice, row.value(Date), row.value(Total)});
+        if (list.size() > kRecentCount)
+            list.pop_back();
+    }
+
+    int m_year;
+    std::vector<Account> m_accounts;
+    AccountIndex m_index;
+    DateReader m_dates;
+};
+
+QVariantMap Figures::result() const
+{
+    const Totals& t = totals;
+    double liquidity = 0, receivable = 0, payable = 0;
+    for (size_t i = 0; i < m_accounts.size(); ++i) {
+        const double balance = t.balances[i];
+        if (m_accounts[i].liquid)
+            liquidity += balance;
+        else if (balance > 0)
+            receivable += balance;
+        else if (balance < 0)
+            payable += -balance;
+    }
+
+    QString financialYear = QStringLiteral("Current FY");
+    if (t.yearFound && !isAbsent(t.yearName)) {
+        if (t.yearName.typeId() != QMetaType::QString)
+            throw std::invalid_argument("the active financial year's name is not text");
+        financialYear = t.yearName.toString();
+    }
+
+    QVariantList recentList;
+    for (const Recent& r : t.recent) {
+        QVariantMap e;
+        e.insert(QStringLiteral("type"), r.isSale ? QStringLiteral("Sale") : QStringLiteral("Purchase"));
+        const std::vector<size_t>* party = m_index.find(r.accountId);
+        if (!party)
+            e.insert(QStringLiteral("party_name"), QStringLiteral("Unknown"));
+        else if (!isAbsent(m_accounts[party->front()].name))
+            e.insert(QStringLiteral("party_name"), m_accounts[party->front()].name);
+        e.insert(fieldName(InvoiceNo), isAbsent(r.invoice) ? QVariant(QStringLiteral("-")) : r.invoice);
+        e.insert(fieldName(Date), isAbsent(r.date) ? QVariant(QStringLiteral("-")) : r.date);
+        e.insert(fieldName(Total), r.total);
+        e.insert(QStringLiteral("_dt"), QDateTime::fromMSecsSinceEpoch(r.at));
+        recentList.append(e);
+    }
+
+    auto toList = [](const std::array<double, 12>& v) {
+        QVariantList out;
+        for (double d : v)
+            out.append(d);
+        return out;
+    };
+    QVariantList months;
+    for (int m = 1; m <= 12; ++m)
+        months.append(Format::shortMonthName(m));
+
+    const QVariantMap kpi{
+        {QStringLiteral("total_liquidity"), liquidity},
+        {QStringLiteral("net_profit"), t.totalSales - t.totalPurchases},
+        {QStringLiteral("stock_value"), 0.0},
+        {QStringLiteral("total_sales"), t.totalSales},
+        {QStringLiteral("total_purchases"), t.totalPurchases},
+        {QStringLiteral("total_receivable"), receivable},
+        {QStringLiteral("total_payable"), payable},
+    };
+    const QVariantMap gst{
+        {QStringLiteral("output_gst"), t.outputGst},
+        {QStringLiteral("input_gst"), t.inputGst},
+        {QStringLiteral("net_liability"), t.outputGst - t.inputGst},
+    };
+    return QVariantMap{
+        {QStringLiteral("kpi"), kpi},
+        {QStringLiteral("gst_summary"), gst},
+        {QStringLiteral("compliance_and_flow"), QVariantMap{{QStringLiteral("eway_pending_count"), t.ewayPending}}},
+        {QStringLiteral("charts"),
+         QVariantMap{{QStringLiteral("months"), months},
+                     {QStringLiteral("sales"), toList(t.salesByMonth)},
+                     {QStringLiteral("purchases"), toList(t.purchasesByMonth)}}},
+        {QStringLiteral("recent_transactions"), recentList},
+        {QStringLiteral("financial_year"), financialYear},
+    };
+}
+
+// Streams a table's rows, highest id first as the facade reads them, with
+// only the given fields; a field the table has no column for (names compared
+// exactly, as a row map's keys are) reads as null. Names in the SQL text come
+// from this file and from the table's own column list. A missing table has
+// no rows.
+template <class OnRow>
+void streamTable(DatabaseHandle& db, const QString& table, std::initializer_list<Field> fields, OnRow&& onRow)
+{
+    if (!db.tableExists(table))
+        return;
+    // table_xinfo, not table_info: a generated column is in the row maps of
+    // SELECT *, a virtual table's hidden column is not.
+    QStringList present;
+    for (const Row& c : db.querySql(QStringLiteral("PRAGMA table_xinfo(%1)").arg(DatabaseHandle::quoteName(table)))) {
+        if (c.value(QStringLiteral("hidden")).toLongLong() != 1)
+            present << c.value(QStringLiteral("name")).toString();
+    }
+    std::array<int, FieldCount> columns;
+    columns.fill(-1);
+    QStringList select;
+    for (const Field f : fields) {
+        columns[size_t(f)] = int(select.size());
+        select << (present.contains(fieldName(f)) ? DatabaseHandle::quoteName(fieldName(f)) : QStringLiteral("NULL"));
+    }
+    const QByteArray sql = (QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                            + DatabaseHandle::quoteName(table) + QStringLiteral(" ORDER BY id DESC"))
+                               .toUtf8();
+    sqlite3* raw = db.raw();
+    sqlite3_stmt* st = nullptr;
+    const int prepared = sqlite3_prepare_v2(raw, sql.constData(), int(sql.size()), &st, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalize(st, sqlite3_finalize);
+    if (prepared != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(raw)));
+    const StatementRow row(st, columns);
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        onRow(row);
+    if (rc != SQLITE_DONE)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(raw)));
+}
+
+// A read that fails gives what the facade gives: nothing from that table,
+// and its debug line. Returns false after a failure.
+template <class OnRow>
+bool readTable(DatabaseHandle& db, const QString& table, std::initializer_list<Field> fields, QString& error,
+               OnRow&& onRow)
+{
+    try {
+        streamTable(db, table, fields, std::forward<OnRow>(onRow));
+        return true;
+    } catch (const std::exception& e) {
+        error = QStringLiteral("Offline Get Error for ") + table + QStringLiteral(": ") + QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
 } // namespace
 
 double Dashboard::amount(const QVariant& value)
@@ -174,199 +629,52 @@ std::optional<Dashboard::ParsedDate> Dashboard::parseDate(const QVariant& stored
 
 QVariantMap Dashboard::compute(const Input& in, int currentYear)
 {
-    double totalSales = 0, totalPurchases = 0, outputGst = 0, inputGst = 0;
-    double liquidity = 0, receivable = 0, payable = 0;
-    qint64 ewayPending = 0;
-    QVector<double> salesByMonth(12, 0.0), purchasesByMonth(12, 0.0);
-
-    // Every account by the text of its id, built once; both the supplier
-    // lookup and the recent list's party name take the first in list order.
-    const AccountIndex accountIndex(in.accounts);
-    auto accountFor = [&](const Row& row) -> const Row* {
-        const std::vector<qsizetype>* found = accountIndex.find(row.value(kAccountId));
-        return found ? &in.accounts.at(found->front()) : nullptr;
-    };
-
-    // Each document's date is read once: for the chart and as the sort key of
-    // the recent list.
-    const qint64 fallbackMs = fallbackDate().toMSecsSinceEpoch();
-    std::vector<qint64> salesDates, purchaseDates;
-    salesDates.reserve(size_t(in.sales.size()));
-    purchaseDates.reserve(size_t(in.purchases.size()));
-    // Documents share few distinct dates, and turning a local time into an
-    // instant is costly: each distinct text is read once.
-    struct ReadDate {
-        bool valid;
-        int year;
-        int month;
-        qint64 ms;
-    };
-    QHash<QString, ReadDate> dateCache;
-    auto readDate = [&](const QVariant& stored) -> ReadDate {
-        if (isAbsent(stored))
-            return {false, 0, 0, fallbackMs};
-        const QString key = stored.toString();
-        const auto it = dateCache.constFind(key);
-        if (it != dateCache.cend())
-            return *it;
-        const auto p = parseDate(stored);
-        const ReadDate r = p ? ReadDate{true, p->year, p->month, p->at.toMSecsSinceEpoch()}
-                             : ReadDate{false, 0, 0, fallbackMs};
-        dateCache.insert(key, r);
-        return r;
-    };
-    auto chart = [&](QVector<double>& series, std::vector<qint64>& dates, const Row& row, double total) {
-        const ReadDate d = readDate(row.value(kDate));
-        dates.push_back(d.ms);
-        if (d.valid && d.year == currentYear && d.month >= 1 && d.month <= 12)
-            series[d.month - 1] += total;
-    };
-
-    for (const Row& sale : in.sales) {
-        const double total = amount(sale.value(kTotal));
-        totalSales += total;
-        outputGst += gstOf(sale);
-        if (total >= kEwayThreshold && Format::isBlank(sale.value(QStringLiteral("eway_bill_no"))))
-            ++ewayPending;
-        chart(salesByMonth, salesDates, sale, total);
-    }
-
-    for (const Row& purchase : in.purchases) {
-        const double total = amount(purchase.value(kTotal));
-        totalPurchases += total;
-        const Row* supplier = accountFor(purchase);
-        // Input tax is claimable only from a GST-registered supplier.
-        if (supplier && !Format::isBlank(supplier->value(QStringLiteral("gst_no"))))
-            inputGst += gstOf(purchase);
-        chart(purchasesByMonth, purchaseDates, purchase, total);
-    }
-
-    // One pass over the ledger lines: each line is added to its account(s)
-    // through the index, in list order and starting from the opening balance,
-    // so every balance adds up exactly as comparing every account with every
-    // line would.
-    std::vector<double> balances(size_t(in.accounts.size()), 0.0);
-    for (qsizetype i = 0; i < in.accounts.size(); ++i) {
-        const Row& account = in.accounts.at(i);
-        double opening = amount(account.value(QStringLiteral("opening_balance")));
-        const QVariant side = account.value(QStringLiteral("opening_balance_type"));
-        if (side.typeId() == QMetaType::QString && side.toString() == QLatin1String("Cr"))
-            opening = -opening;
-        balances[size_t(i)] = opening;
-    }
-    for (const Row& line : in.ledgers) {
-        const std::vector<qsizetype>* owners = accountIndex.find(line.value(kAccountId));
-        if (!owners)
-            continue;
-        const double move = amount(line.value(QStringLiteral("debit"))) - amount(line.value(QStringLiteral("credit")));
-        for (const qsizetype owner : *owners)
-            balances[size_t(owner)] += move;
-    }
-    for (qsizetype i = 0; i < in.accounts.size(); ++i) {
-        const Row& account = in.accounts.at(i);
-        const double balance = balances[size_t(i)];
-        const QVariant typeValue = account.value(QStringLiteral("type"));
-        const QString type = typeValue.typeId() == QMetaType::QString ? typeValue.toString() : QString();
-        if (type == QLatin1String("Cash") || type == QLatin1String("Bank"))
-            liquidity += balance;
-        else if (balance > 0)
-            receivable += balance;
-        else if (balance < 0)
-            payable += -balance;
-    }
-
-    QString financialYear = QStringLiteral("Current FY");
-    for (const Row& year : in.years) {
-        if (!isActiveYear(year.value(QStringLiteral("is_active"))))
-            continue;
-        const QVariant name = year.value(kName);
-        if (!isAbsent(name)) {
-            if (name.typeId() != QMetaType::QString)
-                throw std::invalid_argument("the active financial year's name is not text");
-            financialYear = name.toString();
-        }
-        break;
-    }
-
-    // The recent list: only the sort keys of every document are collected;
-    // maps are built for the five that are kept.
-    std::vector<Recent> recent;
-    recent.reserve(size_t(salesDates.size() + purchaseDates.size()));
-    for (qsizetype i = 0; i < in.sales.size(); ++i)
-        recent.push_back({&in.sales.at(i), true, salesDates.at(i)});
-    for (qsizetype i = 0; i < in.purchases.size(); ++i)
-        recent.push_back({&in.purchases.at(i), false, purchaseDates.at(i)});
-    // Stable, so documents of one date keep the order they were collected in.
-    std::stable_sort(recent.begin(), recent.end(), [](const Recent& a, const Recent& b) { return a.at > b.at; });
-    QVariantList recentList;
-    for (size_t i = 0; i < std::min<size_t>(5, recent.size()); ++i) {
-        const Row& row = *recent[i].row;
-        const bool isSale = recent[i].isSale;
-        QVariantMap e;
-        e.insert(QStringLiteral("type"), isSale ? QStringLiteral("Sale") : QStringLiteral("Purchase"));
-        const Row* party = accountFor(row);
-        if (!party)
-            e.insert(QStringLiteral("party_name"), QStringLiteral("Unknown"));
-        else if (!isAbsent(party->value(kName)))
-            e.insert(QStringLiteral("party_name"), party->value(kName));
-        QVariant invoice = row.value(kInvoice);
-        if (!isSale && isAbsent(invoice))
-            invoice = row.value(QStringLiteral("voucher_no"));
-        e.insert(kInvoice, isAbsent(invoice) ? QVariant(QStringLiteral("-")) : invoice);
-        const QVariant date = row.value(kDate);
-        e.insert(kDate, isAbsent(date) ? QVariant(QStringLiteral("-")) : date);
-        e.insert(kTotal, row.value(kTotal));
-        e.insert(QStringLiteral("_dt"), QDateTime::fromMSecsSinceEpoch(recent[i].at));
-        recentList.append(e);
-    }
-
-    auto toList = [](const QVector<double>& v) {
-        QVariantList out;
-        for (double d : v)
-            out.append(d);
-        return out;
-    };
-    QVariantList months;
-    for (int m = 1; m <= 12; ++m)
-        months.append(Format::shortMonthName(m));
-
-    const QVariantMap kpi{
-        {QStringLiteral("total_liquidity"), liquidity},
-        {QStringLiteral("net_profit"), totalSales - totalPurchases},
-        {QStringLiteral("stock_value"), 0.0},
-        {QStringLiteral("total_sales"), totalSales},
-        {QStringLiteral("total_purchases"), totalPurchases},
-        {QStringLiteral("total_receivable"), receivable},
-        {QStringLiteral("total_payable"), payable},
-    };
-    const QVariantMap gst{
-        {QStringLiteral("output_gst"), outputGst},
-        {QStringLiteral("input_gst"), inputGst},
-        {QStringLiteral("net_liability"), outputGst - inputGst},
-    };
-    return QVariantMap{
-        {QStringLiteral("kpi"), kpi},
-        {QStringLiteral("gst_summary"), gst},
-        {QStringLiteral("compliance_and_flow"), QVariantMap{{QStringLiteral("eway_pending_count"), ewayPending}}},
-        {QStringLiteral("charts"),
-         QVariantMap{{QStringLiteral("months"), months},
-                     {QStringLiteral("sales"), toList(salesByMonth)},
-                     {QStringLiteral("purchases"), toList(purchasesByMonth)}}},
-        {QStringLiteral("recent_transactions"), recentList},
-        {QStringLiteral("financial_year"), financialYear},
-    };
+    std::vector<Account> accounts;
+    accounts.reserve(size_t(in.accounts.size()));
+    for (const Row& account : in.accounts)
+        accounts.push_back(accountOf(MapRow(account)));
+    Figures figures(currentYear, std::move(accounts));
+    for (const Row& sale : in.sales)
+        figures.addSale(MapRow(sale));
+    for (const Row& purchase : in.purchases)
+        figures.addPurchase(MapRow(purchase));
+    for (const Row& line : in.ledgers)
+        figures.addLedgerLine(MapRow(line));
+    for (const Row& year : in.years)
+        figures.addYear(MapRow(year));
+    return figures.result();
 }
 
-Dashboard::Input Dashboard::read(DatabaseHandle& db)
+QVariantMap Dashboard::load(DatabaseHandle& db, int currentYear)
 {
-    auto list = [&db](const QString& key) {
-        return ApiService::parseSafeList(ApiService::getApiOn(db, key).value(QStringLiteral("data")), key);
+    // The facade's order of reads, kept for the order of the debug lines.
+    enum { Sales, Purchases, Accounts, Ledgers, Years, TableCount };
+    std::array<QString, TableCount> errors;
+
+    // Accounts first: purchases need their GST numbers, ledger lines their index.
+    std::vector<Account> accounts;
+    if (!readTable(db, QStringLiteral("accounts"), {Id, Name, Type, Opening, OpeningSide, GstNo}, errors[Accounts],
+                   [&accounts](const StatementRow& row) { accounts.push_back(accountOf(row)); }))
+        accounts.clear();
+    Figures figures(currentYear, std::move(accounts));
+
+    const auto stream = [&](int which, const QString& table, std::initializer_list<Field> fields, auto add) {
+        const Totals before = figures.totals;
+        if (!readTable(db, table, fields, errors[size_t(which)], add))
+            figures.totals = before;
     };
-    Input in;
-    in.sales = list(QStringLiteral("sales"));
-    in.purchases = list(QStringLiteral("purchases"));
-    in.accounts = list(QStringLiteral("accounts"));
-    in.ledgers = list(QStringLiteral("ledgers"));
-    in.years = list(QStringLiteral("financial_years"));
-    return in;
+    stream(Sales, QStringLiteral("sales"), {Total, Cgst, Sgst, Igst, EwayNo, Date, AccountId, InvoiceNo},
+           [&figures](const StatementRow& row) { figures.addSale(row); });
+    stream(Purchases, QStringLiteral("purchases"), {Total, Cgst, Sgst, Igst, Date, AccountId, InvoiceNo, VoucherNo},
+           [&figures](const StatementRow& row) { figures.addPurchase(row); });
+    stream(Ledgers, QStringLiteral("ledgers"), {AccountId, Debit, Credit},
+           [&figures](const StatementRow& row) { figures.addLedgerLine(row); });
+    stream(Years, QStringLiteral("financial_years"), {IsActive, Name},
+           [&figures](const StatementRow& row) { figures.addYear(row); });
+
+    for (const QString& error : errors) {
+        if (!error.isEmpty())
+            qDebug().noquote() << error;
+    }
+    return figures.result();
 }

@@ -9,9 +9,10 @@
 
 #include <optional>
 
-// The dashboard's headline figures, computed in memory from five whole-table
-// reads. Pure code: the screen feeds it what ApiService returned, tests feed
-// it fixtures, and nothing here touches a widget or writes a row.
+// The dashboard's headline figures. Nothing here touches a widget or writes a
+// row. compute() makes them from five lists of rows (tests feed it fixtures);
+// load() makes exactly the same figures straight from the database, reading
+// only the columns they need and never holding a table in memory.
 namespace Dashboard {
 
 // The five lists the figures are made from, each as ApiService reads it
@@ -53,8 +54,11 @@ inline constexpr double kEwayThreshold = 50000.0;
 // Throws std::invalid_argument when the active year's name is not text.
 QVariantMap compute(const Input& input, int currentYear);
 
-// Reads the five lists through the request facade on a handle (what the
-// screen does asynchronously, one read after the other).
-Input read(DatabaseHandle& db);
+// The figures from the five tables of the open database, as compute() would
+// make them from the request facade's whole-table reads: rows highest id
+// first, a missing column read as absent, a missing table as empty, and a
+// failed read as empty with the facade's "Offline Get Error for ..." line.
+// Database thread only. Throws std::invalid_argument as compute() does.
+QVariantMap load(DatabaseHandle& db, int currentYear);
 
 } // namespace Dashboard

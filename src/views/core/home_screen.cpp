@@ -4,6 +4,7 @@
 #include "services/clock.h"
 #include "services/dashboard.h"
 #include "services/format.h"
+#include "services/local_db_service.h"
 #include "services/preferences.h"
 #include "widgets/icons.h"
 #include "widgets/spinner.h"
@@ -22,10 +23,8 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <memory>
 
 // ---------------------------------------------------------------- state
 
@@ -34,11 +33,6 @@ HomeScreenState::HomeScreenState(QObject* parent) : QObject(parent) {}
 void HomeScreenState::initState()
 {
     loadDashboard();
-}
-
-Rows HomeScreenState::parseSafeList(const QVariant& data, const QString& key)
-{
-    return ApiService::parseSafeList(data, key);
 }
 
 QString HomeScreenState::fmt(const QVariant& value)
@@ -77,7 +71,36 @@ void HomeScreenState::loadDashboard()
         return;
     }
 
-    readNext(0, std::make_shared<Dashboard::Input>(), generation);
+    // One pass over the tables on the database thread: a million ledger lines
+    // neither freeze the window nor sit in memory as row maps.
+    const int year = Clock::now().date().year();
+    LocalDatabaseService::instance()
+        .run([year](DatabaseHandle& db) { return Dashboard::load(db, year); })
+        .then(this, [this, generation](const QFuture<QVariantMap>& done) {
+            // Queued even when the load ended before this was attached (which
+            // would call it at once): the caller always sees the loading state.
+            QMetaObject::invokeMethod(
+                this, [this, generation, done] { finishLoad(generation, done); }, Qt::QueuedConnection);
+        });
+}
+
+void HomeScreenState::finishLoad(int generation, const QFuture<QVariantMap>& done)
+{
+    QVariantMap figures;
+    try {
+        figures = done.result(); // rethrows the load's failure
+    } catch (const std::exception& e) {
+        fail(generation, QString::fromUtf8(e.what()));
+        return;
+    } catch (...) {
+        fail(generation, QStringLiteral("unknown error"));
+        return;
+    }
+    if (generation != m_generation)
+        return;
+    m_dashboard = figures;
+    m_loading = false;
+    emit changed();
 }
 
 void HomeScreenState::fail(int generation, const QString& error)
@@ -87,45 +110,6 @@ void HomeScreenState::fail(int generation, const QString& error)
         return;
     m_loading = false;
     emit changed();
-}
-
-// The five reads run one after the other; each one, once answered, starts the next.
-void HomeScreenState::readNext(int index, std::shared_ptr<Dashboard::Input> input, int generation)
-{
-    static const QStringList keys = {QStringLiteral("sales"), QStringLiteral("purchases"), QStringLiteral("accounts"),
-                                     QStringLiteral("ledgers"), QStringLiteral("financial_years")};
-    if (index == keys.size()) {
-        // Counting a million ledger lines must not freeze the window.
-        const int year = Clock::now().date().year();
-        QtConcurrent::run([input, year] { return Dashboard::compute(*input, year); })
-            .then(this,
-                  [this, generation](const QVariantMap& figures) {
-                      if (generation != m_generation)
-                          return;
-                      m_dashboard = figures;
-                      m_loading = false;
-                      emit changed();
-                  })
-            .onFailed(this, [this, generation](const std::exception& e) { fail(generation, QString::fromUtf8(e.what())); })
-            .onFailed(this, [this, generation] { fail(generation, QStringLiteral("unknown error")); });
-        return;
-    }
-    const QString key = keys.at(index);
-    m_api.getApi(key)
-        .then(this,
-              [this, input, index, key, generation](const QVariantMap& response) {
-                  Rows rows = HomeScreenState::parseSafeList(response.value(QStringLiteral("data")), key);
-                  switch (index) {
-                  case 0: input->sales = std::move(rows); break;
-                  case 1: input->purchases = std::move(rows); break;
-                  case 2: input->accounts = std::move(rows); break;
-                  case 3: input->ledgers = std::move(rows); break;
-                  default: input->years = std::move(rows); break;
-                  }
-                  readNext(index + 1, input, generation);
-              })
-        .onFailed(this, [this, generation](const std::exception& e) { fail(generation, QString::fromUtf8(e.what())); })
-        .onFailed(this, [this, generation] { fail(generation, QStringLiteral("unknown error")); });
 }
 
 // ---------------------------------------------------------------- view helpers

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "services/api_service.h"
 #include "services/dashboard.h"
 
 #include <QColor>
+#include <QFuture>
 #include <QObject>
 #include <QVariantMap>
 #include <QWidget>
 
-#include <memory>
 #include <optional>
 
 class QScrollArea;
@@ -23,15 +22,14 @@ public:
 
     // Starts the first load without waiting for it.
     void initState();
-    // Reads the five tables one after the other, computes the figures off the
-    // UI thread and stores them; a failure keeps the previous figures.
+    // Computes the figures from the five tables on the database thread and
+    // stores them; a failure keeps the previous figures.
     void loadDashboard();
 
     bool isLoading() const { return m_loading; }
     const std::optional<QVariantMap>& dashboard() const { return m_dashboard; }
     QString userName() const { return m_userName; }
 
-    static Rows parseSafeList(const QVariant& data, const QString& key);
     // "₹" and two decimals of any value; absent or not a number is ₹0.00.
     static QString fmt(const QVariant& value);
     // The tallest bar's value: the greatest of both series, at least 0, and 1
@@ -47,10 +45,9 @@ signals:
     void changed();
 
 private:
-    void readNext(int index, std::shared_ptr<Dashboard::Input> input, int generation);
+    void finishLoad(int generation, const QFuture<QVariantMap>& done);
     void fail(int generation, const QString& error);
 
-    ApiService m_api;
     bool m_loading = true;
     std::optional<QVariantMap> m_dashboard;
     QString m_userName = QStringLiteral("Admin");

@@ -1,8 +1,11 @@
+#include "services/api_service.h"
 #include "services/dashboard.h"
 #include "support/test_env.h"
 
 #include <QtTest>
 
+#include <bit>
+#include <cstdint>
 #include <stdexcept>
 
 namespace {
@@ -48,6 +51,79 @@ QVariantMap naiveAccounts(const Rows& accounts, const Rows& ledgers)
             payable += -balance;
     }
     return {{"total_liquidity", liquidity}, {"total_receivable", receivable}, {"total_payable", payable}};
+}
+
+// The whole-table reads through the request facade, each list as the
+// facade answers it: the reference the streaming load must match.
+Dashboard::Input readThroughFacade(DatabaseHandle& db)
+{
+    auto list = [&db](const QString& key) {
+        return ApiService::parseSafeList(ApiService::getApiOn(db, key).value(QStringLiteral("data")), key);
+    };
+    Dashboard::Input in;
+    in.sales = list(QStringLiteral("sales"));
+    in.purchases = list(QStringLiteral("purchases"));
+    in.accounts = list(QStringLiteral("accounts"));
+    in.ledgers = list(QStringLiteral("ledgers"));
+    in.years = list(QStringLiteral("financial_years"));
+    return in;
+}
+
+// Equal in kind and value, reals bit for bit (0.1 + 0.2 is not 0.3 and -0.0
+// is not 0.0 here); where names the first difference.
+bool identical(const QVariant& a, const QVariant& b, const QString& path, QString* where)
+{
+    const auto differ = [&] {
+        QString text;
+        QDebug(&text) << a << "vs" << b;
+        *where = path + QStringLiteral(": ") + text;
+        return false;
+    };
+    if (a.typeId() != b.typeId() || a.isNull() != b.isNull())
+        return differ();
+    switch (a.typeId()) {
+    case QMetaType::QVariantMap: {
+        const QVariantMap x = a.toMap(), y = b.toMap();
+        if (x.keys() != y.keys())
+            return differ();
+        for (auto it = x.cbegin(); it != x.cend(); ++it) {
+            if (!identical(it.value(), y.value(it.key()), path + QLatin1Char('/') + it.key(), where))
+                return false;
+        }
+        return true;
+    }
+    case QMetaType::QVariantList: {
+        const QVariantList x = a.toList(), y = b.toList();
+        if (x.size() != y.size())
+            return differ();
+        for (qsizetype i = 0; i < x.size(); ++i) {
+            if (!identical(x.at(i), y.at(i), path + QStringLiteral("[%1]").arg(i), where))
+                return false;
+        }
+        return true;
+    }
+    case QMetaType::Double:
+        return std::bit_cast<std::uint64_t>(a.toDouble()) == std::bit_cast<std::uint64_t>(b.toDouble()) || differ();
+    default: return a == b || differ();
+    }
+}
+
+struct Outcome {
+    QVariantMap figures;
+    QString error; // what a failed load threw
+};
+
+Outcome loadBothWays(TestEnv& env, bool streaming)
+{
+    return env.db([streaming](DatabaseHandle& db) {
+        Outcome o;
+        try {
+            o.figures = streaming ? Dashboard::load(db, kYear) : Dashboard::compute(readThroughFacade(db), kYear);
+        } catch (const std::invalid_argument& e) {
+            o.error = QString::fromUtf8(e.what());
+        }
+        return o;
+    });
 }
 
 } // namespace
@@ -399,7 +475,7 @@ private slots:
         QCOMPARE(p.value("_dt").toDateTime(), Dashboard::fallbackDate());
     }
 
-    void readsTheTablesThroughTheFacade()
+    void readsTheTables()
     {
         TestEnv env;
         env.insert("accounts", {{"name", "Cash in Hand"}, {"type", "Cash"}, {"opening_balance", 5000.0}});
@@ -410,17 +486,192 @@ private slots:
         env.insert("purchases", {{"account_id", party}, {"date", "2025-04-02"}, {"invoice_no", "P-1"},
                                  {"total_amount", 800.0}, {"igst_amount", 40.0}});
         env.insert("financial_years", {{"name", "FY 2025-26"}, {"is_active", 1}});
-        const Dashboard::Input in = env.db([](DatabaseHandle& db) { return Dashboard::read(db); });
-        QCOMPARE(in.sales.size(), 1);
-        QCOMPARE(in.accounts.size(), 2);
+        const Dashboard::Input in = env.db([](DatabaseHandle& db) { return readThroughFacade(db); });
         QCOMPARE(in.accounts.first().value("name").toString(), QStringLiteral("Asha Stores")); // highest id first
-        const QVariantMap d = Dashboard::compute(in, kYear);
-        QCOMPARE(kpi(d).value("total_liquidity").toDouble(), 5000.0);
-        QCOMPARE(kpi(d).value("total_receivable").toDouble(), 1000.0);
-        QCOMPARE(gst(d).value("input_gst").toDouble(), 40.0);
-        QCOMPARE(d.value("compliance_and_flow").toMap().value("eway_pending_count").toLongLong(), 1);
-        QCOMPARE(series(d, "sales").at(3).toDouble(), 60000.0);
-        QCOMPARE(d.value("financial_year").toString(), QStringLiteral("FY 2025-26"));
+        for (const bool streaming : {false, true}) {
+            const QVariantMap d = loadBothWays(env, streaming).figures;
+            QCOMPARE(kpi(d).value("total_liquidity").toDouble(), 5000.0);
+            QCOMPARE(kpi(d).value("total_receivable").toDouble(), 1000.0);
+            QCOMPARE(gst(d).value("input_gst").toDouble(), 40.0);
+            QCOMPARE(d.value("compliance_and_flow").toMap().value("eway_pending_count").toLongLong(), 1);
+            QCOMPARE(series(d, "sales").at(3).toDouble(), 60000.0);
+            QCOMPARE(d.value("financial_year").toString(), QStringLiteral("FY 2025-26"));
+            QCOMPARE(recent(d).first().toMap().value("party_name").toString(), QStringLiteral("Asha Stores"));
+        }
+    }
+
+    // The load that streams only the needed columns must give exactly what
+    // the whole-table reads give to compute(), whatever the tables hold.
+    void streamingLoadMatchesWholeTableReads_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("errors"); // the facade's line for each failed read
+        QTest::addColumn<int>("recentCount");
+        QTest::addColumn<bool>("throws");
+
+        QTest::newRow("seeded tables, varied values") << QStringLiteral(R"(
+            INSERT INTO accounts (id, name, type, gst_no, opening_balance, opening_balance_type) VALUES
+              (1, 'Cash in Hand', 'Cash', NULL, 1000, 'Cr'), (2, 'Asha Stores', 'Customer', '27AB', '12,5', 'Dr'),
+              (3, 'Kisan Agro', 'Supplier', '   ', 400.25, 'Cr'), (4, NULL, 'Bank', '27CD', 'abc', NULL),
+              (5, 'Lower', 'cash', '', 0.1, 'cr'), (6, 'Huge', 'Customer', '27EF', 1e999, 'Dr');
+            INSERT INTO ledgers (account_id, debit, credit) VALUES (1, 300, 0), (2, 0.1, 0.2), (2, 'x', 0.7),
+              (3, NULL, 1e999), (99, 50, 0), (NULL, 70, 0), (5, 0.3, NULL), (4, -1e999, 10), (2, 1e-7, 3.3);
+            INSERT INTO sales (account_id, date, invoice_no, voucher_no, cgst_amount, sgst_amount, igst_amount,
+                               total_amount, eway_bill_no) VALUES
+              (2, '2025-03-15', 'S-1', 'SV-1', 90, 90, NULL, 50000, '   '),
+              (2, '2024-12-31', 'S-2', NULL, 0.1, 0.2, 0.3, 49999.99, NULL),
+              (6, '31/12/2025', NULL, 'SV-3', 'lots', 1, 2, 'lots', NULL),
+              (2, '20250704', 'S-4', NULL, 1, 1, 1, 120000, 'EWB1'),
+              (99, '2025-07-04T10:00:00', 'S-5', NULL, 0, 0, 5, 75000, ''),
+              (1, '2025-01-01T02:00:00+05:30', 'S-6', NULL, 0, 0, 0, 1e999, NULL),
+              (2, '', 'S-7', NULL, 0, 0, 0, 10, NULL), (2, NULL, 'S-8', NULL, 0, 0, 0, 20, NULL),
+              (2, '2025-02-30', 'S-9', NULL, 0, 0, 0, 30, NULL), (NULL, '2025-12-31T23:30:00Z', 'S-10', NULL, 0, 0, 0, 40, NULL);
+            INSERT INTO purchases (account_id, date, invoice_no, voucher_no, cgst_amount, sgst_amount, igst_amount,
+                                   total_amount) VALUES
+              (3, '2025-03-12', NULL, 'PV-1', 90, 90, 0, 1180), (2, '2025-03-12', 'P-2', NULL, 0.1, 0.2, 0, 0.3),
+              (77, '2025-03-10', 'P-3', NULL, 9, 9, 9, 50), (NULL, NULL, NULL, NULL, 1, 1, 1, NULL),
+              (6, '2025-06-01T01:00:00+0530', 'P-5', NULL, 'x', 2.5, 2.5, '  42.25 ');
+            INSERT INTO financial_years (name, is_active) VALUES ('FY 2024-25', 0), ('FY 2025-26', 1), ('Later', 1);
+        )") << QStringList() << 5 << false;
+
+        // Untyped columns keep every value as written: ids and numbers as
+        // text, reals for ids, blobs, integer dates.
+        QTest::newRow("untyped columns: text ids and numbers, blobs") << QStringLiteral(R"(
+            DROP TABLE accounts; DROP TABLE ledgers; DROP TABLE sales; DROP TABLE purchases; DROP TABLE financial_years;
+            CREATE TABLE accounts (id, name, type, gst_no, opening_balance, opening_balance_type);
+            CREATE TABLE ledgers (id, account_id, debit, credit);
+            CREATE TABLE sales (id, account_id, date, invoice_no, cgst_amount, sgst_amount, igst_amount, total_amount, eway_bill_no);
+            CREATE TABLE purchases (id, account_id, date, invoice_no, voucher_no, cgst_amount, sgst_amount, igst_amount, total_amount);
+            CREATE TABLE financial_years (id, name, is_active);
+            INSERT INTO accounts VALUES (7, 'Seven', 'Customer', X'3237', ' 100 ', 'Cr'), ('07', 'Oh Seven', 'Cash', '27A', '50', 'Dr'),
+              (8.0, 'Eight', 'Bank', NULL, 1.5, X'4372'), ('A1', 'Alpha', 'Supplier', '27B', X'3130', 'Cr'),
+              (9, X'4E696E65', 'Customer', '27C', 5, 'Dr');
+            INSERT INTO ledgers VALUES (1, '7', '150', NULL), (2, 7, ' 12.5 ', 'x'), (3, 7.0, 1000, 0), (4, '07', 5, '1e3'),
+              (5, 8, 1, 0), (6, '8.0', 0, 30), (7, 'A1', X'3130', 2), (8, ' 7', 99, 0), (9, 9, 0.1, 0), (10, '9', 0.2, 0);
+            INSERT INTO sales VALUES (1, '7', 20250304, 'S-1', '9', '9', '0', '118', NULL),
+              (2, 7.0, X'323032352d30332d3034', 'S-2', 1, 1, 1, ' 60000 ', X''),
+              (3, 'A1', '2025-03-04', 4711, 1, 2, 3, 50000.0, X'20'), (4, 9, 2025.5, NULL, 0, 0, 0, X'3130', NULL),
+              ('x', '07', '2025-05-05 10:00', 'S-5', 0, 0, 0, 5, NULL);
+            INSERT INTO purchases VALUES (1, 'A1', '2025-04-01', NULL, 77, 1, 2, 3, '600'), (2, '7', '2025-04-02', 'P-2', NULL, '1', 1, 1, 10),
+              (3, 9, '2025-04-03', NULL, X'5056', 5, 5, 5, 20), (4, 8.0, '2025-04-04', 'P-4', NULL, 1, 1, 1, 30);
+            INSERT INTO financial_years VALUES (1, 'One', 'true'), (2, 'Two', 2), (3, 'Three', '1'), (4, 'Four', 1.0);
+        )") << QStringList() << 5 << false;
+
+        // Names must match exactly, as a row map's keys do: Total_Amount is
+        // not total_amount.
+        QTest::newRow("columns missing or named otherwise") << QStringLiteral(R"(
+            DROP TABLE accounts; DROP TABLE ledgers; DROP TABLE sales; DROP TABLE purchases; DROP TABLE financial_years;
+            CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT, type TEXT);
+            CREATE TABLE ledgers (id INTEGER PRIMARY KEY, account_id INTEGER, debit REAL);
+            CREATE TABLE sales (id INTEGER PRIMARY KEY, total_amount REAL, date TEXT);
+            CREATE TABLE purchases (id INTEGER PRIMARY KEY, Total_Amount REAL, account_id INTEGER, date TEXT, voucher_no TEXT, IGST_AMOUNT REAL);
+            CREATE TABLE financial_years (id INTEGER PRIMARY KEY, is_active INTEGER);
+            INSERT INTO accounts VALUES (1, 'Cash', 'Cash'), (2, 'Party', 'Customer');
+            INSERT INTO ledgers VALUES (1, 1, 40), (2, 2, 60.5), (3, 1, 0.25);
+            INSERT INTO sales VALUES (1, 70000, '2025-02-01'), (2, 10, '2025-02-02');
+            INSERT INTO purchases VALUES (1, 500, 2, '2025-02-03', 'PV-1', 9);
+            INSERT INTO financial_years VALUES (1, 1);
+        )") << QStringList() << 3 << false;
+
+        QTest::newRow("tables missing") << QStringLiteral(R"(
+            DROP TABLE sales; DROP TABLE ledgers; DROP TABLE financial_years;
+            INSERT INTO accounts (id, name, type, gst_no, opening_balance) VALUES (1, 'Supplier', 'Supplier', '27A', 10);
+            INSERT INTO purchases (account_id, date, invoice_no, igst_amount, total_amount) VALUES (1, '2025-08-08', 'P-1', 18, 118);
+        )") << QStringList() << 1 << false;
+
+        // Without an id column the facade's read fails: an empty list and its
+        // debug line, while the other tables still count.
+        QTest::newRow("reads that fail") << QStringLiteral(R"(
+            DROP TABLE sales; DROP TABLE ledgers;
+            CREATE TABLE sales (total_amount REAL, date TEXT);
+            CREATE TABLE ledgers (account_id INTEGER, debit REAL, credit REAL);
+            INSERT INTO sales VALUES (900, '2025-01-01');
+            INSERT INTO ledgers VALUES (1, 500, 0);
+            INSERT INTO accounts (id, name, type, opening_balance) VALUES (1, 'Cash', 'Cash', 10);
+            INSERT INTO purchases (account_id, date, total_amount) VALUES (1, '2025-01-02', 5);
+        )") << QStringList{"Offline Get Error for sales: no such column: id",
+                           "Offline Get Error for ledgers: no such column: id"}
+            << 1 << false;
+
+        // A value computed at read time fails on the oldest row, after the
+        // newer ones were read: nothing of that table may count.
+        QTest::newRow("read failing half-way") << QStringLiteral(R"(
+            DROP TABLE sales; DROP TABLE ledgers;
+            CREATE TABLE sales (id INTEGER PRIMARY KEY, x TEXT, date TEXT);
+            CREATE TABLE ledgers (id INTEGER PRIMARY KEY, account_id INTEGER, x TEXT, credit REAL);
+            INSERT INTO sales (id, x, date) VALUES (1, 'bad', '2025-01-01'), (2, '700', '2025-02-01'), (3, '500', '2025-03-01');
+            INSERT INTO ledgers (id, account_id, x, credit) VALUES (1, 1, 'bad', 0), (2, 1, '40', 0), (3, 1, '60', 5);
+            ALTER TABLE sales ADD COLUMN total_amount AS (CASE WHEN x = 'bad' THEN json(x) ELSE x END);
+            ALTER TABLE ledgers ADD COLUMN debit AS (CASE WHEN x = 'bad' THEN json(x) ELSE x END);
+            INSERT INTO accounts (id, name, type, opening_balance) VALUES (1, 'Cash', 'Cash', 10);
+            INSERT INTO purchases (account_id, date, total_amount) VALUES (1, '2025-01-02', 5);
+        )") << QStringList{"Offline Get Error for sales: malformed JSON", "Offline Get Error for ledgers: malformed JSON"}
+            << 1 << false;
+        QTest::newRow("accounts read failing half-way") << QStringLiteral(R"(
+            DROP TABLE accounts;
+            CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT, type TEXT, gst_no TEXT, x TEXT);
+            INSERT INTO accounts VALUES (1, 'Bad', 'Cash', '27A', 'bad'), (2, 'Bank', 'Bank', NULL, '100'),
+                                        (3, 'Supplier', 'Supplier', '27B', '-40');
+            ALTER TABLE accounts ADD COLUMN opening_balance AS (CASE WHEN x = 'bad' THEN json(x) ELSE x END);
+            INSERT INTO ledgers (account_id, debit, credit) VALUES (2, 5, 0), (3, 0, 1);
+            INSERT INTO purchases (account_id, date, invoice_no, igst_amount, total_amount) VALUES (3, '2025-01-02', 'P-1', 9, 59);
+        )") << QStringList{"Offline Get Error for accounts: malformed JSON"} << 1 << false;
+
+        QTest::newRow("shared dates keep the order they were collected in") << QStringLiteral(R"(
+            INSERT INTO accounts (id, name, type) VALUES (1, 'A', 'Customer'), (2, 'B', 'Supplier');
+            INSERT INTO sales (account_id, date, invoice_no, total_amount) VALUES (1, '2025-05-05', 'S-1', 1),
+              (1, '2025-05-05', 'S-2', 2), (2, 'bad', 'S-3', 3), (1, '2025-05-05', 'S-4', 4);
+            INSERT INTO purchases (account_id, date, invoice_no, total_amount) VALUES (2, '2025-05-05', 'P-1', 5),
+              (2, '2025-05-06', 'P-2', 6), (2, '2025-05-05', 'P-3', 7), (1, '2025-05-05T00:00:00', 'P-4', 8);
+        )") << QStringList() << 5 << false;
+
+        QTest::newRow("active year named by no text") << QStringLiteral(R"(
+            INSERT INTO financial_years (name, is_active) VALUES (X'3230', 1), ('Old', 0);
+            INSERT INTO sales (date, total_amount) VALUES ('2025-01-01', 1);
+        )") << QStringList() << 0 << true;
+
+        // Enough rows, of every kind, for the order of additions to show in
+        // the last bits of the sums.
+        QTest::newRow("generated business") << QStringLiteral(R"(
+            INSERT INTO accounts (id, name, type, gst_no, opening_balance, opening_balance_type)
+              WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)
+              SELECT i, 'Party ' || i, CASE i % 6 WHEN 0 THEN 'Cash' WHEN 1 THEN 'Bank' WHEN 2 THEN 'cash' ELSE 'Customer' END,
+                     CASE WHEN i % 3 = 0 THEN NULL WHEN i % 3 = 1 THEN '27X' ELSE ' ' END,
+                     CASE WHEN i % 7 = 0 THEN 'n/a' ELSE i * 10.1 END, CASE WHEN i % 4 = 0 THEN 'Cr' ELSE 'Dr' END FROM n;
+            INSERT INTO ledgers (account_id, debit, credit)
+              WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000)
+              SELECT 1 + (i * 7919) % 63, (i % 5) * 0.1 + 0.07, CASE WHEN i % 11 = 0 THEN 'x' ELSE (i % 7) * 0.3 END FROM n;
+            INSERT INTO sales (account_id, date, invoice_no, cgst_amount, sgst_amount, igst_amount, total_amount, eway_bill_no)
+              WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 700)
+              SELECT 1 + i % 61, CASE WHEN i % 13 = 0 THEN '05/06/2025' ELSE date('2024-06-01', '+' || (i * 37 % 600) || ' days') END,
+                     'S-' || i, i * 0.09, i * 0.09, CASE WHEN i % 9 = 0 THEN ' 3.3 ' ELSE 0 END,
+                     CASE WHEN i % 17 = 0 THEN 'none' ELSE i * 97.13 END, CASE WHEN i % 2 = 0 THEN 'EWB' || i END FROM n;
+            INSERT INTO purchases (account_id, date, invoice_no, voucher_no, cgst_amount, sgst_amount, igst_amount, total_amount)
+              WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 700)
+              SELECT 1 + i % 65, date('2024-06-01', '+' || (i * 53 % 600) || ' days'),
+                     CASE WHEN i % 3 = 0 THEN NULL ELSE 'P-' || i END, 'PV-' || i, i * 0.07, i * 0.07, 0.01, i * 13.7 FROM n;
+        )") << QStringList() << 5 << false;
+    }
+    void streamingLoadMatchesWholeTableReads()
+    {
+        QFETCH(QString, script);
+        QFETCH(QStringList, errors);
+        QFETCH(int, recentCount);
+        QFETCH(bool, throws);
+        TestEnv env;
+        env.exec(script);
+        // Each path gives the facade's line once per failed read.
+        for (const QString& error : errors) {
+            for (int i = 0; i < 2; ++i)
+                QTest::ignoreMessage(QtDebugMsg, qPrintable(error));
+        }
+        const Outcome whole = loadBothWays(env, false);
+        const Outcome streamed = loadBothWays(env, true);
+        QCOMPARE(streamed.error, whole.error);
+        QCOMPARE(!whole.error.isEmpty(), throws);
+        QString where;
+        QVERIFY2(identical(streamed.figures, whole.figures, QStringLiteral("figures"), &where), qPrintable(where));
+        QCOMPARE(recent(whole.figures).size(), recentCount);
     }
 };
 
