@@ -225,22 +225,21 @@ void ProductFormScreen::initForm()
             }
             return l;
         })
-        .then(this,
-              [this](const Loaded& l) {
-                  m_state.categories = l.categories;
-                  m_state.brands = l.brands;
-                  if (l.units)
-                      m_state.units = *l.units;
-                  if (!l.error.isEmpty())
-                      qDebug().noquote() << QStringLiteral("Error loading local dependencies: ") + l.error;
-                  else
-                      m_state.types = ProductService::productTypes();
-              })
-        .onFailed(this,
-                  [](const std::exception& e) {
-                      qDebug().noquote() << QStringLiteral("Error loading local dependencies: ") + QString::fromUtf8(e.what());
-                  })
-        .then(this, [this] {
+        // One continuation: bound to this screen, it is dropped whole when the screen goes.
+        .then(this, [this](QFuture<Loaded> done) {
+            try {
+                const Loaded l = done.result();
+                m_state.categories = l.categories;
+                m_state.brands = l.brands;
+                if (l.units)
+                    m_state.units = *l.units;
+                if (!l.error.isEmpty())
+                    qDebug().noquote() << QStringLiteral("Error loading local dependencies: ") + l.error;
+                else
+                    m_state.types = ProductService::productTypes();
+            } catch (const std::exception& e) {
+                qDebug().noquote() << QStringLiteral("Error loading local dependencies: ") + QString::fromUtf8(e.what());
+            }
             if (m_product)
                 m_state.fillFrom(*m_product);
             m_state.loading = false;

@@ -160,11 +160,15 @@ private slots:
         TestEnv env;
         Harness h;
         h.fill(identity, password);
-        if (byKeyboard)
-            QTest::keyClick(h.password(), Qt::Key_Return);
-        else
-            h.button()->click();
-        QVERIFY(h.screen->state()->isLoading());
+        {
+            // The answer can be ready before the screen looks at it; hold it back.
+            DatabaseGate gate;
+            if (byKeyboard)
+                QTest::keyClick(h.password(), Qt::Key_Return);
+            else
+                h.button()->click();
+            QVERIFY(h.screen->state()->isLoading());
+        }
 
         if (failure.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<MainLayout*>(h.nav->top()), 20000);
