@@ -6,7 +6,12 @@
 
 namespace {
 const QLocale& c() {
-    static const QLocale locale = QLocale::c();
+    // Entered numbers never carry group separators: "1,000" is unreadable.
+    static const QLocale locale = [] {
+        QLocale l = QLocale::c();
+        l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+        return l;
+    }();
     return locale;
 }
 } // namespace

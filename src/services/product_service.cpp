@@ -1,5 +1,7 @@
 #include "services/product_service.h"
 
+#include "services/format.h"
+
 #include "services/api_service.h"
 #include "services/reference_checks.h"
 
@@ -62,14 +64,8 @@ QStringList loadUnitList(DatabaseHandle& db)
 
 std::optional<double> readDecimal(const QString& text)
 {
-    // Digits with an optional sign, point and exponent; no group separators.
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    const QString t = text.trimmed();
-    if (!decimal.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double d = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(d))
+    double d = 0;
+    if (!Format::tryReadNumber(text, &d))
         return std::nullopt;
     return d;
 }

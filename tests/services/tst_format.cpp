@@ -68,6 +68,7 @@ private slots:
         QTest::newRow("empty") << QVariant("") << 0.0 << false;
         QTest::newRow("letters") << QVariant("abc") << 0.0 << false;
         QTest::newRow("trailing letters") << QVariant("12abc") << 0.0 << false;
+        QTest::newRow("group separator") << QVariant("1,000") << 0.0 << false;
         QTest::newRow("nan text") << QVariant("nan") << 0.0 << false;
         QTest::newRow("null") << QVariant() << 0.0 << false;
         QTest::newRow("list") << QVariant(QVariantList{1}) << 0.0 << false;
