@@ -599,7 +599,8 @@ bool DrawerOverlay::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == m_scrim && event->type() == QEvent::MouseButtonPress) {
         close();
         return true;
-    } else if (watched == m_edge) {
+    } else if (watched == m_edge && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
+                                     || event->type() == QEvent::MouseButtonRelease)) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress) {
             m_pressX = int(me->position().x());
