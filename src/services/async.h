@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
+
+#include <utility>
+
+// Runs handler(future) on the context's thread once the future has finished,
+// and only while the context still exists: a screen that has gone never sees
+// the answer. The handler always runs from the event loop, never inside the
+// call, even when the future is already finished. It takes the QFuture and
+// reads it with result() inside try/catch to see a failure.
+//
+// Used instead of QFuture::then(context, ...), which on this Qt asserts (debug)
+// or runs later links of a chain (release) when the context dies first.
+template <typename T, typename Handler>
+void whenFinished(QObject* context, const QFuture<T>& future, Handler&& handler)
+{
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [watcher, h = std::forward<Handler>(handler)]() mutable {
+                         watcher->deleteLater();
+                         h(watcher->future());
+                     });
+    watcher->setFuture(future);
+}
