@@ -1,3 +1,4 @@
+#include "app/drag_scrolling.h"
 #include "app/my_app.h"
 #include "app/theme.h"
 
@@ -10,6 +11,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Kestro"));
     QApplication::setApplicationName(QStringLiteral("Kestro ERP"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+
+    DragScrolling::install(app);
 
     const bool isLoggedIn = MyApp::readIsLoggedIn();
     ThemeManager::instance().init();
