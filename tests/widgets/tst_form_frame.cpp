@@ -1,5 +1,6 @@
 #include "app/navigator.h"
 #include "services/database_handle.h"
+#include "support/screen_stage.h"
 #include "widgets/form_frame.h"
 #include "widgets/notice.h"
 
@@ -13,23 +14,15 @@
 namespace {
 
 // A navigator with a base screen and, on top, a screen holding one form with a name field.
-struct Fixture {
-    QWidget window;
-    Navigator* nav;
+struct Fixture : ScreenStage {
     QWidget* screen;
     FormFrame* form;
     FormField* name;
     QPushButton* save;
     QPromise<QVariantMap>* pending = nullptr;
     int saves = 0;
-    QVariant result;
-    bool returned = false;
-    Fixture()
+    Fixture() : ScreenStage(BlankBase, QSize(1000, 700))
     {
-        window.resize(1000, 700);
-        nav = new Navigator(&window);
-        nav->resize(1000, 700);
-        nav->push(new QWidget);
         screen = new QWidget;
         form = new FormFrame(QStringLiteral("New Thing"), true, 800, screen);
         name = form->lineEdit(QStringLiteral("nameController"), QStringLiteral("Name *"));
@@ -46,11 +39,7 @@ struct Fixture {
         form->addButtonRight(save);
         form->saveOnEnter(name->lineEdit());
         form->setLoading(false);
-        nav->push(screen, [this](const QVariant& r) {
-            result = r;
-            returned = true;
-        });
-        window.show();
+        pushScreen(screen);
     }
     ~Fixture() { delete pending; }
     void answer(const QVariantMap& r)

@@ -4,6 +4,7 @@
 #include "services/local_db_service.h"
 #include "services/password_hash.h"
 #include "services/preferences.h"
+#include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "views/core/login_screen.h"
 #include "views/core/main_layout.h"
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -25,24 +25,14 @@ const QString kAdminEmail = QStringLiteral(KESTRO_ADMIN_IDENTITY);
 const QString kAdminPassword = QStringLiteral(KESTRO_ADMIN_PASSWORD);
 
 // A window with a navigator whose only screen is the sign-in screen.
-struct Harness {
-    QWidget window;
-    Navigator* nav;
+struct Harness : RootWindow {
     QPointer<LoginScreen> screen;
 
-    Harness()
+    Harness() : RootWindow(QSize(1280, 720))
     {
-        auto* lay = new QVBoxLayout(&window);
-        lay->setContentsMargins(0, 0, 0, 0);
-        nav = new Navigator(&window);
-        lay->addWidget(nav);
-        Navigator::setRoot(nav);
         screen = new LoginScreen;
         nav->push(screen);
-        window.resize(1280, 720);
-        window.show();
     }
-    ~Harness() { Navigator::setRoot(nullptr); }
 
     template <typename T>
     T* find(const char* name) const

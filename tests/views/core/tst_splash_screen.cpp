@@ -1,4 +1,5 @@
 #include "app/navigator.h"
+#include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "views/core/login_screen.h"
 #include "views/core/main_layout.h"
@@ -8,26 +9,12 @@
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
 #include <QVariantAnimation>
-#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
 
-struct Harness {
-    QWidget window;
-    Navigator* nav;
-
-    Harness()
-    {
-        auto* lay = new QVBoxLayout(&window);
-        lay->setContentsMargins(0, 0, 0, 0);
-        nav = new Navigator(&window);
-        lay->addWidget(nav);
-        Navigator::setRoot(nav);
-        window.resize(1280, 720);
-        window.show();
-    }
-    ~Harness() { Navigator::setRoot(nullptr); }
+struct Harness : RootWindow {
+    Harness() : RootWindow(QSize(1280, 720)) {}
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/navigator.h"
 #include "services/format.h"
+#include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "views/masters/account_form_screen.h"
 #include "widgets/custom_app_bar.h"
@@ -18,31 +19,6 @@
 namespace {
 
 // A window with a navigator holding a base screen, so the form has somewhere to return to.
-struct Stage {
-    QWidget window;
-    Navigator* nav;
-    QVariant result;
-    bool returned = false;
-    Stage()
-    {
-        window.resize(1280, 800);
-        nav = new Navigator(&window);
-        nav->resize(1280, 800);
-        Navigator::setRoot(nav);
-        nav->push(new QWidget);
-        window.show();
-    }
-    AccountFormScreen* open(std::optional<Row> account = std::nullopt)
-    {
-        auto* form = new AccountFormScreen(std::move(account));
-        nav->push(form, [this](const QVariant& r) {
-            result = r;
-            returned = true;
-        });
-        return form;
-    }
-};
-
 SearchableListModal* openPicker(QWidget* anyWidget)
 {
     for (SearchableListModal* m : anyWidget->window()->findChildren<SearchableListModal*>()) {
@@ -207,9 +183,9 @@ private slots:
     void newAccountIsSavedAndShowsNoLiveBalance()
     {
         TestEnv env;
-        Stage stage;
+        ScreenStage stage;
         const qint64 before = accountCount(env);
-        AccountFormScreen* form = stage.open();
+        AccountFormScreen* form = stage.push<AccountFormScreen>();
         QTRY_VERIFY(!form->state().loading);
         QStringList titles;
         for (CustomAppBar* bar : form->findChildren<CustomAppBar*>())
@@ -246,9 +222,9 @@ private slots:
     void checksRefuseBeforeWriting()
     {
         TestEnv env;
-        Stage stage;
+        ScreenStage stage;
         const qint64 before = accountCount(env);
-        AccountFormScreen* form = stage.open();
+        AccountFormScreen* form = stage.push<AccountFormScreen>();
         QTRY_VERIFY(!form->state().loading);
         form->saveAccount();
         QCOMPARE(errorUnder(form, "nameController"), QStringLiteral("Required"));
@@ -270,8 +246,8 @@ private slots:
     void cityNeedsAStateAndFollowsIt()
     {
         TestEnv env;
-        Stage stage;
-        AccountFormScreen* form = stage.open();
+        ScreenStage stage;
+        AccountFormScreen* form = stage.push<AccountFormScreen>();
         QTRY_VERIFY(!form->state().loading);
         field<PickBox>(form, "selectedCity")->click();
         QCOMPARE(Notice::last().text, QStringLiteral("Please select a State first"));
@@ -305,8 +281,8 @@ private slots:
                                                   {"opening_balance", 100.0}, {"current_balance", 1200.0},
                                                   {"current_balance_type", "Cr"}});
         const Row stored = env.query("SELECT * FROM accounts WHERE id = ?", {id}).first();
-        Stage stage;
-        AccountFormScreen* form = stage.open(stored);
+        ScreenStage stage;
+        AccountFormScreen* form = stage.push<AccountFormScreen>(stored);
         QTRY_VERIFY(!form->state().loading);
         QCOMPARE(field<QLineEdit>(form, "interestRateController")->text(), QStringLiteral("0"));
         QCOMPARE(field<QLineEdit>(form, "openingBalanceController")->text(), QStringLiteral("100.0"));
@@ -335,9 +311,9 @@ private slots:
     void enterTwiceWritesOneRow()
     {
         TestEnv env;
-        Stage stage;
+        ScreenStage stage;
         const qint64 before = accountCount(env);
-        AccountFormScreen* form = stage.open();
+        AccountFormScreen* form = stage.push<AccountFormScreen>();
         QTRY_VERIFY(!form->state().loading);
         field<QLineEdit>(form, "nameController")->setText(QStringLiteral("Cash Counter"));
         chooseType(form, QStringLiteral("Cash"));
@@ -358,8 +334,8 @@ private slots:
     void failedSaveKeepsTheFormOpen()
     {
         TestEnv env;
-        Stage stage;
-        AccountFormScreen* form = stage.open();
+        ScreenStage stage;
+        AccountFormScreen* form = stage.push<AccountFormScreen>();
         QTRY_VERIFY(!form->state().loading);
         field<QLineEdit>(form, "nameController")->setText(QStringLiteral("Kept Name"));
         field<QLineEdit>(form, "phoneController")->setText(QStringLiteral("555"));

@@ -1,4 +1,5 @@
 #include "app/navigator.h"
+#include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "views/masters/account_group_form_screen.h"
 #include "views/masters/account_groups_screen.h"
@@ -16,32 +17,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Stage {
-    QWidget window;
-    Navigator* nav;
-    QVariant result;
-    bool returned = false;
-    Stage()
-    {
-        window.resize(1280, 800);
-        nav = new Navigator(&window);
-        nav->resize(1280, 800);
-        Navigator::setRoot(nav);
-        nav->push(new QWidget);
-        window.show();
-    }
-    template <typename Screen, typename... Args>
-    Screen* open(Args&&... args)
-    {
-        auto* s = new Screen(std::forward<Args>(args)...);
-        nav->push(s, [this](const QVariant& r) {
-            result = r;
-            returned = true;
-        });
-        return s;
-    }
-};
 
 QDialog* openDialog(QWidget* w)
 {
@@ -147,8 +122,8 @@ private slots:
     void registerShowsGroups()
     {
         Groups g;
-        Stage stage;
-        auto* s = stage.open<AccountGroupsScreen>();
+        ScreenStage stage;
+        auto* s = stage.push<AccountGroupsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         auto* t = s->findChild<QTableWidget*>(QStringLiteral("dataTable"));
         QVERIFY(t->isVisible());
@@ -181,8 +156,8 @@ private slots:
     {
         Groups g;
         g.env.insert("accounts", {{"name", "Buyer"}, {"type", "Customer"}, {"account_group_id", g.child}});
-        Stage stage;
-        auto* s = stage.open<AccountGroupsScreen>();
+        ScreenStage stage;
+        auto* s = stage.push<AccountGroupsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         auto* t = s->findChild<QTableWidget*>(QStringLiteral("dataTable"));
 
@@ -208,8 +183,8 @@ private slots:
     void newGroupGetsTheNatureAssets()
     {
         TestEnv env;
-        Stage stage;
-        auto* form = stage.open<AccountGroupFormScreen>();
+        ScreenStage stage;
+        auto* form = stage.push<AccountGroupFormScreen>();
         QTRY_VERIFY(!form->state().loading);
         auto* name = form->findChild<QLineEdit*>(QStringLiteral("nameController"));
         form->saveGroup();
@@ -233,8 +208,8 @@ private slots:
     void editExcludesItselfAndKeepsNature()
     {
         Groups g;
-        Stage stage;
-        auto* form = stage.open<AccountGroupFormScreen>(groupRow(g.env, g.parent));
+        ScreenStage stage;
+        auto* form = stage.push<AccountGroupFormScreen>(groupRow(g.env, g.parent));
         QTRY_VERIFY(!form->state().loading);
         QVERIFY(!form->state().candidates.isEmpty());
         for (const Row& c : form->state().candidates)
@@ -264,8 +239,8 @@ private slots:
     void unknownParentCanBeCleared()
     {
         Groups g;
-        Stage stage;
-        auto* form = stage.open<AccountGroupFormScreen>(groupRow(g.env, g.orphan));
+        ScreenStage stage;
+        auto* form = stage.push<AccountGroupFormScreen>(groupRow(g.env, g.orphan));
         QTRY_VERIFY(!form->state().loading);
         auto* box = form->findChild<PickBox*>(QStringLiteral("selectedParent"));
         auto* clear = form->findChild<QPushButton*>(QStringLiteral("clearParent"));

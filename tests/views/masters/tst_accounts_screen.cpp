@@ -1,6 +1,7 @@
 #include "app/navigator.h"
 #include "app/theme.h"
 #include "services/api_service.h"
+#include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "views/masters/account_form_screen.h"
 #include "views/masters/accounts_screen.h"
@@ -16,25 +17,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Stage {
-    QWidget window;
-    Navigator* nav;
-    Stage()
-    {
-        window.resize(1280, 800);
-        nav = new Navigator(&window);
-        nav->resize(1280, 800);
-        Navigator::setRoot(nav);
-        window.show();
-    }
-    AccountsScreen* open()
-    {
-        auto* s = new AccountsScreen;
-        nav->push(s);
-        return s;
-    }
-};
 
 QDialog* openDialog(QWidget* w)
 {
@@ -151,8 +133,8 @@ private slots:
     {
         TestEnv env;
         env.exec(QStringLiteral("DELETE FROM accounts"));
-        Stage stage;
-        AccountsScreen* s = stage.open();
+        ScreenStage stage(ScreenStage::Alone);
+        AccountsScreen* s = stage.push<AccountsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         auto* empty = s->findChild<QLabel*>(QStringLiteral("emptyText"));
         QVERIFY(empty->isVisible());
@@ -164,8 +146,8 @@ private slots:
         Seeded db;
         db.env.insert("accounts", {{"name", ""}, {"type", "Other"}, {"account_group_id", 11}});
         db.env.insert("accounts", {{"type", "Other"}, {"account_group_id", 11}, {"phone", ""}});
-        Stage stage;
-        AccountsScreen* s = stage.open();
+        ScreenStage stage(ScreenStage::Alone);
+        AccountsScreen* s = stage.push<AccountsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         auto* t = s->findChild<QTableWidget*>(QStringLiteral("dataTable"));
         QVERIFY(t->isVisible());
@@ -187,8 +169,8 @@ private slots:
     void searchFieldFiltersAndReloadShowsAll()
     {
         Seeded db;
-        Stage stage;
-        AccountsScreen* s = stage.open();
+        ScreenStage stage(ScreenStage::Alone);
+        AccountsScreen* s = stage.push<AccountsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         auto* t = s->findChild<QTableWidget*>(QStringLiteral("dataTable"));
         auto* search = s->findChild<QLineEdit*>(QStringLiteral("searchController"));
@@ -213,8 +195,8 @@ private slots:
     void rowAndButtonsOpenTheForm()
     {
         Seeded db;
-        Stage stage;
-        AccountsScreen* s = stage.open();
+        ScreenStage stage(ScreenStage::Alone);
+        AccountsScreen* s = stage.push<AccountsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         auto* t = s->findChild<QTableWidget*>(QStringLiteral("dataTable"));
 
@@ -253,8 +235,8 @@ private slots:
             return ApiService::postApiOn(h, QStringLiteral("accounts"), form.buildRow(std::nullopt), std::nullopt);
         });
         QCOMPARE(saved.value("status").toInt(), 200);
-        Stage stage;
-        AccountsScreen* s = stage.open();
+        ScreenStage stage(ScreenStage::Alone);
+        AccountsScreen* s = stage.push<AccountsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         auto* t = s->findChild<QTableWidget*>(QStringLiteral("dataTable"));
         QCOMPARE(t->rowCount(), 1);
@@ -264,8 +246,8 @@ private slots:
     void deleteAsksThenRemoves()
     {
         Seeded db;
-        Stage stage;
-        AccountsScreen* s = stage.open();
+        ScreenStage stage(ScreenStage::Alone);
+        AccountsScreen* s = stage.push<AccountsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         auto* t = s->findChild<QTableWidget*>(QStringLiteral("dataTable"));
 
@@ -299,8 +281,8 @@ private slots:
         QFETCH(QString, table);
         Seeded db;
         db.env.insert(table, {{"account_id", db.ramesh}});
-        Stage stage;
-        AccountsScreen* s = stage.open();
+        ScreenStage stage(ScreenStage::Alone);
+        AccountsScreen* s = stage.push<AccountsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         auto* t = s->findChild<QTableWidget*>(QStringLiteral("dataTable"));
         clickAction(t, rowOf(t, QStringLiteral("RAMESH")), "deleteLedger");

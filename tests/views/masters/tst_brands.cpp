@@ -1,4 +1,5 @@
 #include "app/navigator.h"
+#include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "views/masters/brand_dialog.h"
 #include "views/masters/brands_screen.h"
@@ -16,26 +17,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Stage {
-    QWidget window;
-    Navigator* nav;
-    Stage()
-    {
-        window.resize(1280, 800);
-        nav = new Navigator(&window);
-        nav->resize(1280, 800);
-        Navigator::setRoot(nav);
-        window.show();
-    }
-    ~Stage() { Navigator::setRoot(nullptr); }
-    BrandsScreen* open()
-    {
-        auto* s = new BrandsScreen;
-        nav->push(s);
-        return s;
-    }
-};
 
 BrandDialog* openDialog(QWidget* w)
 {
@@ -79,8 +60,8 @@ private slots:
     void blankNameKeepsDialogOpen()
     {
         TestEnv env;
-        Stage stage;
-        auto* s = stage.open();
+        ScreenStage stage(ScreenStage::Alone);
+        auto* s = stage.push<BrandsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         stage.window.findChild<QPushButton*>("newBrand")->click();
         BrandDialog* d = openDialog(s);
@@ -97,8 +78,8 @@ private slots:
     void addTrimmedShowsFacadeMessage()
     {
         TestEnv env;
-        Stage stage;
-        auto* s = stage.open();
+        ScreenStage stage(ScreenStage::Alone);
+        auto* s = stage.push<BrandsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         s->frame()->searchField()->setText("zzz");
         stage.window.findChild<QPushButton*>("newBrand")->click();
@@ -120,8 +101,8 @@ private slots:
     {
         TestEnv env;
         const qint64 id = env.insert("product_brands", {{"name", "Blue Leaf"}, {"description", "leaf tea"}});
-        Stage stage;
-        auto* s = stage.open();
+        ScreenStage stage(ScreenStage::Alone);
+        auto* s = stage.push<BrandsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         emit s->frame()->table()->cellClicked(0, 1);
         BrandDialog* d = openDialog(s);
@@ -142,8 +123,8 @@ private slots:
         env.insert("product_brands", {{"name", "Blue Leaf"}, {"description", QVariant()}});
         env.insert("product_brands", {{"name", "Chai Co"}, {"description", "Assam LEAF tea"}});
         env.insert("product_brands", {{"name", "Kisan"}, {"description", ""}});
-        Stage stage;
-        auto* s = stage.open();
+        ScreenStage stage(ScreenStage::Alone);
+        auto* s = stage.push<BrandsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         s->frame()->searchField()->setText("leaf");
         QCOMPARE(shownNames(s), (QStringList{"Chai Co", "Blue Leaf"}));
@@ -166,8 +147,8 @@ private slots:
         const qint64 id = env.insert("product_brands", {{"name", "Blue Leaf"}});
         if (used)
             env.insert("products", {{"name", "Tea"}, {"brand_id", id}});
-        Stage stage;
-        auto* s = stage.open();
+        ScreenStage stage(ScreenStage::Alone);
+        auto* s = stage.push<BrandsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         s->frame()->table()->cellWidget(0, 2)->findChild<QToolButton*>("deleteBrand")->click();
         for (QDialog* d : stage.window.findChildren<QDialog*>("confirmDialog"))

@@ -1,4 +1,5 @@
 #include "app/navigator.h"
+#include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "views/masters/categories_screen.h"
 #include "views/masters/category_form_screen.h"
@@ -17,32 +18,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Stage {
-    QWidget window;
-    Navigator* nav;
-    QVariant result;
-    bool returned = false;
-    Stage()
-    {
-        window.resize(1280, 800);
-        nav = new Navigator(&window);
-        nav->resize(1280, 800);
-        Navigator::setRoot(nav);
-        nav->push(new QWidget);
-        window.show();
-    }
-    ~Stage() { Navigator::setRoot(nullptr); }
-    CategoryFormScreen* openForm(std::optional<Row> row = std::nullopt)
-    {
-        auto* f = new CategoryFormScreen(std::move(row));
-        nav->push(f, [this](const QVariant& r) {
-            result = r;
-            returned = true;
-        });
-        return f;
-    }
-};
 
 QString errorOf(QWidget* w, const char* input)
 {
@@ -97,8 +72,8 @@ private slots:
         QFETCH(QString, nameError);
         QFETCH(QString, typeError);
         TestEnv env;
-        Stage stage;
-        auto* form = stage.openForm();
+        ScreenStage stage;
+        auto* form = stage.push<CategoryFormScreen>();
         form->findChild<QLineEdit*>("nameController")->setText(name);
         if (!type.isEmpty()) {
             auto* c = form->findChild<QComboBox*>("selectedType");
@@ -116,8 +91,8 @@ private slots:
     void saveNewCategory()
     {
         TestEnv env;
-        Stage stage;
-        auto* form = stage.openForm();
+        ScreenStage stage;
+        auto* form = stage.push<CategoryFormScreen>();
         form->findChild<QLineEdit*>("nameController")->setText("  ");
         auto* c = form->findChild<QComboBox*>("selectedType");
         QCOMPARE(c->count(), 4);
@@ -139,8 +114,8 @@ private slots:
     {
         TestEnv env;
         const qint64 id = env.insert("product_categories", {{"name", "Misc"}, {"type", "Other_Kind"}});
-        Stage stage;
-        auto* form = stage.openForm(env.query("SELECT * FROM product_categories WHERE id = ?", {id}).first());
+        ScreenStage stage;
+        auto* form = stage.push<CategoryFormScreen>(env.query("SELECT * FROM product_categories WHERE id = ?", {id}).first());
         QCOMPARE(form->findChild<QComboBox*>("selectedType")->currentIndex(), -1);
         form->findChild<QLineEdit*>("nameController")->setText("Misc Goods");
         form->findChild<QPushButton*>("saveCategory")->click();
@@ -155,8 +130,8 @@ private slots:
     void editRowWithoutTypeAsksForOne()
     {
         TestEnv env;
-        Stage stage;
-        auto* form = stage.openForm(Row{{"id", 5}, {"name", "Loose"}, {"type", QVariant()}});
+        ScreenStage stage;
+        auto* form = stage.push<CategoryFormScreen>(Row{{"id", 5}, {"name", "Loose"}, {"type", QVariant()}});
         form->findChild<QPushButton*>("saveCategory")->click();
         QCOMPARE(errorOf(form, "selectedType"), QString("Required"));
     }
@@ -179,7 +154,7 @@ private slots:
         env.insert("product_categories", {{"name", "Paddy"}, {"type", "Raw_Crop"}});
         env.insert("product_categories", {{"name", "Atta"}, {"type", "Processed_Good"}});
         env.insert("product_categories", {{"name", "Loose"}, {"type", QVariant()}});
-        Stage stage;
+        ScreenStage stage;
         auto* s = new CategoriesScreen;
         stage.nav->push(s);
         QTRY_VERIFY(!s->frame()->isLoading());
@@ -204,7 +179,7 @@ private slots:
         const qint64 id = env.insert("product_categories", {{"name", "Paddy"}, {"type", "Raw_Crop"}});
         if (used)
             env.insert("products", {{"name", "PR-126"}, {"category_id", id}});
-        Stage stage;
+        ScreenStage stage;
         auto* s = new CategoriesScreen;
         stage.nav->push(s);
         QTRY_VERIFY(!s->frame()->isLoading());
@@ -221,7 +196,7 @@ private slots:
         TestEnv env;
         env.insert("product_categories", {{"name", "Paddy"}, {"type", "Raw_Crop"}});
         env.insert("product_categories", {{"name", "Atta"}, {"type", "Processed_Good"}});
-        Stage stage;
+        ScreenStage stage;
         auto* s = new CategoriesScreen;
         stage.nav->push(s);
         QTRY_VERIFY(!s->frame()->isLoading());

@@ -1,4 +1,5 @@
 #include "app/navigator.h"
+#include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "views/masters/charge_form_screen.h"
 #include "views/masters/charges_screen.h"
@@ -17,32 +18,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Stage {
-    QWidget window;
-    Navigator* nav;
-    QVariant result;
-    bool returned = false;
-    Stage()
-    {
-        window.resize(1280, 800);
-        nav = new Navigator(&window);
-        nav->resize(1280, 800);
-        Navigator::setRoot(nav);
-        nav->push(new QWidget);
-        window.show();
-    }
-    ~Stage() { Navigator::setRoot(nullptr); }
-    ChargeFormScreen* openForm(std::optional<Row> row = std::nullopt)
-    {
-        auto* f = new ChargeFormScreen(std::move(row));
-        nav->push(f, [this](const QVariant& r) {
-            result = r;
-            returned = true;
-        });
-        return f;
-    }
-};
 
 void choose(QWidget* form, const char* combo, const QString& text)
 {
@@ -102,8 +77,8 @@ private slots:
     void newChargeNeedsValueType()
     {
         TestEnv env;
-        Stage stage;
-        auto* form = stage.openForm();
+        ScreenStage stage;
+        auto* form = stage.push<ChargeFormScreen>();
         QCOMPARE(form->findChild<QComboBox*>("selectedType")->currentText(), QString("Addition (+)"));
         form->findChild<QPushButton*>("saveCharge")->click();
         QCOMPARE(form->findChild<QLabel*>("nameControllerError")->text(), QString("Name is required"));
@@ -127,8 +102,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(double, stored);
         TestEnv env;
-        Stage stage;
-        auto* form = stage.openForm();
+        ScreenStage stage;
+        auto* form = stage.push<ChargeFormScreen>();
         form->findChild<QLineEdit*>("nameController")->setText(" Gunny Cost ");
         choose(form, "selectedType", "Deduction (-)");
         choose(form, "selectedValueType", "Per Bag");
@@ -154,8 +129,8 @@ private slots:
         const qint64 before = env.query("SELECT COUNT(*) AS n FROM charges").first().value("n").toLongLong();
         Row row = env.query("SELECT * FROM charges WHERE id = 4").first();
         row.insert("is_active", "1");
-        Stage stage;
-        auto* form = stage.openForm(row);
+        ScreenStage stage;
+        auto* form = stage.push<ChargeFormScreen>(row);
         QVERIFY(!form->findChild<QCheckBox*>("isActive")->isChecked());
         QCOMPARE(form->findChild<QComboBox*>("selectedValueType")->currentText(), QString("Per Bag"));
         QCOMPARE(form->findChild<QLineEdit*>("defaultValueController")->text(), QString("5.0"));
@@ -171,7 +146,7 @@ private slots:
     void registerSearch()
     {
         TestEnv env;
-        Stage stage;
+        ScreenStage stage;
         auto* s = new ChargesScreen;
         stage.nav->push(s);
         QTRY_VERIFY(!s->frame()->isLoading());
@@ -187,7 +162,7 @@ private slots:
     void deleteCharge()
     {
         TestEnv env;
-        Stage stage;
+        ScreenStage stage;
         auto* s = new ChargesScreen;
         stage.nav->push(s);
         QTRY_VERIFY(!s->frame()->isLoading());

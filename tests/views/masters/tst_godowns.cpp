@@ -1,4 +1,5 @@
 #include "app/navigator.h"
+#include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "views/masters/godown_form_screen.h"
 #include "views/masters/godowns_screen.h"
@@ -17,32 +18,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Stage {
-    QWidget window;
-    Navigator* nav;
-    QVariant result;
-    bool returned = false;
-    Stage()
-    {
-        window.resize(1280, 800);
-        nav = new Navigator(&window);
-        nav->resize(1280, 800);
-        Navigator::setRoot(nav);
-        nav->push(new QWidget);
-        window.show();
-    }
-    ~Stage() { Navigator::setRoot(nullptr); }
-    GodownFormScreen* openForm(std::optional<Row> row = std::nullopt)
-    {
-        auto* f = new GodownFormScreen(std::move(row));
-        nav->push(f, [this](const QVariant& r) {
-            result = r;
-            returned = true;
-        });
-        return f;
-    }
-};
 
 QStringList shownNames(GodownsScreen* s)
 {
@@ -73,8 +48,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(double, stored);
         TestEnv env;
-        Stage stage;
-        auto* form = stage.openForm();
+        ScreenStage stage;
+        auto* form = stage.push<GodownFormScreen>();
         form->findChild<QLineEdit*>("nameController")->setText("  Main Yard ");
         form->findChild<QLineEdit*>("capacityController")->setText(typed);
         form->findChild<QPlainTextEdit*>("locationController")->setPlainText(" Main Road ");
@@ -94,8 +69,8 @@ private slots:
     void emptyNameRefused()
     {
         TestEnv env;
-        Stage stage;
-        auto* form = stage.openForm();
+        ScreenStage stage;
+        auto* form = stage.push<GodownFormScreen>();
         form->findChild<QPushButton*>("saveGodown")->click();
         QCOMPARE(form->findChild<QLabel*>("nameControllerError")->text(), QString("Name is required"));
         settle();
@@ -107,8 +82,8 @@ private slots:
     {
         TestEnv env;
         const qint64 id = env.insert("godowns", {{"name", "Yard"}, {"is_active", 0}});
-        Stage stage;
-        auto* form = stage.openForm(Row{{"id", id}, {"name", "Yard"}, {"is_active", "1"}, {"capacity_in_qtl", 50.0}});
+        ScreenStage stage;
+        auto* form = stage.push<GodownFormScreen>(Row{{"id", id}, {"name", "Yard"}, {"is_active", "1"}, {"capacity_in_qtl", 50.0}});
         QVERIFY(form->findChild<QCheckBox*>("isActive")->isChecked());
         QCOMPARE(form->findChild<QLabel*>("isActiveSubtitle")->text(), QString("Active & Accepting Stock"));
         QCOMPARE(form->findChild<QLineEdit*>("capacityController")->text(), QString("50.0"));
@@ -123,8 +98,8 @@ private slots:
     void switchOffSavesZero()
     {
         TestEnv env;
-        Stage stage;
-        auto* form = stage.openForm();
+        ScreenStage stage;
+        auto* form = stage.push<GodownFormScreen>();
         form->findChild<QLineEdit*>("nameController")->setText("Closed");
         form->findChild<QCheckBox*>("isActive")->setChecked(false);
         QCOMPARE(form->findChild<QLabel*>("isActiveSubtitle")->text(), QString("Inactive / Closed"));
@@ -136,8 +111,8 @@ private slots:
     void cancelReturnsNothing()
     {
         TestEnv env;
-        Stage stage;
-        auto* form = stage.openForm();
+        ScreenStage stage;
+        auto* form = stage.push<GodownFormScreen>();
         form->findChild<QLineEdit*>("nameController")->setText("Unsaved");
         form->findChild<QPushButton*>("cancel")->click();
         QVERIFY(stage.returned);
@@ -162,7 +137,7 @@ private slots:
         env.insert("godowns", {{"name", "Main Yard"}, {"location", QVariant()}});
         env.insert("godowns", {{"name", "Cold Store"}, {"location", "near main road"}});
         env.insert("godowns", {{"name", "Rice Mill"}, {"location", "Industrial Area"}});
-        Stage stage;
+        ScreenStage stage;
         auto* s = new GodownsScreen;
         stage.nav->push(s);
         QTRY_VERIFY(!s->frame()->isLoading());
@@ -187,7 +162,7 @@ private slots:
         TestEnv env;
         const qint64 id = env.insert("godowns", {{"name", "Main Yard"}, {"is_active", 1}});
         env.insert("inventory", {{"product_id", 1}, {"branch_id", id}, {"quantity", quantity}});
-        Stage stage;
+        ScreenStage stage;
         auto* s = new GodownsScreen;
         stage.nav->push(s);
         QTRY_VERIFY(!s->frame()->isLoading());

@@ -1,5 +1,6 @@
 #include "app/navigator.h"
 #include "platform/image_picker.h"
+#include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "views/masters/product_form_screen.h"
 #include "widgets/custom_app_bar.h"
@@ -14,32 +15,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Stage {
-    QWidget window;
-    Navigator* nav;
-    QVariant result;
-    bool returned = false;
-    Stage()
-    {
-        window.resize(1280, 800);
-        nav = new Navigator(&window);
-        nav->resize(1280, 800);
-        Navigator::setRoot(nav);
-        nav->push(new QWidget);
-        window.show();
-    }
-    ~Stage() { Navigator::setRoot(nullptr); }
-    ProductFormScreen* open(std::optional<Row> product = std::nullopt)
-    {
-        auto* form = new ProductFormScreen(std::move(product));
-        nav->push(form, [this](const QVariant& r) {
-            result = r;
-            returned = true;
-        });
-        return form;
-    }
-};
 
 template <typename T>
 T* field(QWidget* w, const char* name)
@@ -99,8 +74,8 @@ private slots:
     void emptySaveShowsEveryCheck()
     {
         TestEnv env;
-        Stage stage;
-        auto* form = stage.open();
+        ScreenStage stage;
+        auto* form = stage.push<ProductFormScreen>();
         QTRY_VERIFY(!form->state().loading);
         QCOMPARE(form->findChild<CustomAppBar*>()->title(), QString("New Product"));
         field<QLineEdit>(form, "nameController")->clear();
@@ -117,8 +92,8 @@ private slots:
     {
         TestEnv env;
         env.insert("products", {{"name", "Loose"}, {"unit", "kg"}, {"is_active", 1}});
-        Stage stage;
-        auto* form = stage.open();
+        ScreenStage stage;
+        auto* form = stage.push<ProductFormScreen>();
         QTRY_VERIFY(!form->state().loading);
         auto* units = field<QComboBox>(form, "selectedUnit");
         QStringList offered;
@@ -140,8 +115,8 @@ private slots:
         QImage(8, 8, QImage::Format_RGB32).save(picture);
         ImagePicker::setChooserForTests([picture] { return std::optional<QString>(picture); });
 
-        Stage stage;
-        auto* form = stage.open();
+        ScreenStage stage;
+        auto* form = stage.push<ProductFormScreen>();
         QTRY_VERIFY(!form->state().loading);
         field<QPushButton>(form, "pictureBox")->click();
         QTRY_COMPARE(form->state().picture(), picture);
@@ -189,8 +164,8 @@ private slots:
     {
         TestEnv env;
         ImagePicker::setChooserForTests([] { return std::optional<QString>(); });
-        Stage stage;
-        auto* form = stage.open(Row{{"id", 1}, {"name", "X"}, {"unit", "Kg"}, {"image", "/kept/picture.png"}});
+        ScreenStage stage;
+        auto* form = stage.push<ProductFormScreen>(Row{{"id", 1}, {"name", "X"}, {"unit", "Kg"}, {"image", "/kept/picture.png"}});
         QTRY_VERIFY(!form->state().loading);
         field<QPushButton>(form, "pictureBox")->click();
         settle();
@@ -209,8 +184,8 @@ private slots:
         env.insert("inventory", {{"product_id", id}, {"branch_id", 0}, {"quantity", 12.5}, {"avg_cost", 40.0}});
         Row row = env.query("SELECT * FROM products WHERE id = ?", {id}).first();
 
-        Stage stage;
-        auto* form = stage.open(row);
+        ScreenStage stage;
+        auto* form = stage.push<ProductFormScreen>(row);
         QTRY_VERIFY(!form->state().loading);
         QCOMPARE(form->findChild<CustomAppBar*>()->title(), QString("Edit Product"));
         QVERIFY(!field<QLineEdit>(form, "openingStockController"));
@@ -242,8 +217,8 @@ private slots:
     {
         TestEnv env;
         env.exec("DROP TABLE inventory");
-        Stage stage;
-        auto* form = stage.open();
+        ScreenStage stage;
+        auto* form = stage.push<ProductFormScreen>();
         QTRY_VERIFY(!form->state().loading);
         field<QLineEdit>(form, "nameController")->setText("Salt");
         choose(form, "selectedType", "General");

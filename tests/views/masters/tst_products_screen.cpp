@@ -1,4 +1,5 @@
 #include "app/navigator.h"
+#include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "views/masters/product_form_screen.h"
 #include "views/masters/products_screen.h"
@@ -15,26 +16,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Stage {
-    QWidget window;
-    Navigator* nav;
-    Stage()
-    {
-        window.resize(1280, 800);
-        nav = new Navigator(&window);
-        nav->resize(1280, 800);
-        Navigator::setRoot(nav);
-        window.show();
-    }
-    ~Stage() { Navigator::setRoot(nullptr); }
-    ProductsScreen* open()
-    {
-        auto* s = new ProductsScreen;
-        nav->push(s);
-        return s;
-    }
-};
 
 QStringList shownNames(ProductsScreen* s)
 {
@@ -88,8 +69,8 @@ private slots:
     {
         TestEnv env;
         seed(env);
-        Stage stage;
-        auto* s = stage.open();
+        ScreenStage stage(ScreenStage::Alone);
+        auto* s = stage.push<ProductsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         QCOMPARE(shownNames(s), (QStringList{"Urea", "Husk", "Sona Masoori", "Basmati Rice"}));
         QCOMPARE(s->frame()->table()->rowCount(), 4);
@@ -113,8 +94,8 @@ private slots:
         QFETCH(QStringList, names);
         TestEnv env;
         seed(env);
-        Stage stage;
-        auto* s = stage.open();
+        ScreenStage stage(ScreenStage::Alone);
+        auto* s = stage.push<ProductsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         s->frame()->searchField()->setText(query);
         QCOMPARE(shownNames(s), names);
@@ -148,8 +129,8 @@ private slots:
         TestEnv env;
         const qint64 id = env.insert("products", {{"name", "Salt"}, {"is_active", 1}});
         env.insert(table, {{"product_id", id}});
-        Stage stage;
-        auto* s = stage.open();
+        ScreenStage stage(ScreenStage::Alone);
+        auto* s = stage.push<ProductsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         clickDelete(s, "Salt");
         QDialog* d = confirmDialog(s);
@@ -166,8 +147,8 @@ private slots:
         const qint64 id = env.insert("products", {{"name", "Salt"}, {"is_active", 1}});
         env.insert("inventory", {{"product_id", id}, {"branch_id", 0}, {"quantity", 3}});
         env.insert("inventory", {{"product_id", id}, {"branch_id", 7}, {"quantity", 2}});
-        Stage stage;
-        auto* s = stage.open();
+        ScreenStage stage(ScreenStage::Alone);
+        auto* s = stage.push<ProductsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         s->frame()->searchField()->setText("sa");
         clickDelete(s, "Salt");
@@ -183,8 +164,8 @@ private slots:
     {
         TestEnv env;
         env.insert("products", {{"name", "Salt"}, {"is_active", 1}});
-        Stage stage;
-        auto* s = stage.open();
+        ScreenStage stage(ScreenStage::Alone);
+        auto* s = stage.push<ProductsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         clickDelete(s, "Salt");
         confirmDialog(s)->reject();
@@ -198,8 +179,8 @@ private slots:
     {
         TestEnv env;
         env.insert("products", {{"name", "Salt"}, {"is_active", 1}});
-        Stage stage;
-        auto* s = stage.open();
+        ScreenStage stage(ScreenStage::Alone);
+        auto* s = stage.push<ProductsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         s->frame()->searchField()->setText("zzz");
         QVERIFY(s->frame()->rows().shown().isEmpty());

@@ -4,7 +4,7 @@
 // expected screen catalogue written out independently of the program's own
 // table, and a stand-in HTTP server on 127.0.0.1.
 
-#include "app/navigator.h"
+#include "support/screen_stage.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -14,29 +14,9 @@
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include <memory>
-
-// The application window as the program builds it: a navigator filling it.
-struct RootWindow {
-    QWidget window;
-    Navigator* nav;
-    explicit RootWindow(QSize size = QSize(1280, 800))
-    {
-        auto* lay = new QVBoxLayout(&window);
-        lay->setContentsMargins(0, 0, 0, 0);
-        nav = new Navigator(&window);
-        lay->addWidget(nav);
-        Navigator::setRoot(nav);
-        window.resize(size);
-        window.show();
-    }
-    ~RootWindow() { Navigator::setRoot(nullptr); }
-    RootWindow(const RootWindow&) = delete;
-    RootWindow& operator=(const RootWindow&) = delete;
-};
 
 struct ExpectedEntry {
     int group;
