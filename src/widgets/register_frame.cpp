@@ -1,5 +1,6 @@
 #include "widgets/register_frame.h"
 
+#include "app/navigator.h"
 #include "app/theme.h"
 #include "widgets/app_drawer.h"
 #include "services/api_service.h"
@@ -194,6 +195,17 @@ void RegisterFrame::setLoading(bool loading)
 {
     m_loading = loading;
     render();
+}
+
+void RegisterFrame::pushForm(QWidget* screen, const std::function<QWidget*()>& makeForm)
+{
+    Navigator* nav = Navigator::of(screen);
+    if (!nav)
+        return;
+    nav->push(makeForm(), [frame = QPointer<RegisterFrame>(this)](const QVariant&) {
+        if (frame)
+            frame->reload();
+    });
 }
 
 void RegisterFrame::reload()

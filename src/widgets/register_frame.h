@@ -114,6 +114,9 @@ public:
 
     // Runs the loader: spinner in place of the table, then the table of every row.
     void reload();
+    // Pushes the form makeForm builds on the navigator of `screen` (none: no
+    // form is built); the register reloads when that form closes.
+    void pushForm(QWidget* screen, const std::function<QWidget*()>& makeForm);
 
     // A delete: asks with the screen's title and text ("Cancel" / red "Delete"),
     // then runs `call`. Status 200: green `successText` and a reload; else red

@@ -1,6 +1,5 @@
 #include "views/masters/account_groups_screen.h"
 
-#include "app/navigator.h"
 #include "app/theme.h"
 #include "services/api_constants.h"
 #include "services/api_service.h"
@@ -9,7 +8,6 @@
 #include "views/masters/account_group_form_screen.h"
 #include "widgets/register_frame.h"
 
-#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -128,14 +126,7 @@ void AccountGroupsScreen::fetchGroups()
 
 void AccountGroupsScreen::navigateToForm(const std::optional<Row>& group)
 {
-    Navigator* nav = Navigator::of(this);
-    if (!nav)
-        return;
-    QPointer<AccountGroupsScreen> self(this);
-    nav->push(new AccountGroupFormScreen(group), [self](const QVariant&) {
-        if (self)
-            self->fetchGroups();
-    });
+    m_frame->pushForm(this, [group] { return new AccountGroupFormScreen(group); });
 }
 
 QVariantMap AccountGroupsScreen::deleteGroupOn(DatabaseHandle& db, qint64 id)

@@ -1,6 +1,5 @@
 #include "views/masters/accounts_screen.h"
 
-#include "app/navigator.h"
 #include "app/theme.h"
 #include "services/api_service.h"
 #include "services/format.h"
@@ -11,7 +10,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -124,14 +122,7 @@ void AccountsScreen::fetchAccounts()
 
 void AccountsScreen::navigateToForm(const std::optional<Row>& account)
 {
-    Navigator* nav = Navigator::of(this);
-    if (!nav)
-        return;
-    QPointer<AccountsScreen> self(this);
-    nav->push(new AccountFormScreen(account), [self](const QVariant&) {
-        if (self)
-            self->fetchAccounts();
-    });
+    m_frame->pushForm(this, [account] { return new AccountFormScreen(account); });
 }
 
 QVariantMap AccountsScreen::deleteAccountOn(DatabaseHandle& db, qint64 id)

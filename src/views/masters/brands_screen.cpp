@@ -55,18 +55,9 @@ BrandsScreen::BrandsScreen(QWidget* parent) : QWidget(parent)
                 label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::rgba(Theme::mutedText())));
                 return CatalogueWidgets::widgetCell(label);
             }
-            default: {
-                const Row copy = row;
-                const auto id = idFromText(row.value(QStringLiteral("id")));
-                return CatalogueWidgets::widgetCell(RegisterFrame::actions({
-                    {QStringLiteral("edit"), QStringLiteral("Edit Brand"), Brand::blue, [this, copy] { showBrandDialog(copy); }},
-                    {QStringLiteral("delete"), QStringLiteral("Delete Brand"), Brand::red,
-                     [this, id] {
-                         if (id)
-                             deleteBrand(*id);
-                     }},
-                }));
-            }
+            default:
+                return CatalogueWidgets::editDeleteCell(
+                    row, QStringLiteral("Brand"), [this](const Row& r) { showBrandDialog(r); }, [this](qint64 id) { deleteBrand(id); });
             }
         });
     m_frame->setRowActivated([this](const Row& row) { showBrandDialog(row); });

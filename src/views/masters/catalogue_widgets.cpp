@@ -1,6 +1,7 @@
 #include "views/masters/catalogue_widgets.h"
 
 #include "app/theme.h"
+#include "widgets/form_frame.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -106,4 +107,19 @@ bool CatalogueWidgets::isOn(const QVariant& value, bool textOne)
     default:
         return false;
     }
+}
+
+RegisterCell CatalogueWidgets::editDeleteCell(const Row& row, const QString& noun, std::function<void(const Row&)> edit,
+                                              std::function<void(qint64)> remove)
+{
+    const Row copy = row;
+    const auto id = idFromText(row.value(QStringLiteral("id")));
+    return widgetCell(RegisterFrame::actions({
+        {QStringLiteral("edit"), QStringLiteral("Edit ") + noun, Brand::blue, [edit = std::move(edit), copy] { edit(copy); }},
+        {QStringLiteral("delete"), QStringLiteral("Delete ") + noun, Brand::red,
+         [remove = std::move(remove), id] {
+             if (id)
+                 remove(*id);
+         }},
+    }));
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class QCheckBox;
 class QFrame;
 class QVBoxLayout;
@@ -26,4 +28,8 @@ bool isOn(const QVariant& value, bool textOne);
 // Register cells: a widget, or a text with its look.
 RegisterCell widgetCell(QWidget* widget);
 RegisterCell textCell(const QString& text, bool bold = false, bool muted = false);
+// The last cell of a row: "Edit <noun>" runs edit(row); "Delete <noun>" runs
+// remove(id) only when the row's id reads as one.
+RegisterCell editDeleteCell(const Row& row, const QString& noun, std::function<void(const Row&)> edit,
+                            std::function<void(qint64)> remove);
 } // namespace CatalogueWidgets

@@ -1,6 +1,5 @@
 #include "views/masters/categories_screen.h"
 
-#include "app/navigator.h"
 #include "app/theme.h"
 #include "services/api_service.h"
 #include "services/local_db_service.h"
@@ -10,7 +9,6 @@
 #include "widgets/form_frame.h"
 #include "widgets/register_frame.h"
 
-#include <QPointer>
 
 const QStringList& CategoriesScreenState::categoryTypes()
 {
@@ -62,19 +60,9 @@ CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent)
             case 1:
                 return CatalogueWidgets::widgetCell(RegisterFrame::chip(CategoriesScreenState::shownType(CategoriesScreenState::rowType(row)),
                                                       Brand::blue));
-            default: {
-                const Row copy = row;
-                const auto id = idFromText(row.value(QStringLiteral("id")));
-                return CatalogueWidgets::widgetCell(RegisterFrame::actions({
-                            {QStringLiteral("edit"), QStringLiteral("Edit Category"), Brand::blue,
-                             [this, copy] { openForm(copy); }},
-                            {QStringLiteral("delete"), QStringLiteral("Delete Category"), Brand::red,
-                             [this, id] {
-                                 if (id)
-                                     deleteCategory(*id);
-                             }},
-                        }));
-            }
+            default:
+                return CatalogueWidgets::editDeleteCell(
+                    row, QStringLiteral("Category"), [this](const Row& r) { openForm(r); }, [this](qint64 id) { deleteCategory(id); });
             }
         });
     m_frame->setRowActivated([this](const Row& row) { openForm(row); });
@@ -92,11 +80,7 @@ void CategoriesScreen::fetchCategories()
 
 void CategoriesScreen::openForm(const std::optional<Row>& category)
 {
-    if (auto* nav = Navigator::of(this))
-        nav->push(new CategoryFormScreen(category), [self = QPointer<CategoriesScreen>(this)](const QVariant&) {
-            if (self)
-                self->fetchCategories();
-        });
+    m_frame->pushForm(this, [category] { return new CategoryFormScreen(category); });
 }
 
 void CategoriesScreen::deleteCategory(qint64 id)

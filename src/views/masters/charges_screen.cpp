@@ -1,6 +1,5 @@
 #include "views/masters/charges_screen.h"
 
-#include "app/navigator.h"
 #include "app/theme.h"
 #include "services/api_service.h"
 #include "services/format.h"
@@ -10,7 +9,6 @@
 #include "widgets/register_frame.h"
 
 #include <QHeaderView>
-#include <QPointer>
 #include <QTableWidget>
 
 QString ChargesScreenState::formatValueType(const QString& valueType)
@@ -78,18 +76,9 @@ ChargesScreen::ChargesScreen(QWidget* parent) : QWidget(parent)
                 return CatalogueWidgets::widgetCell(ChargesScreenState::isActive(row)
                                                         ? RegisterFrame::chip(QStringLiteral("Active"), Brand::emerald)
                                                         : RegisterFrame::chip(QStringLiteral("Inactive"), Brand::muted));
-            default: {
-                const Row copy = row;
-                const auto id = idFromText(row.value(QStringLiteral("id")));
-                return CatalogueWidgets::widgetCell(RegisterFrame::actions({
-                    {QStringLiteral("edit"), QStringLiteral("Edit Charge"), Brand::blue, [this, copy] { openForm(copy); }},
-                    {QStringLiteral("delete"), QStringLiteral("Delete Charge"), Brand::red,
-                     [this, id] {
-                         if (id)
-                             deleteCharge(*id);
-                     }},
-                }));
-            }
+            default:
+                return CatalogueWidgets::editDeleteCell(
+                    row, QStringLiteral("Charge"), [this](const Row& r) { openForm(r); }, [this](qint64 id) { deleteCharge(id); });
             }
         });
     m_frame->setRowActivated([this](const Row& row) { openForm(row); });
@@ -113,11 +102,7 @@ void ChargesScreen::fetchCharges()
 
 void ChargesScreen::openForm(const std::optional<Row>& charge)
 {
-    if (auto* nav = Navigator::of(this))
-        nav->push(new ChargeFormScreen(charge), [self = QPointer<ChargesScreen>(this)](const QVariant&) {
-            if (self)
-                self->fetchCharges();
-        });
+    m_frame->pushForm(this, [charge] { return new ChargeFormScreen(charge); });
 }
 
 void ChargesScreen::deleteCharge(qint64 id)

@@ -1,6 +1,5 @@
 #include "views/masters/godowns_screen.h"
 
-#include "app/navigator.h"
 #include "app/theme.h"
 #include "services/api_service.h"
 #include "services/format.h"
@@ -13,7 +12,6 @@
 
 #include <QLabel>
 #include <QHeaderView>
-#include <QPointer>
 #include <QTableWidget>
 
 Rows GodownsScreenState::parseSafeList(const QVariant& data)
@@ -78,19 +76,9 @@ GodownsScreen::GodownsScreen(QWidget* parent) : QWidget(parent)
                 return CatalogueWidgets::widgetCell(GodownsScreenState::isActive(row)
                                                         ? RegisterFrame::chip(QStringLiteral("ACTIVE"), Brand::emerald)
                                                         : RegisterFrame::chip(QStringLiteral("INACTIVE"), Brand::red));
-            default: {
-                const Row copy = row;
-                const auto id = idFromText(row.value(QStringLiteral("id")));
-                return CatalogueWidgets::widgetCell(RegisterFrame::actions({
-                    {QStringLiteral("edit"), QStringLiteral("Edit Godown"), Brand::blue,
-                     [this, copy] { navigateToAddEditForm(copy); }},
-                    {QStringLiteral("delete"), QStringLiteral("Delete Godown"), Brand::red,
-                     [this, id] {
-                         if (id)
-                             deleteGodown(*id);
-                     }},
-                }));
-            }
+            default:
+                return CatalogueWidgets::editDeleteCell(
+                    row, QStringLiteral("Godown"), [this](const Row& r) { navigateToAddEditForm(r); }, [this](qint64 id) { deleteGodown(id); });
             }
         });
     // The name takes the room the other columns leave.
@@ -111,11 +99,7 @@ void GodownsScreen::fetchGodowns()
 
 void GodownsScreen::navigateToAddEditForm(const std::optional<Row>& godownData)
 {
-    if (auto* nav = Navigator::of(this))
-        nav->push(new GodownFormScreen(godownData), [self = QPointer<GodownsScreen>(this)](const QVariant&) {
-            if (self)
-                self->fetchGodowns();
-        });
+    m_frame->pushForm(this, [godownData] { return new GodownFormScreen(godownData); });
 }
 
 void GodownsScreen::deleteGodown(qint64 id)

@@ -1,6 +1,5 @@
 #include "views/masters/products_screen.h"
 
-#include "app/navigator.h"
 #include "app/theme.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
@@ -18,7 +17,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -169,18 +167,9 @@ ProductsScreen::ProductsScreen(QWidget* parent) : QWidget(parent)
             }
             case 3:
                 return CatalogueWidgets::textCell(ProductsScreenState::gstText(row), true);
-            default: {
-                const Row copy = row;
-                const auto id = idFromText(row.value(QStringLiteral("id")));
-                return CatalogueWidgets::widgetCell(RegisterFrame::actions({
-                    {QStringLiteral("edit"), QStringLiteral("Edit Product"), Brand::blue, [this, copy] { openForm(copy); }},
-                    {QStringLiteral("delete"), QStringLiteral("Delete Product"), Brand::red,
-                     [this, id] {
-                         if (id)
-                             deleteProduct(*id);
-                     }},
-                }));
-            }
+            default:
+                return CatalogueWidgets::editDeleteCell(
+                    row, QStringLiteral("Product"), [this](const Row& r) { openForm(r); }, [this](qint64 id) { deleteProduct(id); });
             }
         });
     m_frame->table()->verticalHeader()->setDefaultSectionSize(68);
@@ -209,11 +198,7 @@ void ProductsScreen::fetchProducts()
 
 void ProductsScreen::openForm(const std::optional<Row>& product)
 {
-    if (auto* nav = Navigator::of(this))
-        nav->push(new ProductFormScreen(product), [self = QPointer<ProductsScreen>(this)](const QVariant&) {
-            if (self)
-                self->fetchProducts();
-        });
+    m_frame->pushForm(this, [product] { return new ProductFormScreen(product); });
 }
 
 void ProductsScreen::deleteProduct(qint64 id)
