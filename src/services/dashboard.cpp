@@ -63,18 +63,13 @@ bool isActiveYear(const QVariant& v)
 {
     if (isAbsent(v))
         return false;
+    if (Format::isWholeNumber(v))
+        return v.toLongLong() == 1;
     switch (v.typeId()) {
     case QMetaType::Bool: return v.toBool();
     case QMetaType::QString: return v.toString() == QLatin1String("1");
     case QMetaType::Double:
     case QMetaType::Float: return v.toDouble() == 1.0;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short: return v.toLongLong() == 1;
     default: return false;
     }
 }

@@ -1,5 +1,7 @@
 #include "services/database_handle.h"
 
+#include "services/format.h"
+
 #include <sqlite3.h>
 
 #include <QStringList>
@@ -66,18 +68,11 @@ private:
         int rc = SQLITE_OK;
         if (!v.isValid() || v.isNull()) {
             rc = sqlite3_bind_null(m_stmt, index);
+        } else if (Format::isWholeNumber(v)) {
+            rc = sqlite3_bind_int64(m_stmt, index, v.toLongLong());
         } else {
             switch (v.typeId()) {
             case QMetaType::Bool: rc = sqlite3_bind_int64(m_stmt, index, v.toBool() ? 1 : 0); break;
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-            case QMetaType::Short:
-            case QMetaType::ULong:
-            case QMetaType::ULongLong:
-                rc = sqlite3_bind_int64(m_stmt, index, v.toLongLong());
-                break;
             case QMetaType::Double:
             case QMetaType::Float: rc = sqlite3_bind_double(m_stmt, index, v.toDouble()); break;
             case QMetaType::QByteArray: {

@@ -67,16 +67,11 @@ bool Format::tryReadNumber(const QVariant& value, double* out)
 {
     if (!value.isValid() || value.isNull())
         return false;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
+    if (isWholeNumber(value)) {
         *out = double(value.toLongLong());
         return true;
+    }
+    switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = value.toDouble();
@@ -107,15 +102,9 @@ qint64 Format::readInt(const QVariant& value, qint64 fallback)
 {
     if (!value.isValid() || value.isNull())
         return fallback;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
+    if (isWholeNumber(value))
         return value.toLongLong();
+    switch (value.typeId()) {
     case QMetaType::Double: {
         const double d = value.toDouble();
         return std::isfinite(d) && d == std::floor(d) ? qint64(d) : fallback;

@@ -20,6 +20,23 @@ QString fixed2(double value);
 // null as "null".
 QString plain(const QVariant& value);
 
+// True when the value holds an integer of any width, signed or not (not a bool).
+inline bool isWholeNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Lenient number reading: a number as is, text parsed after trimming,
 // anything else (or unreadable text) 0.
 double readNumber(const QVariant& value);
