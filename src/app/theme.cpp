@@ -3,8 +3,11 @@
 #include "services/preferences.h"
 
 #include <QApplication>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QWidget>
 
 ThemeManager& ThemeManager::instance()
 {
@@ -149,4 +152,31 @@ void Theme::apply()
     p.setColor(QPalette::Link, Brand::blue);
     app->setPalette(p);
     app->setStyleSheet(appStyleSheet());
+}
+
+void Theme::fillBrandGradient(QPainter& p, const QRect& r)
+{
+    QLinearGradient g(r.topLeft(), r.bottomRight());
+    g.setColorAt(0, Brand::greenDark);
+    g.setColorAt(1, Brand::green);
+    p.fillRect(r, g);
+}
+
+namespace {
+class BrandGradientBox : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        Theme::fillBrandGradient(p, rect());
+    }
+};
+} // namespace
+
+QWidget* Theme::brandGradientBox(QWidget* parent)
+{
+    return new BrandGradientBox(parent);
 }

@@ -4,6 +4,10 @@
 #include <QObject>
 #include <QString>
 
+class QPainter;
+class QRect;
+class QWidget;
+
 // Brand colours and the two themes. Screens ask Theme for colours; none
 // hard-codes its own palette.
 namespace Brand {
@@ -62,4 +66,8 @@ QColor withAlpha(QColor c, double opacity);
 QString appStyleSheet();
 // Applies palette and style sheet to the application.
 void apply();
+// The brand gradient, dark green at the top left to green at the bottom right.
+void fillBrandGradient(QPainter& p, const QRect& r);
+// A plain widget painted with the brand gradient.
+QWidget* brandGradientBox(QWidget* parent = nullptr);
 } // namespace Theme

@@ -20,7 +20,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -112,21 +111,6 @@ private:
 };
 
 namespace {
-class GradientBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        QLinearGradient g(rect().topLeft(), rect().bottomRight());
-        g.setColorAt(0, Brand::greenDark);
-        g.setColorAt(1, Brand::green);
-        p.fillRect(rect(), g);
-    }
-};
-
 // A widget that runs a callback when clicked (the branch chip).
 class Tappable : public QWidget {
 public:
@@ -259,7 +243,7 @@ QWidget* AppDrawer::buildHeader(bool dark)
     // The header starts 20 below the top of the usable area.
     outerLay->setContentsMargins(0, 20, 0, 0);
     outerLay->setSpacing(0);
-    auto* header = new GradientBox(outer);
+    auto* header = Theme::brandGradientBox(outer);
     header->setObjectName(QStringLiteral("drawerHeader"));
     outerLay->addWidget(header);
     auto* col = new QVBoxLayout(header);

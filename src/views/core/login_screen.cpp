@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -163,10 +162,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        QLinearGradient g(rect().topLeft(), rect().bottomRight());
-        g.setColorAt(0, Brand::greenDark);
-        g.setColorAt(1, Brand::green);
-        p.fillRect(rect(), g);
+        Theme::fillBrandGradient(p, rect());
     }
 };
 

@@ -16,10 +16,8 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -28,21 +26,6 @@
 
 namespace {
 const QString kDashboard = QStringLiteral("Dashboard");
-
-class HeaderBar : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        QLinearGradient g(rect().topLeft(), rect().bottomRight());
-        g.setColorAt(0, Brand::greenDark);
-        g.setColorAt(1, Brand::green);
-        p.fillRect(rect(), g);
-    }
-};
 
 QWidget* tradePlaceholder()
 {
@@ -188,7 +171,7 @@ void MainLayout::buildDesktop()
 
 QWidget* MainLayout::buildHeader()
 {
-    auto* header = new HeaderBar(m_root);
+    auto* header = Theme::brandGradientBox(m_root);
     header->setObjectName(QStringLiteral("shellHeader"));
     header->setFixedHeight(60);
     auto* shadow = new QGraphicsDropShadowEffect(header);
