@@ -111,25 +111,6 @@ private:
 };
 
 namespace {
-// A widget that runs a callback when clicked (the branch chip).
-class Tappable : public QWidget {
-public:
-    Tappable(std::function<void()> onTap, QWidget* parent) : QWidget(parent), m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
 QLabel* elidedLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(parent);

@@ -15,16 +15,26 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+Tappable::Tappable(std::function<void()> onTap, QWidget* parent) : QWidget(parent), m_onTap(std::move(onTap))
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+void Tappable::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap)
+        m_onTap();
+}
+
 namespace {
 // One tappable row of the chooser: icon, title, optional subtitle, tick.
-class ChoiceRow : public QWidget {
+class ChoiceRow : public Tappable {
 public:
     ChoiceRow(const QString& icon, const QString& title, const QString& subtitle, bool ticked,
               std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent), m_onTap(std::move(onTap))
+        : Tappable(std::move(onTap), parent)
     {
         setObjectName(QStringLiteral("branchRow"));
-        setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_StyledBackground);
         setStyleSheet(QStringLiteral("#branchRow { background: transparent; border-radius: 8px; }"
                                      "#branchRow:hover { background: %1; }")
@@ -56,16 +66,6 @@ public:
         }
         setMinimumHeight(subtitle.isEmpty() ? 56 : 64);
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 // The chooser's card: rounded all round as a dialog, at the top as a sheet.

@@ -6,6 +6,19 @@
 
 #include <functional>
 
+// A widget that runs a callback when clicked with the left button and
+// released inside it (the drawer's branch chip, the chooser's rows).
+class Tappable : public QWidget {
+public:
+    Tappable(std::function<void()> onTap, QWidget* parent);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    std::function<void()> m_onTap;
+};
+
 // The chooser of the active branch, modal over the whole window: a dialog
 // (at most 400 wide, corners of 16) when the window is 850 or wider, else a
 // bottom sheet (top corners of 20). Each time its content is built it asks
