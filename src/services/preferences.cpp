@@ -21,6 +21,18 @@ std::unique_ptr<QSettings> open()
     }
     return std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
+
+// Makes one change under the lock and writes it to the file at once; false
+// when the file could not be written.
+template <typename Change>
+bool writeThrough(Change&& change)
+{
+    std::lock_guard guard(g_lock);
+    auto s = open();
+    change(*s);
+    s->sync();
+    return s->status() == QSettings::NoError;
+}
 } // namespace
 
 void Preferences::setFilePath(const QString& path)
@@ -87,47 +99,27 @@ std::optional<qint64> Preferences::getInt(const QString& key)
 
 bool Preferences::setString(const QString& key, const QString& value)
 {
-    std::lock_guard guard(g_lock);
-    auto s = open();
-    s->setValue(key, value);
-    s->sync();
-    return s->status() == QSettings::NoError;
+    return writeThrough([&](QSettings& s) { s.setValue(key, value); });
 }
 
 bool Preferences::setBool(const QString& key, bool value)
 {
-    std::lock_guard guard(g_lock);
-    auto s = open();
-    s->setValue(key, value);
-    s->sync();
-    return s->status() == QSettings::NoError;
+    return writeThrough([&](QSettings& s) { s.setValue(key, value); });
 }
 
 bool Preferences::setInt(const QString& key, qint64 value)
 {
-    std::lock_guard guard(g_lock);
-    auto s = open();
-    s->setValue(key, value);
-    s->sync();
-    return s->status() == QSettings::NoError;
+    return writeThrough([&](QSettings& s) { s.setValue(key, value); });
 }
 
 bool Preferences::remove(const QString& key)
 {
-    std::lock_guard guard(g_lock);
-    auto s = open();
-    s->remove(key);
-    s->sync();
-    return s->status() == QSettings::NoError;
+    return writeThrough([&](QSettings& s) { s.remove(key); });
 }
 
 bool Preferences::clear()
 {
-    std::lock_guard guard(g_lock);
-    auto s = open();
-    s->clear();
-    s->sync();
-    return s->status() == QSettings::NoError;
+    return writeThrough([](QSettings& s) { s.clear(); });
 }
 
 qint64 Preferences::currentTenantId()
