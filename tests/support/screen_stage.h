@@ -5,7 +5,9 @@
 
 #include "app/navigator.h"
 
+#include <QList>
 #include <QSize>
+#include <QString>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
@@ -63,3 +65,17 @@ struct ScreenStage : RootWindow {
         return screen;
     }
 };
+
+// The first visible widget of type T (named `name`, when given) in the
+// window holding `w`: the open dialog or picker of a test.
+template <typename T>
+T* visibleIn(const QWidget* w, const QString& name = QString())
+{
+    QWidget* top = w->window();
+    const QList<T*> found = name.isNull() ? top->findChildren<T*>() : top->findChildren<T*>(name);
+    for (T* t : found) {
+        if (t->isVisible())
+            return t;
+    }
+    return nullptr;
+}

@@ -1,4 +1,5 @@
 #include "services/database_handle.h"
+#include "support/screen_stage.h"
 #include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
@@ -65,13 +66,7 @@ struct Fixture {
     }
     QTableWidget* table() const { return frame->findChild<QTableWidget*>(QStringLiteral("dataTable")); }
     QLabel* empty() const { return frame->findChild<QLabel*>(QStringLiteral("emptyText")); }
-    QDialog* dialog() const
-    {
-        for (QDialog* d : window.findChildren<QDialog*>(QStringLiteral("confirmDialog")))
-            if (d->isVisible())
-                return d;
-        return nullptr;
-    }
+    QDialog* dialog() const { return visibleIn<QDialog>(&window, QStringLiteral("confirmDialog")); }
 };
 
 } // namespace

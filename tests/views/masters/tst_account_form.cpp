@@ -18,14 +18,9 @@
 
 namespace {
 
-// A window with a navigator holding a base screen, so the form has somewhere to return to.
 SearchableListModal* openPicker(QWidget* anyWidget)
 {
-    for (SearchableListModal* m : anyWidget->window()->findChildren<SearchableListModal*>()) {
-        if (m->isVisible())
-            return m;
-    }
-    return nullptr;
+    return visibleIn<SearchableListModal>(anyWidget);
 }
 
 // Opens a pick box and chooses the row of that name.

@@ -20,20 +20,12 @@ namespace {
 
 QDialog* openDialog(QWidget* w)
 {
-    for (QDialog* d : w->window()->findChildren<QDialog*>(QStringLiteral("confirmDialog"))) {
-        if (d->isVisible())
-            return d;
-    }
-    return nullptr;
+    return visibleIn<QDialog>(w, QStringLiteral("confirmDialog"));
 }
 
 SearchableListModal* openPicker(QWidget* w)
 {
-    for (SearchableListModal* m : w->window()->findChildren<SearchableListModal*>()) {
-        if (m->isVisible())
-            return m;
-    }
-    return nullptr;
+    return visibleIn<SearchableListModal>(w);
 }
 
 Row groupRow(TestEnv& env, qint64 id)

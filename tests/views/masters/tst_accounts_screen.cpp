@@ -20,11 +20,7 @@ namespace {
 
 QDialog* openDialog(QWidget* w)
 {
-    for (QDialog* d : w->window()->findChildren<QDialog*>(QStringLiteral("confirmDialog"))) {
-        if (d->isVisible())
-            return d;
-    }
-    return nullptr;
+    return visibleIn<QDialog>(w, QStringLiteral("confirmDialog"));
 }
 
 // The text a cell shows, widget cells included.

@@ -20,11 +20,7 @@ namespace {
 
 BrandDialog* openDialog(QWidget* w)
 {
-    for (BrandDialog* d : w->window()->findChildren<BrandDialog*>()) {
-        if (d->isVisible())
-            return d;
-    }
-    return nullptr;
+    return visibleIn<BrandDialog>(w);
 }
 
 QStringList shownNames(BrandsScreen* s)

@@ -27,11 +27,7 @@ QStringList shownNames(ProductsScreen* s)
 
 QDialog* confirmDialog(QWidget* w)
 {
-    for (QDialog* d : w->window()->findChildren<QDialog*>(QStringLiteral("confirmDialog"))) {
-        if (d->isVisible())
-            return d;
-    }
-    return nullptr;
+    return visibleIn<QDialog>(w, QStringLiteral("confirmDialog"));
 }
 
 // Clicks the delete button of the shown row holding `name`.
