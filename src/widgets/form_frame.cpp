@@ -208,6 +208,15 @@ FormFrame::FormFrame(const QString& title, bool withAppBar, int maxWidth, QWidge
     setLoading(true);
 }
 
+FormFrame* FormFrame::fill(QWidget* screen, const QString& title, int maxWidth)
+{
+    auto* frame = new FormFrame(title, true, maxWidth, screen);
+    auto* lay = new QVBoxLayout(screen);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(frame);
+    return frame;
+}
+
 void FormFrame::setLoading(bool loading)
 {
     m_loading = loading;

@@ -101,6 +101,8 @@ public:
     // withAppBar: a title bar with back button over the page ("Loading..." while
     // loading); without, the screen frames the body itself.
     explicit FormFrame(const QString& title, bool withAppBar = true, int maxWidth = 800, QWidget* parent = nullptr);
+    // A frame with a title bar filling `screen` edge to edge.
+    static FormFrame* fill(QWidget* screen, const QString& title, int maxWidth);
 
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }

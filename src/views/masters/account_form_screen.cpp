@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPromise>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -148,10 +147,7 @@ AccountFormScreen::AccountFormScreen(std::optional<Row> account, QWidget* parent
     : QWidget(parent), m_account(std::move(account))
 {
     setObjectName(QStringLiteral("accountFormScreen"));
-    m_frame = new FormFrame(m_account ? QStringLiteral("Edit Ledger") : QStringLiteral("New Ledger"), true, 800, this);
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(m_frame);
+    m_frame = FormFrame::fill(this, m_account ? QStringLiteral("Edit Ledger") : QStringLiteral("New Ledger"), 800);
     build();
     initForm();
 }

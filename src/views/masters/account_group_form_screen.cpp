@@ -10,7 +10,6 @@
 #include <QDebug>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 // ---- state
 
@@ -81,10 +80,7 @@ AccountGroupFormScreen::AccountGroupFormScreen(std::optional<Row> accountGroup, 
     : QWidget(parent), m_group(std::move(accountGroup))
 {
     setObjectName(QStringLiteral("accountGroupFormScreen"));
-    m_frame = new FormFrame(m_group ? QStringLiteral("Edit Group") : QStringLiteral("New Group"), true, 800, this);
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(m_frame);
+    m_frame = FormFrame::fill(this, m_group ? QStringLiteral("Edit Group") : QStringLiteral("New Group"), 800);
     build();
     initForm();
 }

@@ -45,10 +45,7 @@ CategoryFormScreen::CategoryFormScreen(std::optional<Row> category, QWidget* par
 {
     setObjectName(QStringLiteral("categoryFormScreen"));
     m_state.initForm(m_category);
-    m_frame = new FormFrame(m_category ? QStringLiteral("Edit Category") : QStringLiteral("New Category"), true, 700, this);
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(m_frame);
+    m_frame = FormFrame::fill(this, m_category ? QStringLiteral("Edit Category") : QStringLiteral("New Category"), 700);
 
     QVBoxLayout* col = nullptr;
     QFrame* card = CatalogueWidgets::formCard(QStringLiteral("Category Details"), &col);

@@ -67,11 +67,7 @@ ChargeFormScreen::ChargeFormScreen(std::optional<Row> charge, QWidget* parent)
     : QWidget(parent), m_charge(std::move(charge))
 {
     setObjectName(QStringLiteral("chargeFormScreen"));
-    m_frame = new FormFrame(m_charge ? QStringLiteral("Edit Charge / Tax") : QStringLiteral("New Charge / Tax"), true, 600,
-                            this);
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(m_frame);
+    m_frame = FormFrame::fill(this, m_charge ? QStringLiteral("Edit Charge / Tax") : QStringLiteral("New Charge / Tax"), 600);
     m_state.initForm(m_charge);
 
     QVBoxLayout* col = nullptr;
