@@ -10,7 +10,7 @@
 // The stack of screens in the root window. A pushed screen can close with a
 // result, which reaches the callback given at push; closing by the back
 // arrow gives an empty result. A screen that leaves the stack is deleted, so
-// continuations bound to it (future.then(screen, ...)) are dropped.
+// answers bound to it (whenFinished(screen, ...)) are dropped.
 class Navigator : public QStackedWidget {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "app/navigator.h"
 #include "app/theme.h"
 #include "services/api_service.h"
+#include "services/async.h"
 #include "services/format.h"
 #include "widgets/dialogs.h"
 #include "widgets/custom_app_bar.h"
@@ -406,7 +407,7 @@ void FormFrame::updateSaveButton()
 
 void FormFrame::finishSave(QFuture<QVariantMap> response, const QString& successText)
 {
-    response.then(this, [this, successText](QFuture<QVariantMap> done) {
+    whenFinished(this, response, [this, successText](QFuture<QVariantMap> done) {
         QVariantMap r;
         try {
             r = done.result();

@@ -2,6 +2,7 @@
 
 #include "app/navigator.h"
 #include "app/theme.h"
+#include "services/async.h"
 #include "widgets/app_drawer.h"
 #include "services/api_service.h"
 #include "widgets/custom_app_bar.h"
@@ -223,8 +224,8 @@ void RegisterFrame::reload()
         emit loadFinished();
         return;
     }
-    // One continuation taking the future: when the frame is gone it is dropped whole.
-    future.then(this, [this, serial](QFuture<std::optional<Rows>> done) {
+    // When the frame is gone the answer is dropped.
+    whenFinished(this, future, [this, serial](QFuture<std::optional<Rows>> done) {
         try {
             if (const std::optional<Rows> rows = done.result())
                 m_rows.setLoaded(*rows);
@@ -307,7 +308,7 @@ void RegisterFrame::confirmDelete(const QString& title, const QString& text,
             return;
         }
         RegisterFrame* frame = self.data();
-        future.then(frame, [frame, successText](QFuture<QVariantMap> done) {
+        whenFinished(frame, future, [frame, successText](QFuture<QVariantMap> done) {
             QVariantMap response;
             try {
                 response = done.result();

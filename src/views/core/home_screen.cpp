@@ -1,6 +1,7 @@
 #include "views/core/home_screen.h"
 
 #include "app/theme.h"
+#include "services/async.h"
 #include "services/clock.h"
 #include "services/dashboard.h"
 #include "services/format.h"
@@ -74,14 +75,10 @@ void HomeScreenState::loadDashboard()
     // One pass over the tables on the database thread: a million ledger lines
     // neither freeze the window nor sit in memory as row maps.
     const int year = Clock::now().date().year();
-    LocalDatabaseService::instance()
-        .run([year](DatabaseHandle& db) { return Dashboard::load(db, year); })
-        .then(this, [this, generation](const QFuture<QVariantMap>& done) {
-            // Queued even when the load ended before this was attached (which
-            // would call it at once): the caller always sees the loading state.
-            QMetaObject::invokeMethod(
-                this, [this, generation, done] { finishLoad(generation, done); }, Qt::QueuedConnection);
-        });
+    // Delivered from the event loop even when the load has already ended, so
+    // the caller always sees the loading state first.
+    whenFinished(this, LocalDatabaseService::instance().run([year](DatabaseHandle& db) { return Dashboard::load(db, year); }),
+                 [this, generation](const QFuture<QVariantMap>& done) { finishLoad(generation, done); });
 }
 
 void HomeScreenState::finishLoad(int generation, const QFuture<QVariantMap>& done)

@@ -3,6 +3,7 @@
 #include "app/navigator.h"
 #include "app/theme.h"
 #include "services/api_service.h"
+#include "services/async.h"
 #include "views/core/main_layout.h"
 #include "widgets/breakpoints.h"
 #include "widgets/dialogs.h"
@@ -72,30 +73,28 @@ void LoginScreenState::handleLogin()
     if (!validate())
         return;
     setLoading(true);
-    // Continuations are bound to this state, a child of the screen: once the
-    // screen is gone nothing below runs.
-    ApiService()
-        .login(m_identity.trimmed(), m_password)
-        .then(this,
-              [this](const QVariantMap& response) {
-                  setLoading(false);
-                  if (isOk(response)) {
-                      if (Navigator* nav = Navigator::of(m_screen))
-                          nav->replace(new MainLayout);
-                      return;
-                  }
-                  const QString message = response.value(QStringLiteral("message")).toString();
-                  showError(message.isEmpty() ? QStringLiteral("Login failed. Invalid credentials.") : message);
-              })
-        .onFailed(this,
-                  [this](const std::exception& e) {
-                      setLoading(false);
-                      showError(QStringLiteral("Login error: ") + QString::fromUtf8(e.what()));
-                  })
-        .onFailed(this, [this] {
-            setLoading(false);
+    // Bound to this state, a child of the screen: once the screen is gone
+    // the answer is dropped.
+    whenFinished(this, ApiService().login(m_identity.trimmed(), m_password), [this](QFuture<QVariantMap> done) {
+        setLoading(false);
+        QVariantMap response;
+        try {
+            response = done.result();
+        } catch (const std::exception& e) {
+            showError(QStringLiteral("Login error: ") + QString::fromUtf8(e.what()));
+            return;
+        } catch (...) {
             showError(QStringLiteral("Login error: unknown failure"));
-        });
+            return;
+        }
+        if (isOk(response)) {
+            if (Navigator* nav = Navigator::of(m_screen))
+                nav->replace(new MainLayout);
+            return;
+        }
+        const QString message = response.value(QStringLiteral("message")).toString();
+        showError(message.isEmpty() ? QStringLiteral("Login failed. Invalid credentials.") : message);
+    });
 }
 
 void LoginScreenState::showError(const QString& message)

@@ -1,6 +1,7 @@
 #include "views/masters/account_form_screen.h"
 
 #include "services/api_service.h"
+#include "services/async.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "widgets/form_frame.h"
@@ -232,7 +233,7 @@ void AccountFormScreen::initForm()
             lists->states = ApiService::parseSafeList(s.value(QStringLiteral("data")), QStringLiteral("states"));
         lists->types = true;
     });
-    loaded.then(this, [this, lists](QFuture<void> done) {
+    whenFinished(this, loaded, [this, lists](QFuture<void> done) {
         try {
             done.waitForFinished();
         } catch (const std::exception& e) {
@@ -247,7 +248,7 @@ void AccountFormScreen::initForm()
         if (m_account)
             m_state.fillFrom(*m_account);
         if (m_account && m_state.state.id)
-            fetchCities(*m_state.state.id).then(this, [this](QFuture<void>) { finishLoading(); });
+            fetchCities(*m_state.state.id, [this] { finishLoading(); });
         else
             finishLoading();
     });
@@ -278,18 +279,21 @@ void AccountFormScreen::finishLoading()
     emit ready();
 }
 
-QFuture<void> AccountFormScreen::fetchCities(qint64 stateId)
+void AccountFormScreen::fetchCities(qint64 stateId, std::function<void()> then)
 {
-    return ApiService().getApi(QStringLiteral("cities")).then(this, [this, stateId](QFuture<QVariantMap> done) {
+    whenFinished(this, ApiService().getApi(QStringLiteral("cities")), [this, stateId, then](QFuture<QVariantMap> done) {
         try {
             const QVariantMap r = done.result();
-            if (!isOk(r))
-                return;
-            m_state.keepCitiesOf(ApiService::parseSafeList(r.value(QStringLiteral("data")), QStringLiteral("cities")), stateId);
-            showChoices();
+            if (isOk(r)) {
+                m_state.keepCitiesOf(ApiService::parseSafeList(r.value(QStringLiteral("data")), QStringLiteral("cities")),
+                                     stateId);
+                showChoices();
+            }
         } catch (const std::exception& e) {
             qDebug().noquote() << QStringLiteral("Error fetching cities locally: ") + QString::fromUtf8(e.what());
         }
+        if (then)
+            then();
     });
 }
 

@@ -73,7 +73,8 @@ public:
     FormFrame* frame() const { return m_frame; }
 
     void initForm();
-    QFuture<void> fetchCities(qint64 stateId);
+    // Loads the cities of a state; `then` runs afterwards, loaded or not.
+    void fetchCities(qint64 stateId, std::function<void()> then = {});
     void openSearchableDropdown(const Rows& rows, std::function<void(const QVariant&, const QString&)> onSelected,
                                 const QString& title);
     void saveAccount();

@@ -2,6 +2,7 @@
 
 #include "app/theme.h"
 #include "services/api_service.h"
+#include "services/async.h"
 #include "services/format.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_frame.h"
@@ -127,7 +128,7 @@ void AccountGroupFormScreen::showParent()
 
 void AccountGroupFormScreen::initForm()
 {
-    ApiService().getApi(QStringLiteral("account-groups")).then(this, [this](QFuture<QVariantMap> done) {
+    whenFinished(this, ApiService().getApi(QStringLiteral("account-groups")), [this](QFuture<QVariantMap> done) {
         try {
             const QVariantMap r = done.result();
             if (isOk(r))

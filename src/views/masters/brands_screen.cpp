@@ -2,6 +2,7 @@
 
 #include "app/theme.h"
 #include "services/api_service.h"
+#include "services/async.h"
 #include "services/local_db_service.h"
 #include "services/product_service.h"
 #include "views/masters/brand_dialog.h"
@@ -84,24 +85,25 @@ void BrandsScreen::showBrandDialog(const std::optional<Row>& brandData)
 
 void BrandsScreen::saveBrand(const Row& row)
 {
-    ApiService()
-        .postApi(QStringLiteral("product_brands"), row)
-        .then(this,
-              [this](const QVariantMap& response) {
-                  const QString message = response.value(QStringLiteral("message")).toString();
-                  if (isOk(response, true)) {
-                      Notice::success(this, message.isEmpty() ? QStringLiteral("Brand saved successfully") : message);
-                      fetchBrands();
-                      emit saveFinished(true);
-                      return;
-                  }
-                  Notice::error(this, message.isEmpty() ? QStringLiteral("Failed to save brand") : message);
-                  emit saveFinished(false);
-              })
-        .onFailed(this, [this](const std::exception& e) {
+    whenFinished(this, ApiService().postApi(QStringLiteral("product_brands"), row), [this](QFuture<QVariantMap> done) {
+        QVariantMap response;
+        try {
+            response = done.result();
+        } catch (const std::exception& e) {
             Notice::error(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
             emit saveFinished(false);
-        });
+            return;
+        }
+        const QString message = response.value(QStringLiteral("message")).toString();
+        if (isOk(response, true)) {
+            Notice::success(this, message.isEmpty() ? QStringLiteral("Brand saved successfully") : message);
+            fetchBrands();
+            emit saveFinished(true);
+            return;
+        }
+        Notice::error(this, message.isEmpty() ? QStringLiteral("Failed to save brand") : message);
+        emit saveFinished(false);
+    });
 }
 
 void BrandsScreen::deleteBrand(qint64 id)

@@ -2,6 +2,7 @@
 
 #include "app/theme.h"
 #include "platform/image_picker.h"
+#include "services/async.h"
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
@@ -211,41 +212,39 @@ void ProductFormScreen::initForm()
         std::optional<QStringList> units;
         QString error;
     };
-    LocalDatabaseService::instance()
-        .run([](DatabaseHandle& db) {
-            Loaded l;
-            try {
-                Rows categories = db.queryTable(QStringLiteral("product_categories"), {}, {}, QStringLiteral("name ASC"));
-                Rows brands = db.queryTable(QStringLiteral("product_brands"), {}, {}, QStringLiteral("name ASC"));
-                l.categories = categories;
-                l.brands = brands;
-                l.units = ProductService::loadUnitList(db);
-            } catch (const std::exception& e) {
-                l.error = QString::fromUtf8(e.what());
-            }
-            return l;
-        })
-        // One continuation: bound to this screen, it is dropped whole when the screen goes.
-        .then(this, [this](QFuture<Loaded> done) {
-            try {
-                const Loaded l = done.result();
-                m_state.categories = l.categories;
-                m_state.brands = l.brands;
-                if (l.units)
-                    m_state.units = *l.units;
-                if (!l.error.isEmpty())
-                    qDebug().noquote() << QStringLiteral("Error loading local dependencies: ") + l.error;
-                else
-                    m_state.types = ProductService::productTypes();
-            } catch (const std::exception& e) {
-                qDebug().noquote() << QStringLiteral("Error loading local dependencies: ") + QString::fromUtf8(e.what());
-            }
-            if (m_product)
-                m_state.fillFrom(*m_product);
-            m_state.loading = false;
-            build();
-            emit ready();
-        });
+    auto loaded = LocalDatabaseService::instance().run([](DatabaseHandle& db) {
+        Loaded l;
+        try {
+            Rows categories = db.queryTable(QStringLiteral("product_categories"), {}, {}, QStringLiteral("name ASC"));
+            Rows brands = db.queryTable(QStringLiteral("product_brands"), {}, {}, QStringLiteral("name ASC"));
+            l.categories = categories;
+            l.brands = brands;
+            l.units = ProductService::loadUnitList(db);
+        } catch (const std::exception& e) {
+            l.error = QString::fromUtf8(e.what());
+        }
+        return l;
+    });
+    whenFinished(this, loaded, [this](QFuture<Loaded> done) {
+        try {
+            const Loaded l = done.result();
+            m_state.categories = l.categories;
+            m_state.brands = l.brands;
+            if (l.units)
+                m_state.units = *l.units;
+            if (!l.error.isEmpty())
+                qDebug().noquote() << QStringLiteral("Error loading local dependencies: ") + l.error;
+            else
+                m_state.types = ProductService::productTypes();
+        } catch (const std::exception& e) {
+            qDebug().noquote() << QStringLiteral("Error loading local dependencies: ") + QString::fromUtf8(e.what());
+        }
+        if (m_product)
+            m_state.fillFrom(*m_product);
+        m_state.loading = false;
+        build();
+        emit ready();
+    });
 }
 
 void ProductFormScreen::build()
@@ -436,22 +435,23 @@ void ProductFormScreen::saveProduct()
         m_product ? idFromText(m_product->value(QStringLiteral("id"))) : std::optional<qint64>();
     const bool editing = m_product.has_value();
     const QString now = Format::isoTimestamp(Clock::now());
-    LocalDatabaseService::instance()
-        .run([entries, tenant, editId, editing, now](DatabaseHandle& db) {
-            if (editing && !editId)
-                throw DatabaseError(QStringLiteral("The product has no id"));
-            return ProductService::saveProduct(db, entries, tenant, editId, now);
-        })
-        .then(this,
-              [this](qint64) {
-                  Notice::success(this, QStringLiteral("Product saved successfully!"));
-                  m_frame->endSave();
-                  m_frame->closeWith(true);
-              })
-        .onFailed(this, [this](const std::exception& e) {
+    auto saved = LocalDatabaseService::instance().run([entries, tenant, editId, editing, now](DatabaseHandle& db) {
+        if (editing && !editId)
+            throw DatabaseError(QStringLiteral("The product has no id"));
+        return ProductService::saveProduct(db, entries, tenant, editId, now);
+    });
+    whenFinished(this, saved, [this](QFuture<qint64> done) {
+        try {
+            done.result();
+        } catch (const std::exception& e) {
             const QString error = QString::fromUtf8(e.what());
             qDebug().noquote() << QStringLiteral("Offline Save Product Error: ") + error;
             Notice::error(this, QStringLiteral("Error: ") + error);
             m_frame->endSave();
-        });
+            return;
+        }
+        Notice::success(this, QStringLiteral("Product saved successfully!"));
+        m_frame->endSave();
+        m_frame->closeWith(true);
+    });
 }
