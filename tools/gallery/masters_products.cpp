@@ -111,35 +111,24 @@ KESTRO_GALLERY({.name = "category_form_edit",
 
 KESTRO_GALLERY({.name = "brands", .make = [] { return new BrandsScreen; }, .sizes = kSizes, .seed = seedCatalogue});
 // The dialog drawn in place, over the page background, so the picture shows it.
-KESTRO_GALLERY({.name = "brand_dialog",
-                .make =
-                    [] {
-                        auto* page = new QWidget;
-                        page->setObjectName(QStringLiteral("dialogPage"));
-                        page->setAttribute(Qt::WA_StyledBackground);
-                        page->setStyleSheet(QStringLiteral("#dialogPage { background: %1; }").arg(Theme::rgba(Theme::background())));
-                        auto* lay = new QVBoxLayout(page);
-                        auto* dialog = new BrandDialog(Row{{"id", 1}, {"name", "Blue Leaf"}, {"description", "Premium leaf tea"}},
-                                                       {}, nullptr);
-                        dialog->setWindowFlags(Qt::Widget);
-                        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-                        lay->addWidget(dialog, 0, Qt::AlignCenter);
-                        return page;
-                    }});
+static QWidget* brandDialogPage(std::optional<Row> brand)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("dialogPage"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(QStringLiteral("#dialogPage { background: %1; }").arg(Theme::rgba(Theme::background())));
+    auto* lay = new QVBoxLayout(page);
+    auto* dialog = new BrandDialog(std::move(brand), {}, nullptr);
+    dialog->setWindowFlags(Qt::Widget);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    lay->addWidget(dialog, 0, Qt::AlignCenter);
+    return page;
+}
+KESTRO_GALLERY({.name = "brand_dialog", .make = [] {
+                    return brandDialogPage(Row{{"id", 1}, {"name", "Blue Leaf"}, {"description", "Premium leaf tea"}});
+                }});
 KESTRO_GALLERY({.name = "brand_dialog_checks",
-                .make =
-                    [] {
-                        auto* page = new QWidget;
-                        page->setObjectName(QStringLiteral("dialogPage"));
-                        page->setAttribute(Qt::WA_StyledBackground);
-                        page->setStyleSheet(QStringLiteral("#dialogPage { background: %1; }").arg(Theme::rgba(Theme::background())));
-                        auto* lay = new QVBoxLayout(page);
-                        auto* dialog = new BrandDialog(std::nullopt, {}, nullptr);
-                        dialog->setWindowFlags(Qt::Widget);
-                        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-                        lay->addWidget(dialog, 0, Qt::AlignCenter);
-                        return page;
-                    },
+                .make = [] { return brandDialogPage(std::nullopt); },
                 .prepare = [](QWidget* s) { clickSave(s, "save"); }});
 
 KESTRO_GALLERY({.name = "godowns", .make = [] { return new GodownsScreen; }, .sizes = kSizes, .seed = seedCatalogue});

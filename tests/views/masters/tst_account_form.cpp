@@ -1,5 +1,6 @@
 #include "app/navigator.h"
 #include "services/format.h"
+#include "support/pick_list.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "views/masters/account_form_screen.h"
@@ -34,14 +35,7 @@ bool pick(QWidget* form, const QString& box, const QString& name)
     if (!m)
         return false;
     m->searchField()->setText(name);
-    for (int i = 0; i < m->filteredItems().size(); ++i) {
-        if (m->displayTextOf(m->filteredItems().at(i)) == name) {
-            m->selectRow(i);
-            QCoreApplication::processEvents();
-            return true;
-        }
-    }
-    return false;
+    return chooseRow(m, name);
 }
 
 template <typename T>

@@ -1,5 +1,6 @@
 #include "app/navigator.h"
 #include "platform/image_picker.h"
+#include "support/pick_list.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "views/masters/product_form_screen.h"
@@ -39,15 +40,8 @@ bool pick(QWidget* form, const char* box, const QString& name)
         return false;
     b->click();
     for (SearchableListModal* m : form->window()->findChildren<SearchableListModal*>()) {
-        if (!m->isVisible())
-            continue;
-        for (int i = 0; i < m->filteredItems().size(); ++i) {
-            if (m->displayTextOf(m->filteredItems().at(i)) == name) {
-                m->selectRow(i);
-                QCoreApplication::processEvents();
-                return true;
-            }
-        }
+        if (m->isVisible() && chooseRow(m, name))
+            return true;
     }
     return false;
 }
