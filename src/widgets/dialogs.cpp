@@ -1,6 +1,6 @@
 #include "widgets/dialogs.h"
 
-#include "app/theme.h"
+#include "widgets/overlay_host.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -23,33 +23,29 @@ QString Dialogs::objectNameFor(const QString& text)
 QDialog* Dialogs::confirm(QWidget* parent, const QString& title, const QString& text, const QString& confirmText,
                           bool destructive, std::function<void(bool)> answer)
 {
-    auto* dlg = new QDialog(parent ? parent->window() : nullptr);
+    auto* dlg = new OverlayHost(parent, {.maxWidth = 420, .minWidth = 380});
     dlg->setObjectName(QStringLiteral("confirmDialog"));
     dlg->setWindowTitle(title);
-    dlg->setModal(true);
-    dlg->setAttribute(Qt::WA_DeleteOnClose);
-    dlg->setMinimumWidth(380);
-    dlg->setStyleSheet(QStringLiteral("QDialog { background: %1; }").arg(Theme::rgba(Theme::card())));
-    auto* lay = new QVBoxLayout(dlg);
+    QWidget* panel = dlg->panel();
+    auto* lay = new QVBoxLayout(panel);
     lay->setContentsMargins(24, 24, 24, 16);
     lay->setSpacing(12);
-    auto* heading = new QLabel(title, dlg);
+    auto* heading = new QLabel(title, panel);
     heading->setObjectName(QStringLiteral("dialogTitle"));
-    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
-    auto* body = new QLabel(text, dlg);
+    auto* body = new QLabel(text, panel);
     body->setObjectName(QStringLiteral("dialogText"));
     body->setWordWrap(true);
     lay->addWidget(heading);
     lay->addWidget(body);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dlg);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), panel);
     cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(Theme::rgba(Theme::textColor())));
-    auto* ok = new QPushButton(confirmText, dlg);
+    cancel->setProperty("variant", QStringLiteral("text"));
+    auto* ok = new QPushButton(confirmText, panel);
     ok->setObjectName(objectNameFor(confirmText));
     if (destructive)
-        ok->setStyleSheet(QStringLiteral("background: #EF4444; color: white;"));
+        ok->setProperty("variant", QStringLiteral("danger"));
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
     lay->addLayout(buttons);
@@ -60,5 +56,7 @@ QDialog* Dialogs::confirm(QWidget* parent, const QString& title, const QString& 
             answer(result == QDialog::Accepted);
     });
     dlg->open();
+    // Focus starts on Cancel: a stray Enter must not delete.
+    cancel->setFocus(Qt::OtherFocusReason);
     return dlg;
 }

@@ -5,11 +5,11 @@
 #include "widgets/breakpoints.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
+#include "widgets/overlay_host.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QDialog>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +18,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScreen>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -29,9 +28,7 @@ constexpr int kDialogMaxWidth = 450;
 constexpr int kDialogMaxHeight = 600;
 constexpr int kDialogRadius = 16;
 constexpr int kSheetRadius = 24;
-// Room kept around the dialog when the window is small.
-constexpr int kInsetX = 40;
-constexpr int kInsetY = 24;
+constexpr double kSheetFraction = 0.75;
 constexpr int kDragCloseDistance = 80;
 
 constexpr int SubtitleRole = SearchableListModal::SubtitleRole;
@@ -155,66 +152,6 @@ private:
     const SearchableListModal::Options* m_options;
 };
 
-// The modal host: covers the opener's window with a scrim and holds the panel,
-// centred (dialog) or along the bottom edge (sheet). A click on the scrim
-// closes it without a selection.
-class PickListHost : public QDialog {
-public:
-    PickListHost(QWidget* window, SearchableListModal::Options options)
-        : QDialog(window, Qt::FramelessWindowHint | Qt::Dialog)
-    {
-        setObjectName(QStringLiteral("searchableListDialog"));
-        setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_DeleteOnClose);
-        setModal(true);
-        m_desktop = options.isDesktop;
-        m_panel = new SearchableListModal(std::move(options), this);
-        connect(m_panel, &SearchableListModal::dismissRequested, this, &QDialog::reject);
-        connect(m_panel, &SearchableListModal::selectionFinished, this, &QDialog::accept);
-        const QRect area = window ? QRect(window->mapToGlobal(QPoint(0, 0)), window->size())
-                                  : QGuiApplication::primaryScreen()->availableGeometry();
-        setGeometry(area);
-        placePanel();
-    }
-    SearchableListModal* panel() const { return m_panel; }
-
-protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        QDialog::resizeEvent(e);
-        placePanel();
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(0, 0, 0, 138));
-    }
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        if (!m_panel->geometry().contains(e->position().toPoint()))
-            reject();
-        else
-            QDialog::mousePressEvent(e);
-    }
-
-private:
-    void placePanel()
-    {
-        const int w = width();
-        const int h = height();
-        if (m_desktop) {
-            const int pw = std::max(0, std::min(kDialogMaxWidth, w - 2 * kInsetX));
-            const int ph = std::max(0, std::min(kDialogMaxHeight, h - 2 * kInsetY));
-            m_panel->setGeometry((w - pw) / 2, (h - ph) / 2, pw, ph);
-        } else {
-            const int ph = int(std::lround(h * 0.75));
-            m_panel->setGeometry(0, h - ph, w, ph);
-        }
-    }
-
-    SearchableListModal* m_panel = nullptr;
-    bool m_desktop = true;
-};
 } // namespace
 
 SearchableListModal::SearchableListModal(Options options, QWidget* parent)
@@ -292,9 +229,23 @@ SearchableListModal::SearchableListModal(Options options, QWidget* parent)
 
 QDialog* SearchableListModal::show(QWidget* parent, Options options)
 {
-    auto* host = new PickListHost(parent ? parent->window() : nullptr, std::move(options));
+    // Presented by the shared in-window host: a centred dialog, or a sheet on
+    // three quarters of the window's height.
+    const bool desktop = options.isDesktop;
+    OverlayHost::Options placement;
+    placement.placement = desktop ? OverlayHost::Placement::Centre : OverlayHost::Placement::Sheet;
+    placement.maxWidth = kDialogMaxWidth;
+    placement.minWidth = kDialogMaxWidth;
+    placement.maxHeight = desktop ? kDialogMaxHeight : 0;
+    placement.sheetFraction = desktop ? 0.0 : kSheetFraction;
+    auto* host = new OverlayHost(parent, placement);
+    host->setObjectName(QStringLiteral("searchableListDialog"));
+    auto* panel = new SearchableListModal(std::move(options), host);
+    host->setPanel(panel);
+    connect(panel, &SearchableListModal::dismissRequested, host, &QDialog::reject);
+    connect(panel, &SearchableListModal::selectionFinished, host, &QDialog::accept);
     host->open();
-    host->panel()->searchField()->setFocus(Qt::OtherFocusReason);
+    panel->searchField()->setFocus(Qt::OtherFocusReason);
     return host;
 }
 

@@ -53,7 +53,8 @@ private slots:
         QVERIFY(cancel && confirm);
         QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
         QCOMPARE(confirm->text(), QStringLiteral("Delete"));
-        QVERIFY(confirm->styleSheet().contains("#EF4444", Qt::CaseInsensitive));
+        QCOMPARE(confirm->property("variant").toString(), QStringLiteral("danger"));
+        QVERIFY(!dlg->isWindow()); // drawn inside the opener's window
         if (action == "cancel")
             QTest::mouseClick(cancel, Qt::LeftButton);
         else if (action == "delete")

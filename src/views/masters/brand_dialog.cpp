@@ -1,6 +1,7 @@
 #include "views/masters/brand_dialog.h"
 
 #include "app/theme.h"
+#include "widgets/overlay_host.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_frame.h"
 #include "widgets/icons.h"
@@ -13,57 +14,51 @@
 #include <QVBoxLayout>
 
 BrandDialog::BrandDialog(std::optional<Row> brandData, std::function<void(const Row&)> onSave, QWidget* parent)
-    : QDialog(parent ? parent->window() : nullptr), m_brand(std::move(brandData)), m_onSave(std::move(onSave))
+    : OverlayHost(parent, {.maxWidth = 450, .minWidth = 400}), m_brand(std::move(brandData)),
+      m_onSave(std::move(onSave))
 {
     setObjectName(QStringLiteral("brandDialog"));
-    setModal(true);
-    setAttribute(Qt::WA_DeleteOnClose);
     const QString title = isEdit() ? QStringLiteral("Edit Brand") : QStringLiteral("New Brand");
     setWindowTitle(title);
-    setMaximumWidth(450);
-    setMinimumWidth(400);
-    setStyleSheet(QStringLiteral("QDialog { background: %1; }").arg(Theme::rgba(Theme::card())));
 
-    auto* col = new QVBoxLayout(this);
+    QWidget* card = panel();
+    auto* col = new QVBoxLayout(card);
     col->setContentsMargins(24, 24, 24, 16);
     col->setSpacing(12);
-    auto* heading = new QLabel(title, this);
+    auto* heading = new QLabel(title, card);
     heading->setObjectName(QStringLiteral("dialogTitle"));
-    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
     col->addWidget(heading);
 
     auto* name = new QLineEdit(m_brand ? fieldText(*m_brand, QStringLiteral("name")) : QString());
     name->setObjectName(QStringLiteral("nameController"));
     name->setMinimumHeight(40);
     name->addAction(Icons::icon(QStringLiteral("branding_watermark"), Brand::green, 20), QLineEdit::LeadingPosition);
-    m_name = new FormField(QStringLiteral("Brand Name *"), name, this);
+    m_name = new FormField(QStringLiteral("Brand Name *"), name, card);
     auto* description = new QPlainTextEdit(m_brand ? fieldText(*m_brand, QStringLiteral("description")) : QString());
     description->setObjectName(QStringLiteral("descriptionController"));
     description->setTabChangesFocus(true);
     description->setFixedHeight(description->fontMetrics().lineSpacing() * 2 + 24);
-    m_description = new FormField(QStringLiteral("Description (Optional)"), description, this);
+    m_description = new FormField(QStringLiteral("Description (Optional)"), description, card);
     col->addWidget(m_name);
     col->addWidget(m_description);
     connect(name, &QLineEdit::returnPressed, description, [description] { description->setFocus(Qt::TabFocusReason); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), card);
     cancel->setObjectName(QStringLiteral("cancel"));
     cancel->setAutoDefault(false);
-    cancel->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(Theme::rgba(Theme::textColor())));
+    cancel->setProperty("variant", QStringLiteral("text"));
     const QString okText = isEdit() ? QStringLiteral("Update") : QStringLiteral("Save");
-    auto* ok = new QPushButton(okText, this);
+    auto* ok = new QPushButton(okText, card);
     ok->setObjectName(Dialogs::objectNameFor(okText));
     ok->setAutoDefault(false);
-    ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 8px 20px;"
-                                     " font-weight: 600; }")
-                          .arg(Theme::rgba(Brand::green)));
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
     col->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, &BrandDialog::submit);
+    place();
 }
 
 QString BrandDialog::nameError(const QString& name)

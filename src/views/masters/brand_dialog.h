@@ -2,17 +2,17 @@
 
 #include "services/database_handle.h"
 
-#include <QDialog>
+#include "widgets/overlay_host.h"
 
 #include <functional>
 #include <optional>
 
 class FormField;
 
-// The add or edit dialog of one brand. "Save" / "Update" checks the name,
+// The add or edit dialog of one brand, drawn over its opener's window. "Save" / "Update" checks the name,
 // closes the dialog and hands the row to `onSave`; "Cancel" or any other way
 // of closing saves nothing.
-class BrandDialog : public QDialog {
+class BrandDialog : public OverlayHost {
     Q_OBJECT
 public:
     BrandDialog(std::optional<Row> brandData, std::function<void(const Row&)> onSave, QWidget* parent = nullptr);

@@ -1,0 +1,204 @@
+#include "widgets/overlay_host.h"
+
+#include "app/theme.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+// Room kept between a centred panel and the window's edges.
+constexpr int kInsetX = 40;
+constexpr int kInsetY = 24;
+constexpr int kCardRadius = 16;
+constexpr int kSheetRadius = 24;
+constexpr int kShadowSpread = 14;
+} // namespace
+
+OverlayHost::OverlayHost(QWidget* anchor, Options options)
+    : QDialog(anchor ? anchor->window() : nullptr), m_options(options), m_window(anchor ? anchor->window() : nullptr)
+{
+    setObjectName(QStringLiteral("overlayHost"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+    if (m_window) {
+        // A child of the window, not a window: drawn by the window itself.
+        setWindowFlags(Qt::Widget);
+        m_window->installEventFilter(this);
+    } else {
+        setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    }
+    m_focusBefore = QApplication::focusWidget();
+
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("overlayPanel"));
+    card->setProperty("placement", options.placement == Placement::Sheet ? QStringLiteral("sheet")
+                                                                          : QStringLiteral("centre"));
+    m_panel = card;
+    place();
+}
+
+OverlayHost::~OverlayHost()
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+}
+
+void OverlayHost::hideEvent(QHideEvent* e)
+{
+    QDialog::hideEvent(e);
+    // Closed (not its window hidden): focus goes back where it was.
+    if (isHidden() && m_focusBefore && m_focusBefore->isVisible())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+}
+
+QColor OverlayHost::backdropColor()
+{
+    return QColor(0, 0, 0, 138);
+}
+
+void OverlayHost::setPanel(QWidget* panel)
+{
+    if (!panel || panel == m_panel)
+        return;
+    delete m_panel;
+    m_panel = panel;
+    panel->setParent(this);
+    panel->show();
+    place();
+}
+
+QRect OverlayHost::panelGeometry() const
+{
+    return m_panel->geometry();
+}
+
+void OverlayHost::place()
+{
+    const QSize hint = m_panel->sizeHint().expandedTo(m_panel->minimumSizeHint());
+    if (!m_window) {
+        const int w = qBound(m_options.minWidth, hint.width(), qMax(m_options.minWidth, m_options.maxWidth));
+        const int h = m_options.maxHeight > 0 ? m_options.maxHeight : m_panel->heightForWidth(w) > 0
+                                                                           ? m_panel->heightForWidth(w)
+                                                                           : hint.height();
+        resize(w, h);
+        m_panel->setGeometry(0, 0, w, h);
+        return;
+    }
+    setGeometry(m_window->rect());
+    const int W = width();
+    const int H = height();
+    if (m_options.placement == Placement::Centre) {
+        const int room = qMax(0, W - 2 * kInsetX);
+        const int w = qMin(room, qMax(m_options.minWidth, qMin(m_options.maxWidth, qMax(hint.width(), m_options.minWidth))));
+        const int own = m_panel->heightForWidth(w) > 0 ? m_panel->heightForWidth(w) : hint.height();
+        const int wanted = m_options.maxHeight > 0 ? m_options.maxHeight : own;
+        const int h = qMax(0, qMin(wanted, H - 2 * kInsetY));
+        m_panel->setGeometry((W - w) / 2, (H - h) / 2, w, h);
+    } else {
+        const int own = m_panel->heightForWidth(W) > 0 ? m_panel->heightForWidth(W) : hint.height();
+        const int wanted = m_options.sheetFraction > 0 ? int(std::lround(H * m_options.sheetFraction)) : own;
+        const int h = qMin(wanted, H * 9 / 10);
+        m_panel->setGeometry(0, H - h, W, h);
+    }
+    update();
+}
+
+bool OverlayHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Resize)
+        place();
+    return QDialog::eventFilter(watched, event);
+}
+
+bool OverlayHost::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::ShortcutOverride:
+        // Keys typed here are ours: the screen beneath acts on none of them.
+        if (m_window) {
+            e->accept();
+            return true;
+        }
+        break;
+    case QEvent::LayoutRequest:
+        place();
+        break;
+    default:
+        break;
+    }
+    return QDialog::event(e);
+}
+
+void OverlayHost::paintEvent(QPaintEvent*)
+{
+    if (!m_window)
+        return;
+    QPainter p(this);
+    p.fillRect(rect(), backdropColor());
+    // A soft shadow: rings of falling strength around the panel.
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF r = m_panel->geometry();
+    const bool sheet = m_options.placement == Placement::Sheet;
+    const qreal radius = sheet ? kSheetRadius : kCardRadius;
+    for (int i = kShadowSpread; i > 0; i -= 2) {
+        QPainterPath path;
+        path.addRoundedRect(r.adjusted(-i, -i + (sheet ? 0 : 4), i, i + 4), radius + i, radius + i);
+        p.fillPath(path, QColor(0, 0, 0, 6));
+    }
+}
+
+void OverlayHost::mousePressEvent(QMouseEvent* e)
+{
+    if (m_window && !m_panel->geometry().contains(e->position().toPoint())) {
+        if (m_options.closeOnBackdrop)
+            reject();
+        e->accept();
+        return;
+    }
+    QDialog::mousePressEvent(e);
+}
+
+void OverlayHost::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    place();
+    raise();
+    // Focus moves into the panel: the first entry or button that takes it.
+    QWidget* f = focusWidget();
+    if (!f || !isAncestorOf(f)) {
+        for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+            if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool OverlayHost::focusNextPrevChild(bool next)
+{
+    if (!m_window)
+        return QDialog::focusNextPrevChild(next);
+    // Tab cycles through the panel alone, never to the screen beneath.
+    QList<QWidget*> chain;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            chain.append(w);
+    }
+    if (chain.isEmpty())
+        return false;
+    const int at = chain.indexOf(QApplication::focusWidget());
+    const int n = int(chain.size());
+    const int to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+    chain.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
