@@ -31,6 +31,14 @@ public:
     // Makes `screen` the only entry of the stack.
     void pushAndClear(QWidget* screen);
 
+    // The shell's destinations, for pieces that must not build screens
+    // themselves (the drawer): a fresh dashboard alone on the stack, the
+    // sign-in screen alone, or the screen of a catalogue title pushed (the
+    // placeholder page for a title without one; "Dashboard" is the dashboard).
+    void openDashboard();
+    void openSignIn();
+    void openTitle(const QString& title);
+
     bool canPop() const { return count() > 1; }
     QWidget* top() const { return count() ? widget(count() - 1) : nullptr; }
     QList<QWidget*> screens() const;

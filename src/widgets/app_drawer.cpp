@@ -5,14 +5,11 @@
 #include "app/theme.h"
 #include "platform/cloud_client.h"
 #include "services/preferences.h"
-#include "views/core/login_screen.h"
-#include "views/core/main_layout.h"
 #include "widgets/branch_switcher.h"
 #include "widgets/breakpoints.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/notice.h"
-#include "widgets/placeholder_screen.h"
 #include "widgets/spinner.h"
 
 #include <QCoreApplication>
@@ -63,7 +60,7 @@ QUrl AppDrawerState::pictureAddress(const QString& pic)
 
 // ---- profile picture -------------------------------------------------------
 
-class ProfileAvatar : public QWidget {
+class AppDrawer::ProfileAvatar : public QWidget {
 public:
     explicit ProfileAvatar(bool hasPicture, QWidget* parent) : QWidget(parent), m_expectPicture(hasPicture)
     {
@@ -165,12 +162,6 @@ AppDrawer::AppDrawer(const QString& currentRoute, QWidget* parent) : QWidget(par
     m_menu->setWidgetResizable(true);
     m_menu->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_menu->setFrameShape(QFrame::NoFrame);
-    m_menu->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
-        "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-                              .arg(Theme::rgba(Theme::withAlpha(Theme::mutedText(), 0.45))));
     auto* list = new QWidget(m_menu);
     list->setObjectName(QStringLiteral("drawerMenuList"));
     auto* items = new QVBoxLayout(list);
@@ -405,12 +396,7 @@ void AppDrawer::nav(const QString& title)
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         return;
-    if (title == QLatin1String("Dashboard")) {
-        navigator->pushAndClear(new MainLayout);
-        return;
-    }
-    QWidget* screen = ScreenCatalogue::make(title);
-    navigator->push(screen ? screen : new PlaceholderScreen(title));
+    navigator->openTitle(title);
 }
 
 void AppDrawer::logout()
@@ -420,7 +406,7 @@ void AppDrawer::logout()
         return;
     Navigator* navigator = Navigator::root() ? Navigator::root() : Navigator::of(this);
     if (navigator)
-        navigator->pushAndClear(new LoginScreen);
+        navigator->openSignIn();
 }
 
 void AppDrawer::showBranchSwitcher()
@@ -446,7 +432,7 @@ void AppDrawer::changeBranch(qint64 id, const QString& name)
                 Preferences::setString(QString::fromLatin1(PrefKeys::activeBranchName), name)) {
                 if (self) {
                     if (Navigator* navigator = Navigator::of(self))
-                        navigator->pushAndClear(new MainLayout);
+                        navigator->openDashboard();
                 }
                 return;
             }

@@ -9,7 +9,6 @@
 
 class QLabel;
 class QScrollArea;
-class ProfileAvatar;
 
 // What the drawer shows about the signed-in user and the active branch,
 // read from the preferences when the drawer is made.
@@ -68,6 +67,7 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    class ProfileAvatar;
     QWidget* buildHeader(bool dark);
     QWidget* buildSection(const QString& caption, const QList<QPair<QString, QString>>& items, bool dark);
     QWidget* buildMenuItem(const QString& title, const QString& icon, bool dark);
