@@ -1,6 +1,7 @@
-#include "views/masters/catalogue_widgets.h"
+#include "widgets/catalogue_widgets.h"
 
 #include "app/theme.h"
+
 #include "widgets/form_frame.h"
 
 #include <QCheckBox>
@@ -13,16 +14,12 @@ QFrame* CatalogueWidgets::formCard(const QString& heading, QVBoxLayout** column)
 {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("formCard"));
-    card->setStyleSheet(QStringLiteral("#formCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(Theme::rgba(Theme::surface()), Theme::rgba(Theme::border())));
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(20, 16, 20, 16);
     col->setSpacing(12);
     if (!heading.isEmpty()) {
         auto* title = new QLabel(heading, card);
         title->setObjectName(QStringLiteral("sectionHeading"));
-        title->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 700; border: none; background: transparent;")
-                                 .arg(Theme::rgba(Theme::textColor())));
         col->addWidget(title);
     }
     if (column)
@@ -56,10 +53,10 @@ QWidget* CatalogueWidgets::statusSwitch(const QString& name, const QString& titl
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* heading = new QLabel(title, line);
-    heading->setStyleSheet(QStringLiteral("font-weight: 600; color: %1; border: none;").arg(Theme::rgba(Theme::textColor())));
+    heading->setProperty("role", QStringLiteral("switchTitle"));
     auto* subtitle = new QLabel(on ? onText : offText, line);
     subtitle->setObjectName(name + QStringLiteral("Subtitle"));
-    subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; border: none;").arg(Theme::rgba(Theme::mutedText())));
+    subtitle->setProperty("role", QStringLiteral("switchSubtitle"));
     texts->addWidget(heading);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
@@ -67,11 +64,8 @@ QWidget* CatalogueWidgets::statusSwitch(const QString& name, const QString& titl
     check->setObjectName(name);
     check->setChecked(on);
     check->setCursor(Qt::PointingHandCursor);
-    // Drawn as a switch: a rounded track with the brand colour when on.
-    check->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 44px; height: 24px; border-radius: 12px;"
-                                        " background: %1; }"
-                                        " QCheckBox::indicator:checked { background: %2; }")
-                             .arg(Theme::rgba(Theme::border()), Theme::rgba(Brand::green)));
+    // Drawn as a switch (track and thumb) by the theme.
+    check->setProperty("role", QStringLiteral("switch"));
     row->addWidget(check);
     QObject::connect(check, &QCheckBox::toggled, subtitle,
                      [subtitle, onText, offText](bool checked) { subtitle->setText(checked ? onText : offText); });

@@ -6,7 +6,7 @@
 #include "services/local_db_service.h"
 #include "services/product_service.h"
 #include "views/masters/brand_dialog.h"
-#include "views/masters/catalogue_widgets.h"
+#include "widgets/catalogue_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/notice.h"
 #include "widgets/register_frame.h"

@@ -4,7 +4,7 @@
 #include "services/api_service.h"
 #include "services/local_db_service.h"
 #include "services/product_service.h"
-#include "views/masters/catalogue_widgets.h"
+#include "widgets/catalogue_widgets.h"
 #include "views/masters/category_form_screen.h"
 #include "widgets/form_frame.h"
 #include "widgets/register_frame.h"

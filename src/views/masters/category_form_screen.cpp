@@ -1,7 +1,7 @@
 #include "views/masters/category_form_screen.h"
 
 #include "services/api_service.h"
-#include "views/masters/catalogue_widgets.h"
+#include "widgets/catalogue_widgets.h"
 #include "views/masters/categories_screen.h"
 #include "widgets/form_frame.h"
 

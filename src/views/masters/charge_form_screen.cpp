@@ -2,7 +2,7 @@
 
 #include "services/api_service.h"
 #include "services/product_service.h"
-#include "views/masters/catalogue_widgets.h"
+#include "widgets/catalogue_widgets.h"
 #include "views/masters/charges_screen.h"
 #include "widgets/form_frame.h"
 

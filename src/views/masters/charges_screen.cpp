@@ -3,7 +3,7 @@
 #include "app/theme.h"
 #include "services/api_service.h"
 #include "services/format.h"
-#include "views/masters/catalogue_widgets.h"
+#include "widgets/catalogue_widgets.h"
 #include "views/masters/charge_form_screen.h"
 #include "widgets/form_frame.h"
 #include "widgets/register_frame.h"

@@ -3,7 +3,7 @@
 #include "app/theme.h"
 #include "services/api_service.h"
 #include "services/product_service.h"
-#include "views/masters/catalogue_widgets.h"
+#include "widgets/catalogue_widgets.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/form_frame.h"
 #include "widgets/responsive_layout.h"

@@ -5,7 +5,7 @@
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/product_service.h"
-#include "views/masters/catalogue_widgets.h"
+#include "widgets/catalogue_widgets.h"
 #include "views/masters/godown_form_screen.h"
 #include "widgets/form_frame.h"
 #include "widgets/register_frame.h"

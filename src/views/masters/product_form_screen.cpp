@@ -7,7 +7,7 @@
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
-#include "views/masters/catalogue_widgets.h"
+#include "widgets/catalogue_widgets.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/form_frame.h"
 #include "widgets/icons.h"
