@@ -85,14 +85,26 @@ QString Theme::appStyleSheet()
     const bool dark = isDark();
     const QString bg = rgba(background());
     const QString fg = rgba(textColor());
-    const QString fieldBg = dark ? rgba(Brand::darkSurface) : QStringLiteral("white");
+    // One fill for every entry and drop-down: the surface colour.
+    const QString fieldBg = rgba(surface());
     const QString fieldBorder = dark ? rgba(withAlpha(Qt::white, 0.10)) : QStringLiteral("#E0E0E0");
-    const QString cardBg = dark ? rgba(Brand::darkSurface) : QStringLiteral("white");
+    const QString cardBg = rgba(surface());
     const QString cardBorder = dark ? rgba(withAlpha(Qt::white, 0.10)) : QStringLiteral("#EEEEEE");
     const QString popupBg = dark ? rgba(Brand::darkCard) : QStringLiteral("white");
+    const QString muted = rgba(mutedText());
+    const QString hover = dark ? rgba(withAlpha(Qt::white, 0.08)) : rgba(withAlpha(Brand::text, 0.06));
+    const QString pressed = dark ? rgba(withAlpha(Qt::white, 0.14)) : rgba(withAlpha(Brand::text, 0.10));
+    const QString handle = rgba(withAlpha(mutedText(), 0.45));
+    const QString handleHover = rgba(withAlpha(mutedText(), 0.75));
+    const QString chevron = dark ? QStringLiteral(":/assets/images/controls/chevron_dark.svg")
+                                 : QStringLiteral(":/assets/images/controls/chevron_light.svg");
+    const QString switchOff = dark ? QStringLiteral(":/assets/images/controls/switch_off_dark.svg")
+                                   : QStringLiteral(":/assets/images/controls/switch_off_light.svg");
+    const int bar = scrollBarThickness;
     QString css = QStringLiteral(R"(
 QWidget { color: %2; font-size: 13px; }
 QWidget#screenPage, QStackedWidget#navigator, QMainWindow, QDialog { background: %1; }
+OverlayHost { background: transparent; border: none; }
 QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QDateEdit, QSpinBox, QDoubleSpinBox {
   background: %3; border: 1px solid %4; border-radius: 8px; padding: 7px 10px; color: %2;
   selection-background-color: #7BAE37;
@@ -102,7 +114,18 @@ QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QDateEd
 }
 QLineEdit[error="true"], QComboBox[error="true"] { border: 1.5px solid #EF4444; }
 QLabel#fieldError { color: #EF4444; font-size: 11px; }
-QComboBox QAbstractItemView { background: %7; color: %2; selection-background-color: rgba(123,174,55,60); }
+QComboBox, QDateEdit { padding-right: 30px; }
+QComboBox:editable, QComboBox:!editable, QComboBox::drop-down:editable, QComboBox:!editable:on { background: %3; }
+QComboBox::drop-down, QDateEdit::drop-down {
+  subcontrol-origin: padding; subcontrol-position: center right; width: 28px;
+  border: none; background: transparent;
+}
+QComboBox::down-arrow, QDateEdit::down-arrow { image: url(%12); width: 12px; height: 12px; }
+QComboBox::down-arrow:disabled, QDateEdit::down-arrow:disabled { image: url(%12); }
+QComboBox QAbstractItemView {
+  background: %7; color: %2; border: 1px solid %6; border-radius: 8px; padding: 4px; outline: none;
+  selection-background-color: rgba(123,174,55,60); selection-color: %2;
+}
 QFrame#card { background: %5; border: 1px solid %6; border-radius: 12px; }
 QPushButton {
   background: #7BAE37; color: white; border: none; border-radius: 8px; padding: 8px 16px; font-weight: 600;
@@ -110,22 +133,64 @@ QPushButton {
 QPushButton:hover { background: #6E9C31; }
 QPushButton:disabled { background: rgba(123,174,55,128); color: rgba(255,255,255,200); }
 QPushButton[flat="true"], QToolButton { background: transparent; color: %2; }
-QPushButton#dangerButton { background: #EF4444; color: white; }
+QPushButton:focus, QToolButton:focus { outline: none; }
+QPushButton#dangerButton, QPushButton[variant="danger"] { background: #EF4444; color: white; }
+QPushButton[variant="danger"]:hover { background: #DC2626; }
 QPushButton#textButton { background: transparent; color: #7BAE37; }
+QPushButton[variant="text"] { background: transparent; color: %2; }
+QPushButton[variant="text"]:hover { background: %9; }
+QToolButton { border: none; border-radius: 8px; padding: 2px; }
+QToolButton:hover { background: %9; }
+QToolButton:pressed { background: %10; }
 QTableView, QTableWidget, QListView, QListWidget, QTreeView {
   background: %5; alternate-background-color: %1; border: 1px solid %6; border-radius: 12px;
   gridline-color: %6; color: %2; selection-background-color: rgba(123,174,55,50); selection-color: %2;
 }
+QHeaderView { background: transparent; border: none; }
 QHeaderView::section { background: %5; color: %8; border: none; border-bottom: 1px solid %6; padding: 8px; font-weight: 700; }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
+QScrollBar:vertical { width: %15px; background: transparent; border: none; margin: 2px 0; }
+QScrollBar:horizontal { height: %15px; background: transparent; border: none; margin: 0 2px; }
+QScrollBar::handle:vertical { background: %11; border-radius: 4px; min-height: 32px; margin: 0 2px; }
+QScrollBar::handle:horizontal { background: %11; border-radius: 4px; min-width: 32px; margin: 2px 0; }
+QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %14; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+QAbstractScrollArea::corner { background: transparent; }
 QMenuBar { background: %5; color: %2; }
 QMenuBar::item:selected { background: rgba(123,174,55,40); }
 QMenu { background: %7; color: %2; border: 1px solid %6; }
 QMenu::item:selected { background: rgba(123,174,55,50); }
 QToolTip { background: %7; color: %2; border: 1px solid %6; }
+QCheckBox[role="switch"] { spacing: 0; background: transparent; }
+QCheckBox[role="switch"]::indicator { width: 44px; height: 24px; image: url(%13); }
+QCheckBox[role="switch"]::indicator:checked { image: url(:/assets/images/controls/switch_on.svg); }
+QCheckBox[role="switch"]::indicator:checked:disabled { image: url(:/assets/images/controls/switch_on_disabled.svg); }
+QLabel[role="switchTitle"] { font-weight: 600; background: transparent; border: none; }
+QLabel[role="switchSubtitle"] { font-size: 12px; color: %8; background: transparent; border: none; }
+QFrame#formCard { background: %5; border: 1px solid %6; border-radius: 12px; }
+QFrame#formCard QLabel { border: none; background: transparent; }
+QLabel#sectionHeading { font-size: 16px; font-weight: 700; }
+QFrame#overlayPanel { background: %7; border: 1px solid %6; border-radius: 16px; }
+QFrame#overlayPanel[placement="sheet"] {
+  border-top-left-radius: 24px; border-top-right-radius: 24px;
+  border-bottom-left-radius: 0; border-bottom-right-radius: 0; border-bottom: none;
+}
+QFrame#overlayPanel QLabel { background: transparent; border: none; }
+QLabel#dialogTitle { font-size: 18px; font-weight: 700; }
+QWidget[role="pill"] { background: rgba(255,255,255,51); border-radius: %16px; }
+QWidget[role="pill"] QLabel, QWidget[role="pill"] QPushButton { background: transparent; color: white; border: none; }
+QLabel[role="chip"] {
+  border-radius: %17px; padding: 0 14px; font-size: 12px; font-weight: 700; color: #7BAE37; background: %18;
+}
 )")
-                      .arg(bg, fg, fieldBg, fieldBorder, cardBg, cardBorder, popupBg, rgba(mutedText()));
+                      .arg(bg, fg, fieldBg, fieldBorder, cardBg, cardBorder, popupBg, muted, hover)
+                      .arg(pressed, handle, chevron, switchOff, handleHover)
+                      .arg(bar)
+                      .arg(pillHeight / 2)
+                      .arg(chipHeight / 2)
+                      .arg(dark ? rgba(withAlpha(Qt::white, 0.08)) : QStringLiteral("#F1F5F9"));
     return css;
 }
 

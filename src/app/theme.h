@@ -52,6 +52,11 @@ private:
 };
 
 namespace Theme {
+// Sizes the style sheet draws with; a pill or chip must be exactly this high
+// for its ends to be round (a corner radius above half the height is dropped).
+inline constexpr int scrollBarThickness = 8;
+inline constexpr int pillHeight = 32; // the header's layout switch
+inline constexpr int chipHeight = 28; // the financial-year chip
 bool isDark();
 QColor background();      // page background
 QColor surface();         // cards, dialogs

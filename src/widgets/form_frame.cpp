@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -142,7 +143,8 @@ void PickBox::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool error = property("error").toBool();
-    const QColor fill = Theme::isDark() ? Theme::card() : QColor(Qt::white);
+    // The same fill and chevron as an entry and a drop-down.
+    const QColor fill = Theme::surface();
     const QColor edge = error ? Brand::red : (hasFocus() ? Brand::green : Theme::border());
     p.setPen(QPen(edge, error || hasFocus() ? 1.5 : 1.0));
     p.setBrush(fill);
@@ -152,7 +154,9 @@ void PickBox::paintEvent(QPaintEvent*)
         p.drawPixmap(x, (height() - 20) / 2, Icons::pixmap(m_icon, Brand::green, 20));
         x += 28;
     }
-    p.drawPixmap(width() - 30, (height() - 20) / 2, Icons::pixmap(QStringLiteral("arrow_drop_down"), Theme::mutedText(), 20));
+    const QIcon chevron(Theme::isDark() ? QStringLiteral(":/assets/images/controls/chevron_dark.svg")
+                                        : QStringLiteral(":/assets/images/controls/chevron_light.svg"));
+    chevron.paint(&p, QRect(width() - 28 + 8, (height() - 12) / 2, 12, 12));
     // The box reads as an entry, not as a button: regular weight.
     QFont f = font();
     f.setWeight(QFont::Normal);

@@ -8,20 +8,19 @@ namespace {
 QString family()
 {
     static const QString name = [] {
-        const char* paths[] = {"/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"};
-        for (const char* p : paths) {
-            const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(p));
-            if (id >= 0) {
-                const QStringList families = QFontDatabase::applicationFontFamilies(id);
-                if (!families.isEmpty())
-                    return families.first();
-            }
-        }
-        return QString();
+        // From the program's own resources: the font need not be installed.
+        const int id = QFontDatabase::addApplicationFont(Icons::fontResource());
+        const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+        return families.isEmpty() ? QString() : families.first();
     }();
     return name;
 }
 } // namespace
+
+QString Icons::fontResource()
+{
+    return QStringLiteral(":/assets/fonts/MaterialIcons-Regular.ttf");
+}
 
 bool Icons::available()
 {

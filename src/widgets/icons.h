@@ -6,9 +6,11 @@
 #include <QPixmap>
 #include <QString>
 
-// Material Design icons, drawn from the system's Material icon font by
-// ligature name ("home", "account_balance_wallet", ...).
+// Material Design icons, drawn from the Material icon font built into the
+// program's resources, by ligature name ("home", "account_balance_wallet", ...).
 namespace Icons {
+// Where the font is loaded from.
+QString fontResource();
 QFont font(int pixelSize);
 bool available();
 QPixmap pixmap(const QString& name, const QColor& color, int size);

@@ -30,6 +30,7 @@ public:
         const int height = qMax(48, sizeHint().height());
         setGeometry(24, w->height() - 24 - height, qMax(width, 100), height);
         raise();
+        emit NoticeBoard::instance().changed(w);
     }
 
 protected:
@@ -38,6 +39,12 @@ protected:
         if (o == parentWidget() && e->type() == QEvent::Resize)
             place();
         return false;
+    }
+    void hideEvent(QHideEvent*) override
+    {
+        // Only a hide of the notice itself: not its window closing.
+        if (isHidden())
+            emit NoticeBoard::instance().changed(parentWidget());
     }
 };
 
@@ -63,7 +70,10 @@ void Notice::show(QWidget* anchor, const QString& text, NoticeKind kind, int ms)
         return;
     QWidget* window = anchor->window();
     for (QWidget* old : window->findChildren<QWidget*>(QStringLiteral("notice"), Qt::FindDirectChildrenOnly))
+    {
+        old->hide();
         old->deleteLater();
+    }
 
     auto* bar = new NoticeBar(window);
     bar->setStyleSheet(QStringLiteral("#notice { background: %1; border-radius: 8px; }"
@@ -83,11 +93,31 @@ void Notice::show(QWidget* anchor, const QString& text, NoticeKind kind, int ms)
     lay->addWidget(label, 1);
     bar->place();
     bar->show();
+    emit NoticeBoard::instance().changed(window);
     QPointer<QWidget> guard(bar);
     QTimer::singleShot(ms, bar, [guard] {
-        if (guard)
+        if (guard) {
+            guard->hide();
             guard->deleteLater();
+        }
     });
+}
+
+std::optional<QRect> Notice::shownGeometry(const QWidget* window)
+{
+    if (!window)
+        return std::nullopt;
+    for (const QWidget* bar : window->findChildren<QWidget*>(QStringLiteral("notice"), Qt::FindDirectChildrenOnly)) {
+        if (bar->isVisible())
+            return bar->geometry();
+    }
+    return std::nullopt;
+}
+
+NoticeBoard& NoticeBoard::instance()
+{
+    static NoticeBoard board;
+    return board;
 }
 
 Notice::Record Notice::last()

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QObject>
+#include <QRect>
 #include <QString>
+
+#include <optional>
 
 class QWidget;
 
@@ -21,6 +25,9 @@ void show(QWidget* anchor, const QString& text, NoticeKind kind = NoticeKind::In
 inline void error(QWidget* anchor, const QString& text) { show(anchor, text, NoticeKind::Error); }
 inline void success(QWidget* anchor, const QString& text) { show(anchor, text, NoticeKind::Success); }
 QColor colorOf(NoticeKind kind);
+// Where the notice now shown at the foot of `window` sits, in the window's
+// coordinates; nullopt when none shows.
+std::optional<QRect> shownGeometry(const QWidget* window);
 
 // The most recent notice of the run, for tests and diagnostics.
 struct Record {
@@ -31,3 +38,13 @@ struct Record {
 Record last();
 void resetLast();
 } // namespace Notice
+
+// Tells when a notice appears at, moves along or leaves the foot of a window,
+// so that what floats there (the floating button) can make way.
+class NoticeBoard : public QObject {
+    Q_OBJECT
+public:
+    static NoticeBoard& instance();
+signals:
+    void changed(QWidget* window);
+};

@@ -5,6 +5,7 @@
 #include "widgets/app_drawer.h"
 #include "widgets/breakpoints.h"
 #include "widgets/custom_app_bar.h"
+#include "widgets/notice.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -31,6 +32,11 @@ ResponsiveLayout::ResponsiveLayout(QWidget* body, const QString& currentRoute, C
     if (m_fab) {
         m_fab->setParent(this);
         m_fab->raise();
+        // The button rises above a notice at the foot of the window.
+        connect(&NoticeBoard::instance(), &NoticeBoard::changed, this, [this](QWidget* w) {
+            if (w == window())
+                placeFloating();
+        });
     }
     // Until the frame is laid out, the window's width is the best guess of
     // the width it will get; building for it spares a second drawer.
@@ -105,7 +111,12 @@ void ResponsiveLayout::placeFloating()
         return;
     m_fab->adjustSize();
     const QSize s = m_fab->sizeHint();
-    m_fab->setGeometry(width() - s.width() - 16, height() - s.height() - 16, s.width(), s.height());
+    int bottom = height() - 16;
+    if (const auto notice = Notice::shownGeometry(window()); notice) {
+        const int noticeTop = mapFrom(window(), notice->topLeft()).y();
+        bottom = qMin(bottom, noticeTop - 12);
+    }
+    m_fab->setGeometry(width() - s.width() - 16, bottom - s.height(), s.width(), s.height());
     // Under an open overlay drawer, above everything else.
     if (!isDrawerOpen())
         m_fab->raise();

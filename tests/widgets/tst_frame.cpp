@@ -3,6 +3,7 @@
 #include "widgets/app_drawer.h"
 #include "widgets/breakpoints.h"
 #include "widgets/custom_app_bar.h"
+#include "widgets/notice.h"
 #include "widgets/placeholder_screen.h"
 #include "widgets/responsive_layout.h"
 
@@ -269,6 +270,27 @@ private slots:
         QVERIFY(fab->isVisible());
         QCOMPARE(fab->geometry().right(), width - 16 - 1);
         QCOMPARE(fab->geometry().bottom(), 700 - 16 - 1);
+        settle();
+    }
+
+    void floatingButtonRisesAboveANotice()
+    {
+        TestEnv env;
+        auto* fab = new QPushButton(QStringLiteral("+ New"));
+        std::unique_ptr<ResponsiveLayout> page(framedPage(QStringLiteral("Quotations"), nullptr, fab));
+        page->resize(1200, 700);
+        page->show();
+        const QRect resting = fab->geometry();
+        Notice::show(page.get(), QStringLiteral("Saved"), NoticeKind::Success, 200);
+        auto* notice = page->findChild<QWidget*>(QStringLiteral("notice"), Qt::FindDirectChildrenOnly);
+        QVERIFY(notice && notice->isVisible());
+        // Above the notice, never over it, and still at the right edge.
+        QVERIFY(fab->geometry().bottom() < notice->geometry().top());
+        QCOMPARE(fab->geometry().right(), resting.right());
+        // It follows the notice when the window resizes, and comes back down once it goes.
+        page->resize(1000, 600);
+        QVERIFY(fab->geometry().bottom() < notice->geometry().top());
+        QTRY_COMPARE(fab->geometry().bottom(), 600 - 16 - 1);
         settle();
     }
 

@@ -2,6 +2,8 @@
 
 #include "app/theme.h"
 #include "views/masters/brand_dialog.h"
+#include "widgets/dialogs.h"
+#include "widgets/searchable_list_modal.h"
 #include "views/masters/brands_screen.h"
 #include "views/masters/categories_screen.h"
 #include "views/masters/category_form_screen.h"
@@ -110,26 +112,42 @@ KESTRO_GALLERY({.name = "category_form_edit",
                 .make = [] { return new CategoryFormScreen(Row{{"id", 1}, {"name", "Rice Grains"}, {"type", "Raw_Crop"}}); }});
 
 KESTRO_GALLERY({.name = "brands", .make = [] { return new BrandsScreen; }, .sizes = kSizes, .seed = seedCatalogue});
-// The dialog drawn in place, over the page background, so the picture shows it.
-static QWidget* brandDialogPage(std::optional<Row> brand)
-{
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("dialogPage"));
-    page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(QStringLiteral("#dialogPage { background: %1; }").arg(Theme::rgba(Theme::background())));
-    auto* lay = new QVBoxLayout(page);
-    auto* dialog = new BrandDialog(std::move(brand), {}, nullptr);
-    dialog->setWindowFlags(Qt::Widget);
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    lay->addWidget(dialog, 0, Qt::AlignCenter);
-    return page;
-}
-KESTRO_GALLERY({.name = "brand_dialog", .make = [] {
-                    return brandDialogPage(Row{{"id", 1}, {"name", "Blue Leaf"}, {"description", "Premium leaf tea"}});
+// The dialogs and the pick-list as the user meets them: drawn over the
+// register or form in the window, with the dimmed backdrop.
+KESTRO_GALLERY({.name = "brand_dialog",
+                .make = [] { return new BrandsScreen; },
+                .sizes = kSizes,
+                .seed = seedCatalogue,
+                .prepare = [](QWidget* s) {
+                    static_cast<BrandsScreen*>(s)->showBrandDialog(
+                        Row{{"id", 1}, {"name", "Blue Leaf"}, {"description", "Premium leaf tea"}});
                 }});
 KESTRO_GALLERY({.name = "brand_dialog_checks",
-                .make = [] { return brandDialogPage(std::nullopt); },
-                .prepare = [](QWidget* s) { clickSave(s, "save"); }});
+                .make = [] { return new BrandsScreen; },
+                .prepare = [](QWidget* s) {
+                    static_cast<BrandsScreen*>(s)->showBrandDialog();
+                    clickSave(s->window(), "save");
+                }});
+KESTRO_GALLERY({.name = "brand_delete_confirm",
+                .make = [] { return new BrandsScreen; },
+                .sizes = kSizes,
+                .seed = seedCatalogue,
+                .prepare = [](QWidget* s) {
+                    Dialogs::confirm(s, QStringLiteral("Delete Brand"),
+                                     QStringLiteral("Are you sure you want to delete this brand?"),
+                                     QStringLiteral("Delete"), true, {});
+                }});
+KESTRO_GALLERY({.name = "product_form_pick_list",
+                .make = [] { return new ProductFormScreen; },
+                .sizes = kSizes,
+                .prepare = [](QWidget* s) {
+                    Rows items;
+                    for (const char* name : {"Basmati Rice", "Sona Masoori", "Wheat Flour", "Toor Dal", "Sugar"})
+                        items.append(Row{{"id", items.size() + 1}, {"name", QString::fromLatin1(name)}});
+                    SearchableListModal::show(s, {.title = QStringLiteral("Select Category"),
+                                                  .items = items,
+                                                  .isDesktop = SearchableListModal::isDesktopFor(s)});
+                }});
 
 KESTRO_GALLERY({.name = "godowns", .make = [] { return new GodownsScreen; }, .sizes = kSizes, .seed = seedCatalogue});
 KESTRO_GALLERY({.name = "godowns_empty", .make = [] { return new GodownsScreen; }});

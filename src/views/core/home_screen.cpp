@@ -13,6 +13,7 @@
 #include <QDebug>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -127,6 +128,56 @@ QLabel* makeLabel(const QString& content, int px, int weight, const QColor& colo
                          .arg(weight));
     return l;
 }
+
+// The stat card's caption type (as its style sheet sets it), to measure titles.
+QFont statCardTitleFont()
+{
+    QFont f;
+    f.setPixelSize(13);
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+// The four stat cards: one row when every card has room for its whole title,
+// else two by two, else one above the other.
+class StatCardGrid : public QWidget {
+public:
+    StatCardGrid(const QList<QWidget*>& cards, int cardWidthForTitle) : m_cards(cards), m_cardWidth(cardWidthForTitle)
+    {
+        m_grid = new QGridLayout(this);
+        m_grid->setContentsMargins(0, 0, 0, 0);
+        m_grid->setSpacing(kGap);
+        arrange(int(m_cards.size()));
+    }
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        const int n = int(m_cards.size());
+        const auto fits = [this](int columns) { return width() >= columns * m_cardWidth + (columns - 1) * kGap; };
+        arrange(fits(n) ? n : fits(2) ? 2 : 1);
+    }
+
+private:
+    static constexpr int kGap = 16;
+    void arrange(int columns)
+    {
+        if (columns == m_columns)
+            return;
+        m_columns = columns;
+        for (QWidget* card : std::as_const(m_cards))
+            m_grid->removeWidget(card);
+        for (int i = 0; i < m_cards.size(); ++i)
+            m_grid->addWidget(m_cards.at(i), i / columns, i % columns);
+        for (int c = 0; c < m_cards.size(); ++c)
+            m_grid->setColumnStretch(c, c < columns ? 1 : 0);
+    }
+
+    QList<QWidget*> m_cards;
+    int m_cardWidth;
+    int m_columns = 0;
+    QGridLayout* m_grid;
+};
 
 // A label that cuts its text with an ellipsis instead of widening its card.
 class ElidedLabel : public QLabel {
@@ -457,10 +508,8 @@ QWidget* HomeScreen::buildDashboard(const QVariantMap& d)
     header->addSpacing(8);
     auto* chip = new QLabel(year);
     chip->setObjectName(QStringLiteral("financialYear"));
-    chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 14px; padding: 6px 14px; "
-                                       "font-size: 12px; font-weight: 700;")
-                            .arg(Theme::rgba(Brand::green),
-                                 Theme::rgba(dark ? Theme::withAlpha(paleSlate, 0.10) : paleSlate)));
+    chip->setProperty("role", QStringLiteral("chip"));
+    chip->setFixedHeight(Theme::chipHeight);
     header->addWidget(chip, 0, Qt::AlignVCenter);
     col->addLayout(header);
     col->addSpacing(32);
@@ -573,30 +622,31 @@ QWidget* HomeScreen::buildHeroCard(const QVariantMap& kpi)
 
 QWidget* HomeScreen::buildKPIGrid(const QVariantMap& kpi, bool dark)
 {
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("kpiGrid"));
-    auto* lay = new QHBoxLayout(row);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(16);
-    struct Spec {
+    struct StatCard {
         const char* title;
         const char* key;
         const char* icon;
         QColor accent;
     };
-    const Spec specs[] = {
+    const StatCard cards[] = {
         {"Total Sales", "total_sales", "trending_up", Brand::emerald},
         {"Total Purchases", "total_purchases", "shopping_cart", Brand::green},
         {"Receivable (Market)", "total_receivable", "arrow_downward", Brand::emerald},
         {"Payable (Market)", "total_payable", "arrow_upward", Brand::red},
     };
-    for (const Spec& s : specs) {
+    QList<QWidget*> built;
+    int widest = 0;
+    for (const StatCard& s : cards) {
         const QString key = QString::fromLatin1(s.key);
-        lay->addWidget(buildMiniCard(QString::fromLatin1(s.title), key, HomeScreenState::fmt(kpi.value(key)),
-                                     QString::fromLatin1(s.icon), s.accent, dark),
-                       1);
+        const QString title = QString::fromLatin1(s.title);
+        built.append(buildMiniCard(title, key, HomeScreenState::fmt(kpi.value(key)), QString::fromLatin1(s.icon),
+                                   s.accent, dark));
+        widest = qMax(widest, QFontMetrics(statCardTitleFont()).horizontalAdvance(title));
     }
-    return row;
+    // Card margins, the icon square and the gap beside it, and a little air.
+    auto* grid = new StatCardGrid(built, widest + 16 * 2 + 32 + 8 + 8);
+    grid->setObjectName(QStringLiteral("kpiGrid"));
+    return grid;
 }
 
 QWidget* HomeScreen::buildMiniCard(const QString& title, const QString& objectName, const QString& amount,

@@ -134,13 +134,12 @@ void MainLayout::build()
 
 void MainLayout::buildDesktop()
 {
-    const bool dark = Theme::isDark();
     auto* col = new QVBoxLayout(m_root);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     col->addWidget(buildHeader());
     if (m_state.isTopMenuMode) {
-        col->addWidget(buildDesktopTopMenuBar(dark));
+        col->addWidget(buildDesktopTopMenuBar());
         auto* line = new QWidget(m_root);
         line->setObjectName(QStringLiteral("menuDivider"));
         line->setFixedHeight(1);
@@ -197,34 +196,34 @@ QWidget* MainLayout::buildHeader()
 
     auto* pill = new QWidget(header);
     pill->setObjectName(QStringLiteral("layoutSwitch"));
+    pill->setProperty("role", QStringLiteral("pill"));
     pill->setAttribute(Qt::WA_StyledBackground);
-    pill->setStyleSheet(QStringLiteral("#layoutSwitch { background: rgba(255,255,255,51); border-radius: 16px; }"));
+    pill->setFixedHeight(Theme::pillHeight);
     auto* pillRow = new QHBoxLayout(pill);
-    pillRow->setContentsMargins(14, 4, 10, 4);
+    pillRow->setContentsMargins(14, 0, 10, 0);
     pillRow->setSpacing(2);
     auto* label = new QLabel(QStringLiteral("Layout: "), pill);
     label->setObjectName(QStringLiteral("layoutLabel"));
-    label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,217); font-size: 13px; background: transparent;"));
     pillRow->addWidget(label);
     auto* mode = new QPushButton(modeName(), pill);
     mode->setObjectName(QStringLiteral("layoutMode"));
     mode->setCursor(Qt::PointingHandCursor);
     mode->setFlat(true);
-    mode->setStyleSheet(QStringLiteral("QPushButton { color: white; font-size: 13px; font-weight: 800; background: "
-                                       "transparent; border: none; padding: 2px 2px; }"
-                                       "QPushButton:hover { text-decoration: underline; background: transparent; }"));
+    // Reached by Tab, but a click leaves no focus frame behind.
+    mode->setFocusPolicy(Qt::TabFocus);
+    mode->setStyleSheet(QStringLiteral("QPushButton { font-size: 13px; font-weight: 800; padding: 2px 2px; }"
+                                       "QPushButton:hover { text-decoration: underline; }"));
     connect(mode, &QPushButton::clicked, this, &MainLayout::toggleLayoutMode);
     pillRow->addWidget(mode);
     auto* swap = new QLabel(pill);
     swap->setObjectName(QStringLiteral("swapIcon"));
     swap->setPixmap(Icons::pixmap(QStringLiteral("swap_horiz"), Qt::white, 18));
-    swap->setStyleSheet(QStringLiteral("background: transparent;"));
     pillRow->addWidget(swap);
     row->addWidget(pill, 0, Qt::AlignVCenter);
     return header;
 }
 
-QWidget* MainLayout::buildDesktopTopMenuBar(bool dark)
+QWidget* MainLayout::buildDesktopTopMenuBar()
 {
     auto* scroll = new QScrollArea(m_root);
     scroll->setObjectName(QStringLiteral("menuBarScroll"));
@@ -233,14 +232,8 @@ QWidget* MainLayout::buildDesktopTopMenuBar(bool dark)
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setAttribute(Qt::WA_StyledBackground);
-    const QString bg = dark ? Theme::rgba(Brand::darkSurface) : QStringLiteral("white");
-    scroll->setStyleSheet(
-        QStringLiteral("#menuBarScroll, #menuBarStrip { background: %1; }"
-                       "QScrollBar:horizontal { height: 6px; background: transparent; margin: 0; }"
-                       "QScrollBar::handle:horizontal { background: %2; border-radius: 3px; min-width: 32px; }"
-                       "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
-                       "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }")
-            .arg(bg, Theme::rgba(Theme::withAlpha(Theme::mutedText(), 0.45))));
+    scroll->setStyleSheet(QStringLiteral("#menuBarScroll, #menuBarStrip { background: %1; }")
+                              .arg(Theme::rgba(Theme::surface())));
 
     auto* strip = new QWidget(scroll);
     strip->setObjectName(QStringLiteral("menuBarStrip"));
@@ -270,7 +263,8 @@ QWidget* MainLayout::buildDesktopTopMenuBar(bool dark)
     row->addWidget(bar);
     row->addStretch(1);
     scroll->setWidget(strip);
-    scroll->setFixedHeight(bar->sizeHint().height() + 6);
+    // Room for the captions and, below them, the thin sideways scrollbar.
+    scroll->setFixedHeight(bar->sizeHint().height() + Theme::scrollBarThickness);
     m_menuBar = bar;
     m_menuScroll = scroll;
     return scroll;

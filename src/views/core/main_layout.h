@@ -73,7 +73,7 @@ private:
     void buildDesktop();
     void buildMobile();
     QWidget* buildHeader();
-    QWidget* buildDesktopTopMenuBar(bool dark);
+    QWidget* buildDesktopTopMenuBar();
     QWidget* buildBottomBar(bool dark);
     void nav(QWidget* screen);
     void clear();

@@ -121,6 +121,34 @@ private slots:
         QVERIFY(screen.findChild<QWidget*>("total_liquidity"));
     }
 
+    // Each stat card shows its whole title, whatever the width.
+    void statCardTitlesWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1280 window with the sidebar") << 1280 - 260;
+        QTest::newRow("full 1280") << 1280;
+        QTest::newRow("wide") << 1920;
+        QTest::newRow("phone") << 390;
+    }
+    void statCardTitlesWhole()
+    {
+        QFETCH(int, width);
+        TestEnv env;
+        seedBusiness(env);
+        HomeScreen screen;
+        screen.resize(width, 800);
+        screen.show();
+        QTRY_VERIFY(settled(screen));
+        QCoreApplication::processEvents();
+        for (const char* key : {"total_sales", "total_purchases", "total_receivable", "total_payable"}) {
+            auto* title = screen.findChild<QLabel*>(QString::fromLatin1(key) + QStringLiteral("Title"));
+            QVERIFY(title);
+            const int needs = title->fontMetrics().horizontalAdvance(title->text());
+            QVERIFY2(needs <= title->contentsRect().width(),
+                     qPrintable(QStringLiteral("%1 needs %2, has %3").arg(title->text()).arg(needs).arg(title->width())));
+        }
+    }
+
     void showsTheFigures()
     {
         TestEnv env;

@@ -1,3 +1,4 @@
+#include "app/theme.h"
 #include "services/preferences.h"
 #include "support/test_env.h"
 #include "views/core/main_layout.h"
@@ -132,8 +133,11 @@ private slots:
         MainLayout shell;
         shell.resize(1280, 720);
         shell.show();
+        QVERIFY(QTest::qWaitForWindowActive(&shell));
         click(shell.findChild<QPushButton*>(QStringLiteral("layoutMode")));
         QCOMPARE(layoutModeText(&shell), QStringLiteral("Top Menu"));
+        // A click leaves no focus frame on the switch.
+        QVERIFY(!shell.findChild<QPushButton*>(QStringLiteral("layoutMode"))->hasFocus());
         QVERIFY(shell.menuBar());
         QCOMPARE(Preferences::getBool(key(PrefKeys::isTopMenuMode)), std::optional<bool>(true));
         click(shell.findChild<QPushButton*>(QStringLiteral("layoutMode")));
@@ -202,6 +206,7 @@ private slots:
     void narrowDesktopScrollsTheMenuBarSideways()
     {
         TestEnv env;
+        Theme::apply();
         Preferences::setBool(key(PrefKeys::isTopMenuMode), true);
         MainLayout shell;
         shell.resize(900, 720);
@@ -218,6 +223,15 @@ private slots:
             QCOMPARE(g.y(), y);
             QVERIFY(bar->rect().contains(g));
         }
+        // The thin scrollbar sits below the captions, never over them.
+        QScrollBar* sideways = shell.menuScroll()->horizontalScrollBar();
+        QTRY_VERIFY(sideways->isVisible());
+        QCOMPARE(sideways->height(), Theme::scrollBarThickness);
+        const QRect barArea(bar->mapTo(shell.menuScroll(), QPoint(0, 0)), bar->size());
+        const QRect scrollArea(sideways->mapTo(shell.menuScroll(), QPoint(0, 0)), sideways->size());
+        QVERIFY(!barArea.intersects(scrollArea));
+        QVERIFY(shell.menuScroll()->viewport()->height() >= bar->height());
+        qApp->setStyleSheet(QString());
     }
 
     void everyMenuTitleOpensItsScreenAndClosingReturns_data()

@@ -1,0 +1,239 @@
+// What the theme's style sheet draws for the shared controls, checked on
+// their pixels in both themes.
+#include "app/theme.h"
+#include "widgets/catalogue_widgets.h"
+#include "widgets/icons.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+void useTheme(bool dark)
+{
+    ThemeManager::instance().setThemeMode(dark ? ThemeMode::Dark : ThemeMode::Light);
+    Theme::apply();
+}
+
+// Colours this close count as the same (antialiasing, alpha rounding).
+bool near(const QColor& a, const QColor& b, int tolerance = 6)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+QImage shotOf(QWidget* w)
+{
+    w->ensurePolished();
+    return w->grab().toImage();
+}
+
+// A page in the theme's background holding one control.
+struct Page {
+    QWidget window;
+    QVBoxLayout* lay;
+    Page()
+    {
+        window.setObjectName(QStringLiteral("screenPage"));
+        window.setAttribute(Qt::WA_StyledBackground);
+        lay = new QVBoxLayout(&window);
+        window.resize(400, 200);
+    }
+    void show()
+    {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+};
+} // namespace
+
+class TestWidgetLook : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { useTheme(false); }
+
+    void themes_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    // The drop-down is one rounded field: no bevelled button beside the arrow,
+    // and the same fill as an entry (the surface colour).
+    void dropDownIsOneField_data() { themes_data(); }
+    void dropDownIsOneField()
+    {
+        QFETCH(bool, dark);
+        useTheme(dark);
+        Page page;
+        auto* combo = new QComboBox;
+        combo->addItems({QString(), QStringLiteral("Goods")});
+        auto* entry = new QLineEdit;
+        page.lay->addWidget(combo);
+        page.lay->addWidget(entry);
+        page.show();
+        const QImage c = shotOf(combo);
+        const QImage e = shotOf(entry);
+        const QColor fill = Theme::surface();
+        QVERIFY(near(e.pixelColor(12, e.height() / 2), fill));
+        QVERIFY(near(c.pixelColor(12, c.height() / 2), fill));
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        opt.editable = false;
+        const QRect arrow =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, combo);
+        QVERIFY(!arrow.isEmpty());
+        // Everything in the arrow's area but the chevron itself is field fill.
+        const QRect chevron(arrow.center() - QPoint(8, 8), QSize(17, 17));
+        const QRect inside = arrow.intersected(c.rect().adjusted(2, 8, -8, -8));
+        int off = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                if (!chevron.contains(x, y) && !near(c.pixelColor(x, y), fill, 10))
+                    ++off;
+        QCOMPARE(off, 0);
+        // And a chevron is drawn.
+        bool drawn = false;
+        for (int y = chevron.top(); y <= chevron.bottom() && !drawn; ++y)
+            for (int x = chevron.left(); x <= chevron.right() && !drawn; ++x)
+                drawn = !near(c.pixelColor(x, y), fill, 30);
+        QVERIFY(drawn);
+    }
+
+    // A switch shows a track and a thumb; off is visible on a dark page too.
+    void switchHasTrackAndThumb_data() { themes_data(); }
+    void switchHasTrackAndThumb()
+    {
+        QFETCH(bool, dark);
+        useTheme(dark);
+        Page page;
+        QCheckBox* box = nullptr;
+        page.lay->addWidget(CatalogueWidgets::statusSwitch(QStringLiteral("isActive"), QStringLiteral("Status"),
+                                                           QStringLiteral("On"), QStringLiteral("Off"), false, &box));
+        page.show();
+        QCOMPARE(box->property("role").toString(), QStringLiteral("switch"));
+        const QColor pageColour = shotOf(&page.window).pixelColor(2, 2);
+        QImage off = shotOf(box);
+        const QPoint thumbOff(12, box->height() / 2);
+        const QPoint trackOff(34, box->height() / 2);
+        QVERIFY(qAbs(off.pixelColor(trackOff).lightness() - pageColour.lightness()) > 15);
+        QVERIFY(qAbs(off.pixelColor(thumbOff).lightness() - off.pixelColor(trackOff).lightness()) > 15);
+        box->setChecked(true);
+        const QImage on = shotOf(box);
+        QVERIFY(near(on.pixelColor(thumbOff), Brand::green, 12)); // the track, where the thumb was
+        QVERIFY(near(on.pixelColor(trackOff), Qt::white, 12));    // the thumb has moved across
+    }
+
+    // Scrollbars are thin and have no arrow buttons.
+    void thinScrollBars()
+    {
+        Page page;
+        auto* area = new QScrollArea;
+        auto* tall = new QWidget;
+        tall->setMinimumSize(800, 2000);
+        area->setWidget(tall);
+        page.lay->addWidget(area);
+        page.show();
+        for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+            QVERIFY(bar->isVisible());
+            const int thickness = bar->orientation() == Qt::Vertical ? bar->width() : bar->height();
+            QCOMPARE(thickness, Theme::scrollBarThickness);
+            QStyleOptionSlider opt;
+            opt.initFrom(bar);
+            opt.orientation = bar->orientation();
+            opt.minimum = bar->minimum();
+            opt.maximum = bar->maximum();
+            opt.pageStep = bar->pageStep();
+            for (auto sc : {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine}) {
+                const QRect r = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, sc, bar);
+                QVERIFY(r.width() <= 0 || r.height() <= 0);
+            }
+        }
+    }
+
+    // Hovering a row's icon button tints it lightly, never a dark square.
+    void iconHoverIsLight_data() { themes_data(); }
+    void iconHoverIsLight()
+    {
+        QFETCH(bool, dark);
+        useTheme(dark);
+        Page page;
+        auto* b = new QToolButton;
+        b->setIcon(Icons::icon(QStringLiteral("delete"), Brand::red, 20));
+        b->setIconSize(QSize(20, 20));
+        b->setAutoRaise(true);
+        page.lay->addWidget(b);
+        page.show();
+        // Read on the window, so that the tint is seen over what lies beneath.
+        const QPoint at = b->mapTo(&page.window, QPoint(3, b->height() / 2));
+        const QColor resting = shotOf(&page.window).pixelColor(at);
+        b->setAttribute(Qt::WA_UnderMouse, true);
+        const QColor hovered = shotOf(&page.window).pixelColor(at);
+        if (dark)
+            QVERIFY(hovered.lightness() >= resting.lightness());
+        else
+            QVERIFY2(hovered.lightness() >= 200, qPrintable(hovered.name()));
+    }
+
+    // Pills and chips are round at their ends when built at the theme's height.
+    void pillsAndChipsAreRound_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<int>("height");
+        QTest::newRow("layout switch") << "pill" << Theme::pillHeight;
+        QTest::newRow("financial-year chip") << "chip" << Theme::chipHeight;
+    }
+    void pillsAndChipsAreRound()
+    {
+        QFETCH(QString, role);
+        QFETCH(int, height);
+        QWidget host;
+        host.setObjectName(QStringLiteral("host"));
+        host.setAttribute(Qt::WA_StyledBackground);
+        host.setStyleSheet(QStringLiteral("#host { background: rgb(40, 60, 20); }"));
+        auto* lay = new QHBoxLayout(&host);
+        auto* pill = new QLabel(QStringLiteral("FY 2025-26"));
+        pill->setProperty("role", role);
+        pill->setAttribute(Qt::WA_StyledBackground);
+        pill->setFixedHeight(height);
+        lay->addWidget(pill);
+        lay->addStretch();
+        host.resize(300, 60);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QImage shot = shotOf(&host);
+        const QPoint origin = pill->geometry().topLeft();
+        const QColor behind = shot.pixelColor(2, 2);
+        const QColor body = shot.pixelColor(origin + QPoint(pill->width() / 2, 3));
+        QVERIFY(!near(body, behind));
+        QVERIFY(near(shot.pixelColor(origin + QPoint(1, 1)), behind));
+        QVERIFY(near(shot.pixelColor(origin + QPoint(1, height - 2)), behind));
+    }
+
+    // The icon font comes with the program.
+    void iconFontFromResources()
+    {
+        QVERIFY(QFile::exists(Icons::fontResource()));
+        QVERIFY(Icons::available());
+        const QImage home = Icons::pixmap(QStringLiteral("home"), Qt::black, 24).toImage();
+        int inked = 0;
+        for (int y = 0; y < home.height(); ++y)
+            for (int x = 0; x < home.width(); ++x)
+                inked += qAlpha(home.pixel(x, y)) > 128;
+        // A glyph, not the word "home" in a fallback font squeezed into the box.
+        QVERIFY(inked > 60);
+    }
+};
+
+QTEST_MAIN(TestWidgetLook)
+#include "tst_widget_look.moc"
