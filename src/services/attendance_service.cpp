@@ -14,13 +14,6 @@ bool present(const QVariant& v)
     return v.isValid() && !v.isNull();
 }
 
-bool hasTable(DatabaseHandle& db, const QString& name)
-{
-    return !db.querySql(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?"),
-                        {name})
-                .isEmpty();
-}
-
 } // namespace
 
 const QStringList& statuses()
@@ -81,9 +74,9 @@ QList<DayRow> buildDay(const Rows& employees, const Rows& attendanceOfDay)
 QList<DayRow> loadDay(DatabaseHandle& db, const QDate& day)
 {
     Rows employees;
-    if (hasTable(db, QStringLiteral("employees"))) {
+    if (db.tableExists(QStringLiteral("employees"))) {
         // The card names the employee's designation; the employees table keeps only its id.
-        const QString sql = hasTable(db, QStringLiteral("designations"))
+        const QString sql = db.tableExists(QStringLiteral("designations"))
                                 ? QStringLiteral("SELECT e.*, d.name AS designation_name FROM employees e "
                                                  "LEFT JOIN designations d ON d.id = e.designation_id "
                                                  "WHERE e.status = 'Active' ORDER BY e.id DESC")
@@ -91,7 +84,7 @@ QList<DayRow> loadDay(DatabaseHandle& db, const QDate& day)
         employees = db.querySql(sql);
     }
     Rows marks;
-    if (hasTable(db, QStringLiteral("attendance")))
+    if (db.tableExists(QStringLiteral("attendance")))
         marks = db.queryTable(QStringLiteral("attendance"), QStringLiteral("date = ?"), {formatDate(day)},
                               QStringLiteral("id DESC"));
     return buildDay(employees, marks);

@@ -16,9 +16,7 @@ const QString kName = QStringLiteral("name");
 // Every row of a table, highest id first; a missing table reads as empty.
 Rows readAll(DatabaseHandle& db, const QString& table)
 {
-    const Rows found = db.querySql(
-        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?"), {table});
-    if (found.isEmpty())
+    if (!db.tableExists(table))
         return {};
     return db.queryTable(table, {}, {}, QStringLiteral("id DESC"));
 }

@@ -9,17 +9,6 @@ namespace {
 
 const QDate kToday(2025, 4, 2);
 
-// The voucher tables come with the accounting schema; until that lands
-// here, the test makes tables of the same columns.
-void ensureVoucherTables(TestEnv& env)
-{
-    env.exec("CREATE TABLE IF NOT EXISTS vouchers (id INTEGER PRIMARY KEY AUTOINCREMENT, tenant_id INTEGER, "
-             "financial_year_id INTEGER, branch_id INTEGER DEFAULT 0, type TEXT NOT NULL, date TEXT, ref_no TEXT, "
-             "narration TEXT, posted_from TEXT)");
-    env.exec("CREATE TABLE IF NOT EXISTS voucher_entries (id INTEGER PRIMARY KEY AUTOINCREMENT, voucher_id INTEGER, "
-             "account_id INTEGER, type TEXT, amount REAL DEFAULT 0)");
-}
-
 struct PayFixture {
     qint64 ravi = 0;  // basic 30000
     qint64 cash = 0;  // balance 50000
@@ -29,7 +18,6 @@ struct PayFixture {
 PayFixture payFixture(TestEnv& env)
 {
     PayFixture f;
-    ensureVoucherTables(env);
     f.ravi = env.insert("employees", {{"name", "Ravi Kumar"}, {"emp_code", "E-1"}, {"basic_salary", 30000.0},
                                       {"status", "Active"}});
     f.cash = env.insert("accounts", {{"name", "Cash in Hand"}, {"type", "Cash"}, {"current_balance", 50000.0}});
