@@ -1,0 +1,172 @@
+// Attendance and payroll of a large staff: 300 employees with two years of
+// daily marks (219,000 attendance rows). Each figure is set beside the bare
+// SQL of the same work on the same file.
+#include "services/attendance_service.h"
+#include "services/local_db_service.h"
+#include "services/payroll_service.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <random>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kEmployees = 300;
+constexpr int kDays = 730;
+const QDate kFirstDay(2024, 1, 1);
+
+void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+void fill(sqlite3* db)
+{
+    check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
+    sqlite3_stmt* emp = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT INTO employees (id, name, basic_salary, status) VALUES (?, ?, ?, ?)", -1, &emp,
+                             nullptr),
+          db, "prepare");
+    for (int i = 1; i <= kEmployees; ++i) {
+        const std::string name = "Employee " + std::to_string(i);
+        sqlite3_bind_int(emp, 1, i);
+        sqlite3_bind_text(emp, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(emp, 3, 15000 + i * 50);
+        sqlite3_bind_text(emp, 4, i % 10 == 0 ? "Inactive" : "Active", -1, SQLITE_STATIC);
+        check(sqlite3_step(emp), db, "employee");
+        sqlite3_reset(emp);
+    }
+    sqlite3_finalize(emp);
+
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> roll(0, 19);
+    const char* kinds[] = {"Absent", "Half Day", "Leave"};
+    sqlite3_stmt* mark = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT INTO attendance (employee_id, date, status) VALUES (?, ?, ?)", -1, &mark,
+                             nullptr),
+          db, "prepare");
+    for (int d = 0; d < kDays; ++d) {
+        const std::string date = kFirstDay.addDays(d).toString(Qt::ISODate).toStdString();
+        for (int i = 1; i <= kEmployees; ++i) {
+            const int r = roll(rng);
+            sqlite3_bind_int(mark, 1, i);
+            sqlite3_bind_text(mark, 2, date.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(mark, 3, r < 3 ? kinds[r] : "Present", -1, SQLITE_STATIC);
+            check(sqlite3_step(mark), db, "attendance");
+            sqlite3_reset(mark);
+        }
+    }
+    sqlite3_finalize(mark);
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+}
+
+// Its own connection: the benchmark needs no database thread.
+struct Staff {
+    QTemporaryDir dir;
+    sqlite3* raw = nullptr;
+    std::unique_ptr<DatabaseHandle> db;
+    Staff()
+    {
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("staff.db"));
+        LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), path);
+        check(sqlite3_open(path.toUtf8().constData(), &raw), raw, "open");
+        fill(raw);
+        db = std::make_unique<DatabaseHandle>(raw);
+    }
+    ~Staff() { sqlite3_close(raw); }
+};
+
+Staff& staff()
+{
+    static Staff s;
+    return s;
+}
+
+int countRows(sqlite3* db, const char* sql, const std::string& arg1, int arg2 = -1)
+{
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
+    int n = 0;
+    if (arg2 >= 0) {
+        sqlite3_bind_int(st, 1, arg2);
+        sqlite3_bind_text(st, 2, arg1.c_str(), -1, SQLITE_TRANSIENT);
+    } else {
+        sqlite3_bind_text(st, 1, arg1.c_str(), -1, SQLITE_TRANSIENT);
+    }
+    while (sqlite3_step(st) == SQLITE_ROW)
+        n += sqlite3_column_count(st) > 0 ? 1 : 0;
+    sqlite3_finalize(st);
+    return n;
+}
+
+// One day's cards, as the attendance screen loads them.
+void BM_AttendanceLoadDay(benchmark::State& state)
+{
+    Staff& s = staff();
+    const QDate day = kFirstDay.addDays(400);
+    for (auto _ : state) {
+        const auto rows = AttendanceService::loadDay(*s.db, day);
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_AttendanceLoadDay)->Unit(benchmark::kMicrosecond);
+
+void BM_AttendanceLoadDay_BareSql(benchmark::State& state)
+{
+    Staff& s = staff();
+    const std::string day = kFirstDay.addDays(400).toString(Qt::ISODate).toStdString();
+    for (auto _ : state) {
+        int n = countRows(s.raw, "SELECT * FROM employees WHERE status = 'Active' AND name <> ? ORDER BY id DESC", "");
+        n += countRows(s.raw, "SELECT * FROM attendance WHERE date = ? ORDER BY id DESC", day);
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_AttendanceLoadDay_BareSql)->Unit(benchmark::kMicrosecond);
+
+// Saving a whole day of 270 cards in one transaction.
+void BM_AttendanceSaveDay(benchmark::State& state)
+{
+    Staff& s = staff();
+    const QDate day = kFirstDay.addDays(401);
+    auto rows = AttendanceService::loadDay(*s.db, day);
+    for (auto _ : state) {
+        const Outcome o = AttendanceService::saveDay(*s.db, day, rows, 1);
+        if (!o.isDone())
+            state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(BM_AttendanceSaveDay)->Unit(benchmark::kMillisecond);
+
+// The generate dialog's proposal: one employee's absences of a month.
+void BM_ProposePay(benchmark::State& state)
+{
+    Staff& s = staff();
+    for (auto _ : state) {
+        const auto p = PayrollService::proposePay(*s.db, 150, 6, 2025);
+        benchmark::DoNotOptimize(p);
+    }
+}
+BENCHMARK(BM_ProposePay)->Unit(benchmark::kMicrosecond);
+
+void BM_ProposePay_BareSql(benchmark::State& state)
+{
+    Staff& s = staff();
+    for (auto _ : state) {
+        int n = countRows(s.raw, "SELECT * FROM employees WHERE id = ? AND name <> ?", "", 150);
+        n += countRows(s.raw,
+                       "SELECT COUNT(*) FROM attendance WHERE employee_id = ? AND status = 'Absent' AND date LIKE ?",
+                       "2025-06-%", 150);
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_ProposePay_BareSql)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,236 @@
+#include "services/payroll_service.h"
+
+#include "services/format.h"
+
+namespace PayrollService {
+
+namespace {
+
+bool present(const QVariant& v)
+{
+    return v.isValid() && !v.isNull();
+}
+
+double readAmount(const QString& text)
+{
+    double d = 0;
+    return Format::tryReadNumber(text, &d) ? d : 0.0;
+}
+
+// The id of the first active financial year, else 1.
+qint64 activeFinancialYearId(DatabaseHandle& db)
+{
+    const Rows years = db.queryTable(QStringLiteral("financial_years"), QStringLiteral("is_active = 1"), {}, {}, 1);
+    return years.isEmpty() ? 1 : Format::readInt(years.first().value(QStringLiteral("id")), 1);
+}
+
+// A rule that refused the work inside a transaction: thrown to roll back.
+struct Refusal {
+    Outcome outcome;
+};
+
+} // namespace
+
+const QStringList& monthNames()
+{
+    static const QStringList names = [] {
+        QStringList n{QString()};
+        for (int m = 1; m <= 12; ++m)
+            n.append(Format::monthName(m));
+        return n;
+    }();
+    return names;
+}
+
+QList<int> yearChoices(int selectedYear)
+{
+    return {selectedYear - 1, selectedYear, selectedYear + 1};
+}
+
+std::optional<int> yearFromField(const QString& text)
+{
+    if (text.size() != 4)
+        return std::nullopt;
+    bool ok = false;
+    const int year = text.toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return year;
+}
+
+PayrollData loadPayroll(DatabaseHandle& db, int month, int year)
+{
+    PayrollData data;
+    // In the order they were added; an index on the condition must not reorder the pick-lists.
+    data.employees = db.queryTable(QStringLiteral("employees"), QStringLiteral("status = ?"), {QStringLiteral("Active")},
+                                   QStringLiteral("id"));
+    data.accounts = db.queryTable(QStringLiteral("accounts"), QStringLiteral("type IN ('Bank', 'Cash', 'Both')"), {},
+                                  QStringLiteral("id"));
+    data.payslips = db.querySql(QStringLiteral("SELECT p.*, e.name AS name, e.emp_code AS emp_code FROM payroll p "
+                                               "LEFT JOIN employees e ON e.id = p.employee_id "
+                                               "WHERE p.month = ? AND p.year = ? ORDER BY p.id DESC"),
+                                {month, year});
+    return data;
+}
+
+QString employeeChoiceLabel(const Row& employee)
+{
+    return employee.value(QStringLiteral("name")).toString() + QStringLiteral(" (Basic: ₹")
+           + Format::plain(employee.value(QStringLiteral("basic_salary"))) + QStringLiteral(")");
+}
+
+PayProposal proposePay(DatabaseHandle& db, qint64 employeeId, int month, int year)
+{
+    PayProposal p;
+    try {
+        const Rows found = db.queryTable(QStringLiteral("employees"), QStringLiteral("id = ?"), {employeeId});
+        if (found.isEmpty()) {
+            p.infoLine = QStringLiteral("Error calculating attendance: Exception: Employee not found");
+            return p;
+        }
+        p.basicSalary = Format::readNumber(found.first().value(QStringLiteral("basic_salary")));
+        const QString pattern = QStringLiteral("%1-%2-%").arg(year).arg(month, 2, 10, QLatin1Char('0'));
+        const Rows counted = db.querySql(QStringLiteral("SELECT COUNT(*) AS absent_count FROM attendance "
+                                                        "WHERE employee_id = ? AND status = 'Absent' AND date LIKE ?"),
+                                         {employeeId, pattern});
+        p.absentDays = counted.isEmpty() ? 0 : Format::readInt(counted.first().value(QStringLiteral("absent_count")));
+        // Thirty days a month for every month, as the business pays it.
+        p.deduction = p.basicSalary / 30.0 * double(p.absentDays);
+        p.basicText = Format::fixed2(p.basicSalary);
+        p.deductionText = Format::fixed2(p.deduction);
+        p.infoLine = QStringLiteral("Base: 30 Days. Absent: %1. Auto-calculated deduction: ₹%2.")
+                         .arg(p.absentDays)
+                         .arg(p.deductionText);
+        p.ok = true;
+    } catch (const std::exception& e) {
+        p = PayProposal{};
+        p.infoLine = QStringLiteral("Error calculating attendance: ") + QString::fromUtf8(e.what());
+    }
+    return p;
+}
+
+Outcome generatePayslip(DatabaseHandle& db, const PayslipEntries& e, qint64 tenantId)
+{
+    if (!e.employeeId)
+        return Outcome::refused(QString::fromLatin1(kSelectEmployee));
+    const double basic = readAmount(e.basicPay);
+    const double allowances = readAmount(e.allowances);
+    const double deductions = readAmount(e.deductions);
+    try {
+        const qint64 id = db.inTransaction([&](DatabaseHandle& tx) {
+            const Rows existing =
+                tx.queryTable(QStringLiteral("payroll"), QStringLiteral("employee_id = ? AND month = ? AND year = ?"),
+                              {*e.employeeId, e.month, e.year}, {}, 1);
+            if (!existing.isEmpty())
+                throw Refusal{Outcome::refused(
+                    QStringLiteral("Exception: Payroll already generated for this employee for %1/%2").arg(e.month).arg(e.year))};
+            return tx.insertRow(QStringLiteral("payroll"), Row{
+                                                               {"tenant_id", tenantId},
+                                                               {"employee_id", *e.employeeId},
+                                                               {"month", e.month},
+                                                               {"year", e.year},
+                                                               {"basic_pay", basic},
+                                                               {"allowances", allowances},
+                                                               {"deductions", deductions},
+                                                               {"net_salary", basic + allowances - deductions},
+                                                               {"payment_status", QStringLiteral("Pending")},
+                                                           });
+        });
+        return Outcome::done(id);
+    } catch (const Refusal& r) {
+        return r.outcome;
+    } catch (const std::exception& ex) {
+        return Outcome::failed(QString::fromUtf8(ex.what()));
+    }
+}
+
+QString salaryNarration(const QString& employeeName, qint64 month, qint64 year)
+{
+    return QStringLiteral("Salary Payment for %1 (Month: %2/%3)").arg(employeeName).arg(month).arg(year);
+}
+
+Outcome paySalary(DatabaseHandle& db, qint64 payslipId, std::optional<qint64> accountId, qint64 tenantId,
+                  const QDate& today)
+{
+    if (!accountId)
+        return Outcome::refused(QString::fromLatin1(kSelectAccount));
+    const QString day = QStringLiteral("%1-%2-%3")
+                            .arg(today.year(), 4, 10, QLatin1Char('0'))
+                            .arg(today.month(), 2, 10, QLatin1Char('0'))
+                            .arg(today.day(), 2, 10, QLatin1Char('0'));
+    try {
+        const qint64 financialYear = activeFinancialYearId(db);
+        const qint64 voucherId = db.inTransaction([&](DatabaseHandle& tx) {
+            const Rows slips = tx.querySql(QStringLiteral("SELECT p.*, e.name AS name FROM payroll p "
+                                                          "LEFT JOIN employees e ON e.id = p.employee_id WHERE p.id = ?"),
+                                           {payslipId});
+            if (slips.isEmpty())
+                throw Refusal{Outcome::failed(QStringLiteral("Payslip not found"))};
+            const Row slip = slips.first();
+            const Rows accounts = tx.queryTable(QStringLiteral("accounts"),
+                                                QStringLiteral("id = ? AND type IN ('Bank', 'Cash', 'Both')"),
+                                                {*accountId}, {}, 1);
+            if (accounts.isEmpty())
+                throw Refusal{Outcome::refused(QString::fromLatin1(kSelectAccount))};
+
+            // Marked first and only while unpaid: a second press or a second
+            // window finds nothing to change and the whole payment rolls back.
+            const int marked = tx.updateSql(QStringLiteral("UPDATE payroll SET payment_status = 'Paid', payment_date = ? "
+                                                           "WHERE id = ? AND (payment_status IS NULL OR payment_status <> 'Paid')"),
+                                            {day, payslipId});
+            if (marked == 0)
+                throw Refusal{Outcome::refused(QString::fromLatin1(kAlreadyPaid))};
+
+            const QVariant name = slip.value(QStringLiteral("name"));
+            const QString employeeName = present(name) ? name.toString() : QStringLiteral("Unknown");
+            const qint64 id = tx.insertRow(
+                QStringLiteral("vouchers"),
+                Row{
+                    {"tenant_id", tenantId},
+                    {"financial_year_id", financialYear},
+                    {"branch_id", 0},
+                    {"date", day},
+                    {"type", QStringLiteral("Payment")},
+                    {"narration", salaryNarration(employeeName, Format::readInt(slip.value(QStringLiteral("month"))),
+                                                  Format::readInt(slip.value(QStringLiteral("year"))))},
+                    {"posted_from", QString::fromLatin1(kSystemVoucherMarker)},
+                });
+            tx.updateRows(QStringLiteral("payroll"), Row{{"ref_voucher_id", id}}, QStringLiteral("id = ?"), {payslipId});
+            tx.updateSql(QStringLiteral("UPDATE accounts SET current_balance = current_balance - ? WHERE id = ?"),
+                         {Format::readNumber(slip.value(QStringLiteral("net_salary"))), *accountId});
+            return id;
+        });
+        return Outcome::done(voucherId, QString::fromLatin1(kPaid));
+    } catch (const Refusal& r) {
+        return r.outcome;
+    } catch (const std::exception& ex) {
+        return Outcome::failed(QString::fromUtf8(ex.what()));
+    }
+}
+
+bool isPaid(const Row& payslip)
+{
+    return payslip.value(QStringLiteral("payment_status")).toString() == QLatin1String("Paid");
+}
+
+QString statusText(const Row& payslip)
+{
+    return isPaid(payslip) ? QStringLiteral("Paid") : QStringLiteral("Pending");
+}
+
+QString actionText(const Row& payslip)
+{
+    return isPaid(payslip) ? QStringLiteral("Cleared") : QStringLiteral("Pay Now");
+}
+
+QString amountText(const QVariant& value)
+{
+    return Format::fixed2(Format::readNumber(value));
+}
+
+QString netSalaryText(const Row& payslip)
+{
+    return QStringLiteral("₹ ") + amountText(payslip.value(QStringLiteral("net_salary")));
+}
+
+} // namespace PayrollService
