@@ -349,7 +349,8 @@ private slots:
         TestEnv env;
         env.insert("charges", {{"name", "Gunny"}, {"type", "Deduction"}, {"value_type", "Per_Bag"},
                                {"default_value", 7.5}, {"is_active", 0}});
-        const Rows charges = env.query("SELECT id, name, type, value_type, default_value, is_active FROM charges ORDER BY id");
+        const Rows charges =
+            env.query("SELECT id, name, type, value_type, default_value, is_active FROM charges ORDER BY id");
         const Rows view = env.query("SELECT * FROM mandi_charges ORDER BY id");
         QVERIFY(charges.size() >= 6);
         QCOMPARE(view, charges);
