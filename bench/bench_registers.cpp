@@ -178,10 +178,12 @@ void paintTable(RegisterFrame* frame)
         view->viewport()->grab();
 }
 
-const char* kProductsSql = "SELECT p.*, c.name AS category_name, b.name AS brand_name FROM products p "
+// The same SELECTs the registers run.
+const char* kProductsSql = "SELECT p.id, p.name, p.image, p.hsn_code, p.unit, p.default_gst_rate, "
+                           "c.name AS category_name, b.name AS brand_name FROM products p "
                            "LEFT JOIN product_categories c ON p.category_id = c.id "
                            "LEFT JOIN product_brands b ON p.brand_id = b.id WHERE p.is_active = 1 ORDER BY p.id DESC";
-const char* kAccountsSql = "SELECT * FROM accounts ORDER BY id DESC";
+const char* kAccountsSql = "SELECT id, name, type, phone, current_balance, current_balance_type FROM accounts ORDER BY id DESC";
 
 // Opens the register screen over n rows: counters give the raw SQL, the
 // load on the database thread, the first rows painted once the rows have
@@ -212,6 +214,11 @@ void registerBench(benchmark::State& state, const char* sql, const QString& quer
         // From the rows' arrival: the handler that takes them emits loadFinished.
         showMs = openMs - arrived;
         rssGrowth = memoryMb().first - rssBefore;
+        // A person looks at the rows for a moment before typing.
+        QElapsedTimer look;
+        look.start();
+        while (look.elapsed() < 500)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
         QElapsedTimer s;
         s.start();
         frame->searchField()->setText(query);
