@@ -119,8 +119,8 @@ struct BigBusiness {
         const QString path = QDir(dir.path()).filePath(QStringLiteral("kestro_offline_erp.db"));
         LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), path);
         fill(path);
-        LocalDatabaseService::instance().setDatabasePath(path);
     }
+    QString path() const { return QDir(dir.path()).filePath(QStringLiteral("kestro_offline_erp.db")); }
     ~BigBusiness() { LocalDatabaseService::instance().close(); }
 };
 
@@ -133,7 +133,8 @@ BigBusiness& business()
 // The whole load on the database thread, as the dashboard runs it.
 void BM_LoadDashboard(benchmark::State& state)
 {
-    business();
+    LocalDatabaseService::instance().close();
+    LocalDatabaseService::instance().setDatabasePath(business().path());
     for (auto _ : state) {
         const QVariantMap figures =
             LocalDatabaseService::instance().run([](DatabaseHandle& db) { return Dashboard::load(db, 2025); }).result();
@@ -144,4 +145,3 @@ BENCHMARK(BM_LoadDashboard)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-BENCHMARK_MAIN();

@@ -39,12 +39,19 @@ public:
         throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
     }
 
-    Row row() const
+    Row row()
     {
         Row r;
         const int n = sqlite3_column_count(m_stmt);
+        // Column names are read once per statement and shared by every row's
+        // keys: a long result then holds one copy of each name, not one per row.
+        if (m_names.size() != n) {
+            m_names.clear();
+            for (int i = 0; i < n; ++i)
+                m_names << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+        }
         for (int i = 0; i < n; ++i) {
-            const QString name = QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+            const QString& name = m_names.at(i);
             switch (sqlite3_column_type(m_stmt, i)) {
             case SQLITE_INTEGER: r.insert(name, qint64(sqlite3_column_int64(m_stmt, i))); break;
             case SQLITE_FLOAT: r.insert(name, sqlite3_column_double(m_stmt, i)); break;
@@ -63,6 +70,8 @@ public:
     }
 
 private:
+    QStringList m_names;
+
     void bindOne(int index, const QVariant& v)
     {
         int rc = SQLITE_OK;

@@ -2,7 +2,7 @@
 
 #include "services/format.h"
 
-#include "services/api_service.h"
+#include "services/master_deletes.h"
 #include "services/reference_checks.h"
 
 #include <QLocale>
@@ -133,22 +133,35 @@ qint64 saveProduct(DatabaseHandle& db, const ProductEntries& entries, qint64 ten
 
 Rows loadRegister(DatabaseHandle& db)
 {
+    // Only what the register shows: a long catalogue then costs a few columns a row.
     return db.querySql(QStringLiteral(
-        "SELECT p.*, c.name AS category_name, b.name AS brand_name FROM products p "
+        "SELECT p.id, p.name, p.image, p.hsn_code, p.unit, p.default_gst_rate, "
+        "c.name AS category_name, b.name AS brand_name FROM products p "
         "LEFT JOIN product_categories c ON p.category_id = c.id "
         "LEFT JOIN product_brands b ON p.brand_id = b.id "
         "WHERE p.is_active = 1 ORDER BY p.id DESC"));
 }
 
-DeleteOutcome deleteProduct(DatabaseHandle& db, qint64 id)
+std::optional<Row> loadProduct(DatabaseHandle& db, qint64 id)
+{
+    const Rows rows = db.querySql(QStringLiteral("SELECT p.*, c.name AS category_name, b.name AS brand_name FROM products p "
+                                                 "LEFT JOIN product_categories c ON p.category_id = c.id "
+                                                 "LEFT JOIN product_brands b ON p.brand_id = b.id WHERE p.id = ?"),
+                                  {id});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+Outcome deleteProduct(DatabaseHandle& db, qint64 id)
 {
     // The check runs inside the transaction so no line can slip in between.
-    return db.inTransaction([id](DatabaseHandle& tx) {
+    return MasterDeletes::guarded(db, [id](DatabaseHandle& tx) {
         if (ReferenceChecks::isProductReferenced(tx, id))
-            return DeleteOutcome::Referenced;
+            return Outcome::refused(QString::fromLatin1(kProductInUseMessage));
         tx.deleteRows(QStringLiteral("inventory"), QStringLiteral("product_id = ?"), {id});
         tx.deleteRows(QStringLiteral("products"), QStringLiteral("id = ?"), {id});
-        return DeleteOutcome::Deleted;
+        return Outcome::done(id);
     });
 }
 
@@ -162,32 +175,34 @@ bool isBrandInUse(DatabaseHandle& db, qint64 id)
     return !db.queryTable(QStringLiteral("products"), QStringLiteral("brand_id = ?"), {id}, {}, 1).isEmpty();
 }
 
-namespace {
-QVariantMap refused(const QString& message)
+Outcome deleteCategory(DatabaseHandle& db, qint64 id)
 {
-    return {{"status", 409}, {"error", true}, {"message", message}};
-}
-} // namespace
-
-QVariantMap deleteCategory(DatabaseHandle& db, qint64 id)
-{
-    if (isCategoryInUse(db, id))
-        return refused(QString::fromLatin1(kInUseMessage));
-    return ApiService::deleteApiOn(db, QStringLiteral("product_categories/%1").arg(id));
+    return MasterDeletes::guarded(db, [id](DatabaseHandle& tx) {
+        if (isCategoryInUse(tx, id))
+            return Outcome::refused(QString::fromLatin1(kInUseMessage));
+        tx.deleteRows(QStringLiteral("product_categories"), QStringLiteral("id = ?"), {id});
+        return Outcome::done(id);
+    });
 }
 
-QVariantMap deleteBrand(DatabaseHandle& db, qint64 id)
+Outcome deleteBrand(DatabaseHandle& db, qint64 id)
 {
-    if (isBrandInUse(db, id))
-        return refused(QString::fromLatin1(kInUseMessage));
-    return ApiService::deleteApiOn(db, QStringLiteral("product_brands/%1").arg(id));
+    return MasterDeletes::guarded(db, [id](DatabaseHandle& tx) {
+        if (isBrandInUse(tx, id))
+            return Outcome::refused(QString::fromLatin1(kInUseMessage));
+        tx.deleteRows(QStringLiteral("product_brands"), QStringLiteral("id = ?"), {id});
+        return Outcome::done(id);
+    });
 }
 
-QVariantMap deleteGodown(DatabaseHandle& db, qint64 id)
+Outcome deleteGodown(DatabaseHandle& db, qint64 id)
 {
-    if (ReferenceChecks::isGodownReferenced(db, id))
-        return refused(QString::fromLatin1(kGodownHoldsStockMessage));
-    return ApiService::deleteApiOn(db, QStringLiteral("godowns/%1").arg(id));
+    return MasterDeletes::guarded(db, [id](DatabaseHandle& tx) {
+        if (ReferenceChecks::isGodownReferenced(tx, id))
+            return Outcome::refused(QString::fromLatin1(kGodownHoldsStockMessage));
+        tx.deleteRows(QStringLiteral("godowns"), QStringLiteral("id = ?"), {id});
+        return Outcome::done(id);
+    });
 }
 
 } // namespace ProductService

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/database_handle.h"
+#include "services/outcome.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -56,23 +57,26 @@ Row productRow(const ProductEntries& entries, qint64 tenantId);
 qint64 saveProduct(DatabaseHandle& db, const ProductEntries& entries, qint64 tenantId,
                    std::optional<qint64> editId, const QString& nowIso);
 
-// The active products, newest first, each with category_name and brand_name.
+// The active products, newest first: the columns the register shows (id,
+// name, image, hsn_code, unit, default_gst_rate) with category_name and brand_name.
 Rows loadRegister(DatabaseHandle& db);
+// One product with every column, category_name and brand_name; none when it is gone.
+std::optional<Row> loadProduct(DatabaseHandle& db, qint64 id);
 
-enum class DeleteOutcome { Deleted, Referenced };
 // Refuses a product that a document line names; else removes it with all
 // its stock rows, in one transaction.
-DeleteOutcome deleteProduct(DatabaseHandle& db, qint64 id);
+Outcome deleteProduct(DatabaseHandle& db, qint64 id);
 
 bool isCategoryInUse(DatabaseHandle& db, qint64 id);
 bool isBrandInUse(DatabaseHandle& db, qint64 id);
 
-// Delete checks in front of the request facade: a refused delete answers
-// status 409 with `message`, else the facade's own delete answer.
-QVariantMap deleteCategory(DatabaseHandle& db, qint64 id);
-QVariantMap deleteBrand(DatabaseHandle& db, qint64 id);
-QVariantMap deleteGodown(DatabaseHandle& db, qint64 id);
+// Refused while a product names the category or brand, or while the godown
+// holds stock; each in one transaction.
+Outcome deleteCategory(DatabaseHandle& db, qint64 id);
+Outcome deleteBrand(DatabaseHandle& db, qint64 id);
+Outcome deleteGodown(DatabaseHandle& db, qint64 id);
 
+inline constexpr const char* kProductInUseMessage = "Cannot delete product with existing billing or order history.";
 inline constexpr const char* kInUseMessage = "Delete failed";
 inline constexpr const char* kGodownHoldsStockMessage = "Cannot delete a godown that still holds stock.";
 

@@ -46,8 +46,12 @@ QString firstReference(DatabaseHandle& db, const QList<Reference>& refs, qint64 
     for (const Reference& r : refs) {
         const QString table = QString::fromLatin1(r.table);
         const QString column = QString::fromLatin1(r.column);
-        if (!db.tableExists(table) || !db.columns(table).contains(column))
+        // A table of a subsystem this database does not hold yet is skipped; a
+        // listed column that is missing is a fault in the list, never a pass.
+        if (!db.tableExists(table))
             continue;
+        if (!db.columns(table).contains(column))
+            throw DatabaseError(QStringLiteral("Reference check: table %1 has no column %2").arg(table, column));
         QString where = DatabaseHandle::quoteName(column) + QStringLiteral(" = ?");
         if (r.extraWhere)
             where += QStringLiteral(" AND ") + QString::fromLatin1(r.extraWhere);

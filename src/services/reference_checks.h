@@ -7,7 +7,7 @@
 // Who refers to a master record. A record that any stored row names cannot
 // be deleted. Each subsystem that adds a table naming accounts, products or
 // godowns adds it to the lists in reference_checks.cpp; tables not in this
-// database are skipped.
+// database are skipped, a listed table without its column throws DatabaseError.
 namespace ReferenceChecks {
 
 struct Reference {
@@ -21,6 +21,7 @@ const QList<Reference>& productReferences();
 const QList<Reference>& godownReferences();
 
 // The first referring table that holds a row naming `id`, or an empty text.
+// Throws DatabaseError when a listed table exists without its column.
 QString firstReference(DatabaseHandle& db, const QList<Reference>& refs, qint64 id);
 
 inline bool isAccountReferenced(DatabaseHandle& db, qint64 id) { return !firstReference(db, accountReferences(), id).isEmpty(); }

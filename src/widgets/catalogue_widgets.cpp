@@ -28,22 +28,6 @@ QFrame* CatalogueWidgets::formCard(const QString& heading, QVBoxLayout** column)
 }
 
 
-RegisterCell CatalogueWidgets::widgetCell(QWidget* widget)
-{
-    RegisterCell cell;
-    cell.widget = widget;
-    return cell;
-}
-
-RegisterCell CatalogueWidgets::textCell(const QString& text, bool bold, bool muted)
-{
-    RegisterCell cell;
-    cell.text = text;
-    cell.bold = bold;
-    cell.muted = muted;
-    return cell;
-}
-
 QWidget* CatalogueWidgets::statusSwitch(const QString& name, const QString& title, const QString& onText,
                                         const QString& offText, bool on, QCheckBox** box)
 {
@@ -103,17 +87,3 @@ bool CatalogueWidgets::isOn(const QVariant& value, bool textOne)
     }
 }
 
-RegisterCell CatalogueWidgets::editDeleteCell(const Row& row, const QString& noun, std::function<void(const Row&)> edit,
-                                              std::function<void(qint64)> remove)
-{
-    const Row copy = row;
-    const auto id = idFromText(row.value(QStringLiteral("id")));
-    return widgetCell(RegisterFrame::actions({
-        {QStringLiteral("edit"), QStringLiteral("Edit ") + noun, Brand::blue, [edit = std::move(edit), copy] { edit(copy); }},
-        {QStringLiteral("delete"), QStringLiteral("Delete ") + noun, Brand::red,
-         [remove = std::move(remove), id] {
-             if (id)
-                 remove(*id);
-         }},
-    }));
-}

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "widgets/register_frame.h"
-
 #include <QString>
 #include <QVariant>
 
@@ -25,11 +23,4 @@ QWidget* centred(QWidget* inner, int maxWidth);
 // A flag as stored: 1, true or "1" (when textOne) count as on.
 bool isOn(const QVariant& value, bool textOne);
 
-// Register cells: a widget, or a text with its look.
-RegisterCell widgetCell(QWidget* widget);
-RegisterCell textCell(const QString& text, bool bold = false, bool muted = false);
-// The last cell of a row: "Edit <noun>" runs edit(row); "Delete <noun>" runs
-// remove(id) only when the row's id reads as one.
-RegisterCell editDeleteCell(const Row& row, const QString& noun, std::function<void(const Row&)> edit,
-                            std::function<void(qint64)> remove);
 } // namespace CatalogueWidgets

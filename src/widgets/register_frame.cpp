@@ -2,33 +2,56 @@
 
 #include "app/navigator.h"
 #include "app/theme.h"
-#include "services/async.h"
-#include "widgets/app_drawer.h"
 #include "services/api_service.h"
+#include "services/async.h"
+#include "services/local_db_service.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/dialogs.h"
+#include "widgets/form_frame.h"
 #include "widgets/icons.h"
 #include "widgets/notice.h"
+#include "widgets/register_table.h"
 #include "widgets/responsive_layout.h"
 #include "widgets/spinner.h"
 
-#include <QAbstractButton>
-#include <QAction>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPromise>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
-#include <QTableWidget>
-#include <QToolButton>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+// ---------------------------------------------------------------- rows
+
+void RegisterRows::setSearchedTexts(SearchedTexts searched)
+{
+    m_searched = std::move(searched);
+    m_index.clear();
+}
 
 void RegisterRows::setLoaded(const Rows& rows)
 {
     m_loaded = rows;
     m_shown = rows;
+    m_index.clear();
+}
+
+Rows RegisterRows::takeLoaded()
+{
+    Rows out = std::move(m_loaded);
+    m_loaded = {};
+    m_shown = {};
+    m_index.clear();
+    return out;
 }
 
 bool RegisterRows::matches(const Row& row, const QString& lowerQuery) const
@@ -44,40 +67,214 @@ bool RegisterRows::matches(const Row& row, const QString& lowerQuery) const
     return false;
 }
 
+QStringList RegisterRows::searchIndex(const Rows& rows, const SearchedTexts& searched)
+{
+    QStringList index;
+    if (!searched)
+        return index;
+    index.reserve(rows.size());
+    for (const Row& r : rows)
+        index.append(searched(r).join(QLatin1Char('\n')).toLower());
+    return index;
+}
+
+void RegisterRows::setIndex(QStringList index)
+{
+    if (index.size() == m_loaded.size())
+        m_index = std::move(index);
+}
+
+void RegisterRows::buildIndex() const
+{
+    if (m_index.size() == m_loaded.size() || !m_searched)
+        return;
+    m_index = searchIndex(m_loaded, m_searched);
+}
+
 void RegisterRows::filter(const QString& searchText)
 {
     const QString query = searchText.toLower();
-    Rows shown;
-    for (const Row& r : m_loaded) {
-        if (matches(r, query))
-            shown.append(r);
+    if (query.isEmpty()) {
+        m_shown = m_loaded;
+        return;
     }
-    m_shown = shown;
+    Rows shown;
+    if (!m_searched) {
+        m_shown = shown;
+        return;
+    }
+    buildIndex();
+    for (qsizetype i = 0; i < m_loaded.size(); ++i) {
+        if (m_index.at(i).contains(query))
+            shown.append(m_loaded.at(i));
+    }
+    m_shown = std::move(shown);
 }
 
-namespace {
-
-// The table keeps room below its last row so the floating button never
-// covers the last row's actions.
-class RegisterTable : public QTableWidget {
-public:
-    explicit RegisterTable(QWidget* parent) : QTableWidget(parent) { setViewportMargins(0, 0, 0, 0); }
-    void reserveBottom(int px) { setViewportMargins(0, 0, 0, px); }
-};
-
-bool holdsButton(QWidget* w)
+void RegisterRows::sortShown(const std::function<bool(const Row&, const Row&)>& less)
 {
-    return qobject_cast<QAbstractButton*>(w) || !w->findChildren<QAbstractButton*>().isEmpty();
+    std::stable_sort(m_shown.begin(), m_shown.end(), less);
 }
 
-} // namespace
+// ---------------------------------------------------------------- cells
+
+RegisterCell RegisterCell::plain(const QString& text)
+{
+    RegisterCell c;
+    c.text = text;
+    return c;
+}
+
+RegisterCell RegisterCell::mutedText(const QString& text)
+{
+    RegisterCell c = plain(text);
+    c.muted = true;
+    return c;
+}
+
+RegisterCell RegisterCell::strong(const QString& text)
+{
+    RegisterCell c = plain(text);
+    c.bold = true;
+    return c;
+}
+
+RegisterCell RegisterCell::chipOf(const QString& text, const QColor& color)
+{
+    RegisterCell c = plain(text);
+    c.chip = true;
+    c.chipColor = color;
+    return c;
+}
+
+RegisterCell RegisterCell::badged(const QString& letter, const QString& text)
+{
+    RegisterCell c = plain(text);
+    c.semiBold = true;
+    c.lead = Lead::Badge;
+    c.leadText = letter;
+    c.leadColor = Brand::green;
+    return c;
+}
+
+RegisterCell RegisterCell::iconText(const QString& icon, const QColor& iconColor, const QString& text, bool semiBold)
+{
+    RegisterCell c = plain(text);
+    c.semiBold = semiBold;
+    c.lead = Lead::Icon;
+    c.leadText = icon;
+    c.leadColor = iconColor;
+    return c;
+}
+
+RegisterCell RegisterCell::twoLines(const QString& first, const std::optional<QString>& second, const QColor& secondColor,
+                                    int secondPixelSize, bool firstBold)
+{
+    RegisterCell c = plain(first);
+    c.bold = firstBold;
+    c.second = second;
+    c.secondColor = secondColor;
+    c.secondPixelSize = secondPixelSize;
+    return c;
+}
+
+RegisterCell RegisterCell::picture(const QString& path, const QString& text)
+{
+    RegisterCell c = strong(text);
+    c.lead = Lead::Picture;
+    c.leadText = path;
+    c.maxLines = 2;
+    return c;
+}
+
+RegisterCell RegisterCell::buttons(const QList<RegisterAction>& actions)
+{
+    RegisterCell c;
+    c.actions = actions;
+    return c;
+}
+
+QString RegisterCell::readable() const
+{
+    QStringList parts;
+    if (lead == Lead::Badge)
+        parts << leadText;
+    parts << text;
+    if (second)
+        parts << *second;
+    parts << tag;
+    parts.removeAll(QString());
+    return parts.join(QLatin1Char('|'));
+}
+
+// ---------------------------------------------------------------- model
+
+void RegisterModel::setColumns(const QList<RegisterColumn>& columns, CellBuilder cells)
+{
+    beginResetModel();
+    m_columns = columns;
+    m_cells = std::move(cells);
+    endResetModel();
+}
+
+void RegisterModel::rowsReplaced()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+RegisterCell RegisterModel::cell(int row, int column) const
+{
+    if (!m_cells || row < 0 || row >= m_rows->shown().size() || column < 0 || column >= m_columns.size())
+        return {};
+    return m_cells(m_rows->shown().at(row), column);
+}
+
+int RegisterModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows->shown().size());
+}
+
+int RegisterModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant RegisterModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return cell(index.row(), index.column()).readable();
+    case CellRole:
+        return QVariant::fromValue(cell(index.row(), index.column()));
+    case Qt::TextAlignmentRole:
+        return int((m_columns.at(index.column()).numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant RegisterModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_columns.at(section).header;
+    if (role == Qt::TextAlignmentRole)
+        return int((m_columns.at(section).numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    return {};
+}
+
+// ---------------------------------------------------------------- frame
 
 RegisterFrame::RegisterFrame(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("registerFrame"));
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(16, 16, 16, 0);
-    col->setSpacing(16);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(16, 16, 16, 0);
+    m_column->setSpacing(16);
 
     m_searchRow = new QWidget(this);
     auto* searchLine = new QHBoxLayout(m_searchRow);
@@ -88,8 +285,20 @@ RegisterFrame::RegisterFrame(QWidget* parent) : QWidget(parent)
     m_search->setClearButtonEnabled(false);
     m_search->setMinimumHeight(40);
     searchLine->addWidget(m_search, 1);
-    col->addWidget(m_searchRow);
-    connect(m_search, &QLineEdit::textChanged, this, &RegisterFrame::onSearchChanged);
+    m_column->addWidget(m_searchRow);
+
+    // Over a long register the search runs once typing pauses, not on every
+    // keystroke; a short one answers at once, as a pass over it costs nothing.
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(150);
+    connect(m_searchTimer, &QTimer::timeout, this, &RegisterFrame::applySearch);
+    connect(m_search, &QLineEdit::textChanged, this, [this] {
+        if (m_rows.loaded().size() < m_pauseFromRows)
+            applySearch();
+        else
+            m_searchTimer->start();
+    });
 
     m_stack = new QStackedWidget(this);
     m_spinnerPage = centredSpinner(m_stack);
@@ -110,30 +319,31 @@ RegisterFrame::RegisterFrame(QWidget* parent) : QWidget(parent)
     emptyCol->addStretch();
     m_stack->addWidget(m_emptyPage);
 
-    auto* table = new RegisterTable(m_stack);
-    table->reserveBottom(88);
-    m_table = table;
-    m_table->setObjectName(QStringLiteral("dataTable"));
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->setShowGrid(false);
-    m_table->setWordWrap(false);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(56);
-    m_table->horizontalHeader()->setHighlightSections(false);
-    m_table->horizontalHeader()->setMinimumHeight(44);
-    m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_model = new RegisterModel(&m_rows, this);
+    m_table = new RegisterTable(this, m_stack);
+    m_table->setModel(m_model);
     m_stack->addWidget(m_table);
-    col->addWidget(m_stack, 1);
+    m_column->addWidget(m_stack, 1);
 
-    connect(m_table, &QTableWidget::cellClicked, this, [this](int row, int) {
-        if (m_onRow && row >= 0 && row < m_rows.shown().size())
-            m_onRow(m_rows.shown().at(row));
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        const QList<RegisterColumn>& columns = m_model->columns();
+        if (column < 0 || column >= columns.size() || !columns.at(column).less)
+            return;
+        m_sortAscending = m_sortColumn == column ? !m_sortAscending : true;
+        m_sortColumn = column;
+        m_table->horizontalHeader()->setSortIndicatorShown(true);
+        m_table->horizontalHeader()->setSortIndicator(column, m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        render();
     });
 
     setLoading(true);
+}
+
+RegisterFrame::~RegisterFrame() = default;
+
+QTableView* RegisterFrame::table() const
+{
+    return m_table;
 }
 
 void RegisterFrame::setSearch(const QString& hint, int widthShare, int widthOf)
@@ -147,9 +357,16 @@ void RegisterFrame::setSearch(const QString& hint, int widthShare, int widthOf)
         line->addStretch(widthOf - widthShare);
 }
 
-void RegisterFrame::setSearchedTexts(RegisterRows::SearchedTexts searched)
+void RegisterFrame::setSearchedTexts(RegisterRows::SearchedTexts searched, SearchIndexing indexing)
 {
     m_rows.setSearchedTexts(std::move(searched));
+    m_indexing = indexing;
+}
+
+void RegisterFrame::setSearchDelay(int ms, int fromRows)
+{
+    m_searchTimer->setInterval(qMax(0, ms));
+    m_pauseFromRows = qMax(0, fromRows);
 }
 
 void RegisterFrame::setEmptyText(const QString& text, const QString& icon)
@@ -165,19 +382,18 @@ void RegisterFrame::setEmptyText(const QString& text, const QString& icon)
 
 void RegisterFrame::setColumns(const QList<RegisterColumn>& columns, CellBuilder cells)
 {
-    m_columns = columns;
-    m_cells = std::move(cells);
-    m_table->setColumnCount(columns.size());
-    for (int c = 0; c < columns.size(); ++c) {
-        auto* head = new QTableWidgetItem(columns.at(c).header);
-        head->setTextAlignment((columns.at(c).numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-        m_table->setHorizontalHeaderItem(c, head);
-    }
-    // The first column takes the spare width; the others fit their content.
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    if (!columns.isEmpty())
-        m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_model->setColumns(columns, std::move(cells));
     render();
+}
+
+void RegisterFrame::setRowHeight(int px)
+{
+    m_table->verticalHeader()->setDefaultSectionSize(px);
+}
+
+void RegisterFrame::setSummary(QWidget* summary)
+{
+    m_column->insertWidget(1, summary);
 }
 
 void RegisterFrame::setLoader(Loader loader, const QString& debugPrefix)
@@ -186,10 +402,12 @@ void RegisterFrame::setLoader(Loader loader, const QString& debugPrefix)
     m_debugPrefix = debugPrefix;
 }
 
-void RegisterFrame::onSearchChanged(const QString& text)
+void RegisterFrame::applySearch()
 {
-    m_rows.filter(text);
+    m_searchTimer->stop();
+    m_rows.filter(m_search->text());
     render();
+    emit searchApplied();
 }
 
 void RegisterFrame::setLoading(bool loading)
@@ -209,10 +427,36 @@ void RegisterFrame::pushForm(QWidget* screen, const std::function<QWidget*()>& m
     });
 }
 
+void RegisterFrame::replaceRows(const Rows& rows)
+{
+    // The old rows are freed on a worker thread: a hundred thousand maps take
+    // long enough to free that the window would stall.
+    Rows old = m_rows.takeLoaded();
+    m_rows.setLoaded(rows);
+    if (!old.isEmpty())
+        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old = {}; });
+    // A long register gathers its search texts while the user looks at it,
+    // so that the first keystroke does not pay for them.
+    const int serial = ++m_rowsSerial;
+    if (m_indexing == IndexOffThread && rows.size() >= m_pauseFromRows && m_rows.searchedTexts()) {
+        whenFinished(this, QtConcurrent::run(&RegisterRows::searchIndex, rows, m_rows.searchedTexts()),
+                     [this, serial](QFuture<QStringList> done) {
+                         if (serial != m_rowsSerial)
+                             return;
+                         try {
+                             m_rows.setIndex(done.result());
+                         } catch (...) {
+                             // The first search builds it instead.
+                         }
+                     });
+    }
+}
+
 void RegisterFrame::reload()
 {
     if (!m_loader)
         return;
+    m_searchTimer->stop();
     const int serial = ++m_loadSerial;
     setLoading(true);
     QFuture<std::optional<Rows>> future;
@@ -227,8 +471,11 @@ void RegisterFrame::reload()
     // When the frame is gone the answer is dropped.
     whenFinished(this, future, [this, serial](QFuture<std::optional<Rows>> done) {
         try {
-            if (const std::optional<Rows> rows = done.result())
-                m_rows.setLoaded(*rows);
+            if (std::optional<Rows> rows = done.result()) {
+                m_sortColumn = -1;
+                m_table->horizontalHeader()->setSortIndicatorShown(false);
+                replaceRows(*rows);
+            }
         } catch (const std::exception& e) {
             qDebug().noquote() << m_debugPrefix + QString::fromUtf8(e.what());
         }
@@ -244,63 +491,66 @@ void RegisterFrame::reload()
 
 void RegisterFrame::render()
 {
+    if (m_sortColumn >= 0 && m_sortColumn < m_model->columns().size() && m_model->columns().at(m_sortColumn).less) {
+        const auto less = m_model->columns().at(m_sortColumn).less;
+        if (m_sortAscending)
+            m_rows.sortShown(less);
+        else
+            m_rows.sortShown([less](const Row& a, const Row& b) { return less(b, a); });
+    }
+    m_model->rowsReplaced();
     if (m_loading) {
         m_stack->setCurrentWidget(m_spinnerPage);
         return;
     }
-    const Rows& shown = m_rows.shown();
-    if (shown.isEmpty()) {
-        m_table->setRowCount(0);
+    if (m_rows.shown().isEmpty()) {
         m_stack->setCurrentWidget(m_emptyPage);
         return;
     }
-    m_table->clearContents();
-    m_table->setRowCount(shown.size());
-    if (m_cells) {
-        for (int r = 0; r < shown.size(); ++r) {
-            for (int c = 0; c < m_columns.size(); ++c) {
-                RegisterCell cell = m_cells(shown.at(r), c);
-                const Qt::Alignment align = (m_columns.at(c).numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-                if (cell.widget) {
-                    // Plain cell widgets let a click through to the row; buttons keep theirs.
-                    if (!holdsButton(cell.widget))
-                        cell.widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-                    auto* holder = new QWidget;
-                    holder->setAttribute(Qt::WA_TransparentForMouseEvents, !holdsButton(cell.widget));
-                    auto* lay = new QHBoxLayout(holder);
-                    lay->setContentsMargins(8, 0, 8, 0);
-                    lay->setAlignment(align);
-                    lay->addWidget(cell.widget);
-                    m_table->setCellWidget(r, c, holder);
-                    continue;
-                }
-                auto* item = new QTableWidgetItem(cell.text);
-                item->setTextAlignment(align);
-                QFont f = m_table->font();
-                if (cell.bold)
-                    f.setWeight(QFont::Bold);
-                else if (cell.semiBold)
-                    f.setWeight(QFont::DemiBold);
-                item->setFont(f);
-                if (cell.color)
-                    item->setForeground(*cell.color);
-                else if (cell.muted)
-                    item->setForeground(Theme::mutedText());
-                m_table->setItem(r, c, item);
+    m_stack->setCurrentWidget(m_table);
+    m_table->fitColumns();
+}
+
+void RegisterFrame::activateRow(int row)
+{
+    if (m_onRow && row >= 0 && row < m_rows.shown().size())
+        m_onRow(m_rows.shown().at(row));
+}
+
+void RegisterFrame::deleteRow(int row)
+{
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        for (const RegisterAction& a : m_model->cell(row, c).actions) {
+            if (a.isDelete && a.run) {
+                a.run();
+                return;
             }
         }
     }
-    m_stack->setCurrentWidget(m_table);
 }
 
-void RegisterFrame::confirmDelete(const QString& title, const QString& text,
-                                  std::function<QFuture<QVariantMap>()> call, const QString& successText)
+QRect RegisterFrame::actionRect(int row, int column, int action) const
+{
+    return m_table->actionRect(m_model->index(row, column), action);
+}
+
+QFuture<Outcome> RegisterFrame::unreadableId()
+{
+    QPromise<Outcome> p;
+    p.start();
+    p.addResult(Outcome::refused(QStringLiteral("Delete failed")));
+    p.finish();
+    return p.future();
+}
+
+void RegisterFrame::confirmDelete(const QString& title, const QString& text, std::function<QFuture<Outcome>()> call,
+                                  const QString& successText)
 {
     QPointer<RegisterFrame> self(this);
     Dialogs::confirm(this, title, text, QStringLiteral("Delete"), true, [self, call, successText](bool yes) {
         if (!yes || !self)
             return;
-        QFuture<QVariantMap> future;
+        QFuture<Outcome> future;
         try {
             future = call();
         } catch (const std::exception& e) {
@@ -308,21 +558,27 @@ void RegisterFrame::confirmDelete(const QString& title, const QString& text,
             return;
         }
         RegisterFrame* frame = self.data();
-        whenFinished(frame, future, [frame, successText](QFuture<QVariantMap> done) {
-            QVariantMap response;
+        whenFinished(frame, future, [frame, successText](QFuture<Outcome> done) {
+            Outcome outcome;
             try {
-                response = done.result();
+                outcome = done.result();
             } catch (const std::exception& e) {
                 Notice::error(frame, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
                 return;
             }
-            if (isOk(response)) {
+            switch (outcome.kind) {
+            case Outcome::Kind::Done:
                 Notice::success(frame, successText);
                 frame->reload();
                 return;
+            case Outcome::Kind::Refused:
+                Notice::error(frame, outcome.message.isEmpty() ? QStringLiteral("Delete failed") : outcome.message);
+                return;
+            case Outcome::Kind::Failed:
+                Notice::error(frame, outcome.message.isEmpty() ? QStringLiteral("Delete failed")
+                                                               : QStringLiteral("Error: ") + outcome.message);
+                return;
             }
-            const QString message = response.value(QStringLiteral("message")).toString();
-            Notice::error(frame, message.isEmpty() ? QStringLiteral("Delete failed") : message);
         });
     });
 }
@@ -364,68 +620,28 @@ RegisterFrame::Loader RegisterFrame::apiLoader(const QString& endpoint, std::fun
     };
 }
 
-QWidget* RegisterFrame::chip(const QString& text, const QColor& color)
+RegisterFrame::Loader RegisterFrame::databaseLoader(std::function<Rows(DatabaseHandle&)> load)
 {
-    auto* l = new QLabel(text);
-    l->setObjectName(QStringLiteral("chip"));
-    l->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 3px 10px;"
-                                    " font-size: 12px; font-weight: 600; }")
-                         .arg(Theme::rgba(Theme::withAlpha(color, 0.12)), Theme::rgba(color)));
-    l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    return l;
+    return [load] {
+        return LocalDatabaseService::instance().run([load](DatabaseHandle& db) -> std::optional<Rows> { return load(db); });
+    };
 }
 
-QWidget* RegisterFrame::initialBadge(const QString& letter)
+QColor RegisterFrame::editColor()
 {
-    auto* l = new QLabel(letter);
-    l->setObjectName(QStringLiteral("badge"));
-    l->setAlignment(Qt::AlignCenter);
-    l->setFixedSize(32, 32);
-    l->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 16px; font-weight: 700; }")
-                         .arg(Theme::rgba(Theme::withAlpha(Brand::green, 0.15)), Theme::rgba(Brand::green)));
-    return l;
+    return Brand::blue;
 }
 
-QWidget* RegisterFrame::iconText(const QString& icon, const QColor& iconColor, const QString& text, bool semiBold)
+RegisterCell RegisterFrame::editDeleteCell(const Row& row, const QString& noun, std::function<void(const Row&)> edit,
+                                           std::function<void(std::optional<qint64>)> remove)
 {
-    auto* w = new QWidget;
-    auto* lay = new QHBoxLayout(w);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(10);
-    auto* pic = new QLabel(w);
-    pic->setPixmap(Icons::pixmap(icon, iconColor, 20));
-    auto* label = new QLabel(text, w);
-    label->setObjectName(QStringLiteral("cellText"));
-    label->setStyleSheet(QStringLiteral("color: %1; %2")
-                             .arg(Theme::rgba(Theme::textColor()),
-                                  semiBold ? QStringLiteral("font-weight: 600;") : QString()));
-    lay->addWidget(pic);
-    lay->addWidget(label);
-    lay->addStretch();
-    return w;
-}
-
-QWidget* RegisterFrame::actions(const QList<RegisterAction>& actions)
-{
-    auto* w = new QWidget;
-    auto* lay = new QHBoxLayout(w);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(4);
-    for (const RegisterAction& a : actions) {
-        auto* b = new QToolButton(w);
-        b->setObjectName(Dialogs::objectNameFor(a.tooltip));
-        b->setToolTip(a.tooltip);
-        b->setIcon(Icons::icon(a.icon, a.color, 20));
-        b->setIconSize(QSize(20, 20));
-        b->setCursor(Qt::PointingHandCursor);
-        b->setAutoRaise(true);
-        auto run = a.run;
-        QObject::connect(b, &QToolButton::clicked, b, [run] {
-            if (run)
-                run();
-        });
-        lay->addWidget(b);
-    }
-    lay->addStretch();
-    return w;
+    const Row copy = row;
+    const std::optional<qint64> id = idFromText(row.value(QStringLiteral("id")));
+    RegisterAction del{QStringLiteral("delete"), QStringLiteral("Delete ") + noun, Brand::red,
+                       [remove = std::move(remove), id] { remove(id); }};
+    del.isDelete = true;
+    return RegisterCell::buttons({
+        {QStringLiteral("edit"), QStringLiteral("Edit ") + noun, editColor(), [edit = std::move(edit), copy] { edit(copy); }},
+        del,
+    });
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "services/database_handle.h"
+#include "services/outcome.h"
 
+#include <QAbstractTableModel>
 #include <QColor>
 #include <QFuture>
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -17,8 +20,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QTableWidget;
+class QTableView;
+class QTimer;
+class QVBoxLayout;
 class ResponsiveLayout;
+class RegisterTable;
 
 // The loaded and shown rows of a register, free of widgets. A reload shows
 // every row whatever the search holds; the search applies again only when
@@ -29,85 +35,166 @@ public:
     using SearchedTexts = std::function<QStringList(const Row&)>;
 
     explicit RegisterRows(SearchedTexts searched = {}) : m_searched(std::move(searched)) {}
-    void setSearchedTexts(SearchedTexts searched) { m_searched = std::move(searched); }
+    void setSearchedTexts(SearchedTexts searched);
 
     void setLoaded(const Rows& rows);
     // Lower-cased, untrimmed substring match; an empty query keeps every row.
     void filter(const QString& searchText);
+    // Reorders the shown rows (a stable sort); the next filter keeps the loaded order.
+    void sortShown(const std::function<bool(const Row&, const Row&)>& less);
 
     const Rows& loaded() const { return m_loaded; }
     const Rows& shown() const { return m_shown; }
     bool matches(const Row& row, const QString& lowerQuery) const;
 
+    // Hands over the rows held, leaving none (so that they can be freed elsewhere).
+    Rows takeLoaded();
+
+    // The search texts of `rows` as the search reads them (safe on any thread
+    // when `searched` is).
+    static QStringList searchIndex(const Rows& rows, const SearchedTexts& searched);
+    // Takes an index built elsewhere for the rows now loaded (ignored when it does not fit them).
+    void setIndex(QStringList index);
+    const SearchedTexts& searchedTexts() const { return m_searched; }
+
 private:
+    void buildIndex() const;
+
     SearchedTexts m_searched;
     Rows m_loaded;
     Rows m_shown;
+    // The searched texts of each loaded row, lower-cased and joined by
+    // newlines (a typed query holds none), built at the first search.
+    mutable QStringList m_index;
 };
 
-// One cell of a register table: a text (with its look) or a small widget
-// (badge, chip, action buttons). A widget takes precedence over the text.
+// A button painted in a row's actions cell.
+struct RegisterAction {
+    QString icon{};    // Material icon name
+    QString tooltip{}; // also gives the name tests use ("Edit Ledger" -> "editLedger")
+    QColor color{};
+    std::function<void()> run{};
+    // The Delete key runs the row's action that has this set.
+    bool isDelete = false;
+};
+
+// One painted cell of a register. Its parts, left to right: an optional
+// lead (icon, initial badge or picture tile), the text (up to maxLines lines,
+// then an ellipsis) with an optional second line under it, and a small
+// trailing tag; or a chip; or action buttons.
 struct RegisterCell {
+    enum class Lead { None, Icon, Badge, Picture };
+
     QString text;
-    QWidget* widget = nullptr;
-    std::optional<QColor> color; // default: the theme's text colour
+    std::optional<QColor> color; // default: the theme's text colour (muted: its muted colour)
     bool bold = false;
     bool semiBold = false;
     bool muted = false;
+    int pixelSize = 0; // 0: the table's font
+    int maxLines = 1;
 
-    static RegisterCell of(QWidget* w)
-    {
-        RegisterCell c;
-        c.widget = w;
-        return c;
-    }
-    static RegisterCell plain(const QString& text)
-    {
-        RegisterCell c;
-        c.text = text;
-        return c;
-    }
-    static RegisterCell mutedText(const QString& text)
-    {
-        RegisterCell c = plain(text);
-        c.muted = true;
-        return c;
-    }
+    std::optional<QString> second;
+    QColor secondColor;
+    int secondPixelSize = 12;
+
+    Lead lead = Lead::None;
+    QString leadText; // icon name, badge letter or picture file path
+    QColor leadColor;
+
+    QString tag; // e.g. "Dr" after a balance
+    QColor tagColor;
+
+    bool chip = false;
+    QColor chipColor;
+
+    QList<RegisterAction> actions;
+
+    static RegisterCell plain(const QString& text);
+    static RegisterCell mutedText(const QString& text);
+    static RegisterCell strong(const QString& text); // bold text
+    // A rounded pill in `color` on a light tint of it.
+    static RegisterCell chipOf(const QString& text, const QColor& color);
+    // A round initial badge before a semi-bold text.
+    static RegisterCell badged(const QString& letter, const QString& text);
+    // A 20 px icon before the text.
+    static RegisterCell iconText(const QString& icon, const QColor& iconColor, const QString& text, bool semiBold = false);
+    // A bold first line and a smaller second line (none: one line).
+    static RegisterCell twoLines(const QString& first, const std::optional<QString>& second, const QColor& secondColor,
+                                 int secondPixelSize = 12, bool firstBold = true);
+    // A 48 px picture tile (the file at `path`, else a box icon) before a bold name of up to two lines.
+    static RegisterCell picture(const QString& path, const QString& text);
+    static RegisterCell buttons(const QList<RegisterAction>& actions);
+    // The non-empty text parts a reader sees, joined by "|": badge letter, text, second line, tag.
+    QString readable() const;
 };
 
 struct RegisterColumn {
-    QString header;
+    QString header{};
     bool numeric = false; // right-aligned header and cells
     int minWidth = 0;
+    int maxWidth = 0; // 0: no limit; a wrapped text column keeps to it
+    // Orders the rows when the header is clicked; none: the column does not sort.
+    std::function<bool(const Row&, const Row&)> less{};
 };
 
-// A button of a row's "Actions" cell.
-struct RegisterAction {
-    QString icon;    // Material icon name
-    QString tooltip; // also gives the objectName ("Edit Ledger" -> "editLedger")
-    QColor color;
-    std::function<void()> run;
+// The table model over a frame's shown rows: one painted cell per column.
+// Qt::DisplayRole gives a cell's readable text, CellRole the RegisterCell.
+class RegisterModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Roles { CellRole = Qt::UserRole + 1 };
+    using CellBuilder = std::function<RegisterCell(const Row& row, int column)>;
+
+    RegisterModel(const RegisterRows* rows, QObject* parent = nullptr) : QAbstractTableModel(parent), m_rows(rows) {}
+    void setColumns(const QList<RegisterColumn>& columns, CellBuilder cells);
+    const QList<RegisterColumn>& columns() const { return m_columns; }
+    RegisterCell cell(int row, int column) const;
+    // Tells the views that the shown rows were replaced.
+    void rowsReplaced();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    const RegisterRows* m_rows;
+    QList<RegisterColumn> m_columns;
+    CellBuilder m_cells;
 };
 
-// The body of a master register: search field, spinner while loading, the
-// empty text, and the data table of the shown rows. The screen supplies the
-// columns, the cells, the searched texts and the loader; the frame keeps
-// the rule that a reload shows every row until the search text next changes.
+// The body of a register: search field, an optional summary above the
+// table, spinner while loading, the empty text, and the table of the shown
+// rows. The screen supplies the columns, the cells, the searched texts and
+// the loader; the frame keeps the rule that a reload shows every row until
+// the search text next changes. Cells are painted, not widgets, so a
+// register of a hundred thousand rows costs what its visible rows cost.
 class RegisterFrame : public QWidget {
     Q_OBJECT
 public:
     // Rows, or nullopt to keep the lists as they are (a status other than 200).
     using Loader = std::function<QFuture<std::optional<Rows>>()>;
-    using CellBuilder = std::function<RegisterCell(const Row& row, int column)>;
+    using CellBuilder = RegisterModel::CellBuilder;
 
     explicit RegisterFrame(QWidget* parent = nullptr);
+    ~RegisterFrame() override;
 
     // The search field's hint and its share of the line (numerator/denominator).
     void setSearch(const QString& hint, int widthShare = 1, int widthOf = 1);
-    void setSearchedTexts(RegisterRows::SearchedTexts searched);
+    // Whether the search texts of a long register are gathered on a worker
+    // thread once its rows arrive (the function must then read only the row).
+    enum SearchIndexing { IndexOnFirstSearch, IndexOffThread };
+    void setSearchedTexts(RegisterRows::SearchedTexts searched, SearchIndexing indexing = IndexOnFirstSearch);
+    // The pause after the last keystroke before the search runs, over a
+    // register of at least `fromRows` loaded rows (shorter ones answer at once).
+    void setSearchDelay(int ms, int fromRows = 2000);
     // The short text when nothing is shown; an optional large icon above it.
     void setEmptyText(const QString& text, const QString& icon = {});
     void setColumns(const QList<RegisterColumn>& columns, CellBuilder cells);
+    void setRowHeight(int px);
+    // A widget shown between the search line and the table (totals of a document register).
+    void setSummary(QWidget* summary);
+    // A click on a row (outside its actions) and Enter on the current row.
     void setRowActivated(std::function<void(const Row&)> onRow) { m_onRow = std::move(onRow); }
     // Loads the rows; the debug prefix heads the line printed when the load fails.
     void setLoader(Loader loader, const QString& debugPrefix);
@@ -119,10 +206,12 @@ public:
     void pushForm(QWidget* screen, const std::function<QWidget*()>& makeForm);
 
     // A delete: asks with the screen's title and text ("Cancel" / red "Delete"),
-    // then runs `call`. Status 200: green `successText` and a reload; else red
-    // message (or "Delete failed"); a thrown failure: red "Error: " and the error.
-    void confirmDelete(const QString& title, const QString& text, std::function<QFuture<QVariantMap>()> call,
+    // then runs `call`. Done: green `successText` and a reload; refused: red
+    // message (or "Delete failed"); failed or thrown: red "Error: " and the error.
+    void confirmDelete(const QString& title, const QString& text, std::function<QFuture<Outcome>()> call,
                        const QString& successText);
+    // The delete of a row whose id does not read as a number: refused before any database work.
+    static QFuture<Outcome> unreadableId();
 
     // Puts `body` in a ResponsiveLayout filling `screen`, under a title bar
     // without back button, with `fab` floating. Returns the layout.
@@ -132,43 +221,64 @@ public:
     static QPushButton* floatingButton(const QString& text, std::function<void()> onClick, QWidget* parent = nullptr);
     // A loader over ApiService::getApi: status 200 gives parse(data); other statuses keep the lists.
     static Loader apiLoader(const QString& endpoint, std::function<Rows(const QVariant& data)> parse);
+    // A loader running `load` on the database thread.
+    static Loader databaseLoader(std::function<Rows(DatabaseHandle&)> load);
 
-    // Small cell widgets.
-    static QWidget* chip(const QString& text, const QColor& color);
-    static QWidget* initialBadge(const QString& letter);
-    static QWidget* iconText(const QString& icon, const QColor& iconColor, const QString& text, bool semiBold = false);
-    static QWidget* actions(const QList<RegisterAction>& actions);
+    // The colour of every edit action.
+    static QColor editColor();
+    // "Edit <noun>" (opens the row) and "Delete <noun>" (runs remove with the
+    // row's id, or refuses an unreadable id without calling it).
+    static RegisterCell editDeleteCell(const Row& row, const QString& noun, std::function<void(const Row&)> edit,
+                                       std::function<void(std::optional<qint64>)> remove);
 
     const RegisterRows& rows() const { return m_rows; }
     bool isLoading() const { return m_loading; }
     QLineEdit* searchField() const { return m_search; }
-    QTableWidget* table() const { return m_table; }
+    QTableView* table() const;
+    RegisterModel* model() const { return m_model; }
     QLabel* emptyLabel() const { return m_emptyText; }
+    // Where action `action` of a cell is painted, in the table viewport's coordinates (empty: none).
+    QRect actionRect(int row, int column, int action) const;
+
+    // Runs the search over the field's text now, without waiting for the pause.
+    Q_INVOKABLE void applySearch();
 
 signals:
     // A load ended (whatever its outcome) and the body shows its result.
     void loadFinished();
+    // The search ran and the table shows its rows.
+    void searchApplied();
 
 private:
-    void onSearchChanged(const QString& text);
     void setLoading(bool loading);
     void render();
+    void activateRow(int row);
+    void deleteRow(int row);
+    void replaceRows(const Rows& rows);
+
+    friend class RegisterTable;
 
     RegisterRows m_rows;
-    QList<RegisterColumn> m_columns;
-    CellBuilder m_cells;
+    RegisterModel* m_model;
     std::function<void(const Row&)> m_onRow;
     Loader m_loader;
     QString m_debugPrefix;
     bool m_loading = true;
     int m_loadSerial = 0;
+    int m_pauseFromRows = 2000;
+    SearchIndexing m_indexing = IndexOnFirstSearch;
+    int m_rowsSerial = 0;
+    int m_sortColumn = -1;
+    bool m_sortAscending = true;
 
     QWidget* m_searchRow;
     QLineEdit* m_search;
+    QTimer* m_searchTimer;
+    QVBoxLayout* m_column;
     QStackedWidget* m_stack;
     QWidget* m_spinnerPage;
     QWidget* m_emptyPage;
     QLabel* m_emptyIcon;
     QLabel* m_emptyText;
-    QTableWidget* m_table;
+    RegisterTable* m_table;
 };

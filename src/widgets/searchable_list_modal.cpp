@@ -200,6 +200,10 @@ SearchableListModal::SearchableListModal(Options options, QWidget* parent)
     m_list->setMouseTracking(true);
     m_list->viewport()->setCursor(Qt::PointingHandCursor);
     m_list->setUniformItemSizes(false);
+    // Rows are laid out in batches as they scroll into reach: a list of ten
+    // thousand opens without measuring every row first.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(200);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -289,16 +293,24 @@ void SearchableListModal::filterList()
 {
     // Neither trimmed nor tokenised: spaces take part in the match.
     const QString query = m_search->text().toLower();
-    Rows kept;
-    for (const Row& item : std::as_const(m_options.items)) {
-        for (const QString& key : std::as_const(m_options.searchKeys)) {
-            if (textOf(item.value(key)).toLower().contains(query)) {
-                kept.append(item);
-                break;
-            }
+    // The searched texts of every row, lower-cased once (each key's text on
+    // its own line, as a typed query holds no line break).
+    if (m_searchIndex.size() != m_options.items.size()) {
+        m_searchIndex.clear();
+        m_searchIndex.reserve(m_options.items.size());
+        for (const Row& item : std::as_const(m_options.items)) {
+            QStringList texts;
+            for (const QString& key : std::as_const(m_options.searchKeys))
+                texts << textOf(item.value(key));
+            m_searchIndex << texts.join(QLatin1Char('\n')).toLower();
         }
     }
-    m_filtered = kept;
+    Rows kept;
+    for (qsizetype i = 0; i < m_options.items.size(); ++i) {
+        if (!m_options.searchKeys.isEmpty() && m_searchIndex.at(i).contains(query))
+            kept.append(m_options.items.at(i));
+    }
+    m_filtered = std::move(kept);
     m_model->reset();
     updateEmptyState();
 }

@@ -98,6 +98,7 @@ private:
 
     Options m_options;
     Rows m_filtered;
+    QStringList m_searchIndex;
     QLineEdit* m_search = nullptr;
     QListView* m_list = nullptr;
     QLabel* m_empty = nullptr;

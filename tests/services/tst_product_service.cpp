@@ -260,6 +260,13 @@ private slots:
         QVERIFY(rows.at(0).value("brand_name").isNull());
         QVERIFY(rows.at(2).value("category_name").isNull());
         QVERIFY(rows.at(1).contains("hsn_code"));
+        // Only the shown columns; the form reads the whole product by id.
+        QVERIFY(!rows.at(1).contains("purchase_price"));
+        const std::optional<Row> full = env.db([c](DatabaseHandle& db) { return loadProduct(db, c); });
+        QVERIFY(full);
+        QVERIFY(full->contains("purchase_price"));
+        QCOMPARE(full->value("brand_name").toString(), QString("Blue Leaf"));
+        QVERIFY(!env.db([](DatabaseHandle& db) { return loadProduct(db, 999999); }));
     }
 
     // Each table that names a product refuses its delete.
@@ -275,7 +282,9 @@ private slots:
         TestEnv env;
         const qint64 id = env.db([](DatabaseHandle& db) { return save(db, riceEntries()); });
         env.insert(table, {{"product_id", id}, {"quantity", 1}});
-        QCOMPARE(env.db([id](DatabaseHandle& db) { return deleteProduct(db, id); }), DeleteOutcome::Referenced);
+        const Outcome refused = env.db([id](DatabaseHandle& db) { return deleteProduct(db, id); });
+        QVERIFY(refused.isRefused());
+        QCOMPARE(refused.message, QString(kProductInUseMessage));
         QCOMPARE(env.query("SELECT id FROM products").size(), 1);
         QCOMPARE(env.query("SELECT id FROM inventory").size(), 1);
     }
@@ -288,7 +297,7 @@ private slots:
         env.insert("inventory", {{"product_id", id}, {"branch_id", 4}, {"tenant_id", 1}, {"quantity", 3}});
         env.insert("inventory", {{"product_id", id}, {"branch_id", 5}, {"tenant_id", 2}, {"quantity", -1}});
         env.insert("transaction_items", {{"product_id", other}});
-        QCOMPARE(env.db([id](DatabaseHandle& db) { return deleteProduct(db, id); }), DeleteOutcome::Deleted);
+        QVERIFY(env.db([id](DatabaseHandle& db) { return deleteProduct(db, id); }).isDone());
         QCOMPARE(env.query("SELECT id FROM products WHERE id = ?", {id}).size(), 0);
         QCOMPARE(env.query("SELECT id FROM inventory WHERE product_id = ?", {id}).size(), 0);
         QCOMPARE(env.query("SELECT id FROM inventory WHERE product_id = ?", {other}).size(), 1);
@@ -303,18 +312,18 @@ private slots:
         const qint64 freeBrand = env.insert("product_brands", {{"name", "Free"}});
         env.insert("products", {{"name", "P"}, {"category_id", used}, {"brand_id", usedBrand}});
 
-        QVariantMap r = env.db([used](DatabaseHandle& db) { return deleteCategory(db, used); });
-        QVERIFY(!isOk(r));
-        QCOMPARE(r.value("message").toString(), QString("Delete failed"));
+        Outcome r = env.db([used](DatabaseHandle& db) { return deleteCategory(db, used); });
+        QVERIFY(r.isRefused());
+        QCOMPARE(r.message, QString("Delete failed"));
         r = env.db([free](DatabaseHandle& db) { return deleteCategory(db, free); });
-        QVERIFY(isOk(r));
+        QVERIFY(r.isDone());
         QCOMPARE(env.query("SELECT id FROM product_categories").size(), 1);
 
         r = env.db([usedBrand](DatabaseHandle& db) { return deleteBrand(db, usedBrand); });
-        QVERIFY(!isOk(r));
-        QCOMPARE(r.value("message").toString(), QString("Delete failed"));
+        QVERIFY(r.isRefused());
+        QCOMPARE(r.message, QString("Delete failed"));
         r = env.db([freeBrand](DatabaseHandle& db) { return deleteBrand(db, freeBrand); });
-        QVERIFY(isOk(r));
+        QVERIFY(r.isDone());
         QCOMPARE(env.query("SELECT name FROM product_brands").size(), 1);
     }
 
@@ -336,11 +345,11 @@ private slots:
         env.insert("inventory", {{"product_id", 1}, {"branch_id", g}, {"quantity", quantity}});
         // Stock of the main branch (0) never holds a godown.
         env.insert("inventory", {{"product_id", 1}, {"branch_id", 0}, {"quantity", 50}});
-        const QVariantMap r = env.db([g](DatabaseHandle& db) { return deleteGodown(db, g); });
-        QCOMPARE(isOk(r), deleted);
+        const Outcome r = env.db([g](DatabaseHandle& db) { return deleteGodown(db, g); });
+        QCOMPARE(r.isDone(), deleted);
         QCOMPARE(env.query("SELECT id FROM godowns").isEmpty(), deleted);
         if (!deleted)
-            QCOMPARE(r.value("message").toString(), QString(kGodownHoldsStockMessage));
+            QCOMPARE(r.message, QString(kGodownHoldsStockMessage));
     }
 
     // The bills read the charge catalogue through mandi_charges.

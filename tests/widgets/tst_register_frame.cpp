@@ -2,13 +2,16 @@
 #include "support/screen_stage.h"
 #include "widgets/notice.h"
 #include "widgets/register_frame.h"
+#include "support/register_cells.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
+#include <QHeaderView>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -64,9 +67,30 @@ struct Fixture {
             out << r.value("name").toString();
         return out;
     }
-    QTableWidget* table() const { return frame->findChild<QTableWidget*>(QStringLiteral("dataTable")); }
+    QTableView* table() const { return frame->findChild<QTableView*>(QStringLiteral("dataTable")); }
     QLabel* empty() const { return frame->findChild<QLabel*>(QStringLiteral("emptyText")); }
     QDialog* dialog() const { return visibleIn<QDialog>(&window, QStringLiteral("confirmDialog")); }
+};
+
+
+// A frame over names with an actions cell whose edit and delete record what they ran.
+struct ActionFixture : Fixture {
+    QStringList ran;
+    ActionFixture()
+    {
+        frame->setColumns({{QStringLiteral("Name"), false, 0, 0,
+                            [](const Row& a, const Row& b) { return a.value("name").toString() < b.value("name").toString(); }},
+                           {QStringLiteral("Actions")}},
+                          [this](const Row& r, int column) {
+                              if (column == 0)
+                                  return RegisterCell::plain(r.value("name").toString());
+                              return RegisterFrame::editDeleteCell(
+                                  r, QStringLiteral("Thing"), [this](const Row& row) { ran << "edit " + row.value("name").toString(); },
+                                  [this](std::optional<qint64> id) { ran << (id ? "delete " + QString::number(*id) : "delete none"); });
+                          });
+        frame->setRowActivated([this](const Row& r) { ran << "open " + r.value("name").toString(); });
+        load(ready(std::optional<Rows>(Rows{{{"id", 3}, {"name", "Cherry"}}, {{"id", "x7"}, {"name", "apple"}}, {{"id", 1}, {"name", "Banana"}}})));
+    }
 };
 
 } // namespace
@@ -112,8 +136,8 @@ private slots:
         pending.finish();
         QTRY_VERIFY(!f.frame->isLoading());
         QVERIFY(f.table()->isVisible());
-        QCOMPARE(f.table()->rowCount(), 3);
-        QCOMPARE(f.table()->item(1, 0)->text(), QStringLiteral("banana"));
+        QCOMPARE(f.table()->model()->rowCount(), 3);
+        QCOMPARE(f.table()->model()->index(1, 0).data().toString(), QStringLiteral("banana"));
 
         QTest::keyClicks(f.frame->findChild<QLineEdit*>(QStringLiteral("searchController")), QStringLiteral("kiwi"));
         QVERIFY(f.empty()->isVisible());
@@ -131,7 +155,7 @@ private slots:
         f.load(ready(std::optional<Rows>(kFruit)));
         QTRY_VERIFY(!f.frame->isLoading());
         QCOMPARE(f.shown().size(), 3);
-        QCOMPARE(f.table()->rowCount(), 3);
+        QCOMPARE(f.table()->model()->rowCount(), 3);
         search->setText(QStringLiteral("cherr"));
         QCOMPARE(f.shown(), QStringList{"Cherry Apple"});
     }
@@ -158,14 +182,16 @@ private slots:
 
     void deleteOutcomes_data()
     {
-        QTest::addColumn<int>("kind"); // 0 ok, 1 refused with message, 2 refused without, 3 thrown
+        QTest::addColumn<int>("kind"); // 0 done, 1 refused with message, 2 refused without, 3 failed, 4 thrown
         QTest::addColumn<QString>("notice");
         QTest::addColumn<int>("noticeKind");
         QTest::addColumn<bool>("reloads");
         QTest::newRow("done") << 0 << "Thing deleted" << int(NoticeKind::Success) << true;
         QTest::newRow("refused with message") << 1 << "In use" << int(NoticeKind::Error) << false;
         QTest::newRow("refused without message") << 2 << "Delete failed" << int(NoticeKind::Error) << false;
-        QTest::newRow("failure") << 3 << "Error: disk I/O error" << int(NoticeKind::Error) << false;
+        QTest::newRow("failed") << 3 << "Error: database is locked" << int(NoticeKind::Error) << false;
+        QTest::newRow("thrown") << 4 << "Error: disk I/O error" << int(NoticeKind::Error) << false;
+        QTest::newRow("unreadable row id") << 5 << "Delete failed" << int(NoticeKind::Error) << false;
     }
     void deleteOutcomes()
     {
@@ -178,12 +204,14 @@ private slots:
             ++loads;
             return ready(std::optional<Rows>(Rows{{{"name", "Apple"}}}));
         };
-        const auto call = [kind]() -> QFuture<QVariantMap> {
+        const auto call = [kind]() -> QFuture<Outcome> {
             switch (kind) {
-            case 0: return ready(QVariantMap{{"status", 200}});
-            case 1: return ready(QVariantMap{{"status", 500}, {"message", "In use"}});
-            case 2: return ready(QVariantMap{{"status", 500}});
-            default: return failing<QVariantMap>(QStringLiteral("disk I/O error"));
+            case 0: return ready(Outcome::done(7));
+            case 1: return ready(Outcome::refused("In use"));
+            case 2: return ready(Outcome::refused({}));
+            case 3: return ready(Outcome::failed("database is locked"));
+            case 5: return RegisterFrame::unreadableId();
+            default: return failing<Outcome>(QStringLiteral("disk I/O error"));
             }
         };
         f.frame->confirmDelete(QStringLiteral("Delete Thing?"), QStringLiteral("Sure?"), call, QStringLiteral("Thing deleted"));
@@ -206,12 +234,140 @@ private slots:
         bool called = false;
         f.frame->confirmDelete(QStringLiteral("Delete?"), QStringLiteral("Sure?"), [&called] {
             called = true;
-            return ready(QVariantMap{{"status", 200}});
+            return ready(Outcome::done());
         }, QStringLiteral("gone"));
         f.dialog()->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
         QCoreApplication::processEvents();
         QVERIFY(!called);
         QVERIFY(Notice::last().text.isEmpty());
+    }
+
+    // The painted buttons answer a click on their place; a click elsewhere in the row opens it.
+    void clicksReachPaintedActionsAndRows_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("action"); // empty: click the name cell
+        QTest::addColumn<QString>("ran");
+        QTest::newRow("edit") << 0 << "editThing" << "edit Cherry";
+        QTest::newRow("delete readable id") << 2 << "deleteThing" << "delete 1";
+        QTest::newRow("delete unreadable id") << 1 << "deleteThing" << "delete none";
+        QTest::newRow("row") << 1 << "" << "open apple";
+    }
+    void clicksReachPaintedActionsAndRows()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, action);
+        ActionFixture f;
+        QTRY_VERIFY(!f.frame->isLoading());
+        if (action.isEmpty())
+            clickCell(f.frame, row, 0);
+        else
+            QVERIFY(clickAction(f.frame, row, action));
+        QTEST(f.ran.join(","), "ran");
+    }
+
+    void clickBetweenButtonsRunsNothing()
+    {
+        ActionFixture f;
+        QTRY_VERIFY(!f.frame->isLoading());
+        const QRect edit = f.frame->actionRect(0, 1, 0);
+        const QRect del = f.frame->actionRect(0, 1, 1);
+        QVERIFY(edit.isValid() && del.isValid());
+        QVERIFY(!edit.intersects(del));
+        QVERIFY(f.frame->actionRect(0, 1, 2).isNull());
+        QVERIFY(f.frame->actionRect(0, 0, 0).isNull());
+        // Pressed on one button and released on the other: neither runs.
+        QTest::mousePress(f.table()->viewport(), Qt::LeftButton, {}, edit.center());
+        QTest::mouseRelease(f.table()->viewport(), Qt::LeftButton, {}, del.center());
+        QVERIFY(f.ran.isEmpty());
+    }
+
+    void keyboardMovesOpensAndAsksToDelete()
+    {
+        ActionFixture f;
+        QTRY_VERIFY(!f.frame->isLoading());
+        f.table()->setFocus();
+        f.table()->setCurrentIndex(f.frame->model()->index(0, 0));
+        QTest::keyClick(f.table(), Qt::Key_Down);
+        QTest::keyClick(f.table(), Qt::Key_Return);
+        QCOMPARE(f.ran, QStringList{"open apple"});
+        QTest::keyClick(f.table(), Qt::Key_Down);
+        QTest::keyClick(f.table(), Qt::Key_Delete);
+        QCOMPARE(f.ran, (QStringList{"open apple", "delete 1"}));
+    }
+
+    void actionsShowHandAndTooltip()
+    {
+        ActionFixture f;
+        QTRY_VERIFY(!f.frame->isLoading());
+        QWidget* viewport = f.table()->viewport();
+        QTest::mouseMove(viewport, f.frame->actionRect(0, 1, 1).center());
+        QTRY_COMPARE(viewport->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseMove(viewport, f.table()->visualRect(f.frame->model()->index(0, 0)).center());
+        QTRY_COMPARE(viewport->cursor().shape(), Qt::ArrowCursor);
+        const RegisterCell cell = f.frame->model()->cell(0, 1);
+        QCOMPARE(cell.actions.at(0).tooltip, QStringLiteral("Edit Thing"));
+        QCOMPARE(cell.actions.at(1).tooltip, QStringLiteral("Delete Thing"));
+        QCOMPARE(cell.actions.at(0).color, RegisterFrame::editColor());
+    }
+
+    void headerSortsSortableColumnsOnly()
+    {
+        ActionFixture f;
+        QTRY_VERIFY(!f.frame->isLoading());
+        auto names = [&f] {
+            QStringList out;
+            for (const Row& r : f.frame->rows().shown())
+                out << r.value("name").toString();
+            return out;
+        };
+        QCOMPARE(names(), (QStringList{"Cherry", "apple", "Banana"}));
+        emit f.table()->horizontalHeader()->sectionClicked(0);
+        QCOMPARE(names(), (QStringList{"Banana", "Cherry", "apple"}));
+        emit f.table()->horizontalHeader()->sectionClicked(0);
+        QCOMPARE(names(), (QStringList{"apple", "Cherry", "Banana"}));
+        emit f.table()->horizontalHeader()->sectionClicked(1);
+        QCOMPARE(names(), (QStringList{"apple", "Cherry", "Banana"}));
+        // The search keeps the chosen order.
+        f.frame->searchField()->setText(QStringLiteral("an"));
+        QCOMPARE(names(), (QStringList{"Banana"}));
+    }
+
+    // A long register searches once the typing pauses; the table then holds only the matches.
+    void longRegisterSearchesAfterAPause()
+    {
+        Fixture f;
+        Rows many;
+        many.reserve(100000);
+        for (int i = 0; i < 100000; ++i)
+            many.append(Row{{"name", QStringLiteral("Item %1").arg(i)}});
+        f.load(ready(std::optional<Rows>(many)));
+        QTRY_VERIFY(!f.frame->isLoading());
+        QCOMPARE(f.table()->model()->rowCount(), 100000);
+        QCOMPARE(f.table()->model()->index(99999, 0).data().toString(), QStringLiteral("Item 99999"));
+        QSignalSpy applied(f.frame, &RegisterFrame::searchApplied);
+        QTest::keyClicks(f.frame->searchField(), QStringLiteral("item 9999"));
+        QCOMPARE(f.table()->model()->rowCount(), 100000); // not yet: typing goes on
+        QVERIFY(applied.wait());
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(f.shown(), (QStringList{"Item 9999", "Item 99990", "Item 99991", "Item 99992", "Item 99993",
+                                         "Item 99994", "Item 99995", "Item 99996", "Item 99997", "Item 99998", "Item 99999"}));
+        f.frame->searchField()->clear();
+        QVERIFY(applied.wait());
+        QCOMPARE(f.table()->model()->rowCount(), 100000);
+    }
+
+    // Columns share the card's width; the last row stays clear of the floating button.
+    void tableFillsItsCardAndKeepsRoomBelow()
+    {
+        ActionFixture f;
+        QTRY_VERIFY(!f.frame->isLoading());
+        QTableView* t = f.table();
+        const int used = t->horizontalHeader()->length();
+        QCOMPARE(used, t->viewport()->width());
+        QVERIFY(t->horizontalHeader()->sectionSize(0) > 80);
+        const QRect viewport = t->viewport()->geometry();
+        QVERIFY(t->height() - viewport.bottom() >= 88);
     }
 
     void floatingButtonIsNamedAfterItsText()

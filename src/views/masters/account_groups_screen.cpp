@@ -1,10 +1,10 @@
 #include "views/masters/account_groups_screen.h"
 
 #include "app/theme.h"
-#include "services/api_constants.h"
 #include "services/api_service.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
+#include "services/master_deletes.h"
 #include "views/masters/account_group_form_screen.h"
 #include "widgets/register_frame.h"
 
@@ -66,27 +66,20 @@ AccountGroupsScreen::AccountGroupsScreen(QWidget* parent) : QWidget(parent)
                             switch (column) {
                             case 0: {
                                 const QVariant name = row.value(QStringLiteral("name"));
-                                return RegisterCell::of(RegisterFrame::iconText(QStringLiteral("folder"), Brand::amber,
-                                                                          name.isNull() ? QStringLiteral("Unknown Group")
-                                                                                        : name.toString(),
-                                                                          true));
+                                return RegisterCell::iconText(QStringLiteral("folder"), Brand::amber,
+                                                              name.isNull() ? QStringLiteral("Unknown Group") : name.toString(),
+                                                              true);
                             }
                             case 1:
                                 return RegisterCell::mutedText(parentNameForTable(row, m_frame->rows().loaded()));
                             case 2: {
                                 const QVariant type = row.value(QStringLiteral("type"));
-                                return RegisterCell::of(RegisterFrame::chip(type.isNull() ? QStringLiteral("N/A") : type.toString(),
-                                                                      Brand::blue));
+                                return RegisterCell::chipOf(type.isNull() ? QStringLiteral("N/A") : type.toString(), Brand::blue);
                             }
-                            default: {
-                                const Row r = row;
-                                const qint64 id = Format::readInt(row.value(QStringLiteral("id")));
-                                return RegisterCell::of(RegisterFrame::actions(
-                                            {{QStringLiteral("edit"), QStringLiteral("Edit Group"), Brand::blue,
-                                              [this, r] { navigateToForm(r); }},
-                                             {QStringLiteral("delete"), QStringLiteral("Delete Group"), Brand::red,
-                                              [this, id] { deleteGroup(id); }}}));
-                            }
+                            default:
+                                return RegisterFrame::editDeleteCell(
+                                    row, QStringLiteral("Group"), [this](const Row& r) { navigateToForm(r); },
+                                    [this](std::optional<qint64> id) { deleteGroup(id); });
                             }
                         });
     RegisterFrame::mount(this, m_frame, QStringLiteral("Chart of Accounts"), QStringLiteral("Chart of Accounts"),
@@ -129,18 +122,16 @@ void AccountGroupsScreen::navigateToForm(const std::optional<Row>& group)
     m_frame->pushForm(this, [group] { return new AccountGroupFormScreen(group); });
 }
 
-QVariantMap AccountGroupsScreen::deleteGroupOn(DatabaseHandle& db, qint64 id)
-{
-    if (!db.queryTable(QStringLiteral("accounts"), QStringLiteral("account_group_id = ?"), {id}, {}, 1).isEmpty())
-        return {{QStringLiteral("status"), 409}, {QStringLiteral("error"), true}, {QStringLiteral("message"), QStringLiteral("Delete failed")}};
-    return ApiService::deleteApiOn(db, ApiConstants::deleteAccountGroup(id));
-}
-
-void AccountGroupsScreen::deleteGroup(qint64 id)
+void AccountGroupsScreen::deleteGroup(std::optional<qint64> id)
 {
     m_frame->confirmDelete(
         QStringLiteral("Delete Account Group?"),
         QStringLiteral("Are you sure you want to delete this group? It cannot be deleted if ledgers are attached to it."),
-        [id] { return LocalDatabaseService::instance().run([id](DatabaseHandle& db) { return deleteGroupOn(db, id); }); },
+        [id] {
+            if (!id)
+                return RegisterFrame::unreadableId();
+            return LocalDatabaseService::instance().run(
+                [id = *id](DatabaseHandle& db) { return MasterDeletes::deleteAccountGroup(db, id); });
+        },
         QStringLiteral("Group deleted"));
 }

@@ -19,15 +19,14 @@ public:
 
     void fetchGroups();
     void navigateToForm(const std::optional<Row>& group = std::nullopt);
-    void deleteGroup(qint64 id);
+    // Asks, then deletes; an id that does not read as a number is refused.
+    void deleteGroup(std::optional<qint64> id);
 
     // A row's parent as the table shows it ("-" when there is none).
     static QString parentNameForTable(const Row& row, const Rows& all);
     // A row's parent as the search reads it (empty when there is none).
     static QString parentNameForSearch(const Row& row, const Rows& all);
     static QStringList searchedTexts(const Row& row, const Rows& all);
-    // The refused or done delete: a group that an account uses stays.
-    static QVariantMap deleteGroupOn(DatabaseHandle& db, qint64 id);
 
 private:
     RegisterFrame* m_frame;

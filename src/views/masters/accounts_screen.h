@@ -21,12 +21,11 @@ public:
 
     void fetchAccounts();
     void navigateToForm(const std::optional<Row>& account = std::nullopt);
-    void deleteAccount(qint64 id);
+    // Asks, then deletes; an id that does not read as a number is refused.
+    void deleteAccount(std::optional<qint64> id);
 
     // What the search looks in: name and phone.
     static QStringList searchedTexts(const Row& row);
-    // The refused or done delete, with the check and the delete in one database call.
-    static QVariantMap deleteAccountOn(DatabaseHandle& db, qint64 id);
     // The balance cell's texts: amount ("₹1234.50") and side ("Dr" when absent).
     static QString balanceText(const Row& row);
     static QString sideText(const Row& row);

@@ -6,12 +6,10 @@
 #include "services/local_db_service.h"
 #include "services/product_service.h"
 #include "views/masters/brand_dialog.h"
-#include "widgets/catalogue_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
-#include <QLabel>
 #include <QPointer>
 
 QStringList BrandsScreenState::searchedTexts(const Row& row)
@@ -40,25 +38,23 @@ BrandsScreen::BrandsScreen(QWidget* parent) : QWidget(parent)
     m_frame->setSearchedTexts(&BrandsScreenState::searchedTexts);
     m_frame->setEmptyText(QStringLiteral("No brands found."));
     m_frame->setColumns(
-        {{QStringLiteral("Brand Name")}, {QStringLiteral("Description")}, {QStringLiteral("Actions")}},
+        {{QStringLiteral("Brand Name")}, {QStringLiteral("Description"), false, 0, 420}, {QStringLiteral("Actions")}},
         [this](const Row& row, int column) -> RegisterCell {
             switch (column) {
             case 0: {
                 const QVariant name = row.value(QStringLiteral("name"));
-                return CatalogueWidgets::widgetCell(RegisterFrame::iconText(
-                    QStringLiteral("loyalty"), Brand::green, name.isNull() ? QStringLiteral("Unknown") : name.toString(), true));
+                return RegisterCell::iconText(QStringLiteral("loyalty"), Brand::green,
+                                              name.isNull() ? QStringLiteral("Unknown") : name.toString(), true);
             }
             case 1: {
-                auto* label = new QLabel(BrandsScreenState::descriptionText(row));
-                label->setObjectName(QStringLiteral("cellText"));
-                label->setWordWrap(true);
-                label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2 + 2);
-                label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::rgba(Theme::mutedText())));
-                return CatalogueWidgets::widgetCell(label);
+                RegisterCell cell = RegisterCell::mutedText(BrandsScreenState::descriptionText(row));
+                cell.maxLines = 2;
+                return cell;
             }
             default:
-                return CatalogueWidgets::editDeleteCell(
-                    row, QStringLiteral("Brand"), [this](const Row& r) { showBrandDialog(r); }, [this](qint64 id) { deleteBrand(id); });
+                return RegisterFrame::editDeleteCell(
+                    row, QStringLiteral("Brand"), [this](const Row& r) { showBrandDialog(r); },
+                    [this](std::optional<qint64> id) { deleteBrand(id); });
             }
         });
     m_frame->setRowActivated([this](const Row& row) { showBrandDialog(row); });
@@ -106,14 +102,15 @@ void BrandsScreen::saveBrand(const Row& row)
     });
 }
 
-void BrandsScreen::deleteBrand(qint64 id)
+void BrandsScreen::deleteBrand(std::optional<qint64> id)
 {
     m_frame->confirmDelete(
         QStringLiteral("Delete Brand?"),
         QStringLiteral("Are you sure you want to delete this brand? It cannot be deleted if products are attached to it."),
         [id] {
-            return LocalDatabaseService::instance().run(
-                [id](DatabaseHandle& db) { return ProductService::deleteBrand(db, id); });
+            if (!id)
+                return RegisterFrame::unreadableId();
+            return LocalDatabaseService::instance().run([id = *id](DatabaseHandle& db) { return ProductService::deleteBrand(db, id); });
         },
         QStringLiteral("Brand deleted"));
 }

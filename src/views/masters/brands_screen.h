@@ -26,7 +26,8 @@ public:
     void fetchBrands();
     void showBrandDialog(const std::optional<Row>& brandData = std::nullopt);
     void saveBrand(const Row& row);
-    void deleteBrand(qint64 id);
+    // Asks, then deletes; an id that does not read as a number is refused.
+    void deleteBrand(std::optional<qint64> id);
 
 signals:
     // A save ended (whatever its outcome).

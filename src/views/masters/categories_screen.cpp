@@ -4,7 +4,6 @@
 #include "services/api_service.h"
 #include "services/local_db_service.h"
 #include "services/product_service.h"
-#include "widgets/catalogue_widgets.h"
 #include "views/masters/category_form_screen.h"
 #include "widgets/form_frame.h"
 #include "widgets/register_frame.h"
@@ -53,16 +52,15 @@ CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent)
             switch (column) {
             case 0: {
                 const QVariant name = row.value(QStringLiteral("name"));
-                return CatalogueWidgets::widgetCell(RegisterFrame::iconText(QStringLiteral("category"), Brand::green,
-                                                          name.isNull() ? QStringLiteral("Unknown") : name.toString(),
-                                                          true));
+                return RegisterCell::iconText(QStringLiteral("category"), Brand::green,
+                                              name.isNull() ? QStringLiteral("Unknown") : name.toString(), true);
             }
             case 1:
-                return CatalogueWidgets::widgetCell(RegisterFrame::chip(CategoriesScreenState::shownType(CategoriesScreenState::rowType(row)),
-                                                      Brand::blue));
+                return RegisterCell::chipOf(CategoriesScreenState::shownType(CategoriesScreenState::rowType(row)), Brand::blue);
             default:
-                return CatalogueWidgets::editDeleteCell(
-                    row, QStringLiteral("Category"), [this](const Row& r) { openForm(r); }, [this](qint64 id) { deleteCategory(id); });
+                return RegisterFrame::editDeleteCell(
+                    row, QStringLiteral("Category"), [this](const Row& r) { openForm(r); },
+                    [this](std::optional<qint64> id) { deleteCategory(id); });
             }
         });
     m_frame->setRowActivated([this](const Row& row) { openForm(row); });
@@ -83,14 +81,15 @@ void CategoriesScreen::openForm(const std::optional<Row>& category)
     m_frame->pushForm(this, [category] { return new CategoryFormScreen(category); });
 }
 
-void CategoriesScreen::deleteCategory(qint64 id)
+void CategoriesScreen::deleteCategory(std::optional<qint64> id)
 {
     m_frame->confirmDelete(
         QStringLiteral("Delete Category?"),
         QStringLiteral("Are you sure you want to delete this category? It cannot be deleted if products are attached to it."),
         [id] {
-            return LocalDatabaseService::instance().run(
-                [id](DatabaseHandle& db) { return ProductService::deleteCategory(db, id); });
+            if (!id)
+                return RegisterFrame::unreadableId();
+            return LocalDatabaseService::instance().run([id = *id](DatabaseHandle& db) { return ProductService::deleteCategory(db, id); });
         },
         QStringLiteral("Category deleted"));
 }

@@ -30,7 +30,8 @@ public:
 
     RegisterFrame* frame() const { return m_frame; }
     void fetchCategories();
-    void deleteCategory(qint64 id);
+    // Asks, then deletes; an id that does not read as a number is refused.
+    void deleteCategory(std::optional<qint64> id);
     void openForm(const std::optional<Row>& category);
 
 private:

@@ -3,13 +3,13 @@
 #include "app/theme.h"
 #include "services/api_service.h"
 #include "services/format.h"
+#include "services/local_db_service.h"
+#include "services/master_deletes.h"
 #include "widgets/catalogue_widgets.h"
 #include "views/masters/charge_form_screen.h"
 #include "widgets/form_frame.h"
 #include "widgets/register_frame.h"
 
-#include <QHeaderView>
-#include <QTableWidget>
 
 QString ChargesScreenState::formatValueType(const QString& valueType)
 {
@@ -59,32 +59,27 @@ ChargesScreen::ChargesScreen(QWidget* parent) : QWidget(parent)
             switch (column) {
             case 0: {
                 const QVariant name = row.value(QStringLiteral("name"));
-                return CatalogueWidgets::widgetCell(RegisterFrame::iconText(
-                    QStringLiteral("receipt"), Brand::green, name.isNull() ? QStringLiteral("Unknown Charge") : name.toString(),
-                    true));
+                return RegisterCell::iconText(QStringLiteral("receipt"), Brand::green,
+                                              name.isNull() ? QStringLiteral("Unknown Charge") : name.toString(), true);
             }
             case 1:
-                return CatalogueWidgets::widgetCell(ChargesScreenState::isAddition(row)
-                                                        ? RegisterFrame::chip(QStringLiteral("Addition (+)"), Brand::emerald)
-                                                        : RegisterFrame::chip(QStringLiteral("Deduction (-)"), Brand::red));
+                return ChargesScreenState::isAddition(row) ? RegisterCell::chipOf(QStringLiteral("Addition (+)"), Brand::emerald)
+                                                           : RegisterCell::chipOf(QStringLiteral("Deduction (-)"), Brand::red);
             case 2:
-                return CatalogueWidgets::textCell(
+                return RegisterCell::plain(
                     ChargesScreenState::formatValueType(row.value(QStringLiteral("value_type")).toString()));
             case 3:
-                return CatalogueWidgets::textCell(ChargesScreenState::defaultValueText(row), true);
+                return RegisterCell::strong(ChargesScreenState::defaultValueText(row));
             case 4:
-                return CatalogueWidgets::widgetCell(ChargesScreenState::isActive(row)
-                                                        ? RegisterFrame::chip(QStringLiteral("Active"), Brand::emerald)
-                                                        : RegisterFrame::chip(QStringLiteral("Inactive"), Brand::muted));
+                return ChargesScreenState::isActive(row) ? RegisterCell::chipOf(QStringLiteral("Active"), Brand::emerald)
+                                                         : RegisterCell::chipOf(QStringLiteral("Inactive"), Brand::muted);
             default:
-                return CatalogueWidgets::editDeleteCell(
-                    row, QStringLiteral("Charge"), [this](const Row& r) { openForm(r); }, [this](qint64 id) { deleteCharge(id); });
+                return RegisterFrame::editDeleteCell(
+                    row, QStringLiteral("Charge"), [this](const Row& r) { openForm(r); },
+                    [this](std::optional<qint64> id) { deleteCharge(id); });
             }
         });
     m_frame->setRowActivated([this](const Row& row) { openForm(row); });
-    // The name takes the room the other columns leave.
-    for (int c = 1; c < m_frame->table()->columnCount(); ++c)
-        m_frame->table()->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     m_frame->setLoader(RegisterFrame::apiLoader(QStringLiteral("charges"),
                                                 [](const QVariant& data) {
                                                     return ApiService::parseSafeList(data, QStringLiteral("charges"));
@@ -105,10 +100,15 @@ void ChargesScreen::openForm(const std::optional<Row>& charge)
     m_frame->pushForm(this, [charge] { return new ChargeFormScreen(charge); });
 }
 
-void ChargesScreen::deleteCharge(qint64 id)
+void ChargesScreen::deleteCharge(std::optional<qint64> id)
 {
     m_frame->confirmDelete(
         QStringLiteral("Delete Charge?"),
         QStringLiteral("Are you sure you want to delete this charge? It cannot be deleted if applied to previous bills."),
-        [id] { return ApiService().deleteApi(QStringLiteral("charges/%1").arg(id)); }, QStringLiteral("Charge deleted"));
+        [id] {
+            if (!id)
+                return RegisterFrame::unreadableId();
+            return LocalDatabaseService::instance().run([id = *id](DatabaseHandle& db) { return MasterDeletes::deleteCharge(db, id); });
+        },
+        QStringLiteral("Charge deleted"));
 }

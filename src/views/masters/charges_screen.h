@@ -29,7 +29,8 @@ public:
 
     RegisterFrame* frame() const { return m_frame; }
     void fetchCharges();
-    void deleteCharge(qint64 id);
+    // Asks, then deletes; an id that does not read as a number is refused.
+    void deleteCharge(std::optional<qint64> id);
     void openForm(const std::optional<Row>& charge);
 
 private:

@@ -10,9 +10,6 @@
 #include "widgets/form_frame.h"
 #include "widgets/register_frame.h"
 
-#include <QLabel>
-#include <QHeaderView>
-#include <QTableWidget>
 
 Rows GodownsScreenState::parseSafeList(const QVariant& data)
 {
@@ -50,7 +47,7 @@ GodownsScreen::GodownsScreen(QWidget* parent) : QWidget(parent)
     m_frame->setEmptyText(QStringLiteral("No godowns found."), QStringLiteral("warehouse"));
     m_frame->setColumns(
         {{QStringLiteral("Godown Name")},
-         {QStringLiteral("Location")},
+         {QStringLiteral("Location"), false, 0, 274},
          {QStringLiteral("Capacity (Qtl)"), true},
          {QStringLiteral("Status")},
          {QStringLiteral("Actions")}},
@@ -58,32 +55,25 @@ GodownsScreen::GodownsScreen(QWidget* parent) : QWidget(parent)
             switch (column) {
             case 0: {
                 const QVariant name = row.value(QStringLiteral("name"));
-                return CatalogueWidgets::widgetCell(RegisterFrame::iconText(
-                    QStringLiteral("warehouse"), Brand::green, name.isNull() ? QStringLiteral("Unknown") : name.toString(), true));
+                return RegisterCell::iconText(QStringLiteral("warehouse"), Brand::green,
+                                              name.isNull() ? QStringLiteral("Unknown") : name.toString(), true);
             }
             case 1: {
-                auto* label = new QLabel(GodownsScreenState::locationText(row));
-                label->setObjectName(QStringLiteral("cellText"));
-                label->setWordWrap(true);
-                label->setMaximumWidth(250);
-                label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2 + 2);
-                label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::rgba(Theme::textColor())));
-                return CatalogueWidgets::widgetCell(label);
+                RegisterCell cell = RegisterCell::plain(GodownsScreenState::locationText(row));
+                cell.maxLines = 2;
+                return cell;
             }
             case 2:
-                return CatalogueWidgets::textCell(GodownsScreenState::capacityText(row));
+                return RegisterCell::plain(GodownsScreenState::capacityText(row));
             case 3:
-                return CatalogueWidgets::widgetCell(GodownsScreenState::isActive(row)
-                                                        ? RegisterFrame::chip(QStringLiteral("ACTIVE"), Brand::emerald)
-                                                        : RegisterFrame::chip(QStringLiteral("INACTIVE"), Brand::red));
+                return GodownsScreenState::isActive(row) ? RegisterCell::chipOf(QStringLiteral("ACTIVE"), Brand::emerald)
+                                                         : RegisterCell::chipOf(QStringLiteral("INACTIVE"), Brand::red);
             default:
-                return CatalogueWidgets::editDeleteCell(
-                    row, QStringLiteral("Godown"), [this](const Row& r) { navigateToAddEditForm(r); }, [this](qint64 id) { deleteGodown(id); });
+                return RegisterFrame::editDeleteCell(
+                    row, QStringLiteral("Godown"), [this](const Row& r) { navigateToAddEditForm(r); },
+                    [this](std::optional<qint64> id) { deleteGodown(id); });
             }
         });
-    // The name takes the room the other columns leave.
-    for (int c = 1; c < m_frame->table()->columnCount(); ++c)
-        m_frame->table()->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     m_frame->setLoader(RegisterFrame::apiLoader(QStringLiteral("godowns"), &GodownsScreenState::parseSafeList),
                        QStringLiteral("Error fetching godowns locally: "));
     RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 900), QStringLiteral("Godowns & Warehouses"),
@@ -102,14 +92,16 @@ void GodownsScreen::navigateToAddEditForm(const std::optional<Row>& godownData)
     m_frame->pushForm(this, [godownData] { return new GodownFormScreen(godownData); });
 }
 
-void GodownsScreen::deleteGodown(qint64 id)
+void GodownsScreen::deleteGodown(std::optional<qint64> id)
 {
     // A godown whose stock rows still hold a quantity is refused, so no stock is orphaned.
     m_frame->confirmDelete(
         QStringLiteral("Delete Godown?"), QStringLiteral("Are you sure you want to delete this warehouse?"),
         [id] {
+            if (!id)
+                return RegisterFrame::unreadableId();
             return LocalDatabaseService::instance().run(
-                [id](DatabaseHandle& db) { return ProductService::deleteGodown(db, id); });
+                [id = *id](DatabaseHandle& db) { return ProductService::deleteGodown(db, id); });
         },
         QStringLiteral("Godown deleted"));
 }

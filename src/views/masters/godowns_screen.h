@@ -25,7 +25,8 @@ public:
 
     RegisterFrame* frame() const { return m_frame; }
     void fetchGodowns();
-    void deleteGodown(qint64 id);
+    // Asks, then deletes; an id that does not read as a number is refused.
+    void deleteGodown(std::optional<qint64> id);
     void navigateToAddEditForm(const std::optional<Row>& godownData = std::nullopt);
 
 private:

@@ -28,7 +28,8 @@ public:
 
     RegisterFrame* frame() const { return m_frame; }
     void fetchProducts();
-    void deleteProduct(qint64 id);
+    // Asks, then deletes; an id that does not read as a number is refused.
+    void deleteProduct(std::optional<qint64> id);
     void openForm(const std::optional<Row>& product);
 
 private:

@@ -12,9 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
+
+#include "support/register_cells.h"
 
 namespace {
 
@@ -46,13 +47,12 @@ struct Groups {
     }
 };
 
-int rowOf(QTableWidget* t, const QString& name)
+// The row whose name cell reads exactly `name`.
+int rowOf(RegisterFrame* t, const QString& name)
 {
-    for (int r = 0; r < t->rowCount(); ++r) {
-        if (QWidget* w = t->cellWidget(r, 0)) {
-            if (auto* l = w->findChild<QLabel*>(QStringLiteral("cellText")); l && l->text() == name)
-                return r;
-        }
+    for (int r = 0; r < t->model()->rowCount(); ++r) {
+        if (t->model()->cell(r, 0).text == name)
+            return r;
     }
     return -1;
 }
@@ -117,13 +117,13 @@ private slots:
         ScreenStage stage;
         auto* s = stage.push<AccountGroupsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
-        auto* t = s->findChild<QTableWidget*>(QStringLiteral("dataTable"));
-        QVERIFY(t->isVisible());
+        RegisterFrame* t = s->frame();
+        QVERIFY(t->table()->isVisible());
         QCOMPARE(rowOf(t, QStringLiteral("Lost Child")), 0); // highest id first
         const int child = rowOf(t, QStringLiteral("Mandi Buyers"));
-        QCOMPARE(t->item(child, 1)->text(), QStringLiteral("Trade Parties"));
-        QCOMPARE(t->item(0, 1)->text(), QStringLiteral("-"));
-        QCOMPARE(t->cellWidget(child, 2)->findChild<QLabel*>(QStringLiteral("chip"))->text(), QStringLiteral("Assets"));
+        QCOMPARE(cellText(t, child, 1), QStringLiteral("Trade Parties"));
+        QCOMPARE(cellText(t, 0, 1), QStringLiteral("-"));
+        QCOMPARE(cellText(t, child, 2), QStringLiteral("Assets"));
 
         auto* search = s->findChild<QLineEdit*>(QStringLiteral("searchController"));
         QTest::keyClicks(search, QStringLiteral("nothing like it"));
@@ -135,10 +135,10 @@ private slots:
         QVERIFY(qobject_cast<AccountGroupFormScreen*>(stage.nav->top()));
         stage.nav->pop();
         QTRY_VERIFY(!s->frame()->isLoading());
-        QTRY_VERIFY(t->isVisible());
-        QVERIFY(t->rowCount() > 3);
+        QTRY_VERIFY(t->table()->isVisible());
+        QVERIFY(t->model()->rowCount() > 3);
 
-        emit t->cellClicked(child, 0);
+        clickCell(t, child, 0);
         auto* form = qobject_cast<AccountGroupFormScreen*>(stage.nav->top());
         QVERIFY(form);
         QCOMPARE(form->accountGroup()->value("id").toLongLong(), g.child);
@@ -151,10 +151,10 @@ private slots:
         ScreenStage stage;
         auto* s = stage.push<AccountGroupsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
-        auto* t = s->findChild<QTableWidget*>(QStringLiteral("dataTable"));
+        RegisterFrame* t = s->frame();
 
         const auto deleteRow = [&](const QString& name) {
-            t->cellWidget(rowOf(t, name), 3)->findChild<QToolButton*>(QStringLiteral("deleteGroup"))->click();
+            QVERIFY(clickAction(t, rowOf(t, name), QStringLiteral("deleteGroup")));
             QDialog* d = openDialog(s);
             QVERIFY(d);
             QCOMPARE(d->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Delete Account Group?"));

@@ -12,9 +12,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
+
+#include "services/master_deletes.h"
+#include "support/register_cells.h"
 
 namespace {
 
@@ -23,33 +25,9 @@ QDialog* openDialog(QWidget* w)
     return visibleIn<QDialog>(w, QStringLiteral("confirmDialog"));
 }
 
-// The text a cell shows, widget cells included.
-QString cellText(QTableWidget* t, int row, int col)
+int rowOf(RegisterFrame* t, const QString& name)
 {
-    if (QTableWidgetItem* item = t->item(row, col))
-        return item->text();
-    QStringList parts;
-    if (QWidget* w = t->cellWidget(row, col)) {
-        for (QLabel* l : w->findChildren<QLabel*>()) {
-            if (!l->text().isEmpty())
-                parts << l->text();
-        }
-    }
-    return parts.join(QLatin1Char('|'));
-}
-
-int rowOf(QTableWidget* t, const QString& name)
-{
-    for (int r = 0; r < t->rowCount(); ++r) {
-        if (cellText(t, r, 0).contains(name))
-            return r;
-    }
-    return -1;
-}
-
-void clickAction(QTableWidget* t, int row, const char* name)
-{
-    t->cellWidget(row, 4)->findChild<QToolButton*>(QString::fromLatin1(name))->click();
+    return rowShowing(t, name);
 }
 
 // A register with a clean slate of three accounts.
@@ -145,9 +123,9 @@ private slots:
         ScreenStage stage(ScreenStage::Alone);
         AccountsScreen* s = stage.push<AccountsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
-        auto* t = s->findChild<QTableWidget*>(QStringLiteral("dataTable"));
-        QVERIFY(t->isVisible());
-        QCOMPARE(t->rowCount(), 5);
+        RegisterFrame* t = s->frame();
+        QVERIFY(t->table()->isVisible());
+        QTRY_COMPARE(t->model()->rowCount(), 5);
         // Highest id first, as loaded.
         QCOMPARE(cellText(t, 0, 0), QStringLiteral("A|Unknown"));
         QCOMPARE(cellText(t, 1, 0), QStringLiteral("A"));
@@ -168,24 +146,24 @@ private slots:
         ScreenStage stage(ScreenStage::Alone);
         AccountsScreen* s = stage.push<AccountsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
-        auto* t = s->findChild<QTableWidget*>(QStringLiteral("dataTable"));
+        RegisterFrame* t = s->frame();
         auto* search = s->findChild<QLineEdit*>(QStringLiteral("searchController"));
         QTest::keyClicks(search, QStringLiteral("9876"));
-        QCOMPARE(t->rowCount(), 1);
+        QTRY_COMPARE(t->model()->rowCount(), 1);
         QVERIFY(cellText(t, 0, 0).contains(QStringLiteral("RAMESH")));
         QTest::keyClicks(search, QStringLiteral("x"));
-        QCOMPARE(s->findChild<QLabel*>(QStringLiteral("emptyText"))->isVisible(), true);
+        QTRY_COMPARE(s->findChild<QLabel*>(QStringLiteral("emptyText"))->isVisible(), true);
 
         // A return from the form reloads and shows every row, whatever the search holds.
         s->navigateToForm();
         QVERIFY(qobject_cast<AccountFormScreen*>(stage.nav->top()));
         stage.nav->pop();
         QTRY_VERIFY(!s->frame()->isLoading());
-        QTRY_COMPARE(t->rowCount(), 3);
-        QVERIFY(t->isVisible());
+        QTRY_COMPARE(t->model()->rowCount(), 3);
+        QVERIFY(t->table()->isVisible());
         QCOMPARE(search->text(), QStringLiteral("9876x"));
         search->backspace();
-        QCOMPARE(t->rowCount(), 1);
+        QTRY_COMPARE(t->model()->rowCount(), 1);
     }
 
     void rowAndButtonsOpenTheForm()
@@ -194,7 +172,7 @@ private slots:
         ScreenStage stage(ScreenStage::Alone);
         AccountsScreen* s = stage.push<AccountsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
-        auto* t = s->findChild<QTableWidget*>(QStringLiteral("dataTable"));
+        RegisterFrame* t = s->frame();
 
         s->findChild<QPushButton*>(QStringLiteral("newParty"))->click();
         auto* fresh = qobject_cast<AccountFormScreen*>(stage.nav->top());
@@ -204,16 +182,16 @@ private slots:
         QTRY_VERIFY(!s->frame()->isLoading());
 
         const int kisan = rowOf(t, QStringLiteral("kisan"));
-        emit t->cellClicked(kisan, 1);
+        clickCell(t, kisan, 1);
+        QTRY_VERIFY(qobject_cast<AccountFormScreen*>(stage.nav->top()));
         auto* edit = qobject_cast<AccountFormScreen*>(stage.nav->top());
-        QVERIFY(edit);
         QCOMPARE(edit->account()->value("id").toLongLong(), db.kisan);
         stage.nav->pop();
         QTRY_VERIFY(!s->frame()->isLoading());
 
         clickAction(t, rowOf(t, QStringLiteral("State Bank")), "editLedger");
+        QTRY_VERIFY(qobject_cast<AccountFormScreen*>(stage.nav->top()));
         edit = qobject_cast<AccountFormScreen*>(stage.nav->top());
-        QVERIFY(edit);
         QCOMPARE(edit->account()->value("id").toLongLong(), db.bank);
     }
 
@@ -234,8 +212,8 @@ private slots:
         ScreenStage stage(ScreenStage::Alone);
         AccountsScreen* s = stage.push<AccountsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
-        auto* t = s->findChild<QTableWidget*>(QStringLiteral("dataTable"));
-        QCOMPARE(t->rowCount(), 1);
+        RegisterFrame* t = s->frame();
+        QTRY_COMPARE(t->model()->rowCount(), 1);
         QCOMPARE(cellText(t, 0, 3), QStringLiteral("₹0.00|Dr"));
     }
 
@@ -245,7 +223,7 @@ private slots:
         ScreenStage stage(ScreenStage::Alone);
         AccountsScreen* s = stage.push<AccountsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
-        auto* t = s->findChild<QTableWidget*>(QStringLiteral("dataTable"));
+        RegisterFrame* t = s->frame();
 
         clickAction(t, rowOf(t, QStringLiteral("State Bank")), "deleteLedger");
         QDialog* d = openDialog(s);
@@ -260,7 +238,7 @@ private slots:
         openDialog(s)->findChild<QPushButton*>(QStringLiteral("delete"))->click();
         QTRY_COMPARE(Notice::last().text, QStringLiteral("Account deleted"));
         QCOMPARE(Notice::last().kind, NoticeKind::Success);
-        QTRY_COMPARE(t->rowCount(), 2);
+        QTRY_COMPARE(t->model()->rowCount(), 2);
         QVERIFY(!s->frame()->isLoading());
         QCOMPARE(rowOf(t, QStringLiteral("State Bank")), -1);
         QCOMPARE(db.env.query("SELECT id FROM accounts WHERE id = ?", {db.bank}).size(), 0);
@@ -280,15 +258,15 @@ private slots:
         ScreenStage stage(ScreenStage::Alone);
         AccountsScreen* s = stage.push<AccountsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
-        auto* t = s->findChild<QTableWidget*>(QStringLiteral("dataTable"));
+        RegisterFrame* t = s->frame();
         clickAction(t, rowOf(t, QStringLiteral("RAMESH")), "deleteLedger");
         openDialog(s)->findChild<QPushButton*>(QStringLiteral("delete"))->click();
         QTRY_COMPARE(Notice::last().text, QStringLiteral("Cannot delete account with existing transactions."));
         QCOMPARE(Notice::last().kind, NoticeKind::Error);
         QCOMPARE(db.env.query("SELECT id FROM accounts WHERE id = ?", {db.ramesh}).size(), 1);
-        QCOMPARE(t->rowCount(), 3);
+        QTRY_COMPARE(t->model()->rowCount(), 3);
         // The other accounts are free to go.
-        QCOMPARE(db.env.db([&](DatabaseHandle& h) { return AccountsScreen::deleteAccountOn(h, db.kisan); }).value("status").toInt(), 200);
+        QVERIFY(db.env.db([&](DatabaseHandle& h) { return MasterDeletes::deleteAccount(h, db.kisan); }).isDone());
     }
 };
 

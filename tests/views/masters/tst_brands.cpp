@@ -12,9 +12,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
+
+#include "support/register_cells.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ private slots:
         ScreenStage stage(ScreenStage::Alone);
         auto* s = stage.push<BrandsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
-        emit s->frame()->table()->cellClicked(0, 1);
+        clickCell(s->frame(), 0, 1);
         BrandDialog* d = openDialog(s);
         QVERIFY(d);
         QVERIFY(d->isEdit());
@@ -146,7 +147,7 @@ private slots:
         ScreenStage stage(ScreenStage::Alone);
         auto* s = stage.push<BrandsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
-        s->frame()->table()->cellWidget(0, 2)->findChild<QToolButton*>("deleteBrand")->click();
+        QVERIFY(clickAction(s->frame(), 0, "deleteBrand"));
         for (QDialog* d : stage.window.findChildren<QDialog*>("confirmDialog"))
             if (d->isVisible())
                 d->findChild<QPushButton*>("delete")->click();

@@ -13,9 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
+
+#include "support/register_cells.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ private slots:
         auto* s = new CategoriesScreen;
         stage.nav->push(s);
         QTRY_VERIFY(!s->frame()->isLoading());
-        s->frame()->table()->cellWidget(0, 2)->findChild<QToolButton*>("deleteCategory")->click();
+        QVERIFY(clickAction(s->frame(), 0, "deleteCategory"));
         answerDelete(s);
         QTRY_COMPARE(Notice::last().text, notice);
         QCOMPARE(Notice::last().kind, used ? NoticeKind::Error : NoticeKind::Success);
@@ -201,7 +202,7 @@ private slots:
         stage.nav->push(s);
         QTRY_VERIFY(!s->frame()->isLoading());
         s->frame()->searchField()->setText("pad");
-        emit s->frame()->table()->cellClicked(0, 0);
+        clickCell(s->frame(), 0, 0);
         QVERIFY(stage.nav->count() == 3);
         auto* form = qobject_cast<CategoryFormScreen*>(stage.nav->top());
         QVERIFY(form);

@@ -13,9 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
+
+#include "support/register_cells.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ private slots:
         stage.nav->push(s);
         QTRY_VERIFY(!s->frame()->isLoading());
         const qint64 id = s->frame()->rows().shown().first().value("id").toLongLong();
-        s->frame()->table()->cellWidget(0, 5)->findChild<QToolButton*>("deleteCharge")->click();
+        QVERIFY(clickAction(s->frame(), 0, "deleteCharge"));
         for (QDialog* d : stage.window.findChildren<QDialog*>("confirmDialog"))
             if (d->isVisible())
                 d->findChild<QPushButton*>("delete")->click();

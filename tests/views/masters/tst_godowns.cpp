@@ -13,9 +13,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
+
+#include "support/register_cells.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ private slots:
         auto* s = new GodownsScreen;
         stage.nav->push(s);
         QTRY_VERIFY(!s->frame()->isLoading());
-        s->frame()->table()->cellWidget(0, 4)->findChild<QToolButton*>("deleteGodown")->click();
+        QVERIFY(clickAction(s->frame(), 0, "deleteGodown"));
         for (QDialog* d : stage.window.findChildren<QDialog*>("confirmDialog"))
             if (d->isVisible())
                 d->findChild<QPushButton*>("delete")->click();

@@ -11,9 +11,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
+
+#include "support/register_cells.h"
 
 namespace {
 
@@ -35,11 +36,7 @@ void clickDelete(ProductsScreen* s, const QString& name)
 {
     const int row = int(shownNames(s).indexOf(name));
     QVERIFY(row >= 0);
-    QWidget* cell = s->frame()->table()->cellWidget(row, 4);
-    QVERIFY(cell);
-    auto* button = cell->findChild<QToolButton*>(QStringLiteral("deleteProduct"));
-    QVERIFY(button);
-    button->click();
+    QVERIFY(clickAction(s->frame(), row, QStringLiteral("deleteProduct")));
 }
 
 void seed(TestEnv& env)
@@ -69,7 +66,7 @@ private slots:
         auto* s = stage.push<ProductsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         QCOMPARE(shownNames(s), (QStringList{"Urea", "Husk", "Sona Masoori", "Basmati Rice"}));
-        QCOMPARE(s->frame()->table()->rowCount(), 4);
+        QCOMPARE(s->frame()->model()->rowCount(), 4);
     }
 
     // The search looks at name, category name and HSN code, in any case.

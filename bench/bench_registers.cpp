@@ -1,0 +1,337 @@
+// Registers over a long history: the products and accounts registers with
+// N rows (first rows on screen after the data arrives, against the raw SQL
+// of the same rows in the same run; a search answer; memory held), and the
+// pick-list over 10,000 products.
+#include "services/local_db_service.h"
+#include "services/product_service.h"
+#include "views/masters/accounts_screen.h"
+#include "views/masters/products_screen.h"
+#include "widgets/register_frame.h"
+#include "widgets/searchable_list_modal.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QPromise>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+// A database of n products (in 40 categories and 12 brands) and n accounts.
+struct Business {
+    QTemporaryDir dir;
+    QString path;
+    explicit Business(int n)
+    {
+        path = QDir(dir.path()).filePath(QStringLiteral("kestro_offline_erp.db"));
+        LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), path);
+        sqlite3* db = nullptr;
+        check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+        check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN; DELETE FROM accounts; DELETE FROM products;", nullptr,
+                           nullptr, nullptr),
+              db, "begin");
+        sqlite3_stmt* st = nullptr;
+        check(sqlite3_prepare_v2(db, "INSERT INTO product_categories (id, name, type) VALUES (?, ?, 'Raw_Crop')", -1, &st,
+                                 nullptr),
+              db, "category");
+        for (int i = 1; i <= 40; ++i) {
+            const std::string name = "Category " + std::to_string(i);
+            sqlite3_bind_int(st, 1, 1000 + i);
+            sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+            check(sqlite3_step(st), db, "category");
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        check(sqlite3_prepare_v2(db, "INSERT INTO product_brands (id, name) VALUES (?, ?)", -1, &st, nullptr), db, "brand");
+        for (int i = 1; i <= 12; ++i) {
+            const std::string name = "Brand " + std::to_string(i);
+            sqlite3_bind_int(st, 1, 1000 + i);
+            sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+            check(sqlite3_step(st), db, "brand");
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        check(sqlite3_prepare_v2(db,
+                                 "INSERT INTO products (tenant_id, category_id, brand_id, name, product_type, hsn_code, "
+                                 "purchase_price, sale_price, mrp, unit, default_gst_rate, is_active) "
+                                 "VALUES (1, ?, ?, ?, 'Goods', ?, 100, 120, 130, 'Kg', 5, 1)",
+                                 -1, &st, nullptr),
+              db, "product");
+        for (int i = 1; i <= n; ++i) {
+            const std::string name = "Product number " + std::to_string(i);
+            const std::string hsn = std::to_string(1000 + i % 9000);
+            sqlite3_bind_int(st, 1, 1001 + i % 40);
+            if (i % 3)
+                sqlite3_bind_int(st, 2, 1001 + i % 12);
+            else
+                sqlite3_bind_null(st, 2);
+            sqlite3_bind_text(st, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 4, hsn.c_str(), -1, SQLITE_TRANSIENT);
+            check(sqlite3_step(st), db, "product");
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        check(sqlite3_prepare_v2(db,
+                                 "INSERT INTO accounts (tenant_id, name, type, account_group_id, phone, current_balance, "
+                                 "current_balance_type) VALUES (1, ?, 'Customer', 11, ?, ?, ?)",
+                                 -1, &st, nullptr),
+              db, "account");
+        for (int i = 1; i <= n; ++i) {
+            const std::string name = "Party " + std::to_string(i);
+            const std::string phone = "98" + std::to_string(10000000 + i);
+            sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, phone.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(st, 3, 17.5 * i);
+            sqlite3_bind_text(st, 4, i % 3 ? "Dr" : "Cr", -1, SQLITE_STATIC);
+            check(sqlite3_step(st), db, "account");
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+        sqlite3_close(db);
+    }
+};
+
+Business& business(int n)
+{
+    static std::map<int, std::unique_ptr<Business>> made;
+    auto& b = made[n];
+    if (!b)
+        b = std::make_unique<Business>(n);
+    LocalDatabaseService& service = LocalDatabaseService::instance();
+    service.close();
+    service.setDatabasePath(b->path);
+    return *b;
+}
+
+// Milliseconds the SQL takes through the SQLite C API, every column of every row read.
+double rawSqlMs(const QString& path, const char* sql)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3* db = nullptr;
+    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
+    qint64 bytes = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            bytes += sqlite3_column_bytes(st, c);
+    }
+    benchmark::DoNotOptimize(bytes);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return t.nsecsElapsed() / 1e6;
+}
+
+// Resident memory now and at its peak, in MB.
+std::pair<double, double> memoryMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    double rss = 0, peak = 0;
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                rss = line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+            if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        }
+    }
+    return {rss, peak};
+}
+
+template <typename Signal, typename Sender>
+bool waitFor(Sender* sender, Signal signal, int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, [&loop] { loop.exit(1); });
+    QObject::connect(sender, signal, &loop, [&loop] { loop.exit(0); });
+    return loop.exec() == 0;
+}
+
+// Paints the table once, as the window would when it next answers.
+void paintTable(RegisterFrame* frame)
+{
+    auto* view = frame->findChild<QAbstractItemView*>(QStringLiteral("dataTable"));
+    QApplication::processEvents();
+    if (view)
+        view->viewport()->grab();
+}
+
+// The same SELECTs the registers run.
+const char* kProductsSql = "SELECT p.id, p.name, p.image, p.hsn_code, p.unit, p.default_gst_rate, "
+                           "c.name AS category_name, b.name AS brand_name FROM products p "
+                           "LEFT JOIN product_categories c ON p.category_id = c.id "
+                           "LEFT JOIN product_brands b ON p.brand_id = b.id WHERE p.is_active = 1 ORDER BY p.id DESC";
+const char* kAccountsSql = "SELECT id, name, type, phone, current_balance, current_balance_type FROM accounts ORDER BY id DESC";
+
+// Opens the register screen over n rows: counters give the raw SQL, the
+// load on the database thread, the first rows painted once the rows have
+// arrived, the first search answer, and memory.
+template <typename Screen>
+void registerBench(benchmark::State& state, const char* sql, const QString& query)
+{
+    const int n = int(state.range(0));
+    Business& b = business(n);
+    double sqlMs = 0, openMs = 0, showMs = 0, searchMs = 0, rssGrowth = 0;
+    for (auto _ : state) {
+        sqlMs = rawSqlMs(b.path, sql);
+        const double rssBefore = memoryMb().first;
+        QWidget window;
+        window.resize(1280, 800);
+        window.show();
+        QElapsedTimer t;
+        t.start();
+        auto* screen = new Screen(&window);
+        screen->resize(1280, 800);
+        screen->show();
+        RegisterFrame* frame = screen->frame();
+        if (frame->isLoading() && !waitFor(frame, &RegisterFrame::loadFinished, 600000))
+            state.SkipWithError("load did not finish");
+        const double arrived = t.nsecsElapsed() / 1e6;
+        paintTable(frame);
+        openMs = t.nsecsElapsed() / 1e6;
+        // From the rows' arrival: the handler that takes them emits loadFinished.
+        showMs = openMs - arrived;
+        rssGrowth = memoryMb().first - rssBefore;
+        // A person looks at the rows for a moment before typing.
+        QElapsedTimer look;
+        look.start();
+        while (look.elapsed() < 500)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QElapsedTimer s;
+        s.start();
+        frame->searchField()->setText(query);
+        QApplication::processEvents();
+        if (QMetaObject::invokeMethod(frame, "applySearch", Qt::DirectConnection))
+            QApplication::processEvents();
+        paintTable(frame);
+        searchMs = s.nsecsElapsed() / 1e6;
+        delete screen;
+        QApplication::processEvents();
+    }
+    state.counters["raw_sql_ms"] = sqlMs;
+    state.counters["open_ms"] = openMs;
+    state.counters["paint_after_arrival_ms"] = showMs;
+    state.counters["search_ms"] = searchMs;
+    state.counters["rss_growth_mb"] = rssGrowth;
+    state.counters["peak_rss_mb"] = memoryMb().second;
+}
+
+void BM_ProductsRegister(benchmark::State& state)
+{
+    registerBench<ProductsScreen>(state, kProductsSql, QStringLiteral("number 4242"));
+}
+BENCHMARK(BM_ProductsRegister)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_AccountsRegister(benchmark::State& state)
+{
+    registerBench<AccountsScreen>(state, kAccountsSql, QStringLiteral("party 4242"));
+}
+BENCHMARK(BM_AccountsRegister)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Rows handed straight to a frame: the time from their arrival to the
+// first rows painted, with no database in the way.
+void BM_FrameShowsArrivedRows(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Rows rows;
+    rows.reserve(n);
+    for (int i = 0; i < n; ++i)
+        rows.append(Row{{QStringLiteral("id"), i}, {QStringLiteral("name"), QStringLiteral("Row %1").arg(i)}});
+    for (auto _ : state) {
+        QWidget window;
+        window.resize(1280, 800);
+        auto* frame = new RegisterFrame(&window);
+        frame->resize(1280, 800);
+        frame->setColumns({{QStringLiteral("Name")}},
+                          [](const Row& r, int) { return RegisterCell::plain(r.value(QStringLiteral("name")).toString()); });
+        frame->setLoader(
+            [rows] {
+                QPromise<std::optional<Rows>> p;
+                p.start();
+                p.addResult(std::optional<Rows>(rows));
+                p.finish();
+                return p.future();
+            },
+            QString());
+        window.show();
+        QElapsedTimer t;
+        t.start();
+        frame->reload();
+        if (frame->isLoading())
+            waitFor(frame, &RegisterFrame::loadFinished, 600000);
+        paintTable(frame);
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+}
+BENCHMARK(BM_FrameShowsArrivedRows)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The pick-list over 10,000 products: opened and painted.
+void BM_PickListOpens(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Rows items;
+    items.reserve(n);
+    for (int i = 0; i < n; ++i)
+        items.append(Row{{QStringLiteral("id"), i},
+                         {QStringLiteral("name"), QStringLiteral("Product number %1").arg(i)},
+                         {QStringLiteral("sale_price"), 120.0 + i}});
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    double searchMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        SearchableListModal::Options o;
+        o.title = QStringLiteral("Select Product");
+        o.items = items;
+        o.priceKey = QStringLiteral("sale_price");
+        o.subtitleBuilder = [](const Row& r) -> std::optional<QString> {
+            return QStringLiteral("Stock: %1").arg(r.value(QStringLiteral("id")).toInt() % 50);
+        };
+        QDialog* d = SearchableListModal::show(&window, o);
+        QApplication::processEvents();
+        auto* list = d->findChild<QListView*>(QStringLiteral("itemsList"));
+        if (list)
+            list->viewport()->grab();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        QElapsedTimer s;
+        s.start();
+        if (auto* m = d->findChild<SearchableListModal*>()) {
+            m->searchField()->setText(QStringLiteral("number 42"));
+            QApplication::processEvents();
+            if (list)
+                list->viewport()->grab();
+        }
+        searchMs = s.nsecsElapsed() / 1e6;
+        d->close();
+        delete d;
+        QApplication::processEvents();
+    }
+    state.counters["search_ms"] = searchMs;
+}
+BENCHMARK(BM_PickListOpens)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "services/database_handle.h"
+
+#include <optional>
+
+// The rows of the parties and ledgers register.
+namespace AccountRegister {
+
+// Every account, newest first, with only the columns the register shows:
+// id, name, type, phone, current_balance, current_balance_type.
+Rows load(DatabaseHandle& db);
+// One account with every column; none when it is gone.
+std::optional<Row> loadAccount(DatabaseHandle& db, qint64 id);
+
+} // namespace AccountRegister

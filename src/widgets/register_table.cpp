@@ -1,0 +1,554 @@
+#include "widgets/register_table.h"
+
+#include "app/theme.h"
+#include "services/async.h"
+#include "widgets/icons.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QToolTip>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+// ---------------------------------------------------------------- pictures
+
+PictureTiles::PictureTiles(QObject* parent) : QObject(parent)
+{
+    m_pool.setMaxThreadCount(2);
+    m_done.setMaxCost(16 * 1024 * 1024);
+}
+
+PictureTiles::~PictureTiles()
+{
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+QImage PictureTiles::scaledTile(const QString& path, int px)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    // Large photos are decoded at a reduced size where the format allows it.
+    const QSize full = reader.size();
+    if (full.isValid() && full.width() > px * 4 && full.height() > px * 4)
+        reader.setScaledSize(full.scaled(px * 2, px * 2, Qt::KeepAspectRatioByExpanding));
+    const QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    const QImage scaled = image.scaled(px, px, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return scaled.copy((scaled.width() - px) / 2, (scaled.height() - px) / 2, px, px);
+}
+
+const QImage* PictureTiles::tile(const QString& path)
+{
+    if (path.isEmpty() || m_failed.contains(path))
+        return nullptr;
+    if (const QImage* done = m_done.object(path))
+        return done;
+    if (m_pending.contains(path))
+        return nullptr;
+    m_pending.insert(path);
+    const QFuture<QImage> future = QtConcurrent::run(&m_pool, [path] {
+        return QFileInfo(path).isFile() ? scaledTile(path, kTile * 2) : QImage();
+    });
+    whenFinished(this, future, [this, path](QFuture<QImage> f) {
+        m_pending.remove(path);
+        QImage image;
+        try {
+            image = f.result();
+        } catch (...) {
+        }
+        if (image.isNull()) {
+            m_failed.insert(path);
+            return;
+        }
+        const qsizetype bytes = image.sizeInBytes();
+        m_done.insert(path, new QImage(std::move(image)), int(bytes));
+        emit ready();
+    });
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- delegate
+
+namespace {
+
+constexpr int kLeadGap[] = {0, 10, 10, 12};
+constexpr int kLeadSize[] = {0, 20, 32, PictureTiles::kTile};
+
+QFont mainFont(const RegisterCell& cell, const QFont& base)
+{
+    QFont f = base;
+    if (cell.pixelSize > 0)
+        f.setPixelSize(cell.pixelSize);
+    if (cell.bold)
+        f.setWeight(QFont::Bold);
+    else if (cell.semiBold)
+        f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+QFont secondFont(const RegisterCell& cell, const QFont& base)
+{
+    QFont f = base;
+    f.setPixelSize(cell.secondPixelSize);
+    return f;
+}
+
+QFont tagFont(const QFont& base)
+{
+    QFont f = base;
+    f.setPixelSize(10);
+    f.setWeight(QFont::Black);
+    return f;
+}
+
+QFont chipFont(const QFont& base)
+{
+    QFont f = base;
+    f.setPixelSize(12);
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+QColor textColorOf(const RegisterCell& cell)
+{
+    if (cell.color)
+        return *cell.color;
+    return cell.muted ? Theme::mutedText() : Theme::textColor();
+}
+
+// The text broken into at most maxLines lines of `width`; the last line
+// carries an ellipsis when text is left over.
+QStringList wrapped(const QString& text, const QFont& font, int width, int maxLines)
+{
+    const QFontMetrics fm(font);
+    if (maxLines <= 1 || fm.horizontalAdvance(text) <= width)
+        return {fm.elidedText(text, Qt::ElideRight, width)};
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            lines << fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+int leadIndex(const RegisterCell& cell)
+{
+    return int(cell.lead);
+}
+
+} // namespace
+
+RegisterDelegate::RegisterDelegate(QObject* parent) : QStyledItemDelegate(parent), m_pictures(new PictureTiles(this)) {}
+
+QRect RegisterDelegate::actionRect(const RegisterCell& cell, const QRect& r, int action)
+{
+    if (action < 0 || action >= cell.actions.size())
+        return {};
+    const int x = r.left() + kPad - 6 + action * (kButton + 4);
+    return QRect(x, r.center().y() - kButton / 2 + 1, kButton, kButton);
+}
+
+int RegisterDelegate::naturalWidth(const RegisterCell& cell, const QFont& base, int cap) const
+{
+    if (!cell.actions.isEmpty())
+        return 2 * kPad + int(cell.actions.size()) * (kButton + 4);
+    if (cell.chip)
+        return 2 * kPad + QFontMetrics(chipFont(base)).horizontalAdvance(cell.text) + 20;
+    int text = QFontMetrics(mainFont(cell, base)).horizontalAdvance(cell.text);
+    if (cell.second)
+        text = qMax(text, QFontMetrics(secondFont(cell, base)).horizontalAdvance(*cell.second));
+    if (cell.maxLines > 1 && cap > 0)
+        text = qMin(text, cap);
+    int w = 2 * kPad + kLeadSize[leadIndex(cell)] + kLeadGap[leadIndex(cell)] + text;
+    if (!cell.tag.isEmpty())
+        w += 6 + QFontMetrics(tagFont(base)).horizontalAdvance(cell.tag);
+    return w;
+}
+
+QSize RegisterDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const RegisterModel*>(index.model());
+    if (!model)
+        return QStyledItemDelegate::sizeHint(option, index);
+    return QSize(naturalWidth(model->cell(index.row(), index.column()), option.font, 320), 56);
+}
+
+void RegisterDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const RegisterModel*>(index.model());
+    if (!model)
+        return;
+    const RegisterCell cell = model->cell(index.row(), index.column());
+    const QRect r = option.rect;
+    const bool numeric = model->columns().value(index.column()).numeric;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    if (option.state & QStyle::State_Selected)
+        p->fillRect(r, Theme::withAlpha(Brand::green, 0.10));
+    // The row divider the table's grid would draw.
+    p->setPen(Theme::divider());
+    p->drawLine(r.bottomLeft(), r.bottomRight());
+
+    if (!cell.actions.isEmpty()) {
+        for (int i = 0; i < cell.actions.size(); ++i) {
+            const RegisterAction& a = cell.actions.at(i);
+            const QRect b = actionRect(cell, r, i);
+            if (m_hovered == index && m_hoveredAction == i) {
+                p->setPen(Qt::NoPen);
+                p->setBrush(Theme::withAlpha(a.color, 0.12));
+                p->drawEllipse(b);
+            }
+            p->drawPixmap(b.center().x() - 9, b.center().y() - 9, Icons::pixmap(a.icon, a.color, 20));
+        }
+        p->restore();
+        return;
+    }
+
+    const int innerLeft = r.left() + kPad;
+    const int innerWidth = r.width() - 2 * kPad;
+    if (cell.chip) {
+        const QFont f = chipFont(option.font);
+        const QFontMetrics fm(f);
+        const int w = qMin(innerWidth, fm.horizontalAdvance(cell.text) + 20);
+        const int h = fm.height() + 6;
+        const int x = numeric ? r.right() - kPad - w : innerLeft;
+        const QRectF pill(x, r.center().y() - h / 2.0 + 0.5, w, h);
+        p->setPen(Qt::NoPen);
+        p->setBrush(Theme::withAlpha(cell.chipColor, 0.12));
+        p->drawRoundedRect(pill, 10, 10);
+        p->setFont(f);
+        p->setPen(cell.chipColor);
+        p->drawText(pill, Qt::AlignCenter, fm.elidedText(cell.text, Qt::ElideRight, w - 12));
+        p->restore();
+        return;
+    }
+
+    // Lead, text block and tag, placed left or right as the column reads.
+    const int lead = leadIndex(cell);
+    const int leadW = kLeadSize[lead] + kLeadGap[lead];
+    const QFont tf = tagFont(option.font);
+    const int tagW = cell.tag.isEmpty() ? 0 : 6 + QFontMetrics(tf).horizontalAdvance(cell.tag);
+    const QFont mf = mainFont(cell, option.font);
+    const QFontMetrics mfm(mf);
+    const QFont sf = secondFont(cell, option.font);
+    const QFontMetrics sfm(sf);
+    const int textRoom = qMax(10, innerWidth - leadW - tagW);
+    const QStringList lines = wrapped(cell.text, mf, textRoom, cell.maxLines);
+    int textW = 0;
+    for (const QString& l : lines)
+        textW = qMax(textW, mfm.horizontalAdvance(l));
+    if (cell.second)
+        textW = qMax(textW, qMin(textRoom, sfm.horizontalAdvance(*cell.second)));
+    const int blockW = leadW + textW + tagW;
+    int x = numeric ? r.right() - kPad - blockW : innerLeft;
+
+    if (lead != 0) {
+        const int s = kLeadSize[lead];
+        const QRect box(x, r.center().y() - s / 2, s, s);
+        if (cell.lead == RegisterCell::Lead::Icon) {
+            p->drawPixmap(box.topLeft(), Icons::pixmap(cell.leadText, cell.leadColor, s));
+        } else if (cell.lead == RegisterCell::Lead::Badge) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(Theme::withAlpha(cell.leadColor, 0.15));
+            p->drawEllipse(box);
+            QFont bf = option.font;
+            bf.setWeight(QFont::Bold);
+            p->setFont(bf);
+            p->setPen(cell.leadColor);
+            p->drawText(box, Qt::AlignCenter, cell.leadText);
+        } else {
+            QPainterPath clip;
+            clip.addRoundedRect(QRectF(box), 10, 10);
+            p->save();
+            p->setClipPath(clip);
+            if (const QImage* tile = m_pictures->tile(cell.leadText)) {
+                p->setRenderHint(QPainter::SmoothPixmapTransform);
+                p->drawImage(QRectF(box), *tile);
+            } else {
+                p->fillPath(clip, Theme::withAlpha(Brand::green, 0.12));
+                p->drawPixmap(box.left() + 12, box.top() + 12, Icons::pixmap(QStringLiteral("inventory_2"), Brand::green, 24));
+            }
+            p->restore();
+        }
+        x += leadW;
+    }
+
+    const int lineH = mfm.lineSpacing();
+    const int blockH = int(lines.size()) * lineH + (cell.second ? 2 + sfm.lineSpacing() : 0);
+    int y = r.center().y() - blockH / 2;
+    p->setFont(mf);
+    p->setPen(textColorOf(cell));
+    const Qt::Alignment align = (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    for (const QString& l : lines) {
+        p->drawText(QRect(x, y, textW, lineH), align, l);
+        y += lineH;
+    }
+    if (cell.second) {
+        y += 2;
+        p->setFont(sf);
+        p->setPen(cell.secondColor.isValid() ? cell.secondColor : Theme::mutedText());
+        p->drawText(QRect(x, y, textW, sfm.lineSpacing()), align, sfm.elidedText(*cell.second, Qt::ElideRight, textW));
+    }
+    if (!cell.tag.isEmpty()) {
+        p->setFont(tf);
+        p->setPen(cell.tagColor);
+        const int tagX = x + textW + 6;
+        p->drawText(QRect(tagX, r.top(), tagW - 6, r.height()), Qt::AlignLeft | Qt::AlignVCenter, cell.tag);
+    }
+    p->restore();
+}
+
+// ---------------------------------------------------------------- table
+
+RegisterTable::RegisterTable(RegisterFrame* frame, QWidget* parent)
+    : QTableView(parent), m_frame(frame), m_delegate(new RegisterDelegate(this))
+{
+    setObjectName(QStringLiteral("dataTable"));
+    setItemDelegate(m_delegate);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::StrongFocus);
+    setShowGrid(false);
+    setWordWrap(false);
+    setMouseTracking(true);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(56);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMinimumHeight(44);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setStretchLastSection(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(m_delegate->pictures(), &PictureTiles::ready, viewport(), qOverload<>(&QWidget::update));
+}
+
+void RegisterTable::updateGeometries()
+{
+    QTableView::updateGeometries();
+    // QTableView sets the viewport margins for its headers here, dropping the
+    // bottom room that keeps the last row clear of the floating button.
+    QMargins m = viewportMargins();
+    if (m.bottom() != kBottomRoom) {
+        m.setBottom(kBottomRoom);
+        setViewportMargins(m);
+    }
+}
+
+void RegisterTable::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    fitColumns();
+}
+
+void RegisterTable::fitColumns()
+{
+    auto* model = qobject_cast<RegisterModel*>(this->model());
+    if (!model || model->columnCount() == 0)
+        return;
+    const int columns = model->columnCount();
+    const int rows = model->rowCount();
+    // Widths by content: the header and the first rows (and those in view).
+    const int first = qMax(0, rowAt(0));
+    QList<int> sample;
+    for (int r = 0; r < qMin(rows, 60); ++r)
+        sample << r;
+    for (int r = first; r < qMin(rows, first + 30); ++r)
+        sample << r;
+    QFont headerFont = horizontalHeader()->font();
+    headerFont.setWeight(QFont::Bold);
+    const QFontMetrics hfm(headerFont);
+    QList<int> natural(columns), minimum(columns);
+    for (int c = 0; c < columns; ++c) {
+        const RegisterColumn& col = model->columns().at(c);
+        const int cap = col.maxWidth > 0 ? col.maxWidth - 2 * RegisterDelegate::kPad : 320;
+        int w = hfm.horizontalAdvance(col.header) + 2 * 8 + 4;
+        const int headerW = w;
+        for (int r : sample)
+            w = qMax(w, m_delegate->naturalWidth(model->cell(r, c), font(), cap));
+        w = qMax(w, col.minWidth);
+        if (col.maxWidth > 0)
+            w = qMin(w, qMax(col.maxWidth, headerW));
+        natural[c] = w;
+        // Chips, buttons and figures keep their width; texts give some up
+        // (down to 160 px) before the table scrolls sideways.
+        const RegisterCell first = rows > 0 ? model->cell(0, c) : RegisterCell();
+        const bool fixed = col.numeric || first.chip || !first.actions.isEmpty();
+        minimum[c] = fixed ? w : qMax(col.minWidth, qMin(w, qMax(headerW, 160)));
+    }
+    const int room = viewport()->width();
+    int total = 0;
+    for (int w : natural)
+        total += w;
+    QList<int> widths = natural;
+    if (total < room) {
+        // Spare width goes to the columns in the share of their content; the
+        // actions column (last) keeps its own.
+        const int spare = room - total;
+        int shared = 0;
+        for (int c = 0; c < columns - 1; ++c)
+            shared += natural[c];
+        int given = 0;
+        for (int c = 0; c < columns - 1 && shared > 0; ++c) {
+            const int extra = int(std::floor(double(spare) * natural[c] / shared));
+            widths[c] += extra;
+            given += extra;
+        }
+        widths[columns - 1] += spare - given;
+    } else if (total > room) {
+        // Narrow: text columns give up width down to their minimum before the table scrolls.
+        int over = total - room;
+        int slack = 0;
+        for (int c = 0; c < columns; ++c)
+            slack += natural[c] - minimum[c];
+        for (int c = 0; c < columns && slack > 0; ++c) {
+            const int give = int(std::ceil(double(over) * (natural[c] - minimum[c]) / slack));
+            widths[c] -= qMin(give, natural[c] - minimum[c]);
+        }
+    }
+    for (int c = 0; c < columns; ++c)
+        horizontalHeader()->resizeSection(c, widths[c]);
+}
+
+QRect RegisterTable::actionRect(const QModelIndex& index, int action) const
+{
+    auto* model = qobject_cast<RegisterModel*>(this->model());
+    if (!model || !index.isValid())
+        return {};
+    return RegisterDelegate::actionRect(model->cell(index.row(), index.column()), visualRect(index), action);
+}
+
+std::pair<QModelIndex, int> RegisterTable::actionAt(const QPoint& pos) const
+{
+    const QModelIndex index = indexAt(pos);
+    auto* model = qobject_cast<RegisterModel*>(this->model());
+    if (!index.isValid() || !model)
+        return {index, -1};
+    const RegisterCell cell = model->cell(index.row(), index.column());
+    for (int i = 0; i < cell.actions.size(); ++i) {
+        if (RegisterDelegate::actionRect(cell, visualRect(index), i).contains(pos))
+            return {index, i};
+    }
+    return {index, -1};
+}
+
+void RegisterTable::mousePressEvent(QMouseEvent* event)
+{
+    const auto [index, action] = actionAt(event->position().toPoint());
+    m_pressed = index;
+    m_pressedAction = event->button() == Qt::LeftButton ? action : -1;
+    QTableView::mousePressEvent(event);
+}
+
+void RegisterTable::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const auto [index, action] = actionAt(event->position().toPoint());
+    if (!index.isValid() || index != m_pressed)
+        return;
+    const int row = index.row();
+    const int pressedAction = m_pressedAction;
+    m_pressed = QPersistentModelIndex();
+    m_pressedAction = -1;
+    auto* model = qobject_cast<RegisterModel*>(this->model());
+    if (action >= 0 && action == pressedAction) {
+        // Copied first: the action may reload the rows under it.
+        const RegisterAction a = model->cell(row, index.column()).actions.at(action);
+        if (a.run)
+            a.run();
+        return;
+    }
+    if (action < 0)
+        m_frame->activateRow(row);
+}
+
+void RegisterTable::mouseMoveEvent(QMouseEvent* event)
+{
+    QTableView::mouseMoveEvent(event);
+    const auto [index, action] = actionAt(event->position().toPoint());
+    m_delegate->setHovered(index, action);
+    if (action >= 0)
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->unsetCursor();
+    viewport()->update();
+}
+
+void RegisterTable::leaveEvent(QEvent* event)
+{
+    QTableView::leaveEvent(event);
+    m_delegate->setHovered({}, -1);
+    viewport()->unsetCursor();
+    viewport()->update();
+}
+
+void RegisterTable::keyPressEvent(QKeyEvent* event)
+{
+    const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (row >= 0) {
+            m_frame->activateRow(row);
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Delete:
+        if (row >= 0) {
+            m_frame->deleteRow(row);
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+bool RegisterTable::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const auto [index, action] = actionAt(help->pos());
+        auto* model = qobject_cast<RegisterModel*>(this->model());
+        if (action >= 0 && model) {
+            QToolTip::showText(help->globalPos(), model->cell(index.row(), index.column()).actions.at(action).tooltip,
+                               viewport(), actionRect(index, action));
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QTableView::viewportEvent(event);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "widgets/register_frame.h"
+
+#include <QCache>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QThreadPool>
+
+// Picture tiles of the registers: each file is read and scaled on a worker
+// thread the first time a visible row asks for it; `ready` tells the view
+// to paint it.
+class PictureTiles : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kTile = 48;
+
+    explicit PictureTiles(QObject* parent = nullptr);
+    ~PictureTiles() override;
+    // The scaled tile of `path`, or nullptr while it loads or when it cannot be read.
+    const QImage* tile(const QString& path);
+    bool isPending(const QString& path) const { return m_pending.contains(path); }
+    // Reads and crops a picture to a square tile of `px` pixels (any thread).
+    static QImage scaledTile(const QString& path, int px);
+
+signals:
+    void ready();
+
+private:
+    QThreadPool m_pool;
+    QCache<QString, QImage> m_done;
+    QSet<QString> m_failed;
+    QSet<QString> m_pending;
+};
+
+// Paints the cells of a register and places their parts; the same places
+// answer clicks, tooltips and the hand cursor.
+class RegisterDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kPad = 12;
+    static constexpr int kButton = 32;
+
+    explicit RegisterDelegate(QObject* parent = nullptr);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The width a cell's content needs on one line (wrapped texts: up to `cap`).
+    int naturalWidth(const RegisterCell& cell, const QFont& base, int cap) const;
+    static QRect actionRect(const RegisterCell& cell, const QRect& cellRect, int action);
+    void setHovered(const QModelIndex& index, int action)
+    {
+        m_hovered = index;
+        m_hoveredAction = action;
+    }
+    PictureTiles* pictures() const { return m_pictures; }
+
+private:
+    PictureTiles* m_pictures;
+    QPersistentModelIndex m_hovered;
+    int m_hoveredAction = -1;
+};
+
+// The table of a RegisterFrame: painted cells, actions reached by click and
+// by key (Enter opens the row, Delete asks to delete it), columns that share
+// the card's width by their content, and room below the last row for the
+// floating button.
+class RegisterTable : public QTableView {
+    Q_OBJECT
+public:
+    static constexpr int kBottomRoom = 88;
+
+    RegisterTable(RegisterFrame* frame, QWidget* parent);
+    void fitColumns();
+    QRect actionRect(const QModelIndex& index, int action) const;
+    // The cell and action under a viewport point (action -1: none).
+    std::pair<QModelIndex, int> actionAt(const QPoint& pos) const;
+
+protected:
+    void updateGeometries() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    RegisterFrame* m_frame;
+    RegisterDelegate* m_delegate;
+    QPersistentModelIndex m_pressed;
+    int m_pressedAction = -1;
+};
