@@ -1,5 +1,5 @@
 // A child process for the crash tests, killed with SIGKILL by its parent.
-//   crash_child save DB       writes into DB in one big transaction, says
+//   crash_child save DB       commits rows into DB, then writes more in one big transaction, says
 //                             "ready" once pages have reached the file, then waits
 //   crash_child sign-in PREFS signs in and out over and over until killed
 #include "services/api_service.h"
@@ -21,6 +21,15 @@ int saveForever(const char* path)
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return 1;
+    // Books with rows of their own, committed: a replayed journal brings them back.
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray sql = "INSERT INTO product_brands (name, description) VALUES ('Kept brand " + QByteArray::number(i)
+                               + "', '" + QByteArray(200, 'k') + "')";
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return 1;
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     // A tiny cache makes SQLite spill changed pages into the file mid-transaction,
     // as a long save does: the file then depends on its journal.
     sqlite3_exec(db, "PRAGMA cache_size = 2; BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
