@@ -7,11 +7,15 @@ CMAKE_ARGS ?=
 
 .PHONY: deps configure build run test test-asan gallery bench clean
 
+# Installs only what is missing; the package lists are refreshed only then,
+# so a build on a ready machine never touches apt (nor waits for its lock).
+# Every name in debian-packages.txt is a real package, never a virtual one
+# (dpkg-query never reports a virtual package as installed).
 deps:
 	@missing=$$(for p in $$(cat debian-packages.txt); do \
 	    dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
-	    echo "Installing: $$missing"; \
+	    echo "Installing:" $$missing; \
 	    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
 	fi
 
@@ -23,7 +27,9 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program itself: no tests, gallery or benchmarks.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kestro_erp
 	./$(BUILD)/kestro_erp
 
 test: build

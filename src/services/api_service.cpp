@@ -4,6 +4,7 @@
 #include "services/local_db_service.h"
 #include "services/password_hash.h"
 #include "services/preferences.h"
+#include "services/schema_upgrade.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -253,6 +254,9 @@ QVariantMap loginFailure(const QString& message)
 QVariantMap loginError(const std::exception& e)
 {
     qDebug().noquote() << "Offline Login Error: " + QString::fromUtf8(e.what());
+    // A refused or failed upgrade of the file is something the user can act on.
+    if (const auto* schema = dynamic_cast<const SchemaUpgrade::SchemaError*>(&e))
+        return loginFailure(QStringLiteral("Database error occurred: ") + schema->message());
     return loginFailure(QStringLiteral("Database error occurred"));
 }
 
@@ -298,6 +302,14 @@ QFuture<QVariantMap> ApiService::postApi(const QString& endpoint, const QVariant
         [endpoint, data, tenant](DatabaseHandle& db) { return postApiOn(db, endpoint, data, tenant); });
 }
 
+QFuture<Outcome> ApiService::save(const QString& endpoint, const QVariantMap& data) const
+{
+    const std::optional<QString> tenant = Preferences::getString(QString::fromLatin1(PrefKeys::tenantId));
+    return LocalDatabaseService::instance().run([endpoint, data, tenant](DatabaseHandle& db) {
+        return Outcome::fromEnvelope(postApiOn(db, endpoint, data, tenant));
+    });
+}
+
 QFuture<QVariantMap> ApiService::deleteApi(const QString& endpoint) const
 {
     return LocalDatabaseService::instance().run([endpoint](DatabaseHandle& db) { return deleteApiOn(db, endpoint); });
@@ -323,11 +335,14 @@ QFuture<QVariantMap> ApiService::login(const QString& identity, const QString& p
 void ApiService::writeSignedIn(const QVariantMap& user)
 {
     const QString tenant = QString::number(Format::readInt(user.value(QStringLiteral("tenant_id")), 1));
-    const bool written =
-        Preferences::setString(QString::fromLatin1(PrefKeys::token), QString::fromLatin1(kOfflineToken))
-        && Preferences::setString(QString::fromLatin1(PrefKeys::name), user.value(QStringLiteral("name")).toString())
-        && Preferences::setString(QString::fromLatin1(PrefKeys::role), QStringLiteral("Administrator"))
-        && Preferences::setString(QString::fromLatin1(PrefKeys::tenantId), tenant);
+    // One write of the file: a kill can never leave a token without its user.
+    const bool written = Preferences::setMany({
+        {QString::fromLatin1(PrefKeys::name), user.value(QStringLiteral("name")).toString()},
+        {QString::fromLatin1(PrefKeys::role), QStringLiteral("Administrator")},
+        {QString::fromLatin1(PrefKeys::tenantId), tenant},
+        {QString::fromLatin1(PrefKeys::userId), QString::number(Format::readInt(user.value(QStringLiteral("id")), 0))},
+        {QString::fromLatin1(PrefKeys::token), QString::fromLatin1(kOfflineToken)},
+    });
     if (!written)
         throw std::runtime_error("the preference file " + Preferences::filePath().toStdString() + " cannot be written");
 }

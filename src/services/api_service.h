@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/database_handle.h"
+#include "services/outcome.h"
 
 #include <QFuture>
 #include <QVariantMap>
@@ -19,6 +20,9 @@ class ApiService {
 public:
     QFuture<QVariantMap> getApi(const QString& endpoint) const;
     QFuture<QVariantMap> postApi(const QString& endpoint, const QVariantMap& data) const;
+    // postApi for a form: the envelope read as a typed Outcome (see
+    // Outcome::fromEnvelope), so that no screen handles envelopes of saves.
+    QFuture<Outcome> save(const QString& endpoint, const QVariantMap& data) const;
     QFuture<QVariantMap> deleteApi(const QString& endpoint) const;
     QFuture<QVariantMap> login(const QString& identity, const QString& password) const;
 
@@ -35,8 +39,8 @@ public:
     static QVariantMap deleteApiOn(DatabaseHandle& db, const QString& endpoint);
     // Looks the user up and checks the password; writes no preferences.
     static QVariantMap loginOn(DatabaseHandle& db, const QString& identity, const QString& password);
-    // Writes the signed-in state (token, name, role, tenant_id) for a user row;
-    // throws when the preference store cannot be written.
+    // Writes the signed-in state (name, role, tenant_id, user_id and token) for
+    // a user row in one write of the store; throws when it cannot be written.
     static void writeSignedIn(const QVariantMap& user);
 
     static constexpr const char* kOfflineToken = "standalone_mode_sign_in_tag";

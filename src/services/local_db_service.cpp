@@ -4,6 +4,7 @@
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/password_hash.h"
+#include "services/schema_upgrade.h"
 
 #include <sqlite3.h>
 
@@ -89,7 +90,7 @@ LocalDatabaseService::~LocalDatabaseService()
 QString LocalDatabaseService::databasePath() const
 {
     std::lock_guard guard(m_configLock);
-    if (!m_path.isEmpty())
+    if (!m_path.isEmpty() || !m_defaultAllowed)
         return m_path;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (folder.isEmpty())
@@ -102,6 +103,12 @@ void LocalDatabaseService::setDatabasePath(const QString& path)
     close();
     std::lock_guard guard(m_configLock);
     m_path = path;
+}
+
+void LocalDatabaseService::allowDefaultFolder(bool allowed)
+{
+    std::lock_guard guard(m_configLock);
+    m_defaultAllowed = allowed;
 }
 
 void LocalDatabaseService::setAssetPath(const QString& path)
@@ -121,6 +128,15 @@ void LocalDatabaseService::close()
         done->finish();
     });
     future.waitForFinished();
+}
+
+QFuture<void> LocalDatabaseService::barrier()
+{
+    auto done = std::make_shared<QPromise<void>>();
+    QFuture<void> future = done->future();
+    done->start();
+    post([done] { done->finish(); });
+    return future;
 }
 
 void LocalDatabaseService::closeOnWorker()
@@ -164,6 +180,13 @@ void LocalDatabaseService::createSeededDatabase(const QString& assetPath, const 
             }
             qDebug().noquote() << "Seeded default tenant & admin user for offline use.";
         }
+        // A kill mid-save followed by deleting only the database file leaves its
+        // journal: SQLite would replay it into the fresh file.
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            const QString leftover = path + QLatin1String(suffix);
+            if (QFileInfo::exists(leftover) && !QFile::remove(leftover))
+                throw DatabaseError(QStringLiteral("Cannot remove the leftover %1").arg(leftover));
+        }
         if (!QFile::rename(part, path))
             throw DatabaseError(QStringLiteral("Cannot move the new database into %1").arg(path));
     } catch (const DatabaseError& e) {
@@ -178,13 +201,16 @@ DatabaseHandle& LocalDatabaseService::handleOnWorker()
     if (m_conn)
         return *m_conn->handle;
     QString path, assetPath;
+    bool defaultAllowed = true;
     {
         std::lock_guard guard(m_configLock);
         assetPath = m_assetPath;
+        defaultAllowed = m_defaultAllowed;
     }
     path = databasePath();
     if (path.isEmpty())
-        throw DatabaseError(QStringLiteral("The application-data folder cannot be found"));
+        throw DatabaseError(defaultAllowed ? QStringLiteral("The application-data folder cannot be found")
+                                           : QStringLiteral("No database is set"));
     if (!QFileInfo::exists(path)) {
         if (!QDir().mkpath(QFileInfo(path).absolutePath()))
             throw DatabaseError(QStringLiteral("Cannot create the folder of %1").arg(path));
@@ -193,6 +219,7 @@ DatabaseHandle& LocalDatabaseService::handleOnWorker()
     auto conn = std::make_unique<Connection>();
     conn->db = openFile(path, false);
     conn->handle = std::make_unique<DatabaseHandle>(conn->db);
+    SchemaUpgrade::bringUpToDate(*conn->handle, assetPath);
     m_conn = std::move(conn);
     return *m_conn->handle;
 }

@@ -14,7 +14,8 @@
 // The single owner of the database connection. All SQL runs on one database
 // thread, one call at a time in the order made; the UI thread reaches it
 // through run(), which yields a QFuture. The first call opens the file (on a
-// first launch: copies the pre-built asset and seeds it); a failed opening is
+// first launch: copies the pre-built asset and seeds it; a file of an older
+// schema is upgraded, one of a newer schema refused); a failed opening is
 // retried by the next call.
 class LocalDatabaseService {
 public:
@@ -52,11 +53,18 @@ public:
     }
 
     // Where the database lives: the application-data folder, unless set.
+    // With the default folder disallowed (tests), an unset path is no
+    // database at all: every call fails, and no folder is made.
     QString databasePath() const;
     void setDatabasePath(const QString& path);
+    void allowDefaultFolder(bool allowed);
+    // The embedded database: the first-launch copy and the schema that an
+    // older file is upgraded to.
     void setAssetPath(const QString& path);
     // Closes the connection (after queued work); the next run opens again.
     void close();
+    // Finishes once every call made before it has run; opens nothing.
+    QFuture<void> barrier();
 
     // Copies the pre-built asset into `path` and seeds it; all or nothing.
     // Exposed for tests and tools.
@@ -87,6 +95,7 @@ private:
     mutable std::mutex m_configLock;
     QString m_path;
     QString m_assetPath;
+    bool m_defaultAllowed = true;
     struct Connection;
     std::unique_ptr<Connection> m_conn; // touched on the database thread only
 };

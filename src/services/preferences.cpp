@@ -112,6 +112,15 @@ bool Preferences::setInt(const QString& key, qint64 value)
     return writeThrough([&](QSettings& s) { s.setValue(key, value); });
 }
 
+bool Preferences::setMany(const QVariantMap& values)
+{
+    // QSettings replaces the whole file at once on sync.
+    return writeThrough([&](QSettings& s) {
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            s.setValue(it.key(), it.value());
+    });
+}
+
 bool Preferences::remove(const QString& key)
 {
     return writeThrough([&](QSettings& s) { s.remove(key); });

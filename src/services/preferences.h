@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -12,6 +13,7 @@ inline constexpr const char* token = "token";
 inline constexpr const char* name = "name";
 inline constexpr const char* role = "role";
 inline constexpr const char* tenantId = "tenant_id";
+inline constexpr const char* userId = "user_id";
 inline constexpr const char* profilePic = "profile_pic";
 inline constexpr const char* activeBranchId = "active_branch_id";
 inline constexpr const char* activeBranchName = "active_branch_name";
@@ -36,6 +38,8 @@ public:
     static bool setString(const QString& key, const QString& value);
     static bool setBool(const QString& key, bool value);
     static bool setInt(const QString& key, qint64 value);
+    // Several keys in one write of the file: a kill leaves all of them or none.
+    static bool setMany(const QVariantMap& values);
     static bool remove(const QString& key);
     static bool clear();
 

@@ -107,11 +107,11 @@ Row productRow(const ProductEntries& e, qint64 tenantId)
     return row;
 }
 
-qint64 saveProduct(DatabaseHandle& db, const ProductEntries& entries, qint64 tenantId, std::optional<qint64> editId,
-                   const QString& nowIso)
+Outcome saveProduct(DatabaseHandle& db, const ProductEntries& entries, qint64 tenantId, std::optional<qint64> editId,
+                    const QString& nowIso)
 {
     const Row row = productRow(entries, tenantId);
-    return db.inTransaction([&](DatabaseHandle& tx) -> qint64 {
+    return Outcome::done(db.inTransaction([&](DatabaseHandle& tx) -> qint64 {
         if (editId) {
             // Stock is moved only by documents; an edit never touches it.
             if (tx.updateRows(QStringLiteral("products"), row, QStringLiteral("id = ?"), {*editId}) == 0)
@@ -128,7 +128,7 @@ qint64 saveProduct(DatabaseHandle& db, const ProductEntries& entries, qint64 ten
                                                       {"last_updated", nowIso},
                                                   });
         return id;
-    });
+    }));
 }
 
 Rows loadRegister(DatabaseHandle& db)

@@ -52,9 +52,9 @@ Row productRow(const ProductEntries& entries, qint64 tenantId);
 
 // Saves in one transaction. A new product (editId none) gets its products
 // row and its first inventory row (branch 0, the opening stock, the purchase
-// price as average cost); an edit rewrites the products row only. Returns
-// the product's id. Throws DatabaseError and leaves nothing written on failure.
-qint64 saveProduct(DatabaseHandle& db, const ProductEntries& entries, qint64 tenantId,
+// price as average cost); an edit rewrites the products row only. Answers
+// done with the product's id. Throws DatabaseError and leaves nothing written on failure.
+Outcome saveProduct(DatabaseHandle& db, const ProductEntries& entries, qint64 tenantId,
                    std::optional<qint64> editId, const QString& nowIso);
 
 // The active products, newest first: the columns the register shows (id,

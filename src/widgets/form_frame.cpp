@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -409,27 +410,29 @@ void FormFrame::updateSaveButton()
     m_saveSpinner->setVisible(saving);
 }
 
-void FormFrame::finishSave(QFuture<QVariantMap> response, const QString& successText)
+void FormFrame::finishSave(QFuture<Outcome> outcome, const QString& successText, const QString& failureLog)
 {
-    whenFinished(this, response, [this, successText](QFuture<QVariantMap> done) {
-        QVariantMap r;
+    whenFinished(this, outcome, [this, successText, failureLog](QFuture<Outcome> done) {
+        Outcome o;
         try {
-            r = done.result();
+            o = done.result();
         } catch (const std::exception& e) {
-            Notice::error(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+            const QString error = QString::fromUtf8(e.what());
+            if (!failureLog.isEmpty())
+                qDebug().noquote() << failureLog + error;
+            Notice::error(this, QStringLiteral("Error: ") + error);
             endSave();
             emit saveFinished(false);
             return;
         }
-        if (isOk(r, true)) {
+        if (o.isDone()) {
             Notice::success(this, successText);
             endSave();
             emit saveFinished(true);
             closeWith(true);
             return;
         }
-        const QString message = r.value(QStringLiteral("message")).toString();
-        Notice::error(this, message.isEmpty() ? QStringLiteral("Failed to save") : message);
+        Notice::error(this, o.message.isEmpty() ? QStringLiteral("Failed to save") : o.message);
         endSave();
         emit saveFinished(false);
     });

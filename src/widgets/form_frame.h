@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/database_handle.h"
+#include "services/outcome.h"
 
 #include <QFuture>
 #include <QList>
@@ -143,10 +144,14 @@ public:
     void endSave();
     bool isSaving() const { return m_guard.saving(); }
 
-    // Ends a save: status 200 (or 201): green `successText` and the form
-    // closes with true; else red message (or "Failed to save"); a thrown
-    // failure red "Error: " and the error. The saving flag clears if the form is still shown.
-    void finishSave(QFuture<QVariantMap> response, const QString& successText);
+    // The one way a form's save ends, whether it is a facade save
+    // (ApiService::save) or a service function run on the database thread:
+    // done: green `successText` and the form closes with true; refused or
+    // failed: red message (or "Failed to save"), the form stays; a thrown
+    // failure: red "Error: " and the error, after the debug line
+    // `failureLog` + error when one is given. The saving flag clears if the
+    // form is still shown.
+    void finishSave(QFuture<Outcome> outcome, const QString& successText, const QString& failureLog = {});
     // Closes the screen holding this frame with `result`.
     void closeWith(const QVariant& result);
 

@@ -587,6 +587,44 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(DatabaseError, future.result());
         }
     }
+
+    // ---- save: the envelope read as a typed outcome -----------------------
+    void envelopeReadAsOutcome_data()
+    {
+        QTest::addColumn<QVariantMap>("envelope");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("message");
+        const int done = int(Outcome::Kind::Done), refused = int(Outcome::Kind::Refused), failed = int(Outcome::Kind::Failed);
+        QTest::newRow("200 with id") << QVariantMap{{"status", 200}, {"message", "Saved successfully"}, {"data", QVariantMap{{"id", 12}}}}
+                                     << done << qint64(12) << "Saved successfully";
+        QTest::newRow("200 without data") << QVariantMap{{"status", 200}} << done << qint64(0) << "";
+        QTest::newRow("409 refusal") << QVariantMap{{"status", 409}, {"message", "In use"}} << refused << qint64(0) << "In use";
+        QTest::newRow("500") << QVariantMap{{"status", 500}, {"message", "Local DB Error: x"}} << failed << qint64(0)
+                             << "Local DB Error: x";
+        QTest::newRow("sign-in failure, status false") << QVariantMap{{"status", false}, {"message", "No"}} << failed
+                                                       << qint64(0) << "No";
+        QTest::newRow("no status") << QVariantMap{} << failed << qint64(0) << "";
+    }
+    void envelopeReadAsOutcome()
+    {
+        QFETCH(QVariantMap, envelope);
+        const Outcome o = Outcome::fromEnvelope(envelope);
+        QTEST(int(o.kind), "kind");
+        QTEST(o.id, "id");
+        QTEST(o.message, "message");
+    }
+
+    void saveAnswersAnOutcome()
+    {
+        TestEnv env;
+        const Outcome saved = ApiService().save("product_brands", {{"name", "Tata"}}).result();
+        QVERIFY(saved.isDone());
+        QCOMPARE(rowById(env, "product_brands", saved.id).value("name"), QVariant("Tata"));
+        const Outcome missing = ApiService().save("no_such_things", {{"name", "x"}}).result();
+        QVERIFY(missing.isFailed());
+        QCOMPARE(missing.message, QStringLiteral("Table no_such_things does not exist locally"));
+    }
 };
 
 QTEST_MAIN(TestApiService)

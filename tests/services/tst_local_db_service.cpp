@@ -254,16 +254,80 @@ private slots:
 
     void defaultPathIsTheApplicationDataFolder()
     {
+        QVERIFY(QStandardPaths::isTestModeEnabled()); // every test runs in test mode
         TestEnv env;
         auto& service = LocalDatabaseService::instance();
-        QStandardPaths::setTestModeEnabled(true); // keeps the user's real folder out of reach
+        service.allowDefaultFolder(true);
         service.setDatabasePath({});
         const QString path = service.databasePath();
+        service.allowDefaultFolder(false);
+        const QString none = service.databasePath();
+        service.setDatabasePath(env.dbPath());
         const QString expected =
             QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath("kestro_offline_erp.db");
-        service.setDatabasePath(env.dbPath());
-        QStandardPaths::setTestModeEnabled(false);
         QCOMPARE(path, expected);
+        QCOMPARE(none, QString()); // no fall-back: no database at all
+    }
+
+    // Work that reaches the service after a test's folder is gone fails;
+    // it never makes the folder again nor first-launches into it.
+    void workAfterTheTestEnvFailsAndLeavesNoFolder()
+    {
+        QString dir;
+        QFuture<int> late;
+        {
+            TestEnv env;
+            dir = env.dir();
+            QCOMPARE(count(env, "users"), qint64(1));
+        }
+        QVERIFY(!QFileInfo::exists(dir));
+        LogCapture log;
+        late = LocalDatabaseService::instance().run([](DatabaseHandle& db) { return int(db.querySql("SELECT 1").size()); });
+        QVERIFY(waitFor(late));
+        try {
+            late.result();
+            QFAIL("ran without a database");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.message(), QStringLiteral("No database is set"));
+        }
+        QVERIFY(!QFileInfo::exists(dir));
+        QVERIFY(!log.has(kCopying));
+    }
+
+    // The barrier finishes behind earlier calls, and opens nothing itself.
+    void barrierWaitsForQueuedWorkAndOpensNothing()
+    {
+        TestEnv env;
+        auto& service = LocalDatabaseService::instance();
+        QSemaphore gate;
+        auto held = service.run([&gate](DatabaseHandle&) {
+            gate.acquire();
+            return 1;
+        });
+        auto barrier = service.barrier();
+        QVERIFY(!barrier.isFinished());
+        gate.release();
+        barrier.waitForFinished();
+        QVERIFY(held.isFinished());
+        // With the file gone, a barrier alone makes no new one.
+        env.resetDatabase(false);
+        service.barrier().waitForFinished();
+        QVERIFY(!QFile::exists(env.dbPath()));
+    }
+
+    // Leftovers beside the final path (a kill mid-save, then the user deleted
+    // only the database file) never reach the fresh copy.
+    void leftoversBesideTheFinalPathAreRemoved()
+    {
+        TestEnv env(false);
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            QFile f(env.dbPath() + suffix);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, '\x02'));
+        }
+        QCOMPARE(count(env, "users"), qint64(1));
+        QCOMPARE(env.query("PRAGMA integrity_check").first().value("integrity_check"), QVariant("ok"));
+        QCOMPARE(filesIn(env.dir()), (QStringList{"kestro_offline_erp.db"}));
     }
 };
 

@@ -10,7 +10,7 @@
 namespace {
 const QString kAdmin = QStringLiteral(KESTRO_ADMIN_IDENTITY);
 const QString kPassword = QStringLiteral(KESTRO_ADMIN_PASSWORD);
-const QStringList kSignedInKeys{"name", "role", "tenant_id", "token"};
+const QStringList kSignedInKeys{"name", "role", "tenant_id", "token", "user_id"};
 } // namespace
 
 class TestLoginService : public QObject {
@@ -111,9 +111,10 @@ private slots:
         TestEnv env;
         Preferences::setString(PrefKeys::isDarkMode, "true");
         // A staff user of another tenant and role: role is always "Administrator".
-        env.insert("users", {{"tenant_id", 3}, {"role_id", 5}, {"name", "Meena"}, {"email", "meena@shop.in"},
+        const qint64 meena = env.insert("users", {{"tenant_id", 3}, {"role_id", 5}, {"name", "Meena"}, {"email", "meena@shop.in"},
                              {"phone", "9876543210"}, {"password_hash", PasswordHash::hash("424242")}, {"status", 1}});
         const QVariantMap r = ApiService().login("9876543210", "424242").result();
+        QCOMPARE(Preferences::getInt(PrefKeys::userId), std::optional<qint64>(meena));
         QCOMPARE(r.value("status"), QVariant(200));
         QCOMPARE(Preferences::getString(PrefKeys::token), std::optional<QString>("standalone_mode_sign_in_tag"));
         QCOMPARE(Preferences::getString(PrefKeys::name), std::optional<QString>("Meena"));

@@ -27,7 +27,10 @@ ProductEntries riceEntries()
 
 qint64 save(DatabaseHandle& db, const ProductEntries& e, std::optional<qint64> editId = std::nullopt, qint64 tenant = 1)
 {
-    return saveProduct(db, e, tenant, editId, QStringLiteral("2024-05-01T10:15:30.123"));
+    const Outcome saved = saveProduct(db, e, tenant, editId, QStringLiteral("2024-05-01T10:15:30.123"));
+    if (!saved.isDone())
+        throw DatabaseError(QStringLiteral("save not done: ") + saved.message);
+    return saved.id;
 }
 
 } // namespace

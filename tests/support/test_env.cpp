@@ -31,8 +31,13 @@ TestEnv::TestEnv(bool seeded)
 
 TestEnv::~TestEnv()
 {
-    LocalDatabaseService::instance().close();
-    LocalDatabaseService::instance().setAssetPath(QString::fromLatin1(LocalDatabaseService::kAssetPath));
+    auto& service = LocalDatabaseService::instance();
+    // close() waits for the queued work; with no path left, later work fails
+    // instead of making the folder again or reaching a real one.
+    service.close();
+    service.allowDefaultFolder(false);
+    service.setDatabasePath({});
+    service.setAssetPath(QString::fromLatin1(LocalDatabaseService::kAssetPath));
 }
 
 QString TestEnv::dbPath() const
@@ -74,7 +79,8 @@ void TestEnv::exec(const QString& sql)
 void settle(int rounds)
 {
     for (int i = 0; i < rounds; ++i) {
-        LocalDatabaseService::instance().run([](DatabaseHandle&) {}).waitForFinished();
+        // A barrier, not a call: a call would open (or first-launch) the database.
+        LocalDatabaseService::instance().barrier().waitForFinished();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QTest::qWait(10);
     }

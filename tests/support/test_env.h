@@ -64,5 +64,8 @@ bool waitFor(const QFuture<T>& future, int timeoutMs = 20000)
     return future.isFinished();
 }
 
-// Lets queued work on the database thread and the UI thread settle.
+// Lets queued work on the database thread and the UI thread settle: waits on
+// a barrier behind every database call made so far (opening nothing), then
+// lets the UI thread deliver their answers. The way to show that nothing
+// (more) happens, in place of a fixed sleep.
 void settle(int rounds = 3);

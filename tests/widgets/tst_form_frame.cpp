@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(Outcome)
+
 namespace {
 
 // A navigator with a base screen and, on top, a screen holding one form with a name field.
@@ -19,7 +21,7 @@ struct Fixture : ScreenStage {
     FormFrame* form;
     FormField* name;
     QPushButton* save;
-    QPromise<QVariantMap>* pending = nullptr;
+    QPromise<Outcome>* pending = nullptr;
     int saves = 0;
     Fixture() : ScreenStage(BlankBase, QSize(1000, 700))
     {
@@ -32,7 +34,7 @@ struct Fixture : ScreenStage {
             if (!form->validate() || !form->beginSave())
                 return;
             ++saves;
-            pending = new QPromise<QVariantMap>;
+            pending = new QPromise<Outcome>;
             pending->start();
             form->finishSave(pending->future(), QStringLiteral("Thing saved!"));
         });
@@ -42,7 +44,7 @@ struct Fixture : ScreenStage {
         pushScreen(screen);
     }
     ~Fixture() { delete pending; }
-    void answer(const QVariantMap& r)
+    void answer(const Outcome& r)
     {
         pending->addResult(r);
         pending->finish();
@@ -118,7 +120,7 @@ private slots:
         QTest::keyClick(f.name->lineEdit(), Qt::Key_Return);
         f.form->requestSave();
         QCOMPARE(f.saves, 1);
-        f.answer({{"status", 500}});
+        f.answer(Outcome::failed({}));
         QTRY_VERIFY(!f.form->isSaving());
         QVERIFY(f.save->isEnabled());
         QCOMPARE(f.save->text(), QStringLiteral("SAVE THING"));
@@ -126,17 +128,18 @@ private slots:
 
     void saveOutcomes_data()
     {
-        QTest::addColumn<QVariantMap>("answer");
+        QTest::addColumn<Outcome>("answer");
         QTest::addColumn<bool>("closes");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("200") << QVariantMap{{"status", 200}} << true << "Thing saved!";
-        QTest::newRow("201") << QVariantMap{{"status", 201}} << true << "Thing saved!";
-        QTest::newRow("500 with message") << QVariantMap{{"status", 500}, {"message", "Local DB Error: x"}} << false << "Local DB Error: x";
-        QTest::newRow("500 without message") << QVariantMap{{"status", 500}} << false << "Failed to save";
+        QTest::newRow("done") << Outcome::done(7) << true << "Thing saved!";
+        QTest::newRow("done with a message of its own") << Outcome::done(7, "Saved successfully") << true << "Thing saved!";
+        QTest::newRow("refused") << Outcome::refused("Name already used") << false << "Name already used";
+        QTest::newRow("failed with message") << Outcome::failed("Local DB Error: x") << false << "Local DB Error: x";
+        QTest::newRow("failed without message") << Outcome::failed({}) << false << "Failed to save";
     }
     void saveOutcomes()
     {
-        QFETCH(QVariantMap, answer);
+        QFETCH(Outcome, answer);
         QFETCH(bool, closes);
         Fixture f;
         QPointer<QWidget> screen(f.screen);

@@ -15,6 +15,8 @@
 #include <QProgressBar>
 #include <QRadialGradient>
 #include <QTimer>
+
+#include <atomic>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -117,8 +119,22 @@ SplashScreen::SplashScreen(bool isLoggedIn, QWidget* parent)
     m_state->controller->start();
     // The timer is parented to the splash, so a splash that has gone
     // never acts on it.
-    QTimer::singleShot(kDelayMs, this, &SplashScreen::proceed);
+    QTimer::singleShot(delayMs(), this, &SplashScreen::proceed);
     applyAnimation();
+}
+
+namespace {
+std::atomic<int> g_delayMs{SplashScreen::kDelayMs};
+} // namespace
+
+int SplashScreen::delayMs()
+{
+    return g_delayMs.load();
+}
+
+void SplashScreen::setDelayMs(int ms)
+{
+    g_delayMs.store(ms);
 }
 
 void SplashScreen::applyAnimation()

@@ -28,6 +28,9 @@ public:
 
     static constexpr int kAnimationMs = 900;
     static constexpr int kDelayMs = 1200;
+    // How long the splash stays before it moves on (kDelayMs unless a test sets it).
+    static int delayMs();
+    static void setDelayMs(int ms);
     static constexpr int kFadeMs = 300;
 
 protected:

@@ -367,6 +367,6 @@ void AccountFormScreen::saveAccount()
     m_state.saving = true;
     const Row row = m_state.buildRow(m_account);
     connect(m_frame, &FormFrame::saveFinished, this, [this] { m_state.saving = false; }, Qt::SingleShotConnection);
-    m_frame->finishSave(ApiService().postApi(QStringLiteral("accounts"), row),
+    m_frame->finishSave(ApiService().save(QStringLiteral("accounts"), row),
                         QStringLiteral("Account saved successfully!"));
 }

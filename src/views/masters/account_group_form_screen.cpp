@@ -164,6 +164,6 @@ void AccountGroupFormScreen::saveGroup()
         return;
     m_state.saving = true;
     connect(m_frame, &FormFrame::saveFinished, this, [this] { m_state.saving = false; }, Qt::SingleShotConnection);
-    m_frame->finishSave(ApiService().postApi(QStringLiteral("account_groups"), m_state.buildRow(m_group)),
+    m_frame->finishSave(ApiService().save(QStringLiteral("account_groups"), m_state.buildRow(m_group)),
                         QStringLiteral("Account Group saved!"));
 }

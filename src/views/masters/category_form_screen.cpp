@@ -83,6 +83,6 @@ void CategoryFormScreen::saveCategory()
         return;
     if (!m_frame->beginSave())
         return;
-    m_frame->finishSave(ApiService().postApi(QStringLiteral("product_categories"), m_state.buildRow(m_category)),
+    m_frame->finishSave(ApiService().save(QStringLiteral("product_categories"), m_state.buildRow(m_category)),
                         QStringLiteral("Category saved!"));
 }

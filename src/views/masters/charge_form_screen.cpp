@@ -139,6 +139,6 @@ void ChargeFormScreen::saveCharge()
         return;
     if (!m_frame->beginSave())
         return;
-    m_frame->finishSave(ApiService().postApi(QStringLiteral("charges"), m_state.buildRow(m_charge)),
+    m_frame->finishSave(ApiService().save(QStringLiteral("charges"), m_state.buildRow(m_charge)),
                         QStringLiteral("Charge saved successfully!"));
 }

@@ -112,6 +112,6 @@ void GodownFormScreen::saveGodown()
         return;
     if (!m_frame->beginSave())
         return;
-    m_frame->finishSave(ApiService().postApi(QStringLiteral("godowns"), m_state.buildRow(m_godown)),
+    m_frame->finishSave(ApiService().save(QStringLiteral("godowns"), m_state.buildRow(m_godown)),
                         QStringLiteral("Godown saved!"));
 }

@@ -440,18 +440,6 @@ void ProductFormScreen::saveProduct()
             throw DatabaseError(QStringLiteral("The product has no id"));
         return ProductService::saveProduct(db, entries, tenant, editId, now);
     });
-    whenFinished(this, saved, [this](QFuture<qint64> done) {
-        try {
-            done.result();
-        } catch (const std::exception& e) {
-            const QString error = QString::fromUtf8(e.what());
-            qDebug().noquote() << QStringLiteral("Offline Save Product Error: ") + error;
-            Notice::error(this, QStringLiteral("Error: ") + error);
-            m_frame->endSave();
-            return;
-        }
-        Notice::success(this, QStringLiteral("Product saved successfully!"));
-        m_frame->endSave();
-        m_frame->closeWith(true);
-    });
+    m_frame->finishSave(saved, QStringLiteral("Product saved successfully!"),
+                        QStringLiteral("Offline Save Product Error: "));
 }

@@ -265,8 +265,6 @@ private slots:
         QVERIFY(h.spinner()->isHidden());
         QCOMPARE(h.button()->text(), QStringLiteral("Secure Login"));
         settle();
-        QTest::qWait(200);
-        settle();
         QCOMPARE(h.nav->top(), h.screen.data());
         QVERIFY(!Preferences::contains(QString::fromLatin1(PrefKeys::token)));
     }
@@ -283,8 +281,6 @@ private slots:
         h.nav->replace(other);
         QTRY_VERIFY(h.screen.isNull());
         gate.release();
-        settle();
-        QTest::qWait(200);
         settle();
         QCOMPARE(h.nav->top(), other);
         QCOMPARE(h.nav->count(), 1);

@@ -22,6 +22,8 @@ struct Harness : RootWindow {
 class TestSplashScreen : public QObject {
     Q_OBJECT
 private slots:
+    // Long enough to tell "waited" from "did not wait", short enough for a quick suite.
+    void init() { SplashScreen::setDelayMs(300); }
     void leadsToTheRightScreen_data()
     {
         QTest::addColumn<bool>("isLoggedIn");
@@ -43,7 +45,7 @@ private slots:
             return isLoggedIn ? qobject_cast<MainLayout*>(top) != nullptr : qobject_cast<LoginScreen*>(top) != nullptr;
         };
         QTRY_VERIFY_WITH_TIMEOUT(arrived(), 5000);
-        QVERIFY2(clock.elapsed() >= SplashScreen::kDelayMs - 50, "replaced before its delay");
+        QVERIFY2(clock.elapsed() >= SplashScreen::delayMs() - 50, "replaced before its delay");
         QCOMPARE(h.nav->count(), 1);
         QVERIFY(!h.nav->pop());
         QTRY_VERIFY(splash.isNull());
@@ -51,6 +53,7 @@ private slots:
 
     void cardFadesAndGrowsIn()
     {
+        SplashScreen::setDelayMs(SplashScreen::kAnimationMs + 300); // the whole animation shows
         TestEnv env;
         Harness h;
         auto* splash = new SplashScreen(false);
@@ -94,7 +97,7 @@ private slots:
             h.nav->replace(other);
         else
             h.nav->push(other);
-        QTest::qWait(SplashScreen::kDelayMs + 400);
+        QTest::qWait(SplashScreen::delayMs() + 100); // past the timer
         QCOMPARE(h.nav->top(), other);
         QCOMPARE(h.nav->count(), deleted ? 1 : 2);
         QCOMPARE(splash.isNull(), deleted);

@@ -108,15 +108,15 @@ bool identical(const QVariant& a, const QVariant& b, const QString& path, QStrin
     }
 }
 
-struct Outcome {
+struct BothLoads {
     QVariantMap figures;
     QString error; // what a failed load threw
 };
 
-Outcome loadBothWays(TestEnv& env, bool streaming)
+BothLoads loadBothWays(TestEnv& env, bool streaming)
 {
     return env.db([streaming](DatabaseHandle& db) {
-        Outcome o;
+        BothLoads o;
         try {
             o.figures = streaming ? Dashboard::load(db, kYear) : Dashboard::compute(readThroughFacade(db), kYear);
         } catch (const std::invalid_argument& e) {
@@ -665,8 +665,8 @@ private slots:
             for (int i = 0; i < 2; ++i)
                 QTest::ignoreMessage(QtDebugMsg, qPrintable(error));
         }
-        const Outcome whole = loadBothWays(env, false);
-        const Outcome streamed = loadBothWays(env, true);
+        const BothLoads whole = loadBothWays(env, false);
+        const BothLoads streamed = loadBothWays(env, true);
         QCOMPARE(streamed.error, whole.error);
         QCOMPARE(!whole.error.isEmpty(), throws);
         QString where;

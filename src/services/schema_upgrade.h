@@ -1,0 +1,35 @@
+#pragma once
+
+#include "services/database_handle.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Brings a database file made by an earlier build up to the schema of the
+// embedded database. The schema version is `PRAGMA user_version`, stamped by
+// tools/make_db from assets/schema/VERSION.
+namespace SchemaUpgrade {
+
+// A refusal or failure of an upgrade; its message is meant for the user.
+class SchemaError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+    void raise() const override { throw *this; }
+    SchemaError* clone() const override { return new SchemaError(*this); }
+};
+
+// The user_version stamped in the header of an SQLite file image (0 when the
+// image is too short to be one).
+int versionOfImage(const QByteArray& header);
+
+// Compares the open database with the embedded one at `assetPath`:
+// - same version: nothing happens;
+// - the file is newer: throws SchemaError and changes nothing;
+// - the file is older: in one transaction adds every table, column, index,
+//   view and trigger that the embedded database has and the file lacks
+//   (new tables bring the embedded rows with them), then stamps the version.
+//   Any failure rolls all of it back and throws SchemaError.
+// Returns true when the file was upgraded.
+bool bringUpToDate(DatabaseHandle& db, const QString& assetPath);
+
+} // namespace SchemaUpgrade
