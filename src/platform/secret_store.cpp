@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -28,46 +29,56 @@ const QString kEntry = QStringLiteral("credentials-key");
 
 enum class KeychainRead { Found, NotFound, Unavailable };
 
-// QtKeychain answers through signals: wait for it, a few seconds at most.
-template <typename Job>
-bool runJob(Job& job)
-{
-    QEventLoop loop;
+// QtKeychain answers through signals: wait a few seconds at most. The job
+// deletes itself when it finishes, so one that answers late harms nothing.
+struct JobAnswer {
     bool finished = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
+    QKeychain::Error error = QKeychain::OtherError;
+    QByteArray data;
+};
+
+std::shared_ptr<JobAnswer> runJob(QKeychain::Job* job)
+{
+    auto answer = std::make_shared<JobAnswer>();
+    QEventLoop loop;
+    QObject::connect(job, &QKeychain::Job::finished, &loop, [answer, &loop](QKeychain::Job* done) {
+        answer->finished = true;
+        answer->error = done->error();
+        if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done))
+            answer->data = read->binaryData();
         loop.quit();
     });
     QTimer::singleShot(3000, &loop, &QEventLoop::quit);
-    job.start();
-    if (!finished)
+    job->setAutoDelete(true);
+    job->start();
+    if (!answer->finished)
         loop.exec();
-    return finished;
+    return answer;
 }
 
 KeychainRead readKeychain(QByteArray& out)
 {
-    QKeychain::ReadPasswordJob job(kService);
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    job.setKey(kEntry);
-    if (!runJob(job))
+    auto* job = new QKeychain::ReadPasswordJob(kService);
+    job->setInsecureFallback(false);
+    job->setKey(kEntry);
+    const auto answer = runJob(job);
+    if (!answer->finished)
         return KeychainRead::Unavailable;
-    if (job.error() == QKeychain::NoError) {
-        out = QByteArray::fromBase64(job.binaryData());
+    if (answer->error == QKeychain::NoError) {
+        out = QByteArray::fromBase64(answer->data);
         return out.size() == kKeyBytes ? KeychainRead::Found : KeychainRead::Unavailable;
     }
-    return job.error() == QKeychain::EntryNotFound ? KeychainRead::NotFound : KeychainRead::Unavailable;
+    return answer->error == QKeychain::EntryNotFound ? KeychainRead::NotFound : KeychainRead::Unavailable;
 }
 
 bool writeKeychain(const QByteArray& key)
 {
-    QKeychain::WritePasswordJob job(kService);
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    job.setKey(kEntry);
-    job.setBinaryData(key.toBase64());
-    return runJob(job) && job.error() == QKeychain::NoError;
+    auto* job = new QKeychain::WritePasswordJob(kService);
+    job->setInsecureFallback(false);
+    job->setKey(kEntry);
+    job->setBinaryData(key.toBase64());
+    const auto answer = runJob(job);
+    return answer->finished && answer->error == QKeychain::NoError;
 }
 
 std::optional<QByteArray> readKeyFile(const QString& path)
@@ -122,17 +133,18 @@ QByteArray key()
     std::lock_guard guard(g_lock);
     if (!g_key.isEmpty())
         return g_key;
+    // A key file, once made (no secret service answered then), stays the
+    // key: values sealed with it must keep opening.
+    if (auto fromFile = readKeyFile(file)) {
+        g_key = *fromFile;
+        return g_key;
+    }
     QByteArray found;
     KeychainRead read = KeychainRead::Unavailable;
     if (g_useKeychain)
         read = readKeychain(found);
     if (read == KeychainRead::Found) {
         g_key = found;
-        return g_key;
-    }
-    // A key file made earlier (when no secret service ran) stays the key.
-    if (auto fromFile = readKeyFile(file)) {
-        g_key = *fromFile;
         return g_key;
     }
     const QByteArray made = newKey();
