@@ -32,13 +32,19 @@ CREATE TABLE tenants (
     created_at    TEXT DEFAULT (strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime'))
 );
 
--- Written once by the first-launch seed; staff roles live in user_roles.
-CREATE TABLE roles (
+-- Staff roles. The first-launch seed writes the administrator role as row 1
+-- with permissions {"all": true}; roles created from the staff form carry
+-- "{}". A role whose permissions hold "all": true is an administrator role.
+CREATE TABLE user_roles (
     id          INTEGER PRIMARY KEY AUTOINCREMENT,
     tenant_id   INTEGER,
     name        TEXT,
-    permissions TEXT         -- JSON object, e.g. {"all": true}
+    permissions TEXT DEFAULT '{}'   -- JSON object
 );
+
+-- The older name of the role table, kept so that both names read the same
+-- rows.
+CREATE VIEW roles AS SELECT id, tenant_id, name, permissions FROM user_roles;
 
 CREATE TABLE users (
     id            INTEGER PRIMARY KEY AUTOINCREMENT,

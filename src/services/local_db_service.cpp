@@ -52,12 +52,15 @@ void seed(DatabaseHandle& db)
                                               {"status", 1},
                                               {"is_active", 1},
                                               {"created_at", Format::isoTimestamp(Clock::now())}});
-        tx.insertRow(QStringLiteral("roles"), {{"tenant_id", tenantId},
-                                               {"name", QStringLiteral("Admin")},
-                                               {"permissions", QStringLiteral("{\"all\": true}")}});
+        // The administrator role: "all" marks a role whose holders may use
+        // the administration screens.
+        const qint64 roleId = tx.insertRow(QStringLiteral("user_roles"),
+                                           {{"tenant_id", tenantId},
+                                            {"name", QStringLiteral("Admin")},
+                                            {"permissions", QStringLiteral("{\"all\": true}")}});
         tx.insertRow(QStringLiteral("users"),
                      {{"tenant_id", tenantId},
-                      {"role_id", 1},
+                      {"role_id", roleId},
                       {"name", QStringLiteral("Admin")},
                       {"email", QStringLiteral(KESTRO_ADMIN_IDENTITY)},
                       {"phone", QStringLiteral("0000000000")},

@@ -69,6 +69,8 @@ private slots:
         QCOMPARE(roles.first().value("tenant_id"), tenant.value("id"));
         QCOMPARE(roles.first().value("name"), QVariant("Admin"));
         QCOMPARE(roles.first().value("permissions"), QVariant("{\"all\": true}"));
+        // "roles" is a view: the staff screens' user_roles holds the same row.
+        QCOMPARE(env.query("SELECT * FROM user_roles"), roles);
 
         const Rows users = env.query("SELECT * FROM users");
         QCOMPARE(users.size(), 1);

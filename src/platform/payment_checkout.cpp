@@ -1,0 +1,42 @@
+#include "platform/payment_checkout.h"
+
+namespace {
+
+// Offline: nothing can take a payment, so every opening fails at once, as a
+// checkout without a merchant key would.
+class UnavailableCheckout : public PaymentCheckout {
+public:
+    void open(const QVariantMap& options) override
+    {
+        if (options.value(QStringLiteral("key")).toString().isEmpty())
+            answerFailure({1, QStringLiteral("No merchant key was given")});
+        else
+            answerFailure({2, QStringLiteral("The payment gateway cannot be reached from this computer")});
+    }
+};
+
+std::function<std::unique_ptr<PaymentCheckout>()>& maker()
+{
+    static std::function<std::unique_ptr<PaymentCheckout>()> m;
+    return m;
+}
+
+} // namespace
+
+std::unique_ptr<PaymentCheckout> PaymentCheckout::create()
+{
+    if (maker())
+        return maker()();
+    return std::make_unique<UnavailableCheckout>();
+}
+
+void PaymentCheckout::setMakerForTests(std::function<std::unique_ptr<PaymentCheckout>()> m)
+{
+    maker() = std::move(m);
+}
+
+void FakePaymentCheckout::open(const QVariantMap& options)
+{
+    m_options = options;
+    m_opened = true;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+// The payment checkout: opened with an options record, it answers later
+// through one of three handlers. No gateway is reachable from this offline
+// program, so the standard checkout answers at once with a failure; tests
+// install a fake that answers as they say.
+class PaymentCheckout {
+public:
+    struct Success {
+        QString paymentId;
+        QString orderId;
+        QString signature;
+    };
+    struct Failure {
+        int code = 0;
+        QString message;
+    };
+    struct Handlers {
+        std::function<void(const Success&)> onSuccess;
+        std::function<void(const Failure&)> onFailure;
+        std::function<void(const QString& walletName)> onExternalWallet;
+    };
+
+    virtual ~PaymentCheckout() = default;
+    // Handlers are held until clear(); a checkout answer after clear() reaches no one.
+    void setHandlers(Handlers handlers) { m_handlers = std::move(handlers); }
+    void clear() { m_handlers = {}; }
+    // Throws when the checkout cannot be opened.
+    virtual void open(const QVariantMap& options) = 0;
+
+    // A new checkout of the current kind (the standard one unless a test set a maker).
+    static std::unique_ptr<PaymentCheckout> create();
+    static void setMakerForTests(std::function<std::unique_ptr<PaymentCheckout>()> maker);
+
+protected:
+    void answerSuccess(const Success& s) const
+    {
+        if (m_handlers.onSuccess)
+            m_handlers.onSuccess(s);
+    }
+    void answerFailure(const Failure& f) const
+    {
+        if (m_handlers.onFailure)
+            m_handlers.onFailure(f);
+    }
+    void answerExternalWallet(const QString& name) const
+    {
+        if (m_handlers.onExternalWallet)
+            m_handlers.onExternalWallet(name);
+    }
+
+private:
+    Handlers m_handlers;
+};
+
+// A checkout whose answer the test chooses; it keeps the options it was opened with.
+class FakePaymentCheckout : public PaymentCheckout {
+public:
+    void open(const QVariantMap& options) override;
+    QVariantMap lastOptions() const { return m_options; }
+    bool opened() const { return m_opened; }
+    void succeed(const Success& s) const { answerSuccess(s); }
+    void fail(const Failure& f) const { answerFailure(f); }
+    void chooseWallet(const QString& name) const { answerExternalWallet(name); }
+
+private:
+    QVariantMap m_options;
+    bool m_opened = false;
+};

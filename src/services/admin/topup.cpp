@@ -1,0 +1,102 @@
+#include "services/admin/topup.h"
+
+#include <cmath>
+
+namespace TopUp {
+
+double readAmount(const QString& entry)
+{
+    bool ok = false;
+    const double v = entry.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+std::optional<QString> amountRefusal(double amount)
+{
+    if (amount < kMinimum)
+        return kBelowMinimum;
+    return std::nullopt;
+}
+
+QVariantMap initiateRow(double amount)
+{
+    return {{QStringLiteral("amount"), amount}};
+}
+
+namespace {
+QString textOf(const QVariantMap& map, const char* key)
+{
+    const QVariant v = map.value(QString::fromLatin1(key));
+    return v.isNull() ? QString() : v.toString();
+}
+bool statusIs200(const QVariantMap& envelope)
+{
+    bool ok = false;
+    return envelope.value(QStringLiteral("status")).toInt(&ok) == 200 && ok;
+}
+} // namespace
+
+QVariantMap checkoutOptions(const QVariantMap& data)
+{
+    return {{QStringLiteral("key"), data.value(QStringLiteral("key"))},
+            {QStringLiteral("amount"), data.value(QStringLiteral("amount"))},
+            {QStringLiteral("name"), QStringLiteral("Kestro ERP")},
+            {QStringLiteral("description"), QStringLiteral("WhatsApp Credit Recharge")},
+            {QStringLiteral("order_id"), data.value(QStringLiteral("order_id"))},
+            {QStringLiteral("prefill"),
+             QVariantMap{{QStringLiteral("name"), textOf(data, "prefill_name")},
+                         {QStringLiteral("contact"), textOf(data, "prefill_contact")},
+                         {QStringLiteral("email"), textOf(data, "prefill_email")}}},
+            {QStringLiteral("theme"), QVariantMap{{QStringLiteral("color"), QStringLiteral("#10B981")}}}};
+}
+
+Initiate readInitiate(const QVariantMap& envelope)
+{
+    Initiate r;
+    const QVariant data = envelope.value(QStringLiteral("data"));
+    if (!statusIs200(envelope) || !data.isValid() || data.isNull()) {
+        const QString message = textOf(envelope, "message");
+        r.message = message.isEmpty() ? QStringLiteral("Failed to initiate") : message;
+        return r;
+    }
+    const QVariantMap d = data.toMap();
+    if (textOf(d, "gateway") == QStringLiteral("razorpay")) {
+        r.kind = Initiate::Kind::OpenCheckout;
+        r.orderId = textOf(d, "order_id");
+        r.localTxnId = textOf(d, "local_txn_id");
+        r.options = checkoutOptions(d);
+        return r;
+    }
+    r.kind = Initiate::Kind::OtherGateway;
+    r.message = QStringLiteral("Cashfree is not integrated in this build yet.");
+    return r;
+}
+
+QVariantMap verifyRow(const QString& orderId, const QString& localTxnId, const PaymentCheckout::Success& success)
+{
+    return {{QStringLiteral("gateway"), QStringLiteral("razorpay")},
+            {QStringLiteral("order_id"), orderId},
+            {QStringLiteral("local_txn_id"), localTxnId},
+            {QStringLiteral("razorpay_payment_id"), success.paymentId},
+            {QStringLiteral("razorpay_signature"), success.signature}};
+}
+
+Verify readVerify(const QVariantMap& envelope)
+{
+    const QString message = textOf(envelope, "message");
+    if (statusIs200(envelope))
+        return {true, message.isEmpty() ? QStringLiteral("Recharged Successfully!") : message};
+    return {false, message.isEmpty() ? QStringLiteral("Verification Failed") : message};
+}
+
+QString paymentFailedNotice(const PaymentCheckout::Failure& failure)
+{
+    return QStringLiteral("Payment Failed: ") + failure.message;
+}
+
+QString externalWalletNotice(const QString& walletName)
+{
+    return QStringLiteral("External Wallet Selected: ") + walletName;
+}
+
+} // namespace TopUp

@@ -1,0 +1,205 @@
+#include "services/admin/audit_log.h"
+#include "services/admin/backup.h"
+#include "services/clock.h"
+#include "services/preferences.h"
+#include "support/test_env.h"
+
+#include <sqlite3.h>
+
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include <future>
+#include <thread>
+
+namespace {
+const AdminAccess::Actor kAdmin{1, QStringLiteral("Admin")};
+
+int posixMode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+// A second connection to a database file, as another program would hold.
+struct Connection {
+    sqlite3* db = nullptr;
+    explicit Connection(const QString& path, bool readOnly = false)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                        readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(db, 5000);
+    }
+    ~Connection() { sqlite3_close_v2(db); }
+    int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    qint64 scalar(const char* sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        qint64 v = -1;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            v = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return v;
+    }
+};
+} // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_cache;
+    int m_case = 0;
+    QString folder() const { return m_cache.filePath(QStringLiteral("backups-%1").arg(m_case)); }
+private slots:
+    void init()
+    {
+        // A private folder of each case's own.
+        ++m_case;
+        Backup::setPrivateFolderForTests(folder());
+    }
+    void cleanup() { Clock::setFixed({}); }
+
+    void nameCarriesTheMilliseconds_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("now-ish") << qint64(1767225600123) << "Kestro_Offline_Backup_1767225600123.db";
+        QTest::newRow("epoch") << qint64(0) << "Kestro_Offline_Backup_0.db";
+    }
+    void nameCarriesTheMilliseconds()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(QString, name);
+        QCOMPARE(Backup::fileNameFor(ms), name);
+    }
+
+    void copyIsConsistentPrivateAndLogged()
+    {
+        TestEnv env;
+        for (int i = 0; i < 50; ++i)
+            env.insert("product_brands", {{"name", QStringLiteral("Brand %1").arg(i)}});
+        LocalDatabaseService::instance().close(); // let another connection in
+        Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 45, 381)));
+
+        // Another connection is in the middle of writing while the copy runs;
+        // it commits a moment later, while the log line waits for it.
+        std::promise<void> inserted;
+        std::thread writer([&] {
+            Connection other(env.dbPath());
+            other.exec("BEGIN IMMEDIATE");
+            other.exec("INSERT INTO product_brands (name) VALUES ('uncommitted')");
+            inserted.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            other.exec("COMMIT");
+        });
+        inserted.get_future().wait();
+        const Backup::Result r = env.db([&](DatabaseHandle& db) { return Backup::make(db, env.dbPath(), kAdmin); });
+        writer.join();
+        QCOMPARE(env.query("SELECT count(*) AS n FROM product_brands").first().value("n"), QVariant(qint64(51)));
+
+        QVERIFY2(r.outcome.isDone(), qPrintable(r.outcome.message));
+        QCOMPARE(r.outcome.message, QString("Backup generated! Select where to save."));
+        QCOMPARE(r.fileName, Backup::fileNameFor(Clock::nowMs()));
+        QCOMPARE(QFileInfo(r.path).dir().canonicalPath(), QDir(folder()).canonicalPath());
+        QCOMPARE(posixMode(r.path), 0600);
+        QCOMPARE(posixMode(folder()), 0700);
+
+        Connection copy(r.path, true);
+        QCOMPARE(copy.scalar("SELECT count(*) FROM product_brands"), qint64(50));
+        QCOMPARE(copy.scalar("SELECT count(*) FROM product_brands WHERE name = 'uncommitted'"), qint64(0));
+        QCOMPARE(copy.scalar("SELECT count(*) FROM users"), qint64(1));
+
+        const Rows log = env.query("SELECT * FROM audit_logs");
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log.first().value("action"), QVariant("Backup"));
+        QCOMPARE(log.first().value("module"), QVariant("Database"));
+        QCOMPARE(log.first().value("description"),
+                 QVariant(QStringLiteral("Generated local SQLite database backup (%1).").arg(r.fileName)));
+        QCOMPARE(log.first().value("user_name"), QVariant("Admin"));
+        QCOMPARE(log.first().value("ip_address"), QVariant("localhost"));
+        QCOMPARE(log.first().value("created_at"), QVariant("2026-03-05T09:07:45.381"));
+        QCOMPARE(AuditLog::present(log.first()).badgeColor, QColor(0xFF1E88E5));
+
+        // After sharing the file goes; nothing outside the folder is touched.
+        QVERIFY(!Backup::remove(env.dbPath()));
+        QVERIFY(QFile::exists(env.dbPath()));
+        QVERIFY(Backup::remove(r.path));
+        QVERIFY(!QFile::exists(r.path));
+        QVERIFY(!Backup::remove(r.path));
+    }
+
+    void twoBackupsTwoFilesTwoLines()
+    {
+        TestEnv env;
+        Clock::setFixed(QDateTime::fromMSecsSinceEpoch(1767225600000));
+        const auto a = env.db([&](DatabaseHandle& db) { return Backup::make(db, env.dbPath(), kAdmin); });
+        Clock::setFixed(QDateTime::fromMSecsSinceEpoch(1767225600001));
+        const auto b = env.db([&](DatabaseHandle& db) { return Backup::make(db, env.dbPath(), kAdmin); });
+        QVERIFY(a.outcome.isDone() && b.outcome.isDone());
+        QVERIFY(a.path != b.path);
+        QCOMPARE(env.query("SELECT * FROM audit_logs WHERE action = 'Backup'").size(), 2);
+        // The second copy holds the first one's log line.
+        Connection copy(b.path, true);
+        QCOMPARE(copy.scalar("SELECT count(*) FROM audit_logs"), qint64(1));
+    }
+
+    void startUsesTheSignedInName_data()
+    {
+        QTest::addColumn<QString>("name"); // empty: no preference
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("signed in") << "Meena" << "Meena";
+        QTest::newRow("no name preference") << "" << "Admin";
+    }
+    void startUsesTheSignedInName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, logged);
+        TestEnv env;
+        Preferences::setInt(AdminAccess::kUserIdPreference, 1);
+        if (!name.isEmpty())
+            Preferences::setString(PrefKeys::name, name);
+        auto future = Backup::start();
+        QVERIFY(waitFor(future));
+        const Backup::Result r = future.result();
+        QVERIFY2(r.outcome.isDone(), qPrintable(r.outcome.message));
+        QCOMPARE(env.query("SELECT user_name FROM audit_logs").first().value("user_name"), QVariant(logged));
+        QVERIFY(Backup::remove(r.path));
+    }
+
+    void refusedOrFailedLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("why");
+        QTest::newRow("missing database") << "missing";
+        QTest::newRow("not an administrator") << "clerk";
+        QTest::newRow("nobody signed in") << "nobody";
+    }
+    void refusedOrFailedLeavesNothing()
+    {
+        QFETCH(QString, why);
+        TestEnv env;
+        AdminAccess::Actor actor = kAdmin;
+        QString path = env.dbPath();
+        if (why == "missing")
+            path = env.dir() + "/gone/kestro_offline_erp.db";
+        if (why == "clerk") {
+            const qint64 role = env.insert("user_roles", {{"name", "Clerk"}, {"permissions", "{}"}});
+            actor.userId = env.insert("users", {{"name", "C"}, {"email", "c@x.in"}, {"role_id", role}, {"status", 1}});
+        }
+        if (why == "nobody")
+            actor.userId.reset();
+        const auto r = env.db([&](DatabaseHandle& db) { return Backup::make(db, path, actor); });
+        QVERIFY(!r.outcome.isDone());
+        if (why == "missing") {
+            QVERIFY(r.outcome.isFailed());
+            QCOMPARE(r.outcome.message, QString("Error: Local database file not found on this machine."));
+        } else {
+            QVERIFY(r.outcome.isRefused());
+        }
+        QVERIFY(r.path.isEmpty());
+        QVERIFY(env.query("SELECT * FROM audit_logs").isEmpty());
+        QVERIFY(QDir(folder()).entryList(QDir::Files).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestBackup)
+#include "tst_backup.moc"
