@@ -12,18 +12,23 @@ class TestPrintDocument : public QObject {
 
     std::optional<PrintData> read(const QString& kind, qint64 id, qint64 tenant = 1)
     {
-        return env->db([&](DatabaseHandle& db) { return load(db, kind, id, tenant); });
+        return store().db([&](DatabaseHandle& db) { return load(db, kind, id, tenant); });
     }
 
-    std::unique_ptr<TestEnv> env;
+    // The stored documents, made on first use: the rules on plain values need none.
+    TestEnv& store()
+    {
+        if (!m_env) {
+            m_env = std::make_unique<TestEnv>();
+            m_env->db([](DatabaseHandle& db) { F::seed(db); });
+        }
+        return *m_env;
+    }
+
+    std::unique_ptr<TestEnv> m_env;
 
 private slots:
-    void init()
-    {
-        env = std::make_unique<TestEnv>();
-        env->db([](DatabaseHandle& db) { F::seed(db); });
-    }
-    void cleanup() { env.reset(); }
+    void cleanup() { m_env.reset(); }
 
     void amountInWords_data()
     {
@@ -161,7 +166,7 @@ private slots:
         QFETCH(QVariant, cgst);
         QFETCH(QVariant, igst);
         QFETCH(QStringList, labels);
-        env->db([&](DatabaseHandle& db) {
+        store().db([&](DatabaseHandle& db) {
             db.updateRows("transactions", {{"discount_amount", discount}, {"cgst_amount", cgst}, {"sgst_amount", cgst}, {"igst_amount", igst}},
                           "id = ?", {F::kSale});
         });
@@ -209,7 +214,7 @@ private slots:
 
     void missingSellerAndParty()
     {
-        env->exec("DELETE FROM tenants");
+        store().exec("DELETE FROM tenants");
         const std::optional<PrintData> data = read("sale", F::kOrphanSale);
         QVERIFY(data);
         QVERIFY(data->tenant.isEmpty());
@@ -231,7 +236,7 @@ private slots:
     // An empty seller phone still prints its label; an empty party phone does not.
     void emptyPhones()
     {
-        env->db([](DatabaseHandle& db) {
+        store().db([](DatabaseHandle& db) {
             db.updateRows("tenants", {{"phone", ""}, {"gst_no", QVariant()}}, "id = 1", {});
             db.updateRows("accounts", {{"phone", ""}, {"gst_no", ""}}, "id = ?", {F::kParty});
         });
@@ -244,7 +249,7 @@ private slots:
     // Another tenant's seller is read by the tenant id given.
     void sellerOfTenant()
     {
-        env->insert("tenants", {{"id", 2}, {"business_name", "Second Firm"}});
+        store().insert("tenants", {{"id", 2}, {"business_name", "Second Firm"}});
         QCOMPARE(read("sale", F::kSale, 2)->tenant.value("business_name").toString(), QStringLiteral("Second Firm"));
         QVERIFY(read("sale", F::kSale, 3)->tenant.isEmpty());
     }
@@ -261,7 +266,7 @@ private slots:
         QCOMPARE(page.lines.value(0), line);
         QCOMPARE(page.terms.value(0), QStringLiteral("1. Quote valid until the specified date."));
 
-        env->exec("UPDATE quotations SET valid_until = NULL");
+        store().exec("UPDATE quotations SET valid_until = NULL");
         QVERIFY(!printable(*read("quotation", F::kQuotation), Kind::Quotation).validUntil);
     }
 
@@ -291,7 +296,7 @@ private slots:
     // A challan saved with only one of its two number columns still prints it.
     void challanNumberFallsBack()
     {
-        env->exec("UPDATE challans SET invoice_no = '' WHERE id = 805");
+        store().exec("UPDATE challans SET invoice_no = '' WHERE id = 805");
         QCOMPARE(printable(*read("challan", F::kChallan), Kind::Challan).number, QStringLiteral("DC-9"));
     }
 
