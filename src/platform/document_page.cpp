@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <stdexcept>
@@ -305,18 +306,40 @@ private:
         return f;
     }
 
+    // Wraps at word boundaries, and inside a word too long for the width,
+    // so no text runs over into its neighbour.
+    static double lay(QTextLayout& layout, const QFont& f, Qt::Alignment a, double w)
+    {
+        QTextOption option(a & Qt::AlignHorizontal_Mask);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setFont(f);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        double y = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(w, 1.0));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        return y;
+    }
+
     static double textHeight(const QFont& f, const QString& s, double w)
     {
-        if (s.isEmpty())
-            return QFontMetricsF(f).height();
-        return QFontMetricsF(f).boundingRect(QRectF(0, 0, std::max(w, 1.0), 1e6), Qt::TextWordWrap | Qt::AlignLeft, s).height();
+        QTextLayout layout(s);
+        return lay(layout, f, Qt::AlignLeft, w);
     }
 
     void drawText(const QFont& f, const QRectF& r, Qt::Alignment a, const QString& s, const QColor& c)
     {
-        p->setFont(f);
+        QTextLayout layout(s);
+        const double h = lay(layout, f, a, r.width());
+        double top = r.top();
+        if (a & Qt::AlignVCenter)
+            top += (r.height() - h) / 2;
         p->setPen(c);
-        p->drawText(r, int(a) | Qt::TextWordWrap, s);
+        layout.draw(p, QPointF(r.left(), top));
     }
 
     // Text wrapped into the width at x; answers its height.

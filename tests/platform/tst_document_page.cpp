@@ -53,6 +53,7 @@ class TestDocumentPage : public QObject {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             return {};
+        f.close();
         // KESTRO_KEEP_PDF=folder keeps the files for a look with pdftoppm.
         const QString keep = qEnvironmentVariable("KESTRO_KEEP_PDF");
         if (!keep.isEmpty())
@@ -191,6 +192,27 @@ private slots:
             for (int x = 400; x < 636 && !inked; ++x)
                 inked = img.pixelColor(x, y) != QColor(Qt::white);
         QVERIFY(inked);
+    }
+
+    // A description longer than its cell wraps inside it, word or no word.
+    void longTextsWrap_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::newRow("words") << QString("Basmati Rice ").repeated(20);
+        QTest::newRow("one long word") << QString(200, QLatin1Char('W'));
+    }
+    void longTextsWrap()
+    {
+        QFETCH(QString, description);
+        PrintData shortLine = invoice(1);
+        PrintData longLine = invoice(1);
+        longLine.items[0]["product_name"] = description;
+        const double extra = DocumentPage::previewHeight(printable(longLine, Kind::Sale), 636)
+                             - DocumentPage::previewHeight(printable(shortLine, Kind::Sale), 636);
+        QVERIFY2(extra > 3 * 11, qPrintable(QString::number(extra)));
+        const QString text =
+            poppler(QStringLiteral("pdftotext"), {writePdf(longLine, Kind::Sale), QStringLiteral("-")}).remove(QRegularExpression("\\s"));
+        QVERIFY(text.contains(QString(description).remove(QLatin1Char(' '))));
     }
 
     void shareFileNames_data()
