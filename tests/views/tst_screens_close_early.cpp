@@ -11,6 +11,7 @@
 #include "views/masters/charge_form_screen.h"
 #include "views/masters/godown_form_screen.h"
 #include "views/masters/product_form_screen.h"
+#include "views/sales/print_document_screen.h"
 
 #include <QSemaphore>
 #include <QtTest>
@@ -37,6 +38,7 @@ private slots:
         QTest::newRow("godown form") << Factory([] { return new GodownFormScreen; });
         QTest::newRow("product form") << Factory([] { return new ProductFormScreen; });
         QTest::newRow("product form, edit") << Factory([existing] { return new ProductFormScreen(existing); });
+        QTest::newRow("print document") << Factory([] { return new PrintDocumentScreen(QStringLiteral("sale"), 1); });
     }
 
     void closeBeforeLoadAnswers()

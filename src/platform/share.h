@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+// Sharing a file on a desktop that has no share sheet: the file is written
+// into a private folder of ours, and a dialog shows it with the text and
+// offers to save a copy elsewhere or open it in the default viewer.
+namespace Share {
+
+// "Document_" + the number keeping only [A-Za-z0-9._-] (others become "_"),
+// without leading dots and at most 80 characters, + ".pdf"; "Document.pdf"
+// when nothing of the number is left.
+QString fileNameFor(const QString& documentNumber);
+
+// The folder for shared files under the per-user cache location, created
+// with mode 0700 (and brought back to it). Throws std::runtime_error.
+QString folder();
+
+// Writes the bytes into the folder under `fileName` (a bare name), replacing
+// an earlier file of that name. Returns the path; throws std::runtime_error.
+QString writeFile(const QString& fileName, const QByteArray& bytes);
+
+// Shows the files with the text (ShareDialog). Returns at once.
+void shareFiles(QWidget* parent, const QStringList& files, const QString& text);
+
+// Tests: answer in place of the dialog, the save-as dialog and the viewer.
+void setPresenterForTests(std::function<void(const QStringList& files, const QString& text)> presenter);
+void setSaveTargetForTests(std::function<QString(const QString& suggested)> chooser);
+void setOpenerForTests(std::function<bool(const QString& path)> opener);
+
+} // namespace Share
+
+// The dialog the share action shows.
+class ShareDialog : public QDialog {
+    Q_OBJECT
+public:
+    ShareDialog(const QStringList& files, const QString& text, QWidget* parent = nullptr);
+
+    QStringList files() const { return m_files; }
+    // "Save a copy…": asks for a place and copies the first file there.
+    // Answers the copy's path, empty when cancelled; throws on a failed copy.
+    QString saveCopy();
+    // "Open": the first file in the default viewer.
+    bool openFile();
+
+private:
+    QStringList m_files;
+};
