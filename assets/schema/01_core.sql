@@ -1,5 +1,5 @@
--- Application core: the business, its sign-in users, and the document and
--- ledger tables that the dashboard and the product delete check read.
+-- Application core: the business, its sign-in users, the general ledger and
+-- the GST summary tables. The document tables are in 03_sales.sql.
 --
 -- Conventions for every schema file:
 --   * every table has `id INTEGER PRIMARY KEY AUTOINCREMENT`, so a deleted id
@@ -67,76 +67,6 @@ CREATE TABLE financial_years (
     is_active  INTEGER DEFAULT 0
 );
 
--- Header of every sale, purchase, POS sale, credit note and debit note.
--- `type` is NOT NULL without default so that a save through the request
--- layer that leaves it blank gets the layer's own default, 'Sale'.
-CREATE TABLE transactions (
-    id                    INTEGER PRIMARY KEY AUTOINCREMENT,
-    tenant_id             INTEGER,
-    financial_year_id     INTEGER,
-    branch_id             INTEGER DEFAULT 0,   -- POS and converted sales leave it
-    account_id            INTEGER,             -- party; null on a walk-in POS sale
-    commission_account_id INTEGER,             -- broker of a sale
-    type                  TEXT NOT NULL,       -- Sale, Purchase, Sale_Return, Purchase_Return
-    is_pos                INTEGER DEFAULT 0,
-    date                  TEXT,
-    invoice_no            TEXT,
-    is_gst_bill           INTEGER DEFAULT 0,
-    subtotal              REAL DEFAULT 0,
-    discount_amount       REAL DEFAULT 0,
-    discount_type         TEXT,                -- None, Fixed, Percentage
-    discount_value        REAL DEFAULT 0,
-    cgst_amount           REAL DEFAULT 0,
-    sgst_amount           REAL DEFAULT 0,
-    -- No save fills these two and the printed bill shows IGST only when
-    -- filled, so they have no default and stay empty.
-    igst_amount           REAL,
-    mandi_tax_amount      REAL,
-    total_amount          REAL DEFAULT 0,
-    amount_paid           REAL DEFAULT 0,      -- raised in place by receipts and payments
-    payment_method        TEXT,
-    linked_quotation_id   INTEGER,
-    created_at            TEXT                 -- written by the POS checkout
-);
-
-CREATE INDEX idx_transactions_type_date ON transactions (type, date);
-CREATE INDEX idx_transactions_account ON transactions (account_id);
-
-CREATE TABLE transaction_items (
-    id              INTEGER PRIMARY KEY AUTOINCREMENT,
-    transaction_id  INTEGER,
-    product_id      INTEGER,
-    quantity        REAL DEFAULT 0,
-    rate            REAL DEFAULT 0,
-    amount          REAL DEFAULT 0,
-    gst_rate        REAL DEFAULT 0,
-    gst_amount      REAL DEFAULT 0,
-    discount_type   TEXT,
-    discount_value  REAL DEFAULT 0,
-    discount_amount REAL DEFAULT 0
-);
-
-CREATE INDEX idx_transaction_items_transaction ON transaction_items (transaction_id);
--- A product with billing lines may not be deleted; the check looks it up here.
-CREATE INDEX idx_transaction_items_product ON transaction_items (product_id);
-
--- Lines of sales and purchase orders (the order headers belong to the
--- sales documents). product_id stays null on a line whose product was
--- never picked.
-CREATE TABLE order_items (
-    id         INTEGER PRIMARY KEY AUTOINCREMENT,
-    order_id   INTEGER,
-    product_id INTEGER,
-    quantity   REAL DEFAULT 0,
-    rate       REAL DEFAULT 0,
-    amount     REAL DEFAULT 0,
-    gst_rate   REAL DEFAULT 0,
-    gst_amount REAL DEFAULT 0
-);
-
-CREATE INDEX idx_order_items_order ON order_items (order_id);
-CREATE INDEX idx_order_items_product ON order_items (product_id);
-
 -- General-ledger lines. The interest posting is the only writer; the day
 -- book and the dashboard read them. notes, ref_type and ref_id are older
 -- names of particulars, voucher_type and voucher_no, read as fallbacks.
@@ -158,9 +88,9 @@ CREATE TABLE ledgers (
 CREATE INDEX idx_ledgers_account ON ledgers (account_id);
 
 -- Sale and purchase documents for the GST summaries, the e-way bill tracker
--- and the dashboard. The program never inserts into them (its own bills go
--- to transactions); the e-way tracker only updates eway_bill_no and
--- vehicle_no of an existing sale.
+-- and the dashboard. Triggers in 03_sales.sql keep one row here for every
+-- "Sale" / "Purchase" row of transactions, with the same id; the e-way
+-- tracker only updates eway_bill_no and vehicle_no, which the triggers keep.
 CREATE TABLE sales (
     id           INTEGER PRIMARY KEY AUTOINCREMENT,
     account_id   INTEGER,

@@ -125,7 +125,7 @@ CREATE TABLE inventory (
     tenant_id    INTEGER,
     branch_id    INTEGER DEFAULT 0,
     product_id   INTEGER,
-    quantity     REAL DEFAULT 0,
+    quantity     REAL NOT NULL DEFAULT 0,   -- moved in place
     avg_cost     REAL DEFAULT 0,
     last_updated TEXT DEFAULT (strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime'))
 );
@@ -153,11 +153,12 @@ CREATE TABLE charges (
     is_active     INTEGER DEFAULT 1
 );
 
--- The charge choices of the sale and purchase forms, which read only these
--- five columns. A view keeps one catalogue: a charge added or switched off
--- in the charge master shows up on the bills at once.
+-- The charge choices of the sale and purchase forms. A view keeps one
+-- catalogue: a charge added or switched off in the charge master shows up on
+-- the bills at once. value_type tells the forms that a "Percentage" charge
+-- is a share of the bill's subtotal rather than an amount.
 CREATE VIEW mandi_charges AS
-    SELECT id, name, type, default_value, is_active
+    SELECT id, name, type, value_type, default_value, is_active
     FROM charges;
 
 -- Standard chart of account groups. Seeded for tenant 1, the tenant that

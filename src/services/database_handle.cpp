@@ -196,7 +196,7 @@ void DatabaseHandle::execute(const QString& sql)
 
 bool DatabaseHandle::tableExists(const QString& table)
 {
-    return !querySql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"), {table})
+    return !querySql(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?"), {table})
                 .isEmpty();
 }
 

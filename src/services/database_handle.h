@@ -49,6 +49,7 @@ public:
     // Runs a statement that returns no rows (BEGIN, COMMIT, DDL in tests).
     void execute(const QString& sql);
 
+    // A table or a view: views such as mandi_charges read like tables.
     bool tableExists(const QString& table);
     // Column names of a table, in table order; empty when the table is missing.
     QStringList columns(const QString& table);
