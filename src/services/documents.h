@@ -1,0 +1,142 @@
+#pragma once
+
+#include "services/database_handle.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// Pieces shared by every document save and form: numbering, the line and
+// totals calculator, payment status, the financial-year stamp, and the stock
+// and balance movers. The calculator works on plain structs and keeps every
+// figure unrounded; screens show two decimals.
+namespace Documents {
+
+// ---- numbering ---------------------------------------------------------
+
+// prefix + the last eight digits of the clock's milliseconds ("INV-", "PUR-",
+// "CRN-", "DBN-", "QT-", "ORD-", "POS-", ...). Repeats every 100,000 s;
+// nothing requires numbers to be unique.
+QString documentNumber(const QString& prefix);
+// The typed number trimmed, or a new number when nothing was typed.
+QString numberOrNew(const QString& typed, const QString& prefix);
+
+// ---- calculator --------------------------------------------------------
+
+enum class DiscountType { None, Fixed, Percentage };
+// "Fixed" and "Percentage" as stored; anything else is None.
+DiscountType discountTypeFrom(const QString& text);
+QString discountTypeName(DiscountType type); // "None", "Fixed", "Percentage"
+// Fixed: the value; Percentage: base x value / 100; None: 0. Not clamped.
+double discountOf(DiscountType type, double value, double base);
+
+struct LineInput {
+    double quantity = 0;
+    double rate = 0;
+    double gstRate = 0; // percent; ignored on a bill without GST
+    DiscountType discountType = DiscountType::None;
+    double discountValue = 0;
+};
+
+struct LineFigures {
+    double gross = 0;    // quantity x rate (the stored `amount` of sale/purchase/note lines)
+    double discount = 0; // the line's own discount in rupees
+    double taxable = 0;  // gross - discount
+    double gst = 0;      // taxable x gstRate / 100, 0 without GST
+    double total = 0;    // taxable + gst
+};
+
+LineFigures lineFigures(const LineInput& line, bool gstBill);
+
+// "Addition" adds to the bill, any other type subtracts.
+bool isAddition(const QString& chargeType);
+
+struct ChargeInput {
+    QString name; // empty: no charge chosen yet
+    QString type = QStringLiteral("Addition");
+    double amount = 0; // as entered, without sign
+    // A "Percentage" charge of the catalogue: its amount is this share of
+    // the subtotal until the user types an amount (typed = true).
+    std::optional<double> percentOfSubtotal;
+    bool typed = false;
+};
+
+// The charge's amount without sign: the entered amount, or the subtotal
+// share of a percentage charge that the user has not typed over.
+double chargeAmount(const ChargeInput& charge, double subtotal);
+// The amount a newly chosen catalogue charge starts with (a mandi_charges
+// row): default_value % of the subtotal for value_type "Percentage", else
+// default_value.
+double chargeStartAmount(const Row& catalogueCharge, double subtotal);
+// The percent that a newly chosen charge follows, when it is a percentage.
+std::optional<double> chargePercent(const Row& catalogueCharge);
+
+struct DocumentInput {
+    QList<LineInput> lines;
+    bool gstBill = false;
+    DiscountType billDiscountType = DiscountType::None;
+    double billDiscountValue = 0; // rupees or percent of the taxable amount
+    bool capBillDiscount = false; // POS: the bill discount never exceeds the taxable amount
+    QList<ChargeInput> charges;
+};
+
+struct Totals {
+    QList<LineFigures> lines;
+    QList<double> chargeAmounts; // unsigned, per charge, in order
+    double subtotal = 0;         // sum of gross
+    double lineDiscounts = 0;
+    double taxable = 0;          // subtotal - line discounts
+    double billDiscount = 0;
+    double tax = 0;              // sum of line GST; a bill discount never lowers it
+    double cgst = 0;             // tax / 2
+    double sgst = 0;             // tax / 2
+    double chargesTotal = 0;     // signed
+    double grandTotal = 0;       // taxable - bill discount + tax + charges
+};
+
+Totals computeTotals(const DocumentInput& input);
+
+// ---- payment status ----------------------------------------------------
+
+enum class PaymentStatus { Paid, Partial, Udhar };
+// PAID when paid >= total > 0; PARTIAL when 0 < paid < total; else UDHAR.
+PaymentStatus paymentStatus(double total, double paid);
+PaymentStatus paymentStatus(const QVariant& total, const QVariant& paid); // read leniently
+QString paymentStatusText(PaymentStatus status); // "PAID", "PARTIAL", "UDHAR"
+// A payment can be recorded exactly while less than the total is paid.
+bool canReceivePayment(const QVariant& total, const QVariant& paid);
+
+// ---- stamps ------------------------------------------------------------
+
+// id of the first active financial year (lowest id), else 1.
+qint64 activeFinancialYearId(DatabaseHandle& db);
+
+// ---- movers ------------------------------------------------------------
+
+// What a stock move does when the product has no main stock row.
+enum class MissingStock {
+    Insert, // a save creating a movement: insert the main row
+    Skip,   // undoing a movement or touching existing rows only
+};
+
+// The product's main stock row for a tenant: branch_id 0 (or empty), the
+// lowest id when there are several. Godown rows are never moved by documents.
+std::optional<Row> mainStockRow(DatabaseHandle& db, qint64 tenantId, qint64 productId);
+
+// Moves the main stock row by `signedQuantity` in place (negative = goods
+// out). When there is none and `missing` is Insert, inserts the main row with
+// the signed quantity and `avgCost`. Returns true when a row moved or was
+// inserted.
+bool moveStock(DatabaseHandle& db, qint64 tenantId, qint64 productId, double signedQuantity, double avgCost,
+               MissingStock missing);
+
+// current_balance += delta in place; nothing when the account is empty or
+// not a positive id. current_balance_type is never touched.
+void moveBalance(DatabaseHandle& db, const QVariant& accountId, double delta);
+
+// A party or product id from a row value: nullopt when empty or not positive.
+std::optional<qint64> idOf(const QVariant& value);
+
+} // namespace Documents

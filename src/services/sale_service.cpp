@@ -1,0 +1,327 @@
+#include "services/sale_service.h"
+
+#include "services/format.h"
+
+#include <QDebug>
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+using namespace Documents;
+
+namespace SaleService {
+
+namespace {
+
+const QString kDocumentNotFound = QStringLiteral("Exception: Document not found");
+
+QVariant orNull(const QVariant& id)
+{
+    const auto value = idOf(id);
+    return value ? QVariant(*value) : QVariant();
+}
+
+DocumentInput calculatorInput(const SaleEntry& entry)
+{
+    DocumentInput input;
+    input.gstBill = entry.isGstBill;
+    for (const SaleItem& item : entry.items)
+        input.lines.append(LineInput{item.quantity, item.rate, item.gstRate, DiscountType::None, 0});
+    for (const SaleCharge& charge : entry.charges) {
+        ChargeInput c;
+        c.name = charge.name;
+        c.type = charge.type;
+        c.amount = charge.amount;
+        input.charges.append(c);
+    }
+    return input;
+}
+
+bool hasName(const SaleCharge& charge)
+{
+    return !charge.name.trimmed().isEmpty();
+}
+
+// Puts back what a stored sale did: its unpaid part off its customer and
+// its lines' quantities back into stock (existing rows only).
+void undoStoredSale(DatabaseHandle& tx, const Row& stored, qint64 saleId, qint64 tenantId)
+{
+    const double unpaid = Format::readNumber(stored.value(QStringLiteral("total_amount")))
+                          - Format::readNumber(stored.value(QStringLiteral("amount_paid")));
+    moveBalance(tx, stored.value(QStringLiteral("account_id")), -unpaid);
+    const Rows lines = tx.querySql(
+        QStringLiteral("SELECT product_id, quantity FROM transaction_items WHERE transaction_id = ?"), {saleId});
+    for (const Row& line : lines) {
+        if (const auto product = idOf(line.value(QStringLiteral("product_id"))))
+            moveStock(tx, tenantId, *product, Format::readNumber(line.value(QStringLiteral("quantity"))), 0,
+                      MissingStock::Skip);
+    }
+}
+
+} // namespace
+
+Documents::Totals saleTotals(const SaleEntry& entry)
+{
+    return computeTotals(calculatorInput(entry));
+}
+
+QString checkSale(const SaleEntry& entry)
+{
+    if (!idOf(entry.accountId))
+        return QStringLiteral("Please select a Customer");
+    if (entry.items.isEmpty() || !idOf(entry.items.first().productId))
+        return QStringLiteral("Please add at least one product");
+    for (const SaleItem& item : entry.items) {
+        if (!idOf(item.productId))
+            return QStringLiteral("Please select a product on every item row.");
+    }
+    for (const SaleCharge& charge : entry.charges) {
+        if (!hasName(charge) && charge.amount != 0)
+            return QStringLiteral("Please choose a charge for every charge row.");
+    }
+    return {};
+}
+
+Outcome saveSale(DatabaseHandle& db, const SaleEntry& entry, qint64 tenantId)
+{
+    const QString refusal = checkSale(entry);
+    if (!refusal.isEmpty())
+        return Outcome::refused(refusal);
+
+    try {
+        const Totals totals = saleTotals(entry);
+        const QString invoiceNo = numberOrNew(entry.invoiceNo, QStringLiteral("INV-"));
+        return db.inTransaction([&](DatabaseHandle& tx) {
+            const Row header{
+                {QStringLiteral("tenant_id"), tenantId},
+                {QStringLiteral("financial_year_id"), activeFinancialYearId(tx)},
+                {QStringLiteral("branch_id"), 0},
+                {QStringLiteral("account_id"), orNull(entry.accountId)},
+                {QStringLiteral("commission_account_id"), orNull(entry.commissionAccountId)},
+                {QStringLiteral("type"), QStringLiteral("Sale")},
+                {QStringLiteral("is_pos"), 0},
+                {QStringLiteral("date"), Format::businessDate(entry.date)},
+                {QStringLiteral("invoice_no"), invoiceNo},
+                {QStringLiteral("is_gst_bill"), entry.isGstBill ? 1 : 0},
+                {QStringLiteral("subtotal"), totals.subtotal},
+                {QStringLiteral("cgst_amount"), entry.isGstBill ? totals.cgst : 0.0},
+                {QStringLiteral("sgst_amount"), entry.isGstBill ? totals.sgst : 0.0},
+                {QStringLiteral("total_amount"), totals.grandTotal},
+                {QStringLiteral("amount_paid"), entry.amountReceived},
+                {QStringLiteral("payment_method"), entry.paymentMethod},
+            };
+
+            qint64 saleId = 0;
+            if (entry.saleId) {
+                saleId = *entry.saleId;
+                const Rows stored = tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {saleId});
+                // Writing lines, stock and balance under a header that is gone
+                // would leave orphans nobody can see or delete.
+                if (stored.isEmpty())
+                    throw DatabaseError(kDocumentNotFound);
+                tx.updateRows(QStringLiteral("transactions"), header, QStringLiteral("id = ?"), {saleId});
+                undoStoredSale(tx, stored.first(), saleId, tenantId);
+                tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {saleId});
+                tx.deleteRows(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"), {saleId});
+            } else {
+                saleId = tx.insertRow(QStringLiteral("transactions"), header);
+            }
+
+            for (int i = 0; i < entry.items.size(); ++i) {
+                const SaleItem& item = entry.items.at(i);
+                const LineFigures& f = totals.lines.at(i);
+                const qint64 productId = *idOf(item.productId);
+                tx.insertRow(QStringLiteral("transaction_items"),
+                             Row{
+                                 {QStringLiteral("transaction_id"), saleId},
+                                 {QStringLiteral("product_id"), productId},
+                                 {QStringLiteral("quantity"), item.quantity},
+                                 {QStringLiteral("rate"), item.rate},
+                                 {QStringLiteral("amount"), f.gross},
+                                 {QStringLiteral("gst_rate"), entry.isGstBill ? item.gstRate : 0.0},
+                                 {QStringLiteral("gst_amount"), f.gst},
+                             });
+                moveStock(tx, tenantId, productId, -item.quantity, item.rate, MissingStock::Insert);
+            }
+
+            for (const SaleCharge& charge : entry.charges) {
+                if (!hasName(charge))
+                    continue; // an unnamed row of amount 0 (others were refused)
+                tx.insertRow(QStringLiteral("transaction_charges"), Row{
+                                                                         {QStringLiteral("transaction_id"), saleId},
+                                                                         {QStringLiteral("charge_name"), charge.name},
+                                                                         {QStringLiteral("type"), charge.type},
+                                                                         {QStringLiteral("amount"), charge.amount},
+                                                                     });
+            }
+
+            moveBalance(tx, entry.accountId, totals.grandTotal - entry.amountReceived);
+            return Outcome::done(saleId, invoiceNo);
+        });
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        qDebug().noquote() << QStringLiteral("Offline Sale Save Error: ") + message;
+        return Outcome::failed(message);
+    }
+}
+
+QVector<SaleListing> loadSalesRegister(DatabaseHandle& db)
+{
+    // Streamed straight from the statement: a register of 100,000 sales
+    // should not build 100,000 row maps.
+    static const QByteArray sql =
+        "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.amount_paid, t.account_id, t.payment_method, "
+        "a.name AS party_name FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
+        "WHERE t.type = 'Sale' AND (t.is_pos = 0 OR t.is_pos IS NULL) ORDER BY t.id DESC";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db.raw(), sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db.raw()));
+        sqlite3_finalize(st);
+        throw DatabaseError(message);
+    }
+    auto text = [st](int column) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        return p ? QString::fromUtf8(p, sqlite3_column_bytes(st, column)) : QString();
+    };
+    // Amounts are read as the lenient reader would: text that is no number is 0.
+    auto number = [st, &text](int column) {
+        switch (sqlite3_column_type(st, column)) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(st, column);
+        case SQLITE_TEXT:
+            return Format::readNumber(text(column));
+        default:
+            return 0.0;
+        }
+    };
+    QVector<SaleListing> sales;
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        SaleListing s;
+        s.id = sqlite3_column_int64(st, 0);
+        s.invoiceNo = text(1);
+        s.date = text(2);
+        s.totalAmount = number(3);
+        s.amountPaid = number(4);
+        if (sqlite3_column_type(st, 5) == SQLITE_INTEGER)
+            s.accountId = qint64(sqlite3_column_int64(st, 5));
+        else if (sqlite3_column_type(st, 5) != SQLITE_NULL)
+            s.accountId = text(5);
+        s.paymentMethod = text(6);
+        s.partyName = text(7);
+        sales.append(std::move(s));
+    }
+    const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db.raw()));
+    sqlite3_finalize(st);
+    if (!error.isEmpty())
+        throw DatabaseError(error);
+    return sales;
+}
+
+bool matchesSearch(const SaleListing& sale, const QString& query)
+{
+    const QString q = query.toLower();
+    return sale.partyName.toLower().contains(q) || sale.invoiceNo.toLower().contains(q);
+}
+
+Outcome receivePayment(DatabaseHandle& db, qint64 saleId, double amount, qint64 tenantId, const QDate& today)
+{
+    if (!std::isfinite(amount) || amount <= 0)
+        return Outcome::refused(QStringLiteral("Enter a valid amount"));
+    try {
+        return db.inTransaction([&](DatabaseHandle& tx) {
+            const Rows stored = tx.querySql(
+                QStringLiteral("SELECT account_id, invoice_no FROM transactions WHERE id = ?"), {saleId});
+            // A receipt for a sale deleted meanwhile would leave a statement
+            // line and a voucher against nothing.
+            if (stored.isEmpty())
+                throw DatabaseError(kDocumentNotFound);
+            const QVariant customer = orNull(stored.first().value(QStringLiteral("account_id")));
+            const QString invoiceNo = stored.first().value(QStringLiteral("invoice_no")).toString();
+            const qint64 year = activeFinancialYearId(tx);
+            const QString date = Format::businessDate(today);
+
+            tx.updateSql(QStringLiteral("UPDATE transactions SET amount_paid = amount_paid + ? WHERE id = ?"),
+                         {amount, saleId});
+            if (!customer.isNull()) {
+                moveBalance(tx, customer, -amount);
+                tx.insertRow(QStringLiteral("party_ledgers"),
+                             Row{
+                                 {QStringLiteral("tenant_id"), tenantId},
+                                 {QStringLiteral("branch_id"), 0},
+                                 {QStringLiteral("financial_year_id"), year},
+                                 {QStringLiteral("account_id"), customer},
+                                 {QStringLiteral("date"), date},
+                                 {QStringLiteral("particulars"),
+                                  QStringLiteral("Receipt against ")
+                                      + (invoiceNo.isEmpty() ? QStringLiteral("Invoice") : invoiceNo)},
+                                 {QStringLiteral("ref_type"), QStringLiteral("Receipt")},
+                                 {QStringLiteral("ref_id"), saleId},
+                                 {QStringLiteral("debit"), 0.0},
+                                 {QStringLiteral("credit"), amount},
+                                 {QStringLiteral("running_balance"), 0.0},
+                                 {QStringLiteral("balance_type"), QStringLiteral("Dr")},
+                             });
+            }
+            const qint64 voucherId = tx.insertRow(
+                QStringLiteral("vouchers"),
+                Row{
+                    {QStringLiteral("tenant_id"), tenantId},
+                    {QStringLiteral("financial_year_id"), year},
+                    {QStringLiteral("branch_id"), 0},
+                    {QStringLiteral("date"), date},
+                    {QStringLiteral("type"), QStringLiteral("Receipt")},
+                    {QStringLiteral("ref_no"), stored.first().value(QStringLiteral("invoice_no"))},
+                    {QStringLiteral("narration"), QStringLiteral("Payment received for Sales Invoice #") + invoiceNo},
+                    {QStringLiteral("posted_from"), QStringLiteral("Sales Invoice")},
+                });
+            if (!customer.isNull()) {
+                tx.insertRow(QStringLiteral("voucher_entries"), Row{
+                                                                     {QStringLiteral("voucher_id"), voucherId},
+                                                                     {QStringLiteral("account_id"), customer},
+                                                                     {QStringLiteral("type"), QStringLiteral("Cr")},
+                                                                     {QStringLiteral("amount"), amount},
+                                                                 });
+            }
+            return Outcome::done(voucherId);
+        });
+    } catch (const std::exception& e) {
+        return Outcome::failed(QString::fromUtf8(e.what()));
+    }
+}
+
+Outcome deleteSale(DatabaseHandle& db, qint64 saleId, qint64 tenantId)
+{
+    try {
+        return db.inTransaction([&](DatabaseHandle& tx) {
+            const Rows stored = tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {saleId});
+            if (stored.isEmpty())
+                return Outcome::done(saleId);
+            const Row& sale = stored.first();
+            const double unpaid = Format::readNumber(sale.value(QStringLiteral("total_amount")))
+                                  - Format::readNumber(sale.value(QStringLiteral("amount_paid")));
+            if (unpaid > 0)
+                moveBalance(tx, sale.value(QStringLiteral("account_id")), -unpaid);
+            const Rows lines = tx.querySql(
+                QStringLiteral("SELECT product_id, quantity FROM transaction_items WHERE transaction_id = ?"),
+                {saleId});
+            for (const Row& line : lines) {
+                if (const auto product = idOf(line.value(QStringLiteral("product_id"))))
+                    moveStock(tx, tenantId, *product, Format::readNumber(line.value(QStringLiteral("quantity"))), 0,
+                              MissingStock::Skip);
+            }
+            tx.deleteRows(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"), {saleId});
+            tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {saleId});
+            tx.deleteRows(QStringLiteral("party_ledgers"), QStringLiteral("ref_type = 'Sale' AND ref_id = ?"),
+                          {saleId});
+            tx.deleteRows(QStringLiteral("transactions"), QStringLiteral("id = ?"), {saleId});
+            return Outcome::done(saleId);
+        });
+    } catch (const std::exception& e) {
+        return Outcome::failed(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace SaleService

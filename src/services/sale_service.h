@@ -1,0 +1,95 @@
+#pragma once
+
+#include "services/database_handle.h"
+#include "services/documents.h"
+#include "services/outcome.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <optional>
+
+// Sale invoices: the save (new and edit), the register's load, the receipt
+// against a sale and the delete. Each write runs in one transaction on the
+// database thread; screens call these through LocalDatabaseService::run.
+namespace SaleService {
+
+// One item row of the form as entered (numbers already read leniently).
+struct SaleItem {
+    QVariant productId; // empty: no product chosen
+    double quantity = 0;
+    double rate = 0;
+    double gstRate = 0; // kept on the row; stored as 0 on a bill without GST
+};
+
+// One charge row of the form; `amount` is the figure in its amount entry.
+struct SaleCharge {
+    QString name; // empty: no charge chosen
+    QString type = QStringLiteral("Addition");
+    double amount = 0;
+};
+
+struct SaleEntry {
+    std::optional<qint64> saleId; // set: edit of that stored sale
+    QVariant accountId;           // the customer; empty refuses the save
+    QVariant commissionAccountId; // broker; empty when none
+    QDate date;
+    QString invoiceNo; // typed; trimmed, "INV-" numbering when empty
+    bool isGstBill = false;
+    QString paymentMethod = QStringLiteral("Credit");
+    double amountReceived = 0;
+    QList<SaleItem> items;
+    QList<SaleCharge> charges;
+};
+
+// The form's totals of these rows (unrounded): subtotal, tax, charges, grand total.
+Documents::Totals saleTotals(const SaleEntry& entry);
+
+// The refusal text of the first failed check, or an empty text:
+// "Please select a Customer", "Please add at least one product",
+// "Please select a product on every item row.",
+// "Please choose a charge for every charge row.".
+QString checkSale(const SaleEntry& entry);
+
+// Checks, then writes header, lines, charges, stock and balance in one
+// transaction (an edit first undoes the stored sale). Done carries the sale's
+// id and the invoice number as message; an edit of a sale that no longer
+// exists fails with "Exception: Document not found" and writes nothing.
+// Failures are logged as "Offline Sale Save Error: ..." and rolled back.
+Outcome saveSale(DatabaseHandle& db, const SaleEntry& entry, qint64 tenantId);
+
+// A line of the sales register: sales of type "Sale" whose is_pos is 0 or
+// empty, newest id first.
+struct SaleListing {
+    qint64 id = 0;
+    QString invoiceNo;
+    QString date;
+    double totalAmount = 0;
+    double amountPaid = 0;
+    QVariant accountId; // empty when the sale has no customer
+    QString paymentMethod;
+    QString partyName; // empty when no customer or the account is gone
+};
+
+QVector<SaleListing> loadSalesRegister(DatabaseHandle& db);
+// Case-insensitive match of party name or invoice number (the query is not
+// trimmed; an empty query matches everything).
+bool matchesSearch(const SaleListing& sale, const QString& query);
+
+// Records a payment received against a sale: amount_paid raised, the
+// customer's balance lowered, a statement line and a one-sided "Receipt"
+// voucher (posted_from "Sales Invoice") with the customer's "Cr" entry. An
+// amount that is not a finite number above 0 is refused with
+// "Enter a valid amount"; a sale that no longer exists fails with
+// "Exception: Document not found". Done carries the voucher's id.
+Outcome receivePayment(DatabaseHandle& db, qint64 saleId, double amount, qint64 tenantId, const QDate& today);
+
+// Deletes a sale: its unpaid part (when above 0) comes off the customer,
+// its lines' quantities return to stock, its lines, charges and header go.
+// A sale that is already gone is done with nothing written.
+Outcome deleteSale(DatabaseHandle& db, qint64 saleId, qint64 tenantId);
+
+} // namespace SaleService

@@ -1,0 +1,335 @@
+#include "services/clock.h"
+#include "services/documents.h"
+#include "support/test_env.h"
+
+#include <QtTest>
+
+#include <limits>
+
+using namespace Documents;
+
+Q_DECLARE_METATYPE(Documents::DocumentInput)
+Q_DECLARE_METATYPE(Documents::PaymentStatus)
+
+namespace {
+
+LineInput line(double q, double r, double gst = 0, DiscountType type = DiscountType::None, double value = 0)
+{
+    return LineInput{q, r, gst, type, value};
+}
+
+ChargeInput charge(const QString& type, double amount, std::optional<double> percent = std::nullopt,
+                   bool typed = false)
+{
+    ChargeInput c;
+    c.name = QStringLiteral("Charge");
+    c.type = type;
+    c.amount = amount;
+    c.percentOfSubtotal = percent;
+    c.typed = typed;
+    return c;
+}
+
+DocumentInput doc(QList<LineInput> lines, bool gst, QList<ChargeInput> charges = {},
+                  DiscountType billType = DiscountType::None, double billValue = 0, bool cap = false)
+{
+    DocumentInput d;
+    d.lines = std::move(lines);
+    d.gstBill = gst;
+    d.charges = std::move(charges);
+    d.billDiscountType = billType;
+    d.billDiscountValue = billValue;
+    d.capBillDiscount = cap;
+    return d;
+}
+
+double stockOf(TestEnv& env, qint64 rowId)
+{
+    return env.query("SELECT quantity FROM inventory WHERE id = ?", {rowId}).first().value("quantity").toDouble();
+}
+
+} // namespace
+
+class TestDocuments : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { Clock::setFixed(QDateTime()); }
+
+    // ---- totals ----------------------------------------------------------
+
+    void totals_data()
+    {
+        QTest::addColumn<DocumentInput>("input");
+        QTest::addColumn<double>("subtotal");
+        QTest::addColumn<double>("tax");
+        QTest::addColumn<double>("billDiscount");
+        QTest::addColumn<double>("charges");
+        QTest::addColumn<double>("grandTotal");
+
+        const QList<LineInput> example{line(10, 50, 5), line(2, 100, 12)};
+        QTest::newRow("two GST lines and a charge")
+            << doc(example, true, {charge("Addition", 20)}) << 700.0 << 49.0 << 0.0 << 20.0 << 769.0;
+        QTest::newRow("same lines without GST")
+            << doc(example, false, {charge("Addition", 20)}) << 700.0 << 0.0 << 0.0 << 20.0 << 720.0;
+        QTest::newRow("one line at 18%") << doc({line(2, 100, 18)}, true) << 200.0 << 36.0 << 0.0 << 0.0 << 236.0;
+        QTest::newRow("addition, deduction and any other type subtracts")
+            << doc({line(1, 0)}, false,
+                   {charge("Addition", 100), charge("Deduction", 40), charge("Something", 10)})
+            << 0.0 << 0.0 << 0.0 << 50.0 << 50.0;
+        QTest::newRow("deductions above the bill go negative")
+            << doc({line(1, 10)}, false, {charge("Deduction", 60)}) << 10.0 << 0.0 << 0.0 << -60.0 << -50.0;
+        QTest::newRow("nothing is rounded")
+            << doc({line(3, 33.333, 18)}, true) << 99.999 << 17.99982 << 0.0 << 0.0 << 117.99882;
+        QTest::newRow("percentage charge follows the subtotal")
+            << doc(example, false, {charge("Addition", 999, 1.5)}) << 700.0 << 0.0 << 0.0 << 10.5 << 710.5;
+        QTest::newRow("typed percentage charge keeps its amount")
+            << doc(example, false, {charge("Addition", 12, 1.5, true)}) << 700.0 << 0.0 << 0.0 << 12.0 << 712.0;
+        QTest::newRow("percentage discount leaves the tax")
+            << doc({line(10, 100, 18)}, true, {}, DiscountType::Percentage, 10) << 1000.0 << 180.0 << 100.0 << 0.0
+            << 1080.0;
+        QTest::newRow("fixed discount of the whole subtotal")
+            << doc({line(10, 100, 18)}, true, {}, DiscountType::Fixed, 1000) << 1000.0 << 180.0 << 1000.0 << 0.0
+            << 180.0;
+        QTest::newRow("discount above 100% is not clamped")
+            << doc({line(10, 100, 18)}, true, {}, DiscountType::Percentage, 150) << 1000.0 << 180.0 << 1500.0 << 0.0
+            << -320.0;
+        QTest::newRow("capped discount leaves the tax to pay")
+            << doc({line(2, 100, 18)}, true, {}, DiscountType::Percentage, 150, true) << 200.0 << 36.0 << 200.0
+            << 0.0 << 36.0;
+        QTest::newRow("fixed bill discount under the cap")
+            << doc({line(2, 50, 18)}, true, {}, DiscountType::Fixed, 10, true) << 100.0 << 18.0 << 10.0 << 0.0
+            << 108.0;
+        QTest::newRow("line discount lowers the line's tax")
+            << doc({line(1, 100, 18, DiscountType::Percentage, 10)}, true) << 100.0 << 16.2 << 0.0 << 0.0 << 106.2;
+        QTest::newRow("no lines") << doc({}, true) << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
+    }
+    void totals()
+    {
+        QFETCH(DocumentInput, input);
+        QFETCH(double, subtotal);
+        QFETCH(double, tax);
+        QFETCH(double, billDiscount);
+        QFETCH(double, charges);
+        QFETCH(double, grandTotal);
+        const Totals t = computeTotals(input);
+        QCOMPARE(t.subtotal, subtotal);
+        QCOMPARE(t.tax, tax);
+        QCOMPARE(t.cgst, tax / 2);
+        QCOMPARE(t.sgst, tax / 2);
+        QCOMPARE(t.billDiscount, billDiscount);
+        QCOMPARE(t.chargesTotal, charges);
+        QCOMPARE(t.grandTotal, grandTotal);
+        QCOMPARE(t.lines.size(), input.lines.size());
+        QCOMPARE(t.chargeAmounts.size(), input.charges.size());
+    }
+
+    void lineFiguresOfWorkedExample()
+    {
+        const Totals t = computeTotals(doc({line(10, 50, 5), line(2, 100, 12)}, true));
+        QCOMPARE(t.lines[0].gross, 500.0);
+        QCOMPARE(t.lines[0].gst, 25.0);
+        QCOMPARE(t.lines[1].gross, 200.0);
+        QCOMPARE(t.lines[1].gst, 24.0);
+        QCOMPARE(t.lines[1].total, 224.0);
+        // Without GST the rate stays on the line but yields no tax.
+        QCOMPARE(lineFigures(line(2, 100, 18), false).gst, 0.0);
+    }
+
+    void catalogueChargeStart_data()
+    {
+        QTest::addColumn<QString>("valueType");
+        QTest::addColumn<QVariant>("defaultValue");
+        QTest::addColumn<double>("start");
+        QTest::addColumn<bool>("follows");
+        QTest::newRow("percentage of 800") << "Percentage" << QVariant(1.5) << 12.0 << true;
+        QTest::newRow("fixed amount") << "Fixed_Amount" << QVariant(20.0) << 20.0 << false;
+        QTest::newRow("per quintal starts at its value") << "Per_Quintal" << QVariant(3.0) << 3.0 << false;
+        QTest::newRow("empty default") << "Fixed_Amount" << QVariant() << 0.0 << false;
+    }
+    void catalogueChargeStart()
+    {
+        QFETCH(QString, valueType);
+        QFETCH(QVariant, defaultValue);
+        QFETCH(double, start);
+        QFETCH(bool, follows);
+        const Row row{{"name", "X"}, {"type", "Addition"}, {"value_type", valueType}, {"default_value", defaultValue}};
+        QCOMPARE(chargeStartAmount(row, 800), start);
+        QCOMPARE(chargePercent(row).has_value(), follows);
+    }
+
+    void discountTypeNames()
+    {
+        for (const char* name : {"None", "Fixed", "Percentage"})
+            QCOMPARE(discountTypeName(discountTypeFrom(name)), QString(name));
+        QCOMPARE(discountTypeFrom("fixed"), DiscountType::None);
+        QCOMPARE(discountTypeFrom(QString()), DiscountType::None);
+    }
+
+    // ---- payment status --------------------------------------------------
+
+    void status_data()
+    {
+        QTest::addColumn<QVariant>("total");
+        QTest::addColumn<QVariant>("paid");
+        QTest::addColumn<PaymentStatus>("status");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("receivable");
+        QTest::newRow("paid in full") << QVariant(1000.0) << QVariant(1000.0) << PaymentStatus::Paid << "PAID" << false;
+        QTest::newRow("overpaid") << QVariant(1000.0) << QVariant(1200.0) << PaymentStatus::Paid << "PAID" << false;
+        QTest::newRow("part paid") << QVariant(1000.0) << QVariant(400.0) << PaymentStatus::Partial << "PARTIAL" << true;
+        QTest::newRow("nothing paid") << QVariant(1000.0) << QVariant(0.0) << PaymentStatus::Udhar << "UDHAR" << true;
+        QTest::newRow("zero total") << QVariant(0.0) << QVariant(0.0) << PaymentStatus::Udhar << "UDHAR" << false;
+        QTest::newRow("paid on a zero total") << QVariant(0.0) << QVariant(50.0) << PaymentStatus::Udhar << "UDHAR"
+                                              << false;
+        QTest::newRow("negative paid") << QVariant(100.0) << QVariant(-5.0) << PaymentStatus::Udhar << "UDHAR" << true;
+        QTest::newRow("empty values") << QVariant() << QVariant() << PaymentStatus::Udhar << "UDHAR" << false;
+        QTest::newRow("text amounts") << QVariant("500") << QVariant("abc") << PaymentStatus::Udhar << "UDHAR" << true;
+    }
+    void status()
+    {
+        QFETCH(QVariant, total);
+        QFETCH(QVariant, paid);
+        QFETCH(PaymentStatus, status);
+        QFETCH(QString, text);
+        QFETCH(bool, receivable);
+        QCOMPARE(paymentStatus(total, paid), status);
+        QCOMPARE(paymentStatusText(paymentStatus(total, paid)), text);
+        QCOMPARE(canReceivePayment(total, paid), receivable);
+    }
+
+    // ---- numbering -------------------------------------------------------
+
+    void numbering_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("empty") << "" << "INV-" << "INV-89600123";
+        QTest::newRow("blanks only") << "   " << "PUR-" << "PUR-89600123";
+        QTest::newRow("typed is trimmed") << "  A-17 " << "INV-" << "A-17";
+        QTest::newRow("typed repeats freely") << "INV-89600123" << "INV-" << "INV-89600123";
+    }
+    void numbering()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, prefix);
+        QFETCH(QString, number);
+        Clock::setFixed(QDateTime::fromMSecsSinceEpoch(1735689600123LL));
+        QCOMPARE(numberOrNew(typed, prefix), number);
+    }
+
+    void numbersRecurEvery100000Seconds()
+    {
+        Clock::setFixed(QDateTime::fromMSecsSinceEpoch(1735689600123LL));
+        const QString first = documentNumber("QT-");
+        Clock::setFixed(QDateTime::fromMSecsSinceEpoch(1735689600123LL + 100000LL * 1000));
+        QCOMPARE(documentNumber("QT-"), first);
+        Clock::setFixed(QDateTime::fromMSecsSinceEpoch(1735689600124LL));
+        QVERIFY(documentNumber("QT-") != first);
+    }
+
+    // ---- financial year --------------------------------------------------
+
+    void activeYear_data()
+    {
+        QTest::addColumn<QList<int>>("activeFlags"); // one year per flag, ids 1..n
+        QTest::addColumn<qint64>("year");
+        QTest::newRow("no years") << QList<int>{} << qint64(1);
+        QTest::newRow("none active") << QList<int>{0, 0} << qint64(1);
+        QTest::newRow("second active") << QList<int>{0, 1, 0} << qint64(2);
+        QTest::newRow("first of two active") << QList<int>{0, 0, 1, 1} << qint64(3);
+    }
+    void activeYear()
+    {
+        QFETCH(QList<int>, activeFlags);
+        QFETCH(qint64, year);
+        TestEnv env;
+        for (int flag : activeFlags)
+            env.insert("financial_years", Row{{"name", "Y"}, {"is_active", flag}});
+        QCOMPARE(env.db([](DatabaseHandle& db) { return activeFinancialYearId(db); }), year);
+    }
+
+    // ---- movers ----------------------------------------------------------
+
+    void stockMovesOnlyTheMainRow()
+    {
+        TestEnv env;
+        const qint64 godown = env.insert("inventory", Row{{"tenant_id", 1}, {"product_id", 5}, {"branch_id", 3},
+                                                          {"quantity", 40.0}});
+        const qint64 main = env.insert("inventory", Row{{"tenant_id", 1}, {"product_id", 5}, {"branch_id", 0},
+                                                        {"quantity", 10.0}});
+        const qint64 second = env.insert("inventory", Row{{"tenant_id", 1}, {"product_id", 5}, {"branch_id", 0},
+                                                          {"quantity", 7.0}});
+        const qint64 otherTenant = env.insert("inventory", Row{{"tenant_id", 2}, {"product_id", 5},
+                                                               {"quantity", 1.0}});
+        QVERIFY(env.db([](DatabaseHandle& db) { return moveStock(db, 1, 5, -4, 99, MissingStock::Insert); }));
+        QCOMPARE(stockOf(env, main), 6.0);
+        QCOMPARE(stockOf(env, second), 7.0);
+        QCOMPARE(stockOf(env, godown), 40.0);
+        QCOMPARE(stockOf(env, otherTenant), 1.0);
+        QCOMPARE(env.query("SELECT COUNT(*) AS n FROM inventory").first().value("n").toInt(), 4);
+        // The cost of an existing row is left alone.
+        QCOMPARE(env.query("SELECT avg_cost FROM inventory WHERE id = ?", {main}).first().value("avg_cost").toDouble(),
+                 0.0);
+    }
+
+    void missingStockRow_data()
+    {
+        QTest::addColumn<int>("missing");
+        QTest::addColumn<bool>("godownRow");
+        QTest::addColumn<bool>("inserted");
+        QTest::newRow("insert") << int(MissingStock::Insert) << false << true;
+        QTest::newRow("insert beside a godown row") << int(MissingStock::Insert) << true << true;
+        QTest::newRow("skip") << int(MissingStock::Skip) << false << false;
+        QTest::newRow("skip beside a godown row") << int(MissingStock::Skip) << true << false;
+    }
+    void missingStockRow()
+    {
+        QFETCH(int, missing);
+        QFETCH(bool, godownRow);
+        QFETCH(bool, inserted);
+        TestEnv env;
+        if (godownRow)
+            env.insert("inventory", Row{{"tenant_id", 1}, {"product_id", 9}, {"branch_id", 4}, {"quantity", 5.0}});
+        const bool moved = env.db(
+            [&](DatabaseHandle& db) { return moveStock(db, 1, 9, -2.5, 120, MissingStock(missing)); });
+        QCOMPARE(moved, inserted);
+        const Rows main = env.query("SELECT * FROM inventory WHERE product_id = 9 AND branch_id = 0");
+        QCOMPARE(main.size(), inserted ? 1 : 0);
+        if (inserted) {
+            QCOMPARE(main.first().value("quantity").toDouble(), -2.5);
+            QCOMPARE(main.first().value("avg_cost").toDouble(), 120.0);
+            QCOMPARE(main.first().value("tenant_id").toInt(), 1);
+        }
+        if (godownRow)
+            QCOMPARE(env.query("SELECT quantity FROM inventory WHERE branch_id = 4").first().value("quantity").toDouble(),
+                     5.0);
+    }
+
+    void balance_data()
+    {
+        QTest::addColumn<QVariant>("account");
+        QTest::addColumn<double>("balance");
+        QTest::newRow("the account") << QVariant(qint64(-1)) << 125.5; // -1: the fixture's account id
+        QTest::newRow("empty account") << QVariant() << 100.0;
+        QTest::newRow("zero means none") << QVariant(0) << 100.0;
+        QTest::newRow("unknown account") << QVariant(987654) << 100.0;
+    }
+    void balance()
+    {
+        QFETCH(QVariant, account);
+        QFETCH(double, balance);
+        TestEnv env;
+        const qint64 id = env.insert("accounts", Row{{"name", "Ravi"}, {"type", "Customer"}, {"current_balance", 100.0},
+                                                     {"current_balance_type", "Cr"}});
+        if (account == QVariant(qint64(-1)))
+            account = id;
+        env.db([&](DatabaseHandle& db) { moveBalance(db, account, 25.5); });
+        const Row row = env.query("SELECT * FROM accounts WHERE id = ?", {id}).first();
+        QCOMPARE(row.value("current_balance").toDouble(), balance);
+        QCOMPARE(row.value("current_balance_type").toString(), QString("Cr"));
+    }
+};
+
+QTEST_MAIN(TestDocuments)
+#include "tst_documents.moc"

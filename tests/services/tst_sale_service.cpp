@@ -1,0 +1,655 @@
+#include "services/clock.h"
+#include "services/sale_service.h"
+#include "support/log_capture.h"
+#include "support/test_env.h"
+
+#include <QtTest>
+
+#include <limits>
+
+using namespace SaleService;
+
+Q_DECLARE_METATYPE(SaleService::SaleEntry)
+
+namespace {
+
+// Two customers, three products: rice and dal with stock rows of 100 and
+// 50, salt without one.
+struct Shop {
+    TestEnv env;
+    qint64 ravi = 0;
+    qint64 meena = 0;
+    qint64 rice = 0;
+    qint64 dal = 0;
+    qint64 salt = 0;
+
+    Shop()
+    {
+        ravi = env.insert("accounts", Row{{"name", "Ravi Traders"}, {"type", "Customer"}});
+        meena = env.insert("accounts", Row{{"name", "Meena Stores"}, {"type", "Customer"}});
+        rice = env.insert("products", Row{{"name", "Rice"}, {"sale_price", 50.0}});
+        dal = env.insert("products", Row{{"name", "Dal"}, {"sale_price", 100.0}});
+        salt = env.insert("products", Row{{"name", "Salt"}, {"sale_price", 20.0}});
+        env.insert("inventory", Row{{"tenant_id", 1}, {"branch_id", 0}, {"product_id", rice}, {"quantity", 100.0}});
+        env.insert("inventory", Row{{"tenant_id", 1}, {"branch_id", 0}, {"product_id", dal}, {"quantity", 50.0}});
+    }
+
+    // The worked example: 10 x 50 at 5 %, 2 x 100 at 12 %, GST, Addition 20, Cash, following the total.
+    SaleEntry example() const
+    {
+        SaleEntry e;
+        e.accountId = ravi;
+        e.date = QDate(2026, 1, 5);
+        e.invoiceNo = "INV-1";
+        e.isGstBill = true;
+        e.paymentMethod = "Cash";
+        e.amountReceived = 769;
+        e.items = {SaleItem{rice, 10, 50, 5}, SaleItem{dal, 2, 100, 12}};
+        e.charges = {SaleCharge{"Labour (Hamali)", "Addition", 20}};
+        return e;
+    }
+
+    Outcome save(const SaleEntry& e, qint64 tenant = 1)
+    {
+        return env.db([&](DatabaseHandle& db) { return saveSale(db, e, tenant); });
+    }
+    Outcome receive(qint64 sale, double amount)
+    {
+        return env.db([&](DatabaseHandle& db) { return receivePayment(db, sale, amount, 1, QDate(2026, 2, 1)); });
+    }
+    Outcome remove(qint64 sale)
+    {
+        return env.db([&](DatabaseHandle& db) { return deleteSale(db, sale, 1); });
+    }
+
+    double balance(qint64 account)
+    {
+        return env.query("SELECT current_balance FROM accounts WHERE id = ?", {account})
+            .first()
+            .value("current_balance")
+            .toDouble();
+    }
+    double stock(qint64 product)
+    {
+        const Rows rows = env.query("SELECT quantity FROM inventory WHERE product_id = ?", {product});
+        return rows.isEmpty() ? qQNaN() : rows.first().value("quantity").toDouble();
+    }
+    int count(const QString& table)
+    {
+        return env.query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(table)).first().value("n").toInt();
+    }
+    Row sale(qint64 id) { return env.query("SELECT * FROM transactions WHERE id = ?", {id}).value(0); }
+};
+
+} // namespace
+
+class TestSaleService : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { Clock::setFixed(QDateTime()); }
+
+    // ---- save --------------------------------------------------------------
+
+    void workedExampleToThePaisa()
+    {
+        Shop shop;
+        shop.env.insert("financial_years", Row{{"name", "2025-26"}, {"is_active", 1}});
+        shop.env.insert("financial_years", Row{{"name", "2026-27"}, {"is_active", 1}});
+        const Outcome out = shop.save(shop.example(), 3);
+        QVERIFY2(out.isDone(), qPrintable(out.message));
+        QCOMPARE(out.message, QString("INV-1"));
+
+        const Row t = shop.sale(out.id);
+        QCOMPARE(t.value("type").toString(), QString("Sale"));
+        QCOMPARE(t.value("is_pos").toInt(), 0);
+        QCOMPARE(t.value("branch_id").toInt(), 0);
+        QCOMPARE(t.value("tenant_id").toInt(), 3);
+        QCOMPARE(t.value("financial_year_id").toInt(), 1); // the first active year
+        QCOMPARE(t.value("account_id").toLongLong(), shop.ravi);
+        QVERIFY(t.value("commission_account_id").isNull());
+        QCOMPARE(t.value("date").toString(), QString("2026-01-05"));
+        QCOMPARE(t.value("is_gst_bill").toInt(), 1);
+        QCOMPARE(t.value("subtotal").toDouble(), 700.0);
+        QCOMPARE(t.value("cgst_amount").toDouble(), 24.5);
+        QCOMPARE(t.value("sgst_amount").toDouble(), 24.5);
+        QCOMPARE(t.value("total_amount").toDouble(), 769.0);
+        QCOMPARE(t.value("amount_paid").toDouble(), 769.0);
+        QCOMPARE(t.value("payment_method").toString(), QString("Cash"));
+        QVERIFY(t.value("igst_amount").isNull());
+        QVERIFY(t.value("mandi_tax_amount").isNull());
+
+        const Rows lines = shop.env.query("SELECT * FROM transaction_items WHERE transaction_id = ? ORDER BY id",
+                                          {out.id});
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].value("amount").toDouble(), 500.0);
+        QCOMPARE(lines[0].value("gst_rate").toDouble(), 5.0);
+        QCOMPARE(lines[0].value("gst_amount").toDouble(), 25.0);
+        QCOMPARE(lines[1].value("amount").toDouble(), 200.0);
+        QCOMPARE(lines[1].value("gst_amount").toDouble(), 24.0);
+        const Rows charges = shop.env.query("SELECT * FROM transaction_charges WHERE transaction_id = ?", {out.id});
+        QCOMPARE(charges.size(), 1);
+        QCOMPARE(charges[0].value("charge_name").toString(), QString("Labour (Hamali)"));
+        QCOMPARE(charges[0].value("type").toString(), QString("Addition"));
+        QCOMPARE(charges[0].value("amount").toDouble(), 20.0);
+
+        // Tenant 3 has no stock rows: the sale inserts its own main rows and
+        // leaves tenant 1's alone.
+        QCOMPARE(shop.stock(shop.rice), 100.0);
+        const Rows own = shop.env.query("SELECT quantity, avg_cost FROM inventory WHERE tenant_id = 3 ORDER BY id");
+        QCOMPARE(own.size(), 2);
+        QCOMPARE(own[0].value("quantity").toDouble(), -10.0);
+        QCOMPARE(own[0].value("avg_cost").toDouble(), 50.0);
+        QCOMPARE(own[1].value("quantity").toDouble(), -2.0);
+        QCOMPARE(shop.balance(shop.ravi), 0.0);
+
+        // The GST summaries see the bill.
+        const Row mirror = shop.env.query("SELECT * FROM sales WHERE id = ?", {out.id}).value(0);
+        QCOMPARE(mirror.value("total_amount").toDouble(), 769.0);
+        QCOMPARE(mirror.value("cgst_amount").toDouble(), 24.5);
+    }
+
+    void stockAndBalanceMoves_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<double>("received");
+        QTest::addColumn<bool>("gst");
+        QTest::addColumn<double>("balance");
+        QTest::newRow("cash following the total") << "Cash" << 769.0 << true << 0.0;
+        QTest::newRow("credit") << "Credit" << 0.0 << true << 769.0;
+        QTest::newRow("part paid by UPI") << "UPI" << 300.0 << true << 469.0;
+        QTest::newRow("more than the total") << "Bank" << 1000.0 << true << -231.0;
+        QTest::newRow("credit without GST") << "Credit" << 0.0 << false << 720.0;
+    }
+    void stockAndBalanceMoves()
+    {
+        QFETCH(QString, method);
+        QFETCH(double, received);
+        QFETCH(bool, gst);
+        QFETCH(double, balance);
+        Shop shop;
+        SaleEntry e = shop.example();
+        e.paymentMethod = method;
+        e.amountReceived = received;
+        e.isGstBill = gst;
+        const Outcome out = shop.save(e);
+        QVERIFY2(out.isDone(), qPrintable(out.message));
+        QCOMPARE(shop.balance(shop.ravi), balance);
+        QCOMPARE(shop.stock(shop.rice), 90.0);
+        QCOMPARE(shop.stock(shop.dal), 48.0);
+        QCOMPARE(shop.sale(out.id).value("amount_paid").toDouble(), received);
+    }
+
+    void missingStockRowIsCreatedNegative()
+    {
+        Shop shop;
+        SaleEntry e = shop.example();
+        e.items = {SaleItem{shop.salt, 3, 20, 0}};
+        e.charges.clear();
+        QVERIFY(shop.save(e).isDone());
+        const Rows rows = shop.env.query("SELECT * FROM inventory WHERE product_id = ?", {shop.salt});
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value("quantity").toDouble(), -3.0);
+        QCOMPARE(rows[0].value("avg_cost").toDouble(), 20.0);
+        QCOMPARE(rows[0].value("branch_id").toInt(), 0);
+        QCOMPARE(rows[0].value("tenant_id").toInt(), 1);
+    }
+
+    void saleWithoutGstStoresNoTax()
+    {
+        Shop shop;
+        SaleEntry e = shop.example();
+        e.isGstBill = false;
+        const Outcome out = shop.save(e);
+        QVERIFY(out.isDone());
+        const Row t = shop.sale(out.id);
+        QCOMPARE(t.value("is_gst_bill").toInt(), 0);
+        QCOMPARE(t.value("cgst_amount").toDouble(), 0.0);
+        QCOMPARE(t.value("sgst_amount").toDouble(), 0.0);
+        QCOMPARE(t.value("total_amount").toDouble(), 720.0);
+        for (const Row& line : shop.env.query("SELECT * FROM transaction_items")) {
+            QCOMPARE(line.value("gst_rate").toDouble(), 0.0);
+            QCOMPARE(line.value("gst_amount").toDouble(), 0.0);
+        }
+    }
+
+    void invoiceNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("typed with blanks") << "  A/17  " << "A/17";
+        QTest::newRow("left empty") << "" << "INV-89600123";
+        QTest::newRow("blanks only") << "   " << "INV-89600123";
+    }
+    void invoiceNumber()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        Clock::setFixed(QDateTime::fromMSecsSinceEpoch(1735689600123LL));
+        Shop shop;
+        SaleEntry e = shop.example();
+        e.invoiceNo = typed;
+        const Outcome out = shop.save(e);
+        QVERIFY(out.isDone());
+        QCOMPARE(shop.sale(out.id).value("invoice_no").toString(), stored);
+        // Numbers need not be unique.
+        QVERIFY(shop.save(e).isDone());
+        QCOMPARE(shop.env.query("SELECT id FROM transactions WHERE invoice_no = ?", {stored}).size(), 2);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<SaleEntry>("entry");
+        QTest::addColumn<QString>("message");
+        Shop shop;
+        SaleEntry e = shop.example();
+        e.accountId = QVariant();
+        QTest::newRow("no customer") << e << "Please select a Customer";
+        e = shop.example();
+        e.items.clear();
+        QTest::newRow("no items") << e << "Please add at least one product";
+        e = shop.example();
+        e.items.first().productId = QVariant();
+        QTest::newRow("first row without product") << e << "Please add at least one product";
+        e = shop.example();
+        e.items.append(SaleItem{QVariant(), 1, 10, 0});
+        QTest::newRow("later row without product") << e << "Please select a product on every item row.";
+        e = shop.example();
+        e.charges.append(SaleCharge{"", "Addition", 15});
+        QTest::newRow("unnamed charge with an amount") << e << "Please choose a charge for every charge row.";
+        e = shop.example();
+        e.charges.append(SaleCharge{"  ", "Deduction", -2});
+        QTest::newRow("blank-named charge with an amount") << e << "Please choose a charge for every charge row.";
+    }
+    void refusals()
+    {
+        QFETCH(SaleEntry, entry);
+        QFETCH(QString, message);
+        Shop shop;
+        // The table was built with another shop's ids; both shops make the same ids.
+        const Outcome out = shop.save(entry);
+        QVERIFY(out.isRefused());
+        QCOMPARE(out.message, message);
+        QCOMPARE(shop.count("transactions"), 0);
+        QCOMPARE(shop.count("transaction_items"), 0);
+        QCOMPARE(shop.stock(shop.rice), 100.0);
+        QCOMPARE(shop.balance(shop.ravi), 0.0);
+    }
+
+    void unnamedChargeOfZeroIsLeftOut()
+    {
+        Shop shop;
+        SaleEntry e = shop.example();
+        e.charges.prepend(SaleCharge{"", "Addition", 0});
+        const Outcome out = shop.save(e);
+        QVERIFY(out.isDone());
+        QCOMPARE(shop.count("transaction_charges"), 1);
+        QCOMPARE(shop.sale(out.id).value("total_amount").toDouble(), 769.0);
+    }
+
+    void failureRollsEverythingBack()
+    {
+        Shop shop;
+        shop.env.exec("CREATE TRIGGER no_charges BEFORE INSERT ON transaction_charges "
+                      "BEGIN SELECT RAISE(ABORT, 'charges are full'); END");
+        LogCapture log;
+        SaleEntry e = shop.example();
+        e.paymentMethod = "Credit";
+        e.amountReceived = 0;
+        const Outcome out = shop.save(e);
+        QVERIFY(out.isFailed());
+        QVERIFY2(out.message.contains("charges are full"), qPrintable(out.message));
+        QVERIFY(log.has("Offline Sale Save Error: "));
+        QCOMPARE(shop.count("transactions"), 0);
+        QCOMPARE(shop.count("transaction_items"), 0);
+        QCOMPARE(shop.count("sales"), 0);
+        QCOMPARE(shop.stock(shop.rice), 100.0);
+        QCOMPARE(shop.balance(shop.ravi), 0.0);
+    }
+
+    // ---- edit --------------------------------------------------------------
+
+    void unchangedEditNetsToZero()
+    {
+        Shop shop;
+        SaleEntry e = shop.example();
+        e.paymentMethod = "Credit";
+        e.amountReceived = 100;
+        const Outcome first = shop.save(e);
+        QVERIFY(first.isDone());
+        const QList<qint64> oldLines = [&] {
+            QList<qint64> ids;
+            for (const Row& r : shop.env.query("SELECT id FROM transaction_items"))
+                ids << r.value("id").toLongLong();
+            return ids;
+        }();
+        QCOMPARE(shop.balance(shop.ravi), 669.0);
+
+        e.saleId = first.id;
+        const Outcome edit = shop.save(e);
+        QVERIFY2(edit.isDone(), qPrintable(edit.message));
+        QCOMPARE(edit.id, first.id);
+        QCOMPARE(shop.balance(shop.ravi), 669.0);
+        QCOMPARE(shop.stock(shop.rice), 90.0);
+        QCOMPARE(shop.stock(shop.dal), 48.0);
+        QCOMPARE(shop.count("transactions"), 1);
+        QCOMPARE(shop.count("transaction_charges"), 1);
+        const Rows lines = shop.env.query("SELECT id FROM transaction_items");
+        QCOMPARE(lines.size(), 2);
+        for (const Row& r : lines)
+            QVERIFY(!oldLines.contains(r.value("id").toLongLong()));
+        QCOMPARE(shop.count("sales"), 1);
+    }
+
+    void editAfterReceiptKeepsReceipts()
+    {
+        Shop shop;
+        SaleEntry e = shop.example();
+        e.paymentMethod = "Credit";
+        e.amountReceived = 0;
+        const Outcome first = shop.save(e);
+        QVERIFY(shop.receive(first.id, 400).isDone());
+        QCOMPARE(shop.balance(shop.ravi), 369.0);
+        // The form loads amount_paid (400) into the field and saves it back.
+        e.saleId = first.id;
+        e.amountReceived = 400;
+        QVERIFY(shop.save(e).isDone());
+        QCOMPARE(shop.balance(shop.ravi), 369.0);
+        QCOMPARE(shop.sale(first.id).value("amount_paid").toDouble(), 400.0);
+    }
+
+    void editToAnotherCustomer()
+    {
+        Shop shop;
+        SaleEntry e = shop.example();
+        e.paymentMethod = "Credit";
+        e.amountReceived = 0;
+        const Outcome first = shop.save(e);
+        e.saleId = first.id;
+        e.accountId = shop.meena;
+        e.items = {SaleItem{shop.rice, 4, 50, 0}};
+        e.isGstBill = false;
+        e.charges.clear();
+        QVERIFY(shop.save(e).isDone());
+        QCOMPARE(shop.balance(shop.ravi), 0.0);
+        QCOMPARE(shop.balance(shop.meena), 200.0);
+        QCOMPARE(shop.stock(shop.rice), 96.0);
+        QCOMPARE(shop.stock(shop.dal), 50.0);
+        QCOMPARE(shop.sale(first.id).value("account_id").toLongLong(), shop.meena);
+        QCOMPARE(shop.env.query("SELECT account_id FROM sales").first().value("account_id").toLongLong(), shop.meena);
+    }
+
+    void editKeepsWhatItDoesNotWrite()
+    {
+        Shop shop;
+        const Outcome first = shop.save(shop.example());
+        shop.env.exec(QStringLiteral("UPDATE transactions SET discount_type = 'Fixed', discount_value = 5, "
+                                     "discount_amount = 5, linked_quotation_id = 42 WHERE id = %1")
+                          .arg(first.id));
+        shop.env.insert("financial_years", Row{{"name", "Next"}, {"is_active", 1}});
+        SaleEntry e = shop.example();
+        e.saleId = first.id;
+        QVERIFY(shop.save(e, 2).isDone());
+        const Row t = shop.sale(first.id);
+        QCOMPARE(t.value("discount_type").toString(), QString("Fixed"));
+        QCOMPARE(t.value("discount_amount").toDouble(), 5.0);
+        QCOMPARE(t.value("linked_quotation_id").toInt(), 42);
+        QCOMPARE(t.value("tenant_id").toInt(), 2);
+        QCOMPARE(t.value("financial_year_id").toInt(), 1);
+    }
+
+    void editOfLineWithoutStockRow()
+    {
+        Shop shop;
+        SaleEntry e = shop.example();
+        e.items = {SaleItem{shop.salt, 3, 20, 0}};
+        const Outcome first = shop.save(e);
+        shop.env.exec("DELETE FROM inventory WHERE product_id = " + QString::number(shop.salt));
+        e.saleId = first.id;
+        QVERIFY(shop.save(e).isDone());
+        // The reversal created nothing; the new line inserted its row.
+        QCOMPARE(shop.stock(shop.salt), -3.0);
+    }
+
+    void editOfVanishedSaleWritesNothing()
+    {
+        Shop shop;
+        SaleEntry e = shop.example();
+        e.saleId = 999;
+        LogCapture log;
+        const Outcome out = shop.save(e);
+        QVERIFY(out.isFailed());
+        QCOMPARE(out.message, QString("Exception: Document not found"));
+        QVERIFY(log.has("Offline Sale Save Error: Exception: Document not found"));
+        QCOMPARE(shop.count("transactions"), 0);
+        QCOMPARE(shop.count("transaction_items"), 0);
+        QCOMPARE(shop.count("transaction_charges"), 0);
+        QCOMPARE(shop.stock(shop.rice), 100.0);
+        QCOMPARE(shop.balance(shop.ravi), 0.0);
+    }
+
+    // ---- register ----------------------------------------------------------
+
+    void registerListsFormAndConvertedSales()
+    {
+        Shop shop;
+        const qint64 formSale = shop.env.insert("transactions", Row{{"type", "Sale"}, {"is_pos", 0},
+                                                                    {"account_id", shop.ravi}, {"invoice_no", "INV-7"},
+                                                                    {"total_amount", 100.0}});
+        const qint64 converted = shop.env.insert("transactions", Row{{"type", "Sale"}, {"is_pos", QVariant()},
+                                                                     {"account_id", 777}, {"invoice_no", "INV-8"}});
+        shop.env.insert("transactions", Row{{"type", "Sale"}, {"is_pos", 1}, {"invoice_no", "POS-1"}});
+        shop.env.insert("transactions", Row{{"type", "Purchase"}, {"invoice_no", "PUR-1"}});
+        const qint64 walkIn = shop.env.insert("transactions", Row{{"type", "Sale"}, {"invoice_no", "INV-9"},
+                                                                  {"amount_paid", 5.0}});
+        const QVector<SaleListing> list = shop.env.db([](DatabaseHandle& db) { return loadSalesRegister(db); });
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(list[0].id, walkIn);
+        QCOMPARE(list[1].id, converted);
+        QCOMPARE(list[2].id, formSale);
+        QVERIFY(list[0].accountId.isNull());
+        QCOMPARE(list[0].amountPaid, 5.0);
+        QCOMPARE(list[1].partyName, QString()); // the account is gone
+        QCOMPARE(list[2].partyName, QString("Ravi Traders"));
+        QCOMPARE(list[2].totalAmount, 100.0);
+        QCOMPARE(list[2].accountId.toLongLong(), shop.ravi);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("match");
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("number prefix any case") << "inv-" << true;
+        QTest::newRow("party any case") << "RAVI" << true;
+        QTest::newRow("not trimmed") << " ravi" << false;
+        QTest::newRow("other") << "meena" << false;
+    }
+    void search()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, match);
+        SaleListing s;
+        s.invoiceNo = "INV-12345678";
+        s.partyName = "Ravi Traders";
+        QCOMPARE(matchesSearch(s, query), match);
+    }
+
+    // ---- receipts ----------------------------------------------------------
+
+    void receiptPartialToPaid()
+    {
+        Shop shop;
+        SaleEntry e = shop.example();
+        e.items = {SaleItem{shop.rice, 20, 50, 0}};
+        e.charges.clear();
+        e.isGstBill = false;
+        e.amountReceived = 400;
+        const Outcome sale = shop.save(e);
+        QCOMPARE(Documents::paymentStatusText(Documents::paymentStatus(shop.sale(sale.id).value("total_amount"),
+                                                                       shop.sale(sale.id).value("amount_paid"))),
+                 QString("PARTIAL"));
+        QCOMPARE(shop.balance(shop.ravi), 600.0);
+
+        const Outcome out = shop.receive(sale.id, 600);
+        QVERIFY2(out.isDone(), qPrintable(out.message));
+        const Row t = shop.sale(sale.id);
+        QCOMPARE(t.value("amount_paid").toDouble(), 1000.0);
+        QVERIFY(!Documents::canReceivePayment(t.value("total_amount"), t.value("amount_paid")));
+        QCOMPARE(Documents::paymentStatusText(Documents::paymentStatus(t.value("total_amount"), t.value("amount_paid"))),
+                 QString("PAID"));
+        QCOMPARE(shop.balance(shop.ravi), 0.0);
+
+        const Rows ledger = shop.env.query("SELECT * FROM party_ledgers");
+        QCOMPARE(ledger.size(), 1);
+        QCOMPARE(ledger[0].value("account_id").toLongLong(), shop.ravi);
+        QCOMPARE(ledger[0].value("date").toString(), QString("2026-02-01"));
+        QCOMPARE(ledger[0].value("particulars").toString(), QString("Receipt against INV-1"));
+        QCOMPARE(ledger[0].value("ref_type").toString(), QString("Receipt"));
+        QCOMPARE(ledger[0].value("ref_id").toLongLong(), sale.id);
+        QCOMPARE(ledger[0].value("debit").toDouble(), 0.0);
+        QCOMPARE(ledger[0].value("credit").toDouble(), 600.0);
+        QCOMPARE(ledger[0].value("running_balance").toDouble(), 0.0);
+        QCOMPARE(ledger[0].value("balance_type").toString(), QString("Dr"));
+        QCOMPARE(ledger[0].value("branch_id").toInt(), 0);
+        QCOMPARE(ledger[0].value("financial_year_id").toInt(), 1);
+
+        const Rows vouchers = shop.env.query("SELECT * FROM vouchers");
+        QCOMPARE(vouchers.size(), 1);
+        QCOMPARE(vouchers[0].value("id").toLongLong(), out.id);
+        QCOMPARE(vouchers[0].value("type").toString(), QString("Receipt"));
+        QCOMPARE(vouchers[0].value("ref_no").toString(), QString("INV-1"));
+        QCOMPARE(vouchers[0].value("narration").toString(), QString("Payment received for Sales Invoice #INV-1"));
+        QCOMPARE(vouchers[0].value("posted_from").toString(), QString("Sales Invoice"));
+        QCOMPARE(vouchers[0].value("date").toString(), QString("2026-02-01"));
+        const Rows entries = shop.env.query("SELECT * FROM voucher_entries");
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].value("voucher_id").toLongLong(), out.id);
+        QCOMPARE(entries[0].value("account_id").toLongLong(), shop.ravi);
+        QCOMPARE(entries[0].value("type").toString(), QString("Cr"));
+        QCOMPARE(entries[0].value("amount").toDouble(), 600.0);
+    }
+
+    void receiptBeyondTheTotal()
+    {
+        Shop shop;
+        const qint64 id = shop.env.insert("transactions", Row{{"type", "Sale"}, {"account_id", shop.ravi},
+                                                              {"invoice_no", ""}, {"total_amount", 500.0}});
+        QVERIFY(shop.receive(id, 800).isDone());
+        QCOMPARE(shop.sale(id).value("amount_paid").toDouble(), 800.0);
+        QCOMPARE(shop.balance(shop.ravi), -800.0);
+        QCOMPARE(shop.env.query("SELECT particulars FROM party_ledgers").first().value("particulars").toString(),
+                 QString("Receipt against Invoice"));
+    }
+
+    void receiptWithoutCustomer()
+    {
+        Shop shop;
+        const qint64 id = shop.env.insert("transactions", Row{{"type", "Sale"}, {"invoice_no", "INV-3"},
+                                                              {"total_amount", 500.0}});
+        QVERIFY(shop.receive(id, 200).isDone());
+        QCOMPARE(shop.sale(id).value("amount_paid").toDouble(), 200.0);
+        QCOMPARE(shop.count("vouchers"), 1);
+        QCOMPARE(shop.count("voucher_entries"), 0);
+        QCOMPARE(shop.count("party_ledgers"), 0);
+        QCOMPARE(shop.balance(shop.ravi), 0.0);
+    }
+
+    void badReceiptAmounts_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::newRow("zero") << 0.0;
+        QTest::newRow("negative") << -50.0;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity();
+    }
+    void badReceiptAmounts()
+    {
+        QFETCH(double, amount);
+        Shop shop;
+        const qint64 id = shop.env.insert("transactions", Row{{"type", "Sale"}, {"account_id", shop.ravi},
+                                                              {"total_amount", 500.0}});
+        const Outcome out = shop.receive(id, amount);
+        QVERIFY(out.isRefused());
+        QCOMPARE(out.message, QString("Enter a valid amount"));
+        QCOMPARE(shop.sale(id).value("amount_paid").toDouble(), 0.0);
+        QCOMPARE(shop.count("vouchers"), 0);
+        QCOMPARE(shop.count("party_ledgers"), 0);
+        QCOMPARE(shop.balance(shop.ravi), 0.0);
+    }
+
+    void receiptForVanishedSale()
+    {
+        Shop shop;
+        const Outcome out = shop.receive(424242, 100);
+        QVERIFY(out.isFailed());
+        QCOMPARE(out.message, QString("Exception: Document not found"));
+        QCOMPARE(shop.count("vouchers"), 0);
+        QCOMPARE(shop.count("party_ledgers"), 0);
+    }
+
+    // ---- delete ------------------------------------------------------------
+
+    void deleteSale_data()
+    {
+        QTest::addColumn<double>("received"); // at the save, on a total of 1000
+        QTest::addColumn<double>("receipt");  // afterwards, 0 for none
+        QTest::addColumn<double>("balanceAfterDelete");
+        QTest::newRow("credit, unpaid") << 0.0 << 0.0 << 0.0;
+        QTest::newRow("part paid") << 400.0 << 0.0 << 0.0;
+        QTest::newRow("paid in full") << 1000.0 << 0.0 << 0.0;
+        QTest::newRow("paid by a receipt") << 0.0 << 1000.0 << 0.0;
+        // What was received beyond the total stays off the balance.
+        QTest::newRow("overpaid at the save") << 1200.0 << 0.0 << -200.0;
+        QTest::newRow("overpaid by a receipt") << 300.0 << 900.0 << -200.0;
+    }
+    void deleteSale()
+    {
+        QFETCH(double, received);
+        QFETCH(double, receipt);
+        QFETCH(double, balanceAfterDelete);
+        Shop shop;
+        SaleEntry e = shop.example();
+        e.items = {SaleItem{shop.rice, 10, 50, 0}, SaleItem{shop.dal, 5, 100, 0}, SaleItem{shop.salt, 1, 0, 0}};
+        e.charges = {SaleCharge{"Freight", "Addition", 30}, SaleCharge{"Kasar", "Deduction", 30}};
+        e.isGstBill = false;
+        e.amountReceived = received;
+        const Outcome sale = shop.save(e);
+        QVERIFY(sale.isDone());
+        if (receipt > 0)
+            QVERIFY(shop.receive(sale.id, receipt).isDone());
+        shop.env.insert("party_ledgers", Row{{"ref_type", "Sale"}, {"ref_id", sale.id}, {"account_id", shop.ravi}});
+
+        const Outcome out = shop.remove(sale.id);
+        QVERIFY2(out.isDone(), qPrintable(out.message));
+        QCOMPARE(shop.balance(shop.ravi), balanceAfterDelete);
+        QCOMPARE(shop.stock(shop.rice), 100.0);
+        QCOMPARE(shop.stock(shop.dal), 50.0);
+        QCOMPARE(shop.stock(shop.salt), 0.0);
+        QCOMPARE(shop.count("transactions"), 0);
+        QCOMPARE(shop.count("transaction_items"), 0);
+        QCOMPARE(shop.count("transaction_charges"), 0);
+        QCOMPARE(shop.count("sales"), 0);
+        QCOMPARE(shop.env.query("SELECT id FROM party_ledgers WHERE ref_type = 'Sale'").size(), 0);
+        // Receipts keep their statement lines and vouchers.
+        QCOMPARE(shop.count("vouchers"), receipt > 0 ? 1 : 0);
+
+        // A second delete finds nothing and writes nothing.
+        QVERIFY(shop.remove(sale.id).isDone());
+        QCOMPARE(shop.balance(shop.ravi), balanceAfterDelete);
+        QCOMPARE(shop.stock(shop.rice), 100.0);
+    }
+
+    void deleteLeavesMissingStockRowsMissing()
+    {
+        Shop shop;
+        SaleEntry e = shop.example();
+        e.items = {SaleItem{shop.salt, 2, 10, 0}};
+        const Outcome sale = shop.save(e);
+        shop.env.exec("DELETE FROM inventory WHERE product_id = " + QString::number(shop.salt));
+        QVERIFY(shop.remove(sale.id).isDone());
+        QCOMPARE(shop.env.query("SELECT id FROM inventory WHERE product_id = ?", {shop.salt}).size(), 0);
+    }
+};
+
+QTEST_MAIN(TestSaleService)
+#include "tst_sale_service.moc"
