@@ -166,14 +166,30 @@ Outcome saveSale(DatabaseHandle& db, const SaleEntry& entry, qint64 tenantId)
     }
 }
 
+std::optional<StoredSale> loadSale(DatabaseHandle& db, qint64 saleId)
+{
+    const Rows header = db.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {saleId});
+    if (header.isEmpty())
+        return std::nullopt;
+    return StoredSale{
+        header.first(),
+        db.queryTable(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {saleId},
+                      QStringLiteral("id")),
+        db.queryTable(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"), {saleId},
+                      QStringLiteral("id")),
+    };
+}
+
 QVector<SaleListing> loadSalesRegister(DatabaseHandle& db)
 {
     // Streamed straight from the statement: a register of 100,000 sales
-    // should not build 100,000 row maps.
+    // should not build 100,000 row maps. "+t.type" keeps the planner on the
+    // table's own id order: reading backwards needs no sort, which costs
+    // more than skipping the other documents' rows.
     static const QByteArray sql =
         "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.amount_paid, t.account_id, t.payment_method, "
         "a.name AS party_name FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
-        "WHERE t.type = 'Sale' AND (t.is_pos = 0 OR t.is_pos IS NULL) ORDER BY t.id DESC";
+        "WHERE +t.type = 'Sale' AND (t.is_pos = 0 OR t.is_pos IS NULL) ORDER BY t.id DESC";
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db.raw(), sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(db.raw()));

@@ -61,6 +61,16 @@ QString checkSale(const SaleEntry& entry);
 // Failures are logged as "Offline Sale Save Error: ..." and rolled back.
 Outcome saveSale(DatabaseHandle& db, const SaleEntry& entry, qint64 tenantId);
 
+// A stored sale as the form loads it for an edit: the header row, its lines
+// and its charges as the database returns them (lines in id order).
+struct StoredSale {
+    Row header;
+    Rows lines;
+    Rows charges;
+};
+// nullopt when no transactions row has that id.
+std::optional<StoredSale> loadSale(DatabaseHandle& db, qint64 saleId);
+
 // A line of the sales register: sales of type "Sale" whose is_pos is 0 or
 // empty, newest id first.
 struct SaleListing {

@@ -154,8 +154,10 @@ private slots:
         QVERIFY(env.db([](DatabaseHandle& db) { return db.tableExists("order"); }));
         QVERIFY(env.db([](DatabaseHandle& db) { return db.tableExists("users"); }));
         QVERIFY(!env.db([](DatabaseHandle& db) { return db.tableExists("update"); }));
-        // An index is not a table.
+        // An index is not a table; a view reads like one.
         QVERIFY(!env.db([](DatabaseHandle& db) { return db.tableExists("idx_accounts_group"); }));
+        QVERIFY(env.db([](DatabaseHandle& db) { return db.tableExists("mandi_charges"); }));
+        QVERIFY(!env.db([](DatabaseHandle& db) { return db.tableExists("trg_transactions_sales_insert"); }));
         QCOMPARE(env.db([](DatabaseHandle& db) { return db.columns("order"); }),
                  (QStringList{"id", "group", "qty", "price", "note", "pic"}));
         QCOMPARE(env.db([](DatabaseHandle& db) { return db.columns("nothing"); }), QStringList());

@@ -349,12 +349,13 @@ private slots:
         TestEnv env;
         env.insert("charges", {{"name", "Gunny"}, {"type", "Deduction"}, {"value_type", "Per_Bag"},
                                {"default_value", 7.5}, {"is_active", 0}});
-        const Rows charges = env.query("SELECT id, name, type, default_value, is_active FROM charges ORDER BY id");
+        const Rows charges =
+            env.query("SELECT id, name, type, value_type, default_value, is_active FROM charges ORDER BY id");
         const Rows view = env.query("SELECT * FROM mandi_charges ORDER BY id");
         QVERIFY(charges.size() >= 6);
         QCOMPARE(view, charges);
         QCOMPARE(env.db([](DatabaseHandle& db) { return db.columns("mandi_charges"); }),
-                 (QStringList{"id", "name", "type", "default_value", "is_active"}));
+                 (QStringList{"id", "name", "type", "value_type", "default_value", "is_active"}));
         const Rows inactive = env.query("SELECT name, type, default_value FROM mandi_charges WHERE is_active = 0");
         QCOMPARE(inactive.size(), 1);
         QCOMPARE(inactive.first().value("type").toString(), QString("Deduction"));

@@ -427,6 +427,20 @@ private slots:
         QCOMPARE(shop.balance(shop.ravi), 0.0);
     }
 
+    void storedSaleLoadsForEdit()
+    {
+        Shop shop;
+        const Outcome out = shop.save(shop.example());
+        const auto stored = shop.env.db([&](DatabaseHandle& db) { return loadSale(db, out.id); });
+        QVERIFY(stored.has_value());
+        QCOMPARE(stored->header.value("invoice_no").toString(), QString("INV-1"));
+        QCOMPARE(stored->lines.size(), 2);
+        QCOMPARE(stored->lines[0].value("product_id").toLongLong(), shop.rice);
+        QCOMPARE(stored->lines[1].value("product_id").toLongLong(), shop.dal);
+        QCOMPARE(stored->charges.size(), 1);
+        QVERIFY(!shop.env.db([](DatabaseHandle& db) { return loadSale(db, 31337); }).has_value());
+    }
+
     // ---- register ----------------------------------------------------------
 
     void registerListsFormAndConvertedSales()

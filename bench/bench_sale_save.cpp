@@ -1,0 +1,254 @@
+// Saving a sale of 13 lines and 2 charges on a business holding 100,000
+// sales with 1,000,000 lines, through SaleService::saveSale and, side by
+// side, as the same inserts and updates issued as raw SQL in one
+// transaction with statements prepared once.
+#include "services/local_db_service.h"
+#include "services/sale_service.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <random>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kCustomers = 2000;
+constexpr int kProducts = 2000;
+constexpr int kSales = 100000;
+constexpr int kLinesPerSale = 10;
+constexpr int kLines = 13;
+
+void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
+    return st;
+}
+
+void step(sqlite3* db, sqlite3_stmt* st)
+{
+    check(sqlite3_step(st), db, "step");
+    sqlite3_reset(st);
+}
+
+void fill(const QString& path)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+    check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> anyCustomer(1, kCustomers);
+    std::uniform_int_distribution<int> anyProduct(1, kProducts);
+
+    sqlite3_stmt* acc = prepare(db, "INSERT INTO accounts (id, tenant_id, name, type) VALUES (?, 1, ?, 'Customer')");
+    for (int i = 1; i <= kCustomers; ++i) {
+        const std::string name = "Customer " + std::to_string(i);
+        sqlite3_bind_int(acc, 1, i);
+        sqlite3_bind_text(acc, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        step(db, acc);
+    }
+    sqlite3_finalize(acc);
+    sqlite3_stmt* prod = prepare(db, "INSERT INTO products (id, tenant_id, name, sale_price) VALUES (?, 1, ?, 100)");
+    sqlite3_stmt* inv = prepare(db, "INSERT INTO inventory (tenant_id, branch_id, product_id, quantity) "
+                                    "VALUES (1, 0, ?, 100000)");
+    for (int i = 1; i <= kProducts; ++i) {
+        const std::string name = "Product " + std::to_string(i);
+        sqlite3_bind_int(prod, 1, i);
+        sqlite3_bind_text(prod, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        step(db, prod);
+        sqlite3_bind_int(inv, 1, i);
+        step(db, inv);
+    }
+    sqlite3_finalize(prod);
+    sqlite3_finalize(inv);
+
+    sqlite3_stmt* sale = prepare(db, "INSERT INTO transactions (id, tenant_id, financial_year_id, branch_id, "
+                                     "account_id, type, is_pos, date, invoice_no, is_gst_bill, subtotal, cgst_amount, "
+                                     "sgst_amount, total_amount, amount_paid, payment_method) "
+                                     "VALUES (?, 1, 1, 0, ?, 'Sale', 0, '2025-06-01', ?, 1, 1000, 90, 90, 1180, 0, "
+                                     "'Credit')");
+    sqlite3_stmt* line = prepare(db, "INSERT INTO transaction_items (transaction_id, product_id, quantity, rate, "
+                                     "amount, gst_rate, gst_amount) VALUES (?, ?, 1, 100, 100, 18, 18)");
+    for (int i = 1; i <= kSales; ++i) {
+        const std::string no = "INV-" + std::to_string(i);
+        sqlite3_bind_int(sale, 1, i);
+        sqlite3_bind_int(sale, 2, anyCustomer(rng));
+        sqlite3_bind_text(sale, 3, no.c_str(), -1, SQLITE_TRANSIENT);
+        step(db, sale);
+        for (int l = 0; l < kLinesPerSale; ++l) {
+            sqlite3_bind_int(line, 1, i);
+            sqlite3_bind_int(line, 2, anyProduct(rng));
+            step(db, line);
+        }
+    }
+    sqlite3_finalize(sale);
+    sqlite3_finalize(line);
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    sqlite3_close(db);
+}
+
+struct BigShop {
+    QTemporaryDir dir;
+    BigShop()
+    {
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("sales_bench.db"));
+        LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), path);
+        fill(path);
+        LocalDatabaseService::instance().setDatabasePath(path);
+    }
+    ~BigShop() { LocalDatabaseService::instance().close(); }
+};
+
+BigShop& shop()
+{
+    static BigShop s;
+    return s;
+}
+
+SaleService::SaleEntry entry(int round)
+{
+    SaleService::SaleEntry e;
+    e.accountId = 1 + round % kCustomers;
+    e.date = QDate(2026, 1, 5);
+    e.isGstBill = true;
+    e.paymentMethod = QStringLiteral("Cash");
+    for (int i = 0; i < kLines; ++i)
+        e.items.append(SaleService::SaleItem{1 + (round * kLines + i) % kProducts, 2, double(50 + i), 18});
+    e.charges = {SaleService::SaleCharge{QStringLiteral("Freight (Bhada)"), QStringLiteral("Addition"), 40},
+                 SaleService::SaleCharge{QStringLiteral("Cash Discount (Kasar)"), QStringLiteral("Deduction"), 10}};
+    e.amountReceived = 500;
+    return e;
+}
+
+void BM_SaveSaleService(benchmark::State& state)
+{
+    shop();
+    int round = 0;
+    for (auto _ : state) {
+        const SaleService::SaleEntry e = entry(round++);
+        const Outcome out = LocalDatabaseService::instance()
+                                .run([&e](DatabaseHandle& db) { return SaleService::saveSale(db, e, 1); })
+                                .result();
+        if (!out.isDone())
+            state.SkipWithError(out.message.toUtf8().constData());
+    }
+}
+BENCHMARK(BM_SaveSaleService)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same statements, prepared once, bound and stepped by hand.
+void BM_SaveSaleRawSql(benchmark::State& state)
+{
+    shop();
+    struct Statements {
+        sqlite3_stmt* header;
+        sqlite3_stmt* line;
+        sqlite3_stmt* findStock;
+        sqlite3_stmt* moveStock;
+        sqlite3_stmt* charge;
+        sqlite3_stmt* balance;
+    };
+    Statements s = LocalDatabaseService::instance()
+                       .run([](DatabaseHandle& db) {
+                           sqlite3* raw = db.raw();
+                           return Statements{
+                               prepare(raw, "INSERT INTO transactions (tenant_id, financial_year_id, branch_id, "
+                                            "account_id, commission_account_id, type, is_pos, date, invoice_no, "
+                                            "is_gst_bill, subtotal, cgst_amount, sgst_amount, total_amount, "
+                                            "amount_paid, payment_method) VALUES (1, 1, 0, ?, NULL, 'Sale', 0, "
+                                            "'2026-01-05', ?, 1, ?, ?, ?, ?, ?, 'Cash')"),
+                               prepare(raw, "INSERT INTO transaction_items (transaction_id, product_id, quantity, "
+                                            "rate, amount, gst_rate, gst_amount) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                               prepare(raw, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "
+                                            "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1"),
+                               prepare(raw, "UPDATE inventory SET quantity = quantity + ? WHERE id = ?"),
+                               prepare(raw, "INSERT INTO transaction_charges (transaction_id, charge_name, type, "
+                                            "amount) VALUES (?, ?, ?, ?)"),
+                               prepare(raw, "UPDATE accounts SET current_balance = current_balance + ? WHERE id = ?"),
+                           };
+                       })
+                       .result();
+    int round = 0;
+    for (auto _ : state) {
+        const SaleService::SaleEntry e = entry(round++);
+        const Documents::Totals t = SaleService::saleTotals(e);
+        LocalDatabaseService::instance()
+            .run([&](DatabaseHandle& db) {
+                sqlite3* raw = db.raw();
+                check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
+                const QByteArray no = QByteArray("INV-B") + QByteArray::number(round);
+                sqlite3_bind_int64(s.header, 1, e.accountId.toLongLong());
+                sqlite3_bind_text(s.header, 2, no.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_double(s.header, 3, t.subtotal);
+                sqlite3_bind_double(s.header, 4, t.cgst);
+                sqlite3_bind_double(s.header, 5, t.sgst);
+                sqlite3_bind_double(s.header, 6, t.grandTotal);
+                sqlite3_bind_double(s.header, 7, e.amountReceived);
+                step(raw, s.header);
+                const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
+                for (int i = 0; i < e.items.size(); ++i) {
+                    const auto& item = e.items[i];
+                    sqlite3_bind_int64(s.line, 1, id);
+                    sqlite3_bind_int64(s.line, 2, item.productId.toLongLong());
+                    sqlite3_bind_double(s.line, 3, item.quantity);
+                    sqlite3_bind_double(s.line, 4, item.rate);
+                    sqlite3_bind_double(s.line, 5, t.lines[i].gross);
+                    sqlite3_bind_double(s.line, 6, item.gstRate);
+                    sqlite3_bind_double(s.line, 7, t.lines[i].gst);
+                    step(raw, s.line);
+                    sqlite3_bind_int64(s.findStock, 1, item.productId.toLongLong());
+                    check(sqlite3_step(s.findStock), raw, "find stock");
+                    const sqlite3_int64 stockId = sqlite3_column_int64(s.findStock, 0);
+                    sqlite3_reset(s.findStock);
+                    sqlite3_bind_double(s.moveStock, 1, -item.quantity);
+                    sqlite3_bind_int64(s.moveStock, 2, stockId);
+                    step(raw, s.moveStock);
+                }
+                for (const auto& c : e.charges) {
+                    const QByteArray name = c.name.toUtf8();
+                    const QByteArray type = c.type.toUtf8();
+                    sqlite3_bind_int64(s.charge, 1, id);
+                    sqlite3_bind_text(s.charge, 2, name.constData(), -1, SQLITE_TRANSIENT);
+                    sqlite3_bind_text(s.charge, 3, type.constData(), -1, SQLITE_TRANSIENT);
+                    sqlite3_bind_double(s.charge, 4, c.amount);
+                    step(raw, s.charge);
+                }
+                sqlite3_bind_double(s.balance, 1, t.grandTotal - e.amountReceived);
+                sqlite3_bind_int64(s.balance, 2, e.accountId.toLongLong());
+                step(raw, s.balance);
+                check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
+            })
+            .waitForFinished();
+    }
+    LocalDatabaseService::instance()
+        .run([&s](DatabaseHandle&) {
+            for (sqlite3_stmt* st : {s.header, s.line, s.findStock, s.moveStock, s.charge, s.balance})
+                sqlite3_finalize(st);
+        })
+        .waitForFinished();
+}
+BENCHMARK(BM_SaveSaleRawSql)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The sales register's load over the same 100,000 sales.
+void BM_LoadSalesRegister(benchmark::State& state)
+{
+    shop();
+    for (auto _ : state) {
+        const auto list = LocalDatabaseService::instance()
+                              .run([](DatabaseHandle& db) { return SaleService::loadSalesRegister(db); })
+                              .result();
+        benchmark::DoNotOptimize(list.size());
+    }
+}
+BENCHMARK(BM_LoadSalesRegister)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
