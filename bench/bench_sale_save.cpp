@@ -115,6 +115,18 @@ BigShop& shop()
     return s;
 }
 
+// Argument 1: the program's own durability (each commit waits for the
+// disk); 0: PRAGMA synchronous=OFF, which leaves the statements' own cost.
+void setSync(const benchmark::State& state)
+{
+    const bool full = state.range(0) != 0;
+    LocalDatabaseService::instance()
+        .run([full](DatabaseHandle& db) {
+            db.execute(full ? QStringLiteral("PRAGMA synchronous = FULL") : QStringLiteral("PRAGMA synchronous = OFF"));
+        })
+        .waitForFinished();
+}
+
 SaleService::SaleEntry entry(int round)
 {
     SaleService::SaleEntry e;
@@ -133,6 +145,7 @@ SaleService::SaleEntry entry(int round)
 void BM_SaveSaleService(benchmark::State& state)
 {
     shop();
+    setSync(state);
     int round = 0;
     for (auto _ : state) {
         const SaleService::SaleEntry e = entry(round++);
@@ -143,12 +156,13 @@ void BM_SaveSaleService(benchmark::State& state)
             state.SkipWithError(out.message.toUtf8().constData());
     }
 }
-BENCHMARK(BM_SaveSaleService)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveSaleService)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same statements, prepared once, bound and stepped by hand.
 void BM_SaveSaleRawSql(benchmark::State& state)
 {
     shop();
+    setSync(state);
     struct Statements {
         sqlite3_stmt* header;
         sqlite3_stmt* line;
@@ -236,12 +250,15 @@ void BM_SaveSaleRawSql(benchmark::State& state)
         })
         .waitForFinished();
 }
-BENCHMARK(BM_SaveSaleRawSql)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveSaleRawSql)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The sales register's load over the same 100,000 sales.
 void BM_LoadSalesRegister(benchmark::State& state)
 {
     shop();
+    LocalDatabaseService::instance()
+        .run([](DatabaseHandle& db) { db.execute(QStringLiteral("PRAGMA synchronous = FULL")); })
+        .waitForFinished();
     for (auto _ : state) {
         const auto list = LocalDatabaseService::instance()
                               .run([](DatabaseHandle& db) { return SaleService::loadSalesRegister(db); })
