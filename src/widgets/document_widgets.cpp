@@ -1,0 +1,466 @@
+#include "widgets/document_widgets.h"
+
+#include "app/theme.h"
+#include "services/format.h"
+#include "widgets/dialogs.h"
+#include "widgets/form_frame.h"
+#include "widgets/icons.h"
+#include "widgets/spinner.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QLabel* caption(const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600; background: transparent; border: none;")
+                         .arg(Theme::rgba(Theme::mutedText())));
+    return l;
+}
+
+QLineEdit* numberEdit(const QString& name, const QString& text)
+{
+    auto* e = new QLineEdit(text);
+    e->setObjectName(name);
+    e->setMinimumHeight(40);
+    e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return e;
+}
+
+QToolButton* removeButton(const QString& name, const QString& tip)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setIcon(Icons::icon(QStringLiteral("delete_outline"), Brand::red, 22));
+    b->setIconSize(QSize(22, 22));
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QPushButton* addButton(const QString& name, const QString& text)
+{
+    auto* b = new QPushButton(Icons::icon(QStringLiteral("add"), Brand::green, 20), text);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(36);
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; "
+                                    "border-radius: 8px; padding: 4px 14px; font-weight: 600; }")
+                         .arg(Theme::rgba(Brand::green)));
+    return b;
+}
+
+// Sets an entry's text unless the user is typing in it (so the cursor stays).
+void setQuietly(QLineEdit* e, const QString& text)
+{
+    if (e->text() == text)
+        return;
+    const bool blocked = e->blockSignals(true);
+    e->setText(text);
+    e->blockSignals(blocked);
+}
+
+QLabel* figure(const QString& name)
+{
+    auto* l = new QLabel;
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QString labelStyle(const QColor& c, int px, int weight)
+{
+    return QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent; border: none;")
+        .arg(Theme::rgba(c))
+        .arg(px)
+        .arg(weight);
+}
+} // namespace
+
+QFrame* DocumentWidgets::card(const QString& headingText, QVBoxLayout** column, const QString& objectName)
+{
+    auto* card = new QFrame;
+    card->setObjectName(objectName);
+    card->setStyleSheet(QStringLiteral("QFrame#%3 { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                            .arg(Theme::rgba(Theme::surface()), Theme::rgba(Theme::border()), objectName));
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(16, 14, 16, 14);
+    col->setSpacing(10);
+    if (!headingText.isEmpty()) {
+        auto* title = new QLabel(headingText, card);
+        title->setObjectName(QStringLiteral("cardHeading"));
+        title->setStyleSheet(labelStyle(Theme::textColor(), 16, 700));
+        col->addWidget(title);
+    }
+    if (column)
+        *column = col;
+    return card;
+}
+
+QLabel* DocumentWidgets::heading(const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(QStringLiteral("sectionHeading"));
+    l->setStyleSheet(labelStyle(Theme::textColor(), 16, 700));
+    return l;
+}
+
+// ---- item rows
+
+ItemRowsEditor::ItemRowsEditor(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("itemRowsEditor"));
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(10);
+    auto* rows = new QWidget;
+    m_rowsLayout = new QVBoxLayout(rows);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(10);
+    lay->addWidget(rows);
+    QPushButton* add = addButton(QStringLiteral("addItem"), QStringLiteral("Add Item"));
+    connect(add, &QPushButton::clicked, this, &ItemRowsEditor::addClicked);
+    lay->addWidget(add, 0, Qt::AlignLeft);
+}
+
+void ItemRowsEditor::setRows(const QList<DocumentItemRow>& rows)
+{
+    for (const Card& c : std::as_const(m_cards))
+        delete c.card;
+    m_cards.clear();
+    for (int i = 0; i < rows.size(); ++i) {
+        QVBoxLayout* col = nullptr;
+        QFrame* card = DocumentWidgets::card({}, &col, QStringLiteral("itemRow"));
+        card->setProperty("row", i);
+        auto* top = new QHBoxLayout;
+        top->setSpacing(8);
+        auto* tile = new PickBox(QStringLiteral("Tap to Select Product *"), QStringLiteral("inventory_2"));
+        tile->setObjectName(QStringLiteral("selectProduct"));
+        top->addWidget(tile, 1);
+        QToolButton* remove = removeButton(QStringLiteral("removeItem"), QStringLiteral("Remove Item"));
+        top->addWidget(remove);
+        col->addLayout(top);
+
+        auto* numbers = new QHBoxLayout;
+        numbers->setSpacing(12);
+        auto* qtyCol = new QVBoxLayout;
+        auto* rateCol = new QVBoxLayout;
+        qtyCol->setSpacing(4);
+        rateCol->setSpacing(4);
+        QLabel* qtyLabel = caption({});
+        QLabel* rateLabel = caption({});
+        QLineEdit* qty = numberEdit(QStringLiteral("qtyCtrl"), rows.at(i).qty);
+        QLineEdit* rate = numberEdit(QStringLiteral("rateCtrl"), rows.at(i).rate);
+        qtyCol->addWidget(qtyLabel);
+        qtyCol->addWidget(qty);
+        rateCol->addWidget(rateLabel);
+        rateCol->addWidget(rate);
+        numbers->addLayout(qtyCol, 1);
+        numbers->addLayout(rateCol, 1);
+        col->addLayout(numbers);
+
+        connect(tile, &QPushButton::clicked, this, [this, i] { emit productTapped(i); });
+        connect(remove, &QToolButton::clicked, this, [this, i] { emit removeClicked(i); });
+        connect(qty, &QLineEdit::textEdited, this, [this, i](const QString& t) { emit qtyEdited(i, t); });
+        connect(rate, &QLineEdit::textEdited, this, [this, i](const QString& t) { emit rateEdited(i, t); });
+        const Card c{card, tile, qty, rate, qtyLabel, rateLabel};
+        fill(c, rows.at(i));
+        m_rowsLayout->addWidget(card);
+        m_cards.append(c);
+    }
+}
+
+void ItemRowsEditor::fill(const Card& c, const DocumentItemRow& row)
+{
+    const QString text = row.productText();
+    c.tile->setValue(text.isEmpty() && !row.hasProduct() ? std::nullopt : std::optional<QString>(text));
+    c.qtyLabel->setText(row.qtyHint());
+    c.rateLabel->setText(row.rateHint());
+    c.qty->setPlaceholderText(row.qtyHint());
+    c.rate->setPlaceholderText(row.rateHint());
+    setQuietly(c.qty, row.qty);
+    setQuietly(c.rate, row.rate);
+}
+
+void ItemRowsEditor::refresh(const QList<DocumentItemRow>& rows)
+{
+    if (rows.size() != m_cards.size()) {
+        setRows(rows);
+        return;
+    }
+    for (int i = 0; i < rows.size(); ++i)
+        fill(m_cards.at(i), rows.at(i));
+}
+
+QLineEdit* ItemRowsEditor::qtyEdit(int index) const { return m_cards.value(index).qty; }
+QLineEdit* ItemRowsEditor::rateEdit(int index) const { return m_cards.value(index).rate; }
+PickBox* ItemRowsEditor::productTile(int index) const { return m_cards.value(index).tile; }
+
+// ---- charges
+
+ChargesEditor::ChargesEditor(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("chargesEditor"));
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(8);
+    auto* rows = new QWidget;
+    m_rowsLayout = new QVBoxLayout(rows);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(8);
+    lay->addWidget(rows);
+    QPushButton* add = addButton(QStringLiteral("addCharge"), QStringLiteral("Add Charge"));
+    connect(add, &QPushButton::clicked, this, &ChargesEditor::addClicked);
+    lay->addWidget(add, 0, Qt::AlignLeft);
+}
+
+void ChargesEditor::setRows(const QList<DocumentChargeRow>& rows)
+{
+    for (const Line& l : std::as_const(m_lines))
+        delete l.line;
+    m_lines.clear();
+    for (int i = 0; i < rows.size(); ++i) {
+        auto* line = new QWidget;
+        line->setObjectName(QStringLiteral("chargeRow"));
+        line->setProperty("row", i);
+        auto* lay = new QHBoxLayout(line);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(8);
+        auto* tile = new PickBox(QStringLiteral("Select Charge"), QStringLiteral("receipt_long"));
+        tile->setObjectName(QStringLiteral("selectCharge"));
+        QLineEdit* amount = numberEdit(QStringLiteral("amountCtrl"), rows.at(i).amount);
+        amount->setPlaceholderText(QStringLiteral("Amount"));
+        amount->setToolTip(QStringLiteral("Amount"));
+        amount->setMaximumWidth(180);
+        QToolButton* remove = removeButton(QStringLiteral("removeCharge"), QStringLiteral("Remove Charge"));
+        lay->addWidget(tile, 2);
+        lay->addWidget(amount, 1);
+        lay->addWidget(remove);
+        connect(tile, &QPushButton::clicked, this, [this, i] { emit chargeTapped(i); });
+        connect(remove, &QToolButton::clicked, this, [this, i] { emit removeClicked(i); });
+        connect(amount, &QLineEdit::textEdited, this, [this, i](const QString& t) { emit amountEdited(i, t); });
+        m_rowsLayout->addWidget(line);
+        m_lines.append({line, tile, amount});
+    }
+    refresh(rows);
+}
+
+void ChargesEditor::refresh(const QList<DocumentChargeRow>& rows)
+{
+    if (rows.size() != m_lines.size()) {
+        setRows(rows);
+        return;
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        const Line& l = m_lines.at(i);
+        l.tile->setValue(rows.at(i).name);
+        if (!l.amount->hasFocus() || rows.at(i).percent)
+            setQuietly(l.amount, rows.at(i).amount);
+    }
+}
+
+QLineEdit* ChargesEditor::amountEdit(int index) const { return m_lines.value(index).amount; }
+PickBox* ChargesEditor::chargeTile(int index) const { return m_lines.value(index).tile; }
+
+// ---- payment
+
+PaymentBlock::PaymentBlock(const QList<QPair<QString, QString>>& methods, const QString& amountLabel,
+                           const QString& amountName, QWidget* parent)
+    : QWidget(parent), m_methods(methods)
+{
+    setObjectName(QStringLiteral("paymentBlock"));
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(10);
+    m_method = new QComboBox;
+    m_method->setObjectName(QStringLiteral("paymentMethod"));
+    m_method->setMinimumHeight(40);
+    for (const auto& [value, shown] : methods)
+        m_method->addItem(shown, value);
+    lay->addWidget(new FormField(QStringLiteral("Payment Method"), m_method));
+    m_amount = new QLineEdit;
+    m_amount->setObjectName(amountName);
+    m_amount->setMinimumHeight(40);
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_amount->addAction(Icons::icon(QStringLiteral("currency_rupee"), Brand::green, 20), QLineEdit::LeadingPosition);
+    m_amountField = new FormField(amountLabel, m_amount);
+    lay->addWidget(m_amountField);
+    connect(m_method, &QComboBox::activated, this, [this](int i) {
+        if (i >= 0 && i < m_methods.size())
+            emit methodChosen(m_methods.at(i).first);
+    });
+    connect(m_amount, &QLineEdit::textEdited, this, &PaymentBlock::amountEdited);
+}
+
+void PaymentBlock::setState(const PaymentFollower& payment)
+{
+    const int i = m_method->findData(payment.method);
+    if (i >= 0 && i != m_method->currentIndex()) {
+        const bool blocked = m_method->blockSignals(true);
+        m_method->setCurrentIndex(i);
+        m_method->blockSignals(blocked);
+    }
+    setQuietly(m_amount, payment.amount);
+    m_amountField->setVisible(payment.amountShown());
+}
+
+bool PaymentBlock::amountShown() const { return !m_amountField->isHidden(); }
+
+// ---- footer
+
+TotalsFooter::TotalsFooter(const QString& saveText, QWidget* parent) : QFrame(parent), m_saveText(saveText)
+{
+    setObjectName(QStringLiteral("totalsFooter"));
+    setStyleSheet(QStringLiteral("QFrame#totalsFooter { background: %1; border-top: 1px solid %2; }")
+                      .arg(Theme::rgba(Theme::surface()), Theme::rgba(Theme::border())));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(20, 12, 20, 14);
+    col->setSpacing(6);
+    auto line = [&](const QString& text, QLabel* value, const QString& style) {
+        auto* w = new QWidget;
+        auto* l = new QHBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto* name = new QLabel(text);
+        name->setStyleSheet(style);
+        value->setStyleSheet(style);
+        l->addWidget(name);
+        l->addStretch();
+        l->addWidget(value);
+        col->addWidget(w);
+        return w;
+    };
+    m_subtotal = figure(QStringLiteral("subtotal"));
+    m_tax = figure(QStringLiteral("taxAmount"));
+    m_charges = figure(QStringLiteral("chargesTotal"));
+    m_grand = figure(QStringLiteral("grandTotal"));
+    line(QStringLiteral("Subtotal"), m_subtotal, labelStyle(Theme::textColor(), 14, 500));
+    m_taxLine = line(QStringLiteral("GST Amount"), m_tax, labelStyle(Brand::green, 14, 600));
+    m_chargesLine = line(QStringLiteral("Charges/Taxes"), m_charges, labelStyle(Brand::orange, 14, 600));
+    auto* divider = new QFrame;
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(Theme::rgba(Theme::divider())));
+    col->addWidget(divider);
+    auto* grandLine = new QWidget;
+    auto* gl = new QHBoxLayout(grandLine);
+    gl->setContentsMargins(0, 0, 0, 0);
+    auto* grandName = new QLabel(QStringLiteral("Grand Total"));
+    grandName->setStyleSheet(labelStyle(Theme::textColor(), 18, 700));
+    m_grand->setStyleSheet(labelStyle(Brand::green, 24, 800));
+    gl->addWidget(grandName);
+    gl->addStretch();
+    gl->addWidget(m_grand);
+    col->addWidget(grandLine);
+
+    m_save = new QPushButton(saveText);
+    m_save->setObjectName(Dialogs::objectNameFor(saveText));
+    m_save->setMinimumHeight(48);
+    m_save->setCursor(Qt::PointingHandCursor);
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
+                                         "font-size: 15px; font-weight: 700; } QPushButton:disabled { background: %2; }")
+                              .arg(Theme::rgba(Brand::green), Theme::rgba(Theme::withAlpha(Brand::green, 0.6))));
+    auto* saveLay = new QHBoxLayout(m_save);
+    saveLay->setContentsMargins(0, 0, 0, 0);
+    m_spinner = new Spinner(m_save, Qt::white, 22, 2);
+    m_spinner->hide();
+    saveLay->addWidget(m_spinner, 0, Qt::AlignCenter);
+    col->addWidget(m_save);
+    connect(m_save, &QPushButton::clicked, this, &TotalsFooter::saveClicked);
+    setTotals({}, false);
+}
+
+void TotalsFooter::setTotals(const DocumentTotals& t, bool showTax)
+{
+    m_subtotal->setText(Format::money(t.subtotal));
+    m_tax->setText(QStringLiteral("+ ") + Format::money(t.taxAmount));
+    m_taxLine->setVisible(showTax);
+    m_chargesLine->setVisible(t.chargesTotal != 0.0);
+    m_charges->setText(signedChargesText(t.chargesTotal));
+    const QColor c = t.chargesTotal > 0 ? Brand::orange : Brand::red;
+    m_charges->setStyleSheet(labelStyle(c, 14, 600));
+    m_grand->setText(Format::money(t.grandTotal));
+}
+
+void TotalsFooter::setSaving(bool saving)
+{
+    m_save->setEnabled(!saving);
+    m_save->setText(saving ? QString() : m_saveText);
+    m_spinner->setVisible(saving);
+}
+
+// ---- date
+
+DateField::DateField(const QDate& date, QWidget* parent) : QPushButton(parent), m_date(date)
+{
+    setObjectName(QStringLiteral("selectedDate"));
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(40);
+    setAccessibleName(shownText(date));
+    connect(this, &QPushButton::clicked, this, &DateField::pick);
+}
+
+QString DateField::shownText(const QDate& date)
+{
+    return date.isValid() ? QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year()) : QString();
+}
+
+void DateField::setDate(const QDate& date)
+{
+    m_date = date;
+    setAccessibleName(shownText(date));
+    update();
+}
+
+void DateField::setRange(const QDate& first, const QDate& last)
+{
+    m_first = first;
+    m_last = last;
+}
+
+void DateField::pick()
+{
+    auto* dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("datePicker"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Select Date"));
+    auto* lay = new QVBoxLayout(dialog);
+    auto* calendar = new QCalendarWidget;
+    calendar->setObjectName(QStringLiteral("calendar"));
+    calendar->setDateRange(m_first, m_last);
+    calendar->setSelectedDate(m_date);
+    calendar->setGridVisible(false);
+    lay->addWidget(calendar);
+    connect(calendar, &QCalendarWidget::activated, dialog, [this, dialog](const QDate& d) {
+        dialog->accept();
+        if (d != m_date) {
+            setDate(d);
+            emit dateChosen(d);
+        }
+    });
+    connect(calendar, &QCalendarWidget::clicked, calendar, &QCalendarWidget::activated);
+    dialog->open();
+}
+
+void DateField::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(hasFocus() ? Brand::green : Theme::border(), hasFocus() ? 1.5 : 1.0));
+    p.setBrush(Theme::isDark() ? Theme::card() : QColor(Qt::white));
+    p.drawRoundedRect(r, 8, 8);
+    p.drawPixmap(10, (height() - 20) / 2, Icons::pixmap(QStringLiteral("calendar_today"), Brand::green, 20));
+    QFont f = font();
+    f.setWeight(QFont::Normal);
+    p.setFont(f);
+    p.setPen(Theme::textColor());
+    p.drawText(QRect(38, 0, width() - 46, height()), Qt::AlignVCenter | Qt::AlignLeft, shownText(m_date));
+}

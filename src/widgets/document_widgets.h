@@ -1,0 +1,179 @@
+#pragma once
+
+#include "widgets/document_rows.h"
+
+#include <QDate>
+#include <QFrame>
+#include <QList>
+#include <QPair>
+#include <QPushButton>
+#include <QWidget>
+
+class PickBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+class Spinner;
+
+// The pieces every document form assembles itself from. They show the rows
+// of document_rows.h and report what the user did; the form's state applies
+// it and hands the rows back. Text the form sets never reports as typing.
+namespace DocumentWidgets {
+// A bordered card with an optional heading; `column` receives its layout.
+QFrame* card(const QString& heading, QVBoxLayout** column, const QString& objectName = QStringLiteral("documentCard"));
+// A section heading over a list of rows ("Items Sold").
+QLabel* heading(const QString& text);
+} // namespace DocumentWidgets
+
+// The item lines: one card per row with the product tile (`selectProduct`),
+// a remove button (`removeItem`), the quantity (`qtyCtrl`) and rate
+// (`rateCtrl`) entries, and "Add Item" (`addItem`) below. Each card is named
+// `itemRow` and carries its index in the property "row".
+class ItemRowsEditor : public QWidget {
+    Q_OBJECT
+public:
+    explicit ItemRowsEditor(QWidget* parent = nullptr);
+
+    // Rebuilds the cards after rows were added or removed.
+    void setRows(const QList<DocumentItemRow>& rows);
+    // Refreshes the texts of the existing cards (a product chosen, re-priced).
+    void refresh(const QList<DocumentItemRow>& rows);
+    int rowCount() const { return m_cards.size(); }
+    QLineEdit* qtyEdit(int index) const;
+    QLineEdit* rateEdit(int index) const;
+    PickBox* productTile(int index) const;
+
+signals:
+    void productTapped(int index);
+    void removeClicked(int index);
+    void addClicked();
+    void qtyEdited(int index, const QString& text);
+    void rateEdited(int index, const QString& text);
+
+private:
+    struct Card {
+        QWidget* card;
+        PickBox* tile;
+        QLineEdit* qty;
+        QLineEdit* rate;
+        QLabel* qtyLabel;
+        QLabel* rateLabel;
+    };
+    void fill(const Card& c, const DocumentItemRow& row);
+    QVBoxLayout* m_rowsLayout;
+    QList<Card> m_cards;
+};
+
+// The charge and deduction lines: the charge tile (`selectCharge`, "Select
+// Charge" while none), the amount (`amountCtrl`) and a remove button
+// (`removeCharge`) per line named `chargeRow`, and "Add Charge" (`addCharge`).
+class ChargesEditor : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChargesEditor(QWidget* parent = nullptr);
+
+    void setRows(const QList<DocumentChargeRow>& rows);
+    // Refreshes names and amounts; an entry being typed into keeps its text.
+    void refresh(const QList<DocumentChargeRow>& rows);
+    int rowCount() const { return m_lines.size(); }
+    QLineEdit* amountEdit(int index) const;
+    PickBox* chargeTile(int index) const;
+
+signals:
+    void chargeTapped(int index);
+    void removeClicked(int index);
+    void addClicked();
+    void amountEdited(int index, const QString& text);
+
+private:
+    struct Line {
+        QWidget* line;
+        PickBox* tile;
+        QLineEdit* amount;
+    };
+    QVBoxLayout* m_rowsLayout;
+    QList<Line> m_lines;
+};
+
+// The payment block: the method drop-down (`paymentMethod`) and, while the
+// method is not "Credit", the amount entry (`amountReceivedController` unless
+// named otherwise) with a rupee icon.
+class PaymentBlock : public QWidget {
+    Q_OBJECT
+public:
+    // methods: stored value and shown text, in order.
+    PaymentBlock(const QList<QPair<QString, QString>>& methods, const QString& amountLabel,
+                 const QString& amountName = QStringLiteral("amountReceivedController"), QWidget* parent = nullptr);
+
+    void setState(const PaymentFollower& payment);
+    QComboBox* methodBox() const { return m_method; }
+    QLineEdit* amountEdit() const { return m_amount; }
+    bool amountShown() const;
+
+signals:
+    void methodChosen(const QString& method);
+    void amountEdited(const QString& text);
+
+private:
+    QList<QPair<QString, QString>> m_methods;
+    QComboBox* m_method;
+    QWidget* m_amountField;
+    QLineEdit* m_amount;
+};
+
+// The sticky footer: subtotal, GST (green, only on a GST bill), charges
+// (orange +, red -, hidden at 0), the grand total in large green figures and
+// the full-width save button that shows a spinner while a save runs.
+class TotalsFooter : public QFrame {
+    Q_OBJECT
+public:
+    explicit TotalsFooter(const QString& saveText, QWidget* parent = nullptr);
+
+    void setTotals(const DocumentTotals& totals, bool showTax);
+    void setSaving(bool saving);
+    QPushButton* saveButton() const { return m_save; }
+    QLabel* subtotalLabel() const { return m_subtotal; }
+    QLabel* taxLabel() const { return m_tax; }
+    QLabel* chargesLabel() const { return m_charges; }
+    QLabel* grandTotalLabel() const { return m_grand; }
+
+signals:
+    void saveClicked();
+
+private:
+    QWidget* m_taxLine;
+    QWidget* m_chargesLine;
+    QLabel* m_subtotal;
+    QLabel* m_tax;
+    QLabel* m_charges;
+    QLabel* m_grand;
+    QPushButton* m_save;
+    Spinner* m_spinner;
+    QString m_saveText;
+};
+
+// A date shown d/M/yyyy with a calendar icon; a click opens a calendar
+// limited to the range, and a picked date that differs is reported.
+class DateField : public QPushButton {
+    Q_OBJECT
+public:
+    explicit DateField(const QDate& date, QWidget* parent = nullptr);
+    void setDate(const QDate& date);
+    QDate date() const { return m_date; }
+    void setRange(const QDate& first, const QDate& last);
+    static QString shownText(const QDate& date); // 5/3/2025
+    // Opens the calendar (also what a click does).
+    void pick();
+
+signals:
+    void dateChosen(const QDate& date);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QDate m_date;
+    QDate m_first{2020, 1, 1};
+    QDate m_last{2030, 1, 1};
+};

@@ -1,0 +1,288 @@
+#include "services/clock.h"
+#include "support/register_cells.h"
+#include "support/screen_stage.h"
+#include "support/test_env.h"
+#include "views/sales/sale_form_screen.h"
+#include "views/sales/sales_screen.h"
+#include "widgets/custom_app_bar.h"
+#include "widgets/notice.h"
+#include "widgets/register_frame.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+QString cellText(SalesScreen* screen, int row, int column) { return cellText(screen->frame(), row, column); }
+
+// The tooltips of a row's action buttons, in order.
+QStringList actionsOf(SalesScreen* screen, int row)
+{
+    QStringList tips;
+    for (const RegisterAction& a : screen->frame()->model()->cell(row, 4).actions)
+        tips << a.tooltip;
+    return tips;
+}
+
+void runAction(SalesScreen* screen, int row, const QString& name)
+{
+    QVERIFY(clickAction(screen->frame(), row, name));
+}
+
+struct Fixture {
+    qint64 ramesh, gupta, rice;
+    qint64 paid, partial, udhar, zero, pos, anonymous;
+    explicit Fixture(TestEnv& env)
+    {
+        ramesh = env.insert("accounts", {{"name", "Ramesh Traders"}, {"type", "Customer"}, {"current_balance", 600.0}});
+        gupta = env.insert("accounts", {{"name", "Gupta Store"}, {"type", "Customer"}, {"current_balance", 500.0}});
+        rice = env.insert("products", {{"name", "Rice"}, {"is_active", 1}, {"product_type", "General"}});
+        env.insert("inventory", {{"product_id", rice}, {"tenant_id", 1}, {"branch_id", 0}, {"quantity", 50.0}});
+        auto sale = [&env](const QVariant& account, const QString& no, double total, double paid, int pos) {
+            return env.insert("transactions", {{"type", "Sale"}, {"is_pos", pos}, {"account_id", account}, {"invoice_no", no},
+                                               {"date", "2026-01-05"}, {"total_amount", total}, {"amount_paid", paid},
+                                               {"payment_method", "Credit"}});
+        };
+        paid = sale(ramesh, "INV-001", 1000.0, 1200.0, 0);
+        partial = sale(ramesh, "INV-002", 1000.0, 400.0, 0);
+        udhar = sale(gupta, "inv-003", 500.0, 0.0, 0);
+        zero = sale(gupta, "", 0.0, 0.0, 0);
+        pos = sale(ramesh, "POS-1", 10.0, 10.0, 1);
+        anonymous = sale(QVariant(), "INV-005", 300.0, 0.0, 0);
+        env.insert("transaction_items", {{"transaction_id", udhar}, {"product_id", rice}, {"quantity", 5.0}, {"rate", 100.0}});
+    }
+};
+
+SalesScreen* openRegister(ScreenStage& stage)
+{
+    auto* screen = stage.push<SalesScreen>();
+    [&] { QTRY_VERIFY(!screen->frame()->isLoading()); }();
+    return screen;
+}
+
+int rowOf(SalesScreen* screen, qint64 id)
+{
+    const Rows& shown = screen->frame()->rows().shown();
+    for (int i = 0; i < shown.size(); ++i) {
+        if (shown.at(i).value("id").toLongLong() == id)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestSalesScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Notice::resetLast(); }
+
+    void status_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("receivable");
+        QTest::newRow("paid in full") << 1000.0 << 1000.0 << "PAID" << false;
+        QTest::newRow("overpaid") << 1000.0 << 1200.0 << "PAID" << false;
+        QTest::newRow("part paid") << 1000.0 << 400.0 << "PARTIAL" << true;
+        QTest::newRow("nothing paid") << 1000.0 << 0.0 << "UDHAR" << true;
+        QTest::newRow("zero total") << 0.0 << 0.0 << "UDHAR" << false;
+        QTest::newRow("negative paid") << 100.0 << -5.0 << "UDHAR" << true;
+    }
+    void status()
+    {
+        QFETCH(double, total);
+        QFETCH(double, paid);
+        const Row row{{"total_amount", total}, {"amount_paid", paid}};
+        QTEST(SalesScreenState::statusText(row), "status");
+        QTEST(SalesScreenState::canReceive(row), "receivable");
+        QCOMPARE(SalesScreenState::statusColor("UDHAR"), QColor(0xEF, 0x44, 0x44));
+    }
+
+    void listsSalesNewestFirstWithBadges()
+    {
+        TestEnv env;
+        Fixture fx(env);
+        ScreenStage stage;
+        SalesScreen* screen = openRegister(stage);
+        QCOMPARE(screen->findChild<CustomAppBar*>()->title(), QStringLiteral("Sales (Bikri)"));
+        const Rows& shown = screen->frame()->rows().shown();
+        QCOMPARE(shown.size(), 5); // the POS sale is not listed
+        QCOMPARE(shown.first().value("id").toLongLong(), fx.anonymous);
+        QCOMPARE(shown.last().value("id").toLongLong(), fx.paid);
+        QCOMPARE(rowOf(screen, fx.pos), -1);
+
+        QCOMPARE(cellText(screen, rowOf(screen, fx.paid), 3), QStringLiteral("PAID"));
+        QCOMPARE(cellText(screen, rowOf(screen, fx.partial), 3), QStringLiteral("PARTIAL"));
+        QCOMPARE(cellText(screen, rowOf(screen, fx.udhar), 3), QStringLiteral("UDHAR"));
+        QCOMPARE(cellText(screen, rowOf(screen, fx.zero), 3), QStringLiteral("UDHAR"));
+        QCOMPARE(cellText(screen, rowOf(screen, fx.zero), 0), QStringLiteral("INV-XXXX|2026-01-05"));
+        QCOMPARE(cellText(screen, rowOf(screen, fx.anonymous), 1), QStringLiteral("Unknown Party"));
+        QCOMPARE(cellText(screen, rowOf(screen, fx.partial), 2), QStringLiteral("₹1000.00"));
+        QCOMPARE(actionsOf(screen, rowOf(screen, fx.partial)),
+                 (QStringList{"Receive Payment", "Print Invoice", "Edit Invoice", "Delete Invoice"}));
+        QCOMPARE(actionsOf(screen, rowOf(screen, fx.paid)), (QStringList{"Print Invoice", "Edit Invoice", "Delete Invoice"}));
+        QCOMPARE(actionsOf(screen, rowOf(screen, fx.zero)), (QStringList{"Print Invoice", "Edit Invoice", "Delete Invoice"}));
+    }
+
+    void searchesPartyAndInvoiceIgnoringCase_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("count");
+        QTest::newRow("invoice prefix") << "inv-" << 4;
+        QTest::newRow("customer in capitals") << "RAMESH" << 2;
+        QTest::newRow("nothing") << "zzz" << 0;
+        QTest::newRow("untrimmed blank") << " " << 4;
+    }
+    void searchesPartyAndInvoiceIgnoringCase()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, count);
+        TestEnv env;
+        Fixture fx(env);
+        ScreenStage stage;
+        SalesScreen* screen = openRegister(stage);
+        screen->frame()->searchField()->setText(query);
+        QTRY_COMPARE(screen->frame()->rows().shown().size(), count);
+        if (screen->frame()->rows().shown().isEmpty())
+            QCOMPARE(screen->frame()->emptyLabel()->text(), QStringLiteral("No sales bills found."));
+    }
+
+    void receiptTurnsPartialIntoPaid()
+    {
+        TestEnv env;
+        Fixture fx(env);
+        ScreenStage stage;
+        SalesScreen* screen = openRegister(stage);
+        runAction(screen, rowOf(screen, fx.partial), "receivePayment");
+        auto* dialog = visibleIn<ReceiptDialog>(screen);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLabel*>("pendingAmount")->text(), QStringLiteral("Pending Amount: ₹600.00"));
+        QCOMPARE(dialog->findChild<QLabel*>("customerName")->text(), QStringLiteral("Customer: Ramesh Traders"));
+        QCOMPARE(dialog->amountEdit()->text(), QStringLiteral("600.00"));
+        QCOMPARE(dialog->methodBox()->count(), 2);
+        dialog->findChild<QPushButton*>("receiveNow")->click();
+        QTRY_COMPARE(Notice::last().text, QStringLiteral("Payment Received!"));
+        QCOMPARE(Notice::last().kind, NoticeKind::Success);
+        QTRY_VERIFY(!visibleIn<ReceiptDialog>(screen));
+        QTRY_VERIFY(!screen->frame()->isLoading());
+        QCOMPARE(cellText(screen, rowOf(screen, fx.partial), 3), QStringLiteral("PAID"));
+        QVERIFY(!actionsOf(screen, rowOf(screen, fx.partial)).contains("Receive Payment"));
+        QCOMPARE(env.query("SELECT amount_paid FROM transactions WHERE id = ?", {fx.partial}).first().value("amount_paid").toDouble(),
+                 1000.0);
+        QCOMPARE(env.query("SELECT current_balance FROM accounts WHERE id = ?", {fx.ramesh}).first().value("current_balance").toDouble(),
+                 0.0);
+        const Rows ledger = env.query("SELECT * FROM party_ledgers WHERE ref_id = ?", {fx.partial});
+        QCOMPARE(ledger.size(), 1);
+        QCOMPARE(ledger.first().value("credit").toDouble(), 600.0);
+        QCOMPARE(ledger.first().value("particulars").toString(), QStringLiteral("Receipt against INV-002"));
+        const Rows entries = env.query("SELECT e.type, e.amount FROM voucher_entries e JOIN vouchers v ON v.id = e.voucher_id "
+                                       "WHERE v.type = 'Receipt'");
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().value("type").toString(), QStringLiteral("Cr"));
+    }
+
+    void badAmountsAreRefused_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("zero") << "0";
+        QTest::newRow("negative") << "-5";
+        QTest::newRow("text") << "abc";
+        QTest::newRow("empty") << "";
+    }
+    void badAmountsAreRefused()
+    {
+        QFETCH(QString, amount);
+        TestEnv env;
+        Fixture fx(env);
+        ScreenStage stage;
+        SalesScreen* screen = openRegister(stage);
+        ReceiptDialog* dialog = screen->showPaymentDialog(screen->frame()->rows().shown().at(rowOf(screen, fx.udhar)));
+        dialog->amountEdit()->setText(amount);
+        dialog->findChild<QPushButton*>("receiveNow")->click();
+        QCOMPARE(Notice::last().text, QStringLiteral("Enter a valid amount"));
+        QCOMPARE(Notice::last().kind, NoticeKind::Info);
+        settle();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->isProcessing());
+        QCOMPARE(env.query("SELECT amount_paid FROM transactions WHERE id = ?", {fx.udhar}).first().value("amount_paid").toDouble(), 0.0);
+        QCOMPARE(env.query("SELECT id FROM vouchers").size(), 0);
+        // Escape does not close it; "Cancel" does, writing nothing.
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(dialog->isVisible());
+        QPointer<ReceiptDialog> guard(dialog);
+        dialog->findChild<QPushButton*>("cancel")->click();
+        QTRY_VERIFY(!guard || !guard->isVisible());
+    }
+
+    void receiptWithoutCustomerWritesOnlyTheVoucher()
+    {
+        TestEnv env;
+        Fixture fx(env);
+        ScreenStage stage;
+        SalesScreen* screen = openRegister(stage);
+        ReceiptDialog* dialog = screen->showPaymentDialog(screen->frame()->rows().shown().at(rowOf(screen, fx.anonymous)));
+        dialog->amountEdit()->setText("500");
+        dialog->findChild<QPushButton*>("receiveNow")->click();
+        QTRY_COMPARE(Notice::last().text, QStringLiteral("Payment Received!"));
+        QCOMPARE(env.query("SELECT amount_paid FROM transactions WHERE id = ?", {fx.anonymous}).first().value("amount_paid").toDouble(),
+                 500.0);
+        QCOMPARE(env.query("SELECT id FROM vouchers").size(), 1);
+        QCOMPARE(env.query("SELECT id FROM voucher_entries").size(), 0);
+        QCOMPARE(env.query("SELECT id FROM party_ledgers").size(), 0);
+    }
+
+    void deleteAsksThenReversesStockAndBalance()
+    {
+        TestEnv env;
+        Fixture fx(env);
+        ScreenStage stage;
+        SalesScreen* screen = openRegister(stage);
+        runAction(screen, rowOf(screen, fx.udhar), "deleteInvoice");
+        auto* confirm = visibleIn<QDialog>(screen);
+        QVERIFY(confirm);
+        QVERIFY(confirm->findChild<QPushButton*>("cancel"));
+        confirm->findChild<QPushButton*>("cancel")->click();
+        settle();
+        QCOMPARE(env.query("SELECT id FROM transactions WHERE id = ?", {fx.udhar}).size(), 1);
+
+        runAction(screen, rowOf(screen, fx.udhar), "deleteInvoice");
+        confirm = visibleIn<QDialog>(screen);
+        QVERIFY(confirm);
+        confirm->findChild<QPushButton*>("delete")->click();
+        QTRY_COMPARE(Notice::last().text, QStringLiteral("Bill deleted successfully"));
+        QTRY_COMPARE(rowOf(screen, fx.udhar), -1);
+        QCOMPARE(env.query("SELECT id FROM transactions WHERE id = ?", {fx.udhar}).size(), 0);
+        QCOMPARE(env.query("SELECT quantity FROM inventory WHERE product_id = ?", {fx.rice}).first().value("quantity").toDouble(), 55.0);
+        QCOMPARE(env.query("SELECT current_balance FROM accounts WHERE id = ?", {fx.gupta}).first().value("current_balance").toDouble(),
+                 0.0);
+    }
+
+    void newSaleOpensTheFormAndReloadsAfter()
+    {
+        TestEnv env;
+        Fixture fx(env);
+        ScreenStage stage;
+        SalesScreen* screen = openRegister(stage);
+        screen->frame()->searchField()->setText("ramesh");
+        QTRY_COMPARE(screen->frame()->rows().shown().size(), 2);
+        screen->findChild<QPushButton*>("newSale")->click();
+        SaleFormScreen* form = nullptr;
+        QTRY_VERIFY((form = qobject_cast<SaleFormScreen*>(stage.nav->top())));
+        env.insert("transactions", {{"type", "Sale"}, {"is_pos", 0}, {"invoice_no", "INV-NEW"}});
+        stage.nav->pop();
+        QTRY_COMPARE(screen->frame()->rows().shown().size(), 6); // every row, though the search holds text
+        runAction(screen, rowOf(screen, fx.partial), "editInvoice");
+        QTRY_VERIFY((form = qobject_cast<SaleFormScreen*>(stage.nav->top())));
+        QCOMPARE(form->saleId(), std::optional<qint64>(fx.partial));
+    }
+};
+
+QTEST_MAIN(TestSalesScreen)
+#include "tst_sales_screen.moc"
