@@ -1,9 +1,31 @@
 #pragma once
 
-#include "widgets/placeholder_screen.h"
+#include "services/database_handle.h"
 
-class EmployeesScreen : public PlaceholderScreen {
+#include <QWidget>
+
+#include <optional>
+
+class RegisterFrame;
+
+// The employee register: every employee with the linked user's, department's
+// and designation's names resolved, a search, and "Add Staff".
+class EmployeesScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit EmployeesScreen(QWidget* parent = nullptr) : PlaceholderScreen(QStringLiteral("Employee Directory"), parent) {}
+    explicit EmployeesScreen(QWidget* parent = nullptr);
+
+    RegisterFrame* frame() const { return m_frame; }
+    void fetchEmployees();
+    // Pushes the form for a register row (none: a new employee); the register
+    // reloads when the form closes, whatever its result.
+    void navigateToAddEditForm(const std::optional<Row>& employee = std::nullopt);
+
+    // What the empty register says, with or without a search text.
+    static QString emptyText(const QString& searchText);
+    // The card's last line: the code, "N/A" when the row holds none.
+    static QString codeText(const Row& row);
+
+private:
+    RegisterFrame* m_frame;
 };

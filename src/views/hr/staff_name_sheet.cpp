@@ -1,0 +1,107 @@
+#include "views/hr/staff_name_sheet.h"
+
+#include "app/theme.h"
+#include "services/async.h"
+#include "services/local_db_service.h"
+#include "services/preferences.h"
+#include "views/hr/hr_widgets.h"
+#include "widgets/form_frame.h"
+#include "widgets/notice.h"
+#include "widgets/spinner.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using HrService::StaffList;
+
+QString StaffNameSheet::heading(StaffList list, bool editing)
+{
+    if (list == StaffList::Departments)
+        return editing ? QStringLiteral("Edit Department") : QStringLiteral("Add Department");
+    return editing ? QStringLiteral("Edit Designation / Role") : QStringLiteral("Add Designation / Role");
+}
+
+QString StaffNameSheet::fieldLabel(StaffList list)
+{
+    return list == StaffList::Departments ? QStringLiteral("Department Name")
+                                          : QStringLiteral("Designation Name (e.g. Manager)");
+}
+
+StaffNameSheet::StaffNameSheet(StaffList list, std::optional<Row> row, std::function<void()> onSaved, QWidget* parent)
+    : OverlayHost(parent, HrWidgets::sheetOptions(parent, 450)), m_list(list), m_row(std::move(row)),
+      m_onSaved(std::move(onSaved))
+{
+    setObjectName(QStringLiteral("staffNameSheet"));
+    const QString title = heading(list, m_row.has_value());
+    setWindowTitle(title);
+    QWidget* card = panel();
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(24, 24, 24, 20);
+    col->setSpacing(16);
+    col->addLayout(HrWidgets::sheetHeading(this, title));
+
+    m_name = new QLineEdit(m_row ? fieldText(*m_row, QStringLiteral("name")) : QString());
+    m_name->setObjectName(QStringLiteral("nameController"));
+    m_name->setMinimumHeight(44);
+    col->addWidget(new FormField(fieldLabel(list), m_name, card));
+
+    m_saveText = m_row ? QStringLiteral("UPDATE") : QStringLiteral("SAVE");
+    m_save = HrWidgets::busyButton(m_saveText, 52, &m_spinner);
+    m_save->setObjectName(QStringLiteral("save"));
+    col->addWidget(m_save);
+    connect(m_save, &QPushButton::clicked, this, &StaffNameSheet::save);
+    connect(m_name, &QLineEdit::returnPressed, this, &StaffNameSheet::save);
+    place();
+    m_name->setFocus();
+}
+
+void StaffNameSheet::setSaving(bool saving)
+{
+    m_saving = saving;
+    HrWidgets::setBusy(m_save, m_spinner, m_saveText, saving);
+}
+
+void StaffNameSheet::save()
+{
+    if (m_saving)
+        return;
+    const QString typed = m_name->text();
+    // A blank name is refused before any database work.
+    if (typed.trimmed().isEmpty()) {
+        if (m_list == StaffList::Designations)
+            Notice::error(this, QString::fromLatin1(HrService::kEnterDesignationName));
+        emit saveEnded(false);
+        return;
+    }
+    setSaving(true);
+    std::optional<qint64> editId;
+    if (m_row)
+        editId = idFromText(m_row->value(QStringLiteral("id")));
+    const StaffList list = m_list;
+    const qint64 tenant = Preferences::currentTenantId();
+    whenFinished(this, LocalDatabaseService::instance().run([=](DatabaseHandle& db) {
+        return HrService::saveStaffName(db, list, editId, typed, tenant);
+    }),
+                 [this](QFuture<Outcome> done) {
+                     setSaving(false);
+                     Outcome outcome;
+                     try {
+                         outcome = done.result();
+                     } catch (const std::exception& e) {
+                         outcome = Outcome::failed(QString::fromUtf8(e.what()));
+                     }
+                     if (outcome.isDone()) {
+                         auto onSaved = m_onSaved;
+                         emit saveEnded(true);
+                         accept();
+                         if (onSaved)
+                             onSaved();
+                         return;
+                     }
+                     if (!outcome.message.isEmpty())
+                         Notice::error(this, outcome.message);
+                     emit saveEnded(false);
+                 });
+}
