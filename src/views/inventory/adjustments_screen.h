@@ -1,9 +1,29 @@
 #pragma once
 
-#include "widgets/placeholder_screen.h"
+#include "services/database_handle.h"
 
-class AdjustmentsScreen : public PlaceholderScreen {
+#include <QWidget>
+
+class RegisterFrame;
+
+// What the adjustment log knows without widgets.
+struct AdjustmentsScreenState {
+    static QStringList searchedTexts(const Row& row);
+    static bool isAdd(const Row& row);
+    // "+2.5 Kg" / "-2.5 Kg": the quantity as stored with the direction's sign.
+    static QString quantityText(const Row& row);
+};
+
+// The log of stock adjustments, newest first.
+class AdjustmentsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit AdjustmentsScreen(QWidget* parent = nullptr) : PlaceholderScreen(QStringLiteral("Shortage / Wastage"), parent) {}
+    explicit AdjustmentsScreen(QWidget* parent = nullptr);
+
+    RegisterFrame* frame() const { return m_frame; }
+    void fetchAdjustments();
+    void navigateToForm();
+
+private:
+    RegisterFrame* m_frame;
 };

@@ -1,9 +1,36 @@
 #pragma once
 
-#include "widgets/placeholder_screen.h"
+#include "services/database_handle.h"
+#include "services/inventory_service.h"
 
-class InventoryStatusScreen : public PlaceholderScreen {
+#include <QWidget>
+
+class QLabel;
+class RegisterFrame;
+
+// What the live stock view knows without widgets.
+struct InventoryStatusScreenState {
+    // A stock line as the register's row: product_id, quantity, avg_cost,
+    // product_name, unit, category_name (absent names stay null).
+    static Row rowOf(const InventoryService::StockLine& line);
+    static InventoryService::StockLine lineOf(const Row& row);
+    static QStringList searchedTexts(const Row& row);
+    static QString totalText(double valuation);  // "₹12450.00"
+    static QString lowStockText(int count);       // "3 Items"
+};
+
+// Every stock row with its value, the total valuation and the low-stock count.
+class InventoryStatusScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit InventoryStatusScreen(QWidget* parent = nullptr) : PlaceholderScreen(QStringLiteral("Live Stock Status"), parent) {}
+    explicit InventoryStatusScreen(QWidget* parent = nullptr);
+
+    RegisterFrame* frame() const { return m_frame; }
+    void fetchInventory();
+
+private:
+    RegisterFrame* m_frame;
+    QLabel* m_total = nullptr;
+    QLabel* m_low = nullptr;
+    QWidget* m_summary = nullptr;
 };

@@ -1,9 +1,29 @@
 #pragma once
 
-#include "widgets/placeholder_screen.h"
+#include "services/database_handle.h"
+#include "services/inventory_service.h"
 
-class TransfersScreen : public PlaceholderScreen {
+#include <QWidget>
+
+class RegisterFrame;
+
+// What the transfer register knows without widgets.
+struct TransfersScreenState {
+    static Row rowOf(const InventoryService::TransferRecord& record);
+    static QStringList searchedTexts(const Row& row);
+    static Rows fetchTransfers(DatabaseHandle& db);
+};
+
+// The register of recorded godown transfers, newest first.
+class TransfersScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TransfersScreen(QWidget* parent = nullptr) : PlaceholderScreen(QStringLiteral("Godown Transfers"), parent) {}
+    explicit TransfersScreen(QWidget* parent = nullptr);
+
+    RegisterFrame* frame() const { return m_frame; }
+    void fetchTransfers();
+    void navigateToForm();
+
+private:
+    RegisterFrame* m_frame;
 };

@@ -1,0 +1,521 @@
+#include "services/inventory_service.h"
+
+#include "services/documents.h"
+#include "services/format.h"
+
+#include <QDebug>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace InventoryService {
+
+namespace {
+
+// A prepared statement that finalizes itself; reading rows straight from it
+// spares building a row map per line on the large loads.
+class Statement {
+public:
+    Statement(DatabaseHandle& db, const QByteArray& sql, const QVariantList& args = {}) : m_db(db.raw())
+    {
+        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_st, nullptr) != SQLITE_OK)
+            fail();
+        for (int i = 0; i < args.size(); ++i) {
+            const QVariant& v = args.at(i);
+            int rc = SQLITE_OK;
+            if (v.isNull())
+                rc = sqlite3_bind_null(m_st, i + 1);
+            else if (Format::isWholeNumber(v))
+                rc = sqlite3_bind_int64(m_st, i + 1, v.toLongLong());
+            else if (v.typeId() == QMetaType::Double)
+                rc = sqlite3_bind_double(m_st, i + 1, v.toDouble());
+            else {
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text(m_st, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+            if (rc != SQLITE_OK)
+                fail();
+        }
+    }
+    ~Statement() { sqlite3_finalize(m_st); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool next()
+    {
+        const int rc = sqlite3_step(m_st);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail();
+        return false;
+    }
+    bool isNull(int column) const { return sqlite3_column_type(m_st, column) == SQLITE_NULL; }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_st, column); }
+    QString text(int column) const
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, column));
+        return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_st, column)) : QString();
+    }
+    // As the lenient reader would: text that is no number, or null, is 0.
+    double number(int column) const
+    {
+        switch (sqlite3_column_type(m_st, column)) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(m_st, column);
+        case SQLITE_TEXT:
+            return Format::readNumber(text(column));
+        default:
+            return 0.0;
+        }
+    }
+
+private:
+    [[noreturn]] void fail() { throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db))); }
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_st = nullptr;
+};
+
+bool containsNeedle(const QString& text, const QString& needle)
+{
+    return text.toLower().contains(needle);
+}
+
+// yyyy-MM-dd at the start of the text: the only dates the ledger sorts on.
+bool isReadableDate(const QString& date)
+{
+    if (date.size() < 10)
+        return false;
+    for (int i = 0; i < 10; ++i) {
+        const QChar c = date.at(i);
+        if (i == 4 || i == 7) {
+            if (c != QLatin1Char('-'))
+                return false;
+        } else if (!c.isDigit()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QVariant orNull(const std::optional<qint64>& id)
+{
+    return id ? QVariant(*id) : QVariant();
+}
+
+} // namespace
+
+// ---- stock status ------------------------------------------------------
+
+bool isLowStock(const StockLine& line)
+{
+    return line.quantity <= kLowStockLevel;
+}
+
+double lineValue(const StockLine& line)
+{
+    return line.quantity * line.avgCost;
+}
+
+StockStatus summarizeStock(QVector<StockLine> lines)
+{
+    StockStatus status;
+    for (const StockLine& line : lines) {
+        status.totalValuation += lineValue(line);
+        if (isLowStock(line))
+            ++status.lowStockCount;
+    }
+    status.lines = std::move(lines);
+    return status;
+}
+
+StockStatus loadStockStatus(DatabaseHandle& db)
+{
+    Statement st(db, "SELECT i.product_id, i.quantity, i.avg_cost, p.name AS product_name, p.unit, "
+                     "c.name AS category_name FROM inventory i INNER JOIN products p ON i.product_id = p.id "
+                     "LEFT JOIN product_categories c ON p.category_id = c.id");
+    QVector<StockLine> lines;
+    while (st.next()) {
+        StockLine line;
+        line.productId = st.integer(0);
+        line.quantity = st.number(1);
+        line.avgCost = st.number(2);
+        line.productName = st.text(3);
+        line.unit = st.text(4);
+        line.categoryName = st.text(5);
+        lines.append(std::move(line));
+    }
+    return summarizeStock(std::move(lines));
+}
+
+bool matchesStockSearch(const StockLine& line, const QString& needle)
+{
+    if (needle.isEmpty())
+        return true;
+    return containsNeedle(line.productName, needle) || containsNeedle(line.categoryName, needle);
+}
+
+// ---- item ledger -------------------------------------------------------
+
+LedgerEntry documentEntry(const QString& type, const QString& date, const QString& invoiceNo, double quantity)
+{
+    LedgerEntry e;
+    e.date = date;
+    e.type = type;
+    e.ref = invoiceNo.isNull() ? QStringLiteral("TXN") : invoiceNo;
+    if (type == QLatin1String("Purchase") || type == QLatin1String("Sale_Return"))
+        e.inQty = quantity;
+    else if (type == QLatin1String("Sale") || type == QLatin1String("Purchase_Return"))
+        e.outQty = quantity;
+    return e;
+}
+
+QVector<LedgerEntry> runningLedger(QVector<LedgerEntry> entries)
+{
+    // Undated entries first, so one odd row never makes the whole ledger
+    // unreadable; the rest compare as text, as stored dates do.
+    std::stable_sort(entries.begin(), entries.end(), [](const LedgerEntry& a, const LedgerEntry& b) {
+        const bool da = isReadableDate(a.date);
+        const bool dbd = isReadableDate(b.date);
+        if (da != dbd)
+            return !da;
+        if (!da)
+            return false;
+        return a.date < b.date;
+    });
+    double balance = 0.0;
+    for (LedgerEntry& e : entries) {
+        balance += e.inQty - e.outQty;
+        e.runningStock = balance;
+    }
+    std::reverse(entries.begin(), entries.end());
+    return entries;
+}
+
+ItemLedger loadItemLedger(DatabaseHandle& db, qint64 productId)
+{
+    ItemLedger ledger;
+    {
+        Statement product(db, "SELECT unit FROM products WHERE id = ?", {productId});
+        if (product.next()) {
+            ledger.productFound = true;
+            ledger.unit = product.text(0);
+        }
+    }
+
+    QVector<LedgerEntry> gathered;
+    {
+        Statement lines(db,
+                        "SELECT ti.quantity, t.date, t.type, t.invoice_no AS ref FROM transaction_items ti "
+                        "LEFT JOIN transactions t ON ti.transaction_id = t.id WHERE ti.product_id = ? "
+                        "ORDER BY t.date ASC, t.id ASC",
+                        {productId});
+        while (lines.next()) {
+            if (lines.isNull(2))
+                throw DatabaseError(QStringLiteral("document line without a bill type"));
+            gathered.append(documentEntry(lines.text(2), lines.text(1), lines.text(3), lines.number(0)));
+        }
+    }
+
+    // Processing batches are another area's tables: a file without them has
+    // no production to show.
+    if (db.tableExists(QStringLiteral("processings"))) {
+        auto production = [&](const char* table, const QString& type, bool in) {
+            if (!db.tableExists(QString::fromLatin1(table)))
+                return;
+            const QByteArray sql = QByteArray("SELECT x.quantity, p.date, p.batch_no FROM ") + table +
+                                   " x LEFT JOIN processings p ON x.processing_id = p.id "
+                                   "WHERE x.product_id = ? AND p.status = 'Completed'";
+            Statement st(db, sql, {productId});
+            while (st.next()) {
+                LedgerEntry e;
+                e.date = st.text(1);
+                e.type = type;
+                e.ref = st.text(2);
+                (in ? e.inQty : e.outQty) = st.number(0);
+                gathered.append(std::move(e));
+            }
+        };
+        production("processing_outputs", QStringLiteral("Production Output"), true);
+        production("processing_inputs", QStringLiteral("Production Input"), false);
+    }
+
+    ledger.entries = runningLedger(std::move(gathered));
+    return ledger;
+}
+
+// ---- quantities --------------------------------------------------------
+
+QString quantityProblem(const QString& text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("Required");
+    if (!(Format::readNumber(text) > 0))
+        return QStringLiteral("Must be > 0");
+    return {};
+}
+
+// ---- godown transfers --------------------------------------------------
+
+QString checkTransfer(const TransferEntry& entry)
+{
+    const bool fromChosen = entry.fromGodownId && *entry.fromGodownId >= 1;
+    const bool toChosen = entry.toGodownId && *entry.toGodownId >= 1;
+    if (!fromChosen || !toChosen)
+        return QStringLiteral("Please select both From and To Godowns.");
+    if (*entry.fromGodownId == *entry.toGodownId)
+        return QStringLiteral("Source and Destination Godowns cannot be the same.");
+    if (entry.lines.isEmpty() || !entry.lines.first().productId)
+        return QStringLiteral("Please add at least one product to transfer.");
+    return {};
+}
+
+Outcome saveTransfer(DatabaseHandle& db, const TransferEntry& entry, qint64 tenantId, std::optional<qint64> userId,
+                     const QDateTime& now)
+{
+    for (const TransferLine& line : entry.lines) {
+        const QString problem = quantityProblem(line.quantityText);
+        if (!problem.isEmpty())
+            return Outcome::refused(problem);
+    }
+    const QString refusal = checkTransfer(entry);
+    if (!refusal.isEmpty())
+        return Outcome::refused(refusal);
+
+    const QString stamp = Format::isoTimestamp(now);
+    try {
+        return db.inTransaction([&](DatabaseHandle& tx) {
+            const qint64 transferId = tx.insertRow(QStringLiteral("stock_transfers"),
+                                                   Row{
+                                                       {QStringLiteral("tenant_id"), tenantId},
+                                                       {QStringLiteral("user_id"), orNull(userId)},
+                                                       {QStringLiteral("date"), stamp},
+                                                       {QStringLiteral("from_godown_id"), *entry.fromGodownId},
+                                                       {QStringLiteral("to_godown_id"), *entry.toGodownId},
+                                                   });
+            auto shift = [&](qint64 productId, qint64 godownId, double signedQty) {
+                const int changed = tx.updateSql(
+                    QStringLiteral("UPDATE inventory SET quantity = quantity + ?, last_updated = ? "
+                                   "WHERE product_id = ? AND branch_id = ? AND tenant_id = ?"),
+                    {signedQty, stamp, productId, godownId, tenantId});
+                if (changed == 0)
+                    tx.insertRow(QStringLiteral("inventory"), Row{
+                                                                  {QStringLiteral("tenant_id"), tenantId},
+                                                                  {QStringLiteral("branch_id"), godownId},
+                                                                  {QStringLiteral("product_id"), productId},
+                                                                  {QStringLiteral("quantity"), signedQty},
+                                                                  {QStringLiteral("avg_cost"), 0.0},
+                                                                  {QStringLiteral("last_updated"), stamp},
+                                                              });
+            };
+            for (int i = 0; i < entry.lines.size(); ++i) {
+                const TransferLine& line = entry.lines.at(i);
+                if (!line.productId)
+                    throw DatabaseError(QStringLiteral("Item %1 has no product").arg(i + 1));
+                const double q = Format::readNumber(line.quantityText);
+                if (!(q > 0))
+                    continue;
+                shift(*line.productId, *entry.fromGodownId, -q);
+                shift(*line.productId, *entry.toGodownId, q);
+                tx.insertRow(QStringLiteral("stock_transfer_items"), Row{
+                                                                         {QStringLiteral("transfer_id"), transferId},
+                                                                         {QStringLiteral("product_id"), *line.productId},
+                                                                         {QStringLiteral("qty"), q},
+                                                                     });
+            }
+            return Outcome::done(transferId);
+        });
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        qDebug().noquote() << QStringLiteral("Offline Transfer Save Error: ") + message;
+        return Outcome::failed(message);
+    }
+}
+
+Rows loadGodowns(DatabaseHandle& db)
+{
+    return db.querySql(QStringLiteral("SELECT id, name FROM godowns ORDER BY id ASC"));
+}
+
+Rows loadTransferProducts(DatabaseHandle& db)
+{
+    return db.querySql(QStringLiteral(
+        "SELECT p.id, p.name, p.unit, p.sale_price, IFNULL(SUM(i.quantity), 0) AS current_stock "
+        "FROM products p LEFT JOIN inventory i ON p.id = i.product_id WHERE p.is_active = 1 "
+        "GROUP BY p.id ORDER BY p.name ASC"));
+}
+
+QVector<TransferRecord> loadTransfers(DatabaseHandle& db)
+{
+    Statement st(db, "SELECT t.id, t.date, u.name, gf.name, gt.name, "
+                     "(SELECT COUNT(*) FROM stock_transfer_items x WHERE x.transfer_id = t.id), "
+                     "(SELECT TOTAL(x.qty) FROM stock_transfer_items x WHERE x.transfer_id = t.id) "
+                     "FROM stock_transfers t LEFT JOIN users u ON t.user_id = u.id "
+                     "LEFT JOIN godowns gf ON t.from_godown_id = gf.id "
+                     "LEFT JOIN godowns gt ON t.to_godown_id = gt.id ORDER BY t.id DESC");
+    QVector<TransferRecord> records;
+    while (st.next()) {
+        TransferRecord r;
+        r.id = st.integer(0);
+        r.date = st.text(1);
+        r.userName = st.text(2);
+        r.fromGodown = st.text(3);
+        r.toGodown = st.text(4);
+        r.itemCount = int(st.integer(5));
+        r.totalQty = st.number(6);
+        records.append(std::move(r));
+    }
+    return records;
+}
+
+bool matchesTransferSearch(const TransferRecord& record, const QString& needle)
+{
+    if (needle.isEmpty())
+        return true;
+    return containsNeedle(record.fromGodown, needle) || containsNeedle(record.toGodown, needle);
+}
+
+// ---- adjustments -------------------------------------------------------
+
+QString checkAdjustment(const AdjustmentEntry& entry)
+{
+    const QString problem = quantityProblem(entry.quantityText);
+    if (!problem.isEmpty())
+        return problem;
+    if (!entry.productId)
+        return QStringLiteral("Please select a product.");
+    return {};
+}
+
+Outcome saveAdjustment(DatabaseHandle& db, const AdjustmentEntry& entry, qint64 tenantId,
+                       std::optional<qint64> userId, const QDateTime& now)
+{
+    const QString refusal = checkAdjustment(entry);
+    if (!refusal.isEmpty())
+        return Outcome::refused(refusal);
+    const double q = Format::readNumber(entry.quantityText);
+    const bool subtract = entry.type == QLatin1String(kSubtract);
+    try {
+        return db.inTransaction([&](DatabaseHandle& tx) {
+            Documents::moveStock(tx, tenantId, *entry.productId, subtract ? -q : q, 0.0,
+                                 Documents::MissingStock::Insert);
+            const qint64 id = tx.insertRow(QStringLiteral("adjustments"),
+                                           Row{
+                                               {QStringLiteral("tenant_id"), tenantId},
+                                               {QStringLiteral("product_id"), *entry.productId},
+                                               {QStringLiteral("user_id"), orNull(userId)},
+                                               {QStringLiteral("type"), entry.type},
+                                               {QStringLiteral("qty"), q},
+                                               {QStringLiteral("date"), Format::isoTimestamp(now)},
+                                           });
+            return Outcome::done(id);
+        });
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        qDebug().noquote() << QStringLiteral("Offline Adjustment Save Error: ") + message;
+        return Outcome::failed(message);
+    }
+}
+
+Rows loadAdjustments(DatabaseHandle& db)
+{
+    return db.querySql(QStringLiteral(
+        "SELECT a.id, a.type, a.qty, a.date, p.name AS product_name, p.unit, u.name AS user_name "
+        "FROM adjustments a LEFT JOIN products p ON a.product_id = p.id LEFT JOIN users u ON a.user_id = u.id "
+        "ORDER BY a.id DESC"));
+}
+
+bool matchesAdjustmentSearch(const Row& line, const QString& needle)
+{
+    if (needle.isEmpty())
+        return true;
+    return containsNeedle(line.value(QStringLiteral("product_name")).toString(), needle) ||
+           containsNeedle(line.value(QStringLiteral("user_name")).toString(), needle);
+}
+
+// ---- product batches ---------------------------------------------------
+
+Expiry expiryOf(const QVariant& expiryDate, const QDateTime& now)
+{
+    const Expiry good{std::nullopt, QStringLiteral("Good")};
+    if (!expiryDate.isValid() || expiryDate.isNull() || expiryDate.typeId() != QMetaType::QString)
+        return good;
+    const QString text = expiryDate.toString();
+    if (text.isEmpty())
+        return good;
+    QDateTime at;
+    const QDate day = QDate::fromString(text, Qt::ISODate);
+    if (day.isValid())
+        at = day.startOfDay();
+    else
+        at = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!at.isValid())
+        return good;
+    // Whole days of 24 hours, truncated toward zero either way.
+    const qint64 days = now.msecsTo(at) / (24LL * 60 * 60 * 1000);
+    if (days < 0)
+        return {days, QStringLiteral("Expired")};
+    if (days <= kExpiringSoonDays)
+        return {days, QStringLiteral("Expiring Soon")};
+    return {days, QStringLiteral("Good")};
+}
+
+QString checkBatch(const BatchEntry& entry)
+{
+    if (entry.batchNumber.isEmpty() || entry.quantityText.isEmpty())
+        return QStringLiteral("Required");
+    if (!entry.productId)
+        return QStringLiteral("Please select a product");
+    return {};
+}
+
+Outcome saveBatch(DatabaseHandle& db, const BatchEntry& entry, qint64 tenantId)
+{
+    const QString refusal = checkBatch(entry);
+    if (!refusal.isEmpty())
+        return Outcome::refused(refusal);
+    auto day = [](const std::optional<QDate>& d) { return d ? QVariant(Format::businessDate(*d)) : QVariant(); };
+    try {
+        const qint64 id = db.insertRow(QStringLiteral("product_batches"),
+                                       Row{
+                                           {QStringLiteral("tenant_id"), tenantId},
+                                           {QStringLiteral("product_id"), *entry.productId},
+                                           {QStringLiteral("batch_number"), entry.batchNumber.trimmed()},
+                                           {QStringLiteral("current_stock"), Format::readNumber(entry.quantityText)},
+                                           {QStringLiteral("mfg_date"), day(entry.mfgDate)},
+                                           {QStringLiteral("expiry_date"), day(entry.expiryDate)},
+                                       });
+        return Outcome::done(id);
+    } catch (const std::exception& e) {
+        return Outcome::failed(QString::fromUtf8(e.what()));
+    }
+}
+
+Rows loadBatches(DatabaseHandle& db, const QDateTime& now)
+{
+    Rows rows = db.querySql(QStringLiteral(
+        "SELECT b.*, p.name AS product_name, p.unit AS unit FROM product_batches b "
+        "LEFT JOIN products p ON p.id = b.product_id ORDER BY b.id DESC"));
+    for (Row& row : rows) {
+        if (Format::isBlank(row.value(QStringLiteral("product_name"))))
+            row.insert(QStringLiteral("product_name"), QStringLiteral("Unknown"));
+        if (Format::isBlank(row.value(QStringLiteral("unit"))))
+            row.insert(QStringLiteral("unit"), QStringLiteral("Qty"));
+        const Expiry e = expiryOf(row.value(QStringLiteral("expiry_date")), now);
+        row.insert(QStringLiteral("days_to_expiry"), e.days ? QVariant(*e.days) : QVariant());
+        row.insert(QStringLiteral("expiry_status"), e.status);
+    }
+    return rows;
+}
+
+bool matchesBatchSearch(const Row& row, const QString& needle)
+{
+    if (needle.isEmpty())
+        return true;
+    return containsNeedle(row.value(QStringLiteral("product_name")).toString(), needle) ||
+           containsNeedle(row.value(QStringLiteral("batch_number")).toString(), needle);
+}
+
+} // namespace InventoryService

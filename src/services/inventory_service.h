@@ -1,0 +1,175 @@
+#pragma once
+
+#include "services/database_handle.h"
+#include "services/outcome.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+// Stock status, the item ledger, godown transfers, hand adjustments and
+// product batches. Plain functions on a DatabaseHandle: screens run them on
+// the database thread, tests call them directly.
+namespace InventoryService {
+
+// A line is low when its quantity is at most this, whatever the product's
+// own minimum.
+inline constexpr double kLowStockLevel = 5.0;
+
+// ---- stock status ------------------------------------------------------
+
+// One inventory row with its product. Absent texts are null QStrings; an
+// absent quantity or cost reads 0.
+struct StockLine {
+    qint64 productId = 0;
+    double quantity = 0;
+    double avgCost = 0;
+    QString productName;
+    QString unit;
+    QString categoryName;
+};
+
+struct StockStatus {
+    QVector<StockLine> lines;
+    double totalValuation = 0;
+    int lowStockCount = 0;
+};
+
+// Every inventory row whose product exists, one line per row (not summed),
+// in the order the database gives them, with the two summary figures.
+StockStatus loadStockStatus(DatabaseHandle& db);
+// The summary figures over lines already read.
+StockStatus summarizeStock(QVector<StockLine> lines);
+bool isLowStock(const StockLine& line);
+double lineValue(const StockLine& line);
+// needle is lower case; an empty needle passes every line.
+bool matchesStockSearch(const StockLine& line, const QString& needle);
+
+// ---- item ledger -------------------------------------------------------
+
+struct LedgerEntry {
+    QString date; // null when the source had none
+    QString type;
+    QString ref;
+    double inQty = 0;
+    double outQty = 0;
+    double runningStock = 0;
+};
+
+struct ItemLedger {
+    bool productFound = false;
+    QString unit;
+    QVector<LedgerEntry> entries; // newest first
+};
+
+// Document lines (purchases and sale returns in, sales and purchase returns
+// out) and completed processing batches of one product. Throws DatabaseError
+// on a failed read or a document line whose bill is gone.
+ItemLedger loadItemLedger(DatabaseHandle& db, qint64 productId);
+// Sorts the gathered entries oldest first (undated ones before the dated,
+// equal dates keeping their order), walks the balance from 0 and returns
+// them newest first.
+QVector<LedgerEntry> runningLedger(QVector<LedgerEntry> gathered);
+// The in/out split of a document line by its bill's type.
+LedgerEntry documentEntry(const QString& type, const QString& date, const QString& invoiceNo, double quantity);
+
+// ---- quantities --------------------------------------------------------
+
+// The form's check of a quantity entry: "Required", "Must be > 0" or empty.
+QString quantityProblem(const QString& text);
+
+// ---- godown transfers --------------------------------------------------
+
+struct TransferLine {
+    std::optional<qint64> productId;
+    QString quantityText;
+};
+
+struct TransferEntry {
+    std::optional<qint64> fromGodownId;
+    std::optional<qint64> toGodownId;
+    QVector<TransferLine> lines;
+};
+
+// The form's checks after the quantity fields: the notice to show, or empty.
+QString checkTransfer(const TransferEntry& entry);
+// Moves every line out of the source godown's row and into the destination's
+// (rows keyed by product, godown and tenant, inserted when absent) and
+// records the transfer, all in one transaction. A later line without a
+// product fails the whole transfer.
+Outcome saveTransfer(DatabaseHandle& db, const TransferEntry& entry, qint64 tenantId, std::optional<qint64> userId,
+                     const QDateTime& now);
+
+// Godowns in id order ({id, name}) and active products with their summed
+// stock over every row ({id, name, unit, sale_price, current_stock}).
+Rows loadGodowns(DatabaseHandle& db);
+Rows loadTransferProducts(DatabaseHandle& db);
+
+struct TransferRecord {
+    qint64 id = 0;
+    QString date;
+    QString userName;   // null when unknown
+    QString fromGodown; // null when the godown is gone
+    QString toGodown;
+    int itemCount = 0;
+    double totalQty = 0;
+};
+
+// Recorded transfers, newest first.
+QVector<TransferRecord> loadTransfers(DatabaseHandle& db);
+bool matchesTransferSearch(const TransferRecord& record, const QString& needle);
+
+// ---- adjustments -------------------------------------------------------
+
+inline constexpr const char* kAdd = "Add";
+inline constexpr const char* kSubtract = "Subtract";
+
+struct AdjustmentEntry {
+    std::optional<qint64> productId;
+    QString type = QString::fromLatin1(kAdd);
+    QString quantityText;
+};
+
+// The quantity's problem, else "Please select a product." without one.
+QString checkAdjustment(const AdjustmentEntry& entry);
+// Adds to (or for "Subtract" takes from) the product's main stock row,
+// inserting it when absent, and writes the log line, in one transaction.
+Outcome saveAdjustment(DatabaseHandle& db, const AdjustmentEntry& entry, qint64 tenantId,
+                       std::optional<qint64> userId, const QDateTime& now);
+// Log lines newest first: id, type, qty, date, product_name, unit, user_name.
+Rows loadAdjustments(DatabaseHandle& db);
+bool matchesAdjustmentSearch(const Row& line, const QString& needle);
+
+// ---- product batches ---------------------------------------------------
+
+inline constexpr int kExpiringSoonDays = 30;
+
+struct Expiry {
+    std::optional<qint64> days; // whole days of 24 hours to the expiry, truncated
+    QString status;             // "Expired", "Expiring Soon" or "Good"
+};
+
+// The expiry figures of a batch's expiry_date value at `now`.
+Expiry expiryOf(const QVariant& expiryDate, const QDateTime& now);
+
+struct BatchEntry {
+    std::optional<qint64> productId;
+    QString batchNumber;
+    QString quantityText;
+    std::optional<QDate> mfgDate;
+    std::optional<QDate> expiryDate;
+};
+
+// "Required" for an empty batch number or quantity (spaces pass), else
+// "Please select a product" without a product, else empty.
+QString checkBatch(const BatchEntry& entry);
+Outcome saveBatch(DatabaseHandle& db, const BatchEntry& entry, qint64 tenantId);
+// Batch rows newest first, each with product_name ("Unknown"), unit ("Qty"),
+// days_to_expiry (null or integer) and expiry_status.
+Rows loadBatches(DatabaseHandle& db, const QDateTime& now);
+bool matchesBatchSearch(const Row& row, const QString& needle);
+
+} // namespace InventoryService

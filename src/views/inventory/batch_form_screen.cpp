@@ -1,0 +1,180 @@
+#include "views/inventory/batch_form_screen.h"
+
+#include "app/theme.h"
+#include "services/api_service.h"
+#include "services/async.h"
+#include "services/format.h"
+#include "services/local_db_service.h"
+#include "services/preferences.h"
+#include "widgets/catalogue_widgets.h"
+#include "widgets/form_frame.h"
+#include "widgets/notice.h"
+#include "widgets/overlay_host.h"
+#include "widgets/searchable_list_modal.h"
+
+#include <QCalendarWidget>
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+BatchFormScreen::BatchFormScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("batchFormScreen"));
+    m_frame = FormFrame::fill(this, QStringLiteral("Add New Batch"), 800);
+
+    QVBoxLayout* col = nullptr;
+    QFrame* card = CatalogueWidgets::formCard(QString(), &col);
+    m_product = m_frame->pickBox(QStringLiteral("product"), QStringLiteral("Select Agri-Product *"),
+                                 QStringLiteral("Tap to search product"), [this] { openProductSearch(); },
+                                 QStringLiteral("inventory_2"));
+    col->addWidget(m_product);
+
+    FormField* number = m_frame->lineEdit(QStringLiteral("batchNumberController"),
+                                          QStringLiteral("Batch / Lot Number *"), QStringLiteral("sell"));
+    FormField* qty = m_frame->lineEdit(QStringLiteral("quantityController"), QStringLiteral("Received Quantity *"),
+                                       QStringLiteral("layers"));
+    qty->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(16);
+    line->addWidget(number, 2, Qt::AlignTop);
+    line->addWidget(qty, 1, Qt::AlignTop);
+    col->addLayout(line);
+    connect(number->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_state.batchNumber = t; });
+    connect(qty->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_state.quantity = t; });
+    auto required = [](const QString& text) { return text.isEmpty() ? QStringLiteral("Required") : QString(); };
+    m_frame->addCheck(number, [this, required] { return required(m_state.batchNumber); });
+    m_frame->addCheck(qty, [this, required] { return required(m_state.quantity); });
+
+    auto* heading = new QLabel(QStringLiteral("Date Tracking"));
+    QFont f = heading->font();
+    f.setBold(true);
+    f.setPixelSize(15);
+    heading->setFont(f);
+    col->addWidget(heading);
+    FormField* mfg = m_frame->pickBox(QStringLiteral("mfgDate"), QStringLiteral("Mfg Date"), QStringLiteral("Select Date"),
+                                      [this] { selectDate(DateField::Mfg); }, QStringLiteral("calendar_today"));
+    FormField* expiry = m_frame->pickBox(QStringLiteral("expiryDate"), QStringLiteral("Expiry Date"),
+                                         QStringLiteral("Select Date"), [this] { selectDate(DateField::Expiry); },
+                                         QStringLiteral("event"));
+    m_mfg = FormFrame::pickBoxOf(mfg);
+    m_expiry = FormFrame::pickBoxOf(expiry);
+    auto* dates = new QHBoxLayout;
+    dates->setSpacing(16);
+    dates->addWidget(mfg, 1);
+    dates->addWidget(expiry, 1);
+    col->addLayout(dates);
+    m_frame->addWidget(card);
+
+    m_frame->addButtonRight(m_frame->saveButton(QStringLiteral("SAVE BATCH ENTRY"), [this] { saveBatch(); }, 250, 48));
+    m_frame->column()->addStretch();
+    fetchDependencies();
+}
+
+void BatchFormScreen::fetchDependencies()
+{
+    whenFinished(this, ApiService().getApi(QStringLiteral("products")), [this](QFuture<QVariantMap> f) {
+        try {
+            const QVariantMap answer = f.result();
+            if (isOk(answer))
+                m_state.products =
+                    ApiService::parseSafeList(answer.value(QStringLiteral("data")), QStringLiteral("products"));
+        } catch (const std::exception& e) {
+            qDebug().noquote() << QStringLiteral("Error: ") + QString::fromUtf8(e.what());
+        }
+        m_frame->setLoading(false);
+    });
+}
+
+void BatchFormScreen::openProductSearch()
+{
+    SearchableListModal::Options options;
+    options.title = QStringLiteral("Select Product");
+    options.items = m_state.products;
+    options.isDesktop = SearchableListModal::isDesktopFor(this);
+    options.subtitleBuilder = [](const Row& item) -> std::optional<QString> {
+        const QString type = item.value(QStringLiteral("product_type")).toString();
+        return type.isEmpty() ? std::nullopt : std::optional<QString>(type);
+    };
+    options.onSelected = [this](const QVariant& id, const QString& name, const Row&) {
+        chooseProduct(idFromText(id), name);
+    };
+    SearchableListModal::show(this, options);
+}
+
+void BatchFormScreen::chooseProduct(std::optional<qint64> id, const QString& name)
+{
+    m_state.productId = id;
+    m_state.productName = name;
+    FormFrame::pickBoxOf(m_product)->setValue(name);
+}
+
+void BatchFormScreen::selectDate(DateField which)
+{
+    auto* host = new OverlayHost(this, {});
+    auto* lay = new QVBoxLayout(host->panel());
+    auto* calendar = new QCalendarWidget;
+    calendar->setObjectName(QStringLiteral("datePicker"));
+    calendar->setMinimumDate(QDate(2020, 1, 1));
+    calendar->setMaximumDate(QDate(2035, 1, 1));
+    calendar->setSelectedDate(QDate::currentDate());
+    calendar->setGridVisible(false);
+    lay->addWidget(calendar);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    auto* ok = new QPushButton(QStringLiteral("OK"));
+    ok->setObjectName(QStringLiteral("ok"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    lay->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, host, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, host, &QDialog::accept);
+    connect(calendar, &QCalendarWidget::activated, host, &QDialog::accept);
+    connect(host, &QDialog::accepted, this, [this, which, calendar] { setDate(which, calendar->selectedDate()); });
+    host->open();
+}
+
+void BatchFormScreen::setDate(DateField which, const QDate& date)
+{
+    if (!date.isValid())
+        return;
+    if (which == DateField::Mfg) {
+        m_state.mfgDate = date;
+        m_mfg->setValue(Format::dayMonthYear(date));
+    } else {
+        m_state.expiryDate = date;
+        m_expiry->setValue(Format::dayMonthYear(date));
+        QPalette pal = m_expiry->palette();
+        pal.setColor(QPalette::ButtonText, Brand::red);
+        m_expiry->setPalette(pal);
+    }
+}
+
+void BatchFormScreen::saveBatch()
+{
+    if (m_frame->isSaving())
+        return;
+    if (!m_frame->validate())
+        return;
+    if (!m_state.productId) {
+        Notice::show(this, QStringLiteral("Please select a product"));
+        return;
+    }
+    if (!m_frame->beginSave())
+        return;
+    const InventoryService::BatchEntry entry = m_state.entry();
+    const qint64 tenant = Preferences::currentTenantId();
+    m_frame->finishSave(LocalDatabaseService::instance().run([entry, tenant](DatabaseHandle& db) {
+                            Outcome o = InventoryService::saveBatch(db, entry, tenant);
+                            if (o.isFailed())
+                                o.message = QStringLiteral("Error: ") + o.message;
+                            return o;
+                        }),
+                        QStringLiteral("Batch saved successfully"));
+}

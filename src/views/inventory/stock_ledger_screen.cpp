@@ -1,0 +1,141 @@
+#include "views/inventory/stock_ledger_screen.h"
+
+#include "app/theme.h"
+#include "services/format.h"
+#include "widgets/catalogue_widgets.h"
+#include "widgets/custom_app_bar.h"
+#include "widgets/icons.h"
+#include "widgets/register_frame.h"
+#include "widgets/responsive_layout.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <mutex>
+
+using InventoryService::LedgerEntry;
+
+Row StockLedgerScreenState::rowOf(const LedgerEntry& e)
+{
+    return Row{
+        {QStringLiteral("date"), e.date.isNull() ? QVariant() : QVariant(e.date)},
+        {QStringLiteral("type"), e.type},
+        {QStringLiteral("ref"), e.ref},
+        {QStringLiteral("in_qty"), e.inQty},
+        {QStringLiteral("out_qty"), e.outQty},
+        {QStringLiteral("running_stock"), e.runningStock},
+    };
+}
+
+QString StockLedgerScreenState::inText(double inQty)
+{
+    return inQty > 0 ? QStringLiteral("+") + Format::plain(inQty) : QStringLiteral("-");
+}
+
+QString StockLedgerScreenState::outText(double outQty)
+{
+    return outQty > 0 ? QStringLiteral("-") + Format::plain(outQty) : QStringLiteral("-");
+}
+
+StockLedgerScreen::StockLedgerScreen(qint64 productId, const QString& productName, QWidget* parent)
+    : QWidget(parent), m_productId(productId), m_productName(productName)
+{
+    setObjectName(QStringLiteral("stockLedgerScreen"));
+    m_frame = new RegisterFrame;
+
+    QVBoxLayout* col = nullptr;
+    QFrame* heading = CatalogueWidgets::formCard(QString(), &col);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(14);
+    auto* icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(QStringLiteral("analytics"), Brand::green, 36));
+    line->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    auto* name = new QLabel(productName);
+    name->setObjectName(QStringLiteral("productName"));
+    QFont big = name->font();
+    big.setPixelSize(22);
+    big.setBold(true);
+    name->setFont(big);
+    m_unit = new QLabel(QStringLiteral("Tracking Unit: "));
+    m_unit->setObjectName(QStringLiteral("trackingUnit"));
+    m_unit->setForegroundRole(QPalette::PlaceholderText);
+    texts->addWidget(name);
+    texts->addWidget(m_unit);
+    line->addLayout(texts, 1);
+    col->addLayout(line);
+
+    m_frame->setSummary(heading);
+    m_frame->setEmptyText(QStringLiteral("No transactions recorded."), QStringLiteral("history"));
+    m_frame->setColumns(
+        {{QStringLiteral("Date / Ref")}, {QStringLiteral("In"), true}, {QStringLiteral("Out"), true},
+         {QStringLiteral("Balance"), true}},
+        [](const Row& row, int column) -> RegisterCell {
+            switch (column) {
+            case 0:
+                return RegisterCell::twoLines(row.value(QStringLiteral("date")).toString(),
+                                              row.value(QStringLiteral("type")).toString() + QStringLiteral(" • ") +
+                                                  row.value(QStringLiteral("ref")).toString(),
+                                              Theme::mutedText());
+            case 1: {
+                const double q = row.value(QStringLiteral("in_qty")).toDouble();
+                RegisterCell cell = q > 0 ? RegisterCell::plain(StockLedgerScreenState::inText(q))
+                                          : RegisterCell::mutedText(QStringLiteral("-"));
+                if (q > 0)
+                    cell.color = Brand::emerald;
+                return cell;
+            }
+            case 2: {
+                const double q = row.value(QStringLiteral("out_qty")).toDouble();
+                RegisterCell cell = q > 0 ? RegisterCell::plain(StockLedgerScreenState::outText(q))
+                                          : RegisterCell::mutedText(QStringLiteral("-"));
+                if (q > 0)
+                    cell.color = Brand::red;
+                return cell;
+            }
+            default: {
+                RegisterCell cell = RegisterCell::strong(Format::plain(row.value(QStringLiteral("running_stock")).toDouble()));
+                cell.color = Brand::green;
+                return cell;
+            }
+            }
+        });
+
+    struct Pending {
+        std::mutex lock;
+        std::optional<QString> unit;
+    };
+    auto pending = std::make_shared<Pending>();
+    m_frame->setLoader(RegisterFrame::databaseLoader([pending, id = m_productId](DatabaseHandle& db) {
+                           const InventoryService::ItemLedger ledger = InventoryService::loadItemLedger(db, id);
+                           Rows rows;
+                           rows.reserve(ledger.entries.size());
+                           for (const LedgerEntry& e : ledger.entries)
+                               rows.append(StockLedgerScreenState::rowOf(e));
+                           std::lock_guard guard(pending->lock);
+                           pending->unit = ledger.unit;
+                           return rows;
+                       }),
+                       QStringLiteral("Error fetching offline ledger: "));
+    connect(m_frame, &RegisterFrame::loadFinished, this, [this, pending] {
+        std::lock_guard guard(pending->lock);
+        if (pending->unit)
+            m_unit->setText(QStringLiteral("Tracking Unit: ") + *pending->unit);
+        pending->unit.reset();
+    });
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(new ResponsiveLayout(CatalogueWidgets::centred(m_frame, 900), QStringLiteral("Inventory"),
+                                        new CustomAppBar(QStringLiteral("Item Ledger"), productName, false), nullptr,
+                                        this));
+    fetchLedger();
+}
+
+void StockLedgerScreen::fetchLedger()
+{
+    m_frame->reload();
+}

@@ -1,0 +1,633 @@
+#include "services/format.h"
+#include "services/inventory_service.h"
+#include "support/test_env.h"
+
+#include <QtTest>
+
+using namespace InventoryService;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 1), QTime(10, 0));
+
+double stockOf(TestEnv& env, qint64 product, qint64 branch)
+{
+    const Rows rows = env.query("SELECT quantity FROM inventory WHERE product_id = ? AND branch_id = ?",
+                                {product, branch});
+    return rows.isEmpty() ? qQNaN() : rows.first().value("quantity").toDouble();
+}
+
+int stockRows(TestEnv& env, qint64 product)
+{
+    return env.query("SELECT COUNT(*) AS n FROM inventory WHERE product_id = ?", {product})
+        .first()
+        .value("n")
+        .toInt();
+}
+
+// Rice (category Grains, Kg) with a main stock row of 40 at 25 a Kg; dal
+// without a category or stock row; two godowns; one user.
+struct Store {
+    TestEnv env;
+    qint64 rice = 0;
+    qint64 dal = 0;
+    qint64 north = 0;
+    qint64 south = 0;
+    qint64 asha = 0;
+
+    Store()
+    {
+        const qint64 grains = env.insert("product_categories", Row{{"name", "Grains"}});
+        rice = env.insert("products", Row{{"name", "Basmati Rice"}, {"unit", "Kg"}, {"category_id", grains}});
+        dal = env.insert("products", Row{{"name", "Toor Dal"}, {"unit", "Kg"}});
+        env.insert("inventory",
+                   Row{{"tenant_id", 1}, {"branch_id", 0}, {"product_id", rice}, {"quantity", 40.0}, {"avg_cost", 25.0}});
+        north = env.insert("godowns", Row{{"name", "North Yard"}});
+        south = env.insert("godowns", Row{{"name", "South Shed"}});
+        asha = env.insert("users", Row{{"name", "Asha"}});
+    }
+
+    Outcome transfer(const TransferEntry& e)
+    {
+        return env.db([&](DatabaseHandle& db) { return saveTransfer(db, e, 1, asha, kNow); });
+    }
+    Outcome adjust(const AdjustmentEntry& e, std::optional<qint64> user)
+    {
+        return env.db([&](DatabaseHandle& db) { return saveAdjustment(db, e, 1, user, kNow); });
+    }
+    StockStatus status()
+    {
+        return env.db([](DatabaseHandle& db) { return loadStockStatus(db); });
+    }
+};
+
+StockLine line(double quantity, double cost)
+{
+    StockLine l;
+    l.quantity = quantity;
+    l.avgCost = cost;
+    return l;
+}
+
+} // namespace
+
+class TestInventoryService : public QObject {
+    Q_OBJECT
+
+private slots:
+    // ---- stock status
+    void lowStockAndValue_data();
+    void lowStockAndValue();
+    void stockStatusReadsEveryRowOfExistingProducts();
+    void stockSearch_data();
+    void stockSearch();
+
+    // ---- item ledger
+    void documentDirection_data();
+    void documentDirection();
+    void ledgerRunsBalanceNewestFirst();
+    void ledgerPutsUndatedEntriesFirst();
+    void ledgerCountsCompletedProcessingOnly();
+    void ledgerOfProductWithoutMovements();
+
+    // ---- quantities and transfer checks
+    void quantityCheck_data();
+    void quantityCheck();
+    void transferChecks_data();
+    void transferChecks();
+
+    // ---- transfers
+    void transferMovesGodownRows();
+    void transferLaterLineWithoutProductChangesNothing();
+    void transferRegisterListsNewestFirst();
+
+    // ---- adjustments
+    void adjustmentMovesMainRow_data();
+    void adjustmentMovesMainRow();
+    void adjustmentChecks_data();
+    void adjustmentChecks();
+    void adjustmentLogNamesUser();
+    void failedLogWriteLeavesStockUntouched();
+
+    // ---- batches
+    void expiry_data();
+    void expiry();
+    void batchChecks_data();
+    void batchChecks();
+    void batchSaveAndRegister();
+};
+
+// ---- stock status ------------------------------------------------------
+
+void TestInventoryService::lowStockAndValue_data()
+{
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<double>("cost");
+    QTest::addColumn<bool>("low");
+    QTest::addColumn<double>("value");
+    QTest::newRow("exactly five is low") << 5.0 << 10.0 << true << 50.0;
+    QTest::newRow("just above five") << 5.01 << 100.0 << false << 501.0;
+    QTest::newRow("zero") << 0.0 << 10.0 << true << 0.0;
+    QTest::newRow("negative lowers the value") << -2.0 << 10.0 << true << -20.0;
+    QTest::newRow("no cost") << 12.0 << 0.0 << false << 0.0;
+}
+
+void TestInventoryService::lowStockAndValue()
+{
+    QFETCH(double, quantity);
+    QFETCH(double, cost);
+    QFETCH(bool, low);
+    QFETCH(double, value);
+    const StockLine l = line(quantity, cost);
+    QCOMPARE(isLowStock(l), low);
+    QCOMPARE(lineValue(l), value);
+}
+
+void TestInventoryService::stockStatusReadsEveryRowOfExistingProducts()
+{
+    Store s;
+    // A godown row, a row without a cost, and a row whose product is gone.
+    s.env.insert("inventory", Row{{"tenant_id", 1}, {"branch_id", s.north}, {"product_id", s.rice}, {"quantity", 3.0},
+                                  {"avg_cost", 25.0}});
+    s.env.insert("inventory", Row{{"tenant_id", 2}, {"branch_id", 0}, {"product_id", s.dal}, {"quantity", 8.0},
+                                  {"avg_cost", QVariant()}});
+    s.env.insert("inventory", Row{{"tenant_id", 1}, {"branch_id", 0}, {"product_id", 9999}, {"quantity", 1.0},
+                                  {"avg_cost", 1000.0}});
+
+    const StockStatus st = s.status();
+    QCOMPARE(st.lines.size(), 3);
+    QCOMPARE(st.totalValuation, 40 * 25.0 + 3 * 25.0);
+    QCOMPARE(st.lowStockCount, 1);
+
+    const StockLine& dal = st.lines.at(2);
+    QCOMPARE(dal.productName, QString("Toor Dal"));
+    QCOMPARE(dal.unit, QString("Kg"));
+    QVERIFY(dal.categoryName.isNull()); // shown as "Uncategorized"
+    QCOMPARE(dal.avgCost, 0.0);
+    QCOMPARE(st.lines.at(0).categoryName, QString("Grains"));
+
+    QCOMPARE(summarizeStock({}).totalValuation, 0.0);
+    QCOMPARE(summarizeStock({}).lowStockCount, 0);
+}
+
+void TestInventoryService::stockSearch_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("name any case") << "Basmati RICE" << "Grains" << "rice" << true;
+    QTest::newRow("category") << "Sona Masoori" << "Rice Varieties" << "rice" << true;
+    QTest::newRow("no category never matches through it") << "Dal" << QString() << "rice" << false;
+    QTest::newRow("empty needle passes") << QString() << QString() << "" << true;
+    QTest::newRow("no match") << "Sugar" << "Sweet" << "rice" << false;
+}
+
+void TestInventoryService::stockSearch()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, category);
+    QFETCH(QString, needle);
+    QFETCH(bool, matches);
+    StockLine l;
+    l.productName = name;
+    l.categoryName = category;
+    QCOMPARE(matchesStockSearch(l, needle), matches);
+}
+
+// ---- item ledger -------------------------------------------------------
+
+void TestInventoryService::documentDirection_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<double>("in");
+    QTest::addColumn<double>("out");
+    QTest::newRow("Purchase") << "Purchase" << 4.0 << 0.0;
+    QTest::newRow("Sale_Return") << "Sale_Return" << 4.0 << 0.0;
+    QTest::newRow("Sale") << "Sale" << 0.0 << 4.0;
+    QTest::newRow("Purchase_Return") << "Purchase_Return" << 0.0 << 4.0;
+    QTest::newRow("other") << "Quotation" << 0.0 << 0.0;
+}
+
+void TestInventoryService::documentDirection()
+{
+    QFETCH(QString, type);
+    QFETCH(double, in);
+    QFETCH(double, out);
+    const LedgerEntry e = documentEntry(type, "2024-04-01", QString(), 4.0);
+    QCOMPARE(e.inQty, in);
+    QCOMPARE(e.outQty, out);
+    QCOMPARE(e.ref, QString("TXN"));
+    QCOMPARE(e.type, type);
+}
+
+void TestInventoryService::ledgerRunsBalanceNewestFirst()
+{
+    Store s;
+    auto bill = [&](const char* type, const char* date, const QVariant& no, double qty) {
+        const qint64 t = s.env.insert("transactions", Row{{"type", type}, {"date", date}, {"invoice_no", no}});
+        s.env.insert("transaction_items", Row{{"transaction_id", t}, {"product_id", s.rice}, {"quantity", qty}});
+    };
+    bill("Sale", "2024-04-05", "INV-9", 3.0);
+    bill("Purchase", "2024-04-01", "PUR-1", 10.0);
+    bill("Sale_Return", "2024-04-03", QVariant(), 1.0);
+    bill("Purchase_Return", "2024-04-06", "DN-1", -2.0); // negative line: moves by in - out
+    const ItemLedger l = s.env.db([&](DatabaseHandle& db) { return loadItemLedger(db, s.rice); });
+    QVERIFY(l.productFound);
+    QCOMPARE(l.unit, QString("Kg"));
+    QCOMPARE(l.entries.size(), 4);
+    QCOMPARE(l.entries.at(0).type, QString("Purchase_Return"));
+    QCOMPARE(l.entries.at(0).runningStock, 10.0);
+    QCOMPARE(l.entries.at(1).ref, QString("INV-9"));
+    QCOMPARE(l.entries.at(1).runningStock, 8.0);
+    QCOMPARE(l.entries.at(2).ref, QString("TXN"));
+    QCOMPARE(l.entries.at(2).inQty, 1.0);
+    QCOMPARE(l.entries.at(2).runningStock, 11.0);
+    QCOMPARE(l.entries.at(3).runningStock, 10.0);
+}
+
+void TestInventoryService::ledgerPutsUndatedEntriesFirst()
+{
+    LedgerEntry dated = documentEntry("Purchase", "2024-04-01", "P", 10);
+    LedgerEntry noDate = documentEntry("Sale", QString(), "S1", 2);
+    LedgerEntry badDate = documentEntry("Sale", "soon", "S2", 1);
+    const QVector<LedgerEntry> out = runningLedger({dated, noDate, badDate});
+    QCOMPARE(out.size(), 3);
+    // Oldest first: the two undated in their gathered order, then the dated.
+    QCOMPARE(out.at(2).ref, QString("S1"));
+    QCOMPARE(out.at(2).runningStock, -2.0);
+    QCOMPARE(out.at(1).ref, QString("S2"));
+    QCOMPARE(out.at(1).runningStock, -3.0);
+    QCOMPARE(out.at(0).ref, QString("P"));
+    QCOMPARE(out.at(0).runningStock, 7.0);
+}
+
+void TestInventoryService::ledgerCountsCompletedProcessingOnly()
+{
+    Store s;
+    // Processing tables belong to another area; a test file made as they are read.
+    s.env.exec("CREATE TABLE IF NOT EXISTS processings (id INTEGER PRIMARY KEY, date TEXT, batch_no TEXT, status TEXT)");
+    s.env.exec("CREATE TABLE IF NOT EXISTS processing_inputs (id INTEGER PRIMARY KEY, processing_id INTEGER, "
+               "product_id INTEGER, quantity REAL)");
+    s.env.exec("CREATE TABLE IF NOT EXISTS processing_outputs (id INTEGER PRIMARY KEY, processing_id INTEGER, "
+               "product_id INTEGER, quantity REAL)");
+    const qint64 t = s.env.insert("transactions", Row{{"type", "Purchase"}, {"date", "2024-04-01"}, {"invoice_no", "P1"}});
+    s.env.insert("transaction_items", Row{{"transaction_id", t}, {"product_id", s.rice}, {"quantity", 10.0}});
+    const qint64 s2 = s.env.insert("transactions", Row{{"type", "Sale"}, {"date", "2024-04-05"}, {"invoice_no", "S1"}});
+    s.env.insert("transaction_items", Row{{"transaction_id", s2}, {"product_id", s.rice}, {"quantity", 3.0}});
+    const qint64 done = s.env.insert("processings", Row{{"date", "2024-04-03"}, {"batch_no", "B-1"}, {"status", "Completed"}});
+    const qint64 draft = s.env.insert("processings", Row{{"date", "2024-04-02"}, {"batch_no", "B-2"}, {"status", "Draft"}});
+    s.env.insert("processing_inputs", Row{{"processing_id", done}, {"product_id", s.rice}, {"quantity", 2.0}});
+    s.env.insert("processing_outputs", Row{{"processing_id", done}, {"product_id", s.rice}, {"quantity", 0.5}});
+    s.env.insert("processing_inputs", Row{{"processing_id", draft}, {"product_id", s.rice}, {"quantity", 7.0}});
+
+    const ItemLedger l = s.env.db([&](DatabaseHandle& db) { return loadItemLedger(db, s.rice); });
+    QCOMPARE(l.entries.size(), 4);
+    QCOMPARE(l.entries.at(0).ref, QString("S1"));
+    QCOMPARE(l.entries.at(0).runningStock, 5.5);
+    // Same date: output gathered before input.
+    QCOMPARE(l.entries.at(1).type, QString("Production Input"));
+    QCOMPARE(l.entries.at(1).outQty, 2.0);
+    QCOMPARE(l.entries.at(2).type, QString("Production Output"));
+    QCOMPARE(l.entries.at(2).ref, QString("B-1"));
+    QCOMPARE(l.entries.at(2).runningStock, 10.5);
+}
+
+void TestInventoryService::ledgerOfProductWithoutMovements()
+{
+    Store s;
+    const ItemLedger l = s.env.db([&](DatabaseHandle& db) { return loadItemLedger(db, s.dal); });
+    QVERIFY(l.productFound);
+    QVERIFY(l.entries.isEmpty());
+    const ItemLedger gone = s.env.db([&](DatabaseHandle& db) { return loadItemLedger(db, 9999); });
+    QVERIFY(!gone.productFound);
+    QVERIFY(gone.unit.isEmpty());
+}
+
+// ---- quantities and transfer checks -----------------------------------
+
+void TestInventoryService::quantityCheck_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("empty") << "" << "Required";
+    QTest::newRow("zero") << "0" << "Must be > 0";
+    QTest::newRow("negative") << "-3" << "Must be > 0";
+    QTest::newRow("not a number") << "abc" << "Must be > 0";
+    QTest::newRow("decimal") << "2.5" << "";
+}
+
+void TestInventoryService::quantityCheck()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, problem);
+    QCOMPARE(quantityProblem(text), problem);
+}
+
+void TestInventoryService::transferChecks_data()
+{
+    QTest::addColumn<QVariant>("from");
+    QTest::addColumn<QVariant>("to");
+    QTest::addColumn<bool>("firstHasProduct");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("refusal");
+    const QString both = "Please select both From and To Godowns.";
+    QTest::newRow("no source") << QVariant() << QVariant(2) << true << 1 << both;
+    QTest::newRow("no destination") << QVariant(1) << QVariant() << true << 1 << both;
+    QTest::newRow("same godown") << QVariant(2) << QVariant(2) << true << 1
+                                 << "Source and Destination Godowns cannot be the same.";
+    QTest::newRow("no lines") << QVariant(1) << QVariant(2) << true << 0
+                              << "Please add at least one product to transfer.";
+    QTest::newRow("first without product") << QVariant(1) << QVariant(2) << false << 2
+                                           << "Please add at least one product to transfer.";
+    QTest::newRow("fine") << QVariant(1) << QVariant(2) << true << 1 << "";
+}
+
+void TestInventoryService::transferChecks()
+{
+    QFETCH(QVariant, from);
+    QFETCH(QVariant, to);
+    QFETCH(bool, firstHasProduct);
+    QFETCH(int, lines);
+    QFETCH(QString, refusal);
+    Store s;
+    TransferEntry e;
+    if (from.isValid())
+        e.fromGodownId = from.toLongLong();
+    if (to.isValid())
+        e.toGodownId = to.toLongLong();
+    for (int i = 0; i < lines; ++i)
+        e.lines.append(TransferLine{(i == 0 && !firstHasProduct) ? std::nullopt : std::optional<qint64>(s.rice), "1"});
+    QCOMPARE(checkTransfer(e), refusal);
+    if (refusal.isEmpty())
+        return;
+    const Outcome o = s.transfer(e);
+    QVERIFY(o.isRefused());
+    QCOMPARE(o.message, refusal);
+    QCOMPARE(stockRows(s.env, s.rice), 1);
+    QVERIFY(s.env.query("SELECT id FROM stock_transfers").isEmpty());
+}
+
+// ---- transfers ---------------------------------------------------------
+
+void TestInventoryService::transferMovesGodownRows()
+{
+    Store s;
+    s.env.insert("inventory", Row{{"tenant_id", 1}, {"branch_id", s.south}, {"product_id", s.rice}, {"quantity", 5.0},
+                                  {"avg_cost", 30.0}});
+    // Two lines of one product: the second finds the row the first inserted.
+    TransferEntry e{s.north, s.south, {{s.rice, "10"}, {s.dal, "4"}, {s.rice, "2.5"}}};
+    const Outcome o = s.transfer(e);
+    QVERIFY2(o.isDone(), qPrintable(o.message));
+
+    QCOMPARE(stockOf(s.env, s.rice, s.north), -12.5);
+    QCOMPARE(stockOf(s.env, s.rice, s.south), 17.5);
+    QCOMPARE(stockOf(s.env, s.rice, 0), 40.0); // the main row is not a godown's
+    QCOMPARE(stockOf(s.env, s.dal, s.north), -4.0);
+    QCOMPARE(stockOf(s.env, s.dal, s.south), 4.0);
+    const Rows inserted = s.env.query("SELECT avg_cost, last_updated FROM inventory WHERE product_id = ? AND branch_id = ?",
+                                      {s.dal, s.south});
+    QCOMPARE(inserted.first().value("avg_cost").toDouble(), 0.0);
+    QCOMPARE(inserted.first().value("last_updated").toString(), QString("2026-03-01T10:00:00.000"));
+    QCOMPARE(s.env.query("SELECT avg_cost FROM inventory WHERE product_id = ? AND branch_id = ?", {s.rice, s.south})
+                 .first()
+                 .value("avg_cost")
+                 .toDouble(),
+             30.0);
+
+    // Available stock sums every row of the product.
+    const Rows products = s.env.db([](DatabaseHandle& db) { return loadTransferProducts(db); });
+    for (const Row& p : products)
+        if (p.value("id").toLongLong() == s.rice)
+            QCOMPARE(p.value("current_stock").toDouble(), 45.0);
+}
+
+void TestInventoryService::transferLaterLineWithoutProductChangesNothing()
+{
+    Store s;
+    TransferEntry e{s.north, s.south, {{s.rice, "10"}, {std::nullopt, "1"}}};
+    const Outcome o = s.transfer(e);
+    QVERIFY(o.isFailed());
+    QCOMPARE(stockRows(s.env, s.rice), 1);
+    QVERIFY(s.env.query("SELECT id FROM stock_transfers").isEmpty());
+    QVERIFY(s.env.query("SELECT id FROM stock_transfer_items").isEmpty());
+}
+
+void TestInventoryService::transferRegisterListsNewestFirst()
+{
+    Store s;
+    QVERIFY(s.transfer(TransferEntry{s.north, s.south, {{s.rice, "10"}, {s.dal, "2.5"}}}).isDone());
+    QVERIFY(s.transfer(TransferEntry{s.south, s.north, {{s.rice, "1"}}}).isDone());
+    const QVector<TransferRecord> list = s.env.db([](DatabaseHandle& db) { return loadTransfers(db); });
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list.at(0).fromGodown, QString("South Shed"));
+    QCOMPARE(list.at(0).itemCount, 1);
+    const TransferRecord& first = list.at(1);
+    QCOMPARE(first.fromGodown, QString("North Yard"));
+    QCOMPARE(first.toGodown, QString("South Shed"));
+    QCOMPARE(first.userName, QString("Asha"));
+    QCOMPARE(first.itemCount, 2);
+    QCOMPARE(first.totalQty, 12.5);
+    QCOMPARE(first.date, QString("2026-03-01T10:00:00.000"));
+    QVERIFY(matchesTransferSearch(first, "north"));
+    QVERIFY(matchesTransferSearch(first, "shed"));
+    QVERIFY(!matchesTransferSearch(first, "east"));
+}
+
+// ---- adjustments -------------------------------------------------------
+
+void TestInventoryService::adjustmentMovesMainRow_data()
+{
+    QTest::addColumn<bool>("withMainRow");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("add to main row") << true << "Add" << "3" << 43.0;
+    QTest::newRow("remove from main row") << true << "Subtract" << "2.5" << 37.5;
+    QTest::newRow("add without main row") << false << "Add" << "3" << 3.0;
+    QTest::newRow("remove without main row") << false << "Subtract" << "2.5" << -2.5;
+}
+
+void TestInventoryService::adjustmentMovesMainRow()
+{
+    QFETCH(bool, withMainRow);
+    QFETCH(QString, type);
+    QFETCH(QString, quantity);
+    QFETCH(double, expected);
+    Store s;
+    const qint64 product = withMainRow ? s.rice : s.dal;
+    // A godown row stays as it is.
+    s.env.insert("inventory", Row{{"tenant_id", 1}, {"branch_id", s.north}, {"product_id", product}, {"quantity", 7.0}});
+    const Outcome o = s.adjust(AdjustmentEntry{product, type, quantity}, s.asha);
+    QVERIFY2(o.isDone(), qPrintable(o.message));
+    QCOMPARE(stockOf(s.env, product, 0), expected);
+    QCOMPARE(stockOf(s.env, product, s.north), 7.0);
+    QCOMPARE(stockRows(s.env, product), 2);
+
+    const Rows log = s.env.query("SELECT * FROM adjustments");
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.first().value("type").toString(), type);
+    QCOMPARE(log.first().value("qty").toDouble(), Format::readNumber(quantity));
+    QCOMPARE(log.first().value("user_id").toLongLong(), s.asha);
+    QCOMPARE(log.first().value("date").toString(), QString("2026-03-01T10:00:00.000"));
+}
+
+void TestInventoryService::adjustmentChecks_data()
+{
+    QTest::addColumn<bool>("withProduct");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("empty quantity first") << false << "" << "Required";
+    QTest::newRow("zero") << true << "0" << "Must be > 0";
+    QTest::newRow("negative") << true << "-1" << "Must be > 0";
+    QTest::newRow("text") << true << "lots" << "Must be > 0";
+    QTest::newRow("no product") << false << "2" << "Please select a product.";
+}
+
+void TestInventoryService::adjustmentChecks()
+{
+    QFETCH(bool, withProduct);
+    QFETCH(QString, quantity);
+    QFETCH(QString, refusal);
+    Store s;
+    AdjustmentEntry e;
+    if (withProduct)
+        e.productId = s.rice;
+    e.quantityText = quantity;
+    const Outcome o = s.adjust(e, s.asha);
+    QVERIFY(o.isRefused());
+    QCOMPARE(o.message, refusal);
+    QCOMPARE(stockOf(s.env, s.rice, 0), 40.0);
+    QVERIFY(s.env.query("SELECT id FROM adjustments").isEmpty());
+}
+
+void TestInventoryService::adjustmentLogNamesUser()
+{
+    Store s;
+    QVERIFY(s.adjust(AdjustmentEntry{s.rice, "Subtract", "2.5"}, s.asha).isDone());
+    QVERIFY(s.adjust(AdjustmentEntry{s.dal, "Add", "1"}, std::nullopt).isDone());
+    s.env.exec(QString("DELETE FROM products WHERE id = %1").arg(s.dal));
+    const Rows log = s.env.db([](DatabaseHandle& db) { return loadAdjustments(db); });
+    QCOMPARE(log.size(), 2);
+    const Row& newest = log.at(0);
+    QVERIFY(newest.value("product_name").isNull()); // shown as "Unknown Product"
+    QVERIFY(newest.value("user_name").isNull());    // shown as "-"
+    const Row& rice = log.at(1);
+    QCOMPARE(rice.value("product_name").toString(), QString("Basmati Rice"));
+    QCOMPARE(rice.value("user_name").toString(), QString("Asha"));
+    QCOMPARE(rice.value("unit").toString(), QString("Kg"));
+    QCOMPARE(rice.value("type").toString(), QString("Subtract"));
+    QVERIFY(matchesAdjustmentSearch(rice, "basmati"));
+    QVERIFY(matchesAdjustmentSearch(rice, "asha"));
+    QVERIFY(!matchesAdjustmentSearch(newest, "asha"));
+}
+
+void TestInventoryService::failedLogWriteLeavesStockUntouched()
+{
+    Store s;
+    s.env.exec("CREATE TRIGGER refuse_log BEFORE INSERT ON adjustments BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    const Outcome o = s.adjust(AdjustmentEntry{s.rice, "Add", "3"}, s.asha);
+    QVERIFY(o.isFailed());
+    QVERIFY(o.message.contains("disk full"));
+    QCOMPARE(stockOf(s.env, s.rice, 0), 40.0);
+    const Outcome none = s.adjust(AdjustmentEntry{s.dal, "Add", "3"}, s.asha);
+    QVERIFY(none.isFailed());
+    QCOMPARE(stockRows(s.env, s.dal), 0);
+}
+
+// ---- batches -----------------------------------------------------------
+
+void TestInventoryService::expiry_data()
+{
+    QTest::addColumn<QVariant>("expiry");
+    QTest::addColumn<QVariant>("days");
+    QTest::addColumn<QString>("status");
+    // Loaded at 10:00 on 1 March 2026.
+    QTest::newRow("yesterday") << QVariant("2026-02-28") << QVariant(-1) << "Expired";
+    QTest::newRow("today") << QVariant("2026-03-01") << QVariant(0) << "Expiring Soon";
+    QTest::newRow("tomorrow") << QVariant("2026-03-02") << QVariant(0) << "Expiring Soon";
+    QTest::newRow("in 30 days") << QVariant("2026-04-01") << QVariant(30) << "Expiring Soon";
+    QTest::newRow("in 31 days") << QVariant("2026-04-02") << QVariant(31) << "Good";
+    QTest::newRow("long ago") << QVariant("2025-03-01") << QVariant(-365) << "Expired";
+    QTest::newRow("no date") << QVariant() << QVariant() << "Good";
+    QTest::newRow("empty") << QVariant("") << QVariant() << "Good";
+    QTest::newRow("unreadable") << QVariant("soon") << QVariant() << "Good";
+    QTest::newRow("not text") << QVariant(20260401) << QVariant() << "Good";
+}
+
+void TestInventoryService::expiry()
+{
+    QFETCH(QVariant, expiry);
+    QFETCH(QVariant, days);
+    QFETCH(QString, status);
+    const Expiry e = expiryOf(expiry, kNow);
+    QCOMPARE(e.status, status);
+    QCOMPARE(e.days.has_value(), days.isValid());
+    if (days.isValid())
+        QCOMPARE(*e.days, days.toLongLong());
+}
+
+void TestInventoryService::batchChecks_data()
+{
+    QTest::addColumn<bool>("withProduct");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("no number") << true << "" << "5" << "Required";
+    QTest::newRow("no quantity") << true << "B1" << "" << "Required";
+    QTest::newRow("required before product") << false << "" << "5" << "Required";
+    QTest::newRow("no product") << false << "B1" << "5" << "Please select a product";
+    QTest::newRow("spaces pass") << true << "   " << "5" << "";
+}
+
+void TestInventoryService::batchChecks()
+{
+    QFETCH(bool, withProduct);
+    QFETCH(QString, number);
+    QFETCH(QString, quantity);
+    QFETCH(QString, refusal);
+    BatchEntry e;
+    if (withProduct)
+        e.productId = 1;
+    e.batchNumber = number;
+    e.quantityText = quantity;
+    QCOMPARE(checkBatch(e), refusal);
+}
+
+void TestInventoryService::batchSaveAndRegister()
+{
+    Store s;
+    auto save = [&](const BatchEntry& e) { return s.env.db([&](DatabaseHandle& db) { return saveBatch(db, e, 1); }); };
+    QVERIFY(save(BatchEntry{s.rice, " LOT-7 ", "12.5", QDate(2026, 1, 10), QDate(2026, 2, 28)}).isDone());
+    QVERIFY(save(BatchEntry{s.rice, "LOT-7", "many", std::nullopt, std::nullopt}).isDone()); // duplicates are kept
+    QVERIFY(save(BatchEntry{9999, "X-1", "1", std::nullopt, QDate(2026, 5, 1)}).isDone());
+
+    const Rows rows = s.env.db([](DatabaseHandle& db) { return loadBatches(db, kNow); });
+    QCOMPARE(rows.size(), 3);
+    const Row& orphan = rows.at(0);
+    QCOMPARE(orphan.value("product_name").toString(), QString("Unknown"));
+    QCOMPARE(orphan.value("unit").toString(), QString("Qty"));
+    QCOMPARE(orphan.value("expiry_status").toString(), QString("Good"));
+    const Row& noDates = rows.at(1);
+    QVERIFY(noDates.value("expiry_date").isNull());
+    QVERIFY(noDates.value("mfg_date").isNull());
+    QVERIFY(noDates.value("days_to_expiry").isNull());
+    QCOMPARE(noDates.value("current_stock").toDouble(), 0.0);
+    const Row& first = rows.at(2);
+    QCOMPARE(first.value("batch_number").toString(), QString("LOT-7"));
+    QCOMPARE(first.value("current_stock").toDouble(), 12.5);
+    QCOMPARE(first.value("mfg_date").toString(), QString("2026-01-10"));
+    QCOMPARE(first.value("days_to_expiry").toLongLong(), -1);
+    QCOMPARE(first.value("expiry_status").toString(), QString("Expired"));
+    QCOMPARE(first.value("product_name").toString(), QString("Basmati Rice"));
+
+    QVERIFY(matchesBatchSearch(first, "lot-7"));
+    QVERIFY(matchesBatchSearch(first, "basmati"));
+    QVERIFY(!matchesBatchSearch(orphan, "lot"));
+    // Batches never touch stock.
+    QCOMPARE(stockRows(s.env, s.rice), 1);
+    QCOMPARE(stockOf(s.env, s.rice, 0), 40.0);
+}
+
+QTEST_MAIN(TestInventoryService)
+#include "tst_inventory_service.moc"
