@@ -1,5 +1,7 @@
 #include "services/payroll_service.h"
 
+#include "services/documents.h"
+
 #include "services/format.h"
 
 namespace PayrollService {
@@ -15,13 +17,6 @@ double readAmount(const QString& text)
 {
     double d = 0;
     return Format::tryReadNumber(text, &d) ? d : 0.0;
-}
-
-// The id of the first active financial year, else 1.
-qint64 activeFinancialYearId(DatabaseHandle& db)
-{
-    const Rows years = db.queryTable(QStringLiteral("financial_years"), QStringLiteral("is_active = 1"), {}, {}, 1);
-    return years.isEmpty() ? 1 : Format::readInt(years.first().value(QStringLiteral("id")), 1);
 }
 
 // A rule that refused the work inside a transaction: thrown to roll back.
@@ -159,7 +154,7 @@ Outcome paySalary(DatabaseHandle& db, qint64 payslipId, std::optional<qint64> ac
                             .arg(today.month(), 2, 10, QLatin1Char('0'))
                             .arg(today.day(), 2, 10, QLatin1Char('0'));
     try {
-        const qint64 financialYear = activeFinancialYearId(db);
+        const qint64 financialYear = Documents::activeFinancialYearId(db);
         const qint64 voucherId = db.inTransaction([&](DatabaseHandle& tx) {
             const Rows slips = tx.querySql(QStringLiteral("SELECT p.*, e.name AS name FROM payroll p "
                                                           "LEFT JOIN employees e ON e.id = p.employee_id WHERE p.id = ?"),
