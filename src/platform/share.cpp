@@ -95,14 +95,18 @@ QString writeFile(const QString& fileName, const QByteArray& bytes)
     return path;
 }
 
-void shareFiles(QWidget* parent, const QStringList& files, const QString& text)
+void shareFiles(QWidget* parent, const QStringList& files, const QString& text, std::function<void()> onClosed)
 {
     if (presenter()) {
         presenter()(files, text);
+        if (onClosed)
+            onClosed();
         return;
     }
     auto* dialog = new ShareDialog(files, text, parent ? parent->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (onClosed)
+        QObject::connect(dialog, &QDialog::finished, dialog, [onClosed = std::move(onClosed)] { onClosed(); });
     dialog->open();
 }
 

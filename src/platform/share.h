@@ -27,8 +27,10 @@ QString folder();
 // an earlier file of that name. Returns the path; throws std::runtime_error.
 QString writeFile(const QString& fileName, const QByteArray& bytes);
 
-// Shows the files with the text (ShareDialog). Returns at once.
-void shareFiles(QWidget* parent, const QStringList& files, const QString& text);
+// Shows the files with the text (ShareDialog). Returns at once; `onClosed`
+// runs once the share has closed (at once after a test presenter).
+void shareFiles(QWidget* parent, const QStringList& files, const QString& text,
+                std::function<void()> onClosed = {});
 
 // Tests: answer in place of the dialog, the save-as dialog and the viewer.
 void setPresenterForTests(std::function<void(const QStringList& files, const QString& text)> presenter);

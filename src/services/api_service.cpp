@@ -1,5 +1,7 @@
 #include "services/api_service.h"
 
+#include "services/admin/admin_access.h"
+#include "services/admin/audit_log.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/password_hash.h"
@@ -283,11 +285,20 @@ QVariantMap checkUser(DatabaseHandle& db, const QString& identity, const QString
 
 QVariantMap ApiService::loginOn(DatabaseHandle& db, const QString& identity, const QString& password)
 {
+    QVariantMap answer;
     try {
-        return checkUser(db, identity, password);
+        answer = checkUser(db, identity, password);
     } catch (const std::exception& e) {
         return loginError(e);
     }
+    // Every attempt is a security event; the log keeps the identity, never the password.
+    try {
+        const QVariantMap user = answer.value(QStringLiteral("data")).toMap().value(QStringLiteral("user")).toMap();
+        AuditLog::recordSignIn(db, identity, isOk(answer), user.value(QStringLiteral("name")).toString());
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "Sign-in not logged: " + QString::fromUtf8(e.what());
+    }
+    return answer;
 }
 
 QFuture<QVariantMap> ApiService::getApi(const QString& endpoint) const
@@ -323,7 +334,10 @@ QFuture<QVariantMap> ApiService::login(const QString& identity, const QString& p
             if (!isOk(answer))
                 return answer;
             try {
-                writeSignedIn(answer.value(QStringLiteral("data")).toMap().value(QStringLiteral("user")).toMap());
+                const QVariantMap user = answer.value(QStringLiteral("data")).toMap().value(QStringLiteral("user")).toMap();
+                writeSignedIn(user);
+                AdminAccess::rememberAdministrator(
+                    AdminAccess::isAdministrator(db, Format::readInt(user.value(QStringLiteral("id")), 0)));
             } catch (const std::exception& e) {
                 return loginError(e);
             }

@@ -4,6 +4,7 @@
 #include "app/screen_catalogue.h"
 #include "app/theme.h"
 #include "platform/cloud_client.h"
+#include "services/admin/admin_access.h"
 #include "services/preferences.h"
 #include "widgets/branch_switcher.h"
 #include "widgets/breakpoints.h"
@@ -172,7 +173,7 @@ AppDrawer::AppDrawer(const QString& currentRoute, QWidget* parent) : QWidget(par
     for (int g = 0; g < groups.size(); ++g) {
         QList<QPair<QString, QString>> pairs;
         for (const auto& e : ScreenCatalogue::entriesOf(g)) {
-            if (e.inDrawer)
+            if (e.inDrawer && (!AdminAccess::isAdminOnlyMenuItem(e.title) || AdminAccess::signedInIsAdministrator()))
                 pairs.append({e.title, e.icon});
         }
         if (QWidget* section = buildSection(groups.at(g).drawerCaption, pairs, dark))

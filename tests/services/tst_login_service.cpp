@@ -1,4 +1,5 @@
 #include "build_settings.h"
+#include "services/admin/admin_access.h"
 #include "services/api_service.h"
 #include "services/password_hash.h"
 #include "services/preferences.h"
@@ -104,6 +105,62 @@ private slots:
             QVERIFY2(!Preferences::contains(key), qPrintable(key));
         // The password is still checked first: a wrong one says only that.
         QCOMPARE(ApiService().login("clerk@shop.in", "222222").result().value("message"), QVariant("Invalid password"));
+    }
+
+    // Every attempt leaves one security-log line with the identity, never the password.
+    void signInIsLogged_data()
+    {
+        QTest::addColumn<QString>("identity");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("user");
+        QTest::newRow("signed in") << kAdmin << kPassword << "Sign In" << "";
+        QTest::newRow("wrong password") << kAdmin << "s3cr3t-guess" << "Sign In Failed" << kAdmin;
+        QTest::newRow("unknown identity") << "nobody@example.com" << "s3cr3t-guess" << "Sign In Failed"
+                                          << "nobody@example.com";
+    }
+    void signInIsLogged()
+    {
+        QFETCH(QString, identity);
+        QFETCH(QString, password);
+        QFETCH(QString, action);
+        QFETCH(QString, user);
+        TestEnv env;
+        const qint64 before = env.query("SELECT COUNT(*) AS n FROM audit_logs").first().value("n").toLongLong();
+        ApiService().login(identity, password).result();
+        const Rows lines = env.query("SELECT * FROM audit_logs ORDER BY id DESC");
+        QCOMPARE(qint64(lines.size()), before + 1);
+        const Row line = lines.first();
+        QCOMPARE(line.value("action").toString(), action);
+        QCOMPARE(line.value("module").toString(), QStringLiteral("Authentication"));
+        QCOMPARE(line.value("ip_address").toString(), QStringLiteral("localhost"));
+        QVERIFY(line.value("description").toString().contains(identity));
+        if (!user.isEmpty())
+            QCOMPARE(line.value("user_name").toString(), user);
+        for (const QVariant& v : line)
+            QVERIFY2(!v.toString().contains(password), "the password reached the log");
+    }
+
+    // Sign-in tells the menu whether the user may see the administration items.
+    void signInRemembersTheRole_data()
+    {
+        QTest::addColumn<QString>("permissions");
+        QTest::addColumn<bool>("administrator");
+        QTest::newRow("all rights") << R"({"all": true})" << true;
+        QTest::newRow("named rights") << R"({"sales": true})" << false;
+        QTest::newRow("all false") << R"({"all": false})" << false;
+    }
+    void signInRemembersTheRole()
+    {
+        QFETCH(QString, permissions);
+        QFETCH(bool, administrator);
+        TestEnv env;
+        const qint64 role = env.insert("user_roles", {{"tenant_id", 1}, {"name", "Desk"}, {"permissions", permissions}});
+        env.insert("users", {{"tenant_id", 1}, {"role_id", role}, {"name", "Ravi"}, {"email", "ravi@shop.in"},
+                             {"phone", "9000000001"}, {"password_hash", PasswordHash::hash("515151")}, {"status", 1}});
+        AdminAccess::rememberAdministrator(!administrator);
+        QCOMPARE(ApiService().login("ravi@shop.in", "515151").result().value("status"), QVariant(200));
+        QCOMPARE(AdminAccess::signedInIsAdministrator(), administrator);
     }
 
     void signInWritesPreferences()

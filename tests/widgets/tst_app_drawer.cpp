@@ -1,3 +1,4 @@
+#include "services/admin/admin_access.h"
 #include "platform/cloud_client.h"
 #include "services/preferences.h"
 #include "support/test_env.h"
@@ -49,6 +50,7 @@ QString className(QWidget* w)
 class TestAppDrawer : public QObject {
     Q_OBJECT
 private slots:
+    void init() { AdminAccess::rememberAdministrator(true); }
     void cleanup()
     {
         CloudClient::setBaseUrl({});

@@ -1,4 +1,5 @@
 // Renders every registered screen to PNG: gallery OUTPUT_DIR [name-filter]
+#include "platform/secret_store.h"
 #include "tools/gallery/gallery.h"
 
 #include "app/navigator.h"
@@ -46,6 +47,9 @@ int main(int argc, char** argv)
     LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), templ);
     const QString dbPath = QDir(work.path()).filePath(QStringLiteral("kestro_offline_erp.db"));
     Preferences::setFilePath(QDir(work.path()).filePath(QStringLiteral("preferences.ini")));
+    // The credentials key of the pictures stays in the work folder, never the user's store.
+    SecretStore::setUseKeychain(false);
+    SecretStore::setKeyFilePathForTests(QDir(work.path()).filePath(QStringLiteral("credentials.key")));
 
     int rendered = 0;
     for (const GalleryEntry& e : galleryEntries()) {
@@ -66,6 +70,8 @@ int main(int argc, char** argv)
                 Preferences::setString(QString::fromLatin1(PrefKeys::name), QStringLiteral("Admin"));
                 Preferences::setString(QString::fromLatin1(PrefKeys::role), QStringLiteral("Administrator"));
                 Preferences::setString(QString::fromLatin1(PrefKeys::tenantId), QStringLiteral("1"));
+                // The seeded administrator: the administration screens check who is signed in.
+                Preferences::setString(QString::fromLatin1(PrefKeys::userId), QStringLiteral("1"));
                 ThemeManager::instance().setThemeMode(dark ? ThemeMode::Dark : ThemeMode::Light);
                 Theme::apply();
 

@@ -1,5 +1,7 @@
 #include "services/admin/admin_access.h"
 
+#include <atomic>
+
 #include "services/preferences.h"
 
 #include <QJsonDocument>
@@ -14,6 +16,20 @@ Actor Actor::signedIn()
     const auto name = Preferences::getString(QString::fromLatin1(PrefKeys::name));
     actor.name = name ? *name : QStringLiteral("Admin");
     return actor;
+}
+
+namespace {
+std::atomic<bool> g_signedInIsAdministrator{false};
+} // namespace
+
+void rememberAdministrator(bool isAdministrator)
+{
+    g_signedInIsAdministrator.store(isAdministrator);
+}
+
+bool signedInIsAdministrator()
+{
+    return g_signedInIsAdministrator.load();
 }
 
 QStringList adminOnlyMenuItems()

@@ -46,6 +46,11 @@ std::optional<Outcome> refuseUnlessAdministrator(DatabaseHandle& db, const Actor
 // remembered, the row is gone or its status is not 1.
 bool mayStaySignedIn(DatabaseHandle& db, const std::optional<qint64>& userId);
 
+// What sign-in (or the check at start) learnt about the signed-in user, for
+// the menu and drawer on the UI thread. Screens and saves check again.
+void rememberAdministrator(bool isAdministrator);
+bool signedInIsAdministrator();
+
 // Number of active administrators, leaving out one user (0 for none).
 qint64 countActiveAdministrators(DatabaseHandle& db, qint64 exceptUserId = 0);
 

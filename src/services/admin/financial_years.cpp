@@ -1,13 +1,14 @@
 #include "services/admin/financial_years.h"
 
+#include "services/documents.h"
+
 #include "services/admin/audit_log.h"
 
 namespace FinancialYears {
 
 qint64 activeId(DatabaseHandle& db)
 {
-    const Rows rows = db.querySql(QStringLiteral("SELECT id FROM financial_years WHERE is_active = 1"));
-    return rows.isEmpty() ? 1 : rows.first().value(QStringLiteral("id")).toLongLong();
+    return Documents::activeFinancialYearId(db);
 }
 
 bool isActive(const Row& row)

@@ -11,10 +11,8 @@
 // the active year's id (1 while none is active).
 namespace FinancialYears {
 
-// The id of the first row with is_active = 1, else 1. Works on the handle
-// or inside the caller's open transaction.
-// (Another activeFinancialYearId exists beside the document savers; one of
-// the two is to go.)
+// Documents::activeFinancialYearId, the one rule every saver applies: the
+// first row with is_active = 1, else 1.
 qint64 activeId(DatabaseHandle& db);
 
 // A row counts as active when is_active is 1, "1" or true.

@@ -3,6 +3,7 @@
 #include "app/navigator.h"
 #include "app/screen_catalogue.h"
 #include "app/theme.h"
+#include "services/admin/admin_access.h"
 #include "services/preferences.h"
 #include "views/admin/company_profile_screen.h"
 #include "views/core/home_screen.h"
@@ -252,6 +253,8 @@ QWidget* MainLayout::buildDesktopTopMenuBar()
         QMenu* menu = bar->addMenu(menuText(groups.at(g).menuCaption));
         menu->setObjectName(Dialogs::objectNameFor(groups.at(g).menuCaption) + QStringLiteral("Menu"));
         for (const auto& e : ScreenCatalogue::entriesOf(g)) {
+            if (AdminAccess::isAdminOnlyMenuItem(e.title) && !AdminAccess::signedInIsAdministrator())
+                continue;
             QAction* action = menu->addAction(menuText(e.title));
             action->setObjectName(Dialogs::objectNameFor(e.title));
             action->setData(e.title);

@@ -2,6 +2,9 @@
 
 #include "app/navigator.h"
 #include "app/theme.h"
+#include "services/admin/admin_access.h"
+#include "services/async.h"
+#include "services/local_db_service.h"
 #include "views/core/login_screen.h"
 #include "views/core/main_layout.h"
 #include "widgets/icons.h"
@@ -16,7 +19,10 @@
 #include <QRadialGradient>
 #include <QTimer>
 
+#include <QDebug>
+
 #include <atomic>
+#include <utility>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -149,10 +155,32 @@ void SplashScreen::proceed()
     Navigator* nav = Navigator::of(this);
     if (!nav || nav->top() != this)
         return;
-    if (m_isLoggedIn)
-        nav->replace(new MainLayout, kFadeMs);
-    else
+    if (!m_isLoggedIn) {
         nav->replace(new LoginScreen, kFadeMs);
+        return;
+    }
+    // A token alone is not enough: the remembered user must still exist and be active.
+    const std::optional<qint64> userId = AdminAccess::Actor::signedIn().userId;
+    auto check = LocalDatabaseService::instance().run([userId](DatabaseHandle& db) {
+        const bool stays = AdminAccess::mayStaySignedIn(db, userId);
+        return std::pair<bool, bool>{stays, stays && AdminAccess::isAdministrator(db, *userId)};
+    });
+    whenFinished(this, check, [this](QFuture<std::pair<bool, bool>> done) {
+        Navigator* nav = Navigator::of(this);
+        if (!nav || nav->top() != this)
+            return;
+        std::pair<bool, bool> answer{false, false};
+        try {
+            answer = done.result();
+        } catch (const std::exception& e) {
+            qWarning().noquote() << "Signed-in check failed: " + QString::fromUtf8(e.what());
+        }
+        AdminAccess::rememberAdministrator(answer.second);
+        if (answer.first)
+            nav->replace(new MainLayout, kFadeMs);
+        else
+            nav->replace(new LoginScreen, kFadeMs);
+    });
 }
 
 void SplashScreen::resizeEvent(QResizeEvent*)

@@ -1,4 +1,5 @@
 #include "app/navigator.h"
+#include "services/preferences.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "views/core/login_screen.h"
@@ -24,20 +25,37 @@ class TestSplashScreen : public QObject {
 private slots:
     // Long enough to tell "waited" from "did not wait", short enough for a quick suite.
     void init() { SplashScreen::setDelayMs(300); }
+    // A remembered sign-in counts only while its user is still there and active.
     void leadsToTheRightScreen_data()
     {
+        QTest::addColumn<bool>("hasToken");
+        QTest::addColumn<QString>("user"); // "admin", "none" (no id kept), "disabled", "gone"
         QTest::addColumn<bool>("isLoggedIn");
-        QTest::newRow("signed in") << true;
-        QTest::newRow("not signed in") << false;
+        QTest::newRow("signed in") << true << "admin" << true;
+        QTest::newRow("not signed in") << false << "admin" << false;
+        QTest::newRow("token without a user id") << true << "none" << false;
+        QTest::newRow("user deactivated since") << true << "disabled" << false;
+        QTest::newRow("user row gone") << true << "gone" << false;
     }
     void leadsToTheRightScreen()
     {
+        QFETCH(bool, hasToken);
+        QFETCH(QString, user);
         QFETCH(bool, isLoggedIn);
         TestEnv env;
+        const qint64 admin = env.query("SELECT id FROM users ORDER BY id LIMIT 1").first().value("id").toLongLong();
+        if (user == "admin")
+            Preferences::setString(PrefKeys::userId, QString::number(admin));
+        else if (user == "disabled")
+            Preferences::setString(PrefKeys::userId, QString::number(env.insert(
+                "users", {{"tenant_id", 1}, {"role_id", 1}, {"name", "Old"}, {"email", "old@shop.in"}, {"status", 0}})));
+        else if (user == "gone")
+            Preferences::setString(PrefKeys::userId, "9999");
         Harness h;
+        const bool isLoggedInAtStart = hasToken;
         QElapsedTimer clock;
         clock.start();
-        QPointer<SplashScreen> splash = new SplashScreen(isLoggedIn);
+        QPointer<SplashScreen> splash = new SplashScreen(isLoggedInAtStart);
         h.nav->push(splash);
 
         const auto arrived = [&] {

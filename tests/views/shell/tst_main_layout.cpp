@@ -1,3 +1,5 @@
+#include "services/admin/admin_access.h"
+#include "widgets/dialogs.h"
 #include "app/theme.h"
 #include "services/preferences.h"
 #include "support/test_env.h"
@@ -66,7 +68,45 @@ void click(QWidget* w)
 class TestMainLayout : public QObject {
     Q_OBJECT
 private slots:
+    // The full catalogue is what an administrator sees.
+    void init() { AdminAccess::rememberAdministrator(true); }
     void cleanup() { settle(); }
+
+    // Others see neither the menu entries nor the drawer items of the administration screens.
+    void adminItemsHiddenFromOthers_data()
+    {
+        QTest::addColumn<bool>("administrator");
+        QTest::newRow("administrator") << true;
+        QTest::newRow("other user") << false;
+    }
+    void adminItemsHiddenFromOthers()
+    {
+        QFETCH(bool, administrator);
+        TestEnv env;
+        AdminAccess::rememberAdministrator(administrator);
+        Preferences::setBool(key(PrefKeys::isTopMenuMode), true);
+        MainLayout shell;
+        shell.resize(1280, 720);
+        shell.show();
+        QStringList titles;
+        for (QAction* top : shell.menuBar()->actions())
+            for (QAction* a : top->menu()->actions())
+                titles << a->data().toString();
+        AppDrawer drawer(QStringLiteral("Dashboard"));
+        const auto inDrawer = [&](const QString& title) {
+            return drawer.findChild<QPushButton*>(Dialogs::objectNameFor(title)) != nullptr;
+        };
+        for (const QString& item : AdminAccess::adminOnlyMenuItems()) {
+            QVERIFY2(titles.contains(item) == administrator, qPrintable(item));
+            // "Data Backup" and "WhatsApp API" are menu-bar items only.
+            if (!administrator)
+                QVERIFY2(!inDrawer(item), qPrintable(item));
+        }
+        QVERIFY(inDrawer(QStringLiteral("Firm Profile")) == administrator);
+        // Everything else stays open to every user.
+        QVERIFY(titles.contains(QStringLiteral("Financial Years")));
+        QVERIFY(inDrawer(QStringLiteral("Financial Years")));
+    }
 
     void shellByWidth_data()
     {

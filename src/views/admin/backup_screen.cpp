@@ -1,0 +1,111 @@
+#include "views/admin/backup_screen.h"
+
+#include "app/theme.h"
+#include "platform/share.h"
+#include "services/admin/backup.h"
+#include "services/async.h"
+#include "views/admin/admin_gate.h"
+#include "widgets/catalogue_widgets.h"
+#include "widgets/icons.h"
+#include "widgets/notice.h"
+#include "widgets/register_frame.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kButtonText = QStringLiteral("GENERATE & SAVE DATABASE");
+
+} // namespace
+
+BackupScreen::BackupScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("backupScreen"));
+    auto* body = new QWidget;
+    auto* col = new QVBoxLayout(body);
+    col->setContentsMargins(24, 32, 24, 32);
+    col->setSpacing(16);
+    col->addStretch(1);
+    auto* icon = new QLabel(body);
+    icon->setObjectName(QStringLiteral("backupIcon"));
+    icon->setPixmap(Icons::icon(QStringLiteral("cloud_download"), Brand::green, 72).pixmap(72, 72));
+    icon->setAlignment(Qt::AlignCenter);
+    col->addWidget(icon);
+    auto* heading = new QLabel(QStringLiteral("Secure Data Backup"), body);
+    heading->setObjectName(QStringLiteral("heading"));
+    heading->setAlignment(Qt::AlignCenter);
+    QFont big = heading->font();
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    big.setBold(true);
+    heading->setFont(big);
+    col->addWidget(heading);
+    auto* text = new QLabel(QStringLiteral("Instantly generate a secure copy of your local database (.db) containing all "
+                                           "your Ledgers, Invoices, Inventory records, and Accounting data."),
+                            body);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    col->addWidget(text);
+    auto* warning = new QLabel(QStringLiteral("Keep your backups safe. This action is recorded in the system Audit Logs."),
+                               body);
+    warning->setObjectName(QStringLiteral("backupWarning"));
+    warning->setProperty("role", QStringLiteral("chip"));
+    warning->setWordWrap(true);
+    warning->setAlignment(Qt::AlignCenter);
+    col->addWidget(warning);
+    m_button = new QPushButton(Icons::icon(QStringLiteral("download"), Qt::white, 20), kButtonText, body);
+    m_button->setObjectName(QStringLiteral("generateSaveDatabase"));
+    m_button->setFixedSize(350, 56);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(m_button);
+    row->addStretch(1);
+    col->addLayout(row);
+    col->addStretch(2);
+    connect(m_button, &QPushButton::clicked, this, &BackupScreen::generateAndDownloadBackup);
+
+    QWidget* centred = CatalogueWidgets::centred(body, 600);
+    RegisterFrame::mount(this, centred, QStringLiteral("Data Backup"), QStringLiteral("Data Backup & Restore"), nullptr);
+    AdminGate::guard(this, centred, {});
+}
+
+void BackupScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_button->setEnabled(!busy);
+    m_button->setText(busy ? QStringLiteral("GENERATING BACKUP...") : kButtonText);
+}
+
+void BackupScreen::generateAndDownloadBackup()
+{
+    if (m_busy)
+        return;
+    setBusy(true);
+    whenFinished(this, Backup::start(), [this](QFuture<Backup::Result> done) {
+        Backup::Result result;
+        try {
+            result = done.result();
+        } catch (const std::exception& e) {
+            Notice::show(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()), NoticeKind::Error);
+            setBusy(false);
+            return;
+        }
+        if (!result.outcome.isDone()) {
+            Notice::show(this, result.outcome.message, NoticeKind::Error);
+            setBusy(false);
+            return;
+        }
+        Notice::show(this, Backup::kReadyNotice, NoticeKind::Success, 4000);
+        QPointer<BackupScreen> self(this);
+        const QString path = result.path;
+        // The private copy goes once the user has saved or sent it, even when the screen has gone.
+        Share::shareFiles(this, {path}, Backup::kShareText, [self, path] {
+            Backup::remove(path);
+            if (self)
+                self->setBusy(false);
+        });
+    });
+}

@@ -1,0 +1,398 @@
+#include "views/admin/communications_screen.h"
+
+#include "app/theme.h"
+#include "services/admin/topup.h"
+#include "services/api_service.h"
+#include "services/async.h"
+#include "services/format.h"
+#include "services/local_db_service.h"
+#include "services/preferences.h"
+#include "views/admin/admin_gate.h"
+#include "widgets/catalogue_widgets.h"
+#include "widgets/custom_app_bar.h"
+#include "widgets/dialogs.h"
+#include "widgets/form_frame.h"
+#include "widgets/icons.h"
+#include "widgets/notice.h"
+#include "widgets/responsive_layout.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QDoubleValidator>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+RechargeSheet::RechargeSheet(std::function<void(double)> onProceed, QWidget* parent)
+    : OverlayHost(parent, {.placement = Placement::Sheet}), m_onProceed(std::move(onProceed))
+{
+    setObjectName(QStringLiteral("rechargeSheet"));
+    QWidget* card = panel();
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(24, 20, 24, 20);
+    col->setSpacing(12);
+    auto* head = new QHBoxLayout;
+    auto* icon = new QLabel(card);
+    icon->setPixmap(Icons::icon(QStringLiteral("account_balance_wallet"), Brand::green, 28).pixmap(28, 28));
+    auto* title = new QLabel(QStringLiteral("Recharge Wallet"), card);
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    head->addWidget(icon);
+    head->addWidget(title, 1);
+    col->addLayout(head);
+    auto* text = new QLabel(QStringLiteral("Add funds to continue sending automatic WhatsApp messages and PDFs."), card);
+    text->setWordWrap(true);
+    col->addWidget(text);
+    m_amount = new QLineEdit(QStringLiteral("500"), card);
+    m_amount->setObjectName(QStringLiteral("amountController"));
+    m_amount->setAlignment(Qt::AlignCenter);
+    m_amount->setMinimumHeight(56);
+    QFont big = m_amount->font();
+    big.setPointSizeF(big.pointSizeF() * 1.8);
+    big.setBold(true);
+    m_amount->setFont(big);
+    m_amount->addAction(Icons::icon(QStringLiteral("currency_rupee"), Brand::green, 24), QLineEdit::LeadingPosition);
+    col->addWidget(m_amount);
+    auto* presets = new QHBoxLayout;
+    for (const int value : {500, 1000, 2000}) {
+        auto* b = new QPushButton(QStringLiteral("₹%1").arg(value), card);
+        b->setObjectName(QStringLiteral("preset%1").arg(value));
+        b->setProperty("variant", QStringLiteral("text"));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, value] { m_amount->setText(QString::number(value)); });
+        presets->addWidget(b);
+    }
+    col->addLayout(presets);
+    auto* pay = new QPushButton(QStringLiteral("PROCEED TO PAY"), card);
+    pay->setObjectName(QStringLiteral("proceedToPay"));
+    pay->setMinimumHeight(48);
+    pay->setAutoDefault(false);
+    col->addWidget(pay);
+    connect(pay, &QPushButton::clicked, this, &RechargeSheet::proceed);
+    connect(m_amount, &QLineEdit::returnPressed, this, &RechargeSheet::proceed);
+    place();
+}
+
+void RechargeSheet::proceed()
+{
+    const double amount = TopUp::readAmount(m_amount->text());
+    if (const auto refusal = TopUp::amountRefusal(amount)) {
+        Notice::show(parentWidget() ? parentWidget() : this, *refusal, NoticeKind::Info, 4000);
+        return;
+    }
+    auto onProceed = m_onProceed;
+    accept();
+    if (onProceed)
+        onProceed(amount);
+}
+
+namespace {
+
+FormField* secretField(FormFrame* frame, const QString& name, const QString& label)
+{
+    FormField* f = frame->lineEdit(name, label, QStringLiteral("key"));
+    f->lineEdit()->setEchoMode(QLineEdit::Password);
+    return f;
+}
+
+QWidget* sideBySide(QWidget* a, QWidget* b)
+{
+    auto* w = new QWidget;
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(16);
+    h->addWidget(a, 1, Qt::AlignTop);
+    h->addWidget(b, 1, Qt::AlignTop);
+    return w;
+}
+
+} // namespace
+
+CommunicationsScreen::CommunicationsScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("communicationsScreen"));
+    m_frame = new FormFrame(QString(), false, 900);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(new ResponsiveLayout(m_frame, QStringLiteral("Communications & APIs"),
+                                        new CustomAppBar(QStringLiteral("Communications & APIs")), nullptr, this));
+
+    m_frame->addSection(QStringLiteral("1. Select WhatsApp Provider"));
+    auto* cardsScroll = new QScrollArea;
+    cardsScroll->setFrameShape(QFrame::NoFrame);
+    cardsScroll->setWidgetResizable(true);
+    cardsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* cardsRow = new QWidget;
+    auto* cards = new QHBoxLayout(cardsRow);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(16);
+    for (const Communications::Provider& p : Communications::providers()) {
+        auto* card = new QPushButton(cardsRow);
+        card->setObjectName(Dialogs::objectNameFor(p.value) + QStringLiteral("Provider"));
+        card->setCheckable(true);
+        card->setFixedSize(280, 200);
+        card->setProperty("providerValue", p.value);
+        auto* c = new QVBoxLayout(card);
+        c->setContentsMargins(16, 16, 16, 16);
+        auto* title = new QLabel(p.title, card);
+        QFont bold = title->font();
+        bold.setBold(true);
+        bold.setPointSizeF(bold.pointSizeF() * 1.15);
+        title->setFont(bold);
+        auto* description = new QLabel(p.description, card);
+        description->setWordWrap(true);
+        auto* badge = new QLabel(p.badge, card);
+        badge->setProperty("role", QStringLiteral("chip"));
+        for (QLabel* l : {title, description, badge})
+            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* icon = new QLabel(card);
+        icon->setPixmap(Icons::icon(QStringLiteral("chat"), p.colour, 28).pixmap(28, 28));
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        c->addWidget(icon);
+        c->addWidget(title);
+        c->addWidget(description, 1);
+        c->addWidget(badge, 0, Qt::AlignLeft);
+        connect(card, &QPushButton::clicked, this, [this, value = p.value] { selectProvider(value); });
+        cards->addWidget(card);
+        m_cards.append(card);
+    }
+    cards->addStretch(1);
+    cardsScroll->setWidget(cardsRow);
+    cardsScroll->setFixedHeight(200 + Theme::scrollBarThickness + 4);
+    m_frame->addWidget(cardsScroll);
+
+    // One block per provider, in the order of the cards.
+    m_blocks = new QStackedWidget;
+    m_blocks->setObjectName(QStringLiteral("providerBlocks"));
+    QVBoxLayout* col = nullptr;
+    QFrame* managed = CatalogueWidgets::formCard(QStringLiteral("WhatsApp Wallet Balance"), &col);
+    auto* current = new QLabel(QStringLiteral("CURRENT BALANCE"));
+    m_balance = new QLabel;
+    m_balance->setObjectName(QStringLiteral("walletBalance"));
+    QFont big = m_balance->font();
+    big.setPointSizeF(big.pointSizeF() * 2);
+    big.setBold(true);
+    m_balance->setFont(big);
+    m_messagesLeft = new QLabel;
+    m_messagesLeft->setObjectName(QStringLiteral("messagesLeft"));
+    auto* managedText = new QLabel(QStringLiteral(
+        "You do not need to configure any templates or API keys. Simply maintain a positive wallet balance and the "
+        "ERP will handle the delivery automatically."));
+    managedText->setWordWrap(true);
+    auto* recharge = new QPushButton(Icons::icon(QStringLiteral("add_card"), Qt::white, 20), QStringLiteral("Recharge Wallet"));
+    recharge->setObjectName(QStringLiteral("rechargeWallet"));
+    connect(recharge, &QPushButton::clicked, this, [this] { openTopupSheet(); });
+    col->addWidget(current);
+    col->addWidget(m_balance);
+    col->addWidget(m_messagesLeft);
+    col->addWidget(managedText);
+    col->addWidget(recharge, 0, Qt::AlignLeft);
+    m_blocks->addWidget(managed);
+
+    QFrame* waba = CatalogueWidgets::formCard(QStringLiteral("Official WABA Configuration"), &col);
+    m_wabaToken = secretField(m_frame, QStringLiteral("wabaAccessToken"), QStringLiteral("Permanent Access Token (EAA...) *"));
+    m_wabaPhoneId = m_frame->lineEdit(QStringLiteral("wabaPhoneNumberId"), QStringLiteral("Phone Number ID *"));
+    m_wabaAccountId = m_frame->lineEdit(QStringLiteral("wabaBusinessAccountId"), QStringLiteral("WhatsApp Business Account ID"));
+    col->addWidget(m_wabaToken);
+    col->addWidget(sideBySide(m_wabaPhoneId, m_wabaAccountId));
+    m_blocks->addWidget(waba);
+
+    QFrame* instance = CatalogueWidgets::formCard(QStringLiteral("Instance Configuration"), &col);
+    m_url = m_frame->lineEdit(QStringLiteral("whatsappUrl"), QStringLiteral("API Base URL (https://...) *"), QStringLiteral("link"));
+    m_instanceId = m_frame->lineEdit(QStringLiteral("whatsappInstanceId"), QStringLiteral("Instance ID *"));
+    m_apiKey = secretField(m_frame, QStringLiteral("whatsappApiKey"), QStringLiteral("Global API Key *"));
+    col->addWidget(m_url);
+    col->addWidget(sideBySide(m_instanceId, m_apiKey));
+    m_blocks->addWidget(instance);
+    m_frame->addWidget(m_blocks);
+
+    QFrame* rules = CatalogueWidgets::formCard(QStringLiteral("Automation Rules & Fallback"), &col);
+    col->addWidget(CatalogueWidgets::statusSwitch(QStringLiteral("autoSendInvoice"), QStringLiteral("Auto-Send Invoices"),
+                                                  QStringLiteral("Send WhatsApp PDF when a Sales Invoice is saved."),
+                                                  QStringLiteral("Send WhatsApp PDF when a Sales Invoice is saved."),
+                                                  false, &m_autoSend));
+    auto* fallback = new QLabel(QStringLiteral("Fallback DLT / SMS Gateway API"));
+    QFont heading = fallback->font();
+    heading.setBold(true);
+    fallback->setFont(heading);
+    col->addWidget(fallback);
+    m_sms = secretField(m_frame, QStringLiteral("smsApiKey"), QStringLiteral("Paste your HTTP API URL or Token here..."));
+    m_sms->lineEdit()->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    col->addWidget(m_sms);
+    auto* note = new QLabel(QStringLiteral("Used if WhatsApp fails or client lacks internet access."));
+    note->setWordWrap(true);
+    col->addWidget(note);
+    m_frame->addWidget(rules);
+
+    m_frame->addButtonRight(m_frame->saveButton(QStringLiteral("SAVE SETTINGS"), [this] { saveSettings(); }, 220));
+    m_frame->column()->addStretch();
+    fill(m_settings);
+    AdminGate::guard(this, m_frame, [this] { loadSettings(); });
+}
+
+CommunicationsScreen::~CommunicationsScreen()
+{
+    if (m_checkout)
+        m_checkout->clear();
+}
+
+void CommunicationsScreen::fill(const Communications::Settings& s)
+{
+    m_settings = s;
+    m_wabaToken->lineEdit()->setText(s.wabaAccessToken);
+    m_wabaPhoneId->lineEdit()->setText(s.wabaPhoneNumberId);
+    m_wabaAccountId->lineEdit()->setText(s.wabaBusinessAccountId);
+    m_url->lineEdit()->setText(s.whatsappUrl);
+    m_instanceId->lineEdit()->setText(s.whatsappInstanceId);
+    m_apiKey->lineEdit()->setText(s.whatsappApiKey);
+    m_sms->lineEdit()->setText(s.smsApiKey);
+    m_autoSend->setChecked(s.autoSendInvoice);
+    m_balance->setText(QStringLiteral("₹") + QString::number(s.waCredits, 'f', 2));
+    m_messagesLeft->setText(QStringLiteral("Approx. %1 messages remaining").arg(Communications::messagesLeft(s.waCredits)));
+    showProvider();
+}
+
+void CommunicationsScreen::showProvider()
+{
+    for (int i = 0; i < m_cards.size(); ++i) {
+        const bool chosen = m_cards.at(i)->property("providerValue").toString() == m_settings.provider;
+        m_cards.at(i)->setChecked(chosen);
+        if (chosen)
+            m_blocks->setCurrentIndex(i);
+    }
+}
+
+void CommunicationsScreen::selectProvider(const QString& value)
+{
+    m_settings.provider = value;
+    showProvider();
+}
+
+Communications::Settings CommunicationsScreen::settings() const
+{
+    Communications::Settings s = m_settings;
+    s.wabaAccessToken = m_wabaToken->lineEdit()->text();
+    s.wabaPhoneNumberId = m_wabaPhoneId->lineEdit()->text();
+    s.wabaBusinessAccountId = m_wabaAccountId->lineEdit()->text();
+    s.whatsappUrl = m_url->lineEdit()->text();
+    s.whatsappInstanceId = m_instanceId->lineEdit()->text();
+    s.whatsappApiKey = m_apiKey->lineEdit()->text();
+    s.smsApiKey = m_sms->lineEdit()->text();
+    s.autoSendInvoice = m_autoSend->isChecked();
+    return s;
+}
+
+void CommunicationsScreen::loadSettings()
+{
+    m_frame->setLoading(true);
+    auto future = LocalDatabaseService::instance().run([](DatabaseHandle& db) { return Communications::load(db); });
+    whenFinished(this, future, [this](QFuture<Communications::Settings> done) {
+        try {
+            fill(done.result());
+        } catch (const std::exception& e) {
+            qDebug().noquote() << QStringLiteral("Error loading communication settings: ") + QString::fromUtf8(e.what());
+        }
+        m_frame->setLoading(false);
+    });
+}
+
+void CommunicationsScreen::saveSettings()
+{
+    if (!m_frame->beginSave())
+        return;
+    const Communications::Settings s = settings();
+    const qint64 tenant = Preferences::currentTenantId();
+    const AdminAccess::Actor actor = AdminAccess::Actor::signedIn();
+    auto future = LocalDatabaseService::instance().run(
+        [s, tenant, actor](DatabaseHandle& db) { return Communications::save(db, s, tenant, actor); });
+    // The screen stays open after a save: the row id is kept for the next one.
+    whenFinished(this, future, [this](QFuture<Outcome> done) {
+        m_frame->endSave();
+        try {
+            const Outcome outcome = done.result();
+            if (outcome.isDone()) {
+                m_settings.id = outcome.id;
+                Notice::show(this, outcome.message, NoticeKind::Success, 4000);
+            } else {
+                Notice::show(this, outcome.message.isEmpty() ? QStringLiteral("Failed to save") : outcome.message,
+                             NoticeKind::Error);
+            }
+        } catch (const std::exception& e) {
+            Notice::show(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()), NoticeKind::Error);
+        }
+    });
+}
+
+RechargeSheet* CommunicationsScreen::openTopupSheet()
+{
+    auto* sheet = new RechargeSheet([this](double amount) { initiateTopup(amount); }, this);
+    sheet->open();
+    return sheet;
+}
+
+void CommunicationsScreen::initiateTopup(double amount)
+{
+    Notice::show(this, QStringLiteral("Initializing Secure Gateway..."), NoticeKind::Info);
+    whenFinished(this, ApiService().postApi(QString::fromLatin1(TopUp::kInitiateEndpoint), TopUp::initiateRow(amount)),
+                 [this](QFuture<QVariantMap> done) {
+                     TopUp::Initiate initiate;
+                     try {
+                         initiate = TopUp::readInitiate(done.result());
+                     } catch (const std::exception& e) {
+                         Notice::show(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()), NoticeKind::Error);
+                         return;
+                     }
+                     switch (initiate.kind) {
+                     case TopUp::Initiate::Kind::Failed:
+                         Notice::show(this, initiate.message, NoticeKind::Error);
+                         return;
+                     case TopUp::Initiate::Kind::OtherGateway:
+                         Notice::show(this, initiate.message, NoticeKind::Orange);
+                         return;
+                     case TopUp::Initiate::Kind::OpenCheckout:
+                         break;
+                     }
+                     m_orderId = initiate.orderId;
+                     m_localTxnId = initiate.localTxnId;
+                     try {
+                         m_checkout = PaymentCheckout::create();
+                         m_checkout->setHandlers(
+                             {[this](const PaymentCheckout::Success& s) { verify(s); },
+                              [this](const PaymentCheckout::Failure& f) {
+                                  Notice::show(this, TopUp::paymentFailedNotice(f), NoticeKind::Error);
+                              },
+                              [this](const QString& wallet) {
+                                  Notice::show(this, TopUp::externalWalletNotice(wallet), NoticeKind::Orange);
+                              }});
+                         m_checkout->open(initiate.options);
+                     } catch (const std::exception& e) {
+                         qDebug().noquote() << QStringLiteral("Razorpay Error: ") + QString::fromUtf8(e.what());
+                     }
+                 });
+}
+
+void CommunicationsScreen::verify(const PaymentCheckout::Success& success)
+{
+    Notice::show(this, QStringLiteral("Verifying Payment..."), NoticeKind::Info);
+    whenFinished(this,
+                 ApiService().postApi(QString::fromLatin1(TopUp::kVerifyEndpoint),
+                                      TopUp::verifyRow(m_orderId, m_localTxnId, success)),
+                 [this](QFuture<QVariantMap> done) {
+                     try {
+                         const TopUp::Verify v = TopUp::readVerify(done.result());
+                         if (!v.ok) {
+                             Notice::show(this, v.message, NoticeKind::Error);
+                             return;
+                         }
+                         Notice::show(this, v.message, NoticeKind::Success, 4000);
+                         loadSettings();
+                     } catch (const std::exception& e) {
+                         Notice::show(this, QStringLiteral("Verification Error: ") + QString::fromUtf8(e.what()),
+                                      NoticeKind::Error);
+                     }
+                 });
+}
