@@ -63,7 +63,7 @@ GstrReturnScreen::GstrReturnScreen(Register which, QWidget* parent)
                           QStringLiteral("receipt_long"));
     const QColor taxColor = isSales() ? Brand::amber : Brand::emerald;
     m_table->setColumns({{QStringLiteral("Invoice & Date")},
-                         {QStringLiteral("Party & GSTIN")},
+                         {QStringLiteral("Party & GSTIN"), false, 240},
                          {QStringLiteral("Taxable (₹)"), true},
                          {isSales() ? QStringLiteral("Tax (₹)") : QStringLiteral("ITC (₹)"), true},
                          {QStringLiteral("Total (₹)"), true}},

@@ -44,9 +44,17 @@ void FigureCard::setColors(const QColor& fill, const QColor& border)
     update();
 }
 
+void FigureCard::resizeEvent(QResizeEvent*)
+{
+    // Wrapped texts need more height on a narrow card.
+    if (height() != heightForWidth(width()))
+        setFixedHeight(heightForWidth(width()));
+}
+
 void FigureCard::setLines(const QList<CardLine>& lines)
 {
     m_lines = lines;
+    setFixedHeight(heightForWidth(width() > 0 ? width() : 320));
     updateGeometry();
     update();
 }
@@ -61,24 +69,30 @@ QString FigureCard::readable() const
     return parts.join(QLatin1Char('|'));
 }
 
-int FigureCard::lineHeight(const CardLine& line) const
+int FigureCard::lineHeight(const CardLine& line, int width) const
 {
     if (line.divider)
         return 1;
     int h = 0;
+    const int cellWidth = line.cells.isEmpty() ? width : std::max(1, width / int(line.cells.size()));
     for (const CardText& t : line.cells) {
         const QFontMetrics fm(fontOf(font(), t));
-        h = std::max(h, fm.lineSpacing() * int(t.text.count(QLatin1Char('\n')) + 1));
+        h = std::max(h, fm.boundingRect(QRect(0, 0, cellWidth, 100000), int(Qt::TextWordWrap | t.align), t.text).height());
     }
+    return h;
+}
+
+int FigureCard::heightForWidth(int w) const
+{
+    int h = 2 * kPad;
+    for (int i = 0; i < m_lines.size(); ++i)
+        h += lineHeight(m_lines[i], w - 2 * kPad) + (i ? kGap : 0);
     return h;
 }
 
 QSize FigureCard::sizeHint() const
 {
-    int h = 2 * kPad;
-    for (int i = 0; i < m_lines.size(); ++i)
-        h += lineHeight(m_lines[i]) + (i ? kGap : 0);
-    return {320, h};
+    return {320, heightForWidth(width() > 0 ? width() : 320)};
 }
 
 void FigureCard::paintEvent(QPaintEvent*)
@@ -94,7 +108,7 @@ void FigureCard::paintEvent(QPaintEvent*)
     int y = kPad;
     const int width = this->width() - 2 * kPad;
     for (const CardLine& line : m_lines) {
-        const int h = lineHeight(line);
+        const int h = lineHeight(line, width);
         if (line.divider) {
             p.setPen(Theme::divider());
             p.drawLine(kPad, y, kPad + width, y);
@@ -104,7 +118,7 @@ void FigureCard::paintEvent(QPaintEvent*)
                 const CardText& t = line.cells[i];
                 p.setFont(fontOf(font(), t));
                 p.setPen(t.color.isValid() ? t.color : Theme::textColor());
-                p.drawText(QRect(kPad + i * cellWidth, y, cellWidth, h), int(t.align | Qt::AlignVCenter), t.text);
+                p.drawText(QRect(kPad + i * cellWidth, y, cellWidth, h), int(t.align | Qt::AlignVCenter | Qt::TextWordWrap), t.text);
             }
         }
         y += h + kGap;

@@ -45,13 +45,16 @@ public:
     QString readable() const;
     const QList<CardLine>& lines() const { return m_lines; }
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
     QSize minimumSizeHint() const override { return {120, sizeHint().height()}; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
-    int lineHeight(const CardLine& line) const;
+    int lineHeight(const CardLine& line, int width) const;
     QColor m_fill;
     QColor m_border;
     QList<CardLine> m_lines;
