@@ -1,9 +1,3 @@
 #pragma once
 
-#include "widgets/placeholder_screen.h"
-
-class Gstr2Screen : public PlaceholderScreen {
-    Q_OBJECT
-public:
-    explicit Gstr2Screen(QWidget* parent = nullptr) : PlaceholderScreen(QStringLiteral("GSTR-2 (Purchases)"), parent) {}
-};
+#include "views/tax/gstr_return_screen.h"

@@ -1,0 +1,212 @@
+// The month screens of tax and compliance over two years of a large
+// business: 10,000 accounts, 100,000 sales and 100,000 purchases (plus a
+// month of 10,000 purchase bills for the J-form register). Each program path
+// runs beside the bare SQL of the same sums in the same run.
+#include "services/local_db_service.h"
+#include "services/tax_returns.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <random>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kAccounts = 10000;
+constexpr int kSales = 100000;
+constexpr int kPurchases = 100000;
+constexpr int kMandiMonthBills = 10000;
+constexpr int kMonth = 5;
+constexpr int kYear = 2024;
+
+void ok(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+// Bills go into transactions, so sales and purchases fill through the
+// triggers as the program's own saves fill them.
+void fillTax(const QString& path)
+{
+    sqlite3* db = nullptr;
+    ok(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+    ok(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> money(100.0, 120000.0);
+    std::uniform_int_distribution<int> account(1, kAccounts);
+    std::uniform_int_distribution<int> day(0, 729);
+    sqlite3_stmt* acc = nullptr;
+    ok(sqlite3_prepare_v2(db, "INSERT INTO accounts (id, name, type, gst_no, city) VALUES (?, ?, 'Both', ?, ?)", -1,
+                          &acc, nullptr),
+       db, "accounts");
+    for (int i = 1; i <= kAccounts; ++i) {
+        const std::string name = "Party " + std::to_string(i);
+        sqlite3_bind_int(acc, 1, i);
+        sqlite3_bind_text(acc, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        if (i % 3)
+            sqlite3_bind_text(acc, 3, "03ABCDE1234F1Z5", -1, SQLITE_STATIC);
+        else
+            sqlite3_bind_null(acc, 3);
+        sqlite3_bind_text(acc, 4, "Khanna", -1, SQLITE_STATIC);
+        ok(sqlite3_step(acc), db, "account");
+        sqlite3_reset(acc);
+    }
+    sqlite3_finalize(acc);
+    sqlite3_stmt* bill = nullptr;
+    ok(sqlite3_prepare_v2(db,
+                          "INSERT INTO transactions (type, account_id, date, invoice_no, subtotal, cgst_amount, "
+                          "sgst_amount, igst_amount, total_amount) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?)",
+                          -1, &bill, nullptr),
+       db, "bills");
+    auto add = [&](const char* type, const QDate& date, int n) {
+        const double subtotal = money(rng);
+        const std::string dateText = date.toString(Qt::ISODate).toStdString();
+        const std::string no = std::string(type).substr(0, 1) + "-" + std::to_string(n);
+        sqlite3_bind_text(bill, 1, type, -1, SQLITE_STATIC);
+        sqlite3_bind_int(bill, 2, account(rng));
+        sqlite3_bind_text(bill, 3, dateText.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(bill, 4, no.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(bill, 5, subtotal);
+        sqlite3_bind_double(bill, 6, subtotal * 0.025);
+        sqlite3_bind_double(bill, 7, subtotal * 0.025);
+        sqlite3_bind_double(bill, 8, subtotal * 1.05);
+        ok(sqlite3_step(bill), db, "bill");
+        sqlite3_reset(bill);
+    };
+    const QDate start(2023, 7, 1);
+    for (int i = 0; i < kSales; ++i)
+        add("Sale", start.addDays(day(rng)), i);
+    for (int i = 0; i < kPurchases; ++i)
+        add("Purchase", start.addDays(day(rng)), i);
+    for (int i = 0; i < kMandiMonthBills; ++i)
+        add("Purchase", QDate(2025, 3, 1 + i % 31), kPurchases + i);
+    sqlite3_finalize(bill);
+    ok(sqlite3_exec(db, "COMMIT; ANALYZE", nullptr, nullptr, nullptr), db, "commit");
+    sqlite3_close(db);
+}
+
+struct TaxBusiness {
+    QTemporaryDir dir;
+    QString path;
+    TaxBusiness()
+    {
+        path = QDir(dir.path()).filePath(QStringLiteral("kestro_offline_erp.db"));
+        LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), path);
+        fillTax(path);
+    }
+    ~TaxBusiness() { LocalDatabaseService::instance().close(); }
+};
+
+TaxBusiness& taxBusiness()
+{
+    static TaxBusiness b;
+    LocalDatabaseService& service = LocalDatabaseService::instance();
+    service.close();
+    service.setDatabasePath(b.path);
+    return b;
+}
+
+template <typename Work>
+void onDatabase(benchmark::State& state, Work work)
+{
+    taxBusiness();
+    for (auto _ : state) {
+        auto result = LocalDatabaseService::instance().run(work).result();
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+// The bare SQL: the same month's sums, split by the party's GSTIN.
+Rows bareReturnSums(DatabaseHandle& db, const char* table)
+{
+    return db.querySql(QStringLiteral("SELECT TRIM(IFNULL(a.gst_no, '')) <> '' AS registered, SUM(d.subtotal), "
+                                      "SUM(d.cgst_amount + d.sgst_amount + d.igst_amount), SUM(d.total_amount), COUNT(*) "
+                                      "FROM %1 d LEFT JOIN accounts a ON a.id = d.account_id "
+                                      "WHERE d.date LIKE ? GROUP BY registered")
+                           .arg(QLatin1String(table)),
+                       {QStringLiteral("2024-05-%")});
+}
+
+void BM_Gstr1Month(benchmark::State& state)
+{
+    onDatabase(state, [](DatabaseHandle& db) { return TaxReturns::loadReturn(db, TaxReturns::Register::Sales, kMonth, kYear).returnRows.size(); });
+}
+void BM_Gstr1MonthBareSql(benchmark::State& state)
+{
+    onDatabase(state, [](DatabaseHandle& db) { return bareReturnSums(db, "sales").size(); });
+}
+void BM_Gstr2Month(benchmark::State& state)
+{
+    onDatabase(state, [](DatabaseHandle& db) { return TaxReturns::loadReturn(db, TaxReturns::Register::Purchases, kMonth, kYear).returnRows.size(); });
+}
+void BM_Gstr2MonthBareSql(benchmark::State& state)
+{
+    onDatabase(state, [](DatabaseHandle& db) { return bareReturnSums(db, "purchases").size(); });
+}
+void BM_Gstr3bMonth(benchmark::State& state)
+{
+    onDatabase(state, [](DatabaseHandle& db) { return TaxReturns::loadGstr3b(db, kMonth, kYear).payable(); });
+}
+void BM_Gstr3bMonthBareSql(benchmark::State& state)
+{
+    onDatabase(state, [](DatabaseHandle& db) {
+        const Rows outward = db.querySql(QStringLiteral("SELECT SUM(subtotal), SUM(cgst_amount), SUM(sgst_amount), "
+                                                        "SUM(igst_amount) FROM sales WHERE date LIKE ?"),
+                                         {QStringLiteral("2024-05-%")});
+        const Rows itc = db.querySql(QStringLiteral("SELECT SUM(p.subtotal), SUM(p.cgst_amount), SUM(p.sgst_amount), "
+                                                    "SUM(p.igst_amount) FROM purchases p JOIN accounts a ON a.id = "
+                                                    "p.account_id WHERE TRIM(IFNULL(a.gst_no, '')) <> '' AND p.date LIKE ?"),
+                                     {QStringLiteral("2024-05-%")});
+        return outward.size() + itc.size();
+    });
+}
+void BM_EwayTrackerMonth(benchmark::State& state)
+{
+    onDatabase(state, [](DatabaseHandle& db) { return TaxReturns::loadEwayTracker(db, kMonth, kYear).required; });
+}
+void BM_EwayTrackerMonthBareSql(benchmark::State& state)
+{
+    onDatabase(state, [](DatabaseHandle& db) {
+        return db.querySql(QStringLiteral("SELECT s.id, s.invoice_no, s.total_amount, s.eway_bill_no, a.name, st.name "
+                                          "FROM sales s LEFT JOIN accounts a ON a.id = s.account_id "
+                                          "LEFT JOIN states st ON st.id = a.state_id "
+                                          "WHERE s.date LIKE ? AND s.total_amount >= 50000 ORDER BY s.id DESC"),
+                           {QStringLiteral("2024-05-%")})
+            .size();
+    });
+}
+void BM_MandiReturnsMonth(benchmark::State& state)
+{
+    onDatabase(state, [](DatabaseHandle& db) { return TaxReturns::loadMandiReturns(db, 3, 2025).totalNetPayable; });
+}
+void BM_MandiReturnsMonthBareSql(benchmark::State& state)
+{
+    onDatabase(state, [](DatabaseHandle& db) {
+        return db.querySql(QStringLiteral("SELECT t.id, t.invoice_no, t.date, t.subtotal, t.mandi_tax_amount, "
+                                          "t.cgst_amount, t.sgst_amount, t.igst_amount, t.total_amount, "
+                                          "a.name AS farmer_name, a.city AS city_name FROM transactions t "
+                                          "LEFT JOIN accounts a ON a.id = t.account_id "
+                                          "WHERE t.type = 'Purchase' AND t.date LIKE ? ORDER BY t.date DESC, t.id DESC"),
+                           {QStringLiteral("2025-03-%")})
+            .size();
+    });
+}
+
+BENCHMARK(BM_Gstr1Month)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gstr1MonthBareSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gstr2Month)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gstr2MonthBareSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gstr3bMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gstr3bMonthBareSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EwayTrackerMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EwayTrackerMonthBareSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MandiReturnsMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MandiReturnsMonthBareSql)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,333 @@
+#include "services/tax_returns.h"
+
+#include "services/api_service.h"
+#include "services/format.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <utility>
+
+namespace TaxReturns {
+
+namespace {
+
+const QString kPartyId = QStringLiteral("__party_id");
+const QString kPartyName = QStringLiteral("__party_name");
+const QString kPartyGst = QStringLiteral("__party_gst");
+
+const QStringList& amountColumns()
+{
+    static const QStringList columns{QStringLiteral("subtotal"), QStringLiteral("cgst_amount"),
+                                     QStringLiteral("sgst_amount"), QStringLiteral("igst_amount"),
+                                     QStringLiteral("total_amount")};
+    return columns;
+}
+
+QString dayText(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// A text range holding every date text of the month and of the day on each
+// side of it, where a zone designator can move a time into the month.
+std::pair<QString, QString> candidateRange(int month, int year)
+{
+    const QDate first(year, month, 1);
+    return {dayText(first.addDays(-1)), dayText(first.addMonths(1).addDays(1))};
+}
+
+QString tableOf(Register which)
+{
+    return which == Register::Sales ? QStringLiteral("sales") : QStringLiteral("purchases");
+}
+
+} // namespace
+
+bool inPeriod(const QVariant& date, int month, int year)
+{
+    const QString text = date.isValid() && !date.isNull() ? date.toString() : QString();
+    if (text.isEmpty())
+        return false;
+    static const QRegularExpression iso(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2})(?:[Tt ](\d{2})(?::?(\d{2})(?::?(\d{2})(?:[.,]\d+)?)?)?\s?([zZ]|[+-]\d{2}(?::?\d{2})?)?)?$)"));
+    const QRegularExpressionMatch m = iso.match(text);
+    if (!m.hasMatch())
+        return false;
+    const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!day.isValid())
+        return false;
+    QDate inZone = day;
+    if (m.hasCaptured(4)) {
+        const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+        if (!time.isValid())
+            return false;
+        const QString zone = m.captured(7);
+        if (!zone.isEmpty()) {
+            int offsetSeconds = 0;
+            if (zone.compare(QLatin1String("z"), Qt::CaseInsensitive) != 0) {
+                const QString digits = QString(zone.mid(1)).remove(QLatin1Char(':'));
+                offsetSeconds = (digits.left(2).toInt() * 60 + digits.mid(2, 2).toInt()) * 60;
+                if (zone.startsWith(QLatin1Char('-')))
+                    offsetSeconds = -offsetSeconds;
+            }
+            const QDateTime utc = QDateTime(day, time, Qt::UTC).addSecs(-offsetSeconds);
+            inZone = utc.date();
+        }
+    }
+    return inZone.month() == month && inZone.year() == year;
+}
+
+double amount(const QVariant& value)
+{
+    return Format::readNumber(value);
+}
+
+QString gstinOf(const QVariant& gstNo)
+{
+    if (!gstNo.isValid() || gstNo.isNull())
+        return {};
+    return gstNo.toString().trimmed();
+}
+
+QString partyName(const QVariant& name)
+{
+    if (!name.isValid() || name.isNull())
+        return QStringLiteral("Unknown Party");
+    return name.toString();
+}
+
+QString documentNumber(const Row& document)
+{
+    const QVariant invoice = document.value(QStringLiteral("invoice_no"));
+    if (invoice.isValid() && !invoice.isNull())
+        return invoice.toString();
+    const QVariant voucher = document.value(QStringLiteral("voucher_no"));
+    if (voucher.isValid() && !voucher.isNull())
+        return voucher.toString();
+    return QStringLiteral("-");
+}
+
+Rows periodDocuments(DatabaseHandle& db, Register which, int month, int year)
+{
+    const QString table = tableOf(which);
+    if (!db.tableExists(table))
+        return {};
+    const auto [from, to] = candidateRange(month, year);
+    // accounts.id is an integer key and account_id has integer affinity, so
+    // the join matches exactly the ids whose text forms are equal.
+    const Rows stored = db.querySql(
+        QStringLiteral("SELECT d.*, a.id AS %2, a.name AS %3, a.gst_no AS %4 FROM %1 d "
+                       "LEFT JOIN accounts a ON a.id = d.account_id "
+                       "WHERE d.date >= ? AND d.date < ? ORDER BY d.id DESC")
+            .arg(table, kPartyId, kPartyName, kPartyGst),
+        {from, to});
+    Rows documents;
+    documents.reserve(stored.size());
+    for (const Row& s : stored) {
+        if (!inPeriod(s.value(QStringLiteral("date")), month, year))
+            continue;
+        Row row = s;
+        const bool found = !row.value(kPartyId).isNull();
+        row.insert(QStringLiteral("party_name"), found ? partyName(row.value(kPartyName)) : partyName({}));
+        row.insert(QStringLiteral("gstin"), found ? gstinOf(row.value(kPartyGst)) : QString());
+        row.insert(QStringLiteral("invoice_no"), documentNumber(s));
+        for (const QString& column : amountColumns())
+            row.insert(column, amount(s.value(column)));
+        row.remove(kPartyId);
+        row.remove(kPartyName);
+        row.remove(kPartyGst);
+        documents.append(row);
+    }
+    return documents;
+}
+
+Rows ReturnSummary::registeredRows() const
+{
+    Rows rows;
+    for (const Row& r : returnRows)
+        if (!r.value(QStringLiteral("gstin")).toString().isEmpty())
+            rows.append(r);
+    return rows;
+}
+
+ReturnSummary summarise(const Rows& documents)
+{
+    ReturnSummary summary;
+    for (const Row& d : documents) {
+        SectionTotals& section =
+            d.value(QStringLiteral("gstin")).toString().isEmpty() ? summary.unregistered : summary.registered;
+        section.taxable += d.value(QStringLiteral("subtotal")).toDouble();
+        section.tax += d.value(QStringLiteral("cgst_amount")).toDouble() +
+                       d.value(QStringLiteral("sgst_amount")).toDouble() +
+                       d.value(QStringLiteral("igst_amount")).toDouble();
+        section.total += d.value(QStringLiteral("total_amount")).toDouble();
+    }
+    summary.returnRows = documents;
+    return summary;
+}
+
+ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year)
+{
+    return summarise(periodDocuments(db, which, month, year));
+}
+
+double Gstr3b::payable() const
+{
+    return std::max(0.0, netCgst()) + std::max(0.0, netSgst()) + std::max(0.0, netIgst());
+}
+
+double Gstr3b::carriedForward() const
+{
+    return std::max(0.0, -netCgst()) + std::max(0.0, -netSgst()) + std::max(0.0, -netIgst());
+}
+
+namespace {
+void addHeads(HeadSums& sums, const Row& d)
+{
+    sums.taxable += d.value(QStringLiteral("subtotal")).toDouble();
+    sums.cgst += d.value(QStringLiteral("cgst_amount")).toDouble();
+    sums.sgst += d.value(QStringLiteral("sgst_amount")).toDouble();
+    sums.igst += d.value(QStringLiteral("igst_amount")).toDouble();
+}
+} // namespace
+
+Gstr3b summariseGstr3b(const Rows& sales, const Rows& purchases)
+{
+    Gstr3b result;
+    for (const Row& s : sales)
+        addHeads(result.outward, s);
+    for (const Row& p : purchases)
+        if (!p.value(QStringLiteral("gstin")).toString().isEmpty())
+            addHeads(result.eligibleItc, p);
+    return result;
+}
+
+Gstr3b loadGstr3b(DatabaseHandle& db, int month, int year)
+{
+    return summariseGstr3b(periodDocuments(db, Register::Sales, month, year),
+                           periodDocuments(db, Register::Purchases, month, year));
+}
+
+bool hasEwayBill(const Row& sale)
+{
+    const QVariant number = sale.value(QStringLiteral("eway_bill_no"));
+    return number.isValid() && !number.isNull() && !number.toString().trimmed().isEmpty();
+}
+
+EwayTracker loadEwayTracker(DatabaseHandle& db, int month, int year)
+{
+    EwayTracker tracker;
+    if (!db.tableExists(QStringLiteral("sales")))
+        return tracker;
+    const auto [from, to] = candidateRange(month, year);
+    const Rows stored = db.querySql(
+        QStringLiteral("SELECT s.id, s.date, s.account_id, s.invoice_no, s.voucher_no, s.total_amount, "
+                       "s.eway_bill_no, s.vehicle_no, a.id AS %1, a.name AS %2, st.name AS state_name "
+                       "FROM sales s LEFT JOIN accounts a ON a.id = s.account_id "
+                       "LEFT JOIN states st ON st.id = a.state_id "
+                       "WHERE s.date >= ? AND s.date < ? ORDER BY s.id DESC")
+            .arg(kPartyId, kPartyName),
+        {from, to});
+    for (const Row& s : stored) {
+        if (!inPeriod(s.value(QStringLiteral("date")), month, year))
+            continue;
+        if (amount(s.value(QStringLiteral("total_amount"))) < kEwayThreshold)
+            continue;
+        Row row = s;
+        const bool found = !row.value(kPartyId).isNull();
+        row.insert(QStringLiteral("party_name"), found ? partyName(row.value(kPartyName)) : partyName({}));
+        const QVariant state = found ? row.value(QStringLiteral("state_name")) : QVariant();
+        row.insert(QStringLiteral("state_name"),
+                   state.isNull() || !state.isValid() ? QStringLiteral("Unknown State") : state.toString());
+        row.insert(QStringLiteral("invoice_no"), documentNumber(s));
+        row.remove(kPartyId);
+        row.remove(kPartyName);
+        if (hasEwayBill(row))
+            ++tracker.completed;
+        else
+            ++tracker.pending;
+        tracker.rows.append(row);
+    }
+    tracker.required = int(tracker.rows.size());
+    return tracker;
+}
+
+Row ewayRow(qint64 id, const QString& ewayBillNo, const QString& vehicleNo)
+{
+    const QString number = ewayBillNo.trimmed();
+    const QString vehicle = vehicleNo.trimmed();
+    return Row{{QStringLiteral("id"), id},
+               {QStringLiteral("eway_bill_no"), number.isEmpty() ? QVariant() : QVariant(number)},
+               {QStringLiteral("vehicle_no"), vehicle.isEmpty() ? QVariant() : QVariant(vehicle)}};
+}
+
+Outcome updateEway(DatabaseHandle& db, qint64 id, const QString& ewayBillNo, const QString& vehicleNo)
+{
+    const QString failure = QStringLiteral("Failed to update E-Way");
+    if (db.tableExists(QStringLiteral("sales")) &&
+        db.querySql(QStringLiteral("SELECT 1 FROM sales WHERE id = ?"), {id}).isEmpty())
+        return Outcome::refused(failure);
+    const QVariantMap answer = ApiService::postApiOn(db, QStringLiteral("sales"), ewayRow(id, ewayBillNo, vehicleNo), {});
+    const QString message = answer.value(QStringLiteral("message")).toString();
+    if (isOk(answer, true))
+        return Outcome::done(id, message.isEmpty() ? QStringLiteral("E-Way updated successfully") : message);
+    return Outcome::refused(message.isEmpty() ? failure : message);
+}
+
+namespace {
+double summed(const Row& row, const QString& column)
+{
+    const QVariant v = row.value(column);
+    if (!v.isValid() || v.isNull())
+        return 0;
+    double d = 0;
+    if (v.typeId() == QMetaType::QString || !Format::tryReadNumber(v, &d))
+        throw DatabaseError(QStringLiteral("%1 is not a number: %2").arg(column, v.toString()));
+    return d;
+}
+} // namespace
+
+MandiReturns loadMandiReturns(DatabaseHandle& db, int month, int year)
+{
+    // The range is LIKE 'yyyy-MM-%' written so that the (type, date) index serves it.
+    const QString prefix = QStringLiteral("%1-%2-").arg(year).arg(month, 2, 10, QLatin1Char('0'));
+    const QString past = QStringLiteral("%1-%2.").arg(year).arg(month, 2, 10, QLatin1Char('0'));
+    MandiReturns result;
+    result.rows = db.querySql(
+        QStringLiteral("SELECT t.id, t.invoice_no, t.date, t.subtotal, t.mandi_tax_amount, t.cgst_amount, "
+                       "t.sgst_amount, t.igst_amount, t.total_amount, a.name AS farmer_name, a.city AS city_name "
+                       "FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
+                       "WHERE t.type = 'Purchase' AND t.date >= ? AND t.date < ? "
+                       "ORDER BY t.date DESC, t.id DESC"),
+        {prefix, past});
+    for (const Row& r : std::as_const(result.rows)) {
+        result.totalGross += summed(r, QStringLiteral("subtotal"));
+        result.totalMandiTax += summed(r, QStringLiteral("mandi_tax_amount"));
+        result.totalNetPayable += summed(r, QStringLiteral("total_amount"));
+    }
+    return result;
+}
+
+double jFormTax(const Row& row)
+{
+    return amount(row.value(QStringLiteral("cgst_amount"))) + amount(row.value(QStringLiteral("sgst_amount"))) +
+           amount(row.value(QStringLiteral("igst_amount")));
+}
+
+QString monthItemText(int month)
+{
+    return Format::shortMonthName(month) + QStringLiteral(" - M") + QString::number(month);
+}
+
+QList<int> pickerYears(int currentYear)
+{
+    QList<int> years;
+    for (int y = currentYear - 5; y <= currentYear + 4; ++y)
+        years.append(y);
+    return years;
+}
+
+} // namespace TaxReturns

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "services/database_handle.h"
+#include "services/outcome.h"
+
+#include <QString>
+#include <QVariant>
+
+// The month's GST figures, the e-way bill tracker and the mandi returns
+// register. Each load runs on the database thread and answers a plain struct
+// that a screen shows as it stands.
+namespace TaxReturns {
+
+// Whether a document's date falls in the month: an ISO calendar date
+// (yyyy-MM-dd), optionally with a time of day; a time with a zone designator
+// is taken in UTC. Empty or unreadable dates belong to no month.
+bool inPeriod(const QVariant& date, int month, int year);
+
+// A stored amount: numbers as they are, text read after trimming, anything
+// unreadable ("1,234.50", a word, null) 0.
+double amount(const QVariant& value);
+
+// The party's GSTIN as shown: the trimmed text, empty when none. A party is
+// registered when this is not empty.
+QString gstinOf(const QVariant& gstNo);
+
+// "Unknown Party" for a missing account or one without a name.
+QString partyName(const QVariant& name);
+
+// invoice_no, else voucher_no, else "-".
+QString documentNumber(const Row& document);
+
+enum class Register { Sales, Purchases };
+
+// The month's documents of `sales` or `purchases`, highest id first, each
+// with party_name, gstin, invoice_no resolved and the five amounts read as
+// numbers. An absent table gives no rows.
+Rows periodDocuments(DatabaseHandle& db, Register which, int month, int year);
+
+struct SectionTotals {
+    double taxable = 0;
+    double tax = 0;
+    double total = 0;
+};
+
+// GSTR-1 (sales: B2B / B2C) or GSTR-2 (purchases: registered / URD).
+struct ReturnSummary {
+    SectionTotals registered;   // b2b, or registered suppliers
+    SectionTotals unregistered; // b2c, or URD
+    Rows returnRows;            // every document of the month
+    Rows registeredRows() const; // the ones with a GSTIN, in order
+};
+
+ReturnSummary summarise(const Rows& documents);
+ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year);
+
+struct HeadSums {
+    double taxable = 0;
+    double cgst = 0;
+    double sgst = 0;
+    double igst = 0;
+};
+
+// Outward tax against the credit of registered purchases, head by head. A
+// head's credit pays only that head.
+struct Gstr3b {
+    HeadSums outward;
+    HeadSums eligibleItc;
+    double netCgst() const { return outward.cgst - eligibleItc.cgst; }
+    double netSgst() const { return outward.sgst - eligibleItc.sgst; }
+    double netIgst() const { return outward.igst - eligibleItc.igst; }
+    // Sum of each head's payable floored at 0.
+    double payable() const;
+    // Sum of each head's unused credit.
+    double carriedForward() const;
+};
+
+Gstr3b summariseGstr3b(const Rows& sales, const Rows& purchases);
+Gstr3b loadGstr3b(DatabaseHandle& db, int month, int year);
+
+inline constexpr double kEwayThreshold = 50000.0;
+
+// A number is recorded when eway_bill_no is not null and not blank.
+bool hasEwayBill(const Row& sale);
+
+struct EwayTracker {
+    Rows rows; // sales of the month of 50,000 or more, with party_name, state_name, invoice_no
+    int required = 0;
+    int pending = 0;
+    int completed = 0;
+};
+
+EwayTracker loadEwayTracker(DatabaseHandle& db, int month, int year);
+
+// The row the tracker's dialog saves: blanks become null.
+Row ewayRow(qint64 id, const QString& ewayBillNo, const QString& vehicleNo);
+
+// Saves the two e-way columns of one sales row through the request facade.
+// Done: the facade's message ("Saved successfully"); a row that is gone or a
+// rejected save: refused "Failed to update E-Way" (or the facade's message).
+Outcome updateEway(DatabaseHandle& db, qint64 id, const QString& ewayBillNo, const QString& vehicleNo);
+
+struct MandiReturns {
+    double totalGross = 0;
+    double totalMandiTax = 0;
+    double totalNetPayable = 0;
+    Rows rows; // id, invoice_no, date, amounts, farmer_name, city_name; newest first
+};
+
+// The month's purchase bills as J-form entries. Throws DatabaseError when a
+// summed value is neither a number nor null.
+MandiReturns loadMandiReturns(DatabaseHandle& db, int month, int year);
+
+// The J-form's tax: CGST + SGST + IGST, nulls as 0.
+double jFormTax(const Row& row);
+
+// "Jan - M1" ... for the GST and mandi pickers; "Month 1" ... for the tracker.
+QString monthItemText(int month);
+// Ten years around the current one: current - 5 to current + 4.
+QList<int> pickerYears(int currentYear);
+
+} // namespace TaxReturns

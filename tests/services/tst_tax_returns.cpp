@@ -1,0 +1,496 @@
+#include "services/clock.h"
+#include "services/sale_service.h"
+#include "services/tax_returns.h"
+#include "support/test_env.h"
+
+#include <QtTest>
+
+using namespace TaxReturns;
+
+namespace {
+
+// Parties of a small trader: two registered (one GSTIN with blanks around
+// it), one without GST and one whose GSTIN is only blanks.
+struct Books {
+    TestEnv env;
+    qint64 state = 0;
+    qint64 sharma = 0; // registered
+    qint64 gupta = 0;  // registered, GSTIN with blanks
+    qint64 walkIn = 0; // no GSTIN
+    qint64 blank = 0;  // GSTIN of blanks
+
+    Books()
+    {
+        state = env.insert("states", Row{{"name", "Punjab"}, {"code", "03"}});
+        sharma = env.insert("accounts", Row{{"name", "Sharma Traders"}, {"type", "Customer"},
+                                            {"gst_no", "03ABCDE1234F1Z5"}, {"state_id", state}});
+        gupta = env.insert("accounts", Row{{"name", "Gupta Mills"}, {"type", "Supplier"},
+                                           {"gst_no", "  03PQRSX9876L1Z2 "}});
+        walkIn = env.insert("accounts", Row{{"name", "Walk-in"}, {"type", "Customer"}});
+        blank = env.insert("accounts", Row{{"name", "Ramesh Farms"}, {"type", "Supplier"}, {"gst_no", "   "}});
+    }
+
+    qint64 document(const char* table, const QVariant& account, const QString& date, double subtotal, double cgst,
+                    double sgst, double igst, double total, const QVariant& invoice = QVariant())
+    {
+        return env.insert(table, Row{{"account_id", account}, {"date", date}, {"invoice_no", invoice},
+                                     {"subtotal", subtotal}, {"cgst_amount", cgst}, {"sgst_amount", sgst},
+                                     {"igst_amount", igst}, {"total_amount", total}});
+    }
+};
+
+} // namespace
+
+class TstTaxReturns : public QObject {
+    Q_OBJECT
+private slots:
+    void periodTest_data();
+    void periodTest();
+    void amountRule_data();
+    void amountRule();
+    void registeredTest_data();
+    void registeredTest();
+    void gstr1SplitsB2bAndB2c();
+    void gstr1PartyAndNumberFallbacks();
+    void gstr2RegisteredAndUrd();
+    void missingTableGivesNothing();
+    void gstr3bHeads_data();
+    void gstr3bHeads();
+    void gstr3bLeavesOutUnregisteredCredit();
+    void ewayTrackerCounts();
+    void ewayTrackerNames();
+    void ewayUpdate_data();
+    void ewayUpdate();
+    void ewayUpdateOfMissingRow();
+    void mandiReturns();
+    void mandiCities();
+    void mandiRefusesUnreadableAmounts();
+    void savedBillsReachEverySummary();
+    void pickers();
+};
+
+void TstTaxReturns::periodTest_data()
+{
+    QTest::addColumn<QVariant>("date");
+    QTest::addColumn<bool>("inMay2024");
+    QTest::newRow("first day") << QVariant("2024-05-01") << true;
+    QTest::newRow("last day") << QVariant("2024-05-31") << true;
+    QTest::newRow("next month") << QVariant("2024-06-01") << false;
+    QTest::newRow("previous month") << QVariant("2024-04-30") << false;
+    QTest::newRow("other year") << QVariant("2023-05-15") << false;
+    QTest::newRow("with time") << QVariant("2024-05-31 18:30:00") << true;
+    QTest::newRow("with T and fraction") << QVariant("2024-05-31T18:30:00.250") << true;
+    QTest::newRow("utc designator") << QVariant("2024-05-31T23:59:59Z") << true;
+    QTest::newRow("offset moves into May") << QVariant("2024-06-01T02:00:00+05:30") << true;
+    QTest::newRow("offset moves out of May") << QVariant("2024-05-31T22:00:00-05:00") << false;
+    QTest::newRow("offset keeps the day") << QVariant("2024-05-15T10:00:00+0530") << true;
+    QTest::newRow("null") << QVariant() << false;
+    QTest::newRow("empty") << QVariant("") << false;
+    QTest::newRow("day first") << QVariant("31/05/2024") << false;
+    QTest::newRow("one-digit month") << QVariant("2024-5-31") << false;
+    QTest::newRow("impossible day") << QVariant("2024-05-32") << false;
+    QTest::newRow("word") << QVariant("yesterday") << false;
+}
+
+void TstTaxReturns::periodTest()
+{
+    QFETCH(QVariant, date);
+    QFETCH(bool, inMay2024);
+    QCOMPARE(inPeriod(date, 5, 2024), inMay2024);
+}
+
+void TstTaxReturns::amountRule_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("real") << QVariant(1234.5) << 1234.5;
+    QTest::newRow("integer") << QVariant(qint64(1000)) << 1000.0;
+    QTest::newRow("text") << QVariant("1234.5") << 1234.5;
+    QTest::newRow("text with blanks") << QVariant("  1234.5 ") << 1234.5;
+    QTest::newRow("negative exponent") << QVariant("-1.5e3") << -1500.0;
+    QTest::newRow("thousands separator") << QVariant("1,234.50") << 0.0;
+    QTest::newRow("empty") << QVariant("") << 0.0;
+    QTest::newRow("word") << QVariant("ten") << 0.0;
+    QTest::newRow("null") << QVariant() << 0.0;
+}
+
+void TstTaxReturns::amountRule()
+{
+    QFETCH(QVariant, value);
+    QFETCH(double, expected);
+    QCOMPARE(amount(value), expected);
+}
+
+void TstTaxReturns::registeredTest_data()
+{
+    QTest::addColumn<QVariant>("gstNo");
+    QTest::addColumn<QString>("gstin");
+    QTest::newRow("gstin") << QVariant("03ABCDE1234F1Z5") << "03ABCDE1234F1Z5";
+    QTest::newRow("spaced gstin") << QVariant("  03ABCDE1234F1Z5 ") << "03ABCDE1234F1Z5";
+    QTest::newRow("blanks") << QVariant("   ") << "";
+    QTest::newRow("empty") << QVariant("") << "";
+    QTest::newRow("null") << QVariant() << "";
+}
+
+void TstTaxReturns::registeredTest()
+{
+    QFETCH(QVariant, gstNo);
+    QFETCH(QString, gstin);
+    QCOMPARE(gstinOf(gstNo), gstin);
+}
+
+void TstTaxReturns::gstr1SplitsB2bAndB2c()
+{
+    Books b;
+    b.document("sales", b.sharma, "2024-05-10", 1000, 90, 90, 0, 1180, "INV-1");
+    b.env.exec("UPDATE sales SET igst_amount = NULL WHERE invoice_no = 'INV-1'");
+    b.document("sales", b.walkIn, "2024-05-12", 500, 12.5, 12.5, 0, 525, "INV-2");
+    b.document("sales", b.gupta, "2024-05-31", 2000, 0, 0, 360, 2360, "INV-3");
+    b.document("sales", b.sharma, "2024-04-30", 9999, 1, 1, 1, 9999, "INV-OLD");
+    b.document("sales", b.sharma, "2024-06-01", 8888, 1, 1, 1, 8888, "INV-NEXT");
+
+    const ReturnSummary s = b.env.db([](DatabaseHandle& db) { return loadReturn(db, Register::Sales, 5, 2024); });
+    QCOMPARE(s.registered.taxable, 3000.0);
+    QCOMPARE(s.registered.tax, 540.0);
+    QCOMPARE(s.registered.total, 3540.0);
+    QCOMPARE(s.unregistered.taxable, 500.0);
+    QCOMPARE(s.unregistered.tax, 25.0);
+    QCOMPARE(s.unregistered.total, 525.0);
+    QCOMPARE(s.returnRows.size(), 3);
+
+    const Rows b2b = s.registeredRows();
+    QCOMPARE(b2b.size(), 2);
+    QCOMPARE(b2b[0].value("invoice_no").toString(), QString("INV-3")); // highest id first
+    QCOMPARE(b2b[0].value("gstin").toString(), QString("03PQRSX9876L1Z2"));
+    QCOMPARE(b2b[1].value("party_name").toString(), QString("Sharma Traders"));
+    QCOMPARE(b2b[1].value("igst_amount").toDouble(), 0.0);
+    QCOMPARE(b2b[1].value("date").toString(), QString("2024-05-10"));
+}
+
+void TstTaxReturns::gstr1PartyAndNumberFallbacks()
+{
+    Books b;
+    const qint64 noParty = b.document("sales", QVariant(), "2024-05-02", 100, 0, 0, 0, 100);
+    b.env.exec("UPDATE sales SET voucher_no = 'V-9' WHERE id = " + QString::number(noParty));
+    b.document("sales", 99999, "2024-05-03", 200, 0, 0, 0, 200);
+    b.document("sales", QString::number(b.sharma), "2024-05-04", 300, 27, 27, 0, 354, "TXT-1");
+    b.document("sales", b.blank, "2024-05-05", 400, 0, 0, 0, 400, "BLANK-1");
+    b.env.insert("sales", Row{{"account_id", b.walkIn}, {"date", "2024-05-06"}, {"subtotal", "1,234.50"},
+                              {"total_amount", " 50 "}});
+
+    const ReturnSummary s = b.env.db([](DatabaseHandle& db) { return loadReturn(db, Register::Sales, 5, 2024); });
+    QCOMPARE(s.returnRows.size(), 5);
+    QCOMPARE(s.registeredRows().size(), 1);
+    QCOMPARE(s.registeredRows()[0].value("invoice_no").toString(), QString("TXT-1"));
+    QCOMPARE(s.unregistered.taxable, 700.0); // the separated amount counts 0
+    QCOMPARE(s.unregistered.total, 750.0);
+    const Row& voucherOnly = s.returnRows.last();
+    QCOMPARE(voucherOnly.value("invoice_no").toString(), QString("V-9"));
+    QCOMPARE(voucherOnly.value("party_name").toString(), QString("Unknown Party"));
+    QCOMPARE(s.returnRows[3].value("invoice_no").toString(), QString("-"));
+    QCOMPARE(s.returnRows[3].value("party_name").toString(), QString("Unknown Party"));
+}
+
+void TstTaxReturns::gstr2RegisteredAndUrd()
+{
+    Books b;
+    b.document("purchases", b.gupta, "2024-05-08", 10000, 900, 900, 0, 11800, "P-1");
+    b.document("purchases", b.blank, "2024-05-09", 5000, 125, 125, 0, 5250, "P-2");
+    b.document("purchases", QVariant(), "2024-05-09", 100, 5, 5, 0, 110, "P-3");
+
+    const ReturnSummary s = b.env.db([](DatabaseHandle& db) { return loadReturn(db, Register::Purchases, 5, 2024); });
+    QCOMPARE(s.registered.taxable, 10000.0);
+    QCOMPARE(s.registered.tax, 1800.0);
+    QCOMPARE(s.registered.total, 11800.0);
+    QCOMPARE(s.unregistered.taxable, 5100.0);
+    QCOMPARE(s.unregistered.tax, 260.0);
+    QCOMPARE(s.unregistered.total, 5360.0);
+    QCOMPARE(s.registeredRows().size(), 1);
+    QCOMPARE(s.registeredRows()[0].value("gstin").toString(), QString("03PQRSX9876L1Z2"));
+}
+
+void TstTaxReturns::missingTableGivesNothing()
+{
+    TestEnv env;
+    env.exec("DROP TABLE sales");
+    const ReturnSummary s = env.db([](DatabaseHandle& db) { return loadReturn(db, Register::Sales, 5, 2024); });
+    QVERIFY(s.returnRows.isEmpty());
+    QCOMPARE(s.registered.total, 0.0);
+    const EwayTracker t = env.db([](DatabaseHandle& db) { return loadEwayTracker(db, 5, 2024); });
+    QCOMPARE(t.required, 0);
+}
+
+void TstTaxReturns::gstr3bHeads_data()
+{
+    QTest::addColumn<QList<double>>("outward"); // cgst, sgst, igst of the month's sales
+    QTest::addColumn<QList<double>>("credit");  // the same of registered purchases
+    QTest::addColumn<double>("payable");
+    QTest::addColumn<double>("carried");
+    QTest::addColumn<QList<double>>("heads"); // each head's payable, floored at 0
+    QTest::newRow("no documents") << QList<double>{0, 0, 0} << QList<double>{0, 0, 0} << 0.0 << 0.0
+                                  << QList<double>{0, 0, 0};
+    QTest::newRow("payable") << QList<double>{90, 90, 0} << QList<double>{30, 30, 0} << 120.0 << 0.0
+                             << QList<double>{60, 60, 0};
+    QTest::newRow("credit in every head") << QList<double>{10, 10, 10} << QList<double>{50, 40, 30} << 0.0 << 90.0
+                                          << QList<double>{0, 0, 0};
+    // IGST credit does not pay CGST or SGST: both stay payable.
+    QTest::newRow("mixed heads") << QList<double>{100, 100, 0} << QList<double>{0, 0, 300} << 200.0 << 300.0
+                                 << QList<double>{100, 100, 0};
+    QTest::newRow("cgst credit does not pay sgst") << QList<double>{50, 80, 0} << QList<double>{70, 20, 0} << 60.0
+                                                   << 20.0 << QList<double>{0, 60, 0};
+}
+
+void TstTaxReturns::gstr3bHeads()
+{
+    QFETCH(QList<double>, outward);
+    QFETCH(QList<double>, credit);
+    QFETCH(double, payable);
+    QFETCH(double, carried);
+    QFETCH(QList<double>, heads);
+    Books b;
+    b.document("sales", b.walkIn, "2024-05-10", 1000, outward[0], outward[1], outward[2], 1000);
+    b.document("purchases", b.gupta, "2024-05-11", 800, credit[0], credit[1], credit[2], 800);
+    const Gstr3b g = b.env.db([](DatabaseHandle& db) { return loadGstr3b(db, 5, 2024); });
+    QCOMPARE(g.outward.taxable, 1000.0);
+    QCOMPARE(g.eligibleItc.taxable, 800.0);
+    QCOMPARE(g.payable(), payable);
+    QCOMPARE(g.carriedForward(), carried);
+    QCOMPARE(std::max(0.0, g.netCgst()), heads[0]);
+    QCOMPARE(std::max(0.0, g.netSgst()), heads[1]);
+    QCOMPARE(std::max(0.0, g.netIgst()), heads[2]);
+}
+
+void TstTaxReturns::gstr3bLeavesOutUnregisteredCredit()
+{
+    Books b;
+    b.document("sales", QVariant(), "2024-05-10", 1000, 90, 90, 0, 1180);
+    b.document("purchases", b.blank, "2024-05-11", 500, 45, 45, 0, 590);
+    b.document("purchases", QVariant(), "2024-05-11", 500, 45, 45, 0, 590);
+    const Gstr3b g = b.env.db([](DatabaseHandle& db) { return loadGstr3b(db, 5, 2024); });
+    QCOMPARE(g.outward.cgst, 90.0);
+    QCOMPARE(g.outward.taxable, 1000.0);
+    QCOMPARE(g.eligibleItc.taxable, 0.0);
+    QCOMPARE(g.eligibleItc.cgst, 0.0);
+    QCOMPARE(g.payable(), 180.0);
+}
+
+void TstTaxReturns::ewayTrackerCounts()
+{
+    Books b;
+    b.document("sales", b.sharma, "2024-05-10", 0, 0, 0, 0, 50000, "AT-LIMIT");
+    b.document("sales", b.sharma, "2024-05-10", 0, 0, 0, 0, 49999.99, "BELOW");
+    const qint64 done = b.document("sales", b.walkIn, "2024-05-11", 0, 0, 0, 0, 75000, "DONE");
+    b.env.exec(QString("UPDATE sales SET eway_bill_no = '123456789012' WHERE id = %1").arg(done));
+    const qint64 blank = b.document("sales", b.walkIn, "2024-05-12", 0, 0, 0, 0, 60000, "BLANK");
+    b.env.exec(QString("UPDATE sales SET eway_bill_no = '   ' WHERE id = %1").arg(blank));
+    b.env.insert("sales", Row{{"account_id", b.walkIn}, {"date", "2024-05-13"}, {"total_amount", "90000"}});
+    b.env.insert("sales", Row{{"account_id", b.walkIn}, {"date", "2024-05-13"}, {"total_amount", "90,000"}});
+    b.document("sales", b.sharma, "2024-06-01", 0, 0, 0, 0, 99000, "JUNE");
+
+    const EwayTracker t = b.env.db([](DatabaseHandle& db) { return loadEwayTracker(db, 5, 2024); });
+    QCOMPARE(t.required, 4);
+    QCOMPARE(t.completed, 1);
+    QCOMPARE(t.pending, 3);
+    QCOMPARE(t.required, t.pending + t.completed);
+    QStringList numbers;
+    for (const Row& r : t.rows)
+        numbers << r.value("invoice_no").toString();
+    QCOMPARE(numbers, (QStringList{"-", "BLANK", "DONE", "AT-LIMIT"}));
+    QVERIFY(hasEwayBill(t.rows[2]));
+    QVERIFY(!hasEwayBill(t.rows[1]));
+}
+
+void TstTaxReturns::ewayTrackerNames()
+{
+    Books b;
+    const qint64 noState = b.env.insert("accounts", Row{{"name", "No State"}, {"type", "Customer"}, {"state_id", 4242}});
+    b.document("sales", b.sharma, "2024-05-01", 0, 0, 0, 0, 60000, "A");
+    b.document("sales", 777777, "2024-05-02", 0, 0, 0, 0, 60000, "B");
+    b.document("sales", b.walkIn, "2024-05-03", 0, 0, 0, 0, 60000, "C");
+    b.document("sales", noState, "2024-05-04", 0, 0, 0, 0, 60000, "D");
+    const EwayTracker t = b.env.db([](DatabaseHandle& db) { return loadEwayTracker(db, 5, 2024); });
+    QCOMPARE(t.rows.size(), 4);
+    QCOMPARE(t.rows[3].value("state_name").toString(), QString("Punjab"));
+    QCOMPARE(t.rows[2].value("party_name").toString(), QString("Unknown Party"));
+    QCOMPARE(t.rows[2].value("state_name").toString(), QString("Unknown State"));
+    QCOMPARE(t.rows[1].value("party_name").toString(), QString("Walk-in"));
+    QCOMPARE(t.rows[1].value("state_name").toString(), QString("Unknown State"));
+    QCOMPARE(t.rows[0].value("state_name").toString(), QString("Unknown State"));
+}
+
+void TstTaxReturns::ewayUpdate_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("vehicle");
+    QTest::addColumn<QVariant>("storedNumber");
+    QTest::addColumn<QVariant>("storedVehicle");
+    QTest::newRow("both") << "123456789012" << "pb10ab1234" << QVariant("123456789012") << QVariant("pb10ab1234");
+    QTest::newRow("trimmed") << "  1234 " << " PB 10 " << QVariant("1234") << QVariant("PB 10");
+    QTest::newRow("letters kept") << "EWB-12x" << "" << QVariant("EWB-12x") << QVariant();
+    QTest::newRow("both cleared") << "  " << "" << QVariant() << QVariant();
+}
+
+void TstTaxReturns::ewayUpdate()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, vehicle);
+    QFETCH(QVariant, storedNumber);
+    QFETCH(QVariant, storedVehicle);
+    Books b;
+    const qint64 id = b.document("sales", b.sharma, "2024-05-10", 50000, 0, 0, 0, 59000, "E-1");
+    b.env.exec(QString("UPDATE sales SET eway_bill_no = 'OLD', vehicle_no = 'OLD' WHERE id = %1").arg(id));
+    const Outcome out = b.env.db([&](DatabaseHandle& db) { return updateEway(db, id, number, vehicle); });
+    QVERIFY(out.isDone());
+    QCOMPARE(out.message, QString("Saved successfully"));
+    const Row stored = b.env.query("SELECT * FROM sales WHERE id = ?", {id}).first();
+    QCOMPARE(stored.value("eway_bill_no").isNull(), storedNumber.isNull());
+    QCOMPARE(stored.value("vehicle_no").isNull(), storedVehicle.isNull());
+    if (!storedNumber.isNull())
+        QCOMPARE(stored.value("eway_bill_no").toString(), storedNumber.toString());
+    if (!storedVehicle.isNull())
+        QCOMPARE(stored.value("vehicle_no").toString(), storedVehicle.toString());
+    // Nothing else of the row changes.
+    QCOMPARE(stored.value("total_amount").toDouble(), 59000.0);
+    QCOMPARE(stored.value("invoice_no").toString(), QString("E-1"));
+    const EwayTracker t = b.env.db([](DatabaseHandle& db) { return loadEwayTracker(db, 5, 2024); });
+    QCOMPARE(t.completed, storedNumber.isNull() ? 0 : 1);
+}
+
+void TstTaxReturns::ewayUpdateOfMissingRow()
+{
+    Books b;
+    const Outcome out = b.env.db([](DatabaseHandle& db) { return updateEway(db, 424242, "1", "2"); });
+    QVERIFY(out.isRefused());
+    QCOMPARE(out.message, QString("Failed to update E-Way"));
+    QVERIFY(b.env.query("SELECT id FROM sales WHERE id = 424242").isEmpty());
+}
+
+void TstTaxReturns::mandiReturns()
+{
+    Books b;
+    auto bill = [&](const char* type, const QVariant& account, const QString& date, const QVariant& subtotal,
+                    const QVariant& cgst, const QVariant& sgst, const QVariant& total, const QString& invoice) {
+        return b.env.insert("transactions", Row{{"type", type}, {"account_id", account}, {"date", date},
+                                                {"invoice_no", invoice}, {"subtotal", subtotal},
+                                                {"cgst_amount", cgst}, {"sgst_amount", sgst},
+                                                {"total_amount", total}});
+    };
+    const qint64 first = bill("Purchase", b.gupta, "2025-03-01", 25000.0, 450, 450, 25900, "PB-1");
+    const qint64 lastA = bill("Purchase", b.gupta, "2025-03-31", 1000.0, QVariant(), QVariant(), 1000, "PB-2");
+    const qint64 lastB = bill("Purchase", 999999, "2025-03-31", 500.0, 0, 0, 500, "PB-3");
+    bill("Purchase", b.gupta, "2025-04-01", 1, 0, 0, 1, "APRIL");
+    bill("Sale", b.gupta, "2025-03-10", 1, 0, 0, 1, "SALE");
+    bill("Purchase", b.gupta, "2025-3-05", 1, 0, 0, 1, "SHORT");
+
+    const MandiReturns m = b.env.db([](DatabaseHandle& db) { return loadMandiReturns(db, 3, 2025); });
+    QCOMPARE(m.rows.size(), 3);
+    QCOMPARE(m.rows[0].value("id").toLongLong(), lastB);
+    QCOMPARE(m.rows[1].value("id").toLongLong(), lastA);
+    QCOMPARE(m.rows[2].value("id").toLongLong(), first);
+    QCOMPARE(m.totalGross, 26500.0);
+    QCOMPARE(m.totalMandiTax, 0.0);
+    QCOMPARE(m.totalNetPayable, 27400.0);
+    QCOMPARE(jFormTax(m.rows[2]), 900.0);
+    QCOMPARE(jFormTax(m.rows[1]), 0.0);
+    QVERIFY(m.rows[0].value("farmer_name").isNull());
+    QVERIFY(m.rows[0].value("city_name").isNull());
+    QCOMPARE(m.rows[2].value("farmer_name").toString(), QString("Gupta Mills"));
+}
+
+void TstTaxReturns::mandiCities()
+{
+    Books b;
+    const Rows cities = b.env.query("SELECT id, name FROM cities ORDER BY id LIMIT 2");
+    QCOMPARE(cities.size(), 2);
+    const qint64 farmer = b.env.insert("accounts", Row{{"name", "Kisan Lal"}, {"type", "Supplier"},
+                                                       {"city_id", cities[0].value("id")}});
+    const qint64 older = b.env.insert("accounts", Row{{"name", "Old Farmer"}, {"type", "Supplier"}, {"city", "Khanna"}});
+    b.env.insert("transactions", Row{{"type", "Purchase"}, {"account_id", farmer}, {"date", "2025-03-05"}});
+    b.env.insert("transactions", Row{{"type", "Purchase"}, {"account_id", older}, {"date", "2025-03-04"}});
+    auto cityShown = [&] {
+        const MandiReturns m = b.env.db([](DatabaseHandle& db) { return loadMandiReturns(db, 3, 2025); });
+        return QStringList{m.rows[0].value("city_name").toString(), m.rows[1].value("city_name").toString()};
+    };
+    QCOMPARE(cityShown(), (QStringList{cities[0].value("name").toString(), "Khanna"}));
+
+    b.env.exec(QString("UPDATE accounts SET city_id = %1 WHERE id = %2").arg(cities[1].value("id").toLongLong()).arg(farmer));
+    QCOMPARE(cityShown()[0], cities[1].value("name").toString());
+    b.env.exec(QString("UPDATE cities SET name = 'Renamed' WHERE id = %1").arg(cities[1].value("id").toLongLong()));
+    QCOMPARE(cityShown()[0], QString("Renamed"));
+    b.env.exec(QString("UPDATE accounts SET city_id = NULL WHERE id = %1").arg(farmer));
+    QVERIFY(b.env.query("SELECT city FROM accounts WHERE id = ?", {farmer}).first().value("city").isNull());
+    // An edit that leaves city_id alone leaves the free text of an older row alone.
+    b.env.exec(QString("UPDATE accounts SET phone = '98' WHERE id = %1").arg(older));
+    QCOMPARE(cityShown()[1], QString("Khanna"));
+}
+
+void TstTaxReturns::mandiRefusesUnreadableAmounts()
+{
+    Books b;
+    b.env.insert("transactions", Row{{"type", "Purchase"}, {"account_id", b.gupta}, {"date", "2025-03-05"},
+                                     {"subtotal", "lots"}});
+    bool threw = false;
+    b.env.db([&](DatabaseHandle& db) {
+        try {
+            loadMandiReturns(db, 3, 2025);
+        } catch (const DatabaseError&) {
+            threw = true;
+        }
+    });
+    QVERIFY(threw);
+}
+
+void TstTaxReturns::savedBillsReachEverySummary()
+{
+    Books b;
+    const qint64 rice = b.env.insert("products", Row{{"name", "Rice"}, {"sale_price", 50.0}});
+    b.env.insert("inventory", Row{{"tenant_id", 1}, {"branch_id", 0}, {"product_id", rice}, {"quantity", 5000.0}});
+    SaleService::SaleEntry e;
+    e.accountId = b.sharma;
+    e.date = QDate(2024, 5, 20);
+    e.invoiceNo = "GST-BIG";
+    e.isGstBill = true;
+    e.items = {SaleService::SaleItem{rice, 1000, 60, 5}}; // 60,000 + 5 %
+    const Outcome saved = b.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, 1); });
+    QVERIFY2(saved.isDone(), qPrintable(saved.message));
+    // A purchase bill as the purchase save stores it.
+    b.env.insert("transactions", Row{{"type", "Purchase"}, {"account_id", b.gupta}, {"date", "2024-05-21"},
+                                     {"invoice_no", "PB-7"}, {"subtotal", 10000.0}, {"cgst_amount", 250.0},
+                                     {"sgst_amount", 250.0}, {"total_amount", 10500.0}});
+
+    const ReturnSummary g1 = b.env.db([](DatabaseHandle& db) { return loadReturn(db, Register::Sales, 5, 2024); });
+    QCOMPARE(g1.registeredRows().size(), 1);
+    QCOMPARE(g1.registeredRows()[0].value("invoice_no").toString(), QString("GST-BIG"));
+    QCOMPARE(g1.registered.taxable, 60000.0);
+    QCOMPARE(g1.registered.tax, 3000.0);
+    QCOMPARE(g1.registered.total, 63000.0);
+
+    const ReturnSummary g2 = b.env.db([](DatabaseHandle& db) { return loadReturn(db, Register::Purchases, 5, 2024); });
+    QCOMPARE(g2.registered.total, 10500.0);
+
+    const Gstr3b g3 = b.env.db([](DatabaseHandle& db) { return loadGstr3b(db, 5, 2024); });
+    QCOMPARE(g3.outward.cgst, 1500.0);
+    QCOMPARE(g3.eligibleItc.cgst, 250.0);
+    QCOMPARE(g3.payable(), 2500.0);
+
+    const EwayTracker t = b.env.db([](DatabaseHandle& db) { return loadEwayTracker(db, 5, 2024); });
+    QCOMPARE(t.required, 1);
+    QCOMPARE(t.rows[0].value("id").toLongLong(), saved.id);
+
+    const MandiReturns m = b.env.db([](DatabaseHandle& db) { return loadMandiReturns(db, 5, 2024); });
+    QCOMPARE(m.rows.size(), 1);
+    QCOMPARE(m.totalNetPayable, 10500.0);
+}
+
+void TstTaxReturns::pickers()
+{
+    QCOMPARE(monthItemText(1), QString("Jan - M1"));
+    QCOMPARE(monthItemText(12), QString("Dec - M12"));
+    const QList<int> years = pickerYears(2025);
+    QCOMPARE(years.first(), 2020);
+    QCOMPARE(years.last(), 2029);
+    QCOMPARE(years.size(), 10);
+}
+
+QTEST_GUILESS_MAIN(TstTaxReturns)
+#include "tst_tax_returns.moc"
