@@ -15,6 +15,7 @@ const QList<Reference>& accountReferences()
         {"party_ledgers", "account_id"},
         {"cheques", "account_id"},
         {"farmer_advances", "account_id"},
+        {"job_work_orders", "account_id"},
     };
     return refs;
 }
@@ -27,7 +28,11 @@ const QList<Reference>& productReferences()
         // Later subsystems: quotation, challan, bill-of-materials, processing and batch lines.
         {"quotation_items", "product_id"},
         {"challan_items", "product_id"},
-        {"bom_items", "product_id"},
+        {"boms", "product_id"},
+        {"bom_items", "raw_material_product_id"},
+        {"processing_inputs", "product_id"},
+        {"processing_outputs", "product_id"},
+        {"job_work_items", "product_id"},
         {"product_batches", "product_id"},
     };
     return refs;

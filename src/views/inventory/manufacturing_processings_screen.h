@@ -1,9 +1,33 @@
 #pragma once
 
-#include "widgets/placeholder_screen.h"
+#include "services/database_handle.h"
 
-class ManufacturingProcessingsScreen : public PlaceholderScreen {
+#include <QColor>
+#include <QWidget>
+
+#include <optional>
+
+class RegisterFrame;
+
+// What the processing register knows without widgets.
+struct ManufacturingProcessingsScreenState {
+    // Amber for draft, emerald for completed (any case), else muted.
+    static QColor getStatusColor(const QString& status);
+    // "₹ " + labour + other, two decimals.
+    static QString overheadText(const Row& batch);
+    static QString totalText(const Row& batch);
+};
+
+// The register of processing batches.
+class ManufacturingProcessingsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit ManufacturingProcessingsScreen(QWidget* parent = nullptr) : PlaceholderScreen(QStringLiteral("Basic Processings & Yield"), parent) {}
+    explicit ManufacturingProcessingsScreen(QWidget* parent = nullptr);
+
+    RegisterFrame* frame() const { return m_frame; }
+    void fetchProcessings();
+    void navigateToAddEditForm(const std::optional<Row>& processing = std::nullopt);
+
+private:
+    RegisterFrame* m_frame;
 };

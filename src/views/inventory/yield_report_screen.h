@@ -1,9 +1,41 @@
 #pragma once
 
-#include "widgets/placeholder_screen.h"
+#include "services/database_handle.h"
+#include "services/manufacturing_service.h"
 
-class YieldReportScreen : public PlaceholderScreen {
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+class QLabel;
+class RegisterFrame;
+
+// The figures of the yield report as the screen shows them.
+struct YieldReportScreenState {
+    // One register row per batch: batch_no, date, input_display, output_display,
+    // yield_pct, cost_per_unit; the unrounded yield and cost ride along for the averages.
+    static Rows rowsOf(const Manufacturing::YieldReport& report);
+    static Manufacturing::YieldReport summaryOf(const Rows& rows);
+    // The four headline texts; before any load they read 0, 0, 0% and ₹0.
+    static QStringList headlines(const std::optional<Manufacturing::YieldReport>& summary);
+};
+
+// Yield and unit cost of the completed processing batches.
+class YieldReportScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit YieldReportScreen(QWidget* parent = nullptr) : PlaceholderScreen(QStringLiteral("Yield & Cost Analysis"), parent) {}
+    explicit YieldReportScreen(QWidget* parent = nullptr);
+
+    RegisterFrame* frame() const { return m_frame; }
+    void fetchReport();
+
+private:
+    QWidget* buildSummaryBox(const QString& objectName, const QString& title, const QColor& color, QLabel** value);
+    void showSummary();
+
+    RegisterFrame* m_frame;
+    QList<QLabel*> m_values;
+    // Set on the database thread once a load succeeded; shared, as the load may outlive the screen.
+    std::shared_ptr<std::atomic_bool> m_loaded = std::make_shared<std::atomic_bool>(false);
 };

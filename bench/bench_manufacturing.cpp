@@ -1,0 +1,325 @@
+// Manufacturing writes and the processing register on a business of 100,000
+// products with 150,000 stock rows: completing a work order whose BOM has 50
+// lines and posting a processing batch of 20 inputs and 5 outputs, each
+// beside the same writes issued as raw SQL; and the register's load of
+// 20,000 batches beside the bare SELECTs.
+#include "services/local_db_service.h"
+#include "services/manufacturing_service.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int kProducts = 100000;
+constexpr int kGodownRows = 50000; // second stock rows, on godowns
+constexpr int kBatches = 20000;
+constexpr int kBomLines = 50;
+constexpr int kBomId = 1;
+
+void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
+    return st;
+}
+
+void step(sqlite3* db, sqlite3_stmt* st)
+{
+    check(sqlite3_step(st), db, "step");
+    sqlite3_reset(st);
+}
+
+void fill(const QString& path)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+    check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
+    sqlite3_stmt* prod = prepare(db, "INSERT INTO products (id, tenant_id, name, unit) VALUES (?, 1, ?, 'kg')");
+    sqlite3_stmt* inv = prepare(db, "INSERT INTO inventory (tenant_id, branch_id, product_id, quantity) VALUES (1, ?, ?, 1000000)");
+    for (int i = 1; i <= kProducts; ++i) {
+        const std::string name = "Product " + std::to_string(i);
+        sqlite3_bind_int(prod, 1, i);
+        sqlite3_bind_text(prod, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        step(db, prod);
+        sqlite3_bind_int(inv, 1, 0);
+        sqlite3_bind_int(inv, 2, i);
+        step(db, inv);
+        if (i <= kGodownRows) {
+            sqlite3_bind_int(inv, 1, 1 + i % 5);
+            sqlite3_bind_int(inv, 2, i);
+            step(db, inv);
+        }
+    }
+    sqlite3_finalize(prod);
+    sqlite3_finalize(inv);
+    check(sqlite3_exec(db, "INSERT INTO boms (id, tenant_id, name, product_id) VALUES (1, 1, 'Bench BOM', 99999)",
+                       nullptr, nullptr, nullptr),
+          db, "bom");
+    sqlite3_stmt* line = prepare(db, "INSERT INTO bom_items (tenant_id, bom_id, raw_material_product_id, "
+                                     "quantity_required) VALUES (1, 1, ?, 0.5)");
+    for (int i = 0; i < kBomLines; ++i) {
+        sqlite3_bind_int(line, 1, 1000 + i * 37);
+        step(db, line);
+    }
+    sqlite3_finalize(line);
+    sqlite3_stmt* batch = prepare(db, "INSERT INTO processings (id, tenant_id, branch_id, date, batch_no, status, "
+                                      "labour_cost, other_cost, total_cost) VALUES (?, 1, 0, '2026-01-05', ?, 'Completed', 100, 50, 1000)");
+    sqlite3_stmt* input = prepare(db, "INSERT INTO processing_inputs (processing_id, product_id, quantity, cost_rate) VALUES (?, ?, 10, 5)");
+    sqlite3_stmt* output = prepare(db, "INSERT INTO processing_outputs (processing_id, product_id, quantity, "
+                                       "assigned_cost_rate) VALUES (?, ?, 8, 12)");
+    for (int b = 1; b <= kBatches; ++b) {
+        const std::string no = "MILL-" + std::to_string(b);
+        sqlite3_bind_int(batch, 1, b);
+        sqlite3_bind_text(batch, 2, no.c_str(), -1, SQLITE_TRANSIENT);
+        step(db, batch);
+        for (int k = 0; k < 3; ++k) {
+            sqlite3_bind_int(input, 1, b);
+            sqlite3_bind_int(input, 2, 1 + (b * 3 + k) % kProducts);
+            step(db, input);
+        }
+        sqlite3_bind_int(output, 1, b);
+        sqlite3_bind_int(output, 2, 1 + (b * 7) % kProducts);
+        step(db, output);
+    }
+    sqlite3_finalize(batch);
+    sqlite3_finalize(input);
+    sqlite3_finalize(output);
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    sqlite3_close(db);
+}
+
+struct BigMill {
+    QTemporaryDir dir;
+    BigMill()
+    {
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("mfg_bench.db"));
+        LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), path);
+        fill(path);
+        LocalDatabaseService::instance().setDatabasePath(path);
+    }
+    ~BigMill() { LocalDatabaseService::instance().close(); }
+};
+
+BigMill& mill()
+{
+    static BigMill m;
+    return m;
+}
+
+qint64 newWorkOrder()
+{
+    return LocalDatabaseService::instance()
+        .run([](DatabaseHandle& db) {
+            return db.insertRow(QStringLiteral("manufacturing_work_orders"),
+                                Row{{QStringLiteral("tenant_id"), 1}, {QStringLiteral("bom_id"), kBomId},
+                                    {QStringLiteral("work_order_no"), QStringLiteral("WO-B")},
+                                    {QStringLiteral("target_quantity"), 10.0}, {QStringLiteral("status"), QStringLiteral("Draft")}});
+        })
+        .result();
+}
+
+void BM_CompleteWorkOrderService(benchmark::State& state)
+{
+    mill();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qint64 id = newWorkOrder();
+        state.ResumeTiming();
+        const Outcome o = LocalDatabaseService::instance()
+                              .run([id](DatabaseHandle& db) { return Manufacturing::completeWorkOrder(db, id); })
+                              .result();
+        if (!o.isDone())
+            state.SkipWithError(o.message.toUtf8().constData());
+    }
+}
+BENCHMARK(BM_CompleteWorkOrderService)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The completion's reads and writes, prepared once and stepped by hand.
+void BM_CompleteWorkOrderRawSql(benchmark::State& state)
+{
+    mill();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qint64 id = newWorkOrder();
+        state.ResumeTiming();
+        LocalDatabaseService::instance()
+            .run([id](DatabaseHandle& db) {
+                sqlite3* raw = db.raw();
+                check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
+                sqlite3_stmt* order = prepare(raw, "SELECT bom_id, target_quantity FROM manufacturing_work_orders WHERE id = ?");
+                sqlite3_bind_int64(order, 1, id);
+                check(sqlite3_step(order), raw, "order");
+                const double target = sqlite3_column_double(order, 1);
+                sqlite3_finalize(order);
+                sqlite3_stmt* bom = prepare(raw, "SELECT product_id FROM boms WHERE id = 1");
+                check(sqlite3_step(bom), raw, "bom");
+                const sqlite3_int64 finished = sqlite3_column_int64(bom, 0);
+                sqlite3_finalize(bom);
+                sqlite3_stmt* lines = prepare(raw, "SELECT raw_material_product_id, quantity_required FROM bom_items WHERE bom_id = 1 ORDER BY id");
+                sqlite3_stmt* find = prepare(raw, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "
+                                                  "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1");
+                sqlite3_stmt* move = prepare(raw, "UPDATE inventory SET quantity = quantity + ? WHERE id = ?");
+                auto moveStock = [&](sqlite3_int64 product, double qty) {
+                    sqlite3_bind_int64(find, 1, product);
+                    check(sqlite3_step(find), raw, "find");
+                    const sqlite3_int64 row = sqlite3_column_int64(find, 0);
+                    sqlite3_reset(find);
+                    sqlite3_bind_double(move, 1, qty);
+                    sqlite3_bind_int64(move, 2, row);
+                    step(raw, move);
+                };
+                while (sqlite3_step(lines) == SQLITE_ROW)
+                    moveStock(sqlite3_column_int64(lines, 0), -sqlite3_column_double(lines, 1) * target);
+                moveStock(finished, target);
+                sqlite3_stmt* done = prepare(raw, "UPDATE manufacturing_work_orders SET status = 'Completed', stock_posted = 1 WHERE id = ?");
+                sqlite3_bind_int64(done, 1, id);
+                step(raw, done);
+                for (sqlite3_stmt* st : {lines, find, move, done})
+                    sqlite3_finalize(st);
+                check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
+            })
+            .waitForFinished();
+    }
+}
+BENCHMARK(BM_CompleteWorkOrderRawSql)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+Manufacturing::ProcessingEntry batch(int round)
+{
+    Manufacturing::ProcessingEntry e;
+    e.date = QDate(2026, 1, 5);
+    e.batchNo = QStringLiteral("B-%1").arg(round);
+    e.status = QStringLiteral("Completed");
+    e.labourCost = 100;
+    for (int i = 0; i < 20; ++i)
+        e.inputs.append({qint64(1 + (round * 25 + i) % kProducts), 2, 5});
+    for (int i = 0; i < 5; ++i)
+        e.outputs.append({qint64(1 + (round * 25 + 20 + i) % kProducts), 7, 12});
+    return e;
+}
+
+void BM_PostProcessingService(benchmark::State& state)
+{
+    mill();
+    int round = 0;
+    for (auto _ : state) {
+        const Manufacturing::ProcessingEntry e = batch(round++);
+        const Outcome o = LocalDatabaseService::instance()
+                              .run([&e](DatabaseHandle& db) { return Manufacturing::saveProcessing(db, e, 1); })
+                              .result();
+        if (!o.isDone())
+            state.SkipWithError(o.message.toUtf8().constData());
+    }
+}
+BENCHMARK(BM_PostProcessingService)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_PostProcessingRawSql(benchmark::State& state)
+{
+    mill();
+    int round = 0;
+    for (auto _ : state) {
+        const Manufacturing::ProcessingEntry e = batch(round++);
+        LocalDatabaseService::instance()
+            .run([&e](DatabaseHandle& db) {
+                sqlite3* raw = db.raw();
+                check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
+                sqlite3_stmt* header = prepare(raw, "INSERT INTO processings (tenant_id, branch_id, date, batch_no, status, "
+                                                    "labour_cost, other_cost, total_cost, created_at) VALUES "
+                                                    "(1, 0, '2026-01-05', 'B', 'Completed', 100, 0, 300, '2026-01-05T10:00:00')");
+                step(raw, header);
+                const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
+                sqlite3_stmt* in = prepare(raw, "INSERT INTO processing_inputs (processing_id, product_id, quantity, cost_rate) VALUES (?, ?, ?, ?)");
+                sqlite3_stmt* out = prepare(raw, "INSERT INTO processing_outputs (processing_id, product_id, quantity, assigned_cost_rate) VALUES (?, ?, ?, ?)");
+                sqlite3_stmt* find = prepare(raw, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "
+                                                  "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1");
+                sqlite3_stmt* take = prepare(raw, "UPDATE inventory SET quantity = quantity - ? WHERE id = ?");
+                sqlite3_stmt* put = prepare(raw, "UPDATE inventory SET quantity = quantity + ?, avg_cost = ? WHERE id = ?");
+                auto stockRow = [&](qint64 product) {
+                    sqlite3_bind_int64(find, 1, product);
+                    check(sqlite3_step(find), raw, "find");
+                    const sqlite3_int64 row = sqlite3_column_int64(find, 0);
+                    sqlite3_reset(find);
+                    return row;
+                };
+                for (const auto& l : e.inputs) {
+                    sqlite3_bind_int64(in, 1, id);
+                    sqlite3_bind_int64(in, 2, *l.productId);
+                    sqlite3_bind_double(in, 3, l.quantity);
+                    sqlite3_bind_double(in, 4, l.rate);
+                    step(raw, in);
+                    sqlite3_bind_double(take, 1, l.quantity);
+                    sqlite3_bind_int64(take, 2, stockRow(*l.productId));
+                    step(raw, take);
+                }
+                for (const auto& l : e.outputs) {
+                    sqlite3_bind_int64(out, 1, id);
+                    sqlite3_bind_int64(out, 2, *l.productId);
+                    sqlite3_bind_double(out, 3, l.quantity);
+                    sqlite3_bind_double(out, 4, l.rate);
+                    step(raw, out);
+                    sqlite3_bind_double(put, 1, l.quantity);
+                    sqlite3_bind_double(put, 2, l.rate);
+                    sqlite3_bind_int64(put, 3, stockRow(*l.productId));
+                    step(raw, put);
+                }
+                for (sqlite3_stmt* st : {header, in, out, find, take, put})
+                    sqlite3_finalize(st);
+                check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
+            })
+            .waitForFinished();
+    }
+}
+BENCHMARK(BM_PostProcessingRawSql)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_LoadProcessingRegister(benchmark::State& state)
+{
+    mill();
+    for (auto _ : state) {
+        const Rows rows = LocalDatabaseService::instance()
+                              .run([](DatabaseHandle& db) { return Manufacturing::loadProcessings(db); })
+                              .result();
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+BENCHMARK(BM_LoadProcessingRegister)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The three SELECTs alone, stepped over every row and column.
+void BM_LoadProcessingRegisterRawSql(benchmark::State& state)
+{
+    mill();
+    for (auto _ : state) {
+        const qint64 cells = LocalDatabaseService::instance()
+                                 .run([](DatabaseHandle& db) {
+                                     sqlite3* raw = db.raw();
+                                     qint64 n = 0;
+                                     for (const char* sql :
+                                          {"SELECT * FROM processings ORDER BY id DESC",
+                                           "SELECT l.*, p.name, p.unit FROM processing_inputs l LEFT JOIN products p ON p.id = l.product_id ORDER BY l.id",
+                                           "SELECT l.*, p.name, p.unit FROM processing_outputs l LEFT JOIN products p ON p.id = l.product_id ORDER BY l.id"}) {
+                                         sqlite3_stmt* st = prepare(raw, sql);
+                                         const int columns = sqlite3_column_count(st);
+                                         while (sqlite3_step(st) == SQLITE_ROW)
+                                             for (int c = 0; c < columns; ++c)
+                                                 n += sqlite3_column_bytes(st, c);
+                                         sqlite3_finalize(st);
+                                     }
+                                     return n;
+                                 })
+                                 .result();
+        benchmark::DoNotOptimize(cells);
+    }
+}
+BENCHMARK(BM_LoadProcessingRegisterRawSql)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace

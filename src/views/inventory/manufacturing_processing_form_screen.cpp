@@ -1,0 +1,383 @@
+#include "views/inventory/manufacturing_processing_form_screen.h"
+
+#include "app/theme.h"
+#include "services/async.h"
+#include "services/clock.h"
+#include "services/format.h"
+#include "services/local_db_service.h"
+#include "services/preferences.h"
+#include "widgets/catalogue_widgets.h"
+#include "widgets/custom_app_bar.h"
+#include "widgets/dialogs.h"
+#include "widgets/form_frame.h"
+#include "widgets/icons.h"
+#include "widgets/notice.h"
+#include "widgets/responsive_layout.h"
+#include "widgets/searchable_list_modal.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using Line = ManufacturingProcessingFormScreenState::Line;
+
+const QStringList& ManufacturingProcessingFormScreenState::statusOptions()
+{
+    static const QStringList options = {QStringLiteral("Draft"), QStringLiteral("Completed")};
+    return options;
+}
+
+void ManufacturingProcessingFormScreenState::initializeForm(const std::optional<Row>& p)
+{
+    if (!p) {
+        addInputRow();
+        addOutputRow();
+        return;
+    }
+    auto text = [&](const char* key, const QString& fallback) {
+        const QVariant v = p->value(QString::fromLatin1(key));
+        return v.isNull() || !v.isValid() ? fallback : Format::plain(v);
+    };
+    batchNo = text("batch_no", QString());
+    labourCost = text("labour_cost", QStringLiteral("0"));
+    otherCost = text("other_cost", QStringLiteral("0"));
+    status = text("status", QStringLiteral("Draft"));
+    const QDate d = QDate::fromString(p->value(QStringLiteral("date")).toString().left(10), Qt::ISODate);
+    if (d.isValid())
+        selectedDate = d;
+    auto lineOf = [](const Row& r, const char* costKey, const QString& unknown) {
+        Line l;
+        const QVariant pid = r.value(QStringLiteral("product_id"));
+        if (!pid.isNull() && pid.isValid())
+            l.productId = Format::readInt(pid, 0);
+        const QVariant name = r.value(QStringLiteral("product_name"));
+        l.productName = name.isNull() || !name.isValid() ? unknown : name.toString();
+        const QVariant q = r.value(QStringLiteral("quantity"));
+        l.qty = q.isNull() ? QString() : Format::plain(q);
+        const QVariant c = r.value(QString::fromLatin1(costKey));
+        l.cost = c.isNull() ? QString() : Format::plain(c);
+        return l;
+    };
+    for (const QVariant& v : p->value(QStringLiteral("inputs")).toList())
+        inputItems.append(lineOf(v.toMap(), "cost_rate", QStringLiteral("Unknown Material")));
+    for (const QVariant& v : p->value(QStringLiteral("outputs")).toList())
+        outputItems.append(lineOf(v.toMap(), "assigned_cost_rate", QStringLiteral("Unknown Product")));
+}
+
+void ManufacturingProcessingFormScreenState::addInputRow(std::optional<qint64> productId, const QString& productName,
+                                                         const QString& qty, const QString& cost)
+{
+    inputItems.append(Line{productId, productName.isEmpty() ? QStringLiteral("Select Raw Material") : productName, qty, cost});
+}
+
+void ManufacturingProcessingFormScreenState::addOutputRow(std::optional<qint64> productId, const QString& productName,
+                                                          const QString& qty, const QString& cost)
+{
+    outputItems.append(Line{productId, productName.isEmpty() ? QStringLiteral("Select Finished Good") : productName, qty, cost});
+}
+
+Manufacturing::ProcessingEntry ManufacturingProcessingFormScreenState::entry(const std::optional<Row>& processing) const
+{
+    Manufacturing::ProcessingEntry e;
+    if (processing && !Format::isBlank(processing->value(QStringLiteral("id"))))
+        e.id = Format::readInt(processing->value(QStringLiteral("id")), 0);
+    e.batchNo = batchNo;
+    e.date = selectedDate;
+    e.status = status;
+    e.labourCost = Format::readNumber(labourCost);
+    e.otherCost = Format::readNumber(otherCost);
+    for (const Line& l : inputItems)
+        e.inputs.append({l.productId, Format::readNumber(l.qty), Format::readNumber(l.cost)});
+    for (const Line& l : outputItems)
+        e.outputs.append({l.productId, Format::readNumber(l.qty), Format::readNumber(l.cost)});
+    return e;
+}
+
+double ManufacturingProcessingFormScreenState::calculateTotalCost() const
+{
+    return Manufacturing::processingTotal(entry(std::nullopt));
+}
+
+QString ManufacturingProcessingFormScreenState::averageText(int outputIndex) const
+{
+    const double qty = Format::readNumber(outputItems.value(outputIndex).qty);
+    return QStringLiteral("Avg: ₹ ") + Format::fixed2(Manufacturing::outputAverage(calculateTotalCost(), qty));
+}
+
+QString ManufacturingProcessingFormScreenState::statusNote() const
+{
+    return status == QLatin1String("Completed") ? QStringLiteral("Completing will deduct Inputs and add Outputs to Inventory.")
+                                                : QStringLiteral("Draft will not affect stock.");
+}
+
+ManufacturingProcessingFormScreen::ManufacturingProcessingFormScreen(std::optional<Row> processing, QWidget* parent)
+    : QWidget(parent), m_processing(std::move(processing))
+{
+    setObjectName(QStringLiteral("manufacturingProcessingFormScreen"));
+    m_state.selectedDate = Clock::now().date();
+    m_state.initializeForm(m_processing);
+    const bool editing = m_processing.has_value();
+    m_frame = new FormFrame(QString(), false, 900);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(new ResponsiveLayout(
+        m_frame, QStringLiteral("Manufacturing"),
+        new CustomAppBar(editing ? QStringLiteral("Edit Processing Batch") : QStringLiteral("New Processing Batch"), {},
+                         true),
+        nullptr, this));
+
+    QVBoxLayout* col = nullptr;
+    QFrame* details = CatalogueWidgets::formCard(QStringLiteral("Batch Details"), &col);
+    FormField* batch = m_frame->lineEdit(QStringLiteral("batchNoController"), QStringLiteral("Batch No. (Auto if blank)"),
+                                         QStringLiteral("tag"), m_state.batchNo);
+    auto* date = new QDateEdit(m_state.selectedDate);
+    date->setObjectName(QStringLiteral("batchDate"));
+    date->setCalendarPopup(true);
+    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    date->setDateRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
+    auto* line = new QWidget;
+    auto* lineLay = new QHBoxLayout(line);
+    lineLay->setContentsMargins(0, 0, 0, 0);
+    lineLay->setSpacing(16);
+    lineLay->addWidget(batch, 3, Qt::AlignTop);
+    lineLay->addWidget(date, 2, Qt::AlignVCenter);
+    col->addWidget(line);
+    FormField* status = m_frame->comboBox(QStringLiteral("status"), QStringLiteral("Batch Status"),
+                                          ManufacturingProcessingFormScreenState::statusOptions(), m_state.status);
+    col->addWidget(status);
+    m_note = new QLabel;
+    m_note->setObjectName(QStringLiteral("statusNote"));
+    col->addWidget(m_note);
+    m_frame->addWidget(details);
+
+    auto linesCard = [this](const QString& heading, const QString& action, QVBoxLayout** rows) {
+        QVBoxLayout* c = nullptr;
+        QFrame* card = CatalogueWidgets::formCard(heading, &c);
+        auto* add = new QPushButton(Icons::icon(QStringLiteral("add"), Brand::green, 18), action);
+        add->setObjectName(Dialogs::objectNameFor(action));
+        add->setProperty("variant", QStringLiteral("text"));
+        auto* top = new QHBoxLayout;
+        top->addStretch();
+        top->addWidget(add);
+        c->addLayout(top);
+        *rows = new QVBoxLayout;
+        (*rows)->setSpacing(10);
+        c->addLayout(*rows);
+        m_frame->addWidget(card);
+        return add;
+    };
+    QPushButton* addInput = linesCard(QStringLiteral("Inputs (Raw Materials)"), QStringLiteral("Add Input"), &m_inputs);
+
+    QVBoxLayout* overCol = nullptr;
+    QFrame* overhead = CatalogueWidgets::formCard(QStringLiteral("Overhead Costs"), &overCol);
+    FormField* labour = m_frame->lineEdit(QStringLiteral("labourCostController"), QStringLiteral("Labour Cost (₹)"),
+                                          QStringLiteral("engineering"), m_state.labourCost);
+    FormField* other = m_frame->lineEdit(QStringLiteral("otherCostController"), QStringLiteral("Other Costs (₹)"),
+                                         QStringLiteral("receipt_long"), m_state.otherCost);
+    auto* costs = new QWidget;
+    auto* costsLay = new QHBoxLayout(costs);
+    costsLay->setContentsMargins(0, 0, 0, 0);
+    costsLay->setSpacing(16);
+    costsLay->addWidget(labour, 1);
+    costsLay->addWidget(other, 1);
+    overCol->addWidget(costs);
+    m_frame->addWidget(overhead);
+
+    QPushButton* addOutput = linesCard(QStringLiteral("Outputs (Finished Goods)"), QStringLiteral("Add Output"), &m_outputs);
+
+    QVBoxLayout* totalCol = nullptr;
+    QFrame* totalCard = CatalogueWidgets::formCard(QString(), &totalCol);
+    auto* totalLine = new QHBoxLayout;
+    auto* totalCaption = new QLabel(QStringLiteral("Total Processing Cost"));
+    QFont tf = totalCaption->font();
+    tf.setBold(true);
+    tf.setPixelSize(16);
+    totalCaption->setFont(tf);
+    m_total = new QLabel;
+    m_total->setObjectName(QStringLiteral("totalProcessingCost"));
+    m_total->setFont(tf);
+    QPalette tp = m_total->palette();
+    tp.setColor(QPalette::WindowText, Brand::green);
+    m_total->setPalette(tp);
+    totalLine->addWidget(totalCaption, 1);
+    totalLine->addWidget(m_total);
+    totalCol->addLayout(totalLine);
+    m_frame->addWidget(totalCard);
+
+    connect(batch->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_state.batchNo = t; });
+    connect(date, &QDateEdit::dateChanged, this, [this](const QDate& d) { m_state.selectedDate = d; });
+    connect(status->comboBox(), &QComboBox::currentTextChanged, this, [this](const QString& t) {
+        m_state.status = t;
+        refreshFigures();
+    });
+    connect(labour->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) {
+        m_state.labourCost = t;
+        refreshFigures();
+    });
+    connect(other->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) {
+        m_state.otherCost = t;
+        refreshFigures();
+    });
+    connect(addInput, &QPushButton::clicked, this, [this] {
+        m_state.addInputRow();
+        showRows();
+    });
+    connect(addOutput, &QPushButton::clicked, this, [this] {
+        m_state.addOutputRow();
+        showRows();
+    });
+    m_frame->addButtonRight(m_frame->saveButton(editing ? QStringLiteral("UPDATE BATCH") : QStringLiteral("SAVE BATCH"),
+                                                [this] { saveProcessing(); }, 250, 52));
+    m_frame->column()->addStretch();
+    showRows();
+    fetchDependencies();
+}
+
+void ManufacturingProcessingFormScreen::showRows()
+{
+    auto clear = [](QVBoxLayout* l) {
+        while (QLayoutItem* item = l->takeAt(0)) {
+            if (item->widget())
+                item->widget()->deleteLater();
+            delete item;
+        }
+    };
+    clear(m_inputs);
+    clear(m_outputs);
+    m_averages.clear();
+    auto build = [this](bool isInput, int i) {
+        const Line& l = isInput ? m_state.inputItems[i] : m_state.outputItems[i];
+        const QString kind = isInput ? QStringLiteral("input") : QStringLiteral("output");
+        auto* box = new QFrame;
+        auto* grid = new QGridLayout(box);
+        grid->setContentsMargins(0, 0, 0, 0);
+        auto* product = new QPushButton(l.productName);
+        product->setObjectName(kind + QStringLiteral("Product%1").arg(i));
+        product->setProperty("variant", QStringLiteral("text"));
+        product->setCursor(Qt::PointingHandCursor);
+        grid->addWidget(product, 0, 0, 1, 2);
+        auto* remove = new QToolButton;
+        remove->setObjectName(kind + QStringLiteral("Remove%1").arg(i));
+        remove->setIcon(Icons::icon(QStringLiteral("delete"), Brand::red, 20));
+        remove->setToolTip(QStringLiteral("Remove Row"));
+        grid->addWidget(remove, 0, 2);
+        auto* qty = new QLineEdit(l.qty);
+        qty->setObjectName(kind + QStringLiteral("Qty%1").arg(i));
+        qty->setPlaceholderText(isInput ? QStringLiteral("Qty") : QStringLiteral("Qty Built"));
+        auto* cost = new QLineEdit(l.cost);
+        cost->setObjectName(kind + QStringLiteral("Cost%1").arg(i));
+        cost->setPlaceholderText(isInput ? QStringLiteral("Cost/Unit (₹)") : QStringLiteral("Assigned Cost/Unit"));
+        grid->addWidget(qty, 1, 0);
+        grid->addWidget(cost, 1, 1, 1, 2);
+        if (!isInput) {
+            auto* avg = new QLabel;
+            avg->setObjectName(QStringLiteral("outputAverage%1").arg(i));
+            QPalette p = avg->palette();
+            p.setColor(QPalette::WindowText, Brand::amber);
+            avg->setPalette(p);
+            grid->addWidget(avg, 2, 1, 1, 2);
+            m_averages.append(avg);
+        }
+        (isInput ? m_inputs : m_outputs)->addWidget(box);
+        connect(product, &QPushButton::clicked, this, [this, isInput, i] { openProductSearch(isInput, i); });
+        connect(remove, &QToolButton::clicked, this, [this, isInput, i] {
+            auto& list = isInput ? m_state.inputItems : m_state.outputItems;
+            if (i < list.size())
+                list.removeAt(i);
+            showRows();
+        });
+        connect(qty, &QLineEdit::textChanged, this, [this, isInput, i](const QString& t) {
+            auto& list = isInput ? m_state.inputItems : m_state.outputItems;
+            if (i < list.size())
+                list[i].qty = t;
+            refreshFigures();
+        });
+        connect(cost, &QLineEdit::textChanged, this, [this, isInput, i](const QString& t) {
+            auto& list = isInput ? m_state.inputItems : m_state.outputItems;
+            if (i < list.size())
+                list[i].cost = t;
+            refreshFigures();
+        });
+    };
+    for (int i = 0; i < m_state.inputItems.size(); ++i)
+        build(true, i);
+    for (int i = 0; i < m_state.outputItems.size(); ++i)
+        build(false, i);
+    refreshFigures();
+}
+
+void ManufacturingProcessingFormScreen::refreshFigures()
+{
+    m_total->setText(QStringLiteral("₹ ") + Format::fixed2(m_state.calculateTotalCost()));
+    for (int i = 0; i < m_averages.size(); ++i)
+        m_averages[i]->setText(m_state.averageText(i));
+    m_note->setText(m_state.statusNote());
+    QPalette p = m_note->palette();
+    p.setColor(QPalette::WindowText, m_state.status == QLatin1String("Completed") ? Brand::amber : Theme::mutedText());
+    m_note->setPalette(p);
+}
+
+void ManufacturingProcessingFormScreen::fetchDependencies()
+{
+    auto future =
+        LocalDatabaseService::instance().run([](DatabaseHandle& db) { return Manufacturing::loadProductChoices(db); });
+    whenFinished(this, future, [this](QFuture<Rows> f) {
+        try {
+            m_products = f.result();
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "Error fetching offline products: " + QString::fromUtf8(e.what());
+        }
+        m_frame->setLoading(false);
+    });
+}
+
+void ManufacturingProcessingFormScreen::openProductSearch(bool isInput, int index)
+{
+    if (m_products.isEmpty()) {
+        Notice::error(this, QStringLiteral("No products available. Please wait."));
+        return;
+    }
+    SearchableListModal::Options o;
+    o.title = isInput ? QStringLiteral("Select Raw Material") : QStringLiteral("Select Finished Good");
+    o.items = m_products;
+    o.isDesktop = SearchableListModal::isDesktopFor(this);
+    o.onSelected = [this, isInput, index](const QVariant& id, const QString& text, const Row& item) {
+        auto& list = isInput ? m_state.inputItems : m_state.outputItems;
+        if (index >= list.size())
+            return;
+        list[index].productId = Format::readInt(id, 0);
+        list[index].productName = text;
+        if (isInput) {
+            const QVariant price = item.value(QStringLiteral("purchase_price"));
+            list[index].cost = price.isNull() || !price.isValid() ? QStringLiteral("0") : Format::plain(price);
+        }
+        showRows();
+    };
+    SearchableListModal::show(this, o);
+}
+
+void ManufacturingProcessingFormScreen::saveProcessing()
+{
+    if (m_frame->isLoading())
+        return;
+    const Manufacturing::ProcessingEntry entry = m_state.entry(m_processing);
+    const QString problem = Manufacturing::checkProcessing(entry);
+    if (!problem.isEmpty()) {
+        Notice::error(this, problem);
+        return;
+    }
+    if (!m_frame->beginSave())
+        return;
+    const qint64 tenant = Preferences::currentTenantId();
+    m_frame->finishSave(LocalDatabaseService::instance().run([entry, tenant](DatabaseHandle& db) {
+                            return Manufacturing::saveProcessing(db, entry, tenant);
+                        }),
+                        QStringLiteral("Saved successfully"));
+}

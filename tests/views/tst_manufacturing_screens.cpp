@@ -1,0 +1,160 @@
+#include "views/inventory/bom_form_screen.h"
+#include "views/inventory/bom_list_screen.h"
+#include "views/inventory/job_works_screen.h"
+#include "views/inventory/manufacturing_processing_form_screen.h"
+#include "views/inventory/work_order_form_screen.h"
+#include "views/inventory/work_orders_screen.h"
+#include "views/inventory/yield_report_screen.h"
+
+#include <QtTest>
+
+class TestManufacturingScreens : public QObject {
+    Q_OBJECT
+
+private slots:
+    void processingFormFigures()
+    {
+        ManufacturingProcessingFormScreenState s;
+        s.initializeForm(std::nullopt);
+        QCOMPARE(s.inputItems.size(), 1);
+        QCOMPARE(s.outputItems.first().productName, QString("Select Finished Good"));
+        QCOMPARE(s.statusNote(), QString("Draft will not affect stock."));
+        s.inputItems = {{1, "A", "10", "25"}, {2, "B", "5", "40"}};
+        s.labourCost = "100";
+        s.otherCost = "50";
+        s.outputItems = {{3, "C", "4", ""}, {4, "D", "", ""}, {5, "E", "abc", ""}};
+        QCOMPARE(s.calculateTotalCost(), 600.0);
+        QCOMPARE(s.averageText(0), QString("Avg: ₹ 150.00"));
+        QCOMPARE(s.averageText(1), QString("Avg: ₹ 600.00"));
+        QCOMPARE(s.averageText(2), QString("Avg: ₹ 600.00"));
+        s.inputItems[0].cost = "letters";
+        QCOMPARE(s.calculateTotalCost(), 350.0);
+        s.status = "Completed";
+        QCOMPARE(s.statusNote(), QString("Completing will deduct Inputs and add Outputs to Inventory."));
+    }
+
+    void processingFormFromRegisterRow()
+    {
+        const Row batch{{"id", 7},
+                        {"batch_no", "B-7"},
+                        {"labour_cost", 150.0},
+                        {"status", "Completed"},
+                        {"date", "2026-03-05"},
+                        {"inputs", QVariantList{Row{{"product_id", 3}, {"quantity", 10.0}, {"cost_rate", 2.5}}}},
+                        {"outputs", QVariantList{Row{{"product_id", 4}, {"product_name", "Atta"}, {"quantity", 8.0},
+                                                     {"assigned_cost_rate", 12.5}}}}};
+        ManufacturingProcessingFormScreenState s;
+        s.initializeForm(batch);
+        QCOMPARE(s.labourCost, QString("150.0"));
+        QCOMPARE(s.otherCost, QString("0"));
+        QCOMPARE(s.selectedDate, QDate(2026, 3, 5));
+        QCOMPARE(s.inputItems.first().productName, QString("Unknown Material"));
+        QCOMPARE(s.inputItems.first().productId, std::optional<qint64>(3));
+        QCOMPARE(s.outputItems.first().cost, QString("12.5"));
+        const Manufacturing::ProcessingEntry e = s.entry(batch);
+        QCOMPARE(e.id, std::optional<qint64>(7));
+        QCOMPARE(e.outputs.first().rate, 12.5);
+    }
+
+    void workOrderDates()
+    {
+        WorkOrderFormScreenState s;
+        s.startDate = QDate(2026, 3, 1);
+        s.expectedEndDate = QDate(2026, 3, 10);
+        s.setStartDate(QDate(2026, 3, 15));
+        QCOMPARE(s.expectedEndDate, std::optional(QDate(2026, 3, 15)));
+        s.expectedEndDate = QDate(2026, 3, 1); // an end before the start is accepted as picked
+        QCOMPARE(s.entry(std::nullopt).expectedEndDate, std::optional(QDate(2026, 3, 1)));
+
+        WorkOrderFormScreenState edit;
+        edit.initializeFrom(Row{{"id", 4}, {"target_quantity", 10.0}, {"bom_id", 9}, {"expected_end_date", QVariant()}});
+        QCOMPARE(edit.target, QString("10.0"));
+        QCOMPARE(edit.bomId, std::optional<qint64>(9));
+        QVERIFY(!edit.bomName);
+        QCOMPARE(edit.status, QString("Draft"));
+        QVERIFY(!edit.expectedEndDate);
+    }
+
+    void workOrderRegisterTexts_data()
+    {
+        QTest::addColumn<QVariant>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("offersCompletion");
+        QTest::newRow("absent") << QVariant() << "Pending" << true;
+        QTest::newRow("cancelled") << QVariant("Cancelled") << "Cancelled" << true;
+        QTest::newRow("lower-case completed") << QVariant("completed") << "completed" << false;
+    }
+    void workOrderRegisterTexts()
+    {
+        QFETCH(QVariant, status);
+        QFETCH(QString, shown);
+        QFETCH(bool, offersCompletion);
+        Row row{{"planned_quantity", 10.0}};
+        if (status.isValid())
+            row.insert("status", status);
+        QCOMPARE(WorkOrdersScreenState::statusText(row), shown);
+        QCOMPARE(WorkOrdersScreenState::offersCompletion(row), offersCompletion);
+        QCOMPARE(WorkOrdersScreenState::targetText(row), QString("10.0 x Item"));
+    }
+
+    void bomFormLines()
+    {
+        const Row bom{{"id", 3},
+                      {"name", "Atta"},
+                      {"product_id", 5},
+                      {"finished_good_name", "Atta 5kg"},
+                      {"items", QVariantList{Row{{"id", 11}, {"raw_material_product_id", 1}, {"quantity_required", 2.0}},
+                                             Row{{"id", 12}, {"raw_material_product_id", 2}}}}};
+        BomFormScreenState s;
+        s.initializeForm(bom);
+        QVERIFY(!s.active); // absent is_active opens switched off
+        QCOMPARE(s.labourCost, QString("0.00"));
+        QCOMPARE(s.lines.size(), 2);
+        QCOMPARE(s.lines[0].productName, QString("Unknown Material"));
+        QCOMPARE(s.lines[1].quantity, QString());
+        s.removeItemRow(0);
+        s.addItemRow();
+        const Manufacturing::BomEntry e = s.entry(bom);
+        QCOMPARE(e.removedLineIds, QList<qint64>{11});
+        QCOMPARE(e.lines.size(), 2);
+        QVERIFY(!e.lines[1].id);
+        QCOMPARE(Manufacturing::checkBom(e), QString("Please enter a valid quantity for item #1"));
+
+        QCOMPARE(BomListScreenState::labourText(Row{{"estimated_labour_cost", "abc"}}), QString("₹ 0.00"));
+        QVERIFY(BomListScreenState::isActive(Row{}));
+        QVERIFY(!BomListScreenState::isActive(Row{{"is_active", 0}}));
+    }
+
+    void receiveLinesAndSubtitles()
+    {
+        const Row order{{"id", 1},
+                        {"items", QVariantList{Row{{"id", 5}, {"product_id", 2}, {"product_name", "Wheat"}, {"qty_sent", 10.0},
+                                                   {"qty_received", 4.0}, {"job_rate", 2.5}},
+                                               Row{{"id", 6}, {"qty_sent", 0.0}, {"qty_received", 0.0}}}}};
+        const auto lines = ReceiveGoodsSheet::initItems(order);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0].pending, 6.0);
+        QCOMPARE(lines[0].returnProductId, std::optional<qint64>(2));
+        QCOMPARE(jobWorkSubtitle(Row{{"unit", "kg"}, {"brand_name", "Aashirvaad"}, {"category_name", ""}}),
+                 std::optional<QString>("Aashirvaad • kg"));
+        QCOMPARE(jobWorkSubtitle(Row{{"phone", "98765"}}), std::optional<QString>("98765"));
+        QVERIFY(!jobWorkSubtitle(Row{{"name", "x"}}));
+    }
+
+    void yieldHeadlines()
+    {
+        QCOMPARE(YieldReportScreenState::headlines(std::nullopt), (QStringList{"0", "0", "0%", "₹0"}));
+        QCOMPARE(YieldReportScreenState::headlines(Manufacturing::YieldReport{}),
+                 (QStringList{"0.0", "0.0", "0.0%", "₹0.00"}));
+        Manufacturing::YieldReport r;
+        r.rows = {{"A", "", 10, 10, 100, 1}, {"B", "", 1000, 500, 50, 2}};
+        const Rows rows = YieldReportScreenState::rowsOf(r);
+        QCOMPARE(rows[0].value("input_display").toString(), QString("10.0"));
+        QCOMPARE(rows[1].value("cost_per_unit").toString(), QString("2.00"));
+        const Manufacturing::YieldReport s = YieldReportScreenState::summaryOf(rows);
+        QCOMPARE(YieldReportScreenState::headlines(s), (QStringList{"1010.0", "510.0", "75.0%", "₹1.50"}));
+    }
+};
+
+QTEST_MAIN(TestManufacturingScreens)
+#include "tst_manufacturing_screens.moc"
