@@ -100,7 +100,6 @@ struct TaxBusiness {
         LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), path);
         fillTax(path);
     }
-    ~TaxBusiness() { LocalDatabaseService::instance().close(); }
 };
 
 TaxBusiness& taxBusiness()
@@ -120,6 +119,8 @@ void onDatabase(benchmark::State& state, Work work)
         auto result = LocalDatabaseService::instance().run(work).result();
         benchmark::DoNotOptimize(result);
     }
+    // Closed here, while the application lives: the file goes with the static fixture after main.
+    LocalDatabaseService::instance().close();
 }
 
 // The bare SQL: the same month's sums, split by the party's GSTIN.

@@ -205,10 +205,39 @@ Gstr3b summariseGstr3b(const Rows& sales, const Rows& purchases)
     return result;
 }
 
+namespace {
+// Only the columns the heads need, summed as they are read: no row copies.
+void sumHeads(DatabaseHandle& db, Register which, int month, int year, bool registeredOnly, HeadSums& sums)
+{
+    const QString table = tableOf(which);
+    if (!db.tableExists(table))
+        return;
+    const auto [from, to] = candidateRange(month, year);
+    const Rows stored = db.querySql(
+        QStringLiteral("SELECT d.date, d.subtotal, d.cgst_amount, d.sgst_amount, d.igst_amount, a.id AS %2, "
+                       "a.gst_no AS %3 FROM %1 d LEFT JOIN accounts a ON a.id = d.account_id "
+                       "WHERE d.date >= ? AND d.date < ?")
+            .arg(table, kPartyId, kPartyGst),
+        {from, to});
+    for (const Row& s : stored) {
+        if (!inPeriod(s.value(QStringLiteral("date")), month, year))
+            continue;
+        if (registeredOnly && (s.value(kPartyId).isNull() || gstinOf(s.value(kPartyGst)).isEmpty()))
+            continue;
+        sums.taxable += amount(s.value(QStringLiteral("subtotal")));
+        sums.cgst += amount(s.value(QStringLiteral("cgst_amount")));
+        sums.sgst += amount(s.value(QStringLiteral("sgst_amount")));
+        sums.igst += amount(s.value(QStringLiteral("igst_amount")));
+    }
+}
+} // namespace
+
 Gstr3b loadGstr3b(DatabaseHandle& db, int month, int year)
 {
-    return summariseGstr3b(periodDocuments(db, Register::Sales, month, year),
-                           periodDocuments(db, Register::Purchases, month, year));
+    Gstr3b result;
+    sumHeads(db, Register::Sales, month, year, false, result.outward);
+    sumHeads(db, Register::Purchases, month, year, true, result.eligibleItc);
+    return result;
 }
 
 bool hasEwayBill(const Row& sale)
