@@ -43,6 +43,7 @@ AuditLogsScreen::AuditLogsScreen(QWidget* parent) : QWidget(parent), m_selected(
     m_day->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_day->setCalendarPopup(true);
     m_day->setMinimumDate(QDate(2020, 1, 1));
+    m_day->setMinimumWidth(m_day->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 56);
     m_next = barButton(QStringLiteral("chevron_right"), QStringLiteral("nextDay"), body);
     auto* refresh = barButton(QStringLiteral("refresh"), QStringLiteral("refreshLogs"), body);
     bar->addWidget(previous);

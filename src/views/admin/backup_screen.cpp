@@ -18,7 +18,8 @@
 
 namespace {
 
-const QString kButtonText = QStringLiteral("GENERATE & SAVE DATABASE");
+// "&&" shows one ampersand: a single one would mark a keyboard mnemonic.
+const QString kButtonText = QStringLiteral("GENERATE && SAVE DATABASE");
 
 } // namespace
 

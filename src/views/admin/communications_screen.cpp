@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 RechargeSheet::RechargeSheet(std::function<void(double)> onProceed, QWidget* parent)
@@ -260,7 +261,12 @@ void CommunicationsScreen::showProvider()
 {
     for (int i = 0; i < m_cards.size(); ++i) {
         const bool chosen = m_cards.at(i)->property("providerValue").toString() == m_settings.provider;
-        m_cards.at(i)->setChecked(chosen);
+        QPushButton* card = m_cards.at(i);
+        card->setChecked(chosen);
+        // The chosen provider's card is filled; the others are plain.
+        card->setProperty("variant", chosen ? QVariant() : QVariant(QStringLiteral("text")));
+        card->style()->unpolish(card);
+        card->style()->polish(card);
         if (chosen)
             m_blocks->setCurrentIndex(i);
     }

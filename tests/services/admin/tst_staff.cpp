@@ -188,7 +188,8 @@ private slots:
                 a << r.value("action").toString();
             return a;
         }();
-        QCOMPARE(actions, (QStringList{"Create Role", "Create User"}));
+        // The sign-in above is a security event of its own.
+        QCOMPARE(actions, (QStringList{"Create Role", "Create User", "Sign In"}));
         const QString log = s.auditText();
         QVERIFY(log.contains("Meena@Shop.in"));
         QVERIFY(!log.contains("s3cret-Pass"));

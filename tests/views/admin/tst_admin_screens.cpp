@@ -514,7 +514,7 @@ private slots:
         QCOMPARE(Notice::last().text, Backup::kReadyNotice);
         QVERIFY(!QFile::exists(shared));
         QTRY_VERIFY(!screen->isBusy());
-        QCOMPARE(button->text(), QStringLiteral("GENERATE & SAVE DATABASE"));
+        QCOMPARE(button->text(), QStringLiteral("GENERATE && SAVE DATABASE"));
         QCOMPARE(env.query("SELECT COUNT(*) AS n FROM audit_logs WHERE action = 'Backup'").first().value("n").toInt(), 1);
     }
 };
