@@ -63,6 +63,7 @@ QDateEdit* dateField(const QString& name)
     d->setObjectName(name);
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setMinimumWidth(150);
     // The range reaches today even once today lies past its usual end.
     d->setDateRange(QDate(2020, 1, 1), std::max(QDate(2030, 1, 1), Clock::now().date()));
     return d;
@@ -435,7 +436,7 @@ JobWorksScreen::JobWorksScreen(QWidget* parent) : QWidget(parent)
     });
     m_frame->setEmptyText(QStringLiteral("No job works found."), QStringLiteral("precision_manufacturing"));
     m_frame->setColumns(
-        {{QStringLiteral("Challan & Date")},
+        {{QStringLiteral("Challan & Date"), false, 170},
          {QStringLiteral("Vendor")},
          {QStringLiteral("Labor Payable (₹)"), true},
          {QStringLiteral("Status")},

@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 Rows YieldReportScreenState::rowsOf(const Manufacturing::YieldReport& report)
@@ -63,6 +64,7 @@ YieldReportScreen::YieldReportScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("yieldReportScreen"));
     m_frame = new RegisterFrame;
     m_frame->setEmptyText(QStringLiteral("No completed batches to analyze."), QStringLiteral("analytics"));
+    m_frame->searchField()->hide(); // the report has no search
 
     auto* summary = new QWidget;
     auto* col = new QVBoxLayout(summary);
