@@ -1,0 +1,321 @@
+#include "services/purchase_service.h"
+
+#include "services/format.h"
+
+#include <QDebug>
+
+#include <cmath>
+
+using namespace Documents;
+
+namespace PurchaseService {
+
+namespace {
+
+const QString kDocumentNotFound = QStringLiteral("Exception: Document not found");
+
+QVariant orNull(const QVariant& id)
+{
+    const auto value = idOf(id);
+    return value ? QVariant(*value) : QVariant();
+}
+
+bool hasName(const PurchaseCharge& charge)
+{
+    return !charge.name.trimmed().isEmpty();
+}
+
+DocumentInput calculatorInput(const PurchaseEntry& entry)
+{
+    DocumentInput input;
+    input.gstBill = entry.isGstBill;
+    for (const PurchaseItem& item : entry.items)
+        input.lines.append(LineInput{item.quantity, item.rate, item.gstRate, DiscountType::None, 0});
+    for (const PurchaseCharge& charge : entry.charges) {
+        ChargeInput c;
+        c.name = charge.name;
+        c.type = charge.type;
+        c.amount = charge.amount;
+        input.charges.append(c);
+    }
+    return input;
+}
+
+// Takes the bill's lines back out of stock (existing rows only; the average
+// stays as it is).
+void stockOutLines(DatabaseHandle& tx, qint64 purchaseId, qint64 tenantId)
+{
+    const Rows lines = tx.querySql(
+        QStringLiteral("SELECT product_id, quantity FROM transaction_items WHERE transaction_id = ? ORDER BY id"),
+        {purchaseId});
+    for (const Row& line : lines) {
+        if (const auto product = idOf(line.value(QStringLiteral("product_id"))))
+            moveStock(tx, tenantId, *product, -Format::readNumber(line.value(QStringLiteral("quantity"))), 0,
+                      MissingStock::Skip);
+    }
+}
+
+void freeSlips(DatabaseHandle& tx, qint64 purchaseId)
+{
+    tx.updateSql(QStringLiteral("UPDATE weighbridge_slips SET transaction_id = NULL WHERE transaction_id = ?"),
+                 {purchaseId});
+}
+
+} // namespace
+
+StockAfter weightedAverage(double stock, double average, double quantity, double rate)
+{
+    const double after = stock + quantity;
+    if (after > 0)
+        return {after, (stock * average + quantity * rate) / after};
+    return {after, rate};
+}
+
+void stockIn(DatabaseHandle& db, qint64 tenantId, qint64 productId, double quantity, double rate)
+{
+    const auto row = mainStockRow(db, tenantId, productId);
+    if (!row) {
+        db.insertRow(QStringLiteral("inventory"), Row{
+                                                      {QStringLiteral("tenant_id"), tenantId},
+                                                      {QStringLiteral("branch_id"), 0},
+                                                      {QStringLiteral("product_id"), productId},
+                                                      {QStringLiteral("quantity"), quantity},
+                                                      {QStringLiteral("avg_cost"), rate},
+                                                  });
+        return;
+    }
+    const StockAfter next = weightedAverage(Format::readNumber(row->value(QStringLiteral("quantity"))),
+                                            Format::readNumber(row->value(QStringLiteral("avg_cost"))), quantity,
+                                            rate);
+    db.updateSql(QStringLiteral("UPDATE inventory SET quantity = ?, avg_cost = ? WHERE id = ?"),
+                 {next.quantity, next.avgCost, row->value(QStringLiteral("id"))});
+}
+
+Documents::Totals purchaseTotals(const PurchaseEntry& entry)
+{
+    return computeTotals(calculatorInput(entry));
+}
+
+QString checkPurchase(const PurchaseEntry& entry)
+{
+    if (!idOf(entry.accountId))
+        return QStringLiteral("Please select a Supplier/Party");
+    if (entry.items.isEmpty() || !idOf(entry.items.first().productId))
+        return QStringLiteral("Please add at least one product");
+    for (const PurchaseItem& item : entry.items) {
+        if (!idOf(item.productId))
+            return QStringLiteral("Please select a product on every item row.");
+    }
+    for (const PurchaseCharge& charge : entry.charges) {
+        if (!hasName(charge) && charge.amount != 0)
+            return QStringLiteral("Please choose a charge for every charge row.");
+    }
+    if (!(purchaseTotals(entry).grandTotal > 0))
+        return QStringLiteral("Grand total must be > 0.");
+    return {};
+}
+
+Outcome savePurchase(DatabaseHandle& db, const PurchaseEntry& entry, qint64 tenantId)
+{
+    const QString refusal = checkPurchase(entry);
+    if (!refusal.isEmpty())
+        return Outcome::refused(refusal);
+
+    try {
+        const Totals totals = purchaseTotals(entry);
+        const QString invoiceNo = numberOrNew(entry.invoiceNo, QStringLiteral("PUR-"));
+        return db.inTransaction([&](DatabaseHandle& tx) {
+            const Row header{
+                {QStringLiteral("tenant_id"), tenantId},
+                {QStringLiteral("branch_id"), 0},
+                {QStringLiteral("financial_year_id"), activeFinancialYearId(tx)},
+                {QStringLiteral("account_id"), orNull(entry.accountId)},
+                {QStringLiteral("type"), QStringLiteral("Purchase")},
+                {QStringLiteral("date"), Format::businessDate(entry.date)},
+                {QStringLiteral("invoice_no"), invoiceNo},
+                {QStringLiteral("is_gst_bill"), entry.isGstBill ? 1 : 0},
+                {QStringLiteral("subtotal"), totals.subtotal},
+                {QStringLiteral("cgst_amount"), entry.isGstBill ? totals.cgst : 0.0},
+                {QStringLiteral("sgst_amount"), entry.isGstBill ? totals.sgst : 0.0},
+                {QStringLiteral("total_amount"), totals.grandTotal},
+                {QStringLiteral("amount_paid"), entry.amountPaid},
+                {QStringLiteral("payment_method"), entry.paymentMethod},
+            };
+
+            qint64 purchaseId = 0;
+            if (entry.purchaseId) {
+                purchaseId = *entry.purchaseId;
+                const Rows stored =
+                    tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {purchaseId});
+                // Lines, stock and balance under a vanished header would be
+                // orphans nobody can see or delete.
+                if (stored.isEmpty())
+                    throw DatabaseError(kDocumentNotFound);
+                const Row& old = stored.first();
+                moveBalance(tx, old.value(QStringLiteral("account_id")),
+                            -(Format::readNumber(old.value(QStringLiteral("total_amount")))
+                              - Format::readNumber(old.value(QStringLiteral("amount_paid")))));
+                tx.updateRows(QStringLiteral("transactions"), header, QStringLiteral("id = ?"), {purchaseId});
+                stockOutLines(tx, purchaseId, tenantId);
+                tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"),
+                              {purchaseId});
+                tx.deleteRows(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"),
+                              {purchaseId});
+                // A slip replaced or removed in the form must not stay tied to this bill.
+                freeSlips(tx, purchaseId);
+            } else {
+                purchaseId = tx.insertRow(QStringLiteral("transactions"), header);
+            }
+
+            if (const auto slip = idOf(entry.slipId))
+                tx.updateSql(QStringLiteral("UPDATE weighbridge_slips SET transaction_id = ? WHERE id = ?"),
+                             {purchaseId, *slip});
+
+            for (int i = 0; i < entry.items.size(); ++i) {
+                const PurchaseItem& item = entry.items.at(i);
+                const LineFigures& f = totals.lines.at(i);
+                const qint64 productId = *idOf(item.productId);
+                tx.insertRow(QStringLiteral("transaction_items"),
+                             Row{
+                                 {QStringLiteral("transaction_id"), purchaseId},
+                                 {QStringLiteral("product_id"), productId},
+                                 {QStringLiteral("quantity"), item.quantity},
+                                 {QStringLiteral("rate"), item.rate},
+                                 {QStringLiteral("amount"), f.gross},
+                                 {QStringLiteral("gst_rate"), entry.isGstBill ? item.gstRate : 0.0},
+                                 {QStringLiteral("gst_amount"), entry.isGstBill ? f.gst : 0.0},
+                             });
+                stockIn(tx, tenantId, productId, item.quantity, item.rate);
+            }
+
+            for (const PurchaseCharge& charge : entry.charges) {
+                if (!hasName(charge))
+                    continue; // an unnamed row of amount 0 (others were refused)
+                tx.insertRow(QStringLiteral("transaction_charges"), Row{
+                                                                         {QStringLiteral("transaction_id"), purchaseId},
+                                                                         {QStringLiteral("charge_name"), charge.name},
+                                                                         {QStringLiteral("type"), charge.type},
+                                                                         {QStringLiteral("amount"), charge.amount},
+                                                                     });
+            }
+
+            moveBalance(tx, entry.accountId, totals.grandTotal - entry.amountPaid);
+            return Outcome::done(purchaseId, invoiceNo);
+        });
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        qDebug().noquote() << QStringLiteral("Offline Purchase Save Error: ") + message;
+        return Outcome::failed(message);
+    }
+}
+
+Rows loadPurchasesRegister(DatabaseHandle& db)
+{
+    return db.querySql(QStringLiteral(
+        "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.amount_paid, t.account_id, t.payment_method, "
+        "a.name AS party_name FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
+        "WHERE t.type = 'Purchase' ORDER BY t.id DESC"));
+}
+
+bool matchesSearch(const Row& purchase, const QString& query)
+{
+    const QString q = query.toLower();
+    return purchase.value(QStringLiteral("party_name")).toString().toLower().contains(q)
+           || purchase.value(QStringLiteral("invoice_no")).toString().toLower().contains(q);
+}
+
+Outcome payPurchase(DatabaseHandle& db, qint64 purchaseId, double amount, qint64 tenantId, const QDate& today)
+{
+    if (!std::isfinite(amount) || amount <= 0)
+        return Outcome::refused(QStringLiteral("Enter a valid amount"));
+    try {
+        return db.inTransaction([&](DatabaseHandle& tx) {
+            const Rows stored = tx.querySql(
+                QStringLiteral("SELECT account_id, invoice_no FROM transactions WHERE id = ?"), {purchaseId});
+            // A payment against a bill deleted meanwhile would leave a
+            // statement line and a voucher against nothing.
+            if (stored.isEmpty())
+                throw DatabaseError(kDocumentNotFound);
+            const QVariant supplier = orNull(stored.first().value(QStringLiteral("account_id")));
+            const QString invoiceNo = stored.first().value(QStringLiteral("invoice_no")).toString();
+            const qint64 year = activeFinancialYearId(tx);
+            const QString date = Format::businessDate(today);
+
+            tx.updateSql(QStringLiteral("UPDATE transactions SET amount_paid = IFNULL(amount_paid, 0) + ? "
+                                        "WHERE id = ?"),
+                         {amount, purchaseId});
+            if (!supplier.isNull()) {
+                moveBalance(tx, supplier, -amount);
+                tx.insertRow(QStringLiteral("party_ledgers"),
+                             Row{
+                                 {QStringLiteral("tenant_id"), tenantId},
+                                 {QStringLiteral("branch_id"), 0},
+                                 {QStringLiteral("financial_year_id"), year},
+                                 {QStringLiteral("account_id"), supplier},
+                                 {QStringLiteral("date"), date},
+                                 {QStringLiteral("particulars"),
+                                  QStringLiteral("Payment against ")
+                                      + (invoiceNo.isEmpty() ? QStringLiteral("Bill") : invoiceNo)},
+                                 {QStringLiteral("ref_type"), QStringLiteral("Payment")},
+                                 {QStringLiteral("ref_id"), purchaseId},
+                                 {QStringLiteral("debit"), amount},
+                                 {QStringLiteral("credit"), 0.0},
+                                 {QStringLiteral("running_balance"), 0.0},
+                                 {QStringLiteral("balance_type"), QStringLiteral("Cr")},
+                             });
+            }
+            const qint64 voucherId = tx.insertRow(
+                QStringLiteral("vouchers"),
+                Row{
+                    {QStringLiteral("tenant_id"), tenantId},
+                    {QStringLiteral("financial_year_id"), year},
+                    {QStringLiteral("branch_id"), 0},
+                    {QStringLiteral("date"), date},
+                    {QStringLiteral("type"), QStringLiteral("Payment")},
+                    {QStringLiteral("ref_no"), stored.first().value(QStringLiteral("invoice_no"))},
+                    {QStringLiteral("narration"),
+                     QStringLiteral("Payment recorded against Purchase Bill #") + invoiceNo},
+                    {QStringLiteral("posted_from"), QStringLiteral("Purchase Bill")},
+                });
+            if (!supplier.isNull()) {
+                tx.insertRow(QStringLiteral("voucher_entries"), Row{
+                                                                     {QStringLiteral("voucher_id"), voucherId},
+                                                                     {QStringLiteral("account_id"), supplier},
+                                                                     {QStringLiteral("type"), QStringLiteral("Dr")},
+                                                                     {QStringLiteral("amount"), amount},
+                                                                 });
+            }
+            return Outcome::done(voucherId);
+        });
+    } catch (const std::exception& e) {
+        return Outcome::failed(QString::fromUtf8(e.what()));
+    }
+}
+
+Outcome deletePurchase(DatabaseHandle& db, qint64 purchaseId, qint64 tenantId)
+{
+    try {
+        return db.inTransaction([&](DatabaseHandle& tx) {
+            const Rows stored = tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {purchaseId});
+            if (stored.isEmpty())
+                return Outcome::done(purchaseId);
+            const Row& bill = stored.first();
+            const double unpaid = Format::readNumber(bill.value(QStringLiteral("total_amount")))
+                                  - Format::readNumber(bill.value(QStringLiteral("amount_paid")));
+            if (unpaid > 0)
+                moveBalance(tx, bill.value(QStringLiteral("account_id")), -unpaid);
+            stockOutLines(tx, purchaseId, tenantId);
+            freeSlips(tx, purchaseId);
+            tx.deleteRows(QStringLiteral("party_ledgers"), QStringLiteral("ref_type = 'Purchase' AND ref_id = ?"),
+                          {purchaseId});
+            tx.deleteRows(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"), {purchaseId});
+            tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {purchaseId});
+            tx.deleteRows(QStringLiteral("transactions"), QStringLiteral("id = ?"), {purchaseId});
+            return Outcome::done(purchaseId);
+        });
+    } catch (const std::exception& e) {
+        return Outcome::failed(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace PurchaseService

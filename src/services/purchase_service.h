@@ -1,0 +1,92 @@
+#pragma once
+
+#include "services/database_handle.h"
+#include "services/documents.h"
+#include "services/outcome.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// Purchase bills: the save (new and edit) with the weighted average cost,
+// the supplier payment against a bill and the delete. Each write runs in one
+// transaction on the database thread.
+namespace PurchaseService {
+
+// The stock and average after buying `quantity` at `rate` on top of a held
+// `stock` at `average`: the quantity-weighted mean while the new stock is
+// above 0, else the rate.
+struct StockAfter {
+    double quantity = 0;
+    double avgCost = 0;
+};
+StockAfter weightedAverage(double stock, double average, double quantity, double rate);
+
+// Stock in for one purchase line on the product's main stock row: writes the
+// row's absolute quantity and average (inserts the row when missing).
+void stockIn(DatabaseHandle& db, qint64 tenantId, qint64 productId, double quantity, double rate);
+
+struct PurchaseItem {
+    QVariant productId; // empty: no product chosen
+    double quantity = 0;
+    double rate = 0;
+    double gstRate = 0; // stored as 0 on a bill without GST
+};
+
+struct PurchaseCharge {
+    QString name; // empty: no charge chosen
+    QString type = QStringLiteral("Addition");
+    double amount = 0;
+};
+
+struct PurchaseEntry {
+    std::optional<qint64> purchaseId; // set: edit of that stored bill
+    QVariant accountId;               // the supplier
+    QDate date;
+    QString invoiceNo; // trimmed; "PUR-" numbering when empty
+    bool isGstBill = false;
+    QString paymentMethod = QStringLiteral("Credit");
+    double amountPaid = 0;
+    QVariant slipId; // the linked weighbridge slip; empty when none
+    QList<PurchaseItem> items;
+    QList<PurchaseCharge> charges;
+};
+
+Documents::Totals purchaseTotals(const PurchaseEntry& entry);
+
+// The refusal text of the first failed check, or an empty text:
+// "Please select a Supplier/Party", "Please add at least one product",
+// "Please select a product on every item row.",
+// "Please choose a charge for every charge row.", "Grand total must be > 0.".
+QString checkPurchase(const PurchaseEntry& entry);
+
+// Checks, then writes header, lines (stock in at the weighted average),
+// charges, the slip link and the supplier's unpaid part in one transaction.
+// An edit first gives back the stored bill's unpaid part and stock and frees
+// the bill's slips. Done carries the bill's id and the invoice number; an
+// edit of a bill that no longer exists fails with
+// "Exception: Document not found" and writes nothing.
+Outcome savePurchase(DatabaseHandle& db, const PurchaseEntry& entry, qint64 tenantId);
+
+// A register line: bills of type "Purchase", newest first, with the
+// supplier's name as party_name (absent when the account is missing).
+Rows loadPurchasesRegister(DatabaseHandle& db);
+// Case-insensitive match of party_name or invoice_no (query not trimmed).
+bool matchesSearch(const Row& purchase, const QString& query);
+
+// A payment to the supplier against a bill: amount_paid raised, the
+// supplier's balance lowered, a "Payment" statement line, a "Payment" voucher
+// (posted_from "Purchase Bill") with the supplier's one "Dr" entry. An amount
+// that is not a finite number above 0 is refused with "Enter a valid amount".
+// Done carries the voucher's id.
+Outcome payPurchase(DatabaseHandle& db, qint64 purchaseId, double amount, qint64 tenantId, const QDate& today);
+
+// Deletes a bill: its unpaid part (when above 0) comes off the supplier, its
+// lines' quantities leave stock, its slips are freed, then its lines,
+// charges and header go. A bill already gone is done with nothing written.
+Outcome deletePurchase(DatabaseHandle& db, qint64 purchaseId, qint64 tenantId);
+
+} // namespace PurchaseService
