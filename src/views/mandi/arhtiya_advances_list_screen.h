@@ -1,9 +1,35 @@
 #pragma once
 
-#include "widgets/placeholder_screen.h"
+#include "services/database_handle.h"
+#include "services/mandi_service.h"
 
-class ArhtiyaAdvancesListScreen : public PlaceholderScreen {
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class RegisterFrame;
+
+// The open farmer advances with their interest to date and the three totals
+// (which ignore the search); "Mark as Repaid" clears an advance.
+class ArhtiyaAdvancesListScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit ArhtiyaAdvancesListScreen(QWidget* parent = nullptr) : PlaceholderScreen(QStringLiteral("Advances (Udhaar)"), parent) {}
+    explicit ArhtiyaAdvancesListScreen(QWidget* parent = nullptr);
+
+    RegisterFrame* frame() const { return m_frame; }
+    const Advances::Totals& totals() const { return m_totals; }
+    void fetchAdvances();
+    // Reloads only when the form comes back with true.
+    void navigateToForm(const std::optional<Row>& advance = std::nullopt);
+    void clearAdvance(std::optional<qint64> id, const QString& farmerName);
+
+private:
+    void showTotals();
+
+    RegisterFrame* m_frame;
+    Advances::Totals m_totals;
+    QLabel* m_principal;
+    QLabel* m_interest;
+    QLabel* m_due;
 };

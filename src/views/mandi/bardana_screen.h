@@ -1,9 +1,54 @@
 #pragma once
 
-#include "widgets/placeholder_screen.h"
+#include "services/database_handle.h"
+#include "services/mandi_service.h"
 
-class BardanaScreen : public PlaceholderScreen {
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class RegisterFrame;
+
+// Bag movements with their forward running balance and the bag type master,
+// on two tabs under three totals.
+class BardanaScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit BardanaScreen(QWidget* parent = nullptr) : PlaceholderScreen(QStringLiteral("Bardana (Bags) Tracking"), parent) {}
+    explicit BardanaScreen(QWidget* parent = nullptr);
+
+    RegisterFrame* ledgerFrame() const { return m_ledger; }
+    RegisterFrame* bagTypesFrame() const { return m_bagTypes; }
+    const Bardana::Totals& totals() const { return m_totals; }
+    int activeTab() const { return m_tab; }
+    void setActiveTab(int tab);
+
+    void fetchBardana();
+    void openForm(const std::optional<Row>& entry = std::nullopt);
+    void showBagTypeDialog(const std::optional<Row>& typeData = std::nullopt);
+    void saveBagType(const Row& row, std::optional<qint64> editId);
+    void deleteBagType(std::optional<qint64> id);
+    void deleteEntry(std::optional<qint64> id);
+
+signals:
+    void bagTypeSaved(bool ok);
+
+private:
+    void showTotals();
+
+    RegisterFrame* m_ledger;
+    RegisterFrame* m_bagTypes;
+    QStackedWidget* m_tabs;
+    QPushButton* m_ledgerTab;
+    QPushButton* m_masterTab;
+    QPushButton* m_fab;
+    QLabel* m_out;
+    QLabel* m_in;
+    QLabel* m_commission;
+    Bardana::Totals m_totals;
+    int m_tab = 0;
+    std::shared_ptr<Rows> m_accounts = std::make_shared<Rows>();
 };

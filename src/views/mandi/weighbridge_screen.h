@@ -1,9 +1,25 @@
 #pragma once
 
-#include "widgets/placeholder_screen.h"
+#include "services/database_handle.h"
 
-class WeighbridgeScreen : public PlaceholderScreen {
+#include <QWidget>
+
+#include <optional>
+
+class RegisterFrame;
+
+// The register of weighbridge slips: newest first, searched by slip or
+// vehicle number; a slip linked to a purchase bill is not deleted.
+class WeighbridgeScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit WeighbridgeScreen(QWidget* parent = nullptr) : PlaceholderScreen(QStringLiteral("Weighbridge Slips"), parent) {}
+    explicit WeighbridgeScreen(QWidget* parent = nullptr);
+
+    RegisterFrame* frame() const { return m_frame; }
+    void fetchSlips();
+    void deleteSlip(std::optional<qint64> id);
+    void openForm(const std::optional<Row>& slip = std::nullopt);
+
+private:
+    RegisterFrame* m_frame;
 };

@@ -1,0 +1,617 @@
+#include "services/mandi_service.h"
+
+#include "services/format.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace {
+
+QString idText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    return Format::isWholeNumber(value) ? QString::number(value.toLongLong()) : Format::plain(value);
+}
+
+// The first row of each id text, so lookups follow "the first row whose id matches".
+QHash<QString, Row> byId(const Rows& rows)
+{
+    QHash<QString, Row> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows) {
+        const QString key = idText(r.value(QStringLiteral("id")));
+        if (!out.contains(key))
+            out.insert(key, r);
+    }
+    return out;
+}
+
+QString textOf(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return Format::plain(value);
+    return value.toString();
+}
+
+bool containsLower(const QVariant& value, const QString& lowerText)
+{
+    return textOf(value).toLower().contains(lowerText);
+}
+
+std::optional<qint64> readId(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = textOf(value).trimmed().toLongLong(&ok);
+    if (ok)
+        return n;
+    return std::nullopt;
+}
+
+QVariant idOrNull(const std::optional<qint64>& id)
+{
+    return id ? QVariant(*id) : QVariant(QMetaType(QMetaType::LongLong));
+}
+
+Rows tableOrEmpty(DatabaseHandle& db, const QString& table, const QString& columns, const QString& order)
+{
+    if (!db.tableExists(table))
+        return {};
+    return db.querySql(QStringLiteral("SELECT %1 FROM %2%3").arg(columns, table, order));
+}
+
+} // namespace
+
+// ---- Weighbridge slips ------------------------------------------------------
+
+double Weighbridge::netWeight(const QString& grossText, const QString& tareText)
+{
+    const double net = Format::readNumber(grossText) - Format::readNumber(tareText);
+    return std::isfinite(net) && net > 0 ? net : 0.0;
+}
+
+Weighbridge::SlipEntry Weighbridge::entryFromRow(const Row& slip, const QDateTime& now)
+{
+    SlipEntry e;
+    e.slipNo = textOf(slip.value(QStringLiteral("slip_no")));
+    e.vehicleNo = textOf(slip.value(QStringLiteral("vehicle_no")));
+    const QVariant gross = slip.value(QStringLiteral("gross_weight"));
+    const QVariant tare = slip.value(QStringLiteral("tare_weight"));
+    e.gross = gross.isNull() || !gross.isValid() ? QStringLiteral("0") : textOf(gross);
+    e.tare = tare.isNull() || !tare.isValid() ? QStringLiteral("0") : textOf(tare);
+    e.date = now.date();
+    e.time = QTime(now.time().hour(), now.time().minute());
+    const QString date = textOf(slip.value(QStringLiteral("date"))).trimmed();
+    if (!date.isEmpty()) {
+        const QDate d = QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd"));
+        e.date = d.isValid() ? d : now.date();
+        e.time = d.isValid() ? QTime(0, 0) : e.time;
+        // The picked time of day is kept beside the date.
+        const QDateTime at = QDateTime::fromString(textOf(slip.value(QStringLiteral("date_time"))).trimmed(),
+                                                   QStringLiteral("yyyy-MM-dd HH:mm"));
+        if (d.isValid() && at.isValid() && at.date() == d)
+            e.time = at.time();
+    }
+    return e;
+}
+
+QString Weighbridge::checkSlip(const SlipEntry& entry)
+{
+    if (entry.vehicleNo.isEmpty())
+        return QString::fromUtf8(kRequired);
+    if (!(netWeight(entry.gross, entry.tare) > 0))
+        return QString::fromUtf8(kNetNotPositive);
+    return {};
+}
+
+Row Weighbridge::slipRow(const SlipEntry& entry, qint64 tenantId)
+{
+    const QTime time = entry.time.isValid() ? entry.time : QTime(0, 0);
+    return {
+        {QStringLiteral("tenant_id"), tenantId},
+        {QStringLiteral("slip_no"), entry.slipNo.trimmed()},
+        {QStringLiteral("vehicle_no"), entry.vehicleNo.trimmed()},
+        {QStringLiteral("date"), Format::businessDate(entry.date)},
+        {QStringLiteral("date_time"),
+         Format::businessDate(entry.date) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm"))},
+        {QStringLiteral("gross_weight"), Format::readNumber(entry.gross)},
+        {QStringLiteral("tare_weight"), Format::readNumber(entry.tare)},
+        {QStringLiteral("net_weight"), netWeight(entry.gross, entry.tare)},
+    };
+}
+
+Outcome Weighbridge::saveSlip(DatabaseHandle& db, const SlipEntry& entry, std::optional<qint64> editId,
+                              qint64 tenantId)
+{
+    const QString problem = checkSlip(entry);
+    if (!problem.isEmpty())
+        return Outcome::refused(problem);
+    Row row = slipRow(entry, tenantId);
+    return db.inTransaction([&](DatabaseHandle& tx) {
+        if (!editId)
+            return Outcome::done(tx.insertRow(QStringLiteral("weighbridge_slips"), row), QString::fromUtf8(kSaved));
+        const Rows stored = tx.querySql(
+            QStringLiteral("SELECT transaction_id FROM weighbridge_slips WHERE id = ?"), {*editId});
+        if (stored.isEmpty())
+            return Outcome::refused(QString::fromUtf8(kMissing));
+        if (isLinked(stored.first())) {
+            // The bill took this net weight: the weights stay as billed.
+            row.remove(QStringLiteral("gross_weight"));
+            row.remove(QStringLiteral("tare_weight"));
+            row.remove(QStringLiteral("net_weight"));
+        }
+        tx.updateRows(QStringLiteral("weighbridge_slips"), row, QStringLiteral("id = ?"), {*editId});
+        return Outcome::done(*editId, QString::fromUtf8(kSaved));
+    });
+}
+
+Outcome Weighbridge::deleteSlip(DatabaseHandle& db, qint64 id)
+{
+    return db.inTransaction([&](DatabaseHandle& tx) {
+        const Rows stored =
+            tx.querySql(QStringLiteral("SELECT transaction_id FROM weighbridge_slips WHERE id = ?"), {id});
+        if (stored.isEmpty())
+            return Outcome::refused(QString::fromUtf8(kMissing));
+        if (isLinked(stored.first()))
+            return Outcome::refused(QString::fromUtf8(kLinked));
+        tx.deleteRows(QStringLiteral("weighbridge_slips"), QStringLiteral("id = ?"), {id});
+        return Outcome::done(id, QString::fromUtf8(kDeleted));
+    });
+}
+
+Rows Weighbridge::loadSlips(DatabaseHandle& db)
+{
+    Rows rows = db.querySql(QStringLiteral(
+        "SELECT id, slip_no, vehicle_no, date, gross_weight, tare_weight, net_weight, transaction_id, invoice_no "
+        "FROM weighbridge_slips ORDER BY id DESC"));
+    for (Row& r : rows)
+        r.insert(QStringLiteral("date_time"), r.value(QStringLiteral("date")));
+    return rows;
+}
+
+bool Weighbridge::matchesSearch(const Row& slip, const QString& lowerText)
+{
+    return lowerText.isEmpty() || containsLower(slip.value(QStringLiteral("slip_no")), lowerText)
+        || containsLower(slip.value(QStringLiteral("vehicle_no")), lowerText);
+}
+
+bool Weighbridge::isLinked(const Row& slip)
+{
+    const QVariant t = slip.value(QStringLiteral("transaction_id"));
+    return t.isValid() && !t.isNull();
+}
+
+QString Weighbridge::lockBanner(const Row& slip)
+{
+    QString invoice = textOf(slip.value(QStringLiteral("invoice_no"))).trimmed();
+    if (invoice.isEmpty()) // nothing writes invoice_no: name the bill by its id
+        invoice = QStringLiteral("#") + idText(slip.value(QStringLiteral("transaction_id")));
+    return QStringLiteral("Weights are locked because this slip is attached to Invoice %1.").arg(invoice);
+}
+
+// ---- Farmer advances --------------------------------------------------------
+
+Advances::Register Advances::buildRegister(const Rows& advances, const Rows& accounts, const QDateTime& now)
+{
+    Register reg;
+    reg.rows.reserve(advances.size());
+    const QHash<QString, Row> parties = byId(accounts);
+    for (const Row& advance : advances) {
+        if (advance.value(QStringLiteral("status")).toString() == QLatin1String("Cleared"))
+            continue;
+        const auto party = parties.constFind(idText(advance.value(QStringLiteral("account_id"))));
+        const bool found = party != parties.constEnd();
+        const AdvanceInterest::Accrual a =
+            AdvanceInterest::accrue(advance.value(QStringLiteral("principal_amount")),
+                                    advance.value(QStringLiteral("interest_rate_monthly")),
+                                    advance.value(QStringLiteral("advance_date")), now);
+        reg.totals.principal += a.principal;
+        reg.totals.interest += a.interest;
+        Row row = advance;
+        row.insert(QStringLiteral("farmer_name"),
+                   found ? party->value(QStringLiteral("name")).toString() : QStringLiteral("Unknown Farmer"));
+        row.insert(QStringLiteral("phone"), found ? textOf(party->value(QStringLiteral("phone"))) : QString());
+        row.insert(QStringLiteral("days_elapsed"), a.days);
+        row.insert(QStringLiteral("accrued_interest"), a.interest);
+        row.insert(QStringLiteral("total_due"), a.due());
+        reg.rows.append(std::move(row));
+    }
+    return reg;
+}
+
+Advances::Register Advances::loadRegister(DatabaseHandle& db, const QDateTime& now)
+{
+    const Rows advances = db.querySql(QStringLiteral(
+        "SELECT id, account_id, advance_date, principal_amount, interest_rate_monthly, notes, status "
+        "FROM farmer_advances ORDER BY id DESC"));
+    const Rows accounts = tableOrEmpty(db, QStringLiteral("accounts"), QStringLiteral("id, name, phone"),
+                                       QStringLiteral(" ORDER BY id DESC"));
+    return buildRegister(advances, accounts, now);
+}
+
+bool Advances::matchesSearch(const Row& row, const QString& lowerText)
+{
+    return lowerText.isEmpty() || containsLower(row.value(QStringLiteral("farmer_name")), lowerText)
+        || containsLower(row.value(QStringLiteral("phone")), lowerText);
+}
+
+Outcome Advances::clearAdvance(DatabaseHandle& db, qint64 id, const QDateTime& now)
+{
+    const int changed = db.updateRows(QStringLiteral("farmer_advances"),
+                                      {{QStringLiteral("status"), QStringLiteral("Cleared")},
+                                       {QStringLiteral("cleared_date"), Format::isoTimestamp(now)}},
+                                      QStringLiteral("id = ?"), {id});
+    if (changed == 0)
+        return Outcome::refused(QString::fromUtf8(kClearFailed));
+    return Outcome::done(id, QString::fromUtf8(kCleared));
+}
+
+Advances::AdvanceEntry Advances::entryFromRow(const Row& registerRow, const Rows& accounts, const QDate& today)
+{
+    AdvanceEntry e;
+    e.date = today;
+    e.accountId = readId(registerRow.value(QStringLiteral("account_id")));
+    if (e.accountId) {
+        const QHash<QString, Row> parties = byId(accounts);
+        const auto party = parties.constFind(QString::number(*e.accountId));
+        if (party != parties.constEnd())
+            e.partyName = party->value(QStringLiteral("name")).toString();
+    }
+    if (e.partyName.isEmpty()) {
+        const QString fallback = textOf(registerRow.value(QStringLiteral("farmer_name")));
+        e.partyName = fallback.isEmpty() ? QStringLiteral("Unknown") : fallback;
+    }
+    const QVariant principal = registerRow.value(QStringLiteral("principal_amount"));
+    e.principal = principal.isValid() && !principal.isNull() ? textOf(principal) : QString();
+    const QVariant rate = registerRow.value(QStringLiteral("interest_rate_monthly"));
+    e.rate = rate.isValid() && !rate.isNull() ? textOf(rate) : QStringLiteral("1.50");
+    e.notes = textOf(registerRow.value(QStringLiteral("notes")));
+    const QDate d = QDate::fromString(textOf(registerRow.value(QStringLiteral("advance_date"))).trimmed().left(10),
+                                      QStringLiteral("yyyy-MM-dd"));
+    if (d.isValid())
+        e.date = d;
+    return e;
+}
+
+Advances::AdvanceProblems Advances::checkFields(const AdvanceEntry& entry)
+{
+    AdvanceProblems p;
+    if (entry.principal.isEmpty())
+        p.principal = QStringLiteral("Required");
+    if (entry.rate.isEmpty())
+        p.rate = QStringLiteral("Req.");
+    return p;
+}
+
+Row Advances::advanceRow(const AdvanceEntry& entry, const QDateTime& now)
+{
+    double rate = 0;
+    if (!Format::tryReadNumber(entry.rate, &rate))
+        rate = 1.5;
+    return {
+        {QStringLiteral("account_id"), idOrNull(entry.accountId)},
+        {QStringLiteral("advance_date"), Format::businessDate(entry.date)},
+        {QStringLiteral("principal_amount"), Format::readNumber(entry.principal)},
+        {QStringLiteral("interest_rate_monthly"), rate},
+        {QStringLiteral("notes"), entry.notes.trimmed()},
+        {QStringLiteral("financial_year_id"), 1},
+        {QStringLiteral("created_at"), Format::isoTimestamp(now)},
+    };
+}
+
+Outcome Advances::saveAdvance(DatabaseHandle& db, const AdvanceEntry& entry, std::optional<qint64> editId,
+                              qint64 tenantId, const QDateTime& now)
+{
+    if (!entry.accountId)
+        return Outcome::refused(QString::fromUtf8(kSelectParty));
+    Row row = advanceRow(entry, now);
+    if (!editId) {
+        row.insert(QStringLiteral("tenant_id"), tenantId);
+        return Outcome::done(db.insertRow(QStringLiteral("farmer_advances"), row), QString::fromUtf8(kSaved));
+    }
+    // The party of an issued advance stays as issued.
+    row.remove(QStringLiteral("account_id"));
+    if (db.updateRows(QStringLiteral("farmer_advances"), row, QStringLiteral("id = ?"), {*editId}) == 0)
+        return Outcome::refused(QString::fromUtf8(kMissing));
+    return Outcome::done(*editId, QString::fromUtf8(kSaved));
+}
+
+// ---- Bardana ----------------------------------------------------------------
+
+qint64 Bardana::readBags(const QVariant& value)
+{
+    bool ok = false;
+    const qint64 n = textOf(value).trimmed().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+bool Bardana::isCommissionable(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (Format::isWholeNumber(value))
+        return value.toLongLong() == 1;
+    if (value.typeId() == QMetaType::QString)
+        return value.toString() == QLatin1String("1");
+    return false;
+}
+
+Bardana::Ledger Bardana::buildLedger(const Rows& movements, const Rows& bagTypes, const Rows& accounts)
+{
+    Ledger ledger;
+    const QHash<QString, Row> parties = byId(accounts);
+    const QHash<QString, Row> bags = byId(bagTypes);
+    ledger.rows.resize(movements.size());
+    qint64 balance = 0;
+    // Oldest first (the list is newest first), so each row shows the bags
+    // out after its own movement.
+    for (qsizetype i = movements.size() - 1; i >= 0; --i) {
+        const Row& m = movements.at(i);
+        const QVariant given = m.value(QStringLiteral("given_account_id"));
+        const QVariant partyId = given.isValid() && !given.isNull() ? given : m.value(QStringLiteral("received_account_id"));
+        const bool hasParty = partyId.isValid() && !partyId.isNull();
+        const auto party = hasParty ? parties.constFind(idText(partyId)) : parties.constEnd();
+        const auto bag = bags.constFind(idText(m.value(QStringLiteral("bag_type_id"))));
+        const qint64 out = readBags(m.value(QStringLiteral("given_qty")));
+        const qint64 in = readBags(m.value(QStringLiteral("received_qty")));
+        const double rate = Format::readNumber(m.value(QStringLiteral("commission_rate")));
+        const bool earns = readBags(m.value(QStringLiteral("is_commissionable"))) == 1;
+        const double commission = earns ? double(out) * rate : 0.0;
+        ledger.totals.in += in;
+        ledger.totals.out += out;
+        ledger.totals.commission += commission;
+        balance += out - in;
+        Row row = m;
+        row.insert(QStringLiteral("party_name"), party != parties.constEnd()
+                                                     ? party->value(QStringLiteral("name")).toString()
+                                                     : QStringLiteral("Unknown Party"));
+        row.insert(QStringLiteral("bag_name"), bag != bags.constEnd()
+                                                   ? bag->value(QStringLiteral("name")).toString()
+                                                   : QStringLiteral("Unknown Bag"));
+        row.insert(QStringLiteral("given_qty"), out);
+        row.insert(QStringLiteral("received_qty"), in);
+        row.insert(QStringLiteral("commission_amount"), commission);
+        row.insert(QStringLiteral("running_balance"), balance);
+        ledger.rows[i] = std::move(row);
+    }
+    return ledger;
+}
+
+Bardana::Loaded Bardana::loadLedger(DatabaseHandle& db)
+{
+    Loaded loaded;
+    const Rows movements = db.querySql(QStringLiteral(
+        "SELECT id, date, bag_type_id, received_account_id, received_qty, given_account_id, given_qty, "
+        "is_commissionable, commission_rate, bag_type FROM bardana_tracking ORDER BY id DESC"));
+    loaded.bagTypes = db.querySql(QStringLiteral("SELECT * FROM bag_types ORDER BY id DESC"));
+    loaded.accounts = tableOrEmpty(db, QStringLiteral("accounts"), QStringLiteral("id, name, phone"),
+                                   QStringLiteral(" ORDER BY id DESC"));
+    loaded.ledger = buildLedger(movements, loaded.bagTypes, loaded.accounts);
+    return loaded;
+}
+
+bool Bardana::matchesSearch(const Row& row, const QString& lowerText)
+{
+    if (lowerText.isEmpty() || containsLower(row.value(QStringLiteral("party_name")), lowerText))
+        return true;
+    const QVariant bag = row.value(QStringLiteral("bag_name"));
+    return containsLower(bag.isValid() && !bag.isNull() ? bag : row.value(QStringLiteral("bag_type")), lowerText);
+}
+
+Row Bardana::bagTypeRow(const QString& name, const QString& commissionText)
+{
+    return {{QStringLiteral("name"), name.trimmed()},
+            {QStringLiteral("commission_rate"), Format::readNumber(commissionText)}};
+}
+
+Outcome Bardana::saveBagType(DatabaseHandle& db, const Row& row, std::optional<qint64> editId, qint64 tenantId)
+{
+    if (!editId) {
+        Row insert = row;
+        insert.insert(QStringLiteral("tenant_id"), tenantId);
+        return Outcome::done(db.insertRow(QStringLiteral("bag_types"), insert), QStringLiteral("Bag Type Saved"));
+    }
+    if (db.updateRows(QStringLiteral("bag_types"), row, QStringLiteral("id = ?"), {*editId}) == 0)
+        return Outcome::refused(QStringLiteral("Bag type no longer exists"));
+    return Outcome::done(*editId, QStringLiteral("Bag Type Saved"));
+}
+
+Outcome Bardana::deleteBagType(DatabaseHandle& db, qint64 id)
+{
+    return db.inTransaction([&](DatabaseHandle& tx) {
+        const Rows used =
+            tx.querySql(QStringLiteral("SELECT 1 FROM bardana_tracking WHERE bag_type_id = ? LIMIT 1"), {id});
+        if (!used.isEmpty())
+            return Outcome::refused(QString::fromUtf8(kBagTypeInUse));
+        tx.deleteRows(QStringLiteral("bag_types"), QStringLiteral("id = ?"), {id});
+        return Outcome::done(id, QString::fromUtf8(kBagTypeDeleted));
+    });
+}
+
+Outcome Bardana::deleteMovement(DatabaseHandle& db, qint64 id)
+{
+    db.deleteRows(QStringLiteral("bardana_tracking"), QStringLiteral("id = ?"), {id});
+    return Outcome::done(id, QString::fromUtf8(kEntryDeleted));
+}
+
+Bardana::MovementEntry Bardana::entryFromRow(const Row& registerRow, const Rows& accounts, const QDate& today)
+{
+    MovementEntry e;
+    e.date = today;
+    const QDate d = QDate::fromString(textOf(registerRow.value(QStringLiteral("date"))).trimmed(),
+                                      QStringLiteral("yyyy-MM-dd"));
+    if (d.isValid())
+        e.date = d;
+    e.bagTypeId = readId(registerRow.value(QStringLiteral("bag_type_id")));
+    const QHash<QString, Row> parties = byId(accounts);
+    auto nameOf = [&](const std::optional<qint64>& id) {
+        if (!id)
+            return QString();
+        const auto party = parties.constFind(QString::number(*id));
+        return party != parties.constEnd() ? party->value(QStringLiteral("name")).toString()
+                                           : QStringLiteral("Unknown Party");
+    };
+    const qint64 in = readBags(registerRow.value(QStringLiteral("received_qty")));
+    const qint64 out = readBags(registerRow.value(QStringLiteral("given_qty")));
+    e.fromId = readId(registerRow.value(QStringLiteral("received_account_id")));
+    e.fromName = nameOf(e.fromId);
+    e.receivedQty = in != 0 ? QString::number(in) : QString();
+    e.toId = readId(registerRow.value(QStringLiteral("given_account_id")));
+    e.toName = nameOf(e.toId);
+    e.givenQty = out != 0 ? QString::number(out) : QString();
+    e.commission = isCommissionable(registerRow.value(QStringLiteral("is_commissionable")));
+    const QVariant rate = registerRow.value(QStringLiteral("commission_rate"));
+    e.rate = rate.isValid() && !rate.isNull() ? textOf(rate) : QStringLiteral("0.00");
+    e.showIn = e.fromId.has_value() || in != 0;
+    e.showOut = e.toId.has_value() || out != 0 || !e.showIn;
+    return e;
+}
+
+double Bardana::commissionTotal(const MovementEntry& entry)
+{
+    if (!entry.commission)
+        return 0.0;
+    return Format::readNumber(entry.givenQty) * Format::readNumber(entry.rate);
+}
+
+std::optional<QString> Bardana::defaultRate(const Rows& bagTypes, qint64 bagTypeId)
+{
+    const QString key = QString::number(bagTypeId);
+    for (const Row& b : bagTypes)
+        if (idText(b.value(QStringLiteral("id"))) == key)
+            return textOf(b.value(QStringLiteral("commission_rate")));
+    return std::nullopt;
+}
+
+QString Bardana::checkMovement(const MovementEntry& entry)
+{
+    if (!entry.bagTypeId)
+        return QStringLiteral("Required");
+    const bool inDone = entry.fromId && readBags(entry.receivedQty) > 0;
+    const bool outDone = entry.toId && readBags(entry.givenQty) > 0;
+    if (!inDone && !outDone)
+        return QString::fromUtf8(kIncomplete);
+    return {};
+}
+
+Row Bardana::movementRow(const MovementEntry& entry)
+{
+    return {
+        {QStringLiteral("date"), Format::businessDate(entry.date)},
+        {QStringLiteral("bag_type_id"), idOrNull(entry.bagTypeId)},
+        {QStringLiteral("received_account_id"), idOrNull(entry.fromId)},
+        {QStringLiteral("received_qty"), readBags(entry.receivedQty)},
+        {QStringLiteral("given_account_id"), idOrNull(entry.toId)},
+        {QStringLiteral("given_qty"), readBags(entry.givenQty)},
+        {QStringLiteral("is_commissionable"), entry.commission ? 1 : 0},
+        {QStringLiteral("commission_rate"), Format::readNumber(entry.rate)},
+    };
+}
+
+Outcome Bardana::saveMovement(DatabaseHandle& db, const MovementEntry& entry, std::optional<qint64> editId,
+                              qint64 tenantId)
+{
+    const QString problem = checkMovement(entry);
+    if (!problem.isEmpty())
+        return Outcome::refused(problem);
+    Row row = movementRow(entry);
+    if (!editId) {
+        row.insert(QStringLiteral("tenant_id"), tenantId);
+        return Outcome::done(db.insertRow(QStringLiteral("bardana_tracking"), row), QString::fromUtf8(kSaved));
+    }
+    if (db.updateRows(QStringLiteral("bardana_tracking"), row, QStringLiteral("id = ?"), {*editId}) == 0)
+        return Outcome::refused(QStringLiteral("Entry no longer exists"));
+    return Outcome::done(*editId, QString::fromUtf8(kSaved));
+}
+
+// ---- Brokerage ----------------------------------------------------------------
+
+bool Brokerage::isPayable(const Row& row)
+{
+    return row.value(QStringLiteral("type")).toString() == QLatin1String("Payable")
+        || Format::readNumber(row.value(QStringLiteral("credit"))) > 0;
+}
+
+double Brokerage::amountOf(const Row& row)
+{
+    double amount = 0;
+    if (Format::tryReadNumber(row.value(QStringLiteral("amount")), &amount))
+        return amount;
+    return Format::readNumber(row.value(isPayable(row) ? QStringLiteral("credit") : QStringLiteral("debit")));
+}
+
+Rows Brokerage::buildRows(const Rows& entries, const Rows& accounts)
+{
+    Rows out;
+    out.reserve(entries.size());
+    const QHash<QString, Row> parties = byId(accounts);
+    for (const Row& e : entries) {
+        Row row = e;
+        const QVariant accountId = e.value(QStringLiteral("account_id"));
+        const bool has = accountId.isValid() && !accountId.isNull();
+        const auto party = has ? parties.constFind(idText(accountId)) : parties.constEnd();
+        row.insert(QStringLiteral("party_name"), party != parties.constEnd()
+                                                     ? party->value(QStringLiteral("name")).toString()
+                                                     : QStringLiteral("Unknown Party"));
+        const QVariant notes = e.value(QStringLiteral("notes"));
+        const QVariant older = e.value(QStringLiteral("particulars"));
+        row.insert(QStringLiteral("particulars"), notes.isValid() && !notes.isNull() ? notes.toString()
+                                                  : older.isValid() && !older.isNull() ? older.toString()
+                                                                                       : QString());
+        out.append(std::move(row));
+    }
+    return out;
+}
+
+Rows Brokerage::loadRegister(DatabaseHandle& db, Rows* accountsOut)
+{
+    const Rows entries = db.querySql(QStringLiteral("SELECT * FROM brokerage ORDER BY id DESC"));
+    const Rows accounts = tableOrEmpty(db, QStringLiteral("accounts"), QStringLiteral("id, name, phone"),
+                                       QStringLiteral(" ORDER BY id DESC"));
+    if (accountsOut)
+        *accountsOut = accounts;
+    return buildRows(entries, accounts);
+}
+
+bool Brokerage::matchesSearch(const Row& row, const QString& lowerText)
+{
+    return lowerText.isEmpty() || containsLower(row.value(QStringLiteral("party_name")), lowerText)
+        || containsLower(row.value(QStringLiteral("particulars")), lowerText);
+}
+
+QString Brokerage::checkAmount(const QString& amountText)
+{
+    if (amountText.isEmpty())
+        return QStringLiteral("Required");
+    if (!(Format::readNumber(amountText) > 0))
+        return QStringLiteral("Must be > 0");
+    return {};
+}
+
+Row Brokerage::brokerageRow(const BrokerageEntry& entry)
+{
+    return {
+        {QStringLiteral("account_id"), idOrNull(entry.accountId)},
+        {QStringLiteral("amount"), Format::readNumber(entry.amount)},
+        {QStringLiteral("date"), Format::businessDate(entry.date)},
+        {QStringLiteral("type"), entry.type},
+        {QStringLiteral("notes"), entry.notes.trimmed()},
+    };
+}
+
+Outcome Brokerage::postBrokerage(DatabaseHandle& db, const BrokerageEntry& entry, qint64 tenantId)
+{
+    const QString problem = checkAmount(entry.amount);
+    if (!problem.isEmpty())
+        return Outcome::refused(problem);
+    if (!entry.accountId)
+        return Outcome::refused(QString::fromUtf8(kSelectParty));
+    Row row = brokerageRow(entry);
+    row.insert(QStringLiteral("tenant_id"), tenantId);
+    return Outcome::done(db.insertRow(QStringLiteral("brokerage"), row), QString::fromUtf8(kPosted));
+}

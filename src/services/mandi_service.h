@@ -1,0 +1,224 @@
+#pragma once
+
+#include "services/advance_interest.h"
+#include "services/database_handle.h"
+#include "services/outcome.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+// Mandi trade: weighbridge slips, farmer advances, bardana (bag) movements
+// and brokerage. Plain synchronous code on a DatabaseHandle: screens run it
+// on the database thread, tests call it directly. Outcome messages are the
+// texts to show as they stand.
+
+// ---- Weighbridge slips ------------------------------------------------------
+namespace Weighbridge {
+
+inline constexpr const char* kRequired = "Required";
+inline constexpr const char* kNetNotPositive = "Net weight must be greater than 0";
+inline constexpr const char* kLinked = "Cannot delete slip. It is linked to a bill.";
+inline constexpr const char* kMissing = "Slip no longer exists";
+inline constexpr const char* kSaved = "Slip Saved!";
+inline constexpr const char* kDeleted = "Slip deleted successfully";
+
+// gross - tare when above 0, else 0; each text read leniently (letters 0).
+double netWeight(const QString& grossText, const QString& tareText);
+
+// What the slip form holds.
+struct SlipEntry {
+    QString slipNo;    // as typed
+    QString vehicleNo; // as typed
+    QDate date;
+    QTime time;        // the picked time of day
+    QString gross = QStringLiteral("0");
+    QString tare = QStringLiteral("0");
+};
+// The form's fields from a stored slip (a date alone opens at 00:00).
+SlipEntry entryFromRow(const Row& slip, const QDateTime& now);
+// "Required" for an empty vehicle field (blanks pass), kNetNotPositive
+// when the net is not above 0; empty when the slip may be saved.
+QString checkSlip(const SlipEntry& entry);
+// The stored row: trimmed texts, date "yyyy-MM-dd", date_time
+// "yyyy-MM-dd HH:mm", weights and net; never transaction_id.
+Row slipRow(const SlipEntry& entry, qint64 tenantId);
+
+// Inserts (editId none) or updates the slip; an update that finds no row is
+// refused with kMissing. A linked slip keeps its stored weights whatever the
+// entry holds. Done carries the slip's id.
+Outcome saveSlip(DatabaseHandle& db, const SlipEntry& entry, std::optional<qint64> editId, qint64 tenantId);
+// Refuses a slip linked to a bill (read now, not from the screen) and an id
+// that no longer exists.
+Outcome deleteSlip(DatabaseHandle& db, qint64 id);
+
+// Every slip, newest first, each with date_time set to its stored date for
+// the register's "Date & Time" column.
+Rows loadSlips(DatabaseHandle& db);
+bool matchesSearch(const Row& slip, const QString& lowerText);
+bool isLinked(const Row& slip);
+// "Weights are locked because this slip is attached to Invoice <no>."
+QString lockBanner(const Row& slip);
+
+} // namespace Weighbridge
+
+// ---- Farmer advances --------------------------------------------------------
+namespace Advances {
+
+inline constexpr const char* kSelectParty = "Please select a Farmer/Party";
+inline constexpr const char* kSaved = "Advance Saved! Ledger Updated.";
+inline constexpr const char* kCleared = "Advance marked as cleared successfully.";
+inline constexpr const char* kClearFailed = "Failed to clear advance";
+inline constexpr const char* kMissing = "Advance no longer exists";
+
+struct Totals {
+    double principal = 0;
+    double interest = 0;
+    double due() const { return principal + interest; }
+};
+
+struct Register {
+    Rows rows; // open advances in the order read (highest id first)
+    Totals totals;
+};
+
+// Skips rows whose status is exactly "Cleared"; adds farmer_name ("Unknown
+// Farmer"), phone, days_elapsed, accrued_interest and total_due.
+Register buildRegister(const Rows& advances, const Rows& accounts, const QDateTime& now);
+Register loadRegister(DatabaseHandle& db, const QDateTime& now);
+bool matchesSearch(const Row& row, const QString& lowerText);
+
+// Marks the advance repaid (status Cleared, cleared_date now).
+Outcome clearAdvance(DatabaseHandle& db, qint64 id, const QDateTime& now);
+
+// What the advance form holds.
+struct AdvanceEntry {
+    std::optional<qint64> accountId;
+    QString partyName;
+    QDate date;
+    QString principal;                   // as typed
+    QString rate = QStringLiteral("1.50"); // as typed
+    QString notes;
+};
+AdvanceEntry entryFromRow(const Row& registerRow, const Rows& accounts, const QDate& today);
+// Field problems: principal "Required", rate "Req." (empty text only).
+struct AdvanceProblems {
+    QString principal;
+    QString rate;
+    bool any() const { return !principal.isEmpty() || !rate.isEmpty(); }
+};
+AdvanceProblems checkFields(const AdvanceEntry& entry);
+// The row a save writes; a principal of letters reads 0, a rate of letters 1.5.
+Row advanceRow(const AdvanceEntry& entry, const QDateTime& now);
+// Inserts or updates (keeping status and party on an edit). Refuses
+// kSelectParty without a party and kMissing for an edit of a vanished row.
+Outcome saveAdvance(DatabaseHandle& db, const AdvanceEntry& entry, std::optional<qint64> editId, qint64 tenantId,
+                    const QDateTime& now);
+
+} // namespace Advances
+
+// ---- Bardana ----------------------------------------------------------------
+namespace Bardana {
+
+inline constexpr const char* kIncomplete = "Please complete either the Received or Transferred section.";
+inline constexpr const char* kSaved = "Transaction Saved!";
+inline constexpr const char* kBagTypeInUse = "Bag type is used in transactions and cannot be deleted.";
+inline constexpr const char* kBagTypeDeleted = "Bag Type deleted";
+inline constexpr const char* kEntryDeleted = "Entry deleted";
+
+// A bag count: the value's text read as a whole number; a real such as 12.0
+// (text "12.0") or 2.5 is unreadable and counts 0.
+qint64 readBags(const QVariant& value);
+// is_commissionable read as the number 1, the text "1" or true.
+bool isCommissionable(const QVariant& value);
+
+struct Totals {
+    qint64 in = 0;
+    qint64 out = 0;
+    double commission = 0;
+};
+struct Ledger {
+    Rows rows; // highest id first, as read
+    Totals totals;
+};
+// Adds party_name (To party, else From party; "Unknown Party"), bag_name
+// ("Unknown Bag"), whole given_qty/received_qty, commission_amount and
+// running_balance: bags out after this movement, accumulated out - in from
+// the oldest movement (last row) forward to the newest.
+Ledger buildLedger(const Rows& movements, const Rows& bagTypes, const Rows& accounts);
+struct Loaded {
+    Ledger ledger;
+    Rows bagTypes;
+    Rows accounts;
+};
+Loaded loadLedger(DatabaseHandle& db);
+bool matchesSearch(const Row& row, const QString& lowerText);
+
+// The bag type dialog's row: trimmed name, commission (letters 0).
+Row bagTypeRow(const QString& name, const QString& commissionText);
+Outcome saveBagType(DatabaseHandle& db, const Row& row, std::optional<qint64> editId, qint64 tenantId);
+// Refused with kBagTypeInUse while a movement names it.
+Outcome deleteBagType(DatabaseHandle& db, qint64 id);
+Outcome deleteMovement(DatabaseHandle& db, qint64 id);
+
+// What the movement form holds. Both sides are kept on an edit.
+struct MovementEntry {
+    QDate date;
+    std::optional<qint64> bagTypeId;
+    std::optional<qint64> fromId;
+    QString fromName;
+    QString receivedQty; // as typed
+    std::optional<qint64> toId;
+    QString toName;
+    QString givenQty; // as typed
+    bool commission = true;
+    QString rate = QStringLiteral("0.00");
+    bool showIn = true;  // which sections the form shows
+    bool showOut = true;
+};
+// An edit loads both sides with their own parties; a side shows when it
+// holds a party or a quantity (a row with neither opens on its Out side).
+MovementEntry entryFromRow(const Row& registerRow, const Rows& accounts, const QDate& today);
+// given qty (decimals kept here) * rate while the switch is on, else 0.
+double commissionTotal(const MovementEntry& entry);
+// The bag type's default rate as text, when the bag type exists.
+std::optional<QString> defaultRate(const Rows& bagTypes, qint64 bagTypeId);
+// "Required" (no bag type) or kIncomplete; empty when the entry may be saved.
+QString checkMovement(const MovementEntry& entry);
+Row movementRow(const MovementEntry& entry);
+Outcome saveMovement(DatabaseHandle& db, const MovementEntry& entry, std::optional<qint64> editId, qint64 tenantId);
+
+} // namespace Bardana
+
+// ---- Brokerage ----------------------------------------------------------------
+namespace Brokerage {
+
+inline constexpr const char* kSelectParty = "Please select a Broker / Party.";
+inline constexpr const char* kPosted = "Dalali Posted Successfully!";
+
+// "Payable" exactly, or a positive credit.
+bool isPayable(const Row& row);
+// amount, else credit (payable) or debit (receivable).
+double amountOf(const Row& row);
+// Adds party_name ("Unknown Party") and particulars (notes when not null,
+// else the stored particulars, else empty text).
+Rows buildRows(const Rows& entries, const Rows& accounts);
+Rows loadRegister(DatabaseHandle& db, Rows* accountsOut = nullptr);
+bool matchesSearch(const Row& row, const QString& lowerText);
+// "Required" for an empty field, "Must be > 0" unless it reads above 0.
+QString checkAmount(const QString& amountText);
+
+struct BrokerageEntry {
+    QString type = QStringLiteral("Payable");
+    std::optional<qint64> accountId;
+    QString amount;
+    QString notes;
+    QDate date;
+};
+Row brokerageRow(const BrokerageEntry& entry);
+Outcome postBrokerage(DatabaseHandle& db, const BrokerageEntry& entry, qint64 tenantId);
+
+} // namespace Brokerage

@@ -1,0 +1,205 @@
+#include "views/mandi/arhtiya_advances_list_screen.h"
+
+#include "app/navigator.h"
+#include "app/theme.h"
+#include "services/async.h"
+#include "services/clock.h"
+#include "services/format.h"
+#include "services/local_db_service.h"
+#include "views/mandi/arhtiya_advance_form_screen.h"
+#include "widgets/dialogs.h"
+#include "widgets/notice.h"
+#include "widgets/register_frame.h"
+
+#include <QPushButton>
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget* summaryStat(const QString& label, QLabel** value, const QColor& colour, const QString& name)
+{
+    auto* box = new QWidget;
+    auto* lay = new QVBoxLayout(box);
+    lay->setContentsMargins(12, 4, 12, 4);
+    lay->setSpacing(2);
+    auto* caption = new QLabel(label);
+    QPalette cp = caption->palette();
+    cp.setColor(QPalette::WindowText, Theme::mutedText());
+    caption->setPalette(cp);
+    *value = new QLabel;
+    (*value)->setObjectName(name);
+    QFont f = (*value)->font();
+    f.setBold(true);
+    f.setPixelSize(18);
+    (*value)->setFont(f);
+    QPalette vp = (*value)->palette();
+    vp.setColor(QPalette::WindowText, colour);
+    (*value)->setPalette(vp);
+    lay->addWidget(caption);
+    lay->addWidget(*value);
+    return box;
+}
+
+QFrame* rule()
+{
+    auto* r = new QFrame;
+    r->setFrameShape(QFrame::VLine);
+    return r;
+}
+
+} // namespace
+
+ArhtiyaAdvancesListScreen::ArhtiyaAdvancesListScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("arhtiyaAdvancesListScreen"));
+    m_frame = new RegisterFrame;
+    m_frame->setSearch(QStringLiteral("Search by farmer name or phone..."), 3, 7);
+    m_frame->setSearchedTexts(
+        [](const Row& r) {
+            return QStringList{r.value(QStringLiteral("farmer_name")).toString(), r.value(QStringLiteral("phone")).toString()};
+        },
+        RegisterFrame::IndexOffThread);
+    m_frame->setEmptyText(QStringLiteral("No Active Advances\nClick 'Give Advance' to issue an Udhaar."),
+                          QStringLiteral("account_balance_wallet"));
+
+    auto* summary = new QWidget;
+    summary->setObjectName(QStringLiteral("advanceTotals"));
+    auto* sl = new QHBoxLayout(summary);
+    sl->setContentsMargins(0, 0, 0, 0);
+    sl->addStretch(3);
+    sl->addWidget(summaryStat(QStringLiteral("Principal Out"), &m_principal, Theme::textColor(), QStringLiteral("principalOut")));
+    sl->addWidget(rule());
+    sl->addWidget(summaryStat(QStringLiteral("Accrued Interest"), &m_interest, Brand::red, QStringLiteral("accruedInterest")));
+    sl->addWidget(rule());
+    sl->addWidget(summaryStat(QStringLiteral("Total Market Due"), &m_due, Brand::green, QStringLiteral("totalMarketDue")));
+    m_frame->setSummary(summary);
+    showTotals();
+
+    m_frame->setColumns(
+        {{QStringLiteral("Farmer / Party")},
+         {QStringLiteral("Date & Duration")},
+         {QStringLiteral("Principal"), true},
+         {QStringLiteral("Interest / Accrued"), true},
+         {QStringLiteral("Total Due"), true},
+         {QStringLiteral("Actions")}},
+        [this](const Row& row, int column) -> RegisterCell {
+            switch (column) {
+            case 0: {
+                const QVariant name = row.value(QStringLiteral("farmer_name"));
+                const QString phone = row.value(QStringLiteral("phone")).toString();
+                return RegisterCell::twoLines(name.isNull() ? QStringLiteral("Unknown") : name.toString(),
+                                              phone.isEmpty() ? std::nullopt : std::optional<QString>(phone),
+                                              Theme::mutedText());
+            }
+            case 1: {
+                const QDate d = QDate::fromString(row.value(QStringLiteral("advance_date")).toString().left(10),
+                                                  QStringLiteral("yyyy-MM-dd"));
+                return RegisterCell::twoLines(d.isValid() ? Format::dayMonthYear(d) : QStringLiteral("-"),
+                                              QString::number(row.value(QStringLiteral("days_elapsed")).toLongLong())
+                                                  + QStringLiteral(" Days Elapsed"),
+                                              Theme::mutedText(), 12, false);
+            }
+            case 2: return RegisterCell::plain(Format::money(Format::readNumber(row.value(QStringLiteral("principal_amount")))));
+            case 3:
+                return RegisterCell::twoLines(Format::plain(row.value(QStringLiteral("interest_rate_monthly")))
+                                                  + QStringLiteral("% / mo"),
+                                              QStringLiteral("+ ") + Format::money(row.value(QStringLiteral("accrued_interest")).toDouble()),
+                                              Brand::red, 12, false);
+            case 4: return RegisterCell::chipOf(Format::money(row.value(QStringLiteral("total_due")).toDouble()), Brand::green);
+            default: {
+                bool ok = false;
+                const qint64 n = row.value(QStringLiteral("id")).toString().toLongLong(&ok);
+                const std::optional<qint64> id = ok ? std::optional<qint64>(n) : std::nullopt;
+                const QString name = row.value(QStringLiteral("farmer_name")).toString();
+                return RegisterCell::buttons(
+                    {{QStringLiteral("edit"), QStringLiteral("Edit Advance"), RegisterFrame::editColor(),
+                      [this, row] { navigateToForm(row); }},
+                     {QStringLiteral("check_circle"), QStringLiteral("Mark as Repaid"), Brand::green,
+                      [this, id, name] { clearAdvance(id, name); }}});
+            }
+            }
+        });
+    m_frame->setRowActivated([this](const Row& r) { navigateToForm(r); });
+    m_frame->setLoader(RegisterFrame::databaseLoader([](DatabaseHandle& db) {
+                           return Advances::loadRegister(db, Clock::now()).rows;
+                       }),
+                       QStringLiteral("Error fetching advances: "));
+    // The totals always cover every open advance, whatever the search shows.
+    connect(m_frame, &RegisterFrame::loadFinished, this, [this] {
+        Advances::Totals t;
+        for (const Row& r : m_frame->rows().loaded()) {
+            t.principal += Format::readNumber(r.value(QStringLiteral("principal_amount")));
+            t.interest += r.value(QStringLiteral("accrued_interest")).toDouble();
+        }
+        m_totals = t;
+        showTotals();
+    });
+    RegisterFrame::mount(this, m_frame, QStringLiteral("Advances (Udhaar)"), QStringLiteral("Advances (Udhaar)"),
+                         RegisterFrame::floatingButton(QStringLiteral("Give Advance"), [this] { navigateToForm(); }));
+    fetchAdvances();
+}
+
+void ArhtiyaAdvancesListScreen::showTotals()
+{
+    m_principal->setText(Format::money(m_totals.principal));
+    m_interest->setText(QStringLiteral("+ ") + Format::money(m_totals.interest));
+    m_due->setText(Format::money(m_totals.due()));
+}
+
+void ArhtiyaAdvancesListScreen::fetchAdvances()
+{
+    m_frame->reload();
+}
+
+void ArhtiyaAdvancesListScreen::navigateToForm(const std::optional<Row>& advance)
+{
+    Navigator* nav = Navigator::of(this);
+    if (!nav)
+        return;
+    QPointer<ArhtiyaAdvancesListScreen> self(this);
+    nav->push(new ArhtiyaAdvanceFormScreen(advance), [self](const QVariant& result) {
+        if (self && result.toBool())
+            self->fetchAdvances();
+    });
+}
+
+void ArhtiyaAdvancesListScreen::clearAdvance(std::optional<qint64> id, const QString& farmerName)
+{
+    QPointer<ArhtiyaAdvancesListScreen> self(this);
+    Dialogs::confirm(this, QStringLiteral("Mark as Repaid?"),
+                     QStringLiteral("Are you sure you want to manually clear the advance for ") + farmerName
+                         + QStringLiteral("?\n\n(Note: This is usually done automatically when you generate a Purchase "
+                                          "Bill for their crop)."),
+                     QStringLiteral("Yes, Mark Repaid"), false, [self, id](bool yes) {
+                         if (!yes || !self)
+                             return;
+                         if (!id) {
+                             Notice::error(self, QString::fromUtf8(Advances::kClearFailed));
+                             return;
+                         }
+                         const QDateTime now = Clock::now();
+                         whenFinished(self.data(),
+                                      LocalDatabaseService::instance().run([id = *id, now](DatabaseHandle& db) {
+                                          return Advances::clearAdvance(db, id, now);
+                                      }),
+                                      [self](QFuture<Outcome> f) {
+                                          try {
+                                              const Outcome out = f.result();
+                                              if (out.isDone()) {
+                                                  Notice::success(self, QString::fromUtf8(Advances::kCleared));
+                                                  self->fetchAdvances();
+                                              } else {
+                                                  Notice::error(self, out.message.isEmpty()
+                                                                          ? QString::fromUtf8(Advances::kClearFailed)
+                                                                          : out.message);
+                                              }
+                                          } catch (const std::exception& e) {
+                                              Notice::error(self, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+                                          }
+                                      });
+                     });
+}

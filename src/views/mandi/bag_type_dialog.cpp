@@ -1,0 +1,74 @@
+#include "views/mandi/bag_type_dialog.h"
+
+#include "services/format.h"
+#include "services/mandi_service.h"
+#include "widgets/dialogs.h"
+#include "widgets/form_frame.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+BagTypeDialog::BagTypeDialog(std::optional<Row> typeData, OnSave onSave, QWidget* parent)
+    : OverlayHost(parent, {.maxWidth = 400, .minWidth = 360}), m_type(std::move(typeData)), m_onSave(std::move(onSave))
+{
+    setObjectName(QStringLiteral("bagTypeDialog"));
+    const QString title = m_type ? QStringLiteral("Edit Bag Type") : QStringLiteral("New Bag Type");
+    setWindowTitle(title);
+    QWidget* card = panel();
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(24, 24, 24, 16);
+    col->setSpacing(12);
+    auto* heading = new QLabel(title, card);
+    heading->setObjectName(QStringLiteral("dialogTitle"));
+    col->addWidget(heading);
+    auto* name = new QLineEdit(m_type ? m_type->value(QStringLiteral("name")).toString() : QString());
+    name->setObjectName(QStringLiteral("nameController"));
+    name->setMinimumHeight(40);
+    m_name = new FormField(QStringLiteral("Bag Name / Size *"), name, card);
+    const QVariant stored = m_type ? m_type->value(QStringLiteral("commission_rate")) : QVariant();
+    auto* rate = new QLineEdit(m_type ? (stored.isNull() || !stored.isValid() ? QString() : Format::plain(stored))
+                                      : QStringLiteral("0.00"));
+    rate->setObjectName(QStringLiteral("commissionController"));
+    rate->setMinimumHeight(40);
+    rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_rate = new FormField(QStringLiteral("Default Commission (₹) *"), rate, card);
+    col->addWidget(m_name);
+    col->addWidget(m_rate);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), card);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setAutoDefault(false);
+    cancel->setProperty("variant", QStringLiteral("text"));
+    const QString okText = m_type ? QStringLiteral("Update") : QStringLiteral("Save");
+    auto* ok = new QPushButton(okText, card);
+    ok->setObjectName(Dialogs::objectNameFor(okText));
+    ok->setAutoDefault(false);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    col->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, this, &BagTypeDialog::submit);
+    place();
+}
+
+void BagTypeDialog::submit()
+{
+    const QString name = m_name->lineEdit()->text();
+    const QString rate = m_rate->lineEdit()->text();
+    m_name->setError(name.isEmpty() ? QStringLiteral("Required") : QString());
+    m_rate->setError(rate.isEmpty() ? QStringLiteral("Required") : QString());
+    if (name.isEmpty() || rate.isEmpty())
+        return;
+    std::optional<qint64> editId;
+    if (m_type)
+        editId = m_type->value(QStringLiteral("id")).toLongLong();
+    const Row row = Bardana::bagTypeRow(name, rate);
+    auto onSave = m_onSave;
+    accept();
+    if (onSave)
+        onSave(row, editId);
+}

@@ -1,0 +1,237 @@
+#include "views/mandi/bardana_form_screen.h"
+
+#include "app/theme.h"
+#include "services/clock.h"
+#include "services/format.h"
+#include "services/local_db_service.h"
+#include "services/preferences.h"
+#include "widgets/catalogue_widgets.h"
+#include "widgets/form_frame.h"
+#include "widgets/notice.h"
+#include "widgets/searchable_list_modal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* coloured(const QString& text, const QColor& colour, bool bold = true)
+{
+    auto* l = new QLabel(text);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, colour);
+    l->setPalette(p);
+    QFont f = l->font();
+    f.setBold(bold);
+    l->setFont(f);
+    return l;
+}
+
+QWidget* sideBySide(QWidget* a, QWidget* b, int sa, int sb)
+{
+    auto* w = new QWidget;
+    auto* lay = new QHBoxLayout(w);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(16);
+    lay->addWidget(a, sa, Qt::AlignTop);
+    lay->addWidget(b, sb, Qt::AlignTop);
+    return w;
+}
+
+} // namespace
+
+BardanaFormScreen::BardanaFormScreen(Rows accounts, Rows bagTypes, std::optional<Row> entry, QWidget* parent)
+    : QWidget(parent), m_accounts(std::move(accounts)), m_bagTypes(std::move(bagTypes)), m_entryRow(std::move(entry))
+{
+    setObjectName(QStringLiteral("bardanaFormScreen"));
+    const QDate today = Clock::now().date();
+    if (m_entryRow)
+        m_entry = Bardana::entryFromRow(*m_entryRow, m_accounts, today);
+    else
+        m_entry.date = today;
+    m_frame = FormFrame::fill(this, isEdit() ? QStringLiteral("Edit Transaction") : QStringLiteral("New Transaction"), 800);
+
+    // Date and bag type.
+    QVBoxLayout* col = nullptr;
+    QFrame* card = CatalogueWidgets::formCard(QString(), &col);
+    auto* date = new QDateEdit(m_entry.date);
+    date->setObjectName(QStringLiteral("date"));
+    date->setCalendarPopup(true);
+    date->setDisplayFormat(QStringLiteral("d/M/yyyy"));
+    if (m_entry.date >= QDate(2020, 1, 1) && m_entry.date <= QDate(2030, 1, 1))
+        date->setDateRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
+    QStringList bagNames;
+    std::optional<QString> chosenBag;
+    for (const Row& b : m_bagTypes) {
+        bagNames << b.value(QStringLiteral("name")).toString();
+        if (m_entry.bagTypeId && Format::readInt(b.value(QStringLiteral("id")), -1) == *m_entry.bagTypeId)
+            chosenBag = bagNames.last();
+    }
+    FormField* bag = m_frame->comboBox(QStringLiteral("bagType"), QStringLiteral("Bag Type *"), bagNames, chosenBag,
+                                       QStringLiteral("shopping_bag"));
+    col->addWidget(sideBySide(new FormField(QStringLiteral("Date"), date), bag, 1, 1));
+    m_frame->addWidget(card);
+    if (!isEdit()) {
+        auto* note = coloured(QStringLiteral("You can record receiving and transferring bags at the same time."),
+                              Brand::blue, false);
+        note->setObjectName(QStringLiteral("bothSidesNote"));
+        m_frame->addWidget(note);
+    }
+
+    // In side.
+    if (m_entry.showIn) {
+        QVBoxLayout* in = nullptr;
+        QFrame* inCard = CatalogueWidgets::formCard(QString(), &in);
+        in->addWidget(coloured(QStringLiteral("Received Bags (In)"), Brand::green));
+        m_from = m_frame->pickBox(QStringLiteral("fromParty"), QStringLiteral("From Party"), QStringLiteral("Select Party"),
+                                  [this] { openSearchableDropdown(true); });
+        if (m_entry.fromId)
+            FormFrame::pickBoxOf(m_from)->setValue(m_entry.fromName);
+        FormField* qty = m_frame->lineEdit(QStringLiteral("receivedQtyController"), QStringLiteral("Qty"), {},
+                                           m_entry.receivedQty);
+        qty->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+        connect(qty->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_entry.receivedQty = t; });
+        in->addWidget(sideBySide(m_from, qty, 2, 1));
+        m_frame->addWidget(inCard);
+    }
+
+    // Out side with its commission.
+    if (m_entry.showOut) {
+        QVBoxLayout* out = nullptr;
+        QFrame* outCard = CatalogueWidgets::formCard(QString(), &out);
+        out->addWidget(coloured(QStringLiteral("Transferred Bags (Out)"), Brand::red));
+        m_to = m_frame->pickBox(QStringLiteral("toParty"), QStringLiteral("To Party"), QStringLiteral("Select Party"),
+                                [this] { openSearchableDropdown(false); });
+        if (m_entry.toId)
+            FormFrame::pickBoxOf(m_to)->setValue(m_entry.toName);
+        FormField* qty = m_frame->lineEdit(QStringLiteral("givenQtyController"), QStringLiteral("Qty"), {},
+                                           m_entry.givenQty);
+        qty->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+        connect(qty->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) {
+            m_entry.givenQty = t;
+            calculateCommission();
+        });
+        out->addWidget(sideBySide(m_to, qty, 2, 1));
+        m_frame->addWidget(outCard);
+
+        QVBoxLayout* com = nullptr;
+        QFrame* comCard = CatalogueWidgets::formCard(QString(), &com);
+        auto* sw = new QCheckBox(QStringLiteral("Earn Commission on transfer"));
+        sw->setObjectName(QStringLiteral("isCommissionable"));
+        sw->setProperty("role", QStringLiteral("switch"));
+        sw->setChecked(m_entry.commission);
+        com->addWidget(sw);
+        FormField* rate = m_frame->lineEdit(QStringLiteral("rateController"), QStringLiteral("Rate per bag (₹)"), {},
+                                            m_entry.rate);
+        m_rate = rate->lineEdit();
+        m_rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        auto* totalBox = new QWidget;
+        auto* tl = new QVBoxLayout(totalBox);
+        tl->setContentsMargins(0, 0, 0, 0);
+        tl->addWidget(new QLabel(QStringLiteral("Total Dalali")));
+        m_total = coloured(QString(), Brand::blue);
+        m_total->setObjectName(QStringLiteral("totalDalali"));
+        QFont tf = m_total->font();
+        tf.setPixelSize(24);
+        m_total->setFont(tf);
+        tl->addWidget(m_total);
+        m_rateLine = sideBySide(rate, totalBox, 1, 1);
+        m_rateLine->setVisible(m_entry.commission);
+        com->addWidget(m_rateLine);
+        m_frame->addWidget(comCard);
+        connect(sw, &QCheckBox::toggled, this, [this](bool on) {
+            m_entry.commission = on;
+            m_rateLine->setVisible(on);
+            calculateCommission();
+        });
+        connect(m_rate, &QLineEdit::textChanged, this, [this](const QString& t) {
+            m_entry.rate = t;
+            calculateCommission();
+        });
+        m_frame->saveOnEnter(m_rate);
+    }
+
+    m_frame->addButtonRight(m_frame->saveButton(QStringLiteral("SAVE TRANSACTION"), [this] { saveTransaction(); }, 250, 48));
+    m_frame->column()->addStretch();
+
+    connect(date, &QDateEdit::dateChanged, this, [this](const QDate& d) { m_entry.date = d; });
+    connect(bag->comboBox(), &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i < 0 || i >= m_bagTypes.size())
+            return;
+        const qint64 id = Format::readInt(m_bagTypes.at(i).value(QStringLiteral("id")), -1);
+        m_entry.bagTypeId = id;
+        // The bag type's default rate replaces a typed one.
+        if (const auto rate = Bardana::defaultRate(m_bagTypes, id)) {
+            m_entry.rate = *rate;
+            if (m_rate) {
+                const QSignalBlocker block(m_rate);
+                m_rate->setText(*rate);
+            }
+            calculateCommission();
+        }
+    });
+    m_frame->addCheck(bag, [this] { return m_entry.bagTypeId ? QString() : QStringLiteral("Required"); });
+    calculateCommission();
+    m_frame->setLoading(false);
+}
+
+void BardanaFormScreen::calculateCommission()
+{
+    if (m_total)
+        m_total->setText(QStringLiteral("₹ ") + Format::fixed2(totalCommission()));
+}
+
+void BardanaFormScreen::openSearchableDropdown(bool fromSide)
+{
+    SearchableListModal::Options o;
+    o.title = fromSide ? QStringLiteral("From Party") : QStringLiteral("To Party");
+    o.items = m_accounts;
+    o.isDesktop = SearchableListModal::isDesktopFor(this);
+    o.subtitleBuilder = [](const Row& r) -> std::optional<QString> {
+        const QString phone = r.value(QStringLiteral("phone")).toString();
+        return phone.isEmpty() ? std::nullopt : std::optional<QString>(phone);
+    };
+    o.onSelected = [this, fromSide](const QVariant& id, const QString& text, const Row&) {
+        bool ok = false;
+        const qint64 n = id.toString().toLongLong(&ok);
+        const std::optional<qint64> chosen = ok ? std::optional<qint64>(n) : std::nullopt;
+        if (fromSide) {
+            m_entry.fromId = chosen;
+            m_entry.fromName = text;
+            FormFrame::pickBoxOf(m_from)->setValue(text);
+        } else {
+            m_entry.toId = chosen;
+            m_entry.toName = text;
+            FormFrame::pickBoxOf(m_to)->setValue(text);
+        }
+    };
+    SearchableListModal::show(this, o);
+}
+
+void BardanaFormScreen::saveTransaction()
+{
+    if (!m_frame->validate())
+        return;
+    const QString problem = Bardana::checkMovement(m_entry);
+    if (!problem.isEmpty()) {
+        Notice::show(this, problem);
+        return;
+    }
+    if (!m_frame->beginSave())
+        return;
+    std::optional<qint64> editId;
+    if (m_entryRow)
+        editId = m_entryRow->value(QStringLiteral("id")).toLongLong();
+    const Bardana::MovementEntry entry = m_entry;
+    const qint64 tenant = Preferences::currentTenantId();
+    m_frame->finishSave(LocalDatabaseService::instance().run([entry, editId, tenant](DatabaseHandle& db) {
+        return Bardana::saveMovement(db, entry, editId, tenant);
+    }),
+                        QString::fromUtf8(Bardana::kSaved));
+}

@@ -1,0 +1,314 @@
+#include "views/mandi/bardana_screen.h"
+
+#include "app/theme.h"
+#include "services/async.h"
+#include "services/format.h"
+#include "services/local_db_service.h"
+#include "services/preferences.h"
+#include "views/mandi/bag_type_dialog.h"
+#include "views/mandi/bardana_form_screen.h"
+#include "widgets/notice.h"
+#include "widgets/register_frame.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame* summaryCard(const QString& caption, const QString& icon, const QColor& colour, QLabel** value,
+                    const QString& name)
+{
+    auto* card = new QFrame;
+    card->setObjectName(name + QStringLiteral("Card"));
+    card->setFrameShape(QFrame::StyledPanel);
+    auto* lay = new QHBoxLayout(card);
+    lay->setContentsMargins(0, 0, 12, 0);
+    auto* edge = new QFrame;
+    edge->setFixedWidth(4);
+    edge->setAutoFillBackground(true);
+    QPalette ep = edge->palette();
+    ep.setColor(QPalette::Window, colour);
+    edge->setPalette(ep);
+    lay->addWidget(edge);
+    auto* col = new QVBoxLayout;
+    col->setContentsMargins(8, 10, 0, 10);
+    auto* cap = new QLabel(caption);
+    cap->setObjectName(name + QStringLiteral("Caption"));
+    Q_UNUSED(icon);
+    QPalette cp = cap->palette();
+    cp.setColor(QPalette::WindowText, colour);
+    cap->setPalette(cp);
+    QFont capFont = cap->font();
+    capFont.setBold(true);
+    cap->setFont(capFont);
+    *value = new QLabel;
+    (*value)->setObjectName(name);
+    QFont vf = (*value)->font();
+    vf.setPixelSize(26);
+    vf.setWeight(QFont::Black);
+    (*value)->setFont(vf);
+    col->addWidget(cap);
+    col->addWidget(*value);
+    lay->addLayout(col, 1);
+    return card;
+}
+
+QString commissionText(double amount)
+{
+    return QStringLiteral("₹") + Format::plain(QVariant(amount));
+}
+
+} // namespace
+
+BardanaScreen::BardanaScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("bardanaScreen"));
+
+    m_ledger = new RegisterFrame;
+    m_ledger->setSearch(QStringLiteral("Search party or bag type..."));
+    m_ledger->setSearchedTexts(
+        [](const Row& r) {
+            const QVariant bag = r.value(QStringLiteral("bag_name"));
+            return QStringList{r.value(QStringLiteral("party_name")).toString(),
+                               (bag.isValid() && !bag.isNull() ? bag : r.value(QStringLiteral("bag_type"))).toString()};
+        },
+        RegisterFrame::IndexOffThread);
+    m_ledger->setEmptyText(QStringLiteral("No ledger records."));
+    m_ledger->setColumns(
+        {{QStringLiteral("Date")},
+         {QStringLiteral("Party Name")},
+         {QStringLiteral("Bag Type")},
+         {QStringLiteral("In / Out"), true},
+         {QStringLiteral("Balance"), true},
+         {QStringLiteral("Commission"), true},
+         {QStringLiteral("Actions")}},
+        [this](const Row& row, int column) -> RegisterCell {
+            switch (column) {
+            case 0: {
+                const QVariant d = row.value(QStringLiteral("date"));
+                return RegisterCell::plain(d.isNull() || !d.isValid() ? QStringLiteral("-") : d.toString());
+            }
+            case 1: return RegisterCell::strong(row.value(QStringLiteral("party_name")).toString());
+            case 2: {
+                QString bag = row.value(QStringLiteral("bag_name")).toString();
+                if (bag.isEmpty())
+                    bag = row.value(QStringLiteral("bag_type")).toString();
+                return RegisterCell::mutedText(bag.isEmpty() ? QStringLiteral("-") : bag);
+            }
+            case 3: {
+                const qint64 out = Bardana::readBags(row.value(QStringLiteral("given_qty")));
+                const qint64 in = Bardana::readBags(row.value(QStringLiteral("received_qty")));
+                return out > 0 ? RegisterCell::iconText(QStringLiteral("north_east"), Brand::red, QString::number(out))
+                               : RegisterCell::iconText(QStringLiteral("south_west"), Brand::green, QString::number(in));
+            }
+            case 4: {
+                const qint64 b = Bardana::readBags(row.value(QStringLiteral("running_balance")));
+                RegisterCell c = RegisterCell::strong(b > 0 ? QStringLiteral("+") + QString::number(b) : QString::number(b));
+                if (b > 0)
+                    c.color = Brand::red;
+                else if (b < 0)
+                    c.color = Brand::green;
+                else
+                    c.muted = true;
+                return c;
+            }
+            case 5: {
+                if (!Bardana::isCommissionable(row.value(QStringLiteral("is_commissionable"))))
+                    return RegisterCell::mutedText(QStringLiteral("-"));
+                RegisterCell c = RegisterCell::plain(commissionText(row.value(QStringLiteral("commission_amount")).toDouble()));
+                c.color = Brand::blue;
+                return c;
+            }
+            default:
+                return RegisterFrame::editDeleteCell(
+                    row, QStringLiteral("Entry"), [this](const Row& r) { openForm(r); },
+                    [this](std::optional<qint64> id) { deleteEntry(id); });
+            }
+        });
+    m_ledger->setRowActivated([this](const Row& r) { openForm(r); });
+    auto accounts = m_accounts;
+    m_ledger->setLoader(RegisterFrame::databaseLoader([accounts](DatabaseHandle& db) {
+                            Bardana::Loaded loaded = Bardana::loadLedger(db);
+                            QMetaObject::invokeMethod(qApp, [accounts, parties = loaded.accounts] { *accounts = parties; });
+                            return std::move(loaded.ledger.rows);
+                        }),
+                        QStringLiteral("Error fetching bardana: "));
+    connect(m_ledger, &RegisterFrame::loadFinished, this, [this] {
+        Bardana::Totals t;
+        for (const Row& r : m_ledger->rows().loaded()) {
+            t.in += Bardana::readBags(r.value(QStringLiteral("received_qty")));
+            t.out += Bardana::readBags(r.value(QStringLiteral("given_qty")));
+            t.commission += r.value(QStringLiteral("commission_amount")).toDouble();
+        }
+        m_totals = t;
+        showTotals();
+    });
+
+    m_bagTypes = new RegisterFrame;
+    m_bagTypes->setEmptyText(QStringLiteral("No bag types found."));
+    m_bagTypes->setColumns(
+        {{QStringLiteral("Bag Name / Size")}, {QStringLiteral("Default Commission"), true}, {QStringLiteral("Actions")}},
+        [this](const Row& row, int column) -> RegisterCell {
+            switch (column) {
+            case 0: {
+                const QVariant n = row.value(QStringLiteral("name"));
+                return RegisterCell::iconText(QStringLiteral("shopping_bag"), Brand::green,
+                                              n.isNull() || !n.isValid() ? QStringLiteral("Unknown") : n.toString(), true);
+            }
+            case 1:
+                return RegisterCell::plain(QStringLiteral("₹") + Format::plain(row.value(QStringLiteral("commission_rate")))
+                                           + QStringLiteral(" / bag"));
+            default:
+                return RegisterFrame::editDeleteCell(
+                    row, QStringLiteral("Bag Type"), [this](const Row& r) { showBagTypeDialog(r); },
+                    [this](std::optional<qint64> id) { deleteBagType(id); });
+            }
+        });
+    m_bagTypes->setRowActivated([this](const Row& r) { showBagTypeDialog(r); });
+    m_bagTypes->setLoader(RegisterFrame::databaseLoader([](DatabaseHandle& db) {
+                              return db.querySql(QStringLiteral("SELECT * FROM bag_types ORDER BY id DESC"));
+                          }),
+                          QStringLiteral("Error fetching bardana: "));
+
+    auto* body = new QWidget;
+    auto* col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(12);
+    cards->addWidget(summaryCard(QStringLiteral("Bags Out"), QStringLiteral("arrow_upward"), Brand::red, &m_out,
+                                 QStringLiteral("bagsOut")), 1);
+    cards->addWidget(summaryCard(QStringLiteral("Bags In"), QStringLiteral("arrow_downward"), Brand::green, &m_in,
+                                 QStringLiteral("bagsIn")), 1);
+    cards->addWidget(summaryCard(QStringLiteral("Earned Dalali"), QStringLiteral("account_balance_wallet"), Brand::blue,
+                                 &m_commission, QStringLiteral("earnedDalali")), 1);
+    col->addLayout(cards);
+    auto* tabs = new QHBoxLayout;
+    m_ledgerTab = new QPushButton(QStringLiteral("Bardana Ledger"));
+    m_ledgerTab->setObjectName(QStringLiteral("bardanaLedger"));
+    m_masterTab = new QPushButton(QStringLiteral("Bag Types Master"));
+    m_masterTab->setObjectName(QStringLiteral("bagTypesMaster"));
+    for (QPushButton* b : {m_ledgerTab, m_masterTab}) {
+        b->setCursor(Qt::PointingHandCursor);
+        tabs->addWidget(b);
+    }
+    tabs->addStretch();
+    col->addLayout(tabs);
+    m_tabs = new QStackedWidget;
+    m_tabs->addWidget(m_ledger);
+    m_tabs->addWidget(m_bagTypes);
+    col->addWidget(m_tabs, 1);
+    connect(m_ledgerTab, &QPushButton::clicked, this, [this] { setActiveTab(0); });
+    connect(m_masterTab, &QPushButton::clicked, this, [this] { setActiveTab(1); });
+
+    m_fab = RegisterFrame::floatingButton(QStringLiteral("New Transaction"), [this] {
+        if (m_tab == 0)
+            openForm();
+        else
+            showBagTypeDialog();
+    });
+    RegisterFrame::mount(this, body, QStringLiteral("Bardana (Bags) Tracking"), QStringLiteral("Bardana & Commissions"),
+                         m_fab);
+    setActiveTab(0);
+    showTotals();
+    fetchBardana();
+}
+
+void BardanaScreen::setActiveTab(int tab)
+{
+    m_tab = tab;
+    m_tabs->setCurrentIndex(tab);
+    m_fab->setText(tab == 0 ? QStringLiteral("New Transaction") : QStringLiteral("New Bag Type"));
+    m_ledgerTab->setProperty("variant", tab == 0 ? QString() : QStringLiteral("text"));
+    m_masterTab->setProperty("variant", tab == 1 ? QString() : QStringLiteral("text"));
+    for (QPushButton* b : {m_ledgerTab, m_masterTab}) {
+        b->style()->unpolish(b);
+        b->style()->polish(b);
+    }
+}
+
+void BardanaScreen::showTotals()
+{
+    m_out->setText(QString::number(m_totals.out));
+    m_in->setText(QString::number(m_totals.in));
+    m_commission->setText(Format::money(m_totals.commission));
+}
+
+void BardanaScreen::fetchBardana()
+{
+    m_ledger->reload();
+    m_bagTypes->reload();
+}
+
+void BardanaScreen::openForm(const std::optional<Row>& entry)
+{
+    const Rows accounts = *m_accounts;
+    const Rows bagTypes = m_bagTypes->rows().loaded();
+    m_ledger->pushForm(this, [accounts, bagTypes, entry] { return new BardanaFormScreen(accounts, bagTypes, entry); });
+}
+
+void BardanaScreen::showBagTypeDialog(const std::optional<Row>& typeData)
+{
+    auto* dialog = new BagTypeDialog(typeData, [self = QPointer<BardanaScreen>(this)](const Row& row,
+                                                                                       std::optional<qint64> editId) {
+        if (self)
+            self->saveBagType(row, editId);
+    }, this);
+    dialog->open();
+}
+
+void BardanaScreen::saveBagType(const Row& row, std::optional<qint64> editId)
+{
+    const qint64 tenant = Preferences::currentTenantId();
+    whenFinished(this, LocalDatabaseService::instance().run([row, editId, tenant](DatabaseHandle& db) {
+                     return Bardana::saveBagType(db, row, editId, tenant);
+                 }),
+                 [this](QFuture<Outcome> f) {
+                     try {
+                         const Outcome out = f.result();
+                         if (out.isDone()) {
+                             Notice::success(this, out.message.isEmpty() ? QStringLiteral("Bag Type Saved") : out.message);
+                             fetchBardana();
+                             emit bagTypeSaved(true);
+                             return;
+                         }
+                         Notice::error(this, out.message.isEmpty() ? QStringLiteral("Failed to save") : out.message);
+                     } catch (const std::exception& e) {
+                         Notice::error(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+                     }
+                     emit bagTypeSaved(false);
+                 });
+}
+
+void BardanaScreen::deleteBagType(std::optional<qint64> id)
+{
+    m_bagTypes->confirmDelete(
+        QStringLiteral("Delete Bag Type?"), QStringLiteral("Are you sure? It cannot be deleted if already used in transactions."),
+        [id] {
+            if (!id)
+                return RegisterFrame::unreadableId();
+            return LocalDatabaseService::instance().run(
+                [id = *id](DatabaseHandle& db) { return Bardana::deleteBagType(db, id); });
+        },
+        QString::fromUtf8(Bardana::kBagTypeDeleted));
+}
+
+void BardanaScreen::deleteEntry(std::optional<qint64> id)
+{
+    m_ledger->confirmDelete(
+        QStringLiteral("Delete Entry?"),
+        QStringLiteral("This will delete the record and automatically recalculate the running balance. Are you sure?"),
+        [id] {
+            if (!id)
+                return RegisterFrame::unreadableId();
+            return LocalDatabaseService::instance().run(
+                [id = *id](DatabaseHandle& db) { return Bardana::deleteMovement(db, id); });
+        },
+        QString::fromUtf8(Bardana::kEntryDeleted));
+}

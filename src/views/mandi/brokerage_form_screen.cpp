@@ -1,0 +1,108 @@
+#include "views/mandi/brokerage_form_screen.h"
+
+#include "services/clock.h"
+#include "services/local_db_service.h"
+#include "services/preferences.h"
+#include "widgets/catalogue_widgets.h"
+#include "widgets/form_frame.h"
+#include "widgets/notice.h"
+#include "widgets/searchable_list_modal.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+BrokerageFormScreen::BrokerageFormScreen(Rows accounts, QWidget* parent)
+    : QWidget(parent), m_accounts(std::move(accounts))
+{
+    setObjectName(QStringLiteral("brokerageFormScreen"));
+    m_entry.date = Clock::now().date();
+    m_frame = FormFrame::fill(this, QStringLiteral("Post Brokerage (Dalali)"), 800);
+
+    QVBoxLayout* col = nullptr;
+    QFrame* card = CatalogueWidgets::formCard(QString(), &col);
+    FormField* type = m_frame->comboBox(QStringLiteral("type"), QStringLiteral("Dalali Type *"),
+                                        {QStringLiteral("Payable (We owe them)"), QStringLiteral("Receivable (They owe us)")},
+                                        QStringLiteral("Payable (We owe them)"));
+    auto* date = new QDateEdit(m_entry.date);
+    date->setObjectName(QStringLiteral("date"));
+    date->setCalendarPopup(true);
+    date->setDisplayFormat(QStringLiteral("d/M/yyyy"));
+    date->setDateRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
+    auto* line1 = new QWidget;
+    auto* l1 = new QHBoxLayout(line1);
+    l1->setContentsMargins(0, 0, 0, 0);
+    l1->setSpacing(16);
+    l1->addWidget(type, 1, Qt::AlignTop);
+    l1->addWidget(new FormField(QStringLiteral("Date"), date), 1, Qt::AlignTop);
+    col->addWidget(line1);
+
+    m_party = m_frame->pickBox(QStringLiteral("party"), QStringLiteral("Select Broker / Party *"),
+                               QStringLiteral("Tap to Select..."), [this] { openSearchableDropdown(); },
+                               QStringLiteral("person"));
+    FormField* amount = m_frame->lineEdit(QStringLiteral("amountController"), QStringLiteral("Amount (₹) *"),
+                                          QStringLiteral("currency_rupee"));
+    amount->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto* line2 = new QWidget;
+    auto* l2 = new QHBoxLayout(line2);
+    l2->setContentsMargins(0, 0, 0, 0);
+    l2->setSpacing(16);
+    l2->addWidget(m_party, 2, Qt::AlignTop);
+    l2->addWidget(amount, 1, Qt::AlignTop);
+    col->addWidget(line2);
+    FormField* notes = m_frame->textArea(QStringLiteral("notesController"), QStringLiteral("Remarks / Notes (Optional)"),
+                                         QStringLiteral("notes"), 2);
+    col->addWidget(notes);
+    m_frame->addWidget(card);
+    m_frame->addButtonRight(m_frame->saveButton(QStringLiteral("POST TO LEDGER"), [this] { postBrokerage(); }, 250, 48));
+    m_frame->column()->addStretch();
+
+    connect(type->comboBox(), &QComboBox::currentIndexChanged, this, [this](int i) {
+        m_entry.type = i == 1 ? QStringLiteral("Receivable") : QStringLiteral("Payable");
+    });
+    connect(date, &QDateEdit::dateChanged, this, [this](const QDate& d) { m_entry.date = d; });
+    connect(amount->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_entry.amount = t; });
+    connect(notes->textArea(), &QPlainTextEdit::textChanged, this,
+            [this, notes] { m_entry.notes = notes->textArea()->toPlainText(); });
+    m_frame->addCheck(amount, [this] { return Brokerage::checkAmount(m_entry.amount); });
+    m_frame->setLoading(false);
+}
+
+void BrokerageFormScreen::openSearchableDropdown()
+{
+    SearchableListModal::Options o;
+    o.title = QStringLiteral("Select Broker / Party");
+    o.items = m_accounts;
+    o.isDesktop = SearchableListModal::isDesktopFor(this);
+    o.subtitleBuilder = [](const Row& r) -> std::optional<QString> {
+        return r.value(QStringLiteral("phone")).toString();
+    };
+    o.onSelected = [this](const QVariant& id, const QString& text, const Row&) {
+        bool ok = false;
+        const qint64 n = id.toString().toLongLong(&ok);
+        m_entry.accountId = ok ? std::optional<qint64>(n) : std::nullopt;
+        FormFrame::pickBoxOf(m_party)->setValue(text);
+    };
+    SearchableListModal::show(this, o);
+}
+
+void BrokerageFormScreen::postBrokerage()
+{
+    if (!m_frame->validate())
+        return;
+    if (!m_entry.accountId) {
+        Notice::show(this, QString::fromUtf8(Brokerage::kSelectParty));
+        return;
+    }
+    if (!m_frame->beginSave())
+        return;
+    const Brokerage::BrokerageEntry entry = m_entry;
+    const qint64 tenant = Preferences::currentTenantId();
+    m_frame->finishSave(LocalDatabaseService::instance().run([entry, tenant](DatabaseHandle& db) {
+        return Brokerage::postBrokerage(db, entry, tenant);
+    }),
+                        QString::fromUtf8(Brokerage::kPosted));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "services/database_handle.h"
+#include "services/mandi_service.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class FormField;
+class FormFrame;
+class QDateTimeEdit;
+class QLabel;
+
+// New and edit form of one weighbridge slip: net weight as the weights are
+// typed, weights locked while a purchase bill holds the slip.
+class WeighbridgeFormScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit WeighbridgeFormScreen(std::optional<Row> slip = std::nullopt, QWidget* parent = nullptr);
+
+    FormFrame* frame() const { return m_frame; }
+    const Weighbridge::SlipEntry& entry() const { return m_entry; }
+    double netWeight() const { return Weighbridge::netWeight(m_entry.gross, m_entry.tare); }
+    bool isLocked() const { return m_locked; }
+    void saveSlip();
+
+private:
+    void calculateNetWeight();
+
+    std::optional<Row> m_slip;
+    Weighbridge::SlipEntry m_entry;
+    bool m_locked = false;
+    FormFrame* m_frame;
+    QLabel* m_net;
+};

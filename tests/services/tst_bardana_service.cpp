@@ -1,0 +1,325 @@
+#include "services/mandi_service.h"
+#include "support/test_env.h"
+
+#include <QtTest>
+
+namespace {
+QVariant null() { return QVariant(QMetaType(QMetaType::LongLong)); }
+} // namespace
+
+class TestBardanaService : public QObject {
+    Q_OBJECT
+private slots:
+    void bagCounts_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<qint64>("bags");
+        QTest::newRow("integer") << QVariant(12) << qint64(12);
+        QTest::newRow("text") << QVariant("15") << qint64(15);
+        QTest::newRow("real 12.0") << QVariant(12.0) << qint64(0);
+        QTest::newRow("text 2.5") << QVariant("2.5") << qint64(0);
+        QTest::newRow("letters") << QVariant("abc") << qint64(0);
+        QTest::newRow("null") << null() << qint64(0);
+        QTest::newRow("absent") << QVariant() << qint64(0);
+        QTest::newRow("negative") << QVariant("-3") << qint64(-3);
+    }
+    void bagCounts()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(qint64, bags);
+        QCOMPARE(Bardana::readBags(value), bags);
+    }
+
+    // Five movements, newest first as read. The balance runs forward from
+    // the oldest: each row shows the bags out after its own movement.
+    void forwardRunningBalance()
+    {
+        const Rows accounts = {{{"id", 1}, {"name", "Party A"}}, {{"id", 2}, {"name", "Party B"}}};
+        const Rows bags = {{{"id", 1}, {"name", "Jute 50kg"}, {"commission_rate", 2.5}}};
+        const Rows movements = {
+            {{"id", 5}, {"bag_type_id", 1}, {"received_account_id", 1}, {"received_qty", 20}, {"given_account_id", 2},
+             {"given_qty", 15}, {"is_commissionable", 1}, {"commission_rate", 2.0}},
+            {{"id", 4}, {"bag_type_id", 9}, {"received_account_id", 1}, {"received_qty", 3}, {"given_qty", 0},
+             {"is_commissionable", 1}, {"commission_rate", 2.5}},
+            {{"id", 3}, {"bag_type_id", 1}, {"given_account_id", 2}, {"given_qty", 5}, {"is_commissionable", 0},
+             {"commission_rate", 2.5}},
+            {{"id", 2}, {"bag_type_id", 1}, {"received_account_id", 1}, {"received_qty", 4}, {"is_commissionable", 1}},
+            {{"id", 1}, {"bag_type_id", 1}, {"given_account_id", 2}, {"given_qty", 10}, {"is_commissionable", 1},
+             {"commission_rate", 2.5}},
+        };
+        const Bardana::Ledger l = Bardana::buildLedger(movements, bags, accounts);
+        QList<qint64> balances;
+        for (const Row& r : l.rows)
+            balances << r.value("running_balance").toLongLong();
+        // oldest first: +10, +6, +11, +8, +3; shown newest first
+        QCOMPARE(balances, QList<qint64>({3, 8, 11, 6, 10}));
+        QCOMPARE(l.rows[0].value("id").toInt(), 5);
+        QCOMPARE(l.totals.out, 30);
+        QCOMPARE(l.totals.in, 27);
+        QCOMPARE(l.totals.commission, 25.0 + 30.0);
+        QCOMPARE(l.rows[0].value("party_name").toString(), QString("Party B")); // the To party wins
+        QCOMPARE(l.rows[0].value("commission_amount").toDouble(), 30.0);
+        QCOMPARE(l.rows[1].value("party_name").toString(), QString("Party A"));
+        QCOMPARE(l.rows[1].value("bag_name").toString(), QString("Unknown Bag"));
+        QCOMPARE(l.rows[1].value("commission_amount").toDouble(), 0.0);
+        QCOMPARE(l.rows[2].value("commission_amount").toDouble(), 0.0); // switch off
+        QCOMPARE(l.rows[4].value("commission_amount").toDouble(), 25.0);
+        QCOMPARE(l.rows[4].value("bag_name").toString(), QString("Jute 50kg"));
+
+        // Searching keeps each row's balance from the full list.
+        QVERIFY(Bardana::matchesSearch(l.rows[3], "a"));
+        QVERIFY(Bardana::matchesSearch(l.rows[3], "jute"));
+        QVERIFY(!Bardana::matchesSearch(l.rows[1], "jute"));
+        QVERIFY(Bardana::matchesSearch({{"bag_type", "Plastic"}}, "plast"));
+    }
+
+    // Missing parties, a real quantity and the commission switch's readings.
+    void rowReadings_data()
+    {
+        QTest::addColumn<QVariant>("given");
+        QTest::addColumn<QVariant>("commissionable");
+        QTest::addColumn<QVariant>("rate");
+        QTest::addColumn<qint64>("out");
+        QTest::addColumn<double>("commission");
+        QTest::newRow("10 at 2.5") << QVariant(10) << QVariant(1) << QVariant(2.5) << qint64(10) << 25.0;
+        QTest::newRow("text switch") << QVariant(10) << QVariant("1") << QVariant(2.5) << qint64(10) << 25.0;
+        QTest::newRow("switch off") << QVariant(10) << QVariant(0) << QVariant(2.5) << qint64(10) << 0.0;
+        QTest::newRow("rate 0") << QVariant(10) << QVariant(1) << QVariant(0.0) << qint64(10) << 0.0;
+        QTest::newRow("rate letters") << QVariant(10) << QVariant(1) << QVariant("x") << qint64(10) << 0.0;
+        QTest::newRow("given 12.0 counts 0") << QVariant(12.0) << QVariant(1) << QVariant(2.0) << qint64(0) << 0.0;
+    }
+    void rowReadings()
+    {
+        QFETCH(QVariant, given);
+        QFETCH(QVariant, commissionable);
+        QFETCH(QVariant, rate);
+        QFETCH(qint64, out);
+        QFETCH(double, commission);
+        const Rows movements = {{{"id", 1}, {"given_qty", given}, {"is_commissionable", commissionable},
+                                 {"commission_rate", rate}}};
+        const Bardana::Ledger l = Bardana::buildLedger(movements, {}, {});
+        QCOMPARE(l.rows[0].value("given_qty").toLongLong(), out);
+        QCOMPARE(l.rows[0].value("commission_amount").toDouble(), commission);
+        QCOMPARE(l.rows[0].value("running_balance").toLongLong(), out);
+        QCOMPARE(l.rows[0].value("party_name").toString(), QString("Unknown Party"));
+        QCOMPARE(l.totals.commission, commission);
+    }
+
+    void formTotal_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<double>("total");
+        QTest::newRow("15 at 2") << "15" << "2" << true << 30.0;
+        QTest::newRow("off") << "15" << "2" << false << 0.0;
+        QTest::newRow("decimal qty shown") << "2.5" << "2" << true << 5.0;
+        QTest::newRow("letters") << "abc" << "2" << true << 0.0;
+    }
+    void formTotal()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, rate);
+        QFETCH(bool, on);
+        QFETCH(double, total);
+        Bardana::MovementEntry e;
+        e.givenQty = given;
+        e.rate = rate;
+        e.commission = on;
+        QCOMPARE(Bardana::commissionTotal(e), total);
+    }
+
+    void movementChecks_data()
+    {
+        QTest::addColumn<bool>("bag");
+        QTest::addColumn<bool>("from");
+        QTest::addColumn<QString>("received");
+        QTest::addColumn<bool>("to");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("problem");
+        const QString incomplete = Bardana::kIncomplete;
+        QTest::newRow("no bag type") << false << true << "20" << false << "" << "Required";
+        QTest::newRow("in only") << true << true << "20" << false << "" << "";
+        QTest::newRow("out only") << true << false << "" << true << "15" << "";
+        QTest::newRow("nothing") << true << false << "" << false << "" << incomplete;
+        QTest::newRow("in without party") << true << false << "5" << false << "" << incomplete;
+        QTest::newRow("in qty 0") << true << true << "0" << false << "" << incomplete;
+        QTest::newRow("decimal given") << true << false << "" << true << "2.5" << incomplete;
+    }
+    void movementChecks()
+    {
+        QFETCH(bool, bag);
+        QFETCH(bool, from);
+        QFETCH(QString, received);
+        QFETCH(bool, to);
+        QFETCH(QString, given);
+        QFETCH(QString, problem);
+        Bardana::MovementEntry e;
+        if (bag)
+            e.bagTypeId = 1;
+        if (from)
+            e.fromId = 3;
+        if (to)
+            e.toId = 4;
+        e.receivedQty = received;
+        e.givenQty = given;
+        QCOMPARE(Bardana::checkMovement(e), problem);
+    }
+
+    // A new In-only movement with the bag type's default rate; the rows
+    // written keep incomplete sides as they stand.
+    void newMovementRow()
+    {
+        const Rows bags = {{{"id", 2}, {"name", "Jute"}, {"commission_rate", 2.5}}};
+        Bardana::MovementEntry e;
+        e.date = QDate(2025, 3, 5);
+        e.rate = "9";
+        e.bagTypeId = 2;
+        e.rate = *Bardana::defaultRate(bags, 2);
+        QCOMPARE(e.rate, QString("2.5"));
+        QVERIFY(!Bardana::defaultRate(bags, 3));
+        e.fromId = 11;
+        e.receivedQty = "20";
+        const Row row = Bardana::movementRow(e);
+        QCOMPARE(row.value("date").toString(), QString("2025-03-05"));
+        QCOMPARE(row.value("received_account_id").toLongLong(), 11);
+        QCOMPARE(row.value("received_qty").toLongLong(), 20);
+        QVERIFY(row.value("given_account_id").isNull());
+        QCOMPARE(row.value("given_qty").toLongLong(), 0);
+        QCOMPARE(row.value("is_commissionable").toInt(), 1);
+        QCOMPARE(row.value("commission_rate").toDouble(), 2.5);
+    }
+
+    // Editing a two-sided movement loads both sides with their own parties
+    // and saves both; nothing of the Out side is lost.
+    void editTwoSidedMovement()
+    {
+        TestEnv env;
+        const qint64 a = env.insert("accounts", {{"name", "Party A"}, {"type", "Supplier"}});
+        const qint64 b = env.insert("accounts", {{"name", "Party B"}, {"type", "Customer"}});
+        const qint64 bag = env.insert("bag_types", {{"name", "Jute"}, {"commission_rate", 2.0}});
+        Bardana::MovementEntry e;
+        e.date = QDate(2025, 3, 5);
+        e.bagTypeId = bag;
+        e.fromId = a;
+        e.receivedQty = "20";
+        e.toId = b;
+        e.givenQty = "15";
+        e.rate = "2";
+        Outcome out = env.db([&](DatabaseHandle& db) { return Bardana::saveMovement(db, e, {}, 1); });
+        QVERIFY(out.isDone());
+        QCOMPARE(out.message, QString("Transaction Saved!"));
+
+        Bardana::Loaded loaded = env.db([](DatabaseHandle& db) { return Bardana::loadLedger(db); });
+        const Row shown = loaded.ledger.rows.first();
+        QCOMPARE(shown.value("party_name").toString(), QString("Party B"));
+        QCOMPARE(shown.value("running_balance").toLongLong(), -5);
+
+        Bardana::MovementEntry edit = Bardana::entryFromRow(shown, loaded.accounts, QDate(2026, 1, 1));
+        QVERIFY(edit.showIn);
+        QVERIFY(edit.showOut);
+        QCOMPARE(edit.fromName, QString("Party A"));
+        QCOMPARE(edit.toName, QString("Party B"));
+        QCOMPARE(edit.receivedQty, QString("20"));
+        QCOMPARE(edit.givenQty, QString("15"));
+        QCOMPARE(edit.rate, QString("2.0"));
+        QVERIFY(edit.commission);
+        QCOMPARE(edit.date, QDate(2025, 3, 5));
+        QCOMPARE(Bardana::commissionTotal(edit), 30.0);
+
+        edit.receivedQty = "25"; // change the In side only
+        out = env.db([&](DatabaseHandle& db) { return Bardana::saveMovement(db, edit, out.id, 1); });
+        QVERIFY(out.isDone());
+        const Row stored = env.query("SELECT * FROM bardana_tracking").first();
+        QCOMPARE(stored.value("received_account_id").toLongLong(), a);
+        QCOMPARE(stored.value("received_qty").toLongLong(), 25);
+        QCOMPARE(stored.value("given_account_id").toLongLong(), b);
+        QCOMPARE(stored.value("given_qty").toLongLong(), 15);
+        QCOMPARE(stored.value("is_commissionable").toInt(), 1);
+        QCOMPARE(stored.value("commission_rate").toDouble(), 2.0);
+
+        out = env.db([&](DatabaseHandle& db) { return Bardana::saveMovement(db, edit, 999, 1); });
+        QVERIFY(out.isRefused());
+    }
+
+    // One-sided movements open on their own side only.
+    void editOneSided_data()
+    {
+        QTest::addColumn<Row>("row");
+        QTest::addColumn<bool>("in");
+        QTest::addColumn<bool>("out");
+        QTest::newRow("in only") << Row{{"received_account_id", 1}, {"received_qty", 20}, {"given_qty", 0}} << true
+                                 << false;
+        QTest::newRow("out only") << Row{{"given_account_id", 1}, {"given_qty", 5}, {"received_qty", 0}} << false
+                                  << true;
+        QTest::newRow("neither") << Row{{"received_qty", 0}, {"given_qty", 0}} << false << true;
+    }
+    void editOneSided()
+    {
+        QFETCH(Row, row);
+        QFETCH(bool, in);
+        QFETCH(bool, out);
+        const Bardana::MovementEntry e = Bardana::entryFromRow(row, {}, QDate(2025, 1, 1));
+        QCOMPARE(e.showIn, in);
+        QCOMPARE(e.showOut, out);
+    }
+
+    // A bag type that movements name is kept; a free one goes.
+    void bagTypeInUse()
+    {
+        TestEnv env;
+        const qint64 used = env.insert("bag_types", {{"name", "Jute"}, {"commission_rate", 2.0}});
+        const qint64 free = env.insert("bag_types", {{"name", "Plastic"}});
+        env.insert("bardana_tracking", {{"bag_type_id", used}, {"given_qty", 3}});
+        Outcome out = env.db([&](DatabaseHandle& db) { return Bardana::deleteBagType(db, used); });
+        QVERIFY(out.isRefused());
+        QCOMPARE(out.message, QString("Bag type is used in transactions and cannot be deleted."));
+        out = env.db([&](DatabaseHandle& db) { return Bardana::deleteBagType(db, free); });
+        QVERIFY(out.isDone());
+        QCOMPARE(out.message, QString("Bag Type deleted"));
+        QCOMPARE(env.query("SELECT id FROM bag_types").size(), 1);
+    }
+
+    void bagTypeRows_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("storedName");
+        QTest::addColumn<double>("storedRate");
+        QTest::newRow("plain") << " Jute 50kg " << "2.5" << "Jute 50kg" << 2.5;
+        QTest::newRow("letters rate") << "Jute" << "abc" << "Jute" << 0.0;
+        QTest::newRow("spaces name") << "   " << "1" << "" << 1.0;
+    }
+    void bagTypeRows()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, rate);
+        QFETCH(QString, storedName);
+        QFETCH(double, storedRate);
+        TestEnv env;
+        const Outcome out = env.db([&](DatabaseHandle& db) {
+            return Bardana::saveBagType(db, Bardana::bagTypeRow(name, rate), {}, 1);
+        });
+        QVERIFY(out.isDone());
+        const Row r = env.query("SELECT * FROM bag_types WHERE id = ?", {out.id}).first();
+        QCOMPARE(r.value("name").toString(), storedName);
+        QCOMPARE(r.value("commission_rate").toDouble(), storedRate);
+    }
+
+    // Deleting the oldest movement moves every newer balance.
+    void deleteRecomputes()
+    {
+        TestEnv env;
+        const qint64 first = env.insert("bardana_tracking", {{"given_qty", 10}});
+        env.insert("bardana_tracking", {{"received_qty", 4}});
+        Bardana::Loaded l = env.db([](DatabaseHandle& db) { return Bardana::loadLedger(db); });
+        QCOMPARE(l.ledger.rows[0].value("running_balance").toLongLong(), 6);
+        QVERIFY(env.db([&](DatabaseHandle& db) { return Bardana::deleteMovement(db, first); }).isDone());
+        l = env.db([](DatabaseHandle& db) { return Bardana::loadLedger(db); });
+        QCOMPARE(l.ledger.rows.size(), 1);
+        QCOMPARE(l.ledger.rows[0].value("running_balance").toLongLong(), -4);
+    }
+};
+
+QTEST_MAIN(TestBardanaService)
+#include "tst_bardana_service.moc"
