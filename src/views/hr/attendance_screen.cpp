@@ -188,7 +188,7 @@ AttendanceScreen::AttendanceScreen(QWidget* parent) : QWidget(parent), m_selecte
     m_previous->setAutoRaise(true);
     m_dateChip = new QPushButton(Icons::icon(QStringLiteral("calendar_today"), Brand::green, 18), QString());
     m_dateChip->setObjectName(QStringLiteral("dateChip"));
-    m_dateChip->setProperty("role", QStringLiteral("pill"));
+    m_dateChip->setProperty("variant", QStringLiteral("text"));
     m_dateChip->setCursor(Qt::PointingHandCursor);
     m_next = new QToolButton;
     m_next->setObjectName(QStringLiteral("nextDay"));

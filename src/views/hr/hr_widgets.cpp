@@ -62,7 +62,8 @@ QHBoxLayout* sheetHeading(OverlayHost* host, const QString& title, const QString
 
 QPushButton* busyButton(const QString& text, int height, Spinner** spinner)
 {
-    auto* button = new QPushButton(text);
+    // "&" would be read as a shortcut marker ("Confirm Payment & Post").
+    auto* button = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
     button->setObjectName(Dialogs::objectNameFor(text));
     button->setAutoDefault(false);
     button->setFixedHeight(height);
@@ -77,7 +78,7 @@ QPushButton* busyButton(const QString& text, int height, Spinner** spinner)
 
 void setBusy(QPushButton* button, Spinner* spinner, const QString& text, bool busy)
 {
-    button->setText(busy ? QString() : text);
+    button->setText(busy ? QString() : QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
     button->setEnabled(!busy);
     spinner->setVisible(busy);
 }

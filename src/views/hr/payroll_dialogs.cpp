@@ -154,6 +154,7 @@ GeneratePayslipDialog::GeneratePayslipDialog(const Rows& employees, int month, i
 
     m_button = HrWidgets::busyButton(QStringLiteral("Generate Payslip"), 50, &m_buttonSpinner);
     col->addWidget(m_button);
+    col->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll);
 
