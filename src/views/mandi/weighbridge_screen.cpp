@@ -5,6 +5,8 @@
 #include "services/local_db_service.h"
 #include "services/mandi_service.h"
 #include "views/mandi/weighbridge_form_screen.h"
+#include "views/sales/print_document_screen.h"
+#include "app/navigator.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/register_frame.h"
 
@@ -62,7 +64,9 @@ WeighbridgeScreen::WeighbridgeScreen(QWidget* parent) : QWidget(parent)
                                    [this, id] { deleteSlip(id); }};
                 del.isDelete = true;
                 return RegisterCell::buttons(
-                    {{QStringLiteral("edit"), QStringLiteral("Edit Slip"), RegisterFrame::editColor(),
+                    {{QStringLiteral("print"), QStringLiteral("Print Slip"), Brand::blue,
+                      [this, id] { printSlip(id); }},
+                     {QStringLiteral("edit"), QStringLiteral("Edit Slip"), RegisterFrame::editColor(),
                       [this, row] { openForm(row); }},
                      del});
             }
@@ -84,6 +88,14 @@ void WeighbridgeScreen::fetchSlips()
 void WeighbridgeScreen::openForm(const std::optional<Row>& slip)
 {
     m_frame->pushForm(this, [slip] { return new WeighbridgeFormScreen(slip); });
+}
+
+void WeighbridgeScreen::printSlip(std::optional<qint64> id)
+{
+    // The register does not reload afterwards: printing changes nothing.
+    Navigator* nav = Navigator::of(this);
+    if (nav && id)
+        nav->push(new PrintDocumentScreen(QStringLiteral("weighbridge"), *id));
 }
 
 void WeighbridgeScreen::deleteSlip(std::optional<qint64> id)

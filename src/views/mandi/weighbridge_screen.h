@@ -17,6 +17,7 @@ public:
 
     RegisterFrame* frame() const { return m_frame; }
     void fetchSlips();
+    void printSlip(std::optional<qint64> id);
     void deleteSlip(std::optional<qint64> id);
     void openForm(const std::optional<Row>& slip = std::nullopt);
 

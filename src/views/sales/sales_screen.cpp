@@ -100,20 +100,16 @@ QString SalesScreenState::partyText(const Row& row)
 
 // ---- receipt dialog
 
-ReceiptDialog::ReceiptDialog(const Row& sale, QWidget* parent) : QDialog(parent), m_sale(sale)
+ReceiptDialog::ReceiptDialog(const Row& sale, QWidget* parent)
+    : OverlayHost(parent, {.maxWidth = 450, .minWidth = 380, .closeOnBackdrop = false}), m_sale(sale)
 {
     setObjectName(QStringLiteral("receiptDialog"));
     setWindowTitle(QStringLiteral("Receive Payment"));
-    setModal(true);
-    setMaximumWidth(450);
-    setMinimumWidth(380);
-    setWindowFlag(Qt::WindowCloseButtonHint, false);
-    setStyleSheet(QStringLiteral("QDialog#receiptDialog { background: %1; }").arg(Theme::rgba(Theme::card())));
-    auto* col = new QVBoxLayout(this);
+    auto* col = new QVBoxLayout(panel());
     col->setContentsMargins(24, 20, 24, 20);
     col->setSpacing(12);
     auto* title = new QLabel(QStringLiteral("Receive Payment"));
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(Theme::rgba(Theme::textColor())));
+    title->setObjectName(QStringLiteral("dialogTitle"));
     col->addWidget(title);
     auto* customer = new QLabel(QStringLiteral("Customer: ") + sale.value(QStringLiteral("party_name")).toString());
     customer->setObjectName(QStringLiteral("customerName"));
@@ -140,14 +136,10 @@ ReceiptDialog::ReceiptDialog(const Row& sale, QWidget* parent) : QDialog(parent)
     buttons->addStretch();
     m_cancel = new QPushButton(QStringLiteral("Cancel"));
     m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 8px 16px; }")
-                                .arg(Theme::rgba(Brand::muted)));
+    m_cancel->setProperty("variant", QStringLiteral("text"));
     m_receive = new QPushButton(QStringLiteral("Receive Now"));
     m_receive->setObjectName(QStringLiteral("receiveNow"));
     m_receive->setMinimumSize(130, 40);
-    m_receive->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
-                                            "font-weight: 700; padding: 8px 16px; } QPushButton:disabled { background: %2; }")
-                                 .arg(Theme::rgba(Brand::green), Theme::rgba(Theme::withAlpha(Brand::green, 0.6))));
     auto* spinLay = new QHBoxLayout(m_receive);
     spinLay->setContentsMargins(0, 0, 0, 0);
     m_spinner = new Spinner(m_receive, Qt::white, 20, 2);
@@ -166,13 +158,13 @@ ReceiptDialog::ReceiptDialog(const Row& sale, QWidget* parent) : QDialog(parent)
 void ReceiptDialog::reject()
 {
     if (m_closing)
-        QDialog::reject();
+        OverlayHost::reject();
 }
 
 void ReceiptDialog::closeEvent(QCloseEvent* e)
 {
     if (m_closing)
-        QDialog::closeEvent(e);
+        OverlayHost::closeEvent(e);
     else
         e->ignore();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/overlay_host.h"
+
 #include "services/database_handle.h"
 #include "services/outcome.h"
 
@@ -38,7 +40,7 @@ struct SalesScreenState {
 // The receipt of a payment against one sale: method "Cash" or "Bank", the
 // amount (starting at the pending amount), "Cancel" and "Receive Now". Only
 // its buttons close it; while the receipt is written both are disabled.
-class ReceiptDialog : public QDialog {
+class ReceiptDialog : public OverlayHost {
     Q_OBJECT
 public:
     explicit ReceiptDialog(const Row& sale, QWidget* parent = nullptr);

@@ -1,0 +1,244 @@
+#include "app/navigator.h"
+#include "support/screen_stage.h"
+#include "support/test_env.h"
+#include "views/mandi/arhtiya_advance_form_screen.h"
+#include "views/mandi/arhtiya_advances_list_screen.h"
+#include "views/mandi/bardana_form_screen.h"
+#include "views/mandi/bardana_screen.h"
+#include "views/mandi/brokerage_screen.h"
+#include "views/mandi/weighbridge_form_screen.h"
+#include "views/mandi/weighbridge_screen.h"
+#include "views/sales/print_document_screen.h"
+#include "widgets/dialogs.h"
+#include "widgets/form_frame.h"
+#include "widgets/notice.h"
+#include "widgets/register_frame.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "support/register_cells.h"
+
+namespace {
+
+// Clicks the button named `name` of the dialog now open over the window.
+bool answerDialog(QWidget* anyWidget, const QString& name)
+{
+    for (QDialog* d : anyWidget->window()->findChildren<QDialog*>(QStringLiteral("confirmDialog"))) {
+        if (!d->isVisible())
+            continue;
+        if (auto* b = d->findChild<QPushButton*>(name)) {
+            b->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class TestMandiScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Notice::resetLast(); }
+
+    // A linked slip: banner, weights locked, delete refused, link kept by an edit.
+    void linkedSlip()
+    {
+        TestEnv env;
+        const qint64 id = env.insert("weighbridge_slips",
+                                     {{"vehicle_no", "MH12"}, {"slip_no", "7"}, {"date", "2025-03-05"},
+                                      {"gross_weight", 100.0}, {"tare_weight", 40.0}, {"net_weight", 60.0},
+                                      {"transaction_id", 9}, {"invoice_no", "PUR-9"}});
+        ScreenStage stage;
+        auto* reg = stage.push<WeighbridgeScreen>();
+        QTRY_VERIFY(!reg->frame()->isLoading());
+        QCOMPARE(cellText(reg->frame(), 0, 4), QString("LINKED TO BILL"));
+        QCOMPARE(cellText(reg->frame(), 0, 3), QString("60.0"));
+        reg->deleteSlip(id);
+        bool answered1 = false;
+        // QTRY_VERIFY evaluates its expression once more after success: click once.
+        QTRY_VERIFY(answered1 || (answered1 = answerDialog(reg, "delete")));
+        QTRY_COMPARE(Notice::last().text, QString("Cannot delete slip. It is linked to a bill."));
+        QCOMPARE(env.query("SELECT id FROM weighbridge_slips").size(), 1);
+
+        auto* form = stage.push<WeighbridgeFormScreen>(reg->frame()->rows().shown().first());
+        QCOMPARE(form->findChild<QLabel*>("lockBanner")->text(),
+                 QString("Weights are locked because this slip is attached to Invoice PUR-9."));
+        QVERIFY(!form->findChild<QLineEdit*>("grossController")->isEnabled());
+        QVERIFY(!form->findChild<QLineEdit*>("tareController")->isEnabled());
+        form->findChild<QLineEdit*>("vehicleController")->setText("MH14");
+        form->findChild<QPushButton*>("saveSlip")->click();
+        QTRY_COMPARE(Notice::last().text, QString("Slip Saved!"));
+        const Row stored = env.query("SELECT * FROM weighbridge_slips WHERE id = ?", {id}).first();
+        QCOMPARE(stored.value("vehicle_no").toString(), QString("MH14"));
+        QCOMPARE(stored.value("transaction_id").toLongLong(), 9);
+    }
+
+    // "Print Slip" opens the slip's printed form and leaves the register as it was.
+    void printSlip()
+    {
+        TestEnv env;
+        const qint64 id = env.insert("weighbridge_slips",
+                                     {{"vehicle_no", "MH12"}, {"slip_no", "7"}, {"date", "2025-03-05"},
+                                      {"gross_weight", 100.0}, {"tare_weight", 40.0}, {"net_weight", 60.0}});
+        ScreenStage stage;
+        auto* reg = stage.push<WeighbridgeScreen>();
+        QTRY_VERIFY(!reg->frame()->isLoading());
+        reg->printSlip(id);
+        auto* print = qobject_cast<PrintDocumentScreen*>(stage.nav->currentWidget());
+        QVERIFY(print);
+        QCOMPARE(print->state().docType, QString("weighbridge"));
+        QCOMPARE(print->state().docId, id);
+        QTRY_COMPARE(print->shownState(), QString("shown"));
+    }
+
+    // The net follows the weights; a net of 0 is refused with a plain notice.
+    void slipFormNet()
+    {
+        TestEnv env;
+        ScreenStage stage;
+        auto* form = stage.push<WeighbridgeFormScreen>();
+        form->findChild<QLineEdit*>("vehicleController")->setText("MH12");
+        form->findChild<QLineEdit*>("grossController")->setText("100");
+        form->findChild<QLineEdit*>("tareController")->setText("120");
+        QCOMPARE(form->findChild<QLabel*>("netWeight")->text(), QString("0.0"));
+        form->findChild<QPushButton*>("saveSlip")->click();
+        QCOMPARE(Notice::last().text, QString("Net weight must be greater than 0"));
+        form->findChild<QLineEdit*>("grossController")->setText("50.5");
+        form->findChild<QLineEdit*>("tareController")->setText("10.25");
+        QCOMPARE(form->findChild<QLabel*>("netWeight")->text(), QString("40.25"));
+        form->findChild<QPushButton*>("saveSlip")->click();
+        QTRY_VERIFY(stage.returned);
+        const Row r = env.query("SELECT * FROM weighbridge_slips").first();
+        QCOMPARE(r.value("net_weight").toDouble(), 40.25);
+        QVERIFY(!r.value("date_time").toString().isEmpty());
+    }
+
+    // Totals bar, "Mark as Repaid", and the party locked on an edit.
+    void advances()
+    {
+        TestEnv env;
+        const qint64 party = env.insert("accounts", {{"name", "Ramesh"}, {"type", "Supplier"}, {"phone", "98765"}});
+        const QString d30 = QDate::currentDate().addDays(-30).toString("yyyy-MM-dd");
+        env.insert("farmer_advances", {{"account_id", party}, {"advance_date", d30}, {"principal_amount", 10000.0},
+                                       {"interest_rate_monthly", 1.5}});
+        env.insert("farmer_advances", {{"account_id", party}, {"advance_date", d30}, {"principal_amount", 2000.0},
+                                       {"interest_rate_monthly", 2.0}});
+        ScreenStage stage;
+        auto* reg = stage.push<ArhtiyaAdvancesListScreen>();
+        QTRY_VERIFY(!reg->frame()->isLoading());
+        QCOMPARE(reg->findChild<QLabel*>("principalOut")->text(), QString("₹12000.00"));
+        QCOMPARE(reg->findChild<QLabel*>("accruedInterest")->text(), QString("+ ₹190.00"));
+        QCOMPARE(reg->findChild<QLabel*>("totalMarketDue")->text(), QString("₹12190.00"));
+        QCOMPARE(cellText(reg->frame(), 0, 3), QString("2.0% / mo|+ ₹40.00"));
+        QVERIFY(cellText(reg->frame(), 0, 1).endsWith("|30 Days Elapsed"));
+
+        reg->frame()->searchField()->setText("zzz");
+        reg->frame()->applySearch();
+        QCOMPARE(reg->frame()->rows().shown().size(), 0);
+        QCOMPARE(reg->findChild<QLabel*>("principalOut")->text(), QString("₹12000.00"));
+        reg->frame()->searchField()->clear();
+        reg->frame()->applySearch();
+
+        reg->clearAdvance(reg->frame()->rows().shown().first().value("id").toLongLong(), "Ramesh");
+        bool answered2 = false;
+        QTRY_VERIFY(answered2 || (answered2 = answerDialog(reg, "yesMarkRepaid")));
+        QTRY_COMPARE(Notice::last().text, QString("Advance marked as cleared successfully."));
+        QTRY_COMPARE(reg->findChild<QLabel*>("principalOut")->text(), QString("₹10000.00"));
+        QCOMPARE(env.query("SELECT id FROM farmer_advances WHERE status = 'Cleared'").size(), 1);
+
+        auto* form = stage.push<ArhtiyaAdvanceFormScreen>(reg->frame()->rows().shown().first());
+        QTRY_VERIFY(!form->frame()->isLoading());
+        QVERIFY(form->findChild<QLabel*>("partyLocked"));
+        QVERIFY(!form->findChild<QWidget*>("party")->isEnabled());
+        QCOMPARE(form->findChild<PickBox*>("party")->shownText(), QString("Ramesh"));
+    }
+
+    // The ledger's balance column runs forward in time; a used bag type stays.
+    void bardana()
+    {
+        TestEnv env;
+        const qint64 bag = env.insert("bag_types", {{"name", "Jute"}, {"commission_rate", 2.5}});
+        env.insert("bardana_tracking", {{"bag_type_id", bag}, {"given_qty", 10}, {"is_commissionable", 1},
+                                        {"commission_rate", 2.5}});
+        env.insert("bardana_tracking", {{"bag_type_id", bag}, {"received_qty", 4}});
+        env.insert("bardana_tracking", {{"bag_type_id", bag}, {"given_qty", 5}, {"is_commissionable", 0}});
+        ScreenStage stage;
+        auto* reg = stage.push<BardanaScreen>();
+        QTRY_VERIFY(!reg->ledgerFrame()->isLoading());
+        QTRY_VERIFY(!reg->bagTypesFrame()->isLoading());
+        QStringList balances;
+        for (int r = 0; r < 3; ++r)
+            balances << cellText(reg->ledgerFrame(), r, 4);
+        QCOMPARE(balances, QStringList({"+11", "+6", "+10"}));
+        QCOMPARE(cellText(reg->ledgerFrame(), 2, 5), QString("₹25.0"));
+        QCOMPARE(cellText(reg->ledgerFrame(), 0, 5), QString("-"));
+        QCOMPARE(reg->findChild<QLabel*>("bagsOut")->text(), QString("15"));
+        QCOMPARE(reg->findChild<QLabel*>("bagsIn")->text(), QString("4"));
+        QCOMPARE(reg->findChild<QLabel*>("earnedDalali")->text(), QString("₹25.00"));
+
+        reg->setActiveTab(1);
+        QCOMPARE(cellText(reg->bagTypesFrame(), 0, 1), QString("₹2.5 / bag"));
+        reg->deleteBagType(bag);
+        bool answered3 = false;
+        QTRY_VERIFY(answered3 || (answered3 = answerDialog(reg, "delete")));
+        QTRY_COMPARE(Notice::last().text, QString("Bag type is used in transactions and cannot be deleted."));
+        QCOMPARE(env.query("SELECT id FROM bag_types").size(), 1);
+    }
+
+    // A two-sided movement opens with both sides and keeps both on save.
+    void bardanaFormTwoSided()
+    {
+        TestEnv env;
+        const qint64 a = env.insert("accounts", {{"name", "Party A"}, {"type", "Supplier"}});
+        const qint64 b = env.insert("accounts", {{"name", "Party B"}, {"type", "Customer"}});
+        const qint64 bag = env.insert("bag_types", {{"name", "Jute"}, {"commission_rate", 2.0}});
+        const qint64 id = env.insert("bardana_tracking",
+                                     {{"date", "2025-03-05"}, {"bag_type_id", bag}, {"received_account_id", a},
+                                      {"received_qty", 20}, {"given_account_id", b}, {"given_qty", 15},
+                                      {"is_commissionable", 1}, {"commission_rate", 2.0}});
+        const Rows accounts = env.query("SELECT id, name, phone FROM accounts");
+        const Rows bags = env.query("SELECT * FROM bag_types");
+        const Row row = env.query("SELECT * FROM bardana_tracking").first();
+        ScreenStage stage;
+        auto* form = stage.push<BardanaFormScreen>(accounts, bags, row);
+        QCOMPARE(form->findChild<PickBox*>("fromParty")->shownText(), QString("Party A"));
+        QCOMPARE(form->findChild<PickBox*>("toParty")->shownText(), QString("Party B"));
+        QCOMPARE(form->findChild<QLineEdit*>("receivedQtyController")->text(), QString("20"));
+        QCOMPARE(form->findChild<QLineEdit*>("givenQtyController")->text(), QString("15"));
+        QCOMPARE(form->findChild<QLabel*>("totalDalali")->text(), QString("₹ 30.00"));
+        QVERIFY(!form->findChild<QLabel*>("bothSidesNote"));
+        form->findChild<QLineEdit*>("givenQtyController")->setText("12");
+        QCOMPARE(form->findChild<QLabel*>("totalDalali")->text(), QString("₹ 24.00"));
+        form->findChild<QPushButton*>("saveTransaction")->click();
+        QTRY_VERIFY(stage.returned);
+        const Row stored = env.query("SELECT * FROM bardana_tracking WHERE id = ?", {id}).first();
+        QCOMPARE(stored.value("received_account_id").toLongLong(), a);
+        QCOMPARE(stored.value("received_qty").toLongLong(), 20);
+        QCOMPARE(stored.value("given_account_id").toLongLong(), b);
+        QCOMPARE(stored.value("given_qty").toLongLong(), 12);
+    }
+
+    void brokerageBadges()
+    {
+        TestEnv env;
+        env.insert("brokerage", {{"credit", 500.0}, {"particulars", "Old"}});
+        env.insert("brokerage", {{"debit", 300.0}});
+        ScreenStage stage;
+        auto* reg = stage.push<BrokerageScreen>();
+        QTRY_VERIFY(!reg->frame()->isLoading());
+        QCOMPARE(cellText(reg->frame(), 0, 2), QString("RECEIVABLE"));
+        QCOMPARE(cellText(reg->frame(), 0, 4), QString("₹300.00"));
+        QCOMPARE(cellText(reg->frame(), 0, 3), QString("-"));
+        QCOMPARE(cellText(reg->frame(), 1, 2), QString("PAYABLE"));
+        QCOMPARE(cellText(reg->frame(), 1, 3), QString("Old"));
+        QCOMPARE(cellText(reg->frame(), 1, 1), QString("Unknown Party"));
+    }
+};
+
+QTEST_MAIN(TestMandiScreens)
+#include "tst_mandi_screens.moc"
