@@ -392,10 +392,12 @@ void TotalsFooter::setTotals(const DocumentTotals& t, bool showTax)
     m_grand->setText(Format::money(t.grandTotal));
 }
 
-void TotalsFooter::setCaptions(const QString& taxCaption, const QString& chargesCaption)
+void TotalsFooter::setCaptions(const QString& taxCaption, const QString& chargesCaption, const QColor& chargesColor)
 {
     m_taxCaption->setText(taxCaption);
     m_chargesCaption->setText(chargesCaption);
+    if (chargesColor.isValid())
+        m_chargesCaption->setStyleSheet(labelStyle(chargesColor, 14, 600));
 }
 
 void TotalsFooter::setSaving(bool saving)

@@ -2,6 +2,7 @@
 
 #include "widgets/document_rows.h"
 
+#include <QColor>
 #include <QDate>
 #include <QFrame>
 #include <QList>
@@ -131,8 +132,9 @@ public:
     explicit TotalsFooter(const QString& saveText, QWidget* parent = nullptr);
 
     void setTotals(const DocumentTotals& totals, bool showTax);
-    // Other names for the tax and charges lines ("Tax Amount", "Discount").
-    void setCaptions(const QString& taxCaption, const QString& chargesCaption);
+    // Other names for the tax and charges lines ("Tax Amount", "Discount"),
+    // and the charges caption's colour when given.
+    void setCaptions(const QString& taxCaption, const QString& chargesCaption, const QColor& chargesColor = {});
     void setSaving(bool saving);
     QPushButton* saveButton() const { return m_save; }
     QLabel* subtotalLabel() const { return m_subtotal; }

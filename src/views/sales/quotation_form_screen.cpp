@@ -383,7 +383,7 @@ void QuotationFormScreen::build()
     scroll->setWidget(centred(content, 900));
     bodyLay->addWidget(scroll, 1);
     m_footer = new TotalsFooter(QStringLiteral("SAVE QUOTATION"));
-    m_footer->setCaptions(QStringLiteral("Tax Amount"), QStringLiteral("Discount"));
+    m_footer->setCaptions(QStringLiteral("Tax Amount"), QStringLiteral("Discount"), Brand::red);
     bodyLay->addWidget(centred(m_footer, 900));
 
     auto* appBar = new CustomAppBar(m_quotationId ? QStringLiteral("Edit Quotation") : QStringLiteral("New Quotation"), {}, false);
