@@ -325,11 +325,12 @@ TotalsFooter::TotalsFooter(const QString& saveText, QWidget* parent) : QFrame(pa
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(20, 12, 20, 14);
     col->setSpacing(6);
+    QLabel* name = nullptr;
     auto line = [&](const QString& text, QLabel* value, const QString& style) {
         auto* w = new QWidget;
         auto* l = new QHBoxLayout(w);
         l->setContentsMargins(0, 0, 0, 0);
-        auto* name = new QLabel(text);
+        name = new QLabel(text);
         name->setStyleSheet(style);
         value->setStyleSheet(style);
         l->addWidget(name);
@@ -344,7 +345,9 @@ TotalsFooter::TotalsFooter(const QString& saveText, QWidget* parent) : QFrame(pa
     m_grand = figure(QStringLiteral("grandTotal"));
     line(QStringLiteral("Subtotal"), m_subtotal, labelStyle(Theme::textColor(), 14, 500));
     m_taxLine = line(QStringLiteral("GST Amount"), m_tax, labelStyle(Brand::green, 14, 600));
+    m_taxCaption = name;
     m_chargesLine = line(QStringLiteral("Charges/Taxes"), m_charges, labelStyle(Brand::orange, 14, 600));
+    m_chargesCaption = name;
     auto* divider = new QFrame;
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(Theme::rgba(Theme::divider())));
@@ -389,6 +392,14 @@ void TotalsFooter::setTotals(const DocumentTotals& t, bool showTax)
     m_grand->setText(Format::money(t.grandTotal));
 }
 
+void TotalsFooter::setCaptions(const QString& taxCaption, const QString& chargesCaption, const QColor& chargesColor)
+{
+    m_taxCaption->setText(taxCaption);
+    m_chargesCaption->setText(chargesCaption);
+    if (chargesColor.isValid())
+        m_chargesCaption->setStyleSheet(labelStyle(chargesColor, 14, 600));
+}
+
 void TotalsFooter::setSaving(bool saving)
 {
     m_save->setEnabled(!saving);
@@ -415,8 +426,37 @@ QString DateField::shownText(const QDate& date)
 void DateField::setDate(const QDate& date)
 {
     m_date = date;
-    setAccessibleName(shownText(date));
+    setAccessibleName(shownValue());
     update();
+}
+
+void DateField::setDisplayFormat(const QString& format)
+{
+    m_format = format;
+    setAccessibleName(shownValue());
+    update();
+}
+
+void DateField::setPlaceholder(const QString& text, const QDate& openAt)
+{
+    m_placeholder = text;
+    m_openAt = openAt;
+    setAccessibleName(shownValue());
+    update();
+}
+
+void DateField::setIcon(const QString& icon, const QColor& color)
+{
+    m_icon = icon;
+    m_iconColor = color;
+    update();
+}
+
+QString DateField::shownValue() const
+{
+    if (!m_date.isValid())
+        return m_placeholder;
+    return m_format.isEmpty() ? shownText(m_date) : m_date.toString(m_format);
 }
 
 void DateField::setRange(const QDate& first, const QDate& last)
@@ -435,7 +475,7 @@ void DateField::pick()
     auto* calendar = new QCalendarWidget;
     calendar->setObjectName(QStringLiteral("calendar"));
     calendar->setDateRange(m_first, m_last);
-    calendar->setSelectedDate(m_date);
+    calendar->setSelectedDate(m_date.isValid() || !m_openAt.isValid() ? m_date : m_openAt);
     calendar->setGridVisible(false);
     lay->addWidget(calendar);
     connect(calendar, &QCalendarWidget::activated, dialog, [this, dialog](const QDate& d) {
@@ -457,10 +497,11 @@ void DateField::paintEvent(QPaintEvent*)
     p.setPen(QPen(hasFocus() ? Brand::green : Theme::border(), hasFocus() ? 1.5 : 1.0));
     p.setBrush(Theme::isDark() ? Theme::card() : QColor(Qt::white));
     p.drawRoundedRect(r, 8, 8);
-    p.drawPixmap(10, (height() - 20) / 2, Icons::pixmap(QStringLiteral("calendar_today"), Brand::green, 20));
+    p.drawPixmap(10, (height() - 20) / 2,
+                 Icons::pixmap(m_icon, m_iconColor.isValid() ? m_iconColor : Brand::green, 20));
     QFont f = font();
     f.setWeight(QFont::Normal);
     p.setFont(f);
-    p.setPen(Theme::textColor());
-    p.drawText(QRect(38, 0, width() - 46, height()), Qt::AlignVCenter | Qt::AlignLeft, shownText(m_date));
+    p.setPen(m_date.isValid() ? Theme::textColor() : Theme::mutedText());
+    p.drawText(QRect(38, 0, width() - 46, height()), Qt::AlignVCenter | Qt::AlignLeft, shownValue());
 }

@@ -2,6 +2,7 @@
 
 #include "widgets/document_rows.h"
 
+#include <QColor>
 #include <QDate>
 #include <QFrame>
 #include <QList>
@@ -131,6 +132,9 @@ public:
     explicit TotalsFooter(const QString& saveText, QWidget* parent = nullptr);
 
     void setTotals(const DocumentTotals& totals, bool showTax);
+    // Other names for the tax and charges lines ("Tax Amount", "Discount"),
+    // and the charges caption's colour when given.
+    void setCaptions(const QString& taxCaption, const QString& chargesCaption, const QColor& chargesColor = {});
     void setSaving(bool saving);
     QPushButton* saveButton() const { return m_save; }
     QLabel* subtotalLabel() const { return m_subtotal; }
@@ -144,6 +148,8 @@ signals:
 private:
     QWidget* m_taxLine;
     QWidget* m_chargesLine;
+    QLabel* m_taxCaption = nullptr;
+    QLabel* m_chargesCaption = nullptr;
     QLabel* m_subtotal;
     QLabel* m_tax;
     QLabel* m_charges;
@@ -163,6 +169,13 @@ public:
     QDate date() const { return m_date; }
     void setRange(const QDate& first, const QDate& last);
     static QString shownText(const QDate& date); // 5/3/2025
+    // A QDate pattern in place of d/M/yyyy ("dd/MM/yyyy").
+    void setDisplayFormat(const QString& format);
+    // An optional date: the muted text shown while there is none, and where
+    // the calendar then opens.
+    void setPlaceholder(const QString& text, const QDate& openAt);
+    void setIcon(const QString& icon, const QColor& color);
+    QString shownValue() const; // what the field shows
     // Opens the calendar (also what a click does).
     void pick();
 
@@ -176,4 +189,9 @@ private:
     QDate m_date;
     QDate m_first{2020, 1, 1};
     QDate m_last{2030, 1, 1};
+    QString m_format;
+    QString m_placeholder;
+    QDate m_openAt;
+    QString m_icon = QStringLiteral("calendar_today");
+    QColor m_iconColor;
 };

@@ -12,6 +12,8 @@
 #include "views/masters/godown_form_screen.h"
 #include "views/masters/product_form_screen.h"
 #include "views/sales/print_document_screen.h"
+#include "views/sales/quotation_form_screen.h"
+#include "views/sales/return_form_screen.h"
 
 #include <QSemaphore>
 #include <QtTest>
@@ -39,6 +41,8 @@ private slots:
         QTest::newRow("product form") << Factory([] { return new ProductFormScreen; });
         QTest::newRow("product form, edit") << Factory([existing] { return new ProductFormScreen(existing); });
         QTest::newRow("print document") << Factory([] { return new PrintDocumentScreen(QStringLiteral("sale"), 1); });
+        QTest::newRow("return form, edit") << Factory([] { return new ReturnFormScreen(1, QStringLiteral("sale_return")); });
+        QTest::newRow("quotation form, edit") << Factory([] { return new QuotationFormScreen(1); });
     }
 
     void closeBeforeLoadAnswers()

@@ -1,0 +1,241 @@
+#include "services/quotation_service.h"
+
+#include "services/format.h"
+
+#include <QDebug>
+
+using namespace Documents;
+
+namespace QuotationService {
+
+namespace {
+
+const QString kDocumentNotFound = QStringLiteral("Exception: Document not found");
+const QString kNotFound = QStringLiteral("Exception: Quotation not found");
+const QString kAlreadyConverted = QStringLiteral("Exception: Quotation already converted");
+
+QVariant orNull(const QVariant& id)
+{
+    const auto value = idOf(id);
+    return value ? QVariant(*value) : QVariant();
+}
+
+QVariant nullIfAbsent(const QVariant& v)
+{
+    return v.isValid() ? v : QVariant();
+}
+
+} // namespace
+
+QuotationTotals quotationTotals(const QuotationEntry& entry)
+{
+    DocumentInput input;
+    input.gstBill = true;
+    input.billDiscountType = discountTypeFrom(entry.discountType);
+    input.billDiscountValue = entry.discountValue;
+    for (const QuotationItem& item : entry.items)
+        input.lines.append(LineInput{item.quantity, item.rate, item.taxRate, DiscountType::None, 0});
+    const Totals t = computeTotals(input);
+    return {t.subtotal, t.tax, t.billDiscount, t.grandTotal};
+}
+
+QString checkQuotation(const QuotationEntry& entry)
+{
+    if (!idOf(entry.accountId))
+        return QStringLiteral("Please select a Customer");
+    if (entry.items.isEmpty() || !idOf(entry.items.first().productId))
+        return QStringLiteral("Please add at least one product");
+    for (const QuotationItem& item : entry.items) {
+        if (!idOf(item.productId))
+            return QStringLiteral("Please select a product on every item row.");
+    }
+    if (!(quotationTotals(entry).grandTotal > 0))
+        return QStringLiteral("Grand total must be greater than zero.");
+    return {};
+}
+
+Outcome saveQuotation(DatabaseHandle& db, const QuotationEntry& entry, qint64 tenantId)
+{
+    const QString refusal = checkQuotation(entry);
+    if (!refusal.isEmpty())
+        return Outcome::refused(refusal);
+
+    try {
+        const QuotationTotals totals = quotationTotals(entry);
+        const QString number = numberOrNew(entry.quotationNo, QStringLiteral("QT-"));
+        return db.inTransaction([&](DatabaseHandle& tx) {
+            const Row header{
+                {QStringLiteral("tenant_id"), tenantId},
+                {QStringLiteral("financial_year_id"), activeFinancialYearId(tx)},
+                {QStringLiteral("account_id"), orNull(entry.accountId)},
+                {QStringLiteral("quotation_no"), number},
+                {QStringLiteral("date"), Format::businessDate(entry.date)},
+                {QStringLiteral("valid_until"),
+                 entry.validUntil ? QVariant(Format::businessDate(*entry.validUntil)) : QVariant()},
+                {QStringLiteral("sub_total"), totals.subtotal},
+                {QStringLiteral("discount_type"), discountTypeName(discountTypeFrom(entry.discountType))},
+                {QStringLiteral("discount_value"), entry.discountValue},
+                {QStringLiteral("discount_amount"), totals.discount},
+                {QStringLiteral("tax_amount"), totals.tax},
+                {QStringLiteral("total_amount"), totals.grandTotal},
+                {QStringLiteral("notes"), entry.notes.trimmed()},
+                {QStringLiteral("status"), kDraft},
+            };
+
+            qint64 id = 0;
+            if (entry.quotationId) {
+                id = *entry.quotationId;
+                const Rows stored =
+                    tx.querySql(QStringLiteral("SELECT status FROM quotations WHERE id = ?"), {id});
+                if (stored.isEmpty())
+                    throw DatabaseError(kDocumentNotFound);
+                if (isConverted(stored.first()))
+                    throw DatabaseError(kAlreadyConverted);
+                tx.updateRows(QStringLiteral("quotations"), header, QStringLiteral("id = ?"), {id});
+                tx.deleteRows(QStringLiteral("quotation_items"), QStringLiteral("quotation_id = ?"), {id});
+            } else {
+                id = tx.insertRow(QStringLiteral("quotations"), header);
+            }
+
+            for (const QuotationItem& item : entry.items) {
+                const double gross = item.quantity * item.rate;
+                const double tax = gross * item.taxRate / 100.0;
+                tx.insertRow(QStringLiteral("quotation_items"), Row{
+                                                                     {QStringLiteral("quotation_id"), id},
+                                                                     {QStringLiteral("product_id"), orNull(item.productId)},
+                                                                     {QStringLiteral("qty"), item.quantity},
+                                                                     {QStringLiteral("price"), item.rate},
+                                                                     {QStringLiteral("discount_type"), QStringLiteral("None")},
+                                                                     {QStringLiteral("discount_value"), 0.0},
+                                                                     {QStringLiteral("discount_amount"), 0.0},
+                                                                     {QStringLiteral("tax_rate"), item.taxRate},
+                                                                     {QStringLiteral("tax_amount"), tax},
+                                                                     {QStringLiteral("total"), gross + tax},
+                                                                 });
+            }
+            return Outcome::done(id, number);
+        });
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        qDebug().noquote() << QStringLiteral("Offline Quotation Save Error: ") + message;
+        return Outcome::failed(message);
+    }
+}
+
+std::optional<StoredQuotation> loadQuotation(DatabaseHandle& db, qint64 quotationId)
+{
+    const Rows header = db.queryTable(QStringLiteral("quotations"), QStringLiteral("id = ?"), {quotationId});
+    if (header.isEmpty())
+        return std::nullopt;
+    return StoredQuotation{header.first(),
+                           db.queryTable(QStringLiteral("quotation_items"), QStringLiteral("quotation_id = ?"),
+                                         {quotationId}, QStringLiteral("id"))};
+}
+
+Rows loadQuotationsRegister(DatabaseHandle& db)
+{
+    return db.querySql(QStringLiteral("SELECT q.*, a.name AS party_name FROM quotations q "
+                                      "LEFT JOIN accounts a ON q.account_id = a.id ORDER BY q.id DESC"));
+}
+
+QStringList searchedTexts(const Row& row)
+{
+    return {row.value(QStringLiteral("party_name")).toString(), row.value(QStringLiteral("quotation_no")).toString()};
+}
+
+bool isConverted(const Row& row)
+{
+    return row.value(QStringLiteral("status")).toString() == kConverted;
+}
+
+Outcome deleteQuotation(DatabaseHandle& db, qint64 quotationId)
+{
+    try {
+        return db.inTransaction([&](DatabaseHandle& tx) {
+            tx.deleteRows(QStringLiteral("quotation_items"), QStringLiteral("quotation_id = ?"), {quotationId});
+            tx.deleteRows(QStringLiteral("quotations"), QStringLiteral("id = ?"), {quotationId});
+            return Outcome::done(quotationId);
+        });
+    } catch (const std::exception& e) {
+        return Outcome::failed(QString::fromUtf8(e.what()));
+    }
+}
+
+Outcome convertToSale(DatabaseHandle& db, qint64 quotationId, qint64 tenantId, const QDate& today)
+{
+    try {
+        return db.inTransaction([&](DatabaseHandle& tx) {
+            // Read inside the transaction: a second window or a double click
+            // waits for the first conversion and then sees "Converted".
+            const Rows stored = tx.queryTable(QStringLiteral("quotations"), QStringLiteral("id = ?"), {quotationId});
+            if (stored.isEmpty())
+                throw DatabaseError(kNotFound);
+            const Row& q = stored.first();
+            if (isConverted(q))
+                throw DatabaseError(kAlreadyConverted);
+            const Rows lines = tx.queryTable(QStringLiteral("quotation_items"), QStringLiteral("quotation_id = ?"),
+                                             {quotationId}, QStringLiteral("id"));
+
+            const QVariant taxValue = q.value(QStringLiteral("tax_amount"));
+            const double tax = Format::readNumber(taxValue);
+            const QString invoiceNo = documentNumber(QStringLiteral("INV-"));
+            const qint64 saleId = tx.insertRow(
+                QStringLiteral("transactions"),
+                Row{
+                    {QStringLiteral("tenant_id"), tenantId},
+                    {QStringLiteral("financial_year_id"), activeFinancialYearId(tx)},
+                    {QStringLiteral("account_id"), nullIfAbsent(q.value(QStringLiteral("account_id")))},
+                    {QStringLiteral("type"), QStringLiteral("Sale")},
+                    {QStringLiteral("date"), Format::businessDate(today)},
+                    {QStringLiteral("invoice_no"), invoiceNo},
+                    {QStringLiteral("is_gst_bill"), !Format::isBlank(taxValue) && tax > 0 ? 1 : 0},
+                    {QStringLiteral("subtotal"), nullIfAbsent(q.value(QStringLiteral("sub_total")))},
+                    {QStringLiteral("discount_amount"), nullIfAbsent(q.value(QStringLiteral("discount_amount")))},
+                    {QStringLiteral("discount_type"), nullIfAbsent(q.value(QStringLiteral("discount_type")))},
+                    {QStringLiteral("discount_value"), nullIfAbsent(q.value(QStringLiteral("discount_value")))},
+                    {QStringLiteral("cgst_amount"), tax / 2.0},
+                    {QStringLiteral("sgst_amount"), tax / 2.0},
+                    {QStringLiteral("total_amount"), nullIfAbsent(q.value(QStringLiteral("total_amount")))},
+                    {QStringLiteral("amount_paid"), 0.0},
+                    {QStringLiteral("payment_method"), QStringLiteral("Credit")},
+                    {QStringLiteral("linked_quotation_id"), quotationId},
+                });
+
+            for (const Row& line : lines) {
+                const double quantity = Format::readNumber(line.value(QStringLiteral("qty")));
+                const QVariant product = line.value(QStringLiteral("product_id"));
+                tx.insertRow(QStringLiteral("transaction_items"),
+                             Row{
+                                 {QStringLiteral("transaction_id"), saleId},
+                                 {QStringLiteral("product_id"), nullIfAbsent(product)},
+                                 {QStringLiteral("quantity"), quantity},
+                                 {QStringLiteral("rate"), nullIfAbsent(line.value(QStringLiteral("price")))},
+                                 {QStringLiteral("discount_type"), nullIfAbsent(line.value(QStringLiteral("discount_type")))},
+                                 {QStringLiteral("discount_value"), nullIfAbsent(line.value(QStringLiteral("discount_value")))},
+                                 {QStringLiteral("discount_amount"), nullIfAbsent(line.value(QStringLiteral("discount_amount")))},
+                                 {QStringLiteral("amount"), nullIfAbsent(line.value(QStringLiteral("total")))},
+                                 {QStringLiteral("gst_rate"), nullIfAbsent(line.value(QStringLiteral("tax_rate")))},
+                                 {QStringLiteral("gst_amount"), nullIfAbsent(line.value(QStringLiteral("tax_amount")))},
+                             });
+                // A line without a product (kept from older data) moves no stock.
+                if (const auto productId = idOf(product))
+                    moveStock(tx, tenantId, *productId, -quantity,
+                              Format::readNumber(line.value(QStringLiteral("price"))), MissingStock::Insert);
+            }
+
+            moveBalance(tx, q.value(QStringLiteral("account_id")),
+                        Format::readNumber(q.value(QStringLiteral("total_amount"))));
+            tx.updateRows(QStringLiteral("quotations"),
+                          Row{{QStringLiteral("status"), kConverted},
+                              {QStringLiteral("converted_transaction_id"), saleId}},
+                          QStringLiteral("id = ?"), {quotationId});
+            return Outcome::done(saleId, invoiceNo);
+        });
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        qDebug().noquote() << QStringLiteral("Offline Quotation Convert Error: ") + message;
+        return Outcome::failed(message);
+    }
+}
+
+} // namespace QuotationService

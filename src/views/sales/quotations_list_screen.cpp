@@ -1,0 +1,195 @@
+#include "views/sales/quotations_list_screen.h"
+
+#include "app/navigator.h"
+#include "app/theme.h"
+#include "services/async.h"
+#include "services/clock.h"
+#include "services/format.h"
+#include "services/local_db_service.h"
+#include "services/preferences.h"
+#include "services/quotation_service.h"
+#include "views/sales/print_document_screen.h"
+#include "views/sales/quotation_form_screen.h"
+#include "widgets/dialogs.h"
+#include "widgets/notice.h"
+#include "widgets/overlay_host.h"
+#include "widgets/register_frame.h"
+#include "widgets/spinner.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString route = QStringLiteral("Sales & Quotes");
+
+// A spinner that only the end of the work closes: no backdrop click, no Escape.
+class ProgressOverlay : public OverlayHost {
+public:
+    explicit ProgressOverlay(QWidget* anchor) : OverlayHost(anchor, options())
+    {
+        setObjectName(QStringLiteral("conversionProgress"));
+        auto* lay = new QVBoxLayout(panel());
+        lay->setContentsMargins(28, 28, 28, 28);
+        lay->addWidget(new Spinner(panel(), Brand::green, 36, 3), 0, Qt::AlignCenter);
+    }
+    void finish()
+    {
+        m_finishing = true;
+        accept();
+    }
+
+protected:
+    void reject() override
+    {
+        if (m_finishing)
+            OverlayHost::reject();
+    }
+
+private:
+    static Options options()
+    {
+        Options o;
+        o.maxWidth = 120;
+        o.closeOnBackdrop = false;
+        return o;
+    }
+    bool m_finishing = false;
+};
+} // namespace
+
+QString QuotationsListScreen::shownDate(const QVariant& date)
+{
+    const QString text = date.isNull() ? QString() : date.toString();
+    const QDate d = QDate::fromString(text.trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        return text;
+    return QStringLiteral("%1 %2 %3").arg(d.day(), 2, 10, QLatin1Char('0')).arg(Format::shortMonthName(d.month())).arg(d.year());
+}
+
+QuotationsListScreen::QuotationsListScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("quotationsListScreen"));
+    m_frame = new RegisterFrame;
+    m_frame->setSearch(QStringLiteral("Search by customer or quotation no..."));
+    m_frame->setSearchedTexts(&QuotationService::searchedTexts);
+    m_frame->setEmptyText(QStringLiteral("No Quotations Found\nCreate estimates for your customers here."),
+                          QStringLiteral("request_quote"));
+    m_frame->setColumns(
+        {{QStringLiteral("Quote No & Date")},
+         {QStringLiteral("Customer")},
+         {QStringLiteral("Total Amount (₹)"), true},
+         {QStringLiteral("Status")},
+         {QStringLiteral("Actions")}},
+        [this](const Row& row, int column) -> RegisterCell {
+            const bool converted = QuotationService::isConverted(row);
+            switch (column) {
+            case 0:
+                return RegisterCell::twoLines(row.value(QStringLiteral("quotation_no")).toString(),
+                                              shownDate(row.value(QStringLiteral("date"))), Theme::mutedText());
+            case 1: {
+                const QVariant name = row.value(QStringLiteral("party_name"));
+                return RegisterCell::plain(name.isNull() || !name.isValid() ? QStringLiteral("Unknown Customer") : name.toString());
+            }
+            case 2: {
+                RegisterCell c = RegisterCell::strong(Format::money(row.value(QStringLiteral("total_amount"))));
+                c.color = Brand::green;
+                return c;
+            }
+            case 3:
+                return converted ? RegisterCell::chipOf(QStringLiteral("CONVERTED"), Brand::green)
+                                 : RegisterCell::chipOf(QStringLiteral("PENDING"), Brand::orange);
+            default: {
+                const qint64 id = Format::readInt(row.value(QStringLiteral("id")));
+                RegisterAction print{QStringLiteral("print"), QStringLiteral("Print Quotation"), Brand::blue,
+                                     [this, id] { printQuotation(id); }};
+                if (converted)
+                    return RegisterCell::buttons({print});
+                const QString number = row.value(QStringLiteral("quotation_no")).toString();
+                RegisterAction del{QStringLiteral("delete"), QStringLiteral("Delete Quotation"), Brand::red,
+                                   [this, id] { deleteQuotation(id); }};
+                del.isDelete = true;
+                return RegisterCell::buttons({{QStringLiteral("edit"), QStringLiteral("Edit Quotation"),
+                                               RegisterFrame::editColor(), [this, id] { openForm(id); }},
+                                              print,
+                                              {QStringLiteral("auto_awesome"), QStringLiteral("Convert"), Brand::green,
+                                               [this, id, number] { convertToSale(id, number); }},
+                                              del});
+            }
+            }
+        });
+    m_frame->setLoader(RegisterFrame::databaseLoader(&QuotationService::loadQuotationsRegister),
+                       QStringLiteral("Error fetching offline quotations: "));
+    RegisterFrame::mount(this, m_frame, route, QStringLiteral("Quotations (Estimates)"),
+                         RegisterFrame::floatingButton(QStringLiteral("New Quote"), [this] { openForm(std::nullopt); }));
+    fetchQuotations();
+}
+
+void QuotationsListScreen::fetchQuotations() { m_frame->reload(); }
+
+void QuotationsListScreen::openForm(std::optional<qint64> quotationId)
+{
+    if (Navigator* nav = Navigator::of(this)) {
+        QPointer<QuotationsListScreen> self(this);
+        nav->push(new QuotationFormScreen(quotationId), [self](const QVariant& result) {
+            if (self && result.toBool())
+                self->fetchQuotations();
+        });
+    }
+}
+
+void QuotationsListScreen::printQuotation(qint64 id)
+{
+    if (Navigator* nav = Navigator::of(this))
+        nav->push(new PrintDocumentScreen(QStringLiteral("quotation"), id));
+}
+
+void QuotationsListScreen::deleteQuotation(qint64 id)
+{
+    m_frame->confirmDelete(
+        QStringLiteral("Delete Quotation"),
+        QStringLiteral("Are you sure you want to delete this quotation? This cannot be undone."),
+        [id] {
+            return LocalDatabaseService::instance().run(
+                [id](DatabaseHandle& db) { return QuotationService::deleteQuotation(db, id); });
+        },
+        QStringLiteral("Quotation deleted."));
+}
+
+void QuotationsListScreen::convertToSale(qint64 id, const QString& quotationNo)
+{
+    if (m_progress)
+        return;
+    const QString text = QStringLiteral("This will instantly generate a live Sale Invoice for ") + quotationNo
+                         + QStringLiteral(", deduct inventory from batches, and update the customer ledger.\n\nProceed?");
+    QPointer<QuotationsListScreen> self(this);
+    Dialogs::confirm(this, QStringLiteral("Convert to Sale?"), text, QStringLiteral("Convert Now"), false, [self, id](bool yes) {
+        if (!yes || !self || self->m_progress)
+            return;
+        QPointer<ProgressOverlay> progress = new ProgressOverlay(self);
+        self->m_progress = progress;
+        progress->open();
+        const qint64 tenantId = Preferences::currentTenantId();
+        const QDate today = Clock::now().date();
+        auto converted = LocalDatabaseService::instance().run([id, tenantId, today](DatabaseHandle& db) {
+            return QuotationService::convertToSale(db, id, tenantId, today);
+        });
+        whenFinished(self.data(), converted, [self, progress](QFuture<Outcome> done) {
+            Outcome outcome;
+            try {
+                outcome = done.result();
+            } catch (const std::exception& e) {
+                outcome = Outcome::failed(QString::fromUtf8(e.what()));
+            }
+            if (progress)
+                progress->finish();
+            self->m_progress = nullptr;
+            if (outcome.isDone()) {
+                Notice::success(self, QStringLiteral("Converted to Sale successfully!"));
+                self->fetchQuotations();
+            } else {
+                Notice::error(self, QStringLiteral("Error: ") + outcome.message);
+            }
+        });
+    });
+}
