@@ -113,6 +113,7 @@ QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QDateEd
   border: 1.5px solid #7BAE37;
 }
 QLineEdit[error="true"], QComboBox[error="true"] { border: 1.5px solid #EF4444; }
+QLineEdit[role="deduction"] { color: #EF4444; font-weight: 700; }
 QLabel#fieldError { color: #EF4444; font-size: 11px; }
 QComboBox, QDateEdit { padding-right: 30px; }
 QComboBox:editable, QComboBox:!editable, QComboBox::drop-down:editable, QComboBox:!editable:on { background: %3; }

@@ -3,6 +3,8 @@
 #include "services/clock.h"
 #include "services/format.h"
 
+#include <cmath>
+
 namespace Documents {
 
 QString documentNumber(const QString& prefix)
@@ -199,6 +201,91 @@ void moveBalance(DatabaseHandle& db, const QVariant& accountId, double delta)
         return;
     db.updateSql(QStringLiteral("UPDATE accounts SET current_balance = current_balance + ? WHERE id = ?"),
                  {delta, *id});
+}
+
+const PaymentKind& saleReceipt()
+{
+    static const PaymentKind kind{QStringLiteral("Receipt"), QStringLiteral("Receipt against "),
+                                  QStringLiteral("Invoice"), QStringLiteral("Payment received for Sales Invoice #"),
+                                  QStringLiteral("Sales Invoice"), false};
+    return kind;
+}
+
+const PaymentKind& purchasePayment()
+{
+    static const PaymentKind kind{QStringLiteral("Payment"), QStringLiteral("Payment against "), QStringLiteral("Bill"),
+                                  QStringLiteral("Payment recorded against Purchase Bill #"),
+                                  QStringLiteral("Purchase Bill"), true};
+    return kind;
+}
+
+Outcome recordPayment(DatabaseHandle& db, const PaymentKind& kind, qint64 documentId, double amount, qint64 tenantId,
+                      const QDate& today)
+{
+    if (!std::isfinite(amount) || amount <= 0)
+        return Outcome::refused(QStringLiteral("Enter a valid amount"));
+    try {
+        return db.inTransaction([&](DatabaseHandle& tx) {
+            const Rows stored = tx.querySql(
+                QStringLiteral("SELECT account_id, invoice_no FROM transactions WHERE id = ?"), {documentId});
+            // A payment against a bill deleted meanwhile would leave a
+            // statement line and a voucher against nothing.
+            if (stored.isEmpty())
+                throw DatabaseError(QStringLiteral("Exception: Document not found"));
+            const auto partyId = idOf(stored.first().value(QStringLiteral("account_id")));
+            const QVariant party = partyId ? QVariant(*partyId) : QVariant();
+            const QVariant storedNo = stored.first().value(QStringLiteral("invoice_no"));
+            const QString invoiceNo = storedNo.toString();
+            const qint64 year = activeFinancialYearId(tx);
+            const QString date = Format::businessDate(today);
+
+            tx.updateSql(QStringLiteral("UPDATE transactions SET amount_paid = IFNULL(amount_paid, 0) + ? WHERE id = ?"),
+                         {amount, documentId});
+            if (partyId) {
+                moveBalance(tx, party, -amount);
+                tx.insertRow(QStringLiteral("party_ledgers"),
+                             Row{
+                                 {QStringLiteral("tenant_id"), tenantId},
+                                 {QStringLiteral("branch_id"), 0},
+                                 {QStringLiteral("financial_year_id"), year},
+                                 {QStringLiteral("account_id"), party},
+                                 {QStringLiteral("date"), date},
+                                 {QStringLiteral("particulars"),
+                                  kind.particularsPrefix + (invoiceNo.isEmpty() ? kind.unnumbered : invoiceNo)},
+                                 {QStringLiteral("ref_type"), kind.refType},
+                                 {QStringLiteral("ref_id"), documentId},
+                                 {QStringLiteral("debit"), kind.partyDebited ? amount : 0.0},
+                                 {QStringLiteral("credit"), kind.partyDebited ? 0.0 : amount},
+                                 {QStringLiteral("running_balance"), 0.0},
+                                 {QStringLiteral("balance_type"),
+                                  kind.partyDebited ? QStringLiteral("Cr") : QStringLiteral("Dr")},
+                             });
+            }
+            const qint64 voucherId = tx.insertRow(QStringLiteral("vouchers"),
+                                                  Row{
+                                                      {QStringLiteral("tenant_id"), tenantId},
+                                                      {QStringLiteral("financial_year_id"), year},
+                                                      {QStringLiteral("branch_id"), 0},
+                                                      {QStringLiteral("date"), date},
+                                                      {QStringLiteral("type"), kind.refType},
+                                                      {QStringLiteral("ref_no"), storedNo},
+                                                      {QStringLiteral("narration"), kind.narrationPrefix + invoiceNo},
+                                                      {QStringLiteral("posted_from"), kind.postedFrom},
+                                                  });
+            if (partyId) {
+                tx.insertRow(QStringLiteral("voucher_entries"),
+                             Row{
+                                 {QStringLiteral("voucher_id"), voucherId},
+                                 {QStringLiteral("account_id"), party},
+                                 {QStringLiteral("type"), kind.partyDebited ? QStringLiteral("Dr") : QStringLiteral("Cr")},
+                                 {QStringLiteral("amount"), amount},
+                             });
+            }
+            return Outcome::done(voucherId);
+        });
+    } catch (const std::exception& e) {
+        return Outcome::failed(QString::fromUtf8(e.what()));
+    }
 }
 
 } // namespace Documents

@@ -1,5 +1,6 @@
 #include "services/purchase_service.h"
 
+#include "services/advance_interest.h"
 #include "services/format.h"
 
 #include <QDebug>
@@ -209,6 +210,54 @@ Outcome savePurchase(DatabaseHandle& db, const PurchaseEntry& entry, qint64 tena
     }
 }
 
+std::optional<StoredPurchase> loadPurchase(DatabaseHandle& db, qint64 purchaseId)
+{
+    const Rows header = db.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {purchaseId});
+    if (header.isEmpty())
+        return std::nullopt;
+    StoredPurchase stored{
+        header.first(),
+        db.queryTable(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {purchaseId},
+                      QStringLiteral("id")),
+        db.queryTable(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"), {purchaseId},
+                      QStringLiteral("id")),
+        std::nullopt,
+    };
+    const Rows slips = db.queryTable(QStringLiteral("weighbridge_slips"), QStringLiteral("transaction_id = ?"),
+                                     {purchaseId}, QStringLiteral("id"), 1);
+    if (!slips.isEmpty())
+        stored.slip = slips.first();
+    return stored;
+}
+
+Rows loadFreeSlips(DatabaseHandle& db)
+{
+    return db.queryTable(QStringLiteral("weighbridge_slips"), QStringLiteral("transaction_id IS NULL"));
+}
+
+AdvanceOffer advanceOffer(DatabaseHandle& db, qint64 accountId, const QDateTime& now)
+{
+    AdvanceOffer offer;
+    const Rows advances = db.querySql(
+        QStringLiteral("SELECT principal_amount, interest_rate_monthly, advance_date FROM farmer_advances "
+                       "WHERE account_id = ? AND status = ?"),
+        {accountId, QStringLiteral("Active")});
+    for (const Row& a : advances) {
+        const AdvanceInterest::Accrual accrual =
+            AdvanceInterest::accrue(a.value(QStringLiteral("principal_amount")),
+                                    a.value(QStringLiteral("interest_rate_monthly")),
+                                    a.value(QStringLiteral("advance_date")), now);
+        offer.principal += accrual.principal;
+        offer.interest += accrual.interest;
+    }
+    return offer;
+}
+
+bool isAdvanceCharge(const QString& chargeName)
+{
+    return chargeName.contains(QLatin1String("Advance"), Qt::CaseSensitive);
+}
+
 Rows loadPurchasesRegister(DatabaseHandle& db)
 {
     return db.querySql(QStringLiteral(
@@ -226,70 +275,7 @@ bool matchesSearch(const Row& purchase, const QString& query)
 
 Outcome payPurchase(DatabaseHandle& db, qint64 purchaseId, double amount, qint64 tenantId, const QDate& today)
 {
-    if (!std::isfinite(amount) || amount <= 0)
-        return Outcome::refused(QStringLiteral("Enter a valid amount"));
-    try {
-        return db.inTransaction([&](DatabaseHandle& tx) {
-            const Rows stored = tx.querySql(
-                QStringLiteral("SELECT account_id, invoice_no FROM transactions WHERE id = ?"), {purchaseId});
-            // A payment against a bill deleted meanwhile would leave a
-            // statement line and a voucher against nothing.
-            if (stored.isEmpty())
-                throw DatabaseError(kDocumentNotFound);
-            const QVariant supplier = orNull(stored.first().value(QStringLiteral("account_id")));
-            const QString invoiceNo = stored.first().value(QStringLiteral("invoice_no")).toString();
-            const qint64 year = activeFinancialYearId(tx);
-            const QString date = Format::businessDate(today);
-
-            tx.updateSql(QStringLiteral("UPDATE transactions SET amount_paid = IFNULL(amount_paid, 0) + ? "
-                                        "WHERE id = ?"),
-                         {amount, purchaseId});
-            if (!supplier.isNull()) {
-                moveBalance(tx, supplier, -amount);
-                tx.insertRow(QStringLiteral("party_ledgers"),
-                             Row{
-                                 {QStringLiteral("tenant_id"), tenantId},
-                                 {QStringLiteral("branch_id"), 0},
-                                 {QStringLiteral("financial_year_id"), year},
-                                 {QStringLiteral("account_id"), supplier},
-                                 {QStringLiteral("date"), date},
-                                 {QStringLiteral("particulars"),
-                                  QStringLiteral("Payment against ")
-                                      + (invoiceNo.isEmpty() ? QStringLiteral("Bill") : invoiceNo)},
-                                 {QStringLiteral("ref_type"), QStringLiteral("Payment")},
-                                 {QStringLiteral("ref_id"), purchaseId},
-                                 {QStringLiteral("debit"), amount},
-                                 {QStringLiteral("credit"), 0.0},
-                                 {QStringLiteral("running_balance"), 0.0},
-                                 {QStringLiteral("balance_type"), QStringLiteral("Cr")},
-                             });
-            }
-            const qint64 voucherId = tx.insertRow(
-                QStringLiteral("vouchers"),
-                Row{
-                    {QStringLiteral("tenant_id"), tenantId},
-                    {QStringLiteral("financial_year_id"), year},
-                    {QStringLiteral("branch_id"), 0},
-                    {QStringLiteral("date"), date},
-                    {QStringLiteral("type"), QStringLiteral("Payment")},
-                    {QStringLiteral("ref_no"), stored.first().value(QStringLiteral("invoice_no"))},
-                    {QStringLiteral("narration"),
-                     QStringLiteral("Payment recorded against Purchase Bill #") + invoiceNo},
-                    {QStringLiteral("posted_from"), QStringLiteral("Purchase Bill")},
-                });
-            if (!supplier.isNull()) {
-                tx.insertRow(QStringLiteral("voucher_entries"), Row{
-                                                                     {QStringLiteral("voucher_id"), voucherId},
-                                                                     {QStringLiteral("account_id"), supplier},
-                                                                     {QStringLiteral("type"), QStringLiteral("Dr")},
-                                                                     {QStringLiteral("amount"), amount},
-                                                                 });
-            }
-            return Outcome::done(voucherId);
-        });
-    } catch (const std::exception& e) {
-        return Outcome::failed(QString::fromUtf8(e.what()));
-    }
+    return recordPayment(db, purchasePayment(), purchaseId, amount, tenantId, today);
 }
 
 Outcome deletePurchase(DatabaseHandle& db, qint64 purchaseId, qint64 tenantId)

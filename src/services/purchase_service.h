@@ -5,6 +5,7 @@
 #include "services/outcome.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -70,6 +71,32 @@ QString checkPurchase(const PurchaseEntry& entry);
 // edit of a bill that no longer exists fails with
 // "Exception: Document not found" and writes nothing.
 Outcome savePurchase(DatabaseHandle& db, const PurchaseEntry& entry, qint64 tenantId);
+
+// A stored bill as the form loads it for an edit: header, lines and charges
+// in id order, and the first slip linked to it.
+struct StoredPurchase {
+    Row header;
+    Rows lines;
+    Rows charges;
+    std::optional<Row> slip;
+};
+// nullopt when no transactions row has that id.
+std::optional<StoredPurchase> loadPurchase(DatabaseHandle& db, qint64 purchaseId);
+
+// The weighbridge slips not linked to any bill, the form's slip choices.
+Rows loadFreeSlips(DatabaseHandle& db);
+
+// The supplier's "Active" farmer advances summed: principal and the interest
+// accrued to `now` by the one advance interest rule.
+struct AdvanceOffer {
+    double principal = 0;
+    double interest = 0;
+};
+AdvanceOffer advanceOffer(DatabaseHandle& db, qint64 accountId, const QDateTime& now);
+// The deduction rows' names; a stored charge whose name holds "Advance" is read-only on the form.
+inline const QString kAdvancePrincipal = QStringLiteral("Advance Principal Repayment");
+inline const QString kAdvanceInterest = QStringLiteral("Advance Interest Deduction");
+bool isAdvanceCharge(const QString& chargeName);
 
 // A register line: bills of type "Purchase", newest first, with the
 // supplier's name as party_name (absent when the account is missing).

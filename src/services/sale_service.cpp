@@ -244,68 +244,7 @@ bool matchesSearch(const SaleListing& sale, const QString& query)
 
 Outcome receivePayment(DatabaseHandle& db, qint64 saleId, double amount, qint64 tenantId, const QDate& today)
 {
-    if (!std::isfinite(amount) || amount <= 0)
-        return Outcome::refused(QStringLiteral("Enter a valid amount"));
-    try {
-        return db.inTransaction([&](DatabaseHandle& tx) {
-            const Rows stored = tx.querySql(
-                QStringLiteral("SELECT account_id, invoice_no FROM transactions WHERE id = ?"), {saleId});
-            // A receipt for a sale deleted meanwhile would leave a statement
-            // line and a voucher against nothing.
-            if (stored.isEmpty())
-                throw DatabaseError(kDocumentNotFound);
-            const QVariant customer = orNull(stored.first().value(QStringLiteral("account_id")));
-            const QString invoiceNo = stored.first().value(QStringLiteral("invoice_no")).toString();
-            const qint64 year = activeFinancialYearId(tx);
-            const QString date = Format::businessDate(today);
-
-            tx.updateSql(QStringLiteral("UPDATE transactions SET amount_paid = amount_paid + ? WHERE id = ?"),
-                         {amount, saleId});
-            if (!customer.isNull()) {
-                moveBalance(tx, customer, -amount);
-                tx.insertRow(QStringLiteral("party_ledgers"),
-                             Row{
-                                 {QStringLiteral("tenant_id"), tenantId},
-                                 {QStringLiteral("branch_id"), 0},
-                                 {QStringLiteral("financial_year_id"), year},
-                                 {QStringLiteral("account_id"), customer},
-                                 {QStringLiteral("date"), date},
-                                 {QStringLiteral("particulars"),
-                                  QStringLiteral("Receipt against ")
-                                      + (invoiceNo.isEmpty() ? QStringLiteral("Invoice") : invoiceNo)},
-                                 {QStringLiteral("ref_type"), QStringLiteral("Receipt")},
-                                 {QStringLiteral("ref_id"), saleId},
-                                 {QStringLiteral("debit"), 0.0},
-                                 {QStringLiteral("credit"), amount},
-                                 {QStringLiteral("running_balance"), 0.0},
-                                 {QStringLiteral("balance_type"), QStringLiteral("Dr")},
-                             });
-            }
-            const qint64 voucherId = tx.insertRow(
-                QStringLiteral("vouchers"),
-                Row{
-                    {QStringLiteral("tenant_id"), tenantId},
-                    {QStringLiteral("financial_year_id"), year},
-                    {QStringLiteral("branch_id"), 0},
-                    {QStringLiteral("date"), date},
-                    {QStringLiteral("type"), QStringLiteral("Receipt")},
-                    {QStringLiteral("ref_no"), stored.first().value(QStringLiteral("invoice_no"))},
-                    {QStringLiteral("narration"), QStringLiteral("Payment received for Sales Invoice #") + invoiceNo},
-                    {QStringLiteral("posted_from"), QStringLiteral("Sales Invoice")},
-                });
-            if (!customer.isNull()) {
-                tx.insertRow(QStringLiteral("voucher_entries"), Row{
-                                                                     {QStringLiteral("voucher_id"), voucherId},
-                                                                     {QStringLiteral("account_id"), customer},
-                                                                     {QStringLiteral("type"), QStringLiteral("Cr")},
-                                                                     {QStringLiteral("amount"), amount},
-                                                                 });
-            }
-            return Outcome::done(voucherId);
-        });
-    } catch (const std::exception& e) {
-        return Outcome::failed(QString::fromUtf8(e.what()));
-    }
+    return recordPayment(db, saleReceipt(), saleId, amount, tenantId, today);
 }
 
 Outcome deleteSale(DatabaseHandle& db, qint64 saleId, qint64 tenantId)

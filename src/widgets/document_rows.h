@@ -55,6 +55,9 @@ struct DocumentChargeRow {
     QString type = QStringLiteral("Addition");
     QString amount = QStringLiteral("0");
     std::optional<double> percent; // set while the amount follows the subtotal
+    // A deduction the form made itself (an advance repayment): shown bold,
+    // neither chosen again, typed over nor removed.
+    bool readOnly = false;
 
     bool isAddition() const { return type == QLatin1String("Addition"); }
     double amountValue() const;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -249,7 +250,7 @@ void ChargesEditor::setRows(const QList<DocumentChargeRow>& rows)
         connect(remove, &QToolButton::clicked, this, [this, i] { emit removeClicked(i); });
         connect(amount, &QLineEdit::textEdited, this, [this, i](const QString& t) { emit amountEdited(i, t); });
         m_rowsLayout->addWidget(line);
-        m_lines.append({line, tile, amount});
+        m_lines.append({line, tile, amount, remove});
     }
     refresh(rows);
 }
@@ -262,9 +263,20 @@ void ChargesEditor::refresh(const QList<DocumentChargeRow>& rows)
     }
     for (int i = 0; i < rows.size(); ++i) {
         const Line& l = m_lines.at(i);
-        l.tile->setValue(rows.at(i).name);
-        if (!l.amount->hasFocus() || rows.at(i).percent)
-            setQuietly(l.amount, rows.at(i).amount);
+        const DocumentChargeRow& row = rows.at(i);
+        l.tile->setValue(row.name);
+        l.tile->setEnabled(!row.readOnly);
+        l.tile->setProperty("emphasis", row.readOnly ? QColor(row.isAddition() ? Brand::green : Brand::red) : QColor());
+        l.tile->update();
+        if (l.amount->isReadOnly() != row.readOnly) {
+            l.amount->setReadOnly(row.readOnly);
+            l.amount->setProperty("role", row.readOnly ? QStringLiteral("deduction") : QString());
+            l.amount->style()->unpolish(l.amount);
+            l.amount->style()->polish(l.amount);
+        }
+        l.remove->setEnabled(!row.readOnly);
+        if (!l.amount->hasFocus() || row.percent || row.readOnly)
+            setQuietly(l.amount, row.amount);
     }
 }
 

@@ -14,6 +14,7 @@ class PickBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 class QVBoxLayout;
 class Spinner;
 
@@ -69,6 +70,8 @@ private:
 // The charge and deduction lines: the charge tile (`selectCharge`, "Select
 // Charge" while none), the amount (`amountCtrl`) and a remove button
 // (`removeCharge`) per line named `chargeRow`, and "Add Charge" (`addCharge`).
+// A read-only row shows its name bold (red for a deduction, else green), its
+// amount bold red and unchangeable, and its remove button disabled.
 class ChargesEditor : public QWidget {
     Q_OBJECT
 public:
@@ -92,6 +95,7 @@ private:
         QWidget* line;
         PickBox* tile;
         QLineEdit* amount;
+        QToolButton* remove;
     };
     QVBoxLayout* m_rowsLayout;
     QList<Line> m_lines;

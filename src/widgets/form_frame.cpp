@@ -160,9 +160,11 @@ void PickBox::paintEvent(QPaintEvent*)
     chevron.paint(&p, QRect(width() - 28 + 8, (height() - 12) / 2, 12, 12));
     // The box reads as an entry, not as a button: regular weight.
     QFont f = font();
-    f.setWeight(QFont::Normal);
+    // "emphasis": a colour for a value shown bold (a read-only line, a linked slip).
+    const QColor emphasis = property("emphasis").value<QColor>();
+    f.setWeight(m_value && emphasis.isValid() ? QFont::Bold : QFont::Normal);
     p.setFont(f);
-    p.setPen(m_value ? Theme::textColor() : Theme::mutedText());
+    p.setPen(m_value ? (emphasis.isValid() ? emphasis : Theme::textColor()) : Theme::mutedText());
     const QRect textRect(x, 0, width() - x - 36, height());
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(f).elidedText(shownText(), Qt::ElideRight, textRect.width()));

@@ -102,6 +102,10 @@ private slots:
     void deleteReversesAndFreesSlip_data();
     void deleteReversesAndFreesSlip();
     void registerListsNewestFirstAndSearches();
+    void advanceOfferSumsActiveAdvances_data();
+    void advanceOfferSumsActiveAdvances();
+    void storedBillLoadsWithItsSlip();
+    void paymentOfVanishedBillWritesNothing();
 };
 
 void TestPurchaseService::weightedAverageOnStock_data()
@@ -426,6 +430,88 @@ void TestPurchaseService::registerListsNewestFirstAndSearches()
     QVERIFY(!matchesSearch(rows.first(), "pur-"));
     QVERIFY(matchesSearch(rows.first(), "MEHTA"));
     QVERIFY(matchesSearch(rows.first(), ""));
+}
+
+
+struct Advance {
+    bool ofKisan;
+    double principal;
+    double rate;
+    int daysAgo;
+    QString status;
+};
+Q_DECLARE_METATYPE(Advance)
+
+void TestPurchaseService::advanceOfferSumsActiveAdvances_data()
+{
+    QTest::addColumn<QList<Advance>>("advances");
+    QTest::addColumn<double>("principal");
+    QTest::addColumn<double>("interest");
+
+    QTest::newRow("none") << QList<Advance>{} << 0.0 << 0.0;
+    QTest::newRow("10000 at 2 %, 45 days") << QList<Advance>{{true, 10000, 2, 45, "Active"}} << 10000.0 << 300.0;
+    QTest::newRow("dated today: principal only") << QList<Advance>{{true, 10000, 2, 0, "Active"}} << 10000.0 << 0.0;
+    QTest::newRow("two advances summed")
+        << QList<Advance>{{true, 10000, 2, 45, "Active"}, {true, 5000, 3, 30, "Active"}} << 15000.0 << 450.0;
+    QTest::newRow("cleared and other farmer's left out")
+        << QList<Advance>{{true, 10000, 2, 45, "Cleared"}, {false, 8000, 2, 45, "Active"}, {true, 1000, 1, 30, "Active"}}
+        << 1000.0 << 10.0;
+}
+
+void TestPurchaseService::advanceOfferSumsActiveAdvances()
+{
+    QFETCH(QList<Advance>, advances);
+    QFETCH(double, principal);
+    QFETCH(double, interest);
+
+    Godown g;
+    const QDateTime now(QDate(2026, 5, 20), QTime(15, 30));
+    for (const Advance& a : advances)
+        g.env.insert("farmer_advances", Row{{"account_id", a.ofKisan ? g.kisan : g.mehta},
+                                            {"advance_date", now.date().addDays(-a.daysAgo).toString("yyyy-MM-dd")},
+                                            {"principal_amount", a.principal},
+                                            {"interest_rate_monthly", a.rate},
+                                            {"status", a.status}});
+    const AdvanceOffer offer = g.env.db([&](DatabaseHandle& db) { return advanceOffer(db, g.kisan, now); });
+    QCOMPARE(offer.principal, principal);
+    QCOMPARE(offer.interest, interest);
+}
+
+void TestPurchaseService::storedBillLoadsWithItsSlip()
+{
+    Godown g;
+    PurchaseEntry e = g.credit(g.kisan, 10, 12);
+    e.slipId = g.slipB;
+    e.items.append(PurchaseItem{g.dal, 3, 40, 0});
+    e.charges = {PurchaseCharge{kAdvancePrincipal, "Deduction", 20}};
+    const Outcome out = g.save(e);
+    QVERIFY(out.isDone());
+
+    const auto stored = g.env.db([&](DatabaseHandle& db) { return loadPurchase(db, out.id); });
+    QVERIFY(stored.has_value());
+    QCOMPARE(stored->header.value("invoice_no").toString(), QString("PB-1"));
+    QCOMPARE(stored->lines.size(), 2);
+    QCOMPARE(stored->lines.at(1).value("product_id").toLongLong(), g.dal);
+    QCOMPARE(stored->charges.size(), 1);
+    QVERIFY(isAdvanceCharge(stored->charges.first().value("charge_name").toString()));
+    QVERIFY(stored->slip.has_value());
+    QCOMPARE(stored->slip->value("slip_no").toString(), QString("WB-2"));
+
+    const Rows free = g.env.db([](DatabaseHandle& db) { return loadFreeSlips(db); });
+    QCOMPARE(free.size(), 1);
+    QCOMPARE(free.first().value("slip_no").toString(), QString("WB-1"));
+    QVERIFY(!g.env.db([](DatabaseHandle& db) { return loadPurchase(db, 999); }).has_value());
+    QVERIFY(!isAdvanceCharge("advance fee"));
+}
+
+void TestPurchaseService::paymentOfVanishedBillWritesNothing()
+{
+    Godown g;
+    const Outcome out = g.pay(4242, 100);
+    QVERIFY(out.isFailed());
+    QCOMPARE(out.message, QString("Exception: Document not found"));
+    QCOMPARE(g.count("SELECT COUNT(*) FROM vouchers"), 0);
+    QCOMPARE(g.count("SELECT COUNT(*) FROM party_ledgers"), 0);
 }
 
 QTEST_MAIN(TestPurchaseService)

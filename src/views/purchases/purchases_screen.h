@@ -1,9 +1,51 @@
 #pragma once
 
-#include "widgets/placeholder_screen.h"
+#include "services/database_handle.h"
+#include "widgets/bill_payment_dialog.h"
 
-class PurchasesScreen : public PlaceholderScreen {
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class RegisterFrame;
+
+// What the purchases register knows without widgets.
+struct PurchasesScreenState {
+    // Bills of type "Purchase", newest first, with the supplier's name as party_name.
+    static Rows fetchPurchases(DatabaseHandle& db);
+    static QStringList searchedTexts(const Row& row);
+    // "PAID", "PARTIAL" or "UDHAR" from the row's total and amount paid.
+    static QString statusText(const Row& row);
+    static QColor statusColor(const QString& status);
+    // A payment can be recorded exactly while less than the total is paid.
+    static bool canPay(const Row& row);
+    static QString invoiceText(const Row& row); // "INV-XXXX" when empty
+    static QString partyText(const Row& row);   // "Unknown Party" when empty
+};
+
+// A payment to the supplier against one bill ("Record Payment", "Supplier: ",
+// "Amount to Pay", "Pay Now").
+class SupplierPaymentDialog : public BillPaymentDialog {
     Q_OBJECT
 public:
-    explicit PurchasesScreen(QWidget* parent = nullptr) : PlaceholderScreen(QStringLiteral("Purchases (Kharid)"), parent) {}
+    explicit SupplierPaymentDialog(const Row& purchase, QWidget* parent = nullptr);
+};
+
+// The register of purchase bills, with supplier payments, printing, edit and delete.
+class PurchasesScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit PurchasesScreen(QWidget* parent = nullptr);
+
+    RegisterFrame* frame() const { return m_frame; }
+    void fetchPurchases();
+    SupplierPaymentDialog* showPaymentDialog(const Row& purchase);
+    void deletePurchase(qint64 id);
+    void openForm(std::optional<qint64> purchaseId);
+    void printBill(qint64 id);
+
+private:
+    RegisterFrame* m_frame;
 };

@@ -101,123 +101,20 @@ QString SalesScreenState::partyText(const Row& row)
 // ---- receipt dialog
 
 ReceiptDialog::ReceiptDialog(const Row& sale, QWidget* parent)
-    : OverlayHost(parent, {.maxWidth = 450, .minWidth = 380, .closeOnBackdrop = false}), m_sale(sale)
+    : BillPaymentDialog(sale,
+                        {QStringLiteral("Receive Payment"), QStringLiteral("Customer: "),
+                         QStringLiteral("Amount Received"), QStringLiteral("Receive Now")},
+                        [saleId = Format::readInt(sale.value(QStringLiteral("id")))](double amount) {
+                            const qint64 tenantId = Preferences::currentTenantId();
+                            const QDate today = Clock::now().date();
+                            return LocalDatabaseService::instance().run(
+                                [saleId, amount, tenantId, today](DatabaseHandle& db) {
+                                    return SaleService::receivePayment(db, saleId, amount, tenantId, today);
+                                });
+                        },
+                        parent)
 {
     setObjectName(QStringLiteral("receiptDialog"));
-    setWindowTitle(QStringLiteral("Receive Payment"));
-    auto* col = new QVBoxLayout(panel());
-    col->setContentsMargins(24, 20, 24, 20);
-    col->setSpacing(12);
-    auto* title = new QLabel(QStringLiteral("Receive Payment"));
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    col->addWidget(title);
-    auto* customer = new QLabel(QStringLiteral("Customer: ") + sale.value(QStringLiteral("party_name")).toString());
-    customer->setObjectName(QStringLiteral("customerName"));
-    customer->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(Theme::rgba(Theme::textColor())));
-    col->addWidget(customer);
-    const double pending = SalesScreenState::pending(sale);
-    auto* pend = new QLabel(QStringLiteral("Pending Amount: ₹") + Format::fixed2(pending));
-    pend->setObjectName(QStringLiteral("pendingAmount"));
-    pend->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(Theme::rgba(Brand::red)));
-    col->addWidget(pend);
-    m_method = new QComboBox;
-    m_method->setObjectName(QStringLiteral("paymentMethod"));
-    m_method->setMinimumHeight(40);
-    m_method->addItems({QStringLiteral("Cash"), QStringLiteral("Bank")});
-    col->addWidget(new FormField(QStringLiteral("Payment Method"), m_method));
-    m_amount = new QLineEdit(Format::fixed2(pending));
-    m_amount->setObjectName(QStringLiteral("amountController"));
-    m_amount->setMinimumHeight(40);
-    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_amount->addAction(Icons::icon(QStringLiteral("currency_rupee"), Brand::green, 20), QLineEdit::LeadingPosition);
-    col->addWidget(new FormField(QStringLiteral("Amount Received"), m_amount));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_cancel->setProperty("variant", QStringLiteral("text"));
-    m_receive = new QPushButton(QStringLiteral("Receive Now"));
-    m_receive->setObjectName(QStringLiteral("receiveNow"));
-    m_receive->setMinimumSize(130, 40);
-    auto* spinLay = new QHBoxLayout(m_receive);
-    spinLay->setContentsMargins(0, 0, 0, 0);
-    m_spinner = new Spinner(m_receive, Qt::white, 20, 2);
-    m_spinner->hide();
-    spinLay->addWidget(m_spinner, 0, Qt::AlignCenter);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_receive);
-    col->addLayout(buttons);
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        m_closing = true;
-        done(QDialog::Rejected);
-    });
-    connect(m_receive, &QPushButton::clicked, this, &ReceiptDialog::receive);
-}
-
-void ReceiptDialog::reject()
-{
-    if (m_closing)
-        OverlayHost::reject();
-}
-
-void ReceiptDialog::closeEvent(QCloseEvent* e)
-{
-    if (m_closing)
-        OverlayHost::closeEvent(e);
-    else
-        e->ignore();
-}
-
-void ReceiptDialog::setProcessing(bool on)
-{
-    m_processing = on;
-    m_cancel->setEnabled(!on);
-    m_receive->setEnabled(!on);
-    m_receive->setText(on ? QString() : QStringLiteral("Receive Now"));
-    m_spinner->setVisible(on);
-}
-
-void ReceiptDialog::receive()
-{
-    if (m_processing)
-        return;
-    const double amount = Format::readNumber(m_amount->text());
-    if (!(amount > 0)) {
-        Notice::show(noticeAnchor(), QStringLiteral("Enter a valid amount"));
-        return;
-    }
-    setProcessing(true);
-    const qint64 saleId = Format::readInt(m_sale.value(QStringLiteral("id")));
-    const qint64 tenantId = Preferences::currentTenantId();
-    const QDate today = Clock::now().date();
-    auto written = LocalDatabaseService::instance().run([saleId, amount, tenantId, today](DatabaseHandle& db) {
-        return SaleService::receivePayment(db, saleId, amount, tenantId, today);
-    });
-    whenFinished(this, written, [this](QFuture<Outcome> f) {
-        Outcome o;
-        try {
-            o = f.result();
-        } catch (const std::exception& e) {
-            o = Outcome::failed(QString::fromUtf8(e.what()));
-        }
-        setProcessing(false);
-        if (o.isDone()) {
-            m_closing = true;
-            emit received();
-            accept();
-        } else if (o.isRefused()) {
-            Notice::show(noticeAnchor(), o.message);
-        } else {
-            Notice::error(noticeAnchor(), QStringLiteral("Error: ") + o.message);
-        }
-    });
-}
-
-QWidget* ReceiptDialog::noticeAnchor()
-{
-    // Notices belong at the foot of the main window, under the dialog.
-    return parentWidget() ? parentWidget() : this;
 }
 
 // ---- screen
@@ -291,7 +188,7 @@ ReceiptDialog* SalesScreen::showPaymentDialog(const Row& sale)
 {
     auto* dialog = new ReceiptDialog(sale, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &ReceiptDialog::received, this, [this] {
+    connect(dialog, &BillPaymentDialog::written, this, [this] {
         Notice::success(this, QStringLiteral("Payment Received!"));
         fetchSales();
     });

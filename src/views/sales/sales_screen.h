@@ -1,9 +1,8 @@
 #pragma once
 
-#include "widgets/overlay_host.h"
-
 #include "services/database_handle.h"
 #include "services/outcome.h"
+#include "widgets/bill_payment_dialog.h"
 
 #include <QColor>
 #include <QDialog>
@@ -37,40 +36,12 @@ struct SalesScreenState {
     static QString partyText(const Row& row);   // "Unknown Party" when empty
 };
 
-// The receipt of a payment against one sale: method "Cash" or "Bank", the
-// amount (starting at the pending amount), "Cancel" and "Receive Now". Only
-// its buttons close it; while the receipt is written both are disabled.
-class ReceiptDialog : public OverlayHost {
+// The receipt of a payment against one sale ("Receive Payment", "Customer: ",
+// "Amount Received", "Receive Now").
+class ReceiptDialog : public BillPaymentDialog {
     Q_OBJECT
 public:
     explicit ReceiptDialog(const Row& sale, QWidget* parent = nullptr);
-
-    QComboBox* methodBox() const { return m_method; }
-    QLineEdit* amountEdit() const { return m_amount; }
-    bool isProcessing() const { return m_processing; }
-    // Runs "Receive Now".
-    void receive();
-
-signals:
-    // The receipt was written; the dialog has closed.
-    void received();
-
-protected:
-    void reject() override; // Escape does not close it
-    void closeEvent(QCloseEvent* e) override;
-
-private:
-    void setProcessing(bool on);
-    QWidget* noticeAnchor();
-
-    Row m_sale;
-    bool m_processing = false;
-    bool m_closing = false;
-    QComboBox* m_method;
-    QLineEdit* m_amount;
-    QPushButton* m_cancel;
-    QPushButton* m_receive;
-    Spinner* m_spinner;
 };
 
 // The register of sale invoices, with receipts, printing, edit and delete.

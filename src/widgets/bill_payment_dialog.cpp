@@ -1,0 +1,136 @@
+#include "widgets/bill_payment_dialog.h"
+
+#include "app/theme.h"
+#include "services/async.h"
+#include "services/format.h"
+#include "widgets/dialogs.h"
+#include "widgets/form_frame.h"
+#include "widgets/icons.h"
+#include "widgets/notice.h"
+#include "widgets/spinner.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+BillPaymentDialog::BillPaymentDialog(const Row& bill, const Texts& texts, Write write, QWidget* parent)
+    : OverlayHost(parent, {.maxWidth = 450, .minWidth = 380, .closeOnBackdrop = false}), m_texts(texts),
+      m_write(std::move(write))
+{
+    setObjectName(QStringLiteral("billPaymentDialog"));
+    setWindowTitle(texts.title);
+    auto* col = new QVBoxLayout(panel());
+    col->setContentsMargins(24, 20, 24, 20);
+    col->setSpacing(12);
+    auto* title = new QLabel(texts.title);
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    col->addWidget(title);
+    auto* customer = new QLabel(texts.partyLabel + bill.value(QStringLiteral("party_name")).toString());
+    customer->setObjectName(Dialogs::objectNameFor(texts.partyLabel) + QStringLiteral("Name"));
+    customer->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(Theme::rgba(Theme::textColor())));
+    col->addWidget(customer);
+    const double pending = Format::readNumber(bill.value(QStringLiteral("total_amount"))) -
+                           Format::readNumber(bill.value(QStringLiteral("amount_paid")));
+    auto* pend = new QLabel(QStringLiteral("Pending Amount: ₹") + Format::fixed2(pending));
+    pend->setObjectName(QStringLiteral("pendingAmount"));
+    pend->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(Theme::rgba(Brand::red)));
+    col->addWidget(pend);
+    m_method = new QComboBox;
+    m_method->setObjectName(QStringLiteral("paymentMethod"));
+    m_method->setMinimumHeight(40);
+    m_method->addItems({QStringLiteral("Cash"), QStringLiteral("Bank")});
+    col->addWidget(new FormField(QStringLiteral("Payment Method"), m_method));
+    m_amount = new QLineEdit(Format::fixed2(pending));
+    m_amount->setObjectName(QStringLiteral("amountController"));
+    m_amount->setMinimumHeight(40);
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_amount->addAction(Icons::icon(QStringLiteral("currency_rupee"), Brand::green, 20), QLineEdit::LeadingPosition);
+    col->addWidget(new FormField(texts.amountLabel, m_amount));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_cancel = new QPushButton(QStringLiteral("Cancel"));
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    m_cancel->setProperty("variant", QStringLiteral("text"));
+    m_submit = new QPushButton(texts.buttonText);
+    m_submit->setObjectName(Dialogs::objectNameFor(texts.buttonText));
+    m_submit->setMinimumSize(130, 40);
+    auto* spinLay = new QHBoxLayout(m_submit);
+    spinLay->setContentsMargins(0, 0, 0, 0);
+    m_spinner = new Spinner(m_submit, Qt::white, 20, 2);
+    m_spinner->hide();
+    spinLay->addWidget(m_spinner, 0, Qt::AlignCenter);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_submit);
+    col->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        m_closing = true;
+        done(QDialog::Rejected);
+    });
+    connect(m_submit, &QPushButton::clicked, this, &BillPaymentDialog::submit);
+}
+
+void BillPaymentDialog::reject()
+{
+    if (m_closing)
+        OverlayHost::reject();
+}
+
+void BillPaymentDialog::closeEvent(QCloseEvent* e)
+{
+    if (m_closing)
+        OverlayHost::closeEvent(e);
+    else
+        e->ignore();
+}
+
+void BillPaymentDialog::setProcessing(bool on)
+{
+    m_processing = on;
+    m_cancel->setEnabled(!on);
+    m_submit->setEnabled(!on);
+    m_submit->setText(on ? QString() : m_texts.buttonText);
+    m_spinner->setVisible(on);
+}
+
+void BillPaymentDialog::submit()
+{
+    if (m_processing)
+        return;
+    const double amount = Format::readNumber(m_amount->text());
+    if (!(amount > 0)) {
+        Notice::show(noticeAnchor(), QStringLiteral("Enter a valid amount"));
+        return;
+    }
+    setProcessing(true);
+    auto writing = m_write(amount);
+    whenFinished(this, writing, [this](QFuture<Outcome> f) {
+        Outcome o;
+        try {
+            o = f.result();
+        } catch (const std::exception& e) {
+            o = Outcome::failed(QString::fromUtf8(e.what()));
+        }
+        setProcessing(false);
+        if (o.isDone()) {
+            m_closing = true;
+            emit written();
+            accept();
+        } else if (o.isRefused()) {
+            Notice::show(noticeAnchor(), o.message);
+        } else {
+            Notice::error(noticeAnchor(), QStringLiteral("Error: ") + o.message);
+        }
+    });
+}
+
+QWidget* BillPaymentDialog::noticeAnchor()
+{
+    // Notices belong at the foot of the main window, under the dialog.
+    return parentWidget() ? parentWidget() : this;
+}
+
