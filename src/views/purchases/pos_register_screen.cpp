@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -271,7 +272,7 @@ void PosRegisterScreen::closeShift()
         Notice::show(this, QStringLiteral("Please enter the actual cash counted."));
         return;
     }
-    Dialogs::confirm(this, QStringLiteral("Close Shift?"),
+    QDialog* ask = Dialogs::confirm(this, QStringLiteral("Close Shift?"),
                      QStringLiteral("Are you sure you want to close this register? You will not be able to process "
                                     "POS sales until you open a new shift."),
                      QStringLiteral("Close Shift"), true, [this](bool yes) {
@@ -299,4 +300,10 @@ void PosRegisterScreen::closeShift()
                              }
                          });
                      });
+    // Closing is a warning, not a deletion: orange, as the close button.
+    if (auto* yes = ask ? ask->findChild<QPushButton*>(QStringLiteral("closeShift")) : nullptr) {
+        yes->setProperty("variant", QStringLiteral("orange"));
+        yes->style()->unpolish(yes);
+        yes->style()->polish(yes);
+    }
 }

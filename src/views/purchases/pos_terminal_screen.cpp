@@ -160,7 +160,9 @@ QImage PosTileImages::image(const QString& url)
             return;
         }
         // Tiles are small: keep a tile-sized copy, not the original.
-        auto* kept = new QImage(image.scaled(360, 360, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        auto* kept = new QImage(image.width() > 360 || image.height() > 360
+                                    ? image.scaled(360, 360, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                    : image);
         m_cache.insert(url, kept, qMax<qsizetype>(1, kept->sizeInBytes() / 1024));
         emit arrived();
     });

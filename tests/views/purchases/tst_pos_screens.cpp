@@ -9,7 +9,12 @@
 #include "widgets/notice.h"
 #include "widgets/overlay_host.h"
 
+#include <QBuffer>
 #include <QLabel>
+#include <QNetworkProxy>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -202,6 +207,49 @@ private slots:
         QTRY_VERIFY(screen->isRegisterOpen());
         screen->findChild<QPushButton*>("launchPosTerminal")->click();
         QTRY_VERIFY(qobject_cast<PosTerminalScreen*>(stage.nav->top()));
+    }
+
+    void tilePicturesAreFetchedOnceAndUnsafeOnesNever()
+    {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        QByteArray png;
+        {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+        }
+        // A server on this machine's loopback answering every request with the picture.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        int requests = 0;
+        connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+                    if (!socket->readAll().contains("\r\n\r\n"))
+                        return;
+                    ++requests;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: "
+                                  + QByteArray::number(png.size()) + "\r\n\r\n" + png);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        PosTileImages images;
+        QSignalSpy arrived(&images, &PosTileImages::arrived);
+        const QString url = QStringLiteral("http://127.0.0.1:%1/rice.png").arg(server.serverPort());
+        QVERIFY(images.image(url).isNull()); // the placeholder while it loads
+        QVERIFY(arrived.wait(10000));
+        QCOMPARE(images.image(url).size(), QSize(40, 30));
+        QCOMPARE(images.image(url).size(), QSize(40, 30));
+        QCOMPARE(requests, 1);
+        // Addresses from stored data that are not http/https are never fetched.
+        QVERIFY(images.image(QStringLiteral("file:///etc/hosts")).isNull());
+        QVERIFY(images.image(QStringLiteral("ftp://127.0.0.1/a.png")).isNull());
+        QVERIFY(images.image(QString()).isNull());
+        QTest::qWait(50);
+        QCOMPARE(arrived.size(), 1);
     }
 
     void historyListsVoidsAndKeepsEditNotice()
