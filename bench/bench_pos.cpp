@@ -302,6 +302,19 @@ void BM_PosTerminalOpens(benchmark::State& state)
 }
 BENCHMARK(BM_PosTerminalOpens)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
+// The terminal's reads alone, as the service builds them.
+void BM_PosCatalogueLoad(benchmark::State& state)
+{
+    counter();
+    for (auto _ : state) {
+        const PosService::Catalogue c = LocalDatabaseService::instance()
+                                            .run([](DatabaseHandle& db) { return PosService::loadCatalogue(db); })
+                                            .result();
+        benchmark::DoNotOptimize(c.products.size());
+    }
+}
+BENCHMARK(BM_PosCatalogueLoad)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
 // The reads of the opening as bare SQL, stepped without building rows.
 void BM_PosTerminalReadsRawSql(benchmark::State& state)
 {

@@ -197,6 +197,8 @@ void BarcodeScannerPage::paintEvent(QPaintEvent*)
         const QImage shown = m_frame.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         p.drawImage(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
     }
+    if (!m_camera)
+        return; // nothing to aim at: the page offers the typed code
     const QRect finder = viewfinder();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(255, 255, 255, 200), 2));
