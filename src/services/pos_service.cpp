@@ -66,7 +66,7 @@ Catalogue loadCatalogue(DatabaseHandle& db)
 {
     Catalogue c;
     c.categories = db.queryTable(QStringLiteral("product_categories"));
-    c.accounts = db.queryTable(QStringLiteral("accounts"));
+    c.accounts = db.querySql(QStringLiteral("SELECT id, name FROM accounts"));
     // Only the columns the terminal uses: a catalogue of ten thousand
     // products should not carry every column of each.
     c.products = db.querySql(QStringLiteral(
