@@ -164,11 +164,8 @@ QWidget* PosRegisterScreen::buildActiveShiftDashboard()
     m_cashCard = new PosMetricCard(QStringLiteral("Cash Sales"), QStringLiteral("payments"), Brand::emerald);
     m_onlineCard = new PosMetricCard(QStringLiteral("Online/UPI"), QStringLiteral("qr_code_scanner"), Brand::indigo);
     m_expectedCard = new PosMetricCard(QStringLiteral("Expected Drawer"), QStringLiteral("calculate"), Brand::orange, true);
-    const QList<PosMetricCard*> all{m_openingCard, m_cashCard, m_onlineCard, m_expectedCard};
-    for (int i = 0; i < all.size(); ++i) {
-        cards->addWidget(all.at(i), 0, i);
-        cards->setColumnStretch(i, 1);
-    }
+    m_cards = cards;
+    placeCards(4);
     col->addLayout(cards);
 
     QVBoxLayout* closeCol = nullptr;
@@ -192,6 +189,27 @@ QWidget* PosRegisterScreen::buildActiveShiftDashboard()
     col->addWidget(CatalogueWidgets::centred(closeCard, 600));
     col->addStretch();
     return page;
+}
+
+void PosRegisterScreen::placeCards(int columns)
+{
+    if (m_cardColumns == columns)
+        return;
+    m_cardColumns = columns;
+    const QList<PosMetricCard*> all{m_openingCard, m_cashCard, m_onlineCard, m_expectedCard};
+    for (PosMetricCard* card : all)
+        m_cards->removeWidget(card);
+    for (int i = 0; i < 4; ++i)
+        m_cards->setColumnStretch(i, i < columns ? 1 : 0);
+    for (int i = 0; i < all.size(); ++i)
+        m_cards->addWidget(all.at(i), i / columns, i % columns);
+}
+
+void PosRegisterScreen::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    // Four cards in a row leave no room for their amounts on a narrow window.
+    placeCards(width() >= 1100 ? 4 : 2);
 }
 
 void PosRegisterScreen::render()

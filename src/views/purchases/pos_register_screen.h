@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,6 +33,9 @@ public:
     QLineEdit* openingCashField() const { return m_openingCash; }
     QLineEdit* countedCashField() const { return m_countedCash; }
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 signals:
     // A load ended and the screen shows its result.
     void loaded();
@@ -41,6 +45,7 @@ private:
     QWidget* buildActiveShiftDashboard();
     void render();
     void setProcessing(bool on);
+    void placeCards(int columns);
 
     bool m_loading = true;
     bool m_processing = false;
@@ -59,4 +64,6 @@ private:
     PosMetricCard* m_cashCard;
     PosMetricCard* m_onlineCard;
     PosMetricCard* m_expectedCard;
+    QGridLayout* m_cards;
+    int m_cardColumns = 0;
 };
