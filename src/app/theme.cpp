@@ -137,6 +137,11 @@ QPushButton[flat="true"], QToolButton { background: transparent; color: %2; }
 QPushButton:focus, QToolButton:focus { outline: none; }
 QPushButton#dangerButton, QPushButton[variant="danger"] { background: #EF4444; color: white; }
 QPushButton[variant="danger"]:hover { background: #DC2626; }
+QPushButton[variant="orange"] { background: #F97316; color: white; }
+QPushButton[variant="orange"]:hover { background: #EA580C; }
+QPushButton[variant="orange"]:disabled { background: rgba(249,115,22,128); }
+QPushButton[variant="muted"] { background: transparent; color: %8; }
+QPushButton[variant="muted"]:hover { background: %9; }
 QPushButton#textButton { background: transparent; color: #7BAE37; }
 QPushButton[variant="text"] { background: transparent; color: %2; }
 QPushButton[variant="text"]:hover { background: %9; }
@@ -182,6 +187,22 @@ QFrame#overlayPanel QLabel { background: transparent; border: none; }
 QLabel#dialogTitle { font-size: 18px; font-weight: 700; }
 QWidget[role="pill"] { background: rgba(255,255,255,51); border-radius: %16px; }
 QWidget[role="pill"] QLabel, QWidget[role="pill"] QPushButton { background: transparent; color: white; border: none; }
+QPushButton[role="filterChip"] {
+  background: %3; color: %2; border: 1px solid %4; border-radius: 18px; padding: 0 16px; font-weight: 600;
+}
+QPushButton[role="filterChip"]:checked { background: #7BAE37; color: white; border: 1px solid #7BAE37; }
+QPushButton[role="toggle"] { background: %3; color: %8; border: 1px solid %4; border-radius: 8px; padding: 6px 10px; }
+QPushButton[role="toggle"]:checked { background: rgba(123,174,55,40); color: #7BAE37; border: 1.5px solid #7BAE37; }
+QPushButton[role="toggle"]:hover { background: %9; }
+QPushButton[role="fieldBox"] {
+  background: %3; color: %2; border: 1px solid %4; border-radius: 8px; padding: 8px 12px; text-align: left; font-weight: 600;
+}
+QPushButton[role="fieldBox"][empty="true"] { color: %8; font-weight: 400; }
+QLabel[role="muted"] { color: %8; background: transparent; }
+QLabel[role="amount"] { color: #7BAE37; font-size: 24px; font-weight: 800; background: transparent; }
+QLabel[role="title"] { font-size: 24px; font-weight: 700; background: transparent; }
+QLabel[role="heading"] { font-size: 18px; font-weight: 700; background: transparent; }
+QLabel[role="onDark"] { color: white; background: transparent; font-size: 15px; font-weight: 600; }
 QLabel[role="chip"] {
   border-radius: %17px; padding: 0 14px; font-size: 12px; font-weight: 700; color: #7BAE37; background: %18;
 }

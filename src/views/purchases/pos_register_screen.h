@@ -1,9 +1,69 @@
 #pragma once
 
-#include "widgets/placeholder_screen.h"
+#include "services/pos_service.h"
 
-class PosRegisterScreen : public PlaceholderScreen {
+#include <QWidget>
+
+#include <optional>
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class PosMetricCard;
+class Spinner;
+
+// The cash register: opens a shift with the cash in the drawer, shows the
+// open shift's figures with the expected drawer, and closes it with the cash
+// counted.
+class PosRegisterScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit PosRegisterScreen(QWidget* parent = nullptr) : PlaceholderScreen(QStringLiteral("POS Register"), parent) {}
+    explicit PosRegisterScreen(QWidget* parent = nullptr);
+
+    void fetchRegisterStatus();
+    void openShift();
+    void closeShift();
+
+    bool isLoading() const { return m_loading; }
+    bool isProcessing() const { return m_processing; }
+    bool isRegisterOpen() const { return m_shift.has_value(); }
+    const std::optional<PosService::Shift>& shift() const { return m_shift; }
+    QLineEdit* openingCashField() const { return m_openingCash; }
+    QLineEdit* countedCashField() const { return m_countedCash; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+signals:
+    // A load ended and the screen shows its result.
+    void loaded();
+
+private:
+    QWidget* buildOpenRegisterForm();
+    QWidget* buildActiveShiftDashboard();
+    void render();
+    void setProcessing(bool on);
+    void placeCards(int columns);
+
+    bool m_loading = true;
+    bool m_processing = false;
+    std::optional<PosService::Shift> m_shift;
+    QStackedWidget* m_stack;
+    QWidget* m_closedView;
+    QWidget* m_dashboard;
+    QLineEdit* m_openingCash;
+    QLineEdit* m_countedCash;
+    QPushButton* m_openButton;
+    Spinner* m_openSpinner;
+    QPushButton* m_closeButton;
+    Spinner* m_closeSpinner;
+    QLabel* m_openedAt;
+    PosMetricCard* m_openingCard;
+    PosMetricCard* m_cashCard;
+    PosMetricCard* m_onlineCard;
+    PosMetricCard* m_expectedCard;
+    QGridLayout* m_cards;
+    int m_cardColumns = 0;
 };

@@ -1,0 +1,402 @@
+// The point-of-sale counter on a business holding 100,000 POS sales with
+// 1,000,000 lines and 10,000 active products: the checkout of a 10-line cart,
+// the terminal opening, the search filter and the barcode look-up, each beside
+// bare SQL of the same work in the same run.
+#include "services/local_db_service.h"
+#include "services/pos_service.h"
+#include "views/purchases/pos_terminal_screen.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QTemporaryDir>
+
+#include <random>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kCustomers = 2000;
+constexpr int kProducts = 10000;
+constexpr int kSales = 100000;
+constexpr int kLinesPerSale = 10;
+constexpr int kCartLines = 10;
+
+void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
+    return st;
+}
+
+void step(sqlite3* db, sqlite3_stmt* st)
+{
+    check(sqlite3_step(st), db, "step");
+    sqlite3_reset(st);
+}
+
+void fill(const QString& path)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+    check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> anyCustomer(1, kCustomers);
+    std::uniform_int_distribution<int> anyProduct(1, kProducts);
+
+    sqlite3_stmt* acc = prepare(db, "INSERT INTO accounts (id, tenant_id, name, type) VALUES (?, 1, ?, 'Customer')");
+    for (int i = 1; i <= kCustomers; ++i) {
+        const std::string name = i == 1 ? std::string("Walk-in Customer") : "Customer " + std::to_string(i);
+        sqlite3_bind_int(acc, 1, i);
+        sqlite3_bind_text(acc, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        step(db, acc);
+    }
+    sqlite3_finalize(acc);
+    sqlite3_stmt* cat = prepare(db, "INSERT INTO product_categories (id, tenant_id, name) VALUES (?, 1, ?)");
+    for (int i = 1; i <= 20; ++i) {
+        const std::string name = "Category " + std::to_string(i);
+        sqlite3_bind_int(cat, 1, i);
+        sqlite3_bind_text(cat, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        step(db, cat);
+    }
+    sqlite3_finalize(cat);
+    sqlite3_stmt* prod = prepare(db, "INSERT INTO products (id, tenant_id, name, category_id, sale_price, "
+                                     "wholesale_price, mrp, default_gst_rate, barcode, is_active) "
+                                     "VALUES (?, 1, ?, ?, 100, 90, 110, 18, ?, 1)");
+    sqlite3_stmt* inv = prepare(db, "INSERT INTO inventory (tenant_id, branch_id, product_id, quantity) "
+                                    "VALUES (1, ?, ?, 100000)");
+    for (int i = 1; i <= kProducts; ++i) {
+        const std::string name = "Product " + std::to_string(i) + (i % 7 == 0 ? " Rice" : " Item");
+        const std::string code = "89" + std::to_string(10000000000 + i);
+        sqlite3_bind_int(prod, 1, i);
+        sqlite3_bind_text(prod, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(prod, 3, 1 + i % 20);
+        sqlite3_bind_text(prod, 4, code.c_str(), -1, SQLITE_TRANSIENT);
+        step(db, prod);
+        sqlite3_bind_int(inv, 1, 0);
+        sqlite3_bind_int(inv, 2, i);
+        step(db, inv);
+        if (i % 5 == 0) { // some products also sit in a godown
+            sqlite3_bind_int(inv, 1, 1);
+            sqlite3_bind_int(inv, 2, i);
+            step(db, inv);
+        }
+    }
+    sqlite3_finalize(prod);
+    sqlite3_finalize(inv);
+
+    sqlite3_stmt* sale = prepare(db, "INSERT INTO transactions (id, tenant_id, financial_year_id, account_id, type, "
+                                     "is_pos, date, invoice_no, is_gst_bill, subtotal, cgst_amount, sgst_amount, "
+                                     "total_amount, amount_paid, payment_method, created_at) "
+                                     "VALUES (?, 1, 1, ?, 'Sale', 1, '2025-06-01', ?, 1, 1000, 90, 90, 1180, 1180, "
+                                     "'Cash', '2025-06-01T10:00:00.000')");
+    sqlite3_stmt* line = prepare(db, "INSERT INTO transaction_items (transaction_id, product_id, quantity, rate, "
+                                     "amount, gst_rate, gst_amount) VALUES (?, ?, 1, 100, 118, 18, 18)");
+    for (int i = 1; i <= kSales; ++i) {
+        const std::string no = "POS-" + std::to_string(i);
+        sqlite3_bind_int(sale, 1, i);
+        sqlite3_bind_int(sale, 2, anyCustomer(rng));
+        sqlite3_bind_text(sale, 3, no.c_str(), -1, SQLITE_TRANSIENT);
+        step(db, sale);
+        for (int l = 0; l < kLinesPerSale; ++l) {
+            sqlite3_bind_int(line, 1, i);
+            sqlite3_bind_int(line, 2, anyProduct(rng));
+            step(db, line);
+        }
+    }
+    sqlite3_finalize(sale);
+    sqlite3_finalize(line);
+    // Closed shifts of two years, and the open one.
+    sqlite3_stmt* shift = prepare(db, "INSERT INTO pos_registers (tenant_id, opened_at, status) VALUES (1, "
+                                      "'2025-06-01T09:00:00.000', ?)");
+    for (int i = 0; i < 700; ++i) {
+        sqlite3_bind_text(shift, 1, i == 699 ? "Open" : "Closed", -1, SQLITE_STATIC);
+        step(db, shift);
+    }
+    sqlite3_finalize(shift);
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    sqlite3_close(db);
+}
+
+struct BigCounter {
+    QTemporaryDir dir;
+    PosService::Catalogue catalogue;
+    BigCounter()
+    {
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("pos_bench.db"));
+        LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), path);
+        fill(path);
+        LocalDatabaseService::instance().setDatabasePath(path);
+        catalogue = LocalDatabaseService::instance()
+                        .run([](DatabaseHandle& db) { return PosService::loadCatalogue(db); })
+                        .result();
+    }
+    ~BigCounter() { LocalDatabaseService::instance().close(); }
+};
+
+BigCounter& counter()
+{
+    static BigCounter c;
+    return c;
+}
+
+PosService::CheckoutEntry cartOf(int round)
+{
+    PosService::CheckoutEntry e;
+    const auto& products = counter().catalogue.products;
+    for (int i = 0; i < kCartLines; ++i)
+        e.cart.add(products.at((round * kCartLines + i) % products.size()));
+    e.cart.gstOn = true;
+    e.cart.calculate();
+    e.customerId = 1 + round % kCustomers;
+    e.payMode = round % 2 ? QStringLiteral("Credit") : QStringLiteral("Cash");
+    e.billNo = QStringLiteral("POS-B%1").arg(round);
+    e.now = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+    return e;
+}
+
+void BM_PosCheckoutService(benchmark::State& state)
+{
+    counter();
+    int round = 0;
+    for (auto _ : state) {
+        const PosService::CheckoutEntry e = cartOf(round++);
+        const Outcome out = LocalDatabaseService::instance()
+                                .run([&e](DatabaseHandle& db) { return PosService::checkout(db, e, 1); })
+                                .result();
+        if (!out.isDone())
+            state.SkipWithError(out.message.toUtf8().constData());
+    }
+}
+BENCHMARK(BM_PosCheckoutService)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same writes, prepared once, bound and stepped by hand.
+void BM_PosCheckoutRawSql(benchmark::State& state)
+{
+    counter();
+    struct Statements {
+        sqlite3_stmt* header;
+        sqlite3_stmt* shift;
+        sqlite3_stmt* addShift;
+        sqlite3_stmt* line;
+        sqlite3_stmt* findStock;
+        sqlite3_stmt* moveStock;
+        sqlite3_stmt* balance;
+    };
+    Statements s = LocalDatabaseService::instance()
+                       .run([](DatabaseHandle& db) {
+                           sqlite3* raw = db.raw();
+                           return Statements{
+                               prepare(raw, "INSERT INTO transactions (tenant_id, financial_year_id, account_id, type, "
+                                            "is_pos, date, invoice_no, is_gst_bill, subtotal, discount_amount, "
+                                            "discount_type, discount_value, cgst_amount, sgst_amount, total_amount, "
+                                            "amount_paid, payment_method, commission_account_id, created_at) VALUES "
+                                            "(1, 1, ?, 'Sale', 1, '2026-12-14', ?, 1, ?, 0, 'None', 0, ?, ?, ?, ?, ?, "
+                                            "NULL, '2026-12-14T10:00:00.000')"),
+                               prepare(raw, "SELECT id FROM pos_registers WHERE status = 'Open' ORDER BY id DESC LIMIT 1"),
+                               prepare(raw, "UPDATE pos_registers SET total_cash_sales = total_cash_sales + ? WHERE id = ?"),
+                               prepare(raw, "INSERT INTO transaction_items (transaction_id, product_id, quantity, rate, "
+                                            "discount_type, discount_value, discount_amount, amount, gst_rate, "
+                                            "gst_amount) VALUES (?, ?, ?, ?, 'None', 0, 0, ?, ?, ?)"),
+                               prepare(raw, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "
+                                            "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1"),
+                               prepare(raw, "UPDATE inventory SET quantity = quantity + ? WHERE id = ?"),
+                               prepare(raw, "UPDATE accounts SET current_balance = current_balance + ? WHERE id = ?"),
+                           };
+                       })
+                       .result();
+    int round = 0;
+    for (auto _ : state) {
+        const PosService::CheckoutEntry e = cartOf(round++);
+        LocalDatabaseService::instance()
+            .run([&](DatabaseHandle& db) {
+                sqlite3* raw = db.raw();
+                const PosService::Cart& c = e.cart;
+                const bool credit = e.payMode == QLatin1String("Credit");
+                check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
+                const QByteArray no = e.billNo.toUtf8();
+                const QByteArray mode = e.payMode.toUtf8();
+                sqlite3_bind_int64(s.header, 1, e.customerId.toLongLong());
+                sqlite3_bind_text(s.header, 2, no.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_double(s.header, 3, c.subtotal);
+                sqlite3_bind_double(s.header, 4, c.taxTotal / 2);
+                sqlite3_bind_double(s.header, 5, c.taxTotal / 2);
+                sqlite3_bind_double(s.header, 6, c.grandTotal);
+                sqlite3_bind_double(s.header, 7, credit ? 0 : c.grandTotal);
+                sqlite3_bind_text(s.header, 8, mode.constData(), -1, SQLITE_TRANSIENT);
+                step(raw, s.header);
+                const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
+                if (!credit) {
+                    check(sqlite3_step(s.shift), raw, "shift");
+                    const sqlite3_int64 shift = sqlite3_column_int64(s.shift, 0);
+                    sqlite3_reset(s.shift);
+                    sqlite3_bind_double(s.addShift, 1, c.grandTotal);
+                    sqlite3_bind_int64(s.addShift, 2, shift);
+                    step(raw, s.addShift);
+                }
+                for (const PosService::CartLine& l : c.lines) {
+                    sqlite3_bind_int64(s.line, 1, id);
+                    sqlite3_bind_int64(s.line, 2, l.productId());
+                    sqlite3_bind_double(s.line, 3, l.qty);
+                    sqlite3_bind_double(s.line, 4, l.rate);
+                    sqlite3_bind_double(s.line, 5, l.lineTotal);
+                    sqlite3_bind_double(s.line, 6, l.gstRate);
+                    sqlite3_bind_double(s.line, 7, l.taxAmount);
+                    step(raw, s.line);
+                    sqlite3_bind_int64(s.findStock, 1, l.productId());
+                    check(sqlite3_step(s.findStock), raw, "stock");
+                    const sqlite3_int64 stockRow = sqlite3_column_int64(s.findStock, 0);
+                    sqlite3_reset(s.findStock);
+                    sqlite3_bind_double(s.moveStock, 1, -l.qty);
+                    sqlite3_bind_int64(s.moveStock, 2, stockRow);
+                    step(raw, s.moveStock);
+                }
+                if (credit) {
+                    sqlite3_bind_double(s.balance, 1, c.grandTotal);
+                    sqlite3_bind_int64(s.balance, 2, e.customerId.toLongLong());
+                    step(raw, s.balance);
+                }
+                check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
+            })
+            .waitForFinished();
+    }
+    LocalDatabaseService::instance()
+        .run([&s](DatabaseHandle&) {
+            for (sqlite3_stmt* st : {s.header, s.shift, s.addShift, s.line, s.findStock, s.moveStock, s.balance})
+                sqlite3_finalize(st);
+        })
+        .waitForFinished();
+}
+BENCHMARK(BM_PosCheckoutRawSql)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The terminal opening: catalogue read, grid filled and shown.
+void BM_PosTerminalOpens(benchmark::State& state)
+{
+    counter();
+    for (auto _ : state) {
+        auto* screen = new PosTerminalScreen;
+        screen->resize(1280, 720);
+        screen->show();
+        bool ready = false;
+        QObject::connect(screen, &PosTerminalScreen::ready, [&ready] { ready = true; });
+        while (!ready)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents(); // the grid paints its first tiles
+        if (screen->grid()->model()->rowCount() != kProducts)
+            state.SkipWithError("grid not filled");
+        state.PauseTiming();
+        delete screen;
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PosTerminalOpens)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The terminal's reads alone, as the service builds them.
+void BM_PosCatalogueLoad(benchmark::State& state)
+{
+    counter();
+    for (auto _ : state) {
+        const PosService::Catalogue c = LocalDatabaseService::instance()
+                                            .run([](DatabaseHandle& db) { return PosService::loadCatalogue(db); })
+                                            .result();
+        benchmark::DoNotOptimize(c.products.size());
+    }
+}
+BENCHMARK(BM_PosCatalogueLoad)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The reads of the opening as bare SQL, stepped without building rows.
+void BM_PosTerminalReadsRawSql(benchmark::State& state)
+{
+    counter();
+    for (auto _ : state) {
+        LocalDatabaseService::instance()
+            .run([](DatabaseHandle& db) {
+                sqlite3* raw = db.raw();
+                for (const char* sql : {"SELECT * FROM product_categories", "SELECT * FROM accounts",
+                                        "SELECT id, name, category_id, is_active, sale_price, wholesale_price, mrp, "
+                                        "default_gst_rate, barcode, image_url FROM products WHERE is_active = 1",
+                                        "SELECT product_id, SUM(IFNULL(quantity, 0)) FROM inventory GROUP BY product_id"}) {
+                    sqlite3_stmt* st = prepare(raw, sql);
+                    while (sqlite3_step(st) == SQLITE_ROW)
+                        benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
+                    sqlite3_finalize(st);
+                }
+            })
+            .waitForFinished();
+    }
+}
+BENCHMARK(BM_PosTerminalReadsRawSql)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// A typed search over the 10,000 products, in memory as the grid does it.
+void BM_PosSearchFilter(benchmark::State& state)
+{
+    const PosService::Catalogue& c = counter().catalogue;
+    for (auto _ : state) {
+        const QVector<int> shown = PosService::filterProducts(c, 0, QStringLiteral("12 rice"));
+        benchmark::DoNotOptimize(shown.size());
+    }
+}
+BENCHMARK(BM_PosSearchFilter)->Unit(benchmark::kMillisecond);
+
+// The same filter as bare SQL.
+void BM_PosSearchRawSql(benchmark::State& state)
+{
+    counter();
+    for (auto _ : state) {
+        LocalDatabaseService::instance()
+            .run([](DatabaseHandle& db) {
+                sqlite3_stmt* st = prepare(db.raw(), "SELECT id FROM products WHERE is_active = 1 AND "
+                                                     "(lower(name) LIKE '%12 rice%' OR lower(barcode) = '12 rice')");
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+                sqlite3_finalize(st);
+            })
+            .waitForFinished();
+    }
+}
+BENCHMARK(BM_PosSearchRawSql)->Unit(benchmark::kMillisecond);
+
+void BM_PosBarcodeLookup(benchmark::State& state)
+{
+    const PosService::Catalogue& c = counter().catalogue;
+    int i = 0;
+    for (auto _ : state) {
+        const QString code = QStringLiteral("89%1").arg(10000000000LL + 1 + (i++ % kProducts));
+        const PosService::BarcodeMatch m = PosService::findBarcode(c, code);
+        if (m.status != PosService::BarcodeStatus::Found)
+            state.SkipWithError("barcode not found");
+    }
+}
+BENCHMARK(BM_PosBarcodeLookup)->Unit(benchmark::kMicrosecond);
+
+void BM_PosBarcodeRawSql(benchmark::State& state)
+{
+    counter();
+    int i = 0;
+    for (auto _ : state) {
+        const QByteArray code = "89" + QByteArray::number(10000000000LL + 1 + (i++ % kProducts));
+        LocalDatabaseService::instance()
+            .run([&code](DatabaseHandle& db) {
+                sqlite3_stmt* st = prepare(db.raw(), "SELECT id FROM products WHERE is_active = 1 AND barcode = ?");
+                sqlite3_bind_text(st, 1, code.constData(), -1, SQLITE_TRANSIENT);
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+                sqlite3_finalize(st);
+            })
+            .waitForFinished();
+    }
+}
+BENCHMARK(BM_PosBarcodeRawSql)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,509 @@
+#include "services/pos_service.h"
+
+#include "services/format.h"
+
+#include <QDebug>
+#include <QLocale>
+
+#include <cmath>
+
+using namespace Documents;
+
+namespace PosService {
+
+namespace {
+
+const QString kId = QStringLiteral("id");
+const QString kName = QStringLiteral("name");
+const QString kBarcode = QStringLiteral("barcode");
+
+QString textOf(const QVariant& value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+QVariant orNull(const QVariant& id)
+{
+    const auto value = idOf(id);
+    return value ? QVariant(*value) : QVariant();
+}
+
+QDateTime readStamp(const QString& stored)
+{
+    QDateTime at = QDateTime::fromString(stored, Qt::ISODateWithMs);
+    if (!at.isValid())
+        at = QDateTime::fromString(stored, Qt::ISODate);
+    return at;
+}
+
+QString stampText(const QDateTime& at)
+{
+    return QLocale(QLocale::English).toString(at, QStringLiteral("dd MMM yyyy, hh:mm AP"));
+}
+
+} // namespace
+
+// ---- catalogue
+
+void Catalogue::index()
+{
+    lowerNames.clear();
+    lowerBarcodes.clear();
+    byBarcode.clear();
+    lowerNames.reserve(products.size());
+    lowerBarcodes.reserve(products.size());
+    for (int i = 0; i < products.size(); ++i) {
+        const Row& p = products.at(i);
+        lowerNames.append(textOf(p.value(kName)).toLower());
+        const QString code = textOf(p.value(kBarcode));
+        lowerBarcodes.append(code.toLower());
+        if (!code.isEmpty())
+            byBarcode[code].append(i);
+    }
+}
+
+Catalogue loadCatalogue(DatabaseHandle& db)
+{
+    Catalogue c;
+    c.categories = db.queryTable(QStringLiteral("product_categories"));
+    c.accounts = db.querySql(QStringLiteral("SELECT id, name FROM accounts"));
+    // Only the columns the terminal uses: a catalogue of ten thousand
+    // products should not carry every column of each.
+    c.products = db.querySql(QStringLiteral(
+        "SELECT id, name, category_id, is_active, sale_price, wholesale_price, mrp, default_gst_rate, barcode, "
+        "image_url FROM products WHERE is_active = 1"));
+    QHash<qint64, double> stock;
+    const Rows rows = db.querySql(QStringLiteral(
+        "SELECT product_id, SUM(IFNULL(quantity, 0)) AS quantity FROM inventory GROUP BY product_id"));
+    for (const Row& r : rows)
+        stock.insert(Format::readInt(r.value(QStringLiteral("product_id"))),
+                     Format::readNumber(r.value(QStringLiteral("quantity"))));
+    for (Row& p : c.products)
+        p.insert(QStringLiteral("stock"), stock.value(Format::readInt(p.value(kId)), 0.0));
+    c.index();
+    return c;
+}
+
+std::optional<int> defaultCustomerIndex(const Rows& accounts)
+{
+    if (accounts.isEmpty())
+        return std::nullopt;
+    for (int i = 0; i < accounts.size(); ++i) {
+        const QString name = textOf(accounts.at(i).value(kName)).toLower();
+        if (name.contains(QLatin1String("walk-in")) || name.contains(QLatin1String("cash")))
+            return i;
+    }
+    return 0;
+}
+
+double rateForTier(const Row& product, const QString& priceTier)
+{
+    const QString column = priceTier == QLatin1String("mrp")               ? QStringLiteral("mrp")
+                           : priceTier == QLatin1String("wholesale_price") ? QStringLiteral("wholesale_price")
+                                                                           : QStringLiteral("sale_price");
+    return Format::readNumber(product.value(column));
+}
+
+QString stockBadge(double stock)
+{
+    if (!(stock > 0))
+        return QStringLiteral("Out");
+    QString text = QString::number(stock, 'g', 15);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+bool passesFilter(const Catalogue& catalogue, int index, qint64 categoryId, const QString& lowerSearch)
+{
+    if (categoryId != 0 && Format::readInt(catalogue.products.at(index).value(QStringLiteral("category_id"))) != categoryId)
+        return false;
+    if (lowerSearch.isEmpty())
+        return true;
+    if (catalogue.lowerNames.at(index).contains(lowerSearch))
+        return true;
+    const QString& code = catalogue.lowerBarcodes.at(index);
+    return !code.isEmpty() && code == lowerSearch;
+}
+
+QVector<int> filterProducts(const Catalogue& catalogue, qint64 categoryId, const QString& lowerSearch)
+{
+    QVector<int> shown;
+    shown.reserve(catalogue.products.size());
+    for (int i = 0; i < catalogue.products.size(); ++i) {
+        if (passesFilter(catalogue, i, categoryId, lowerSearch))
+            shown.append(i);
+    }
+    return shown;
+}
+
+BarcodeMatch findBarcode(const Catalogue& catalogue, const QString& text)
+{
+    const QString code = text.trimmed();
+    if (code.isEmpty())
+        return {BarcodeStatus::Blank, -1};
+    const auto it = catalogue.byBarcode.constFind(code);
+    if (it == catalogue.byBarcode.cend() || it->isEmpty())
+        return {BarcodeStatus::Unknown, -1};
+    if (it->size() > 1)
+        return {BarcodeStatus::Duplicate, -1};
+    return {BarcodeStatus::Found, it->first()};
+}
+
+// ---- cart
+
+qint64 CartLine::productId() const
+{
+    return Format::readInt(product.value(kId));
+}
+
+void Cart::add(const Row& product)
+{
+    const qint64 id = Format::readInt(product.value(kId));
+    bool found = false;
+    for (CartLine& line : lines) {
+        if (line.productId() == id) {
+            line.qty += 1.0;
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        CartLine line;
+        line.product = product;
+        line.rate = rateForTier(product, priceTier);
+        line.gstRate = Format::readNumber(product.value(QStringLiteral("default_gst_rate")));
+        lines.append(line);
+    }
+    calculate();
+}
+
+void Cart::changeQty(int line, double change)
+{
+    if (line < 0 || line >= lines.size())
+        return;
+    lines[line].qty += change;
+    if (lines[line].qty <= 0)
+        lines.removeAt(line);
+    calculate();
+}
+
+void Cart::setTier(const QString& tier)
+{
+    priceTier = tier;
+    for (CartLine& line : lines) {
+        if (!line.product.isEmpty())
+            line.rate = rateForTier(line.product, priceTier);
+    }
+    calculate();
+}
+
+void Cart::setGst(bool on)
+{
+    gstOn = on;
+    calculate();
+}
+
+void Cart::setDiscountType(DiscountType type)
+{
+    billDiscountType = type;
+    if (type == DiscountType::None)
+        discountText = QStringLiteral("0");
+    calculate();
+}
+
+void Cart::setDiscountText(const QString& text)
+{
+    discountText = text;
+    calculate();
+}
+
+void Cart::clear()
+{
+    lines.clear();
+    billDiscountType = DiscountType::None;
+    discountText = QStringLiteral("0");
+    calculate();
+}
+
+double Cart::discountNumber() const
+{
+    return Format::readNumber(discountText);
+}
+
+double Cart::itemCount() const
+{
+    double count = 0;
+    for (const CartLine& line : lines)
+        count += line.qty;
+    return count;
+}
+
+void Cart::calculate()
+{
+    DocumentInput input;
+    input.gstBill = gstOn;
+    input.billDiscountType = billDiscountType;
+    input.billDiscountValue = discountNumber();
+    input.capBillDiscount = true;
+    for (const CartLine& line : lines)
+        input.lines.append(LineInput{line.qty, line.rate, line.gstRate, line.discountType, line.discountValue});
+    const Totals t = computeTotals(input);
+    for (int i = 0; i < lines.size(); ++i) {
+        const LineFigures& f = t.lines.at(i);
+        lines[i].discountAmount = f.discount;
+        lines[i].taxAmount = f.gst;
+        lines[i].lineTotal = f.total;
+    }
+    subtotal = t.subtotal;
+    lineDiscounts = t.lineDiscounts;
+    taxable = t.taxable;
+    billDiscount = t.billDiscount;
+    taxTotal = t.tax;
+    grandTotal = t.grandTotal;
+}
+
+// ---- checkout
+
+Outcome checkout(DatabaseHandle& db, const CheckoutEntry& entry, qint64 tenantId)
+{
+    if (entry.cart.lines.isEmpty())
+        return Outcome::refused(QStringLiteral("Cart is empty!"));
+    if (!idOf(entry.customerId))
+        return Outcome::refused(QStringLiteral("Select a customer to bill."));
+
+    // The figures are worked out again from the lines, so a cart whose
+    // totals were not recalculated cannot store stale amounts.
+    Cart cart = entry.cart;
+    cart.calculate();
+    try {
+        const qint64 year = activeFinancialYearId(db);
+        const QDateTime now = entry.now.isValid() ? entry.now : QDateTime::currentDateTime();
+        return db.inTransaction([&](DatabaseHandle& tx) {
+            const bool credit = entry.payMode == QLatin1String("Credit");
+            const double paid = credit ? 0.0 : cart.grandTotal;
+            const QString number = numberOrNew(entry.billNo, QStringLiteral("POS-"));
+            const qint64 saleId = tx.insertRow(
+                QStringLiteral("transactions"),
+                Row{
+                    {QStringLiteral("tenant_id"), tenantId},
+                    {QStringLiteral("financial_year_id"), year},
+                    {QStringLiteral("account_id"), orNull(entry.customerId)},
+                    {QStringLiteral("type"), QStringLiteral("Sale")},
+                    {QStringLiteral("is_pos"), 1},
+                    {QStringLiteral("date"), Format::businessDate(now.date())},
+                    {QStringLiteral("invoice_no"), number},
+                    {QStringLiteral("is_gst_bill"), cart.gstOn ? 1 : 0},
+                    {QStringLiteral("subtotal"), cart.subtotal},
+                    {QStringLiteral("discount_amount"), cart.billDiscount},
+                    {QStringLiteral("discount_type"), discountTypeName(cart.billDiscountType)},
+                    {QStringLiteral("discount_value"), cart.discountNumber()},
+                    {QStringLiteral("cgst_amount"), cart.gstOn ? cart.taxTotal / 2.0 : 0.0},
+                    {QStringLiteral("sgst_amount"), cart.gstOn ? cart.taxTotal / 2.0 : 0.0},
+                    {QStringLiteral("total_amount"), cart.grandTotal},
+                    {QStringLiteral("amount_paid"), paid},
+                    {QStringLiteral("payment_method"), entry.payMode},
+                    {QStringLiteral("commission_account_id"), orNull(entry.brokerAccountId)},
+                    {QStringLiteral("created_at"), Format::isoTimestamp(now)},
+                });
+
+            const QString shiftColumn = entry.payMode == QLatin1String("Cash") ? QStringLiteral("total_cash_sales")
+                                        : (entry.payMode == QLatin1String("UPI") || entry.payMode == QLatin1String("Bank"))
+                                            ? QStringLiteral("total_online_sales")
+                                            : QString();
+            if (!shiftColumn.isEmpty()) {
+                const Rows shift = tx.querySql(
+                    QStringLiteral("SELECT id FROM pos_registers WHERE status = ? ORDER BY id DESC LIMIT 1"),
+                    {QStringLiteral("Open")});
+                if (!shift.isEmpty())
+                    tx.updateSql(QStringLiteral("UPDATE pos_registers SET %1 = IFNULL(%1, 0) + ? WHERE id = ?").arg(shiftColumn),
+                                 {cart.grandTotal, shift.first().value(kId)});
+            }
+
+            for (const CartLine& line : cart.lines) {
+                const qint64 productId = line.productId();
+                tx.insertRow(QStringLiteral("transaction_items"),
+                             Row{
+                                 {QStringLiteral("transaction_id"), saleId},
+                                 {QStringLiteral("product_id"), productId},
+                                 {QStringLiteral("quantity"), line.qty},
+                                 {QStringLiteral("rate"), line.rate},
+                                 {QStringLiteral("discount_type"), discountTypeName(line.discountType)},
+                                 {QStringLiteral("discount_value"), line.discountValue},
+                                 {QStringLiteral("discount_amount"), line.discountAmount},
+                                 {QStringLiteral("amount"), line.lineTotal},
+                                 {QStringLiteral("gst_rate"), line.gstRate},
+                                 {QStringLiteral("gst_amount"), line.taxAmount},
+                             });
+                moveStock(tx, tenantId, productId, -line.qty, line.rate, MissingStock::Insert);
+            }
+
+            const double unpaid = cart.grandTotal - paid;
+            if (unpaid > 0)
+                moveBalance(tx, entry.customerId, unpaid);
+            return Outcome::done(saleId, number);
+        });
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        qDebug().noquote() << QStringLiteral("Offline Checkout Error: ") + message;
+        return Outcome::failed(message);
+    }
+}
+
+// ---- shifts
+
+std::optional<Shift> openShiftOf(DatabaseHandle& db, qint64 tenantId)
+{
+    const Rows rows = db.queryTable(QStringLiteral("pos_registers"), QStringLiteral("tenant_id = ? AND status = ?"),
+                                    {tenantId, QStringLiteral("Open")}, QStringLiteral("id DESC"), 1);
+    if (rows.isEmpty())
+        return std::nullopt;
+    const Row& r = rows.first();
+    Shift s;
+    s.id = Format::readInt(r.value(kId));
+    s.openedAt = textOf(r.value(QStringLiteral("opened_at")));
+    s.openingCash = Format::readNumber(r.value(QStringLiteral("opening_cash_balance")));
+    s.cashSales = Format::readNumber(r.value(QStringLiteral("total_cash_sales")));
+    s.onlineSales = Format::readNumber(r.value(QStringLiteral("total_online_sales")));
+    return s;
+}
+
+Outcome openShift(DatabaseHandle& db, qint64 tenantId, const QString& openingCash, const QDateTime& now)
+{
+    if (openingCash.isEmpty())
+        return Outcome::refused(QString());
+    try {
+        const qint64 id = db.insertRow(QStringLiteral("pos_registers"),
+                                       Row{
+                                           {QStringLiteral("tenant_id"), tenantId},
+                                           {QStringLiteral("user_id"), 1},
+                                           {QStringLiteral("opened_at"), Format::isoTimestamp(now)},
+                                           {QStringLiteral("opening_cash_balance"), Format::readNumber(openingCash)},
+                                           {QStringLiteral("total_cash_sales"), 0.0},
+                                           {QStringLiteral("total_online_sales"), 0.0},
+                                           {QStringLiteral("status"), QStringLiteral("Open")},
+                                       });
+        return Outcome::done(id, QStringLiteral("Shift Opened Successfully!"));
+    } catch (const std::exception& e) {
+        return Outcome::failed(QString::fromUtf8(e.what()));
+    }
+}
+
+Outcome closeShift(DatabaseHandle& db, qint64 shiftId, const QString& countedCash, const QDateTime& now)
+{
+    if (countedCash.isEmpty())
+        return Outcome::refused(QStringLiteral("Please enter the actual cash counted."));
+    try {
+        db.updateRows(QStringLiteral("pos_registers"),
+                      Row{
+                          {QStringLiteral("closed_at"), Format::isoTimestamp(now)},
+                          {QStringLiteral("closing_cash_balance"), Format::readNumber(countedCash)},
+                          {QStringLiteral("status"), QStringLiteral("Closed")},
+                      },
+                      QStringLiteral("id = ?"), {shiftId});
+        return Outcome::done(shiftId, QStringLiteral("Shift Closed Successfully!"));
+    } catch (const std::exception& e) {
+        return Outcome::failed(QString::fromUtf8(e.what()));
+    }
+}
+
+QString shiftTime(const QString& stored)
+{
+    if (stored.isEmpty())
+        return QStringLiteral("Unknown");
+    const QDateTime at = readStamp(stored);
+    return at.isValid() ? stampText(at) : stored;
+}
+
+// ---- history
+
+Rows loadHistory(DatabaseHandle& db)
+{
+    return db.querySql(QStringLiteral(
+        "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.payment_method, t.created_at, t.account_id, "
+        "a.name AS party_name, a.phone AS phone FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
+        "WHERE t.is_pos = 1 AND t.type = 'Sale' ORDER BY t.id DESC"));
+}
+
+QStringList historySearchedTexts(const Row& row)
+{
+    return {textOf(row.value(QStringLiteral("invoice_no"))), textOf(row.value(QStringLiteral("party_name"))),
+            textOf(row.value(QStringLiteral("payment_method")))};
+}
+
+bool historyMatches(const Row& row, const QString& query)
+{
+    const QString q = query.toLower();
+    for (const QString& text : historySearchedTexts(row)) {
+        if (text.toLower().contains(q))
+            return true;
+    }
+    return false;
+}
+
+QString historyTime(const Row& row)
+{
+    const QString created = textOf(row.value(QStringLiteral("created_at")));
+    if (created.isEmpty())
+        return textOf(row.value(QStringLiteral("date")));
+    const QDateTime at = readStamp(created);
+    return at.isValid() ? stampText(at) : created;
+}
+
+PayKind payKindOf(const QString& method)
+{
+    const QString m = method.isEmpty() ? QStringLiteral("cash") : method.toLower();
+    if (m == QLatin1String("cash"))
+        return PayKind::Cash;
+    if (m == QLatin1String("upi") || m == QLatin1String("bank"))
+        return PayKind::Online;
+    if (m == QLatin1String("credit"))
+        return PayKind::Credit;
+    return PayKind::Other;
+}
+
+QString payLabel(const QString& method)
+{
+    return method.isEmpty() ? QStringLiteral("CASH") : method.toUpper();
+}
+
+QString payIcon(const QString& method)
+{
+    if (method.isEmpty() || method == QLatin1String("Cash"))
+        return QStringLiteral("payments");
+    if (method == QLatin1String("Credit"))
+        return QStringLiteral("money_off");
+    return QStringLiteral("qr_code_scanner");
+}
+
+Outcome voidSale(DatabaseHandle& db, qint64 saleId, qint64 tenantId)
+{
+    try {
+        return db.inTransaction([&](DatabaseHandle& tx) {
+            const Rows stored = tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {saleId});
+            if (stored.isEmpty())
+                throw DatabaseError(QStringLiteral("Exception: Transaction not found"));
+            const Row& sale = stored.first();
+            const Rows lines = tx.querySql(
+                QStringLiteral("SELECT product_id, quantity FROM transaction_items WHERE transaction_id = ? ORDER BY id"),
+                {saleId});
+            for (const Row& line : lines) {
+                if (const auto product = idOf(line.value(QStringLiteral("product_id"))))
+                    moveStock(tx, tenantId, *product, Format::readNumber(line.value(QStringLiteral("quantity"))), 0,
+                              MissingStock::Skip);
+            }
+            const double unpaid = Format::readNumber(sale.value(QStringLiteral("total_amount")))
+                                  - Format::readNumber(sale.value(QStringLiteral("amount_paid")));
+            if (unpaid > 0)
+                moveBalance(tx, sale.value(QStringLiteral("account_id")), -unpaid);
+            tx.deleteRows(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"), {saleId});
+            tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {saleId});
+            tx.deleteRows(QStringLiteral("transactions"), QStringLiteral("id = ?"), {saleId});
+            return Outcome::done(saleId, QStringLiteral("POS Sale Voided Successfully."));
+        });
+    } catch (const std::exception& e) {
+        return Outcome::failed(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace PosService

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "services/database_handle.h"
+#include "services/documents.h"
+#include "services/outcome.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <optional>
+
+// The point-of-sale counter without widgets: the terminal's catalogue and
+// cart, the checkout, the cash register shifts and the POS history with its
+// void. Every write runs in one transaction on the database thread.
+namespace PosService {
+
+// ---- catalogue ---------------------------------------------------------
+
+// What the terminal reads once when it opens. Each product row carries
+// `stock`: the sum of the product's stock rows (a product kept in several
+// godowns shows its whole stock).
+struct Catalogue {
+    Rows categories;
+    Rows accounts;
+    Rows products;
+    // Lower-cased name and barcode of each product, for the search.
+    QStringList lowerNames;
+    QStringList lowerBarcodes;
+    // Exact barcode text -> product indices, for the scanner's look-up.
+    QHash<QString, QVector<int>> byBarcode;
+
+    void index(); // builds the three lists above from `products`
+};
+
+Catalogue loadCatalogue(DatabaseHandle& db);
+
+// The account billed when the terminal opens: the first whose name, in any
+// case, contains "walk-in" or "cash"; else the first; nullopt without accounts.
+std::optional<int> defaultCustomerIndex(const Rows& accounts);
+
+// "sale_price" (Retail Rate), "wholesale_price" (Wholesale) or "mrp" (MRP):
+// the product's price in that column, read leniently; any other tier reads
+// sale_price.
+double rateForTier(const Row& product, const QString& priceTier);
+
+// A tile's stock badge: the quantity with at least one decimal ("12.0",
+// "2.5") while above 0, else "Out".
+QString stockBadge(double stock);
+
+// The grid's rule: the category (0: all) and the lower-cased search text,
+// found in the name or equal to the barcode.
+bool passesFilter(const Catalogue& catalogue, int index, qint64 categoryId, const QString& lowerSearch);
+QVector<int> filterProducts(const Catalogue& catalogue, qint64 categoryId, const QString& lowerSearch);
+
+// Enter in the search field or a camera code: exact, letter case kept.
+enum class BarcodeStatus { Found, Unknown, Duplicate, Blank };
+struct BarcodeMatch {
+    BarcodeStatus status = BarcodeStatus::Blank;
+    int index = -1; // the product's index when Found
+};
+BarcodeMatch findBarcode(const Catalogue& catalogue, const QString& text);
+
+// ---- cart --------------------------------------------------------------
+
+struct CartLine {
+    Row product; // the catalogue row, with its stock
+    double qty = 1.0;
+    double rate = 0.0;
+    double gstRate = 0.0; // the product's rate, kept when GST is off
+    Documents::DiscountType discountType = Documents::DiscountType::None;
+    double discountValue = 0.0;
+    // Set by Cart::calculate.
+    double discountAmount = 0.0;
+    double taxAmount = 0.0;
+    double lineTotal = 0.0; // tax included
+
+    qint64 productId() const;
+};
+
+// The cart with its tier, GST flag and bill discount. Every change runs
+// calculate(); the figures stay unrounded.
+struct Cart {
+    QList<CartLine> lines;
+    QString priceTier = QStringLiteral("sale_price");
+    bool gstOn = false;
+    Documents::DiscountType billDiscountType = Documents::DiscountType::None;
+    QString discountText = QStringLiteral("0"); // as typed
+    double subtotal = 0, lineDiscounts = 0, taxable = 0, billDiscount = 0, taxTotal = 0, grandTotal = 0;
+
+    // A product already in the cart gains 1 at its old rate; a new one comes
+    // in at 1 and the tier's price.
+    void add(const Row& product);
+    // Adds `change` to a line's quantity; a line at 0 or less goes.
+    void changeQty(int line, double change);
+    void setTier(const QString& tier);  // re-prices every line
+    void setGst(bool on);
+    // "None" also puts "0" in the discount text.
+    void setDiscountType(Documents::DiscountType type);
+    void setDiscountText(const QString& text);
+    // Empty cart, no discount ("0"); tier and GST stay.
+    void clear();
+    void calculate();
+    double discountNumber() const; // the discount text read leniently
+    double itemCount() const;       // sum of quantities
+};
+
+// ---- checkout ----------------------------------------------------------
+
+struct CheckoutEntry {
+    Cart cart;
+    QVariant customerId;
+    QString billNo;                            // empty: a new "POS-" number
+    QString payMode = QStringLiteral("Cash");  // Cash, UPI, Bank (Card), Credit (Udhaar)
+    QVariant brokerAccountId;                  // never set by the terminal
+    QDateTime now;                             // date and created_at
+};
+
+// "Cart is empty!" and "Select a customer to bill." are refusals. Otherwise,
+// in one transaction: the POS sale, its lines, the stock of the main rows,
+// the newest Open shift's totals (any tenant) and, for an unpaid part above
+// 0, the customer's balance. Done carries the sale's id and its number.
+// A failure rolls everything back and is logged "Offline Checkout Error: ".
+Outcome checkout(DatabaseHandle& db, const CheckoutEntry& entry, qint64 tenantId);
+
+// ---- cash register shifts ----------------------------------------------
+
+struct Shift {
+    qint64 id = 0;
+    QString openedAt; // empty when absent
+    double openingCash = 0, cashSales = 0, onlineSales = 0;
+    double expectedCash() const { return openingCash + cashSales; }
+};
+
+// The tenant's newest Open shift.
+std::optional<Shift> openShiftOf(DatabaseHandle& db, qint64 tenantId);
+// Opens a shift with the cash typed (read leniently); an empty text is
+// refused with an empty message (nothing happens).
+Outcome openShift(DatabaseHandle& db, qint64 tenantId, const QString& openingCash, const QDateTime& now);
+// Closes the shift with the cash counted; an empty text is refused with
+// "Please enter the actual cash counted.". The sales totals stay.
+Outcome closeShift(DatabaseHandle& db, qint64 shiftId, const QString& countedCash, const QDateTime& now);
+// "dd MMM yyyy, hh:mm a" of a stored time stamp; "Unknown" when absent, the
+// text itself when it does not read as a date-time.
+QString shiftTime(const QString& stored);
+
+// ---- history and void --------------------------------------------------
+
+// POS sales newest first with party_name and phone of their customer.
+Rows loadHistory(DatabaseHandle& db);
+// Invoice number, customer or payment method contains the lower-cased
+// (untrimmed) query; absent values are empty text.
+bool historyMatches(const Row& row, const QString& query);
+QStringList historySearchedTexts(const Row& row);
+// The line under the number: created_at as "dd MMM yyyy, hh:mm a" when
+// present, else the date.
+QString historyTime(const Row& row);
+
+enum class PayKind { Cash, Online, Credit, Other };
+// By the lower-cased method ("cash", "upi", "bank", "credit"); absent: Cash.
+PayKind payKindOf(const QString& method);
+QString payLabel(const QString& method); // upper case; absent: "CASH"
+QString payIcon(const QString& method);  // Material icon name, by exact method
+
+// Returns each line's quantity to the main stock row (none is made), takes
+// the unpaid part above 0 off the customer, and deletes the charges, lines and
+// sale. Shift totals stay. A sale that is gone fails with
+// "Exception: Transaction not found" and changes nothing.
+Outcome voidSale(DatabaseHandle& db, qint64 saleId, qint64 tenantId);
+
+} // namespace PosService

@@ -1,0 +1,327 @@
+#include "views/purchases/pos_register_screen.h"
+
+#include "app/navigator.h"
+#include "app/theme.h"
+#include "services/async.h"
+#include "services/clock.h"
+#include "services/format.h"
+#include "services/local_db_service.h"
+#include "services/preferences.h"
+#include "views/hr/hr_widgets.h"
+#include "views/purchases/pos_terminal_screen.h"
+#include "views/purchases/pos_widgets.h"
+#include "widgets/catalogue_widgets.h"
+#include "widgets/custom_app_bar.h"
+#include "widgets/dialogs.h"
+#include "widgets/form_frame.h"
+#include "widgets/icons.h"
+#include "widgets/notice.h"
+#include "widgets/responsive_layout.h"
+#include "widgets/spinner.h"
+
+#include <QDebug>
+#include <QDoubleValidator>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* cashField(const QString& name, const QString& hint, const QString& icon, const QString& text)
+{
+    auto* field = new QLineEdit(text);
+    field->setObjectName(name);
+    field->setPlaceholderText(hint);
+    field->setMinimumHeight(48);
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    field->addAction(Icons::icon(icon, Brand::green, 20), QLineEdit::LeadingPosition);
+    return field;
+}
+
+QLabel* label(const QString& text, const QString& name, const QString& role)
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(name);
+    l->setProperty("role", role);
+    return l;
+}
+
+} // namespace
+
+PosRegisterScreen::PosRegisterScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("posRegisterScreen"));
+    m_stack = new QStackedWidget;
+    m_stack->addWidget(centredSpinner());
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    // Both views in one column, one hidden: a stack would give the short
+    // closed view the dashboard's height.
+    auto* pages = new QWidget;
+    auto* pagesCol = new QVBoxLayout(pages);
+    pagesCol->setContentsMargins(0, 0, 0, 0);
+    m_closedView = buildOpenRegisterForm();
+    m_dashboard = buildActiveShiftDashboard();
+    pagesCol->addWidget(m_closedView);
+    pagesCol->addWidget(m_dashboard);
+    pagesCol->addStretch();
+    scroll->setWidget(CatalogueWidgets::centred(pages, 1000));
+    m_stack->addWidget(scroll);
+
+    auto* reload = new QToolButton;
+    reload->setObjectName(QStringLiteral("reload"));
+    reload->setToolTip(QStringLiteral("Reload"));
+    reload->setIcon(Icons::icon(QStringLiteral("refresh"), Qt::white, 22));
+    reload->setIconSize(QSize(22, 22));
+    connect(reload, &QToolButton::clicked, this, &PosRegisterScreen::fetchRegisterStatus);
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(new ResponsiveLayout(m_stack, QStringLiteral("POS Register"),
+                                        new CustomAppBar(QStringLiteral("POS Cash Register"), {}, false, reload)));
+    fetchRegisterStatus();
+}
+
+QWidget* PosRegisterScreen::buildOpenRegisterForm()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("closedView"));
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(24, 40, 24, 24);
+    col->setSpacing(12);
+    auto* icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(QStringLiteral("point_of_sale"), Theme::mutedText(), 80));
+    icon->setAlignment(Qt::AlignCenter);
+    col->addWidget(icon);
+    auto* heading = label(QStringLiteral("Register is Closed"), QStringLiteral("closedHeading"), QStringLiteral("title"));
+    heading->setAlignment(Qt::AlignCenter);
+    col->addWidget(heading);
+    auto* line = label(QStringLiteral("Open your shift to start processing POS sales."), QStringLiteral("closedLine"),
+                       QStringLiteral("muted"));
+    line->setAlignment(Qt::AlignCenter);
+    col->addWidget(line);
+    col->addSpacing(16);
+
+    QVBoxLayout* cardCol = nullptr;
+    QFrame* card = CatalogueWidgets::formCard(QStringLiteral("Opening Cash Balance"), &cardCol);
+    m_openingCash = cashField(QStringLiteral("openingCashController"), QStringLiteral("Amount in Drawer (₹)"),
+                              QStringLiteral("account_balance_wallet"), QStringLiteral("0"));
+    cardCol->addWidget(new FormField(QStringLiteral("Amount in Drawer (₹)"), m_openingCash));
+    m_openButton = HrWidgets::busyButton(QStringLiteral("OPEN SHIFT"), 52, &m_openSpinner);
+    m_openButton->setIcon(Icons::icon(QStringLiteral("lock_open"), Qt::white, 20));
+    cardCol->addWidget(m_openButton);
+    connect(m_openButton, &QPushButton::clicked, this, &PosRegisterScreen::openShift);
+    connect(m_openingCash, &QLineEdit::returnPressed, this, &PosRegisterScreen::openShift);
+    col->addWidget(CatalogueWidgets::centred(card, 600));
+    col->addStretch();
+    return page;
+}
+
+QWidget* PosRegisterScreen::buildActiveShiftDashboard()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("shiftDashboard"));
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(24, 24, 24, 24);
+    col->setSpacing(16);
+
+    auto* launch = new QPushButton(Icons::icon(QStringLiteral("point_of_sale"), Qt::white, 22),
+                                   QStringLiteral("LAUNCH POS TERMINAL"));
+    launch->setObjectName(QStringLiteral("launchPosTerminal"));
+    launch->setMinimumHeight(56);
+    launch->setCursor(Qt::PointingHandCursor);
+    connect(launch, &QPushButton::clicked, this, [this] {
+        if (auto* nav = Navigator::of(this))
+            nav->push(new PosTerminalScreen);
+    });
+    col->addWidget(launch);
+
+    auto* headRow = new QHBoxLayout;
+    headRow->addWidget(label(QStringLiteral("Active Shift Dashboard"), QStringLiteral("dashboardHeading"), QStringLiteral("heading")));
+    headRow->addStretch();
+    auto* badge = new QLabel(QStringLiteral("● OPEN"));
+    badge->setObjectName(QStringLiteral("openBadge"));
+    badge->setProperty("role", QStringLiteral("chip"));
+    badge->setFixedHeight(Theme::chipHeight);
+    headRow->addWidget(badge);
+    col->addLayout(headRow);
+    m_openedAt = label(QString(), QStringLiteral("openedAt"), QStringLiteral("muted"));
+    col->addWidget(m_openedAt);
+
+    auto* cards = new QGridLayout;
+    cards->setSpacing(16);
+    m_openingCard = new PosMetricCard(QStringLiteral("Opening Cash"), QStringLiteral("account_balance_wallet"), Brand::blue);
+    m_cashCard = new PosMetricCard(QStringLiteral("Cash Sales"), QStringLiteral("payments"), Brand::emerald);
+    m_onlineCard = new PosMetricCard(QStringLiteral("Online/UPI"), QStringLiteral("qr_code_scanner"), Brand::indigo);
+    m_expectedCard = new PosMetricCard(QStringLiteral("Expected Drawer"), QStringLiteral("calculate"), Brand::orange, true);
+    m_cards = cards;
+    placeCards(4);
+    col->addLayout(cards);
+
+    QVBoxLayout* closeCol = nullptr;
+    QFrame* closeCard = CatalogueWidgets::formCard(QString(), &closeCol);
+    closeCard->setObjectName(QStringLiteral("formCard"));
+    auto* closeHead = new QHBoxLayout;
+    auto* closeIcon = new QLabel;
+    closeIcon->setPixmap(Icons::pixmap(QStringLiteral("lock_clock"), Brand::orange, 24));
+    closeHead->addWidget(closeIcon);
+    closeHead->addWidget(label(QStringLiteral("Close Register"), QStringLiteral("closeHeading"), QStringLiteral("heading")));
+    closeHead->addStretch();
+    closeCol->addLayout(closeHead);
+    m_countedCash = cashField(QStringLiteral("countedCashController"), QStringLiteral("Counted Cash"),
+                              QStringLiteral("payments"), QString());
+    closeCol->addWidget(new FormField(QStringLiteral("Actual Cash Counted (₹)"), m_countedCash));
+    m_closeButton = HrWidgets::busyButton(QStringLiteral("CLOSE SHIFT & END DAY"), 52, &m_closeSpinner);
+    m_closeButton->setProperty("variant", QStringLiteral("orange"));
+    m_closeButton->setIcon(Icons::icon(QStringLiteral("lock"), Qt::white, 20));
+    closeCol->addWidget(m_closeButton);
+    connect(m_closeButton, &QPushButton::clicked, this, &PosRegisterScreen::closeShift);
+    col->addWidget(CatalogueWidgets::centred(closeCard, 600));
+    col->addStretch();
+    return page;
+}
+
+void PosRegisterScreen::placeCards(int columns)
+{
+    if (m_cardColumns == columns)
+        return;
+    m_cardColumns = columns;
+    const QList<PosMetricCard*> all{m_openingCard, m_cashCard, m_onlineCard, m_expectedCard};
+    for (PosMetricCard* card : all)
+        m_cards->removeWidget(card);
+    for (int i = 0; i < 4; ++i)
+        m_cards->setColumnStretch(i, i < columns ? 1 : 0);
+    for (int i = 0; i < all.size(); ++i)
+        m_cards->addWidget(all.at(i), i / columns, i % columns);
+}
+
+void PosRegisterScreen::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    // Four cards in a row leave no room for their amounts on a narrow window.
+    placeCards(width() >= 1100 ? 4 : 2);
+}
+
+void PosRegisterScreen::render()
+{
+    m_stack->setCurrentIndex(m_loading ? 0 : 1);
+    m_closedView->setVisible(!m_shift);
+    m_dashboard->setVisible(m_shift.has_value());
+    if (m_shift) {
+        m_openedAt->setText(QStringLiteral("Opened At: ") + PosService::shiftTime(m_shift->openedAt));
+        m_openingCard->setAmount(m_shift->openingCash);
+        m_cashCard->setAmount(m_shift->cashSales);
+        m_onlineCard->setAmount(m_shift->onlineSales);
+        m_expectedCard->setAmount(m_shift->expectedCash());
+    }
+}
+
+void PosRegisterScreen::fetchRegisterStatus()
+{
+    m_loading = true;
+    render();
+    const qint64 tenant = Preferences::currentTenantId();
+    auto future = LocalDatabaseService::instance().run(
+        [tenant](DatabaseHandle& db) { return PosService::openShiftOf(db, tenant); });
+    whenFinished(this, future, [this](QFuture<std::optional<PosService::Shift>> f) {
+        try {
+            m_shift = f.result();
+            m_countedCash->setText(m_shift ? Format::fixed2(m_shift->expectedCash()) : QString());
+        } catch (const std::exception& e) {
+            qDebug().noquote() << QStringLiteral("Error fetching offline register status: ") + QString::fromUtf8(e.what());
+        }
+        m_loading = false;
+        render();
+        emit loaded();
+    });
+}
+
+void PosRegisterScreen::setProcessing(bool on)
+{
+    m_processing = on;
+    HrWidgets::setBusy(m_openButton, m_openSpinner, QStringLiteral("OPEN SHIFT"), on);
+    HrWidgets::setBusy(m_closeButton, m_closeSpinner, QStringLiteral("CLOSE SHIFT & END DAY"), on);
+    m_openButton->setIcon(on ? QIcon() : Icons::icon(QStringLiteral("lock_open"), Qt::white, 20));
+    m_closeButton->setIcon(on ? QIcon() : Icons::icon(QStringLiteral("lock"), Qt::white, 20));
+}
+
+void PosRegisterScreen::openShift()
+{
+    if (m_processing || m_openingCash->text().isEmpty())
+        return;
+    setProcessing(true);
+    const qint64 tenant = Preferences::currentTenantId();
+    const QString cash = m_openingCash->text();
+    const QDateTime now = Clock::now();
+    auto future = LocalDatabaseService::instance().run(
+        [=](DatabaseHandle& db) { return PosService::openShift(db, tenant, cash, now); });
+    whenFinished(this, future, [this](QFuture<Outcome> f) {
+        Outcome o;
+        try {
+            o = f.result();
+        } catch (const std::exception& e) {
+            o = Outcome::failed(QString::fromUtf8(e.what()));
+        }
+        setProcessing(false);
+        if (o.isDone()) {
+            Notice::success(this, o.message);
+            fetchRegisterStatus();
+        } else if (!o.message.isEmpty()) {
+            Notice::error(this, QStringLiteral("Error: ") + o.message);
+        }
+    });
+}
+
+void PosRegisterScreen::closeShift()
+{
+    if (m_processing || !m_shift)
+        return;
+    if (m_countedCash->text().isEmpty()) {
+        Notice::show(this, QStringLiteral("Please enter the actual cash counted."));
+        return;
+    }
+    QDialog* ask = Dialogs::confirm(this, QStringLiteral("Close Shift?"),
+                     QStringLiteral("Are you sure you want to close this register? You will not be able to process "
+                                    "POS sales until you open a new shift."),
+                     QStringLiteral("Close Shift"), true, [this](bool yes) {
+                         if (!yes || m_processing || !m_shift)
+                             return;
+                         setProcessing(true);
+                         const qint64 id = m_shift->id;
+                         const QString counted = m_countedCash->text();
+                         const QDateTime now = Clock::now();
+                         auto future = LocalDatabaseService::instance().run(
+                             [=](DatabaseHandle& db) { return PosService::closeShift(db, id, counted, now); });
+                         whenFinished(this, future, [this](QFuture<Outcome> f) {
+                             Outcome o;
+                             try {
+                                 o = f.result();
+                             } catch (const std::exception& e) {
+                                 o = Outcome::failed(QString::fromUtf8(e.what()));
+                             }
+                             setProcessing(false);
+                             if (o.isDone()) {
+                                 Notice::success(this, o.message);
+                                 fetchRegisterStatus();
+                             } else {
+                                 Notice::error(this, (o.isFailed() ? QStringLiteral("Error: ") : QString()) + o.message);
+                             }
+                         });
+                     });
+    // Closing is a warning, not a deletion: orange, as the close button.
+    if (auto* yes = ask ? ask->findChild<QPushButton*>(QStringLiteral("closeShift")) : nullptr) {
+        yes->setProperty("variant", QStringLiteral("orange"));
+        yes->style()->unpolish(yes);
+        yes->style()->polish(yes);
+    }
+}

@@ -1,0 +1,999 @@
+#include "views/purchases/pos_terminal_screen.h"
+
+#include "app/navigator.h"
+#include "app/theme.h"
+#include "platform/barcode_scanner.h"
+#include "platform/network_image.h"
+#include "services/async.h"
+#include "services/clock.h"
+#include "services/documents.h"
+#include "services/format.h"
+#include "services/local_db_service.h"
+#include "services/preferences.h"
+#include "views/hr/hr_widgets.h"
+#include "views/sales/print_document_screen.h"
+#include "widgets/custom_app_bar.h"
+#include "widgets/dialogs.h"
+#include "widgets/icons.h"
+#include "widgets/notice.h"
+#include "widgets/overlay_host.h"
+#include "widgets/responsive_layout.h"
+#include "widgets/spinner.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDebug>
+#include <QDoubleValidator>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using Documents::DiscountType;
+
+namespace {
+
+constexpr int kWideBreakpoint = 800;
+constexpr int kCartWidth = 420;
+constexpr int kTileMaxWidth = 180;
+constexpr int kTileGap = 12;
+
+QLabel* textLabel(const QString& text, const QString& name, int px, int weight = QFont::Normal,
+                  const QString& role = {})
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(name);
+    QFont f = l->font();
+    f.setPixelSize(px);
+    f.setWeight(QFont::Weight(weight));
+    l->setFont(f);
+    if (!role.isEmpty())
+        l->setProperty("role", role);
+    return l;
+}
+
+QFrame* hairline()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+} // namespace
+
+// ---- state
+
+void PosTerminalScreenState::loaded(PosService::Catalogue loadedCatalogue)
+{
+    catalogue = std::move(loadedCatalogue);
+    billNo = Documents::documentNumber(QStringLiteral("POS-"));
+    if (const auto i = PosService::defaultCustomerIndex(catalogue.accounts)) {
+        const Row& account = catalogue.accounts.at(*i);
+        customerId = account.value(QStringLiteral("id"));
+        customerName = account.value(QStringLiteral("name")).toString();
+    }
+    filterProducts();
+    cart.calculate();
+}
+
+void PosTerminalScreenState::filterProducts()
+{
+    visibleProducts = PosService::filterProducts(catalogue, selectedCategoryId, searchText);
+}
+
+void PosTerminalScreenState::setSearchText(const QString& fieldText)
+{
+    searchText = fieldText.trimmed().toLower();
+    filterProducts();
+}
+
+void PosTerminalScreenState::selectCategory(qint64 id)
+{
+    selectedCategoryId = id;
+    filterProducts();
+}
+
+const Row& PosTerminalScreenState::visibleProduct(int row) const
+{
+    return catalogue.products.at(visibleProducts.at(row));
+}
+
+void PosTerminalScreenState::clearCart()
+{
+    cart.clear();
+    payMode = QStringLiteral("Cash");
+    billNo = Documents::documentNumber(QStringLiteral("POS-"));
+}
+
+PosService::CheckoutEntry PosTerminalScreenState::checkoutEntry(const QDateTime& now) const
+{
+    PosService::CheckoutEntry e;
+    e.cart = cart;
+    e.customerId = customerId;
+    e.billNo = billNo;
+    e.payMode = payMode;
+    e.brokerAccountId = brokerAccountId;
+    e.now = now;
+    return e;
+}
+
+// ---- tile pictures
+
+PosTileImages::PosTileImages(QObject* parent) : QObject(parent)
+{
+    m_cache.setMaxCost(48 * 1024); // kilobytes
+}
+
+QImage PosTileImages::image(const QString& url)
+{
+    if (url.isEmpty() || m_failed.contains(url))
+        return {};
+    if (const QImage* cached = m_cache.object(url))
+        return *cached;
+    if (m_pending.contains(url))
+        return {};
+    const QUrl address(url);
+    if (!NetworkImage::isAllowedUrl(address)) {
+        m_failed.insert(url);
+        return {};
+    }
+    m_pending.insert(url);
+    NetworkImage::fetch(this, address, [this, url](const QImage& image) {
+        m_pending.remove(url);
+        if (image.isNull()) {
+            m_failed.insert(url);
+            return;
+        }
+        // Tiles are small: keep a tile-sized copy, not the original.
+        auto* kept = new QImage(image.width() > 360 || image.height() > 360
+                                    ? image.scaled(360, 360, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                    : image);
+        m_cache.insert(url, kept, qMax<qsizetype>(1, kept->sizeInBytes() / 1024));
+        emit arrived();
+    });
+    return {};
+}
+
+// ---- grid model and tiles
+
+void PosProductModel::reset()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+int PosProductModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_state->visibleProducts.size());
+}
+
+QVariant PosProductModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_state->visibleProducts.size())
+        return {};
+    const Row& p = m_state->visibleProduct(index.row());
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return p.value(QStringLiteral("name")).toString();
+    if (role == ProductRole)
+        return p;
+    return {};
+}
+
+QSize PosTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return tileSize;
+}
+
+void PosTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (index.row() >= m_state->visibleProducts.size())
+        return;
+    const Row& product = m_state->visibleProduct(index.row());
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(option.rect).adjusted(1, 1, -kTileGap - 1, -kTileGap - 1);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 12, 12);
+    p->fillPath(shape, Theme::surface());
+    const bool hover = option.state & QStyle::State_MouseOver;
+    p->setPen(QPen(hover ? Brand::green : Theme::border(), hover ? 1.5 : 1));
+    p->drawPath(shape);
+
+    const QRectF picture(box.left() + 8, box.top() + 8, box.width() - 16, box.height() * 0.52);
+    QPainterPath pictureShape;
+    pictureShape.addRoundedRect(picture, 8, 8);
+    p->fillPath(pictureShape, Theme::withAlpha(Theme::mutedText(), 0.10));
+    const QImage image = m_images->image(product.value(QStringLiteral("image_url")).toString());
+    if (!image.isNull()) {
+        p->save();
+        p->setClipPath(pictureShape);
+        const QSize fitted = image.size().scaled(picture.size().toSize(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(picture.center().x() - fitted.width() / 2.0, picture.center().y() - fitted.height() / 2.0,
+                            fitted.width(), fitted.height());
+        p->drawImage(target, image);
+        p->restore();
+    } else {
+        const int s = int(qMin(picture.width(), picture.height()) * 0.45);
+        p->drawPixmap(QRectF(picture.center().x() - s / 2.0, picture.center().y() - s / 2.0, s, s).toRect(),
+                      Icons::pixmap(QStringLiteral("inventory_2"), Theme::withAlpha(Theme::mutedText(), 0.6), s));
+    }
+
+    const double left = box.left() + 10;
+    const double width = box.width() - 20;
+    double y = picture.bottom() + 8;
+    QFont name = option.font;
+    name.setPixelSize(13);
+    name.setWeight(QFont::DemiBold);
+    p->setFont(name);
+    p->setPen(Theme::textColor());
+    const QString title = product.value(QStringLiteral("name")).toString();
+    const QFontMetrics nameMetrics(name);
+    p->drawText(QRectF(left, y, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                nameMetrics.elidedText(title.isEmpty() ? QStringLiteral("Product") : title, Qt::ElideRight, int(width)));
+    y += nameMetrics.height() + 6;
+
+    QFont price = option.font;
+    price.setPixelSize(14);
+    price.setWeight(QFont::ExtraBold);
+    p->setFont(price);
+    p->setPen(Brand::green);
+    const QFontMetrics priceMetrics(price);
+    p->drawText(QRectF(left, y, width, priceMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                Format::money(PosService::rateForTier(product, m_state->cart.priceTier)));
+
+    const double stock = Format::readNumber(product.value(QStringLiteral("stock")));
+    const QString badge = PosService::stockBadge(stock);
+    const QColor badgeColor = stock > 0 ? Brand::emerald : Brand::red;
+    QFont small = option.font;
+    small.setPixelSize(11);
+    small.setWeight(QFont::Bold);
+    p->setFont(small);
+    const QFontMetrics smallMetrics(small);
+    const double bw = smallMetrics.horizontalAdvance(badge) + 14;
+    const QRectF badgeRect(box.right() - 10 - bw, y + (priceMetrics.height() - 20) / 2.0, bw, 20);
+    QPainterPath badgeShape;
+    badgeShape.addRoundedRect(badgeRect, 10, 10);
+    p->fillPath(badgeShape, Theme::withAlpha(badgeColor, 0.12));
+    p->setPen(badgeColor);
+    p->drawText(badgeRect, Qt::AlignCenter, badge);
+    p->restore();
+}
+
+// ---- cart pane
+
+PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget(parent), m_terminal(terminal)
+{
+    setObjectName(QStringLiteral("cartPane"));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(10);
+
+    m_customer = new QPushButton;
+    m_customer->setObjectName(QStringLiteral("customerBox"));
+    m_customer->setProperty("role", QStringLiteral("fieldBox"));
+    m_customer->setMinimumHeight(44);
+    m_customer->setCursor(Qt::PointingHandCursor);
+    connect(m_customer, &QPushButton::clicked, terminal, &PosTerminalScreen::openCustomerPicker);
+    col->addWidget(m_customer);
+
+    auto* tierRow = new QHBoxLayout;
+    m_tier = new QComboBox;
+    m_tier->setObjectName(QStringLiteral("priceTier"));
+    m_tier->addItem(QStringLiteral("Retail Rate"), QStringLiteral("sale_price"));
+    m_tier->addItem(QStringLiteral("Wholesale"), QStringLiteral("wholesale_price"));
+    m_tier->addItem(QStringLiteral("MRP"), QStringLiteral("mrp"));
+    m_tier->setMinimumHeight(40);
+    connect(m_tier, &QComboBox::activated, this,
+            [this](int i) { m_terminal->setPriceTier(m_tier->itemData(i).toString()); });
+    m_gst = new QPushButton(QStringLiteral("GST"));
+    m_gst->setObjectName(QStringLiteral("gstToggle"));
+    m_gst->setProperty("role", QStringLiteral("toggle"));
+    m_gst->setCheckable(true);
+    m_gst->setMinimumSize(80, 40);
+    connect(m_gst, &QPushButton::clicked, terminal, &PosTerminalScreen::toggleGst);
+    tierRow->addWidget(m_tier, 1);
+    tierRow->addWidget(m_gst);
+    col->addLayout(tierRow);
+    col->addWidget(hairline());
+
+    m_middle = new QStackedWidget;
+    auto* empty = new QWidget;
+    auto* emptyCol = new QVBoxLayout(empty);
+    emptyCol->addStretch();
+    auto* cartIcon = new QLabel;
+    cartIcon->setPixmap(Icons::pixmap(QStringLiteral("shopping_cart"), Theme::withAlpha(Theme::mutedText(), 0.5), 56));
+    cartIcon->setAlignment(Qt::AlignCenter);
+    emptyCol->addWidget(cartIcon);
+    auto* emptyText = textLabel(QStringLiteral("Cart is empty"), QStringLiteral("cartEmpty"), 14, QFont::Normal,
+                                QStringLiteral("muted"));
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyCol->addWidget(emptyText);
+    emptyCol->addStretch();
+    m_middle->addWidget(empty);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* linesBox = new QWidget;
+    m_lines = new QVBoxLayout(linesBox);
+    m_lines->setContentsMargins(0, 0, 4, 0);
+    m_lines->setSpacing(0);
+    scroll->setWidget(linesBox);
+    m_middle->addWidget(scroll);
+    col->addWidget(m_middle, 1);
+    col->addWidget(hairline());
+
+    auto* discountRow = new QHBoxLayout;
+    m_discountType = new QComboBox;
+    m_discountType->setObjectName(QStringLiteral("billDiscountType"));
+    m_discountType->addItem(QStringLiteral("No Disc"), int(DiscountType::None));
+    m_discountType->addItem(QStringLiteral("₹"), int(DiscountType::Fixed));
+    m_discountType->addItem(QStringLiteral("%"), int(DiscountType::Percentage));
+    m_discountType->setMinimumHeight(40);
+    connect(m_discountType, &QComboBox::activated, this,
+            [this](int i) { m_terminal->setDiscountType(DiscountType(m_discountType->itemData(i).toInt())); });
+    m_discount = new QLineEdit(QStringLiteral("0"));
+    m_discount->setObjectName(QStringLiteral("billDiscountController"));
+    m_discount->setAlignment(Qt::AlignRight);
+    m_discount->setMinimumHeight(40);
+    // A decimal number without sign: a negative discount would raise the bill.
+    auto* validator = new QDoubleValidator(0, 1e12, 6, m_discount);
+    validator->setNotation(QDoubleValidator::StandardNotation);
+    m_discount->setValidator(validator);
+    connect(m_discount, &QLineEdit::textEdited, terminal, &PosTerminalScreen::setDiscountText);
+    discountRow->addWidget(m_discountType, 2);
+    discountRow->addWidget(m_discount, 3);
+    col->addLayout(discountRow);
+
+    auto* totalRow = new QHBoxLayout;
+    totalRow->addWidget(textLabel(QStringLiteral("Total Payable"), QStringLiteral("totalPayableLabel"), 15, QFont::DemiBold));
+    totalRow->addStretch();
+    m_total = textLabel(QString(), QStringLiteral("grandTotal"), 26, QFont::ExtraBold, QStringLiteral("amount"));
+    totalRow->addWidget(m_total);
+    col->addLayout(totalRow);
+
+    auto* payRow = new QHBoxLayout;
+    payRow->setSpacing(6);
+    m_pay = new QButtonGroup(this);
+    m_pay->setExclusive(true);
+    const QList<QPair<QString, QString>> modes{{QStringLiteral("Cash"), QStringLiteral("Cash")},
+                                               {QStringLiteral("UPI"), QStringLiteral("UPI")},
+                                               {QStringLiteral("Card"), QStringLiteral("Bank")},
+                                               {QStringLiteral("Udhaar"), QStringLiteral("Credit")}};
+    for (const auto& [label, stored] : modes) {
+        auto* b = new QPushButton(label);
+        b->setObjectName(QStringLiteral("pay") + label);
+        b->setProperty("role", QStringLiteral("toggle"));
+        b->setProperty("payMode", stored);
+        b->setCheckable(true);
+        b->setMinimumHeight(38);
+        m_pay->addButton(b);
+        payRow->addWidget(b, 1);
+        connect(b, &QPushButton::clicked, this, [this, stored] { m_terminal->setPayMode(stored); });
+    }
+    col->addLayout(payRow);
+
+    m_confirm = HrWidgets::busyButton(QStringLiteral("CONFIRM & PRINT"), 54, &m_confirmSpinner);
+    m_confirm->setObjectName(QStringLiteral("confirmPrint"));
+    m_confirm->setIcon(Icons::icon(QStringLiteral("check_circle"), Qt::white, 22));
+    connect(m_confirm, &QPushButton::clicked, terminal, &PosTerminalScreen::processCheckout);
+    col->addWidget(m_confirm);
+
+    connect(terminal, &PosTerminalScreen::cartChanged, this, &PosCartPane::render);
+    render();
+}
+
+void PosCartPane::render()
+{
+    const PosTerminalScreenState& s = m_terminal->state();
+    const bool hasCustomer = !s.customerName.isEmpty() || s.customerId.isValid();
+    m_customer->setText(hasCustomer ? s.customerName : QStringLiteral("Select Customer"));
+    m_customer->setIcon(Icons::icon(QStringLiteral("person"), hasCustomer ? Brand::green : Theme::mutedText(), 20));
+    if (m_customer->property("empty").toBool() == hasCustomer) {
+        m_customer->setProperty("empty", !hasCustomer);
+        m_customer->style()->unpolish(m_customer);
+        m_customer->style()->polish(m_customer);
+    }
+    m_tier->setCurrentIndex(qMax(0, m_tier->findData(s.cart.priceTier)));
+    m_gst->setChecked(s.cart.gstOn);
+
+    while (QLayoutItem* item = m_lines->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int i = 0; i < s.cart.lines.size(); ++i) {
+        const PosService::CartLine& line = s.cart.lines.at(i);
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("cartLine"));
+        auto* lay = new QHBoxLayout(row);
+        lay->setContentsMargins(0, 10, 0, 10);
+        auto* left = new QVBoxLayout;
+        auto* name = textLabel(line.product.value(QStringLiteral("name")).toString(), QStringLiteral("lineName"), 14,
+                               QFont::DemiBold);
+        name->setMinimumWidth(60);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        left->addWidget(name);
+        left->addWidget(textLabel(QStringLiteral("₹") + Format::fixed2(line.rate) + QStringLiteral(" / unit"),
+                                  QStringLiteral("lineRate"), 12, QFont::Normal, QStringLiteral("muted")));
+        lay->addLayout(left, 1);
+        auto* right = new QVBoxLayout;
+        auto* total = textLabel(QStringLiteral("₹") + Format::fixed2(line.lineTotal), QStringLiteral("lineTotal"), 14,
+                                QFont::Bold);
+        total->setAlignment(Qt::AlignRight);
+        right->addWidget(total);
+        auto* stepper = new QHBoxLayout;
+        stepper->setSpacing(2);
+        auto tool = [](const QString& icon, const QString& name, const QColor& colour, const QString& tip) {
+            auto* b = new QToolButton;
+            b->setObjectName(name);
+            b->setIcon(Icons::icon(icon, colour, 18));
+            b->setToolTip(tip);
+            b->setCursor(Qt::PointingHandCursor);
+            return b;
+        };
+        auto* minus = tool(QStringLiteral("remove"), QStringLiteral("decreaseQty"), Theme::textColor(), QStringLiteral("−"));
+        auto* qty = textLabel(QString::number(line.qty, 'f', 0), QStringLiteral("lineQty"), 14, QFont::Bold);
+        qty->setMinimumWidth(24);
+        qty->setAlignment(Qt::AlignCenter);
+        auto* plus = tool(QStringLiteral("add"), QStringLiteral("increaseQty"), Theme::textColor(), QStringLiteral("+"));
+        auto* remove = tool(QStringLiteral("delete"), QStringLiteral("removeLine"), Brand::red, QStringLiteral("Remove"));
+        stepper->addStretch();
+        stepper->addWidget(minus);
+        stepper->addWidget(qty);
+        stepper->addWidget(plus);
+        stepper->addWidget(remove);
+        right->addLayout(stepper);
+        lay->addLayout(right);
+        PosTerminalScreen* terminal = m_terminal;
+        const double lineQty = line.qty;
+        connect(minus, &QToolButton::clicked, terminal, [terminal, i] { terminal->updateCartQty(i, -1); });
+        connect(plus, &QToolButton::clicked, terminal, [terminal, i] { terminal->updateCartQty(i, 1); });
+        connect(remove, &QToolButton::clicked, terminal, [terminal, i, lineQty] { terminal->updateCartQty(i, -lineQty); });
+        m_lines->addWidget(row);
+        if (i + 1 < s.cart.lines.size())
+            m_lines->addWidget(hairline());
+    }
+    m_lines->addStretch();
+    m_middle->setCurrentIndex(s.cart.lines.isEmpty() ? 0 : 1);
+
+    m_discountType->setCurrentIndex(qMax(0, m_discountType->findData(int(s.cart.billDiscountType))));
+    if (m_discount->text() != s.cart.discountText)
+        m_discount->setText(s.cart.discountText);
+    m_discount->setReadOnly(s.cart.billDiscountType == DiscountType::None);
+    m_total->setText(Format::money(s.cart.grandTotal));
+    for (QAbstractButton* b : m_pay->buttons())
+        b->setChecked(b->property("payMode").toString() == s.payMode);
+    HrWidgets::setBusy(m_confirm, m_confirmSpinner, QStringLiteral("CONFIRM & PRINT"), s.isProcessing);
+    m_confirm->setIcon(s.isProcessing ? QIcon() : Icons::icon(QStringLiteral("check_circle"), Qt::white, 22));
+    m_confirm->setEnabled(!s.cart.lines.isEmpty() && !s.isProcessing);
+}
+
+// ---- the screen
+
+PosTerminalScreen::PosTerminalScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("posTerminalScreen"));
+    m_images = new PosTileImages(this);
+    m_model = new PosProductModel(&m_state, this);
+    m_delegate = new PosTileDelegate(&m_state, m_images, this);
+
+    m_stack = new QStackedWidget;
+    m_stack->addWidget(centredSpinner());
+    buildBody();
+
+    auto* clear = new QToolButton;
+    clear->setObjectName(QStringLiteral("clearTerminal"));
+    clear->setToolTip(QStringLiteral("Clear Terminal"));
+    clear->setIcon(Icons::icon(QStringLiteral("delete_sweep"), Qt::white, 22));
+    clear->setIconSize(QSize(22, 22));
+    connect(clear, &QToolButton::clicked, this, &PosTerminalScreen::clearCart);
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(new ResponsiveLayout(m_stack, QStringLiteral("POS Terminal"),
+                                        new CustomAppBar(QStringLiteral("POS Terminal"), {}, false, clear)));
+    connect(m_images, &PosTileImages::arrived, m_grid->viewport(), qOverload<>(&QWidget::update));
+    initTerminal();
+}
+
+void PosTerminalScreen::buildBody()
+{
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("terminalBody"));
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto* catalogue = new QWidget;
+    auto* col = new QVBoxLayout(catalogue);
+    col->setContentsMargins(16, 16, 16, 0);
+    col->setSpacing(10);
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("searchController"));
+    m_search->setPlaceholderText(QStringLiteral("Search items or scan barcode..."));
+    m_search->setMinimumHeight(46);
+    m_search->addAction(Icons::icon(QStringLiteral("search"), Theme::mutedText(), 20), QLineEdit::LeadingPosition);
+    QAction* camera = m_search->addAction(Icons::icon(QStringLiteral("qr_code_scanner"), Brand::green, 22),
+                                          QLineEdit::TrailingPosition);
+    camera->setObjectName(QStringLiteral("scanBarcodeCamera"));
+    camera->setToolTip(QStringLiteral("Scan with camera"));
+    connect(camera, &QAction::triggered, this, &PosTerminalScreen::scanBarcodeCamera);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_state.setSearchText(text);
+        refreshGrid();
+    });
+    connect(m_search, &QLineEdit::returnPressed, this, &PosTerminalScreen::submitSearch);
+    col->addWidget(m_search);
+
+    auto* chipScroll = new QScrollArea;
+    chipScroll->setObjectName(QStringLiteral("categoryChips"));
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setFixedHeight(36 + Theme::scrollBarThickness + 2);
+    m_chipRow = new QWidget;
+    auto* chips = new QHBoxLayout(m_chipRow);
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(8);
+    chipScroll->setWidget(m_chipRow);
+    col->addWidget(chipScroll);
+
+    m_grid = new QListView;
+    m_grid->setObjectName(QStringLiteral("productGrid"));
+    m_grid->setViewMode(QListView::IconMode);
+    m_grid->setResizeMode(QListView::Adjust);
+    m_grid->setMovement(QListView::Static);
+    m_grid->setUniformItemSizes(true);
+    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
+    m_grid->setFrameShape(QFrame::NoFrame);
+    m_grid->setMouseTracking(true);
+    m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_grid->setFocusPolicy(Qt::NoFocus);
+    m_grid->viewport()->setAutoFillBackground(false);
+    m_grid->setModel(m_model);
+    m_grid->setItemDelegate(m_delegate);
+    m_grid->setCursor(Qt::PointingHandCursor);
+    connect(m_grid, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && index.row() < m_state.visibleProducts.size())
+            addToCart(m_state.visibleProduct(index.row()));
+    });
+    col->addWidget(m_grid, 1);
+
+    m_narrowBar = new QFrame;
+    m_narrowBar->setObjectName(QStringLiteral("formCard"));
+    auto* bar = new QHBoxLayout(m_narrowBar);
+    bar->setContentsMargins(16, 10, 16, 10);
+    auto* barText = new QVBoxLayout;
+    m_narrowCount = textLabel(QString(), QStringLiteral("itemsInCart"), 13, QFont::DemiBold, QStringLiteral("muted"));
+    m_narrowTotal = textLabel(QString(), QStringLiteral("narrowTotal"), 20, QFont::ExtraBold, QStringLiteral("amount"));
+    barText->addWidget(m_narrowCount);
+    barText->addWidget(m_narrowTotal);
+    bar->addLayout(barText, 1);
+    m_processOrder = new QPushButton(Icons::icon(QStringLiteral("receipt_long"), Qt::white, 20), QStringLiteral("PROCESS ORDER"));
+    m_processOrder->setObjectName(QStringLiteral("processOrder"));
+    m_processOrder->setMinimumHeight(46);
+    connect(m_processOrder, &QPushButton::clicked, this, &PosTerminalScreen::openCartSheet);
+    bar->addWidget(m_processOrder);
+    col->addWidget(m_narrowBar);
+
+    row->addWidget(catalogue, 1);
+    m_sidePane = new PosCartPane(this);
+    auto* sideFrame = new QFrame;
+    sideFrame->setObjectName(QStringLiteral("formCard"));
+    sideFrame->setFixedWidth(kCartWidth);
+    auto* sideLay = new QVBoxLayout(sideFrame);
+    sideLay->setContentsMargins(0, 0, 0, 0);
+    sideLay->addWidget(m_sidePane);
+    row->addWidget(sideFrame);
+    m_sidePane->setProperty("frame", QVariant::fromValue<QObject*>(sideFrame));
+    m_stack->addWidget(body);
+    connect(this, &PosTerminalScreen::cartChanged, this, [this] {
+        m_narrowCount->setText(QString::number(m_state.cart.itemCount(), 'f', 0) + QStringLiteral(" Items in Cart"));
+        m_narrowTotal->setText(Format::money(m_state.cart.grandTotal));
+        m_processOrder->setEnabled(!m_state.cart.lines.isEmpty());
+    });
+}
+
+void PosTerminalScreen::rebuildChips()
+{
+    auto* lay = static_cast<QHBoxLayout*>(m_chipRow->layout());
+    while (QLayoutItem* item = lay->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    auto* group = new QButtonGroup(m_chipRow);
+    auto chip = [&](qint64 id, const QString& label) {
+        // "&" would be read as a shortcut marker ("Oil & Ghee").
+        auto* b = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        b->setObjectName(QStringLiteral("categoryChip_%1").arg(id));
+        b->setProperty("role", QStringLiteral("filterChip"));
+        b->setCheckable(true);
+        b->setChecked(id == m_state.selectedCategoryId);
+        b->setFixedHeight(36);
+        b->setCursor(Qt::PointingHandCursor);
+        group->addButton(b);
+        connect(b, &QPushButton::clicked, this, [this, id] { selectCategory(id); });
+        lay->addWidget(b);
+    };
+    chip(0, QStringLiteral("All"));
+    for (const Row& c : m_state.catalogue.categories)
+        chip(Format::readInt(c.value(QStringLiteral("id"))), c.value(QStringLiteral("name")).toString());
+    lay->addStretch();
+}
+
+void PosTerminalScreen::initTerminal()
+{
+    auto future = LocalDatabaseService::instance().run([](DatabaseHandle& db) { return PosService::loadCatalogue(db); });
+    whenFinished(this, future, [this](QFuture<PosService::Catalogue> f) {
+        try {
+            m_state.loaded(f.result());
+        } catch (const std::exception& e) {
+            qDebug().noquote() << QStringLiteral("POS Init Error: ") + QString::fromUtf8(e.what());
+        }
+        m_state.isLoading = false;
+        rebuildChips();
+        refreshGrid();
+        m_stack->setCurrentIndex(1);
+        arrange();
+        changed();
+        QTimer::singleShot(300, this, &PosTerminalScreen::focusSearch);
+        emit ready();
+    });
+}
+
+void PosTerminalScreen::refreshGrid()
+{
+    m_model->reset();
+    layoutGrid();
+}
+
+void PosTerminalScreen::layoutGrid()
+{
+    if (!m_grid)
+        return;
+    const int available = m_grid->viewport()->width() - 1;
+    if (available <= 0)
+        return;
+    // Tiles at most 180 wide with 12 between them, filling the row; each
+    // cell holds its tile and the gap after it.
+    const int columns = qMax(1, (available + kTileGap + kTileMaxWidth + kTileGap - 1) / (kTileMaxWidth + kTileGap));
+    const int tileWidth = available / columns;
+    const int tileHeight = int((tileWidth - kTileGap) / 0.85) + kTileGap;
+    if (m_delegate->tileSize != QSize(tileWidth, tileHeight)) {
+        m_delegate->tileSize = QSize(tileWidth, tileHeight);
+        m_grid->setGridSize(m_delegate->tileSize);
+        m_grid->doItemsLayout();
+    }
+}
+
+void PosTerminalScreen::arrange()
+{
+    const bool wide = width() >= kWideBreakpoint;
+    if (auto* frame = qobject_cast<QWidget*>(m_sidePane->property("frame").value<QObject*>()))
+        frame->setVisible(wide);
+    m_narrowBar->setVisible(!wide);
+    if (wide && m_sheet)
+        m_sheet->reject();
+    QTimer::singleShot(0, this, &PosTerminalScreen::layoutGrid);
+}
+
+void PosTerminalScreen::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    arrange();
+}
+
+void PosTerminalScreen::focusSearch()
+{
+    if (m_search && m_search->isVisible())
+        m_search->setFocus(Qt::OtherFocusReason);
+}
+
+void PosTerminalScreen::changed()
+{
+    emit cartChanged();
+}
+
+void PosTerminalScreen::addToCart(const Row& product)
+{
+    m_state.cart.add(product);
+    m_search->clear();
+    changed();
+    focusSearch();
+}
+
+void PosTerminalScreen::updateCartQty(int line, double change)
+{
+    // Queued: the button that asked is part of the rows being rebuilt.
+    QTimer::singleShot(0, this, [this, line, change] {
+        m_state.cart.changeQty(line, change);
+        changed();
+    });
+}
+
+void PosTerminalScreen::setPriceTier(const QString& tier)
+{
+    m_state.cart.setTier(tier);
+    m_grid->viewport()->update();
+    changed();
+}
+
+void PosTerminalScreen::toggleGst()
+{
+    m_state.cart.setGst(!m_state.cart.gstOn);
+    changed();
+}
+
+void PosTerminalScreen::setDiscountType(DiscountType type)
+{
+    m_state.cart.setDiscountType(type);
+    changed();
+}
+
+void PosTerminalScreen::setDiscountText(const QString& text)
+{
+    m_state.cart.setDiscountText(text);
+    changed();
+}
+
+void PosTerminalScreen::setPayMode(const QString& mode)
+{
+    m_state.payMode = mode;
+    changed();
+}
+
+void PosTerminalScreen::selectCategory(qint64 id)
+{
+    m_state.selectCategory(id);
+    for (auto* b : m_chipRow->findChildren<QPushButton*>())
+        b->setChecked(b->objectName() == QStringLiteral("categoryChip_%1").arg(id));
+    refreshGrid();
+}
+
+void PosTerminalScreen::submitSearch()
+{
+    const QString text = m_search->text();
+    const PosService::BarcodeMatch match = PosService::findBarcode(m_state.catalogue, text);
+    if (match.status == PosService::BarcodeStatus::Blank)
+        return;
+    if (match.status == PosService::BarcodeStatus::Found)
+        addToCart(m_state.catalogue.products.at(match.index));
+    else
+        Notice::show(this, QStringLiteral("Barcode not found"));
+    m_search->clear();
+    focusSearch();
+}
+
+void PosTerminalScreen::scanBarcodeCamera()
+{
+    auto* nav = Navigator::of(this);
+    if (!nav)
+        return;
+    auto* page = new BarcodeScannerPage;
+    connect(page, &BarcodeScannerPage::answered, page, [page](const QString& code) {
+        if (auto* n = Navigator::of(page))
+            n->pop(code);
+    });
+    QPointer<PosTerminalScreen> self(this);
+    nav->push(page, [self](const QVariant& result) {
+        if (self)
+            self->scannedCode(result.toString());
+    });
+}
+
+void PosTerminalScreen::scannedCode(const QString& code)
+{
+    if (code.isEmpty() || code == BarcodeScanner::kCancelled)
+        return;
+    const PosService::BarcodeMatch match = PosService::findBarcode(m_state.catalogue, code);
+    if (match.status == PosService::BarcodeStatus::Found)
+        addToCart(m_state.catalogue.products.at(match.index));
+    else
+        Notice::show(this, QStringLiteral("Barcode not found in database"));
+}
+
+void PosTerminalScreen::openCustomerPicker()
+{
+    OverlayHost::Options options;
+    options.maxWidth = 400;
+    options.maxHeight = 600;
+    auto* host = new OverlayHost(this, options);
+    host->setObjectName(QStringLiteral("customerPicker"));
+    auto* col = new QVBoxLayout(host->panel());
+    col->setContentsMargins(20, 16, 12, 16);
+    auto* head = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Select Customer"));
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    head->addWidget(title, 1);
+    auto* close = new QToolButton;
+    close->setObjectName(QStringLiteral("close"));
+    close->setIcon(Icons::icon(QStringLiteral("close"), Theme::mutedText(), 20));
+    connect(close, &QToolButton::clicked, host, &QDialog::reject);
+    head->addWidget(close);
+    col->addLayout(head);
+    auto* list = new QListWidget;
+    list->setObjectName(QStringLiteral("customerList"));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setMinimumHeight(qMin(480, 44 * int(m_state.catalogue.accounts.size()) + 8));
+    for (const Row& a : m_state.catalogue.accounts) {
+        auto* item = new QListWidgetItem(a.value(QStringLiteral("name")).toString(), list);
+        item->setSizeHint(QSize(0, 44));
+    }
+    col->addWidget(list, 1);
+    connect(list, &QListWidget::itemClicked, host, [this, host, list](QListWidgetItem* item) {
+        const int row = list->row(item);
+        if (row >= 0 && row < m_state.catalogue.accounts.size())
+            chooseCustomer(m_state.catalogue.accounts.at(row));
+        host->accept();
+    });
+    host->open();
+}
+
+void PosTerminalScreen::chooseCustomer(const Row& account)
+{
+    m_state.customerId = Format::readInt(account.value(QStringLiteral("id")));
+    m_state.customerName = account.value(QStringLiteral("name")).toString();
+    changed();
+}
+
+void PosTerminalScreen::clearCart()
+{
+    m_state.clearCart();
+    changed();
+    focusSearch();
+}
+
+void PosTerminalScreen::processCheckout()
+{
+    if (m_state.isProcessing)
+        return;
+    if (m_state.cart.lines.isEmpty()) {
+        Notice::show(this, QStringLiteral("Cart is empty!"));
+        return;
+    }
+    if (!Documents::idOf(m_state.customerId)) {
+        Notice::show(this, QStringLiteral("Select a customer to bill."));
+        return;
+    }
+    m_state.isProcessing = true;
+    changed();
+    const PosService::CheckoutEntry entry = m_state.checkoutEntry(Clock::now());
+    const qint64 tenant = Preferences::currentTenantId();
+    auto future = LocalDatabaseService::instance().run(
+        [entry, tenant](DatabaseHandle& db) { return PosService::checkout(db, entry, tenant); });
+    whenFinished(this, future, [this](QFuture<Outcome> f) {
+        Outcome o;
+        try {
+            o = f.result();
+        } catch (const std::exception& e) {
+            qDebug().noquote() << QStringLiteral("Offline Checkout Error: ") + QString::fromUtf8(e.what());
+            o = Outcome::failed(QString::fromUtf8(e.what()));
+        }
+        m_state.isProcessing = false;
+        changed();
+        if (o.isDone()) {
+            showSuccessDialog(o.id);
+        } else if (o.isRefused()) {
+            Notice::show(this, o.message);
+        } else {
+            Notice::error(this, QStringLiteral("Error: ") + o.message);
+        }
+        emit checkoutFinished(o.isDone());
+    });
+}
+
+namespace {
+// Only its two buttons close it: no backdrop, no Escape.
+class PosSuccessDialog : public OverlayHost {
+public:
+    using OverlayHost::OverlayHost;
+    void finish(int result)
+    {
+        m_closing = true;
+        done(result);
+    }
+
+protected:
+    void reject() override
+    {
+        if (m_closing)
+            OverlayHost::reject();
+    }
+
+private:
+    bool m_closing = false;
+};
+} // namespace
+
+OverlayHost* PosTerminalScreen::showSuccessDialog(qint64 transactionId)
+{
+    if (m_sheet)
+        m_sheet->reject();
+    OverlayHost::Options options;
+    options.maxWidth = 380;
+    options.closeOnBackdrop = false;
+    auto* host = new PosSuccessDialog(this, options);
+    host->setObjectName(QStringLiteral("orderCompleteDialog"));
+    auto* col = new QVBoxLayout(host->panel());
+    col->setContentsMargins(28, 24, 28, 20);
+    col->setSpacing(10);
+    auto* icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(QStringLiteral("check_circle"), Brand::green, 72));
+    icon->setAlignment(Qt::AlignCenter);
+    col->addWidget(icon);
+    auto* heading = textLabel(QStringLiteral("Order Complete!"), QStringLiteral("orderComplete"), 22, QFont::Bold, QStringLiteral("title"));
+    heading->setAlignment(Qt::AlignCenter);
+    col->addWidget(heading);
+    auto* line = textLabel(QStringLiteral("₹") + Format::fixed2(m_state.cart.grandTotal) + QStringLiteral(" via ") +
+                               m_state.payMode + QStringLiteral("."),
+                           QStringLiteral("orderSummary"), 14, QFont::Normal, QStringLiteral("muted"));
+    line->setAlignment(Qt::AlignCenter);
+    col->addWidget(line);
+    col->addSpacing(8);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* next = new QPushButton(QStringLiteral("New Order"));
+    next->setObjectName(QStringLiteral("newOrder"));
+    next->setProperty("variant", QStringLiteral("muted"));
+    next->setMinimumHeight(42);
+    auto* print = new QPushButton(Icons::icon(QStringLiteral("print"), Qt::white, 20), QStringLiteral("Print Receipt"));
+    print->setObjectName(QStringLiteral("printReceipt"));
+    print->setMinimumHeight(42);
+    buttons->addWidget(next);
+    buttons->addWidget(print);
+    buttons->addStretch();
+    col->addLayout(buttons);
+    connect(next, &QPushButton::clicked, host, [this, host] {
+        host->finish(QDialog::Rejected);
+        clearCart();
+    });
+    connect(print, &QPushButton::clicked, host, [this, host, transactionId] {
+        host->finish(QDialog::Accepted);
+        clearCart();
+        if (auto* nav = Navigator::of(this))
+            nav->push(new PrintDocumentScreen(QStringLiteral("sale"), transactionId));
+    });
+    host->open();
+    return host;
+}
+
+void PosTerminalScreen::openCartSheet()
+{
+    if (m_state.cart.lines.isEmpty() || m_sheet)
+        return;
+    OverlayHost::Options options;
+    options.placement = OverlayHost::Placement::Sheet;
+    options.sheetFraction = 0.9;
+    m_sheet = new OverlayHost(this, options);
+    m_sheet->setObjectName(QStringLiteral("cartSheet"));
+    auto* col = new QVBoxLayout(m_sheet->panel());
+    col->setContentsMargins(0, 8, 0, 0);
+    auto* head = new QHBoxLayout;
+    head->setContentsMargins(16, 0, 8, 0);
+    auto* title = new QLabel(QStringLiteral("Cart"));
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    head->addWidget(title, 1);
+    auto* close = new QToolButton;
+    close->setObjectName(QStringLiteral("close"));
+    close->setIcon(Icons::icon(QStringLiteral("close"), Theme::mutedText(), 20));
+    connect(close, &QToolButton::clicked, m_sheet.data(), &QDialog::reject);
+    head->addWidget(close);
+    col->addLayout(head);
+    col->addWidget(new PosCartPane(this), 1);
+    m_sheet->open();
+}

@@ -1,0 +1,290 @@
+#include "services/pos_service.h"
+#include "support/register_cells.h"
+#include "support/screen_stage.h"
+#include "support/test_env.h"
+#include "views/purchases/pos_history_screen.h"
+#include "views/purchases/pos_register_screen.h"
+#include "views/purchases/pos_terminal_screen.h"
+#include "views/purchases/pos_widgets.h"
+#include "widgets/notice.h"
+#include "widgets/overlay_host.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QNetworkProxy>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+// Two customers (the walk-in one is billed by default) and three products
+// with barcodes; rice has stock rows in two godowns.
+struct Shop {
+    TestEnv env;
+    qint64 sharma = 0;
+    qint64 walkIn = 0;
+
+    Shop()
+    {
+        sharma = env.insert("accounts", Row{{"name", "Sharma Store"}, {"type", "Customer"}});
+        walkIn = env.insert("accounts", Row{{"name", "Walk-in Customer"}, {"type", "Customer"}});
+        env.insert("products", Row{{"id", 1}, {"name", "Rice"}, {"sale_price", 50.0}, {"default_gst_rate", 18.0},
+                                   {"barcode", "890100"}, {"is_active", 1}});
+        env.insert("products", Row{{"id", 2}, {"name", "Dal"}, {"sale_price", 100.0}, {"barcode", "Ab-1"}, {"is_active", 1}});
+        env.insert("products", Row{{"id", 3}, {"name", "Oil"}, {"sale_price", 150.0}, {"barcode", "Ab-1"}, {"is_active", 1}});
+        env.insert("inventory", Row{{"tenant_id", 1}, {"branch_id", 0}, {"product_id", 1}, {"quantity", 10.0}});
+        env.insert("inventory", Row{{"tenant_id", 1}, {"branch_id", 2}, {"product_id", 1}, {"quantity", 2.5}});
+    }
+    double value(const QString& sql) { return env.query(sql).first().first().toDouble(); }
+};
+
+PosTerminalScreen* openTerminal(ScreenStage& stage)
+{
+    auto* t = stage.push<PosTerminalScreen>();
+    if (!QTest::qWaitFor([t] { return !t->state().isLoading; }))
+        qWarning("the terminal did not load");
+    return t;
+}
+
+void typeAndEnter(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+} // namespace
+
+class TestPosScreens : public QObject {
+    Q_OBJECT
+
+private slots:
+    void terminalOpensWithDefaultCustomerAndGrid()
+    {
+        Shop shop;
+        ScreenStage stage;
+        PosTerminalScreen* t = openTerminal(stage);
+        QCOMPARE(t->state().customerName, QString("Walk-in Customer"));
+        QVERIFY(t->state().billNo.startsWith("POS-"));
+        QCOMPARE(t->grid()->model()->rowCount(), 3);
+        QTRY_VERIFY(t->searchField()->hasFocus());
+        QCOMPARE(t->findChild<QPushButton*>("customerBox")->text(), QString("Walk-in Customer"));
+        // The wedge scanner's keystrokes narrow the grid while typed.
+        QTest::keyClicks(t->searchField(), "ri");
+        QCOMPARE(t->grid()->model()->rowCount(), 1);
+    }
+
+    void scannerTypesIntoSearchAndEnterAdds()
+    {
+        Shop shop;
+        ScreenStage stage;
+        PosTerminalScreen* t = openTerminal(stage);
+        typeAndEnter(t->searchField(), "890100");
+        QCOMPARE(t->state().cart.lines.size(), 1);
+        QCOMPARE(t->state().cart.lines.first().product.value("stock").toDouble(), 12.5);
+        QVERIFY(t->searchField()->text().isEmpty());
+        QCOMPARE(t->grid()->model()->rowCount(), 3);
+        typeAndEnter(t->searchField(), "Ab-1"); // two products share it
+        QCOMPARE(Notice::last().text, QString("Barcode not found"));
+        typeAndEnter(t->searchField(), "890101");
+        QCOMPARE(Notice::last().text, QString("Barcode not found"));
+        QCOMPARE(t->state().cart.lines.size(), 1);
+        Notice::resetLast();
+        typeAndEnter(t->searchField(), "   ");
+        QVERIFY(Notice::last().text.isEmpty());
+        QCOMPARE(t->searchField()->text(), QString("   "));
+        t->scannedCode("-1");
+        t->scannedCode("nothing");
+        QCOMPARE(Notice::last().text, QString("Barcode not found in database"));
+        t->scannedCode("890100");
+        QCOMPARE(t->state().cart.lines.first().qty, 2.0);
+    }
+
+    void checkoutShowsSuccessAndNewOrderClears()
+    {
+        Shop shop;
+        shop.env.db([](DatabaseHandle& db) { PosService::openShift(db, 1, "100", QDateTime::currentDateTime()); });
+        ScreenStage stage;
+        PosTerminalScreen* t = openTerminal(stage);
+        auto* confirm = t->findChild<QPushButton*>("confirmPrint");
+        QVERIFY(!confirm->isEnabled());
+        t->addToCart(t->state().catalogue.products.at(1));
+        t->addToCart(t->state().catalogue.products.at(1));
+        QCOMPARE(t->findChild<QLabel*>("grandTotal")->text(), QString("₹200.00"));
+        t->findChild<QPushButton*>("payCard")->click();
+        QCOMPARE(t->state().payMode, QString("Bank"));
+        const QString number = t->state().billNo;
+        QVERIFY(confirm->isEnabled());
+        confirm->click();
+        OverlayHost* dialog = nullptr;
+        QTRY_VERIFY((dialog = visibleIn<OverlayHost>(t, "orderCompleteDialog")));
+        QCOMPARE(dialog->findChild<QLabel*>("orderSummary")->text(), QString("₹200.00 via Bank."));
+        QTest::keyClick(dialog, Qt::Key_Escape); // only its buttons close it
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(t->state().cart.lines.size(), 1); // kept under the dialog
+        dialog->findChild<QPushButton*>("newOrder")->click();
+        QVERIFY(t->state().cart.lines.isEmpty());
+        QVERIFY(t->state().billNo != number || t->state().billNo.startsWith("POS-"));
+        QCOMPARE(t->state().payMode, QString("Cash"));
+        QCOMPARE(shop.value("SELECT total_online_sales FROM pos_registers"), 200.0);
+        QCOMPARE(shop.env.query("SELECT invoice_no FROM transactions WHERE is_pos = 1").first().value("invoice_no").toString(),
+                 number);
+        QCOMPARE(shop.value("SELECT quantity FROM inventory WHERE product_id = 2"), -2.0);
+    }
+
+    void narrowWindowShowsTheBarAndSheet()
+    {
+        Shop shop;
+        ScreenStage stage(ScreenStage::BlankBase, QSize(600, 900));
+        PosTerminalScreen* t = openTerminal(stage);
+        auto* process = t->findChild<QPushButton*>("processOrder");
+        QTRY_VERIFY(process->isVisible());
+        QVERIFY(!process->isEnabled());
+        t->addToCart(t->state().catalogue.products.at(0));
+        t->updateCartQty(0, 1);
+        QTRY_COMPARE(t->findChild<QLabel*>("itemsInCart")->text(), QString("2 Items in Cart"));
+        t->addToCart(t->state().catalogue.products.at(1));
+        t->updateCartQty(1, 2);
+        QTRY_COMPARE(t->findChild<QLabel*>("itemsInCart")->text(), QString("5 Items in Cart"));
+        process->click();
+        OverlayHost* sheet = nullptr;
+        QTRY_VERIFY((sheet = visibleIn<OverlayHost>(t, "cartSheet")));
+        QVERIFY(sheet->findChild<QPushButton*>("confirmPrint"));
+        t->toggleGst();
+        QCOMPARE(sheet->findChild<QPushButton*>("gstToggle")->isChecked(), true);
+    }
+
+    void registerOpensAndClosesAShift()
+    {
+        Shop shop;
+        ScreenStage stage;
+        auto* screen = stage.push<PosRegisterScreen>();
+        QTRY_VERIFY(!screen->isLoading());
+        QVERIFY(!screen->isRegisterOpen());
+        QCOMPARE(screen->openingCashField()->text(), QString("0"));
+        screen->openingCashField()->setText("500");
+        screen->findChild<QPushButton*>("openShift")->click();
+        QTRY_VERIFY(screen->isRegisterOpen());
+        QCOMPARE(Notice::last().text, QString("Shift Opened Successfully!"));
+        // A cash sale of 250.5 and an online one of 99 at the counter, then a reload.
+        shop.env.exec("UPDATE pos_registers SET total_cash_sales = 250.5, total_online_sales = 99");
+        screen->fetchRegisterStatus();
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(screen->countedCashField()->text(), QString("750.50"));
+        QCOMPARE(screen->findChild<PosMetricCard*>("metric_Expected Drawer")->amountText(), QString("₹750.50"));
+        QCOMPARE(screen->findChild<PosMetricCard*>("metric_Online/UPI")->amountText(), QString("₹99.00"));
+        QVERIFY(screen->findChild<QLabel*>("openedAt")->text().startsWith("Opened At: "));
+
+        screen->countedCashField()->clear();
+        screen->findChild<QPushButton*>("closeShiftEndDay")->click();
+        QCOMPARE(Notice::last().text, QString("Please enter the actual cash counted."));
+        QVERIFY(!visibleIn<QDialog>(screen));
+        screen->countedCashField()->setText("745");
+        screen->findChild<QPushButton*>("closeShiftEndDay")->click();
+        QDialog* ask = nullptr;
+        QTRY_VERIFY((ask = visibleIn<QDialog>(screen)));
+        ask->findChild<QPushButton*>("closeShift")->click();
+        QTRY_VERIFY(!screen->isRegisterOpen());
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(Notice::last().text, QString("Shift Closed Successfully!"));
+        QCOMPARE(screen->openingCashField()->text(), QString("500"));
+        const Row row = shop.env.query("SELECT * FROM pos_registers").first();
+        QCOMPARE(row.value("closing_cash_balance").toDouble(), 745.0);
+        QCOMPARE(row.value("total_cash_sales").toDouble(), 250.5);
+    }
+
+    void launchOpensTheTerminal()
+    {
+        Shop shop;
+        shop.env.db([](DatabaseHandle& db) { PosService::openShift(db, 1, "0", QDateTime::currentDateTime()); });
+        ScreenStage stage;
+        auto* screen = stage.push<PosRegisterScreen>();
+        QTRY_VERIFY(screen->isRegisterOpen());
+        screen->findChild<QPushButton*>("launchPosTerminal")->click();
+        QTRY_VERIFY(qobject_cast<PosTerminalScreen*>(stage.nav->top()));
+    }
+
+    void tilePicturesAreFetchedOnceAndUnsafeOnesNever()
+    {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        QByteArray png;
+        {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+        }
+        // A server on this machine's loopback answering every request with the picture.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        int requests = 0;
+        connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+                    if (!socket->readAll().contains("\r\n\r\n"))
+                        return;
+                    ++requests;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: "
+                                  + QByteArray::number(png.size()) + "\r\n\r\n" + png);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        PosTileImages images;
+        QSignalSpy arrived(&images, &PosTileImages::arrived);
+        const QString url = QStringLiteral("http://127.0.0.1:%1/rice.png").arg(server.serverPort());
+        QVERIFY(images.image(url).isNull()); // the placeholder while it loads
+        QVERIFY(arrived.wait(10000));
+        QCOMPARE(images.image(url).size(), QSize(40, 30));
+        QCOMPARE(images.image(url).size(), QSize(40, 30));
+        QCOMPARE(requests, 1);
+        // Addresses from stored data that are not http/https are never fetched.
+        QVERIFY(images.image(QStringLiteral("file:///etc/hosts")).isNull());
+        QVERIFY(images.image(QStringLiteral("ftp://127.0.0.1/a.png")).isNull());
+        QVERIFY(images.image(QString()).isNull());
+        QTest::qWait(50);
+        QCOMPARE(arrived.size(), 1);
+    }
+
+    void historyListsVoidsAndKeepsEditNotice()
+    {
+        Shop shop;
+        ScreenStage stage;
+        PosTerminalScreen* t = openTerminal(stage);
+        t->chooseCustomer(shop.env.query("SELECT * FROM accounts WHERE id = ?", {shop.sharma}).first());
+        t->addToCart(t->state().catalogue.products.at(0));
+        t->setPayMode("Credit");
+        t->processCheckout();
+        QTRY_VERIFY(visibleIn<OverlayHost>(t, "orderCompleteDialog"));
+        visibleIn<OverlayHost>(t, "orderCompleteDialog")->findChild<QPushButton*>("newOrder")->click();
+        QCOMPARE(shop.value(QString("SELECT current_balance FROM accounts WHERE id = %1").arg(shop.sharma)), 50.0);
+
+        auto* history = stage.push<PosHistoryScreen>();
+        RegisterFrame* frame = history->frame();
+        QTRY_VERIFY(!frame->isLoading());
+        QCOMPARE(frame->model()->rowCount(), 1);
+        QVERIFY(cellText(frame, 0, 1).startsWith("Sharma Store"));
+        QCOMPARE(cellText(frame, 0, 2), QString("CREDIT"));
+        QCOMPARE(cellText(frame, 0, 3), QString("₹50.00"));
+        QVERIFY(clickAction(frame, 0, "editSale"));
+        QCOMPARE(Notice::last().text, QString("We will build the Terminal next!"));
+        QVERIFY(clickAction(frame, 0, "voidSale"));
+        QDialog* ask = nullptr;
+        QTRY_VERIFY((ask = visibleIn<QDialog>(history)));
+        ask->findChild<QPushButton*>("yesVoidIt")->click();
+        QTRY_COMPARE(Notice::last().text, QString("POS Sale Voided Successfully."));
+        QTRY_VERIFY(!frame->isLoading());
+        QCOMPARE(frame->model()->rowCount(), 0);
+        QCOMPARE(shop.value(QString("SELECT current_balance FROM accounts WHERE id = %1").arg(shop.sharma)), 0.0);
+        QCOMPARE(shop.value("SELECT quantity FROM inventory WHERE product_id = 1 AND branch_id = 0"), 10.0);
+    }
+};
+
+QTEST_MAIN(TestPosScreens)
+#include "tst_pos_screens.moc"
