@@ -19,7 +19,7 @@ PartyReportScreen::Setup setup()
     s.filters = {QStringLiteral("All"), QStringLiteral("Sales"), QStringLiteral("Advances")};
     s.emptyText = QStringLiteral("No receivables found for this filter.");
     s.failurePrefix = QStringLiteral("Error fetching offline receivables: ");
-    s.columns = {{QStringLiteral("Entity Name & Principal"), false, 220, 420},
+    s.columns = {{QStringLiteral("Entity Name & Principal"), false, 380, 460},
                  {QStringLiteral("Date & Source")},
                  {QStringLiteral("Receivable Amount (₹)"), true}};
     s.cells = [](const Row& r, int column) -> RegisterCell {

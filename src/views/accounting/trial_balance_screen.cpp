@@ -47,7 +47,7 @@ TrialBalanceScreen::TrialBalanceScreen(QWidget* parent) : StatementScreen(parent
     m_table->layout()->setContentsMargins(0, 0, 0, 0);
     m_table->setEmptyText(QStringLiteral("No data found for this date."));
     m_table->setColumns(
-        {{QStringLiteral("Ledger Account"), false, 240}, {QStringLiteral("Debit (Dr)"), true, 140},
+        {{QStringLiteral("Ledger Account"), false, 240, 480}, {QStringLiteral("Debit (Dr)"), true, 240, 240},
          {QStringLiteral("Credit (Cr)"), true, 140}},
         [](const Row& r, int column) -> RegisterCell {
             const QString kind = r.value(kKind).toString();
@@ -74,6 +74,7 @@ TrialBalanceScreen::TrialBalanceScreen(QWidget* parent) : StatementScreen(parent
             c.muted = total;
             return c;
         });
+    m_table->setRowHeight(44);
     m_table->setRowActivated([this](const Row& r) { openLedger(r); });
     col->addWidget(m_table, 1);
 
