@@ -10,6 +10,7 @@
 #include "widgets/register_frame.h"
 
 #include <QComboBox>
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
@@ -27,7 +28,8 @@ PartyReportScreen::PartyReportScreen(const QString& objectName, Setup setup, QWi
     col->setContentsMargins(16, 16, 16, 0);
     col->setSpacing(12);
 
-    auto* header = new QHBoxLayout;
+    auto* header = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_header = header;
     header->setSpacing(16);
     m_totalCard = new FigureCard(inner);
     m_totalCard->setObjectName(QStringLiteral("totalAmount"));
@@ -70,6 +72,13 @@ PartyReportScreen::PartyReportScreen(const QString& objectName, Setup setup, QWi
     RegisterFrame::mount(this, CatalogueWidgets::centred(inner, 1000), QStringLiteral("Reports"), m_setup.title, nullptr);
     render();
     fetch();
+}
+
+void PartyReportScreen::resizeEvent(QResizeEvent* event)
+{
+    StatementScreen::resizeEvent(event);
+    // A narrow window puts the total above the range and the filter.
+    m_header->setDirection(width() < 600 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 QString PartyReportScreen::rangeText() const

@@ -57,6 +57,7 @@ public:
     };
 
 protected:
+    void resizeEvent(QResizeEvent*) override;
     PartyReportScreen(const QString& objectName, Setup setup, QWidget* parent);
 
 private:
@@ -67,6 +68,7 @@ private:
     QString m_filter = QStringLiteral("All");
     std::optional<QDate> m_start;
     std::optional<QDate> m_end;
+    class QBoxLayout* m_header;
     FigureCard* m_totalCard;
     DateChip* m_rangeTile;
     QToolButton* m_clear;
