@@ -228,7 +228,17 @@ int ageingBucket(qint64 days)
 
 qint64 daysSince(const QVariant& dateText, const QDateTime& now)
 {
-    // The same whole-day count as an advance's age.
+    // A plain yyyy-MM-dd (what bills store) is counted from its midnight by
+    // calendar days, without parsing a format per row; anything else takes
+    // the advances' whole-day rule.
+    const QString text = dateText.toString();
+    if (text.size() == 10 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-')) {
+        bool okY = false, okM = false, okD = false;
+        const QDate date(QStringView(text).left(4).toInt(&okY), QStringView(text).mid(5, 2).toInt(&okM),
+                         QStringView(text).mid(8, 2).toInt(&okD));
+        if (okY && okM && okD && date.isValid())
+            return std::max<qint64>(0, date.daysTo(now.date()));
+    }
     return AdvanceInterest::daysElapsed(dateText, now);
 }
 
