@@ -1,9 +1,12 @@
 #pragma once
 
-#include "widgets/placeholder_screen.h"
+#include "views/accounting/party_report_screen.h"
 
-class PayablesReportScreen : public PlaceholderScreen {
+// What the business owes: purchase bills not yet paid in full and pending
+// payslips.
+class PayablesReportScreen : public PartyReportScreen {
     Q_OBJECT
 public:
-    explicit PayablesReportScreen(QWidget* parent = nullptr) : PlaceholderScreen(QStringLiteral("Payable"), parent) {}
+    explicit PayablesReportScreen(QWidget* parent = nullptr);
+    void fetchPayables() { fetch(); }
 };

@@ -1,0 +1,407 @@
+#include "services/statements_service.h"
+
+#include "services/advance_interest.h"
+#include "services/format.h"
+
+#include <QDebug>
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace Statements {
+
+namespace {
+
+const QString kDr = QStringLiteral("Dr");
+const QString kCr = QStringLiteral("Cr");
+
+QString sideText(const QVariant& side)
+{
+    return side.isNull() ? kDr : side.toString();
+}
+
+// A value of a list row read strictly: null is 0, anything else must read as a number.
+double strictBalance(const QVariant& value)
+{
+    if (value.isNull())
+        return 0;
+    double n = 0;
+    if (!Format::tryReadNumber(value, &n))
+        throw std::runtime_error(QStringLiteral("balance is not a number: %1").arg(value.toString()).toStdString());
+    return n;
+}
+
+double sumOf(DatabaseHandle& db, const QString& sql, const QVariantList& args = {})
+{
+    const Rows rows = db.querySql(sql, args);
+    if (rows.isEmpty())
+        return 0;
+    const QVariant total = rows.first().value(QStringLiteral("total"));
+    return total.isNull() ? 0 : total.toDouble();
+}
+
+// One guarded list of the profit and loss account: a failure keeps what was
+// taken before it and ends the list.
+ItemList accountList(DatabaseHandle& db, const QString& sql, const QString& failurePrefix)
+{
+    ItemList list;
+    try {
+        const Rows rows = db.querySql(sql);
+        for (const Row& r : rows) {
+            const double balance = strictBalance(r.value(QStringLiteral("current_balance")));
+            if (!(balance > 0))
+                continue;
+            list.items.append({r.value(QStringLiteral("name")).toString(), balance});
+            list.total += balance;
+        }
+    } catch (const std::exception& e) {
+        qDebug().noquote() << failurePrefix + QString::fromUtf8(e.what());
+    }
+    return list;
+}
+
+QString rangeText(const QDate& d)
+{
+    return Format::businessDate(d);
+}
+
+} // namespace
+
+// ------------------------------------------------------------ trial balance
+
+std::pair<double, double> trialColumns(double balance, const QVariant& side)
+{
+    const QString s = sideText(side);
+    const bool dr = s == kDr;
+    if (!dr && s != kCr)
+        return {0, 0};
+    // A credited Dr-side account reads below 0: it is a credit balance.
+    const bool debit = balance >= 0 ? dr : !dr;
+    const double amount = std::abs(balance);
+    return debit ? std::pair<double, double>{amount, 0} : std::pair<double, double>{0, amount};
+}
+
+bool totalsAgree(double debit, double credit)
+{
+    return std::abs(debit - credit) < 0.01;
+}
+
+TrialBalance loadTrialBalance(DatabaseHandle& db)
+{
+    const Rows rows = db.querySql(QStringLiteral(
+        "SELECT g.name AS group_name, a.id AS account_id, a.name AS account_name, a.current_balance, "
+        "a.current_balance_type FROM accounts a INNER JOIN account_groups g ON a.account_group_id = g.id "
+        "WHERE a.current_balance <> 0 ORDER BY g.name ASC, a.name ASC"));
+    TrialBalance tb;
+    QHash<QString, int> byName;
+    for (const Row& r : rows) {
+        const double balance = Format::readNumber(r.value(QStringLiteral("current_balance")));
+        if (balance == 0)
+            continue;
+        const QVariant groupName = r.value(QStringLiteral("group_name"));
+        if (groupName.isNull())
+            throw std::runtime_error("account group without a name");
+        const auto [debit, credit] = trialColumns(balance, r.value(QStringLiteral("current_balance_type")));
+        tb.totalDebit += debit;
+        tb.totalCredit += credit;
+        const QString name = groupName.toString();
+        auto at = byName.find(name);
+        if (at == byName.end()) {
+            at = byName.insert(name, int(tb.groups.size()));
+            tb.groups.append(TrialGroup{name, 0, 0, {}});
+        }
+        TrialGroup& g = tb.groups[*at];
+        g.totalDr += debit;
+        g.totalCr += credit;
+        g.accounts.append({Format::readInt(r.value(QStringLiteral("account_id"))),
+                           r.value(QStringLiteral("account_name")).toString(), debit, credit});
+    }
+    tb.isBalanced = totalsAgree(tb.totalDebit, tb.totalCredit);
+    return tb;
+}
+
+// ---------------------------------------------------------- profit and loss
+
+double closingStockValue(DatabaseHandle& db)
+{
+    return sumOf(db, QStringLiteral("SELECT SUM(quantity * avg_cost) AS total FROM inventory WHERE quantity > 0"));
+}
+
+ProfitLoss loadProfitLoss(DatabaseHandle& db, const QDate& start, const QDate& end)
+{
+    ProfitLoss pl;
+    const QVariantList range{rangeText(start), rangeText(end)};
+    pl.salesTotal = sumOf(db,
+                          QStringLiteral("SELECT SUM(total_amount) AS total FROM transactions "
+                                         "WHERE type = 'Sale' AND date >= ? AND date <= ?"),
+                          range);
+    pl.purchaseTotal = sumOf(db,
+                             QStringLiteral("SELECT SUM(total_amount) AS total FROM transactions "
+                                            "WHERE type = 'Purchase' AND date >= ? AND date <= ?"),
+                             range);
+    pl.closingStockValue = closingStockValue(db);
+    pl.grossProfit = pl.salesTotal - pl.purchaseTotal + pl.closingStockValue;
+    pl.indirectExpenses = accountList(
+        db,
+        QStringLiteral("SELECT a.name, a.current_balance FROM accounts a LEFT JOIN account_groups g "
+                       "ON a.account_group_id = g.id WHERE g.type LIKE '%Expense%' OR g.name LIKE '%Expense%'"),
+        QStringLiteral("Expenses mapping error: "));
+    pl.otherIncome = accountList(
+        db,
+        QStringLiteral("SELECT a.name, a.current_balance FROM accounts a LEFT JOIN account_groups g "
+                       "ON a.account_group_id = g.id WHERE (g.type LIKE '%Income%' OR g.name LIKE '%Income%') "
+                       "AND a.name NOT LIKE '%Sale%'"),
+        QStringLiteral("Incomes mapping error: "));
+    pl.netProfit = pl.grossProfit + pl.otherIncome.total - pl.indirectExpenses.total;
+    return pl;
+}
+
+// ------------------------------------------------------------ balance sheet
+
+bool isAssetSide(double balance, const QVariant& side)
+{
+    const bool dr = sideText(side) == kDr;
+    return balance >= 0 ? dr : !dr;
+}
+
+bool showsTile(const SheetBlock& block)
+{
+    return block.total != 0;
+}
+
+BalanceSheet loadBalanceSheet(DatabaseHandle& db)
+{
+    const Rows rows = db.querySql(QStringLiteral(
+        "SELECT a.name, a.current_balance, a.current_balance_type, a.account_group_id, g.name AS group_name, "
+        "g.id AS group_id FROM accounts a LEFT JOIN account_groups g ON g.id = a.account_group_id "
+        "ORDER BY a.id DESC"));
+    BalanceSheet bs;
+    QHash<QString, int> assetAt;
+    QHash<QString, int> liabilityAt;
+    double assets = 0;
+    double liabilities = 0;
+    for (const Row& r : rows) {
+        const double balance = Format::readNumber(r.value(QStringLiteral("current_balance")));
+        if (balance == 0)
+            continue;
+        const QVariant side = r.value(QStringLiteral("current_balance_type"));
+        const QVariant groupName = r.value(QStringLiteral("group_name"));
+        const QString group = r.value(QStringLiteral("group_id")).isNull() || groupName.isNull()
+                                  ? QStringLiteral("Uncategorized")
+                                  : groupName.toString();
+        const bool asset = isAssetSide(balance, side);
+        QList<SheetBlock>& blocks = asset ? bs.assets : bs.liabilities;
+        QHash<QString, int>& at = asset ? assetAt : liabilityAt;
+        auto found = at.find(group);
+        if (found == at.end()) {
+            found = at.insert(group, int(blocks.size()));
+            blocks.append(SheetBlock{group, {}, 0});
+        }
+        const double amount = std::abs(balance);
+        SheetBlock& block = blocks[*found];
+        block.accounts.append({r.value(QStringLiteral("name")).toString(), amount});
+        block.total += amount;
+        (asset ? assets : liabilities) += amount;
+    }
+    bs.closingStock = closingStockValue(db);
+    bs.assetsTotal = assets + bs.closingStock;
+    bs.netProfit = bs.assetsTotal - liabilities;
+    bs.liabilitiesTotal = liabilities + bs.netProfit;
+    bs.isBalanced = true;
+    return bs;
+}
+
+// -------------------------------------------------------------- outstanding
+
+int ageingBucket(qint64 days)
+{
+    if (days <= 30)
+        return 1;
+    if (days <= 60)
+        return 2;
+    if (days <= 90)
+        return 3;
+    return 4;
+}
+
+qint64 daysSince(const QVariant& dateText, const QDateTime& now)
+{
+    // A plain yyyy-MM-dd (what bills store) is counted from its midnight by
+    // calendar days, without parsing a format per row; anything else takes
+    // the advances' whole-day rule.
+    const QString text = dateText.toString();
+    if (text.size() == 10 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-')) {
+        bool okY = false, okM = false, okD = false;
+        const QDate date(QStringView(text).left(4).toInt(&okY), QStringView(text).mid(5, 2).toInt(&okM),
+                         QStringView(text).mid(8, 2).toInt(&okD));
+        if (okY && okM && okD && date.isValid())
+            return std::max<qint64>(0, date.daysTo(now.date()));
+    }
+    return AdvanceInterest::daysElapsed(dateText, now);
+}
+
+Outstanding loadOutstanding(DatabaseHandle& db, const QString& selectedType, const QDateTime& now)
+{
+    Rows rows = db.querySql(QStringLiteral(
+        "SELECT a.id, a.name, c.name AS city_name, a.phone, a.current_balance, a.current_balance_type, "
+        "COALESCE(MAX(t.date), a.created_at) AS last_tx_date FROM accounts a "
+        "LEFT JOIN cities c ON c.id = a.city_id LEFT JOIN transactions t ON t.account_id = a.id "
+        "WHERE a.current_balance > 0 GROUP BY a.id ORDER BY a.current_balance DESC"));
+    Outstanding out;
+    const QString lastTx = QStringLiteral("last_tx_date");
+    for (Row& r : rows) {
+        const QString side = sideText(r.value(QStringLiteral("current_balance_type")));
+        const double balance = Format::readNumber(r.value(QStringLiteral("current_balance")));
+        const bool keep = selectedType == QLatin1String("All") ||
+                          (selectedType == QLatin1String("Customer") && side == kDr) ||
+                          (selectedType == QLatin1String("Supplier") && side == kCr);
+        if (!keep)
+            continue;
+        const qint64 days = daysSince(r.value(lastTx), now);
+        r.insert(QStringLiteral("days_old"), days);
+        const QVariant last = r.value(lastTx);
+        if (!last.isNull()) {
+            const QString text = last.toString();
+            if (const int space = text.indexOf(QLatin1Char(' ')); space >= 0)
+                r.insert(lastTx, text.left(space));
+        }
+        (side == kDr ? out.summary.totalDr : out.summary.totalCr) += balance;
+        switch (ageingBucket(days)) {
+        case 1: out.summary.b1 += balance; break;
+        case 2: out.summary.b2 += balance; break;
+        case 3: out.summary.b3 += balance; break;
+        default: out.summary.b4 += balance; break;
+        }
+        out.accounts.append(std::move(r));
+    }
+    return out;
+}
+
+// ------------------------------------------------- receivables and payables
+
+namespace {
+bool newer(const Row& a, const Row& b)
+{
+    static const QString date = QStringLiteral("date");
+    return a.value(date).toString() > b.value(date).toString();
+}
+
+// `rows` came newest first from SQL; the other list is sorted here and merged
+// in after rows of the same date, as one stable sort of both would place it.
+void mergeNewestFirst(Rows& rows, Rows more)
+{
+    std::stable_sort(more.begin(), more.end(), newer);
+    const qsizetype middle = rows.size();
+    rows.append(std::move(more));
+    std::inplace_merge(rows.begin(), rows.begin() + middle, rows.end(), newer);
+}
+} // namespace
+
+void sortNewestFirst(Rows& rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), newer);
+}
+
+PartyReport loadReceivables(DatabaseHandle& db, const QString& filter, const std::optional<DateRange>& range,
+                            const QDateTime& now)
+{
+    PartyReport report;
+    const bool all = filter == QLatin1String("All");
+    QVariantList args;
+    if (range)
+        args = {rangeText(range->start), rangeText(range->end)};
+    const QString amount = QStringLiteral("amount");
+    if (all || filter == QLatin1String("Sales")) {
+        report.rows = db.querySql(
+            QStringLiteral("SELECT a.name AS name, t.date AS date, 'Sales' AS source, "
+                           "t.total_amount - t.amount_paid AS amount FROM transactions t "
+                           "LEFT JOIN accounts a ON a.id = t.account_id "
+                           "WHERE t.type = 'Sale' AND t.total_amount - t.amount_paid > 0") +
+                (range ? QStringLiteral(" AND t.date >= ? AND t.date <= ?") : QString()) +
+                QStringLiteral(" ORDER BY t.date DESC"),
+            args);
+        for (const Row& r : std::as_const(report.rows))
+            report.total += Format::readNumber(r.value(amount));
+    }
+    Rows more;
+    if ((all || filter == QLatin1String("Advances")) && db.tableExists(QStringLiteral("farmer_advances"))) {
+        const Rows advances = db.querySql(
+            QStringLiteral("SELECT a.name AS name, f.advance_date AS date, f.principal_amount AS principal, "
+                           "f.interest_rate_monthly AS rate FROM farmer_advances f "
+                           "LEFT JOIN accounts a ON a.id = f.account_id WHERE f.status = 'Active'") +
+                (range ? QStringLiteral(" AND f.advance_date >= ? AND f.advance_date <= ?") : QString()),
+            args);
+        for (const Row& f : advances) {
+            const QVariant date = f.value(QStringLiteral("date"));
+            const AdvanceInterest::Accrual a =
+                AdvanceInterest::accrue(f.value(QStringLiteral("principal")), f.value(QStringLiteral("rate")), date, now);
+            const QVariant name = f.value(QStringLiteral("name"));
+            more.append(Row{{QStringLiteral("name"), name.isNull() ? QStringLiteral("Unknown") : name},
+                                   {QStringLiteral("date"), date},
+                                   {QStringLiteral("source"), QStringLiteral("Advance")},
+                                   {amount, a.due()},
+                                   {QStringLiteral("principal"), a.principal},
+                                   {QStringLiteral("interest"), a.interest}});
+            report.total += a.due();
+        }
+    }
+    mergeNewestFirst(report.rows, std::move(more));
+    return report;
+}
+
+PartyReport loadPayables(DatabaseHandle& db, const QString& filter, const std::optional<DateRange>& range)
+{
+    PartyReport report;
+    const bool all = filter == QLatin1String("All");
+    const QString amount = QStringLiteral("amount");
+    if (all || filter == QLatin1String("Purchases")) {
+        QVariantList args;
+        if (range)
+            args = {rangeText(range->start), rangeText(range->end)};
+        // What is still owed on each bill: a paid bill is no payable.
+        report.rows = db.querySql(
+            QStringLiteral("SELECT a.name AS name, t.date AS date, 'Purchases' AS source, "
+                           "t.total_amount - t.amount_paid AS amount FROM transactions t "
+                           "LEFT JOIN accounts a ON a.id = t.account_id "
+                           "WHERE t.type = 'Purchase' AND t.total_amount - t.amount_paid > 0") +
+                (range ? QStringLiteral(" AND t.date >= ? AND t.date <= ?") : QString()) +
+                QStringLiteral(" ORDER BY t.date DESC"),
+            args);
+        for (const Row& r : std::as_const(report.rows))
+            report.total += Format::readNumber(r.value(amount));
+    }
+    Rows more;
+    if ((all || filter == QLatin1String("Salary")) && db.tableExists(QStringLiteral("payroll"))) {
+        const Rows slips = db.querySql(QStringLiteral(
+            "SELECT e.name AS name, p.year AS year, p.month AS month, p.net_salary AS amount FROM payroll p "
+            "LEFT JOIN employees e ON e.id = p.employee_id WHERE p.payment_status = 'Pending'"));
+        const auto monthIndex = [](const QDate& d) { return qint64(d.year()) * 12 + d.month() - 1; };
+        for (const Row& p : slips) {
+            const QVariant year = p.value(QStringLiteral("year"));
+            const QVariant month = p.value(QStringLiteral("month"));
+            if (!Format::isWholeNumber(year) || !Format::isWholeNumber(month))
+                throw std::runtime_error("payslip month is not a whole number");
+            const qint64 y = year.toLongLong();
+            const qint64 m = month.toLongLong();
+            if (range) {
+                const qint64 at = y * 12 + m - 1;
+                if (at < monthIndex(range->start) || at > monthIndex(range->end))
+                    continue;
+            }
+            const QVariant name = p.value(QStringLiteral("name"));
+            const QVariant net = p.value(amount);
+            const double value = net.isNull() ? 0.0 : Format::readNumber(net);
+            more.append(Row{{QStringLiteral("name"), name.isNull() ? QStringLiteral("Unknown Employee") : name},
+                                   {QStringLiteral("date"), QStringLiteral("%1-%2-01").arg(y).arg(m, 2, 10, QLatin1Char('0'))},
+                                   {QStringLiteral("source"), QStringLiteral("Salary")},
+                                   {amount, value}});
+            report.total += value;
+        }
+    }
+    mergeNewestFirst(report.rows, std::move(more));
+    return report;
+}
+
+} // namespace Statements

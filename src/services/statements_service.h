@@ -1,0 +1,161 @@
+#pragma once
+
+#include "services/database_handle.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+#include <utility>
+
+// The financial statements read back from the books: trial balance, profit
+// and loss, balance sheet, outstanding with ageing, receivables and payables.
+// No widgets: each load runs on the database thread and answers a plain
+// struct that the screens only show. Balances are the live ones in
+// `accounts`; nothing here re-derives them.
+namespace Statements {
+
+// ------------------------------------------------------------ trial balance
+
+struct TrialLine {
+    qint64 id = 0;
+    QString name;
+    double debit = 0;
+    double credit = 0;
+};
+
+struct TrialGroup {
+    QString name;
+    double totalDr = 0;
+    double totalCr = 0;
+    QList<TrialLine> accounts;
+};
+
+struct TrialBalance {
+    QList<TrialGroup> groups; // ascending group name; groups of one name form one block
+    double totalDebit = 0;
+    double totalCredit = 0;
+    bool isBalanced = false;
+};
+
+// The debit and credit cells of one balance. A null side counts as "Dr";
+// "Dr" / "Cr" put the balance in their column, a balance below 0 standing as
+// its absolute value in the other one; any other side text fills neither.
+std::pair<double, double> trialColumns(double balance, const QVariant& side);
+// The grand totals agree to within a paisa.
+bool totalsAgree(double debit, double credit);
+// Every grouped account whose balance is not 0. Throws DatabaseError, or
+// std::runtime_error for a group without a name.
+TrialBalance loadTrialBalance(DatabaseHandle& db);
+
+// ---------------------------------------------------------- profit and loss
+
+struct StatementItem {
+    QString name;
+    double balance = 0;
+};
+
+struct ItemList {
+    QList<StatementItem> items;
+    double total = 0;
+};
+
+struct ProfitLoss {
+    double salesTotal = 0;
+    double purchaseTotal = 0;
+    double closingStockValue = 0;
+    double grossProfit = 0;
+    ItemList indirectExpenses;
+    ItemList otherIncome;
+    double netProfit = 0;
+};
+
+// Σ quantity × avg_cost over stock rows with a quantity above 0, now.
+double closingStockValue(DatabaseHandle& db);
+// Sales and purchases (GST-inclusive totals) dated start..end inclusive; the
+// closing stock now; expense and income accounts by their live balances.
+// A bad row in the expense or income list ends that list only (logged).
+ProfitLoss loadProfitLoss(DatabaseHandle& db, const QDate& start, const QDate& end);
+
+// ------------------------------------------------------------ balance sheet
+
+struct SheetBlock {
+    QString groupName;
+    QList<StatementItem> accounts; // highest account id first
+    double total = 0;
+};
+
+struct BalanceSheet {
+    QList<SheetBlock> liabilities;
+    QList<SheetBlock> assets;
+    double closingStock = 0;
+    double assetsTotal = 0;      // account balances plus closing stock
+    double netProfit = 0;        // the balancing line on the liabilities side
+    double liabilitiesTotal = 0; // liabilities plus the balancing line
+    bool isBalanced = false;
+};
+
+// Which side a balance stands on: "Dr" (null counts as "Dr") is an asset,
+// anything else a liability; a balance below 0 moves to the other side as
+// its absolute value. Returns true for assets.
+bool isAssetSide(double balance, const QVariant& side);
+// A group tile shows only when its total is not exactly 0.
+bool showsTile(const SheetBlock& block);
+BalanceSheet loadBalanceSheet(DatabaseHandle& db);
+
+// -------------------------------------------------------------- outstanding
+
+struct Ageing {
+    double totalDr = 0;
+    double totalCr = 0;
+    double b1 = 0; // 0-30 days
+    double b2 = 0; // 31-60
+    double b3 = 0; // 61-90
+    double b4 = 0; // 90+
+};
+
+struct Outstanding {
+    // id, name, city_name, phone, current_balance, current_balance_type,
+    // last_tx_date (date part only) and days_old.
+    Rows accounts;
+    Ageing summary;
+};
+
+// 1 to 4: up to 30 days, 31-60, 61-90, above 90.
+int ageingBucket(qint64 days);
+// Whole days from a stored date or date-time to now, 0 when absent,
+// unreadable or in the future.
+qint64 daysSince(const QVariant& dateText, const QDateTime& now);
+// selectedType "Customer" (side Dr), "Supplier" (side Cr) or "All".
+Outstanding loadOutstanding(DatabaseHandle& db, const QString& selectedType, const QDateTime& now);
+
+// ------------------------------------------------- receivables and payables
+
+struct DateRange {
+    QDate start;
+    QDate end;
+};
+
+struct PartyReport {
+    // name, date, source, amount; advances also principal and interest.
+    Rows rows; // newest date first
+    double total = 0;
+};
+
+// filter "All", "Sales" or "Advances". Sales with an unpaid remainder and
+// active advances with their interest to `now`; a range selects by the
+// bill's or advance's own date.
+PartyReport loadReceivables(DatabaseHandle& db, const QString& filter, const std::optional<DateRange>& range,
+                            const QDateTime& now);
+// filter "All", "Purchases" or "Salary". Purchases with what is still owed
+// and pending payslips (dated the first of their month). Throws for a
+// payslip whose year or month is not a whole number.
+PartyReport loadPayables(DatabaseHandle& db, const QString& filter, const std::optional<DateRange>& range);
+
+// Newest first by date text; rows of one date keep their order.
+void sortNewestFirst(Rows& rows);
+
+} // namespace Statements

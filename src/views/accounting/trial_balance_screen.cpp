@@ -1,0 +1,169 @@
+#include "views/accounting/trial_balance_screen.h"
+
+#include "app/navigator.h"
+#include "app/theme.h"
+#include "services/clock.h"
+#include "services/format.h"
+#include "views/accounting/party_ledger_screen.h"
+#include "views/tax/tax_period_screen.h"
+#include "widgets/custom_app_bar.h"
+#include "widgets/date_range_picker.h"
+#include "widgets/register_frame.h"
+#include "widgets/responsive_layout.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+using namespace Statements;
+
+namespace {
+const QString kKind = QStringLiteral("kind");
+
+QString shortDate(const QDate& d)
+{
+    return d.toString(QStringLiteral("d/M/yyyy"));
+}
+} // namespace
+
+TrialBalanceScreen::TrialBalanceScreen(QWidget* parent) : StatementScreen(parent), m_asOfDate(Clock::now())
+{
+    setObjectName(QStringLiteral("trialBalanceScreen"));
+    m_chip = new DateChip(QStringLiteral("asOfDate"), Theme::withAlpha(Qt::white, 0.2), Qt::white);
+    m_chip->setToolTip(QStringLiteral("Select As Of Date"));
+    connect(m_chip, &QAbstractButton::clicked, this, &TrialBalanceScreen::pickDate);
+
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(12);
+    m_banner = new StatusBanner(content);
+    m_banner->setObjectName(QStringLiteral("balanceBanner"));
+    col->addWidget(m_banner);
+
+    m_table = new RegisterFrame(content);
+    m_table->setObjectName(QStringLiteral("trialBalanceTable"));
+    m_table->searchField()->parentWidget()->hide();
+    m_table->layout()->setContentsMargins(0, 0, 0, 0);
+    m_table->setEmptyText(QStringLiteral("No data found for this date."));
+    m_table->setColumns(
+        {{QStringLiteral("Ledger Account"), false, 240, 480}, {QStringLiteral("Debit (Dr)"), true, 240, 240},
+         {QStringLiteral("Credit (Cr)"), true, 140}},
+        [](const Row& r, int column) -> RegisterCell {
+            const QString kind = r.value(kKind).toString();
+            const QString name = r.value(QStringLiteral("name")).toString();
+            if (kind == QLatin1String("group")) {
+                if (column)
+                    return RegisterCell::plain(QString());
+                RegisterCell c = RegisterCell::iconText(QStringLiteral("folder"), Brand::green, name, true);
+                c.color = Brand::green;
+                return c;
+            }
+            const bool total = kind == QLatin1String("total");
+            if (column == 0) {
+                if (total) {
+                    RegisterCell c = RegisterCell::mutedText(QStringLiteral("Total ") + name);
+                    c.semiBold = true;
+                    return c;
+                }
+                return RegisterCell::plain(QStringLiteral("    ") + name);
+            }
+            const double amount = r.value(column == 1 ? QStringLiteral("debit") : QStringLiteral("credit")).toDouble();
+            RegisterCell c = RegisterCell::plain(amountCell(amount));
+            c.semiBold = total;
+            c.muted = total;
+            return c;
+        });
+    m_table->setRowHeight(44);
+    m_table->setRowActivated([this](const Row& r) { openLedger(r); });
+    col->addWidget(m_table, 1);
+
+    m_footer = new FigureCard(content);
+    m_footer->setObjectName(QStringLiteral("grandTotal"));
+    col->addWidget(m_footer);
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(new ResponsiveLayout(loadingStack(content), QStringLiteral("Trial Balance"),
+                                        new CustomAppBar(QStringLiteral("Trial Balance"), {}, false, m_chip), nullptr,
+                                        this));
+    render();
+    fetchTrialBalance();
+}
+
+QString TrialBalanceScreen::amountCell(double amount)
+{
+    return amount > 0 ? Format::fixed2(amount) : QString();
+}
+
+Rows TrialBalanceScreen::tableRows(const TrialBalance& tb)
+{
+    Rows rows;
+    for (const TrialGroup& g : tb.groups) {
+        rows.append(Row{{kKind, QStringLiteral("group")}, {QStringLiteral("name"), g.name}});
+        for (const TrialLine& a : g.accounts)
+            rows.append(Row{{kKind, QStringLiteral("account")},
+                            {QStringLiteral("id"), a.id},
+                            {QStringLiteral("name"), a.name},
+                            {QStringLiteral("debit"), a.debit},
+                            {QStringLiteral("credit"), a.credit}});
+        rows.append(Row{{kKind, QStringLiteral("total")},
+                        {QStringLiteral("name"), g.name},
+                        {QStringLiteral("debit"), g.totalDr},
+                        {QStringLiteral("credit"), g.totalCr}});
+    }
+    return rows;
+}
+
+void TrialBalanceScreen::fetchTrialBalance()
+{
+    runLoad([](DatabaseHandle& db) { return loadTrialBalance(db); },
+            [this](const TrialBalance& tb) {
+                m_figures = tb;
+                render();
+            },
+            QStringLiteral("Error fetching offline trial balance: "));
+}
+
+void TrialBalanceScreen::pickDate()
+{
+    DateRangePicker::openSingle(this, QStringLiteral("Select As Of Date"), m_asOfDate.date(),
+                                [this](const QDate& d) { setAsOfDate(d); });
+}
+
+void TrialBalanceScreen::setAsOfDate(const QDate& date)
+{
+    if (date == m_asOfDate.date() && m_asOfDate.time() == QTime(0, 0))
+        return;
+    m_asOfDate = QDateTime(date, QTime(0, 0));
+    render();
+    fetchTrialBalance();
+}
+
+void TrialBalanceScreen::render()
+{
+    const QString asOf = shortDate(m_asOfDate.date());
+    m_chip->setText(asOf);
+    m_chip->updateGeometry();
+    m_banner->setStatus(m_figures.isBalanced,
+                        m_figures.isBalanced ? QStringLiteral("BOOKS ARE BALANCED") : QStringLiteral("OUT OF BALANCE"),
+                        QStringLiteral("As of ") + asOf);
+    const Rows rows = tableRows(m_figures);
+    m_table->setLoader([rows] { return QtFuture::makeReadyFuture(std::optional<Rows>(rows)); }, QString());
+    m_table->reload();
+    auto amount = [](double v) { return CardText{Format::money(v), {}, 15, true, Qt::AlignRight}; };
+    m_footer->setLines({{{CardText{QStringLiteral("GRAND TOTAL"), {}, 15, true}, amount(m_figures.totalDebit),
+                          amount(m_figures.totalCredit)}}});
+}
+
+void TrialBalanceScreen::openLedger(const Row& line)
+{
+    if (line.value(kKind).toString() != QLatin1String("account"))
+        return;
+    bool ok = false;
+    const qint64 id = line.value(QStringLiteral("id")).toString().toLongLong(&ok);
+    if (!ok)
+        return;
+    if (Navigator* nav = Navigator::of(this))
+        nav->push(new PartyLedgerScreen(id));
+}

@@ -1,0 +1,278 @@
+#include "app/statement_colors.h"
+#include "services/clock.h"
+#include "support/register_cells.h"
+#include "support/screen_stage.h"
+#include "support/test_env.h"
+#include "views/accounting/balance_sheet_screen.h"
+#include "views/accounting/outstanding_screen.h"
+#include "views/accounting/party_ledger_screen.h"
+#include "views/accounting/payables_report_screen.h"
+#include "views/accounting/profit_loss_screen.h"
+#include "views/accounting/receivables_report_screen.h"
+#include "views/accounting/trial_balance_screen.h"
+#include "views/tax/tax_period_screen.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+constexpr int kSundryDebtors = 11;
+constexpr int kCash = 13;
+constexpr int kCapital = 26;
+constexpr int kSundryCreditors = 19;
+
+struct Books {
+    TestEnv env;
+    qint64 account(const QString& name, int group, double balance, const QString& side = QStringLiteral("Dr"))
+    {
+        return env.insert("accounts", Row{{"name", name}, {"type", "Both"}, {"account_group_id", group},
+                                          {"current_balance", balance}, {"current_balance_type", side}});
+    }
+    void bill(const char* type, qint64 party, const QString& date, double total, double paid = 0)
+    {
+        env.insert("transactions", Row{{"type", type}, {"account_id", party}, {"date", date}, {"total_amount", total},
+                                       {"amount_paid", paid}});
+    }
+};
+
+template <typename S>
+S* loaded(ScreenStage& stage)
+{
+    auto* s = stage.push<S>();
+    [&] { QTRY_VERIFY(!s->isLoading()); }();
+    return s;
+}
+
+template <typename S, typename Change>
+void reloadWith(S* s, Change change)
+{
+    QSignalSpy done(s, &StatementScreen::loadFinished);
+    change();
+    QTRY_VERIFY(done.count() >= 1 && !s->isLoading());
+}
+
+} // namespace
+
+class TstStatementScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Clock::setFixed(QDateTime(QDate(2025, 4, 15), QTime(10, 0))); }
+    void cleanup() { Clock::setFixed({}); }
+
+    void trialBalanceBanner_data();
+    void trialBalanceBanner();
+    void trialBalanceBlankCells_data();
+    void trialBalanceBlankCells();
+    void trialBalanceLinesOpenTheLedger();
+    void trialBalanceDateChangesOnlyTheDate();
+    void profitLossBands();
+    void balanceSheetPlugLine_data();
+    void balanceSheetPlugLine();
+    void outstandingFilterAndLedger();
+    void receivablesRowsRangeAndFilter();
+    void payablesShowPlainAmounts();
+};
+
+void TstStatementScreens::trialBalanceBanner_data()
+{
+    QTest::addColumn<double>("capital");
+    QTest::addColumn<bool>("balanced");
+    QTest::newRow("balanced") << -100.0 << true;
+    QTest::newRow("out of balance") << -99.0 << false;
+}
+
+void TstStatementScreens::trialBalanceBanner()
+{
+    QFETCH(double, capital);
+    QFETCH(bool, balanced);
+    Books b;
+    b.account("Cash", kCash, 100);
+    b.account("Capital", kCapital, capital);
+    ScreenStage stage;
+    auto* s = loaded<TrialBalanceScreen>(stage);
+    QCOMPARE(s->banner()->heading(), balanced ? QString("BOOKS ARE BALANCED") : QString("OUT OF BALANCE"));
+    QCOMPARE(s->banner()->fill(), balanced ? Brand::tallied : Brand::mismatch);
+    QCOMPARE(s->banner()->second(), QString("As of 15/4/2025"));
+    QCOMPARE(s->footer()->readable(),
+             QString("GRAND TOTAL|₹100.00|₹%1").arg(-capital, 0, 'f', 2));
+}
+
+void TstStatementScreens::trialBalanceBlankCells_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("positive") << 1234.5 << "1234.50";
+    QTest::newRow("zero") << 0.0 << "";
+    QTest::newRow("negative") << -3.0 << "";
+}
+
+void TstStatementScreens::trialBalanceBlankCells()
+{
+    QFETCH(double, amount);
+    QFETCH(QString, text);
+    QCOMPARE(TrialBalanceScreen::amountCell(amount), text);
+}
+
+void TstStatementScreens::trialBalanceLinesOpenTheLedger()
+{
+    Books b;
+    b.account("Sharma Traders", kSundryDebtors, 5000);
+    b.account("Gupta Mills", kSundryCreditors, 4000, "Cr");
+    ScreenStage stage;
+    auto* s = loaded<TrialBalanceScreen>(stage);
+    RegisterFrame* t = s->table();
+    // Heading, line and subtotal of each group.
+    QTRY_COMPARE(t->model()->rowCount(), 6);
+    QCOMPARE(cellText(t, 0, 0), QString("Sundry Creditors"));
+    QCOMPARE(cellText(t, 1, 2), QString("4000.00"));
+    QCOMPARE(cellText(t, 1, 1), QString());
+    QCOMPARE(cellText(t, 2, 0), QString("Total Sundry Creditors"));
+    QCOMPARE(cellText(t, 5, 1), QString("5000.00"));
+
+    clickCell(t, 0, 0); // a heading opens nothing
+    QCOMPARE(stage.nav->top(), s);
+    clickCell(t, rowShowing(t, "Sharma Traders"), 0);
+    QTRY_VERIFY(qobject_cast<PartyLedgerScreen*>(stage.nav->top()));
+}
+
+void TstStatementScreens::trialBalanceDateChangesOnlyTheDate()
+{
+    Books b;
+    ScreenStage stage;
+    auto* s = loaded<TrialBalanceScreen>(stage);
+    QTRY_COMPARE(s->table()->model()->rowCount(), 0);
+    QVERIFY(s->table()->emptyLabel()->text() == QString("No data found for this date."));
+    QCOMPARE(s->footer()->readable(), QString("GRAND TOTAL|₹0.00|₹0.00"));
+    QVERIFY(s->banner()->isOk());
+    reloadWith(s, [&] { s->setAsOfDate(QDate(2024, 3, 5)); });
+    QCOMPARE(s->dateChip()->text(), QString("5/3/2024"));
+    QCOMPARE(s->banner()->second(), QString("As of 5/3/2024"));
+}
+
+void TstStatementScreens::profitLossBands()
+{
+    Books b;
+    const qint64 party = b.account("Party", kSundryDebtors, 0);
+    b.bill("Sale", party, "2025-04-15", 1000);
+    b.bill("Sale", party, "2025-04-16", 9000);
+    b.bill("Purchase", party, "2025-04-02", 1500);
+    ScreenStage stage;
+    auto* s = loaded<ProfitLossScreen>(stage);
+    QCOMPARE(s->periodBand()->readable(), QString("Period: 1/4/2025  TO  15/4/2025"));
+    QVERIFY(s->tradingCard()->readable().contains("Sales Accounts|₹1000.00"));
+    QCOMPARE(s->grossBand()->readable(), QString("GROSS LOSS|₹500.00"));
+    QVERIFY(s->profitLossCard()->readable().contains("Gross Profit b/d|₹-500.00"));
+    QVERIFY(!s->profitLossCard()->readable().contains("Indirect Incomes"));
+    QCOMPARE(s->netBand()->readable(), QString("NET LOSS|₹500.00"));
+    reloadWith(s, [&] { s->setRange(QDate(2025, 4, 1), QDate(2025, 4, 30)); });
+    QCOMPARE(s->grossBand()->readable(), QString("GROSS PROFIT|₹8500.00"));
+    QCOMPARE(s->netBand()->readable(), QString("NET PROFIT|₹8500.00"));
+}
+
+void TstStatementScreens::balanceSheetPlugLine_data()
+{
+    QTest::addColumn<double>("customers");
+    QTest::addColumn<double>("supplier");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("profit") << 10000.0 << 6000.0 << "Profit & Loss A/c (Net Profit)|₹4000.00";
+    QTest::newRow("loss") << 1000.0 << 3000.0 << "Net Loss|₹-2000.00";
+}
+
+void TstStatementScreens::balanceSheetPlugLine()
+{
+    QFETCH(double, customers);
+    QFETCH(double, supplier);
+    QFETCH(QString, line);
+    Books b;
+    b.account("Sharma", kSundryDebtors, customers);
+    b.account("Gupta", kSundryCreditors, supplier, "Cr");
+    b.env.insert("inventory", Row{{"product_id", 1}, {"quantity", 0}, {"avg_cost", 10}});
+    ScreenStage stage;
+    auto* s = loaded<BalanceSheetScreen>(stage);
+    QCOMPARE(s->banner()->heading(), QString("BALANCE SHEET TALLIED"));
+    QVERIFY2(s->liabilitiesText().contains(line), qPrintable(s->liabilitiesText()));
+    const QString total = QStringLiteral("TOTAL|₹%1").arg(customers, 0, 'f', 2);
+    QVERIFY(s->liabilitiesText().endsWith(total));
+    QVERIFY(s->assetsText().contains("Closing Stock|₹0.00"));
+    QVERIFY(s->assetsText().endsWith(total));
+    QVERIFY(s->assetsText().contains(QStringLiteral("Sundry Debtors|₹%1").arg(customers, 0, 'f', 2)));
+    QVERIFY(s->sideBySide());
+    auto* tile = s->findChild<GroupTile*>();
+    QVERIFY(tile && !tile->isExpanded());
+    tile->setExpanded(true);
+    QVERIFY(tile->accountLines()->isVisible());
+}
+
+void TstStatementScreens::outstandingFilterAndLedger()
+{
+    Books b;
+    const qint64 sharma = b.account("Sharma", kSundryDebtors, 1234.5);
+    b.bill("Sale", sharma, "2025-02-01", 1234.5);
+    b.account("Gupta", kSundryCreditors, 2000, "Cr");
+    ScreenStage stage;
+    auto* s = loaded<OutstandingScreen>(stage);
+    QCOMPARE(s->selectedType(), QString("Customer"));
+    QTRY_COMPARE(s->table()->model()->rowCount(), 1);
+    QCOMPARE(cellText(s->table(), 0, 1), QString("2025-02-01|73 days ago"));
+    QVERIFY(s->summaryCard()->readable().contains("Receivable (Dr)\n₹1234.50"));
+    QVERIFY(s->summaryCard()->readable().contains("61-90 Days\n₹1235"));
+    reloadWith(s, [&] {
+        s->typePicker()->setCurrentIndex(2);
+        emit s->typePicker()->activated(2);
+    });
+    QCOMPARE(s->selectedType(), QString("All"));
+    QTRY_COMPARE(s->table()->model()->rowCount(), 2);
+    QCOMPARE(cellText(s->table(), 0, 2), QString("↑ Payable"));
+    QVERIFY(clickAction(s->table(), 1, "viewLedger"));
+    QTRY_VERIFY(qobject_cast<PartyLedgerScreen*>(stage.nav->top()));
+}
+
+void TstStatementScreens::receivablesRowsRangeAndFilter()
+{
+    Books b;
+    const qint64 sharma = b.account("Sharma", kSundryDebtors, 0);
+    b.bill("Sale", sharma, "2025-04-01", 1000, 400);
+    b.env.insert("farmer_advances", Row{{"account_id", sharma}, {"advance_date", "2025-03-01"}, {"principal_amount", 5000},
+                                        {"interest_rate_monthly", 1.5}, {"status", "Active"}});
+    ScreenStage stage;
+    auto* s = loaded<ReceivablesReportScreen>(stage);
+    QCOMPARE(s->rangeText(), QString("Filter by Date Range"));
+    QVERIFY(!s->clearButton()->isVisible());
+    QCOMPARE(s->totalCard()->readable(), QString("Total Receivable|₹5712.50"));
+    QTRY_COMPARE(s->table()->model()->rowCount(), 2);
+    QCOMPARE(cellText(s->table(), 1, 0), QString("Sharma|Principal: ₹5000.0 | Interest: ₹112.5"));
+    QCOMPARE(cellText(s->table(), 0, 2), QString("₹600.00"));
+
+    reloadWith(s, [&] { s->setDateRange(QDate(2025, 3, 15), QDate(2025, 4, 10)); });
+    QCOMPARE(s->rangeText(), QString("15/3/2025 - 10/4/2025"));
+    QVERIFY(s->clearButton()->isVisible());
+    QTRY_COMPARE(s->table()->model()->rowCount(), 1);
+    reloadWith(s, [&] { s->chooseFilter("Advances"); });
+    QTRY_VERIFY(s->table()->emptyLabel()->isVisible());
+    QCOMPARE(s->table()->emptyLabel()->text(), QString("No receivables found for this filter."));
+    reloadWith(s, [&] { s->clearButton()->click(); });
+    QTRY_COMPARE(s->table()->model()->rowCount(), 1);
+    QCOMPARE(cellText(s->table(), 0, 1), QString("2025-03-01|Advance"));
+}
+
+void TstStatementScreens::payablesShowPlainAmounts()
+{
+    Books b;
+    const qint64 mill = b.account("Gupta Mills", kSundryCreditors, 0, "Cr");
+    b.bill("Purchase", mill, "2025-04-01", 1180);
+    b.bill("Purchase", mill, "2025-04-02", 1500, 265.5);
+    b.bill("Purchase", mill, "2025-04-03", 900, 900);
+    ScreenStage stage;
+    auto* s = loaded<PayablesReportScreen>(stage);
+    QTRY_COMPARE(s->table()->model()->rowCount(), 2);
+    QCOMPARE(cellText(s->table(), 0, 2), QString("₹1234.5"));
+    QCOMPARE(cellText(s->table(), 1, 2), QString("₹1180.0"));
+    QCOMPARE(s->totalCard()->readable(), QString("Total Payable|₹2414.50"));
+}
+
+QTEST_MAIN(TstStatementScreens)
+#include "tst_statement_screens.moc"
