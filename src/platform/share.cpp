@@ -61,6 +61,14 @@ QString fileNameFor(const QString& documentNumber)
     return QStringLiteral("Document_") + name + QStringLiteral(".pdf");
 }
 
+QString saveFilterFor(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix();
+    if (suffix.isEmpty())
+        return QStringLiteral("All files (*)");
+    return QStringLiteral("%1 files (*.%2)").arg(suffix.toUpper(), suffix);
+}
+
 QString folder()
 {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
@@ -192,7 +200,7 @@ QString ShareDialog::saveCopy()
                                   .filePath(QFileInfo(source).fileName());
     const QString target = saveTarget() ? saveTarget()(suggested)
                                         : QFileDialog::getSaveFileName(this, QStringLiteral("Save a copy"), suggested,
-                                                                       QStringLiteral("PDF files (*.pdf)"));
+                                                                       Share::saveFilterFor(source));
     if (target.isEmpty())
         return {};
     QFile in(source);

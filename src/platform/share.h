@@ -19,6 +19,10 @@ namespace Share {
 // when nothing of the number is left.
 QString fileNameFor(const QString& documentNumber);
 
+// The save-as dialog's filter for a shared file: its own suffix, upper-cased
+// ("DB files (*.db)", "PDF files (*.pdf)"), or every file when it has none.
+QString saveFilterFor(const QString& fileName);
+
 // The folder for shared files under the per-user cache location, created
 // with mode 0700 (and brought back to it). Throws std::runtime_error.
 QString folder();

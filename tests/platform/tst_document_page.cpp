@@ -236,6 +236,22 @@ private slots:
         QCOMPARE(Share::fileNameFor(number), file);
     }
 
+    // Save a copy offers the shared file's own kind: a backup is no PDF.
+    void shareSaveFilter_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("pdf") << "/x/Document_INV-1.pdf" << "PDF files (*.pdf)";
+        QTest::newRow("backup") << "/x/Kestro_Offline_Backup_1.db" << "DB files (*.db)";
+        QTest::newRow("no suffix") << "/x/README" << "All files (*)";
+    }
+    void shareSaveFilter()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, filter);
+        QCOMPARE(Share::saveFilterFor(path), filter);
+    }
+
     // The shared file lands in a 0700 folder of ours and replaces an earlier one.
     void shareWrite()
     {

@@ -6,6 +6,10 @@
 #include "views/inventory/work_orders_screen.h"
 #include "views/inventory/yield_report_screen.h"
 
+#include "support/test_env.h"
+#include "widgets/form_frame.h"
+
+#include <QPushButton>
 #include <QtTest>
 
 class TestManufacturingScreens : public QObject {
@@ -125,6 +129,35 @@ private slots:
         QVERIFY(!BomListScreenState::isActive(Row{{"is_active", 0}}));
     }
 
+    // Product choices on the BOM and processing rows are pick boxes: the
+    // placeholder until a product is chosen, then its name.
+    void productChoicesArePickBoxes()
+    {
+        TestEnv env;
+        const Row bom{{"id", 3},
+                      {"name", "Atta"},
+                      {"product_id", 5},
+                      {"items", QVariantList{Row{{"id", 11}, {"raw_material_product_id", 1}, {"product_name", "Wheat"},
+                                                 {"quantity_required", 2.0}}}}};
+        BomFormScreen bomForm(bom);
+        auto* chosen = bomForm.findChild<PickBox*>(QStringLiteral("rawMaterial0"));
+        QVERIFY(chosen);
+        QCOMPARE(chosen->value(), std::optional<QString>(QStringLiteral("Wheat")));
+        bomForm.findChild<QPushButton*>(QStringLiteral("addItem"))->click();
+        PickBox* fresh = nullptr;
+        QTRY_VERIFY((fresh = bomForm.findChild<PickBox*>(QStringLiteral("rawMaterial1"))));
+        QVERIFY(!fresh->value());
+        QCOMPARE(fresh->shownText(), QStringLiteral("Select Raw Material"));
+
+        ManufacturingProcessingFormScreen processing;
+        auto* input = processing.findChild<PickBox*>(QStringLiteral("inputProduct0"));
+        auto* output = processing.findChild<PickBox*>(QStringLiteral("outputProduct0"));
+        QVERIFY(input && output);
+        QCOMPARE(input->shownText(), QStringLiteral("Select Raw Material"));
+        QCOMPARE(output->shownText(), QStringLiteral("Select Finished Good"));
+        settle();
+    }
+
     void receiveLinesAndSubtitles()
     {
         const Row order{{"id", 1},
@@ -139,6 +172,15 @@ private slots:
                  std::optional<QString>("Aashirvaad • kg"));
         QCOMPARE(jobWorkSubtitle(Row{{"phone", "98765"}}), std::optional<QString>("98765"));
         QVERIFY(!jobWorkSubtitle(Row{{"name", "x"}}));
+
+        // The button shows its ampersand: a lone "&" is a shortcut marker and vanishes.
+        QWidget anchor;
+        auto* sheet = new ReceiveGoodsSheet(&anchor, true, order, {}, [](const Manufacturing::ReceiveEntry&) {});
+        auto* receive = sheet->findChild<QPushButton*>(QStringLiteral("receiveUpdateAccounts"));
+        QVERIFY(receive);
+        QCOMPARE(QString(receive->text()).replace(QStringLiteral("&&"), QStringLiteral("&")),
+                 QStringLiteral("RECEIVE & UPDATE ACCOUNTS"));
+        QVERIFY(!QString(receive->text()).remove(QStringLiteral("&&")).contains(QLatin1Char('&')));
     }
 
     void yieldHeadlines()

@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QToolButton* barButton(const QString& icon, const QString& name, QWidget* parent)
@@ -43,7 +45,11 @@ AuditLogsScreen::AuditLogsScreen(QWidget* parent) : QWidget(parent), m_selected(
     m_day->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_day->setCalendarPopup(true);
     m_day->setMinimumDate(QDate(2020, 1, 1));
-    m_day->setMinimumWidth(m_day->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 56);
+    // Measured with the application's style applied: its font and padding,
+    // not the bare widget's, decide whether the year fits.
+    m_day->ensurePolished();
+    m_day->setMinimumWidth(std::max(m_day->sizeHint().width(),
+                                    m_day->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 72));
     m_next = barButton(QStringLiteral("chevron_right"), QStringLiteral("nextDay"), body);
     auto* refresh = barButton(QStringLiteral("refresh"), QStringLiteral("refreshLogs"), body);
     bar->addWidget(previous);

@@ -25,12 +25,37 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using AttendanceService::DayRow;
 
 namespace {
 
 constexpr int kGap = 16;
 constexpr int kMargin = 24;
+
+// The card's circle of initials; a label still, so its text reads as one.
+class InitialsAvatar : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::withAlpha(Brand::green, 0.15));
+        const int side = std::min(width(), height());
+        const QRectF circle((width() - side) / 2.0, (height() - side) / 2.0, side, side);
+        p.drawEllipse(circle);
+        QFont f = font();
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Brand::green);
+        p.drawText(circle, Qt::AlignCenter, text());
+    }
+};
 
 QString chipName(const QString& value)
 {
@@ -93,18 +118,18 @@ void AttendanceChip::paintEvent(QPaintEvent*)
 AttendanceCard::AttendanceCard(const DayRow& row, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("attendanceCard_%1").arg(row.employeeId));
-    setProperty("role", QStringLiteral("card"));
-    setFrameShape(QFrame::StyledPanel);
+    // Painted as the other cards are: a rounded surface with a hairline border.
+    setFrameShape(QFrame::NoFrame);
+    setAttribute(Qt::WA_StyledBackground, false);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(10);
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
-    auto* avatar = new QLabel(AttendanceService::initials(row.name));
+    auto* avatar = new InitialsAvatar(AttendanceService::initials(row.name));
     avatar->setObjectName(QStringLiteral("avatar"));
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(40, 40);
-    avatar->setProperty("role", QStringLiteral("avatar"));
     top->addWidget(avatar);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
@@ -138,6 +163,15 @@ AttendanceCard::AttendanceCard(const DayRow& row, QWidget* parent) : QFrame(pare
     }
     col->addLayout(chips);
     setStatus(row.status);
+}
+
+void AttendanceCard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Theme::border(), 1));
+    p.setBrush(Theme::surface());
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
 void AttendanceCard::setStatus(const QString& status)

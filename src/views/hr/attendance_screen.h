@@ -44,6 +44,9 @@ public:
 signals:
     void statusChosen(const QString& status);
 
+protected:
+    void paintEvent(QPaintEvent*) override;
+
 private:
     QList<AttendanceChip*> m_chips;
 };

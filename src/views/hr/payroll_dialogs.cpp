@@ -84,18 +84,29 @@ QWidget* readOnlyField(const QString& name, const QString& label, const QString&
     return w;
 }
 
+// A scroll area as tall as its content: the dialog then fits its fields, up to
+// the window's height, where the content starts to scroll.
+class ContentScrollArea : public QScrollArea {
+public:
+    QSize sizeHint() const override
+    {
+        const int frame = 2 * frameWidth();
+        return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+    }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- generate
 
 GeneratePayslipDialog::GeneratePayslipDialog(const Rows& employees, int month, int year,
                                              std::function<void()> onGenerated, QWidget* parent)
-    : OverlayHost(parent, HrWidgets::sheetOptions(parent, 500, 800)), m_onGenerated(std::move(onGenerated)), m_year(year)
+    : OverlayHost(parent, HrWidgets::sheetOptions(parent, 500)), m_onGenerated(std::move(onGenerated)), m_year(year)
 {
     setObjectName(QStringLiteral("generatePayslipDialog"));
     auto* outer = new QVBoxLayout(panel());
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
+    auto* scroll = new ContentScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget;
@@ -154,7 +165,6 @@ GeneratePayslipDialog::GeneratePayslipDialog(const Rows& employees, int month, i
 
     m_button = HrWidgets::busyButton(QStringLiteral("Generate Payslip"), 50, &m_buttonSpinner);
     col->addWidget(m_button);
-    col->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll);
 
@@ -206,6 +216,10 @@ void GeneratePayslipDialog::fetchCalculations()
                      } catch (const std::exception& e) {
                          m_info->setText(QStringLiteral("Error calculating attendance: ") + QString::fromUtf8(e.what()));
                      }
+                     // A longer information line may wrap: fit the dialog to it.
+                     if (auto* area = panel()->findChild<QScrollArea*>())
+                         area->updateGeometry();
+                     place();
                      emit calculated();
                  });
 }

@@ -157,16 +157,17 @@ void BomFormScreen::showLines()
         box->setObjectName(QStringLiteral("bomLine%1").arg(i));
         auto* h = new QHBoxLayout(box);
         h->setContentsMargins(0, 0, 0, 0);
-        auto* product = new QPushButton(l.productName);
+        // The same pick box as the finished good, so a line reads as a field to fill.
+        const QString placeholder = QStringLiteral("Select Raw Material");
+        auto* product = new PickBox(placeholder, QStringLiteral("inventory_2"));
         product->setObjectName(QStringLiteral("rawMaterial%1").arg(i));
-        product->setProperty("variant", QStringLiteral("text"));
-        product->setCursor(Qt::PointingHandCursor);
-        product->setEnabled(true);
+        product->setValue(l.productName == placeholder ? std::nullopt : std::optional(l.productName));
         h->addWidget(product, 3);
         auto* qty = new QLineEdit(l.quantity);
         qty->setObjectName(QStringLiteral("qtyController%1").arg(i));
         qty->setPlaceholderText(QStringLiteral("Qty"));
         qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        qty->setMinimumHeight(product->sizeHint().height());
         h->addWidget(qty, 1);
         auto* remove = new QToolButton;
         remove->setObjectName(QStringLiteral("removeItem%1").arg(i));

@@ -326,7 +326,8 @@ ReceiveGoodsSheet::ReceiveGoodsSheet(QWidget* anchor, bool isDesktop, Row jobWor
       m_products(std::move(productList)), m_onSubmit(std::move(onSubmit))
 {
     setObjectName(QStringLiteral("receiveGoodsSheet"));
-    auto* receive = new QPushButton(QStringLiteral("RECEIVE & UPDATE ACCOUNTS"));
+    // "&&": a single ampersand would be taken as a shortcut marker and vanish.
+    auto* receive = new QPushButton(QStringLiteral("RECEIVE && UPDATE ACCOUNTS"));
     receive->setObjectName(QStringLiteral("receiveUpdateAccounts"));
     QVBoxLayout* col = sheetLayout(this, QStringLiteral("Receive Goods Inward"), receive);
     auto* note = coloured(

@@ -258,10 +258,11 @@ void ManufacturingProcessingFormScreen::showRows()
         auto* box = new QFrame;
         auto* grid = new QGridLayout(box);
         grid->setContentsMargins(0, 0, 0, 0);
-        auto* product = new QPushButton(l.productName);
+        // A pick box, as elsewhere, so the row reads as a field to fill.
+        const QString placeholder = isInput ? QStringLiteral("Select Raw Material") : QStringLiteral("Select Finished Good");
+        auto* product = new PickBox(placeholder, QStringLiteral("inventory_2"));
         product->setObjectName(kind + QStringLiteral("Product%1").arg(i));
-        product->setProperty("variant", QStringLiteral("text"));
-        product->setCursor(Qt::PointingHandCursor);
+        product->setValue(l.productName == placeholder ? std::nullopt : std::optional(l.productName));
         grid->addWidget(product, 0, 0, 1, 2);
         auto* remove = new QToolButton;
         remove->setObjectName(kind + QStringLiteral("Remove%1").arg(i));

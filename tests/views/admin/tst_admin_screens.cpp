@@ -1,3 +1,4 @@
+#include "app/theme.h"
 #include "platform/image_picker.h"
 #include "platform/secret_store.h"
 #include "platform/share.h"
@@ -21,6 +22,7 @@
 #include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
@@ -218,6 +220,33 @@ private slots:
         QVERIFY(screen->findChild<QToolButton*>("nextDay")->isEnabled());
         screen->changeDateBy(-1);
         QTRY_COMPARE(frame->model()->rowCount(), 0);
+    }
+
+    // With the application's look applied, the day field shows the whole date.
+    void auditDayShowsTheWholeDate()
+    {
+        TestEnv env;
+        signIn(env, true);
+        Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(15, 0)));
+        const QString before = qApp->styleSheet();
+        qApp->setStyleSheet(Theme::appStyleSheet());
+        {
+            ScreenStage stage;
+            auto* screen = stage.push<AuditLogsScreen>();
+            QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
+            auto* day = screen->findChild<QDateEdit*>(QStringLiteral("selectedDay"));
+            QVERIFY(day);
+            QTRY_VERIFY(day->isVisible());
+            auto* edit = day->findChild<QLineEdit*>();
+            QVERIFY(edit);
+            QCOMPARE(edit->text(), QStringLiteral("14/12/2026"));
+            // QLineEdit keeps 2 px on each side of its text.
+            QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) <= edit->contentsRect().width() - 4,
+                     qPrintable(QStringLiteral("text %1 px in %2 px")
+                                    .arg(edit->fontMetrics().horizontalAdvance(edit->text()))
+                                    .arg(edit->contentsRect().width())));
+        }
+        qApp->setStyleSheet(before);
     }
 
     // The list with its fallbacks; a user whose role is gone shows "None".
