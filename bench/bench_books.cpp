@@ -155,15 +155,23 @@ struct Books {
         path = QDir(dir.path()).filePath(QStringLiteral("books_bench.db"));
         LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), path);
         fill(path);
-        LocalDatabaseService::instance().setDatabasePath(path);
     }
-    ~Books() { LocalDatabaseService::instance().close(); }
 };
 
+// Opens the books on the database thread; each benchmark closes them again
+// while the application lives (the file goes with the static fixture after main).
 Books& books()
 {
     static Books b;
+    LocalDatabaseService& service = LocalDatabaseService::instance();
+    service.close();
+    service.setDatabasePath(b.path);
     return b;
+}
+
+void closeBooks()
+{
+    LocalDatabaseService::instance().close();
 }
 
 const QDate kMonthStart(2025, 1, 1);
@@ -181,6 +189,7 @@ void BM_PartyLedgerMonthService(benchmark::State& state)
                            .result();
         benchmark::DoNotOptimize(l.entries.size());
     }
+    closeBooks();
 }
 BENCHMARK(BM_PartyLedgerMonthService)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -217,6 +226,7 @@ void BM_PartyLedgerMonthRawSql(benchmark::State& state)
             })
             .waitForFinished();
     }
+    closeBooks();
 }
 BENCHMARK(BM_PartyLedgerMonthRawSql)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -229,6 +239,7 @@ void BM_DaybookDayService(benchmark::State& state)
                            .result();
         benchmark::DoNotOptimize(d.entries.size());
     }
+    closeBooks();
 }
 BENCHMARK(BM_DaybookDayService)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -273,6 +284,7 @@ void BM_DaybookDayRawSql(benchmark::State& state)
             })
             .waitForFinished();
     }
+    closeBooks();
 }
 BENCHMARK(BM_DaybookDayRawSql)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -308,6 +320,7 @@ void BM_PostVoucher10Lines(benchmark::State& state)
         if (!o.isDone())
             state.SkipWithError(o.message.toUtf8().constData());
     }
+    closeBooks();
 }
 BENCHMARK(BM_PostVoucher10Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -345,6 +358,7 @@ void BM_PostVoucher10LinesRawSql(benchmark::State& state)
             })
             .waitForFinished();
     }
+    closeBooks();
 }
 BENCHMARK(BM_PostVoucher10LinesRawSql)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -406,6 +420,7 @@ void BM_VoucherRegister(benchmark::State& state)
     state.counters["raw_sql_ms"] = sqlMs;
     state.counters["open_ms"] = openMs;
     state.counters["paint_after_arrival_ms"] = showMs;
+    closeBooks();
 }
 BENCHMARK(BM_VoucherRegister)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 

@@ -21,7 +21,11 @@ CREATE TABLE cheques (
 
 CREATE INDEX idx_cheques_account ON cheques (account_id);
 
--- The day book reads one day of general-ledger lines and the cash and bank
--- lines before it; the interest calculator reads one account's lines.
+-- The day book reads one day of general-ledger lines and sums the cash and
+-- bank lines before it (from the index alone: it carries the amounts); the
+-- interest calculator reads one account's lines.
 CREATE INDEX idx_ledgers_date ON ledgers (date);
-CREATE INDEX idx_ledgers_account_date ON ledgers (account_id, date);
+CREATE INDEX idx_ledgers_account_date ON ledgers (account_id, date, debit, credit);
+
+-- The voucher register's debit total of each voucher, read from the index alone.
+CREATE INDEX idx_voucher_entries_voucher_type ON voucher_entries (voucher_id, type, amount);

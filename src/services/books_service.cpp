@@ -118,6 +118,11 @@ QString balanceSide(const Row& account)
     return side.isNull() ? QStringLiteral("Dr") : side.toString();
 }
 
+QColor cashColour()
+{
+    return QColor(0xF5, 0x7C, 0x00);
+}
+
 double signedBalance(const Row& account)
 {
     const double balance = num(account, "current_balance");

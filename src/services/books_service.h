@@ -42,6 +42,7 @@ double signedBalance(const Row& account);
 CashBankBook computeCashBankBook(const Rows& accounts);
 CashBankBook loadCashBankBook(DatabaseHandle& db);
 QString balanceSide(const Row& account); // current_balance_type, "Dr" when absent
+QColor cashColour();                     // the orange of cash figures
 
 // ---- party ledger ----
 struct PartyLedger {

@@ -208,12 +208,12 @@ Rows loadAccounts(DatabaseHandle& db)
 
 QString registerSql()
 {
-    // The Dr sum per voucher from the entries index, then joined: cheaper
-    // than grouping the whole join.
+    // Each voucher's Dr sum from the covering index of its lines, newest
+    // voucher first: rows stream in id order with no grouping pass.
     return QStringLiteral(
-        "SELECT v.id, v.date, v.ref_no, v.type, v.narration, v.posted_from, d.total_amount "
-        "FROM vouchers v LEFT JOIN (SELECT voucher_id, SUM(amount) AS total_amount FROM voucher_entries "
-        "WHERE type = 'Dr' GROUP BY voucher_id) d ON d.voucher_id = v.id ORDER BY v.id DESC");
+        "SELECT v.id, v.date, v.ref_no, v.type, v.narration, v.posted_from, "
+        "(SELECT SUM(e.amount) FROM voucher_entries e WHERE e.voucher_id = v.id AND e.type = 'Dr') AS total_amount "
+        "FROM vouchers v ORDER BY v.id DESC");
 }
 
 Rows loadRegister(DatabaseHandle& db)

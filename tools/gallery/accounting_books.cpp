@@ -51,6 +51,10 @@ void seedBooks(DatabaseHandle& db)
                                    {"ref_type", "Receipt"}, {"ref_id", 13}, {"credit", 1000.0}});
     db.insertRow("ledgers", {{"account_id", cash}, {"date", day(-1)}, {"particulars", "Counter sales"},
                              {"voucher_type", "Receipt"}, {"voucher_no", "R-7"}, {"debit", 3250.0}});
+    db.insertRow("ledgers", {{"account_id", asha}, {"date", day(-45)}, {"particulars", "Goods sold"},
+                             {"voucher_type", "Sales"}, {"debit", 5000.0}});
+    db.insertRow("ledgers", {{"account_id", asha}, {"date", day(-20)}, {"particulars", "Part payment"},
+                             {"voucher_type", "Receipt"}, {"credit", 3000.0}});
     db.insertRow("ledgers", {{"account_id", asha}, {"date", day(0)}, {"particulars", "Interest Applied"},
                              {"voucher_type", "Journal"}, {"debit", 142.5}});
     db.insertRow("ledgers", {{"account_id", cash}, {"date", day(0)}, {"particulars", "Electricity bill"},
@@ -79,4 +83,12 @@ KESTRO_GALLERY({.name = "cheque_form_edit", .make = [] { return new ChequeFormSc
                 .seed = seedBooks});
 KESTRO_GALLERY({.name = "party_ledger", .make = [] { return new PartyLedgerScreen(3); }, .seed = seedBooks});
 KESTRO_GALLERY({.name = "interest_calculator", .make = [] { return new InterestCalculatorScreen; },
+                .seed = seedBooks});
+KESTRO_GALLERY({.name = "interest_calculator_result",
+                .make =
+                    [] {
+                        auto* s = new InterestCalculatorScreen;
+                        s->chooseAccount(3, QStringLiteral("Asha Stores"), QStringLiteral("18.0"));
+                        return s;
+                    },
                 .seed = seedBooks});

@@ -9,11 +9,13 @@
 #include "widgets/register_frame.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 
 using namespace BooksService;
 
 namespace {
-const QColor kCashOrange(0xF5, 0x7C, 0x00);
+const QColor kCashOrange = BooksService::cashColour();
 }
 
 CashBankBookScreen::CashBankBookScreen(QWidget* parent)
@@ -35,6 +37,7 @@ CashBankBookScreen::CashBankBookScreen(QWidget* parent)
     auto* heading = new QLabel(QStringLiteral("Detailed Account Breakdown"));
     heading->setObjectName(QStringLiteral("sectionHeading"));
     sl->addWidget(heading);
+    m_frame->searchField()->parentWidget()->hide(); // a report without search
     m_frame->setSummary(summary);
     m_frame->setEmptyText(QStringLiteral("No Cash or Bank accounts found."));
     auto book = m_book;

@@ -11,6 +11,8 @@
 #include "widgets/responsive_layout.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,15 +38,17 @@ DaybookScreen::DaybookScreen(QWidget* parent)
     m_opening = new SummaryBox(QStringLiteral("openingCard"), QString());
     m_dayChip = new QPushButton;
     m_dayChip->setObjectName(QStringLiteral("dayChip"));
-    m_dayChip->setIcon(Icons::icon(QStringLiteral("calendar_today"), Brand::emerald, 18));
+    m_dayChip->setIcon(Icons::icon(QStringLiteral("calendar_today"), Qt::white, 18));
     connect(m_dayChip, &QPushButton::clicked, this, &DaybookScreen::pickDate);
     m_opening->header()->addWidget(m_dayChip, 0, Qt::AlignLeft);
+    m_opening->setDark(true);
     m_debit = new SummaryBox(QStringLiteral("debitCard"), QStringLiteral("TOTAL DEBIT (IN)"));
     m_credit = new SummaryBox(QStringLiteral("creditCard"), QStringLiteral("TOTAL CREDIT (OUT)"));
     sl->addWidget(m_opening);
     sl->addWidget(m_debit);
     sl->addWidget(m_credit);
     m_frame->setSummary(summary);
+    m_frame->searchField()->parentWidget()->hide(); // a report without search
     m_frame->setEmptyText(QStringLiteral("No transactions found for this date."));
     m_frame->setColumns(
         {{QStringLiteral("Account Name")},
@@ -76,7 +80,7 @@ DaybookScreen::DaybookScreen(QWidget* parent)
     auto* calendar = new QToolButton;
     calendar->setObjectName(QStringLiteral("selectDate"));
     calendar->setToolTip(QStringLiteral("Select Date"));
-    calendar->setIcon(Icons::icon(QStringLiteral("calendar_month"), Brand::green, 22));
+    calendar->setIcon(Icons::icon(QStringLiteral("calendar_month"), Qt::white, 22));
     connect(calendar, &QToolButton::clicked, this, &DaybookScreen::pickDate);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);

@@ -7,6 +7,7 @@
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "views/accounting/summary_box.h"
 #include "widgets/document_widgets.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/dialogs.h"
@@ -68,6 +69,7 @@ InterestCalculatorScreen::InterestCalculatorScreen(QWidget* parent) : QWidget(pa
     row2->addWidget(new FormField(QStringLiteral("Calculate Up To"), m_dateButton), 2);
     row2->addWidget(m_calculate, 1, Qt::AlignBottom);
     cl->addLayout(row2);
+    m_frame->searchField()->parentWidget()->hide(); // a report without search
     m_frame->setSummary(config);
     m_frame->setEmptyText(QStringLiteral("Select an account and calculate to view interest breakdown."));
     m_frame->setColumns(
@@ -103,11 +105,13 @@ InterestCalculatorScreen::InterestCalculatorScreen(QWidget* parent) : QWidget(pa
     m_totalPanel = new QWidget;
     auto* tl = new QHBoxLayout(m_totalPanel);
     auto* caption = new QLabel(QStringLiteral("Total Accrued Interest"));
-    m_total = new QLabel;
+    m_total = new PaintedText(20, true);
     m_total->setObjectName(QStringLiteral("totalInterest"));
+    m_total->setColour(Brand::green);
     m_post = new QPushButton(QStringLiteral("POST TO LEDGER"));
     m_post->setObjectName(QStringLiteral("postToLedger"));
     connect(m_post, &QPushButton::clicked, this, &InterestCalculatorScreen::postInterest);
+    tl->setContentsMargins(16, 8, 16, 12);
     tl->addWidget(caption);
     tl->addWidget(m_total);
     tl->addStretch();

@@ -8,6 +8,7 @@
 #include <optional>
 
 class DateField;
+class PaintedText;
 class PickBox;
 class QLabel;
 class QLineEdit;
@@ -44,6 +45,6 @@ private:
     DateField* m_dateButton;
     QPushButton* m_calculate;
     QWidget* m_totalPanel;
-    QLabel* m_total;
+    PaintedText* m_total;
     QPushButton* m_post;
 };

@@ -9,6 +9,8 @@
 #include "widgets/searchable_list_modal.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace BooksService;
@@ -47,6 +49,7 @@ PartyLedgerScreen::PartyLedgerScreen(std::optional<qint64> accountId, QWidget* p
     m_range->setObjectName(QStringLiteral("dateRange"));
     hl->addWidget(m_account, 3);
     hl->addWidget(m_range, 2);
+    m_frame->searchField()->parentWidget()->hide(); // a report without search
     m_frame->setSummary(header);
     connect(m_account, &QPushButton::clicked, this, [this] {
         SearchableListModal::Options o;
@@ -88,12 +91,12 @@ PartyLedgerScreen::PartyLedgerScreen(std::optional<qint64> accountId, QWidget* p
             case 0: {
                 QString second = r.value(QStringLiteral("particulars")).toString();
                 const QVariant refType = r.value(QStringLiteral("ref_type"));
+                // The reference follows the particulars on the second line:
+                // a painted cell holds two lines.
                 if (!refType.isNull())
-                    second += QStringLiteral("\nRef: ") + refType.toString() + QStringLiteral(" - ")
-                        + r.value(QStringLiteral("ref_id")).toString();
-                RegisterCell c = RegisterCell::twoLines(r.value(QStringLiteral("date")).toString(), second, Brand::muted);
-                c.maxLines = 3;
-                return c;
+                    second += (second.isEmpty() ? QString() : QStringLiteral("   ·   ")) + QStringLiteral("Ref: ")
+                        + refType.toString() + QStringLiteral(" - ") + r.value(QStringLiteral("ref_id")).toString();
+                return RegisterCell::twoLines(r.value(QStringLiteral("date")).toString(), second, Brand::muted);
             }
             case 1: return RegisterCell::plain(amountCell(r.value(QStringLiteral("debit"))));
             case 2: return RegisterCell::plain(amountCell(r.value(QStringLiteral("credit"))));

@@ -6,6 +6,7 @@
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "views/accounting/summary_box.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/notice.h"
@@ -25,17 +26,13 @@ using namespace VoucherService;
 
 namespace {
 
+constexpr int kRemoveWidth = 32;
+
 struct FormData {
     Rows accounts;
     LoadedVoucher voucher;
 };
 
-void paintText(QLabel* label, const QColor& colour)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-}
 
 } // namespace
 
@@ -52,10 +49,9 @@ VoucherFormScreen::VoucherFormScreen(std::optional<qint64> voucherId, QWidget* p
 void VoucherFormScreen::build()
 {
     FormFrame* f = m_frame;
-    m_readOnly = new QLabel;
+    m_readOnly = new PaintedText(14, true);
     m_readOnly->setObjectName(QStringLiteral("readOnlyNotice"));
-    m_readOnly->setWordWrap(true);
-    paintText(m_readOnly, Brand::amber);
+    m_readOnly->setColour(Brand::amber);
     m_readOnly->hide();
     f->addWidget(m_readOnly);
 
@@ -80,10 +76,21 @@ void VoucherFormScreen::build()
     m_addRow = new QPushButton(QStringLiteral("Add Row"));
     m_addRow->setObjectName(QStringLiteral("addRow"));
     connect(m_addRow, &QPushButton::clicked, this, &VoucherFormScreen::addEntryRow);
+    auto* addLine = new QWidget;
+    auto* al = new QHBoxLayout(addLine);
+    al->setContentsMargins(0, 0, 0, 0);
+    al->addStretch(1);
+    al->addWidget(m_addRow);
+    f->addWidget(addLine);
+    // The headings stand over the row's columns: same stretches, and the
+    // remove button's width at the end.
     hl->addWidget(new QLabel(QStringLiteral("Ledger Account")), 3);
-    hl->addWidget(new QLabel(QStringLiteral("Debit (Dr)")), 1);
-    hl->addWidget(new QLabel(QStringLiteral("Credit (Cr)")), 1);
-    hl->addWidget(m_addRow);
+    for (const QString& text : {QStringLiteral("Debit (Dr)"), QStringLiteral("Credit (Cr)")}) {
+        auto* l = new QLabel(text);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        hl->addWidget(l, 1);
+    }
+    hl->addSpacing(kRemoveWidth);
     f->addWidget(heading);
     m_rowsBox = new QWidget;
     m_rowsLayout = new QVBoxLayout(m_rowsBox);
@@ -98,7 +105,7 @@ void VoucherFormScreen::build()
     m_totalDr->setObjectName(QStringLiteral("totalDebit"));
     m_totalCr = new QLabel;
     m_totalCr->setObjectName(QStringLiteral("totalCredit"));
-    m_status = new QLabel;
+    m_status = new PaintedText(14, true);
     m_status->setObjectName(QStringLiteral("balanceStatus"));
     totals->addWidget(m_totalDr);
     totals->addWidget(m_totalCr);
@@ -155,6 +162,7 @@ void VoucherFormScreen::initForm()
                          for (QWidget* w : std::initializer_list<QWidget*>{m_type, m_ref, m_narration, m_dateButton, m_addRow})
                              w->setEnabled(false);
                          m_post->hide();
+                         m_addRow->hide();
                      }
                      rebuildRows();
                      m_frame->setLoading(false);
@@ -210,7 +218,11 @@ void VoucherFormScreen::rebuildRows()
         remove->setObjectName(QStringLiteral("removeRow%1").arg(i));
         remove->setToolTip(QStringLiteral("Remove Row"));
         remove->setText(QStringLiteral("✕"));
-        remove->setEnabled(editable);
+        remove->setFixedWidth(kRemoveWidth);
+        QSizePolicy keep = remove->sizePolicy();
+        keep.setRetainSizeWhenHidden(true); // the columns stay under their headings
+        remove->setSizePolicy(keep);
+        remove->setVisible(editable);
         connect(remove, &QToolButton::clicked, this, [this, i] { removeEntryRow(i); });
         l->addWidget(account, 3);
         l->addWidget(dr, 1);
@@ -228,7 +240,7 @@ void VoucherFormScreen::refreshTotals()
     m_totalCr->setText(QStringLiteral("Total Credit (Cr): ") + Format::money(t.credit));
     const bool balanced = isBalanced(t);
     m_status->setText(balanced ? QStringLiteral("✔ Voucher Balanced") : QStringLiteral("⚠ Out of Balance"));
-    paintText(m_status, balanced ? Brand::green : Brand::red);
+    m_status->setColour(balanced ? Brand::green : Brand::red);
     m_post->setEnabled(balanced && !m_frame->isSaving() && !isReadOnly());
 }
 

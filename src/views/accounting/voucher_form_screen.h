@@ -10,6 +10,7 @@
 class DateField;
 class FormFrame;
 class QComboBox;
+class PaintedText;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -56,7 +57,7 @@ private:
     QWidget* m_rowsBox = nullptr;
     QLabel* m_totalDr = nullptr;
     QLabel* m_totalCr = nullptr;
-    QLabel* m_status = nullptr;
-    QLabel* m_readOnly = nullptr;
+    PaintedText* m_status = nullptr;
+    PaintedText* m_readOnly = nullptr;
     QPushButton* m_post = nullptr;
 };

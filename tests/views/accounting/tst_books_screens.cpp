@@ -47,8 +47,10 @@ VoucherFormScreen* openForm(ScreenStage& stage, std::optional<qint64> id = std::
 
 QString labelText(QWidget* w, const char* name)
 {
-    auto* l = w->findChild<QLabel*>(QLatin1String(name));
-    return l ? l->text() : QString();
+    if (auto* l = w->findChild<QLabel*>(QLatin1String(name)))
+        return l->text();
+    auto* p = w->findChild<PaintedText*>(QLatin1String(name));
+    return p ? p->text() : QString();
 }
 
 } // namespace
@@ -94,6 +96,7 @@ private slots:
         QTest::keyClicks(cr1, "500");
         QCOMPARE(labelText(f, "totalCredit"), QString("Total Credit (Cr): ₹500.00"));
         QVERIFY(labelText(f, "balanceStatus").contains("Voucher Balanced"));
+        QCOMPARE(f->findChild<PaintedText*>("balanceStatus")->colour(), Brand::green);
         auto* post = f->findChild<QPushButton*>("postVoucher");
         QVERIFY(post->isEnabled());
         post->click();
@@ -111,14 +114,14 @@ private slots:
         ScreenStage stage;
         VoucherFormScreen* f = openForm(stage, v);
         QVERIFY(f->isReadOnly());
-        auto* notice = f->findChild<QLabel*>("readOnlyNotice");
+        auto* notice = f->findChild<PaintedText*>("readOnlyNotice");
         QVERIFY(notice->isVisible());
         QCOMPARE(notice->text(), QString("This voucher was posted from Sales Invoice and can't be edited here."));
         QVERIFY(!f->findChild<QPushButton*>("postVoucher")->isVisible());
         QCOMPARE(f->lines().size(), 1);
         QCOMPARE(f->findChild<QLineEdit*>("credit0")->text(), QString("80.0"));
         QVERIFY(f->findChild<QLineEdit*>("credit0")->isReadOnly());
-        QVERIFY(!f->findChild<QWidget*>("addRow")->isEnabled());
+        QVERIFY(!f->findChild<QWidget*>("addRow")->isVisible());
         f->saveVoucher();
         QCOMPARE(b.balance(b.customer), 0.0);
     }
