@@ -1,9 +1,30 @@
 #pragma once
 
-#include "widgets/placeholder_screen.h"
+#include "services/books_service.h"
 
-class CashBankBookScreen : public PlaceholderScreen {
+#include <QWidget>
+
+#include <memory>
+
+class RegisterFrame;
+class SummaryBox;
+
+// The funds held: every cash and bank account with its live balance and the totals.
+class CashBankBookScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit CashBankBookScreen(QWidget* parent = nullptr) : PlaceholderScreen(QStringLiteral("Cash & Bank Book"), parent) {}
+    explicit CashBankBookScreen(QWidget* parent = nullptr);
+    RegisterFrame* frame() const { return m_frame; }
+    void fetchBook();
+    SummaryBox* cashBox() const { return m_cash; }
+    SummaryBox* bankBox() const { return m_bank; }
+    SummaryBox* liquidityBox() const { return m_liquidity; }
+
+private:
+    void showTotals();
+    RegisterFrame* m_frame;
+    SummaryBox* m_cash;
+    SummaryBox* m_bank;
+    SummaryBox* m_liquidity;
+    std::shared_ptr<BooksService::CashBankBook> m_book;
 };

@@ -1,17 +1,37 @@
 #pragma once
 
-#include "widgets/placeholder_screen.h"
+#include "services/books_service.h"
 
+#include <QDate>
+#include <QWidget>
+
+#include <memory>
 #include <optional>
 
-// Opened from the menu without an account, or from a report's drill-down
-// on one account.
-class PartyLedgerScreen : public PlaceholderScreen {
+class PickBox;
+class QPushButton;
+class RegisterFrame;
+
+// The statement of one account over a range: opening balance, then each
+// statement line with its running balance and side.
+class PartyLedgerScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit PartyLedgerScreen(std::optional<qint64> accountId = std::nullopt, QWidget* parent = nullptr)
-        : PlaceholderScreen(QStringLiteral("Party Ledger (Khata)"), parent), m_accountId(accountId) {}
+    explicit PartyLedgerScreen(std::optional<qint64> accountId = std::nullopt, QWidget* parent = nullptr);
+    RegisterFrame* frame() const { return m_frame; }
+    void fetchLedger();
+    void chooseAccount(qint64 id, const QString& name);
+    void setRange(const QDate& start, const QDate& end);
+    QString rangeText() const;
 
 private:
+    void showHeader();
+    RegisterFrame* m_frame;
+    PickBox* m_account;
+    QPushButton* m_range;
     std::optional<qint64> m_accountId;
+    std::optional<QString> m_accountName;
+    QDate m_start;
+    QDate m_end;
+    std::shared_ptr<Rows> m_accounts;
 };

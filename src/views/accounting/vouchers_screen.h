@@ -1,9 +1,20 @@
 #pragma once
 
-#include "widgets/placeholder_screen.h"
+#include <QWidget>
 
-class VouchersScreen : public PlaceholderScreen {
+#include <optional>
+
+class RegisterFrame;
+
+// Every stored voucher with the sum of its debit lines; opens the voucher form.
+class VouchersScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit VouchersScreen(QWidget* parent = nullptr) : PlaceholderScreen(QStringLiteral("All Vouchers"), parent) {}
+    explicit VouchersScreen(QWidget* parent = nullptr);
+    RegisterFrame* frame() const { return m_frame; }
+    void fetchVouchers();
+    void openForm(std::optional<qint64> voucherId = std::nullopt);
+
+private:
+    RegisterFrame* m_frame;
 };

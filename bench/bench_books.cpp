@@ -1,0 +1,427 @@
+// The books over a long history: 10,000 accounts, 200,000 vouchers with
+// 500,000 lines, 1,000,000 statement lines and 1,000,000 general-ledger
+// lines. The party ledger of one account for a month and the day book of one
+// day, each beside the bare SQL of the same figures; a voucher of 10 lines
+// posted; and the voucher register's first rows painted after they arrive.
+#include "services/books_service.h"
+#include "services/local_db_service.h"
+#include "services/voucher_service.h"
+#include "views/accounting/vouchers_screen.h"
+#include "widgets/register_frame.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int kAccounts = 10000;
+constexpr int kFunds = 10; // accounts 1-5 cash, 6-10 bank
+constexpr int kVouchers = 200000;
+constexpr int kPartyLines = 1000000;
+constexpr int kLedgerLines = 1000000;
+constexpr int kDays = 730; // two years of history from 2024-04-01
+constexpr qint64 kLedgerAccount = 4242;
+const QDate kFirstDay(2024, 4, 1);
+
+void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
+    return st;
+}
+
+void step(sqlite3* db, sqlite3_stmt* st)
+{
+    check(sqlite3_step(st), db, "step");
+    sqlite3_reset(st);
+}
+
+std::string dayText(int offset)
+{
+    return kFirstDay.addDays(offset).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+}
+
+void fill(const QString& path)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+    check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN; DELETE FROM accounts;", nullptr, nullptr, nullptr), db, "begin");
+    std::vector<std::string> days;
+    for (int d = 0; d < kDays; ++d)
+        days.push_back(dayText(d));
+
+    sqlite3_stmt* acc = prepare(db, "INSERT INTO accounts (id, tenant_id, name, type, opening_balance, "
+                                    "opening_balance_type, current_balance) VALUES (?, 1, ?, ?, ?, ?, 0)");
+    for (int i = 1; i <= kAccounts; ++i) {
+        const std::string name = "Party " + std::to_string(i);
+        const char* type = i <= kFunds / 2 ? "Cash" : i <= kFunds ? "Bank" : "Customer";
+        sqlite3_bind_int(acc, 1, i);
+        sqlite3_bind_text(acc, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(acc, 3, type, -1, SQLITE_STATIC);
+        sqlite3_bind_double(acc, 4, 1000.0 + i);
+        sqlite3_bind_text(acc, 5, i % 3 ? "Dr" : "Cr", -1, SQLITE_STATIC);
+        step(db, acc);
+    }
+    sqlite3_finalize(acc);
+
+    sqlite3_stmt* v = prepare(db, "INSERT INTO vouchers (id, tenant_id, financial_year_id, branch_id, type, date, ref_no, "
+                                  "narration) VALUES (?, 1, 1, 0, ?, ?, ?, ?)");
+    sqlite3_stmt* e = prepare(db, "INSERT INTO voucher_entries (voucher_id, account_id, type, amount) VALUES (?, ?, ?, ?)");
+    static const char* types[] = {"Journal", "Payment", "Receipt", "Contra"};
+    int entries = 0;
+    for (int i = 1; i <= kVouchers; ++i) {
+        const std::string ref = "JV-" + std::to_string(i);
+        const std::string narration = "Voucher narration number " + std::to_string(i);
+        sqlite3_bind_int(v, 1, i);
+        sqlite3_bind_text(v, 2, types[i % 4], -1, SQLITE_STATIC);
+        sqlite3_bind_text(v, 3, days[i % kDays].c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(v, 4, ref.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(v, 5, narration.c_str(), -1, SQLITE_TRANSIENT);
+        step(db, v);
+        // 2 or 3 lines: 500,000 in all.
+        const int lines = i % 2 ? 3 : 2;
+        const double amount = 100.0 + i % 977;
+        for (int k = 0; k < lines; ++k) {
+            const bool dr = k == 0;
+            sqlite3_bind_int(e, 1, i);
+            sqlite3_bind_int(e, 2, 1 + (i * 7 + k) % kAccounts);
+            sqlite3_bind_text(e, 3, dr ? "Dr" : "Cr", -1, SQLITE_STATIC);
+            sqlite3_bind_double(e, 4, dr ? amount : amount / (lines - 1));
+            step(db, e);
+            ++entries;
+        }
+    }
+    sqlite3_finalize(v);
+    sqlite3_finalize(e);
+
+    sqlite3_stmt* pl = prepare(db, "INSERT INTO party_ledgers (tenant_id, branch_id, financial_year_id, account_id, date, "
+                                   "particulars, ref_type, ref_id, debit, credit, running_balance, balance_type) "
+                                   "VALUES (1, 0, 1, ?, ?, ?, 'Receipt', ?, ?, ?, 0, 'Dr')");
+    for (int i = 0; i < kPartyLines; ++i) {
+        const std::string particulars = "Receipt against INV-" + std::to_string(i);
+        sqlite3_bind_int(pl, 1, 1 + i % kAccounts);
+        sqlite3_bind_text(pl, 2, days[(i / kAccounts * 7 + i) % kDays].c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(pl, 3, particulars.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(pl, 4, i);
+        sqlite3_bind_double(pl, 5, i % 2 ? 250.0 : 0.0);
+        sqlite3_bind_double(pl, 6, i % 2 ? 0.0 : 120.0);
+        step(db, pl);
+    }
+    sqlite3_finalize(pl);
+
+    sqlite3_stmt* gl = prepare(db, "INSERT INTO ledgers (tenant_id, account_id, date, particulars, voucher_type, debit, "
+                                   "credit, voucher_no) VALUES (1, ?, ?, ?, 'Journal', ?, ?, ?)");
+    for (int i = 0; i < kLedgerLines; ++i) {
+        const std::string particulars = "Ledger line " + std::to_string(i);
+        const std::string no = "GL-" + std::to_string(i);
+        // One line in twenty on a cash or bank account.
+        sqlite3_bind_int(gl, 1, i % 20 == 0 ? 1 + i / 20 % kFunds : 1 + i % kAccounts);
+        sqlite3_bind_text(gl, 2, days[i % kDays].c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(gl, 3, particulars.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(gl, 4, i % 2 ? 75.0 : 0.0);
+        sqlite3_bind_double(gl, 5, i % 2 ? 0.0 : 40.0);
+        sqlite3_bind_text(gl, 6, no.c_str(), -1, SQLITE_TRANSIENT);
+        step(db, gl);
+    }
+    sqlite3_finalize(gl);
+    check(sqlite3_exec(db, "COMMIT; ANALYZE;", nullptr, nullptr, nullptr), db, "commit");
+    sqlite3_close(db);
+    if (entries != 500000)
+        throw std::runtime_error("unexpected voucher line count");
+}
+
+struct Books {
+    QTemporaryDir dir;
+    QString path;
+    Books()
+    {
+        path = QDir(dir.path()).filePath(QStringLiteral("books_bench.db"));
+        LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), path);
+        fill(path);
+    }
+};
+
+// Opens the books on the database thread; each benchmark closes them again
+// while the application lives (the file goes with the static fixture after main).
+Books& books()
+{
+    static Books b;
+    LocalDatabaseService& service = LocalDatabaseService::instance();
+    service.close();
+    service.setDatabasePath(b.path);
+    return b;
+}
+
+void closeBooks()
+{
+    LocalDatabaseService::instance().close();
+}
+
+const QDate kMonthStart(2025, 1, 1);
+const QDate kMonthEnd(2025, 1, 31);
+const QDate kBookDay(2025, 2, 14);
+
+void BM_PartyLedgerMonthService(benchmark::State& state)
+{
+    books();
+    for (auto _ : state) {
+        const auto l = LocalDatabaseService::instance()
+                           .run([](DatabaseHandle& db) {
+                               return BooksService::loadPartyLedger(db, kLedgerAccount, kMonthStart, kMonthEnd);
+                           })
+                           .result();
+        benchmark::DoNotOptimize(l.entries.size());
+    }
+    closeBooks();
+}
+BENCHMARK(BM_PartyLedgerMonthService)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The account row, the sum before the month and the month's lines, stepped by hand.
+void BM_PartyLedgerMonthRawSql(benchmark::State& state)
+{
+    books();
+    for (auto _ : state) {
+        LocalDatabaseService::instance()
+            .run([](DatabaseHandle& db) {
+                sqlite3* raw = db.raw();
+                double balance = 0;
+                sqlite3_stmt* a = prepare(raw, "SELECT * FROM accounts WHERE id = ?");
+                sqlite3_bind_int64(a, 1, kLedgerAccount);
+                if (sqlite3_step(a) == SQLITE_ROW)
+                    balance = sqlite3_column_double(a, 12);
+                sqlite3_finalize(a);
+                sqlite3_stmt* sum = prepare(raw, "SELECT SUM(debit) AS tot_dr, SUM(credit) AS tot_cr FROM party_ledgers "
+                                                 "WHERE account_id = ? AND date < ?");
+                sqlite3_bind_int64(sum, 1, kLedgerAccount);
+                sqlite3_bind_text(sum, 2, "2025-01-01", -1, SQLITE_STATIC);
+                if (sqlite3_step(sum) == SQLITE_ROW)
+                    balance += sqlite3_column_double(sum, 0) - sqlite3_column_double(sum, 1);
+                sqlite3_finalize(sum);
+                sqlite3_stmt* lines = prepare(raw, "SELECT * FROM party_ledgers WHERE account_id = ? AND date >= ? "
+                                                   "AND date <= ? ORDER BY date ASC, id ASC");
+                sqlite3_bind_int64(lines, 1, kLedgerAccount);
+                sqlite3_bind_text(lines, 2, "2025-01-01", -1, SQLITE_STATIC);
+                sqlite3_bind_text(lines, 3, "2025-01-31", -1, SQLITE_STATIC);
+                while (sqlite3_step(lines) == SQLITE_ROW)
+                    balance += sqlite3_column_double(lines, 9) - sqlite3_column_double(lines, 10);
+                sqlite3_finalize(lines);
+                benchmark::DoNotOptimize(balance);
+            })
+            .waitForFinished();
+    }
+    closeBooks();
+}
+BENCHMARK(BM_PartyLedgerMonthRawSql)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_DaybookDayService(benchmark::State& state)
+{
+    books();
+    for (auto _ : state) {
+        const auto d = LocalDatabaseService::instance()
+                           .run([](DatabaseHandle& db) { return BooksService::loadDaybook(db, kBookDay); })
+                           .result();
+        benchmark::DoNotOptimize(d.entries.size());
+    }
+    closeBooks();
+}
+BENCHMARK(BM_DaybookDayService)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same figures: cash and bank openings, their lines before the day, and
+// the day's lines with their account names.
+void BM_DaybookDayRawSql(benchmark::State& state)
+{
+    books();
+    for (auto _ : state) {
+        LocalDatabaseService::instance()
+            .run([](DatabaseHandle& db) {
+                sqlite3* raw = db.raw();
+                double opening = 0, dr = 0, cr = 0;
+                sqlite3_stmt* funds = prepare(raw, "SELECT opening_balance, opening_balance_type FROM accounts "
+                                                   "WHERE type IN ('Cash', 'Bank')");
+                while (sqlite3_step(funds) == SQLITE_ROW) {
+                    const double o = sqlite3_column_double(funds, 0);
+                    const char* side = reinterpret_cast<const char*>(sqlite3_column_text(funds, 1));
+                    opening += side && std::string(side) == "Cr" ? -o : o;
+                }
+                sqlite3_finalize(funds);
+                sqlite3_stmt* before = prepare(raw, "SELECT SUM(debit), SUM(credit) FROM ledgers WHERE account_id IN "
+                                                    "(SELECT id FROM accounts WHERE type IN ('Cash', 'Bank')) AND date < ? "
+                                                    "AND date(substr(date, 1, 10), '+0 days') = substr(date, 1, 10) "
+                                                    "AND (length(date) = 10 OR substr(date, 11, 1) IN (' ', 'T'))");
+                sqlite3_bind_text(before, 1, "2025-02-14", -1, SQLITE_STATIC);
+                if (sqlite3_step(before) == SQLITE_ROW)
+                    opening += sqlite3_column_double(before, 0) - sqlite3_column_double(before, 1);
+                sqlite3_finalize(before);
+                sqlite3_stmt* day = prepare(raw, "SELECT l.*, a.name FROM ledgers l LEFT JOIN accounts a ON a.id = l.account_id "
+                                                 "WHERE l.date >= ? AND l.date < ? ORDER BY l.id DESC");
+                sqlite3_bind_text(day, 1, "2025-02-14", -1, SQLITE_STATIC);
+                sqlite3_bind_text(day, 2, "2025-02-15", -1, SQLITE_STATIC);
+                while (sqlite3_step(day) == SQLITE_ROW) {
+                    dr += sqlite3_column_double(day, 6);
+                    cr += sqlite3_column_double(day, 7);
+                    benchmark::DoNotOptimize(sqlite3_column_text(day, 4));
+                    benchmark::DoNotOptimize(sqlite3_column_text(day, 12));
+                }
+                sqlite3_finalize(day);
+                benchmark::DoNotOptimize(opening + dr + cr);
+            })
+            .waitForFinished();
+    }
+    closeBooks();
+}
+BENCHMARK(BM_DaybookDayRawSql)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+VoucherService::VoucherEntry tenLines(int round)
+{
+    VoucherService::VoucherEntry e;
+    e.type = QStringLiteral("Journal");
+    e.date = QDate(2025, 3, 1);
+    e.refNo = QStringLiteral("B-%1").arg(round);
+    e.narration = QStringLiteral("Benchmark voucher");
+    for (int i = 0; i < 10; ++i) {
+        VoucherService::VoucherLine l;
+        l.accountId = 1 + (round * 10 + i) % kAccounts;
+        l.accountName = QStringLiteral("Party");
+        if (i < 5)
+            l.debit = QStringLiteral("200");
+        else
+            l.credit = QStringLiteral("200");
+        e.lines.append(l);
+    }
+    return e;
+}
+
+void BM_PostVoucher10Lines(benchmark::State& state)
+{
+    books();
+    int round = 0;
+    for (auto _ : state) {
+        const VoucherService::VoucherEntry e = tenLines(round++);
+        const Outcome o = LocalDatabaseService::instance()
+                              .run([&e](DatabaseHandle& db) { return VoucherService::postVoucher(db, e, 1); })
+                              .result();
+        if (!o.isDone())
+            state.SkipWithError(o.message.toUtf8().constData());
+    }
+    closeBooks();
+}
+BENCHMARK(BM_PostVoucher10Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same writes issued as bare SQL in one transaction.
+void BM_PostVoucher10LinesRawSql(benchmark::State& state)
+{
+    books();
+    int round = 0;
+    for (auto _ : state) {
+        const int r = round++;
+        LocalDatabaseService::instance()
+            .run([r](DatabaseHandle& db) {
+                sqlite3* raw = db.raw();
+                check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
+                sqlite3_stmt* h = prepare(raw, "INSERT INTO vouchers (tenant_id, financial_year_id, branch_id, type, date, "
+                                               "ref_no, narration) VALUES (1, 1, 0, 'Journal', '2025-03-01', 'B', 'Bench')");
+                step(raw, h);
+                const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
+                sqlite3_stmt* line = prepare(raw, "INSERT INTO voucher_entries (voucher_id, account_id, type, amount) "
+                                                  "VALUES (?, ?, ?, 200)");
+                sqlite3_stmt* move = prepare(raw, "UPDATE accounts SET current_balance = current_balance + ? WHERE id = ?");
+                for (int i = 0; i < 10; ++i) {
+                    const int account = 1 + (r * 10 + i) % kAccounts;
+                    sqlite3_bind_int64(line, 1, id);
+                    sqlite3_bind_int(line, 2, account);
+                    sqlite3_bind_text(line, 3, i < 5 ? "Dr" : "Cr", -1, SQLITE_STATIC);
+                    step(raw, line);
+                    sqlite3_bind_double(move, 1, i < 5 ? 200.0 : -200.0);
+                    sqlite3_bind_int(move, 2, account);
+                    step(raw, move);
+                }
+                for (sqlite3_stmt* st : {h, line, move})
+                    sqlite3_finalize(st);
+                check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
+            })
+            .waitForFinished();
+    }
+    closeBooks();
+}
+BENCHMARK(BM_PostVoucher10LinesRawSql)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+template <typename Signal, typename Sender>
+bool waitFor(Sender* sender, Signal signal, int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, [&loop] { loop.exit(1); });
+    QObject::connect(sender, signal, &loop, [&loop] { loop.exit(0); });
+    return loop.exec() == 0;
+}
+
+double rawRegisterMs()
+{
+    return LocalDatabaseService::instance()
+        .run([](DatabaseHandle& db) {
+            QElapsedTimer t;
+            t.start();
+            sqlite3_stmt* st = prepare(db.raw(), VoucherService::registerSql().toUtf8().constData());
+            int n = 0;
+            while (sqlite3_step(st) == SQLITE_ROW)
+                ++n;
+            sqlite3_finalize(st);
+            benchmark::DoNotOptimize(n);
+            return t.nsecsElapsed() / 1e6;
+        })
+        .result();
+}
+
+// The register opened over 200,000 vouchers: the bare SQL of its rows, the
+// whole open, and the first rows painted once the rows have arrived.
+void BM_VoucherRegister(benchmark::State& state)
+{
+    books();
+    double sqlMs = 0, openMs = 0, showMs = 0;
+    for (auto _ : state) {
+        sqlMs = rawRegisterMs();
+        QWidget window;
+        window.resize(1280, 800);
+        window.show();
+        QElapsedTimer t;
+        t.start();
+        auto* screen = new VouchersScreen(&window);
+        screen->resize(1280, 800);
+        screen->show();
+        RegisterFrame* frame = screen->frame();
+        if (frame->isLoading() && !waitFor(frame, &RegisterFrame::loadFinished, 600000))
+            state.SkipWithError("load did not finish");
+        const double arrived = t.nsecsElapsed() / 1e6;
+        auto* view = frame->findChild<QAbstractItemView*>(QStringLiteral("dataTable"));
+        QApplication::processEvents();
+        if (view)
+            view->viewport()->grab();
+        openMs = t.nsecsElapsed() / 1e6;
+        showMs = openMs - arrived;
+        delete screen;
+        QApplication::processEvents();
+    }
+    state.counters["raw_sql_ms"] = sqlMs;
+    state.counters["open_ms"] = openMs;
+    state.counters["paint_after_arrival_ms"] = showMs;
+    closeBooks();
+}
+BENCHMARK(BM_VoucherRegister)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+} // namespace

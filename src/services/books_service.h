@@ -1,0 +1,78 @@
+#pragma once
+
+#include "services/database_handle.h"
+#include "services/outcome.h"
+
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The books read back: the day book, the cash and bank book, the party
+// ledger and the interest calculator with its posting. Synchronous code on
+// a DatabaseHandle; the pure steps take rows so tests can feed them.
+namespace BooksService {
+
+// ---- day book (general-ledger lines of one day) ----
+struct Daybook {
+    double openingBalance = 0; // cash and bank, signed: below 0 is an overdraft
+    Rows entries;              // the day's lines, newest id first
+    double totalDebit = 0;
+    double totalCredit = 0;
+};
+// Opening: cash and bank opening balances ("Cr" negated) plus their lines
+// before the day; lines whose date does not read are skipped.
+Daybook loadDaybook(DatabaseHandle& db, const QDate& day);
+QString daybookOpeningLabel(double opening); // "OPENING LIQUIDITY (DR)" / "OPENING OVERDRAFT (CR)"
+QString referenceText(const Row& entry);     // "Journal • 12", empty when no ref_type
+// A stored date (yyyy-MM-dd, optionally followed by a time) as its day.
+std::optional<QDate> readDay(const QString& text);
+
+// ---- cash and bank book ----
+struct CashBankBook {
+    Rows accounts; // Cash and Bank accounts (exact case), in the order read
+    double cashTotal = 0;
+    double bankTotal = 0;
+    double liquidity = 0;
+};
+// current_balance, negated unless the side is "Dr" (absent counts as "Dr").
+double signedBalance(const Row& account);
+CashBankBook computeCashBankBook(const Rows& accounts);
+CashBankBook loadCashBankBook(DatabaseHandle& db);
+QString balanceSide(const Row& account); // current_balance_type, "Dr" when absent
+QColor cashColour();                     // the orange of cash figures
+
+// ---- party ledger ----
+struct PartyLedger {
+    bool accountFound = false;
+    QString accountName;
+    double openingBalance = 0; // never negative
+    QString openingType = QStringLiteral("Dr");
+    Rows entries; // party_ledgers rows with running_balance and balance_type computed
+};
+PartyLedger loadPartyLedger(DatabaseHandle& db, qint64 accountId, const QDate& start, const QDate& end);
+Rows loadAccountsByName(DatabaseHandle& db); // id, name, ... ordered by name
+// The default range: the first of the month to today.
+QDate defaultLedgerStart(const QDate& today);
+
+// ---- interest (product method) ----
+struct InterestResult {
+    Rows table; // from_date, to_date (dd/MM/yyyy), days, balance, type, interest
+    double total = 0; // unrounded
+    QString finalType = QStringLiteral("Dr");
+};
+// lines: the account's ledgers rows (any order). asOn carries the time of
+// day when never picked. Throws std::runtime_error for a counted line whose
+// date cannot be read.
+InterestResult calculateInterest(const Row& account, const Rows& lines, const QString& rateText,
+                                 const QDateTime& asOn);
+Rows loadInterestLines(DatabaseHandle& db, qint64 accountId);
+// One ledgers row: "Interest Applied", "Journal", the total on the closing
+// side. Refuses a total that is not above 0.
+Outcome postInterest(DatabaseHandle& db, qint64 tenantId, qint64 accountId, const QDate& asOn, double total,
+                     const QString& finalType);
+QString interestConfirmText(double total, const QString& accountName);
+
+} // namespace BooksService

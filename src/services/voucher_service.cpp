@@ -1,0 +1,260 @@
+#include "services/voucher_service.h"
+
+#include "services/documents.h"
+#include "services/format.h"
+
+#include <QHash>
+#include <QtMath>
+
+namespace VoucherService {
+
+namespace {
+
+const QString kDr = QStringLiteral("Dr");
+
+bool readDate(const QString& text, QDate* out)
+{
+    QDate d = QDate::fromString(text.left(10), Qt::ISODate);
+    if (!d.isValid())
+        return false;
+    *out = d;
+    return true;
+}
+
+} // namespace
+
+const QStringList& voucherTypes()
+{
+    static const QStringList types{QStringLiteral("Journal"), QStringLiteral("Payment"), QStringLiteral("Receipt"),
+                                   QStringLiteral("Contra")};
+    return types;
+}
+
+double amountOf(const QString& typed)
+{
+    bool ok = false;
+    const double v = typed.trimmed().toDouble(&ok);
+    return ok && qIsFinite(v) ? v : 0.0;
+}
+
+Totals totalsOf(const QList<VoucherLine>& lines)
+{
+    Totals t;
+    for (const auto& line : lines) {
+        t.debit += amountOf(line.debit);
+        t.credit += amountOf(line.credit);
+    }
+    return t;
+}
+
+bool isBalanced(const Totals& totals)
+{
+    return qAbs(totals.debit - totals.credit) < 0.01 && totals.debit > 0;
+}
+
+void typeDebit(VoucherLine& line, const QString& text)
+{
+    line.debit = text;
+    if (amountOf(text) > 0)
+        line.credit = QStringLiteral("0");
+}
+
+void typeCredit(VoucherLine& line, const QString& text)
+{
+    line.credit = text;
+    if (amountOf(text) > 0)
+        line.debit = QStringLiteral("0");
+}
+
+QString problemOf(const VoucherEntry& entry)
+{
+    for (const auto& line : entry.lines) {
+        const double dr = amountOf(line.debit);
+        const double cr = amountOf(line.credit);
+        if (!line.accountId)
+            return QStringLiteral("All rows must have a selected ledger account.");
+        if (dr > 0 && cr > 0)
+            return QStringLiteral("An entry cannot have both Debit and Credit amounts.");
+        if (dr == 0 && cr == 0)
+            return QStringLiteral("Please remove zero-value rows.");
+        // Only amounts above 0 are posted, so a negative one would leave the
+        // stored lines out of balance.
+        if (dr < 0 || cr < 0)
+            return QStringLiteral("Amounts cannot be negative.");
+    }
+    const Totals t = totalsOf(entry.lines);
+    // Balanced means a difference below 0.01: exactly 0.01 is refused too.
+    if (qAbs(t.debit - t.credit) >= 0.01)
+        return QStringLiteral("Total Debit must equal Total Credit!");
+    if (t.debit == 0)
+        return QStringLiteral("Voucher amount cannot be zero.");
+    return {};
+}
+
+Outcome postVoucher(DatabaseHandle& db, const VoucherEntry& entry, qint64 tenantId)
+{
+    const QString problem = problemOf(entry);
+    if (!problem.isEmpty())
+        return Outcome::refused(problem);
+    const qint64 fy = Documents::activeFinancialYearId(db);
+    const QString dateText = Format::businessDate(entry.date);
+    return db.inTransaction([&](DatabaseHandle& tx) -> Outcome {
+        qint64 voucherId = 0;
+        if (entry.id) {
+            const Rows stored = tx.queryTable(QStringLiteral("vouchers"), QStringLiteral("id = ?"), {*entry.id});
+            if (stored.isEmpty())
+                return Outcome::refused(QStringLiteral("This voucher no longer exists."));
+            const QString postedFrom = stored.first().value(QStringLiteral("posted_from")).toString();
+            if (!postedFrom.trimmed().isEmpty())
+                return Outcome::refused(readOnlyText(postedFrom));
+            voucherId = *entry.id;
+            const Rows old = tx.queryTable(QStringLiteral("voucher_entries"), QStringLiteral("voucher_id = ?"),
+                                           {voucherId});
+            for (const Row& line : old) {
+                const double amount = Format::readNumber(line.value(QStringLiteral("amount")));
+                const QString sql = line.value(QStringLiteral("type")).toString() == kDr
+                    ? QStringLiteral("UPDATE accounts SET current_balance = current_balance - ? WHERE id = ?")
+                    : QStringLiteral("UPDATE accounts SET current_balance = current_balance + ? WHERE id = ?");
+                tx.updateSql(sql, {amount, line.value(QStringLiteral("account_id"))});
+            }
+            tx.updateRows(QStringLiteral("vouchers"),
+                          {{QStringLiteral("type"), entry.type},
+                           {QStringLiteral("date"), dateText},
+                           {QStringLiteral("ref_no"), entry.refNo.trimmed()},
+                           {QStringLiteral("narration"), entry.narration.trimmed()}},
+                          QStringLiteral("id = ?"), {voucherId});
+            tx.deleteRows(QStringLiteral("voucher_entries"), QStringLiteral("voucher_id = ?"), {voucherId});
+        } else {
+            voucherId = tx.insertRow(QStringLiteral("vouchers"),
+                                     {{QStringLiteral("tenant_id"), tenantId},
+                                      {QStringLiteral("financial_year_id"), fy},
+                                      {QStringLiteral("branch_id"), 0},
+                                      {QStringLiteral("type"), entry.type},
+                                      {QStringLiteral("date"), dateText},
+                                      {QStringLiteral("ref_no"), entry.refNo.trimmed()},
+                                      {QStringLiteral("narration"), entry.narration.trimmed()}});
+        }
+        for (const auto& line : entry.lines) {
+            const double dr = amountOf(line.debit);
+            const double cr = amountOf(line.credit);
+            if (dr > 0) {
+                tx.insertRow(QStringLiteral("voucher_entries"),
+                             {{QStringLiteral("voucher_id"), voucherId}, {QStringLiteral("account_id"), *line.accountId},
+                              {QStringLiteral("type"), kDr}, {QStringLiteral("amount"), dr}});
+                tx.updateSql(QStringLiteral("UPDATE accounts SET current_balance = current_balance + ? WHERE id = ?"),
+                             {dr, *line.accountId});
+            }
+            if (cr > 0) {
+                tx.insertRow(QStringLiteral("voucher_entries"),
+                             {{QStringLiteral("voucher_id"), voucherId}, {QStringLiteral("account_id"), *line.accountId},
+                              {QStringLiteral("type"), QStringLiteral("Cr")}, {QStringLiteral("amount"), cr}});
+                tx.updateSql(QStringLiteral("UPDATE accounts SET current_balance = current_balance - ? WHERE id = ?"),
+                             {cr, *line.accountId});
+            }
+        }
+        return Outcome::done(voucherId);
+    });
+}
+
+LoadedVoucher loadVoucher(DatabaseHandle& db, qint64 id, const QHash<qint64, QString>& accountNames,
+                          const QDate& today)
+{
+    LoadedVoucher out;
+    out.entry.date = today;
+    const Rows rows = db.queryTable(QStringLiteral("vouchers"), QStringLiteral("id = ?"), {id});
+    if (rows.isEmpty())
+        return out;
+    const Row& v = rows.first();
+    out.found = true;
+    out.entry.id = id;
+    const QVariant type = v.value(QStringLiteral("type"));
+    out.entry.type = type.isNull() ? QStringLiteral("Journal") : type.toString();
+    out.entry.refNo = v.value(QStringLiteral("ref_no")).toString();
+    out.entry.narration = v.value(QStringLiteral("narration")).toString();
+    const QVariant date = v.value(QStringLiteral("date"));
+    if (!date.isNull()) {
+        QDate d;
+        out.entry.date = readDate(date.toString(), &d) ? d : today;
+    }
+    out.postedFrom = v.value(QStringLiteral("posted_from")).toString().trimmed();
+    const Rows lines = db.queryTable(QStringLiteral("voucher_entries"), QStringLiteral("voucher_id = ?"), {id},
+                                     QStringLiteral("id ASC"));
+    for (const Row& line : lines) {
+        VoucherLine l;
+        const QVariant account = line.value(QStringLiteral("account_id"));
+        if (!account.isNull())
+            l.accountId = Format::readInt(account);
+        l.accountName = l.accountId && accountNames.contains(*l.accountId) ? accountNames.value(*l.accountId)
+                                                                              : QStringLiteral("Unknown Account");
+        const QString amount = Format::plain(Format::readNumber(line.value(QStringLiteral("amount"))));
+        if (line.value(QStringLiteral("type")).toString() == kDr)
+            l.debit = amount;
+        else
+            l.credit = amount;
+        out.entry.lines.append(l);
+    }
+    return out;
+}
+
+QString readOnlyText(const QString& postedFrom)
+{
+    return QStringLiteral("This voucher was posted from %1 and can't be edited here.").arg(postedFrom);
+}
+
+Rows loadAccounts(DatabaseHandle& db)
+{
+    return db.querySql(QStringLiteral("SELECT id, name, type FROM accounts ORDER BY name ASC"));
+}
+
+QString registerSql()
+{
+    // Each voucher's Dr sum from the covering index of its lines, newest
+    // voucher first: rows stream in id order with no grouping pass.
+    return QStringLiteral(
+        "SELECT v.id, v.date, v.ref_no, v.type, v.narration, v.posted_from, "
+        "(SELECT SUM(e.amount) FROM voucher_entries e WHERE e.voucher_id = v.id AND e.type = 'Dr') AS total_amount "
+        "FROM vouchers v ORDER BY v.id DESC");
+}
+
+Rows loadRegister(DatabaseHandle& db)
+{
+    return db.querySql(registerSql());
+}
+
+Rows filterRegister(const Rows& all, const QString& search)
+{
+    const QString needle = search.toLower();
+    if (needle.isEmpty())
+        return all;
+    Rows out;
+    for (const Row& r : all) {
+        if (r.value(QStringLiteral("ref_no")).toString().toLower().contains(needle)
+            || r.value(QStringLiteral("type")).toString().toLower().contains(needle)
+            || r.value(QStringLiteral("narration")).toString().toLower().contains(needle))
+            out.append(r);
+    }
+    return out;
+}
+
+QColor typeColor(const QString& type)
+{
+    if (type == QLatin1String("Payment"))
+        return QColor(0xE5, 0x39, 0x35);
+    if (type == QLatin1String("Receipt"))
+        return QColor(0x43, 0xA0, 0x47);
+    if (type == QLatin1String("Contra"))
+        return QColor(0xFB, 0x8C, 0x00);
+    return QColor(0x7B, 0xAE, 0x37);
+}
+
+QString typeText(const QVariant& type)
+{
+    return (type.isNull() ? QStringLiteral("Journal") : type.toString()).toUpper();
+}
+
+QString totalText(const QVariant& total)
+{
+    return Format::money(Format::readNumber(total));
+}
+
+} // namespace VoucherService

@@ -1,0 +1,175 @@
+#include "views/accounting/party_ledger_screen.h"
+
+#include "app/theme.h"
+#include "services/clock.h"
+#include "services/format.h"
+#include "views/accounting/accounting_date_field.h"
+#include "widgets/form_frame.h"
+#include "widgets/register_frame.h"
+#include "widgets/searchable_list_modal.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace BooksService;
+
+namespace {
+const QString kKind = QStringLiteral("_row_kind");
+
+Row markerRow(const QString& kind, const Row& values = {})
+{
+    Row r = values;
+    r.insert(kKind, kind);
+    return r;
+}
+
+QString amountCell(const QVariant& v)
+{
+    const double n = Format::readNumber(v);
+    return n > 0 ? Format::fixed2(n) : QString();
+}
+} // namespace
+
+PartyLedgerScreen::PartyLedgerScreen(std::optional<qint64> accountId, QWidget* parent)
+    : QWidget(parent), m_accountId(accountId), m_accounts(std::make_shared<Rows>())
+{
+    setObjectName(QStringLiteral("partyLedgerScreen"));
+    const QDate today = Clock::now().date();
+    m_start = defaultLedgerStart(today);
+    m_end = today;
+    m_frame = new RegisterFrame;
+    auto* header = new QWidget;
+    auto* hl = new QHBoxLayout(header);
+    hl->setContentsMargins(0, 0, 0, 0);
+    m_account = new PickBox(QStringLiteral("Tap to Select Account..."), QStringLiteral("account_balance_wallet"));
+    m_account->setObjectName(QStringLiteral("accountPicker"));
+    m_range = new QPushButton;
+    m_range->setObjectName(QStringLiteral("dateRange"));
+    hl->addWidget(m_account, 3);
+    hl->addWidget(m_range, 2);
+    m_frame->searchField()->parentWidget()->hide(); // a report without search
+    m_frame->setSummary(header);
+    connect(m_account, &QPushButton::clicked, this, [this] {
+        SearchableListModal::Options o;
+        o.title = QStringLiteral("Select Account / Ledger");
+        o.items = *m_accounts;
+        o.isDesktop = SearchableListModal::isDesktopFor(this);
+        o.onSelected = [this](const QVariant& id, const QString& text, const Row&) {
+            if (const auto v = idFromText(id))
+                chooseAccount(*v, text);
+        };
+        SearchableListModal::show(this, o);
+    });
+    connect(m_range, &QPushButton::clicked, this, [this] {
+        DateRangePicker::open(this, QStringLiteral("Select Range"), m_start, m_end,
+                              [this](const QDate& s, const QDate& e) { setRange(s, e); }, {}, accountingDateField);
+    });
+    m_frame->setEmptyText(QStringLiteral("Select an account to view its ledger"), QStringLiteral("search"));
+    m_frame->setColumns(
+        {{QStringLiteral("Date / Details"), false, 220},
+         {QStringLiteral("Debit (Dr)"), true},
+         {QStringLiteral("Credit (Cr)"), true},
+         {QStringLiteral("Balance"), true}},
+        [](const Row& r, int column) -> RegisterCell {
+            const QString kind = r.value(kKind).toString();
+            if (kind == QLatin1String("none"))
+                return column == 0 ? RegisterCell::mutedText(QStringLiteral("No transactions in this period."))
+                                   : RegisterCell::plain(QString());
+            if (kind == QLatin1String("opening")) {
+                const QString side = r.value(QStringLiteral("side")).toString();
+                const QString amount = Format::fixed2(r.value(QStringLiteral("amount")).toDouble());
+                switch (column) {
+                case 0: return RegisterCell::strong(QStringLiteral("Opening Balance"));
+                case 1: return RegisterCell::plain(side == QLatin1String("Dr") ? amount : QString());
+                case 2: return RegisterCell::plain(side == QLatin1String("Cr") ? amount : QString());
+                default: return RegisterCell::twoLines(amount, side, Brand::muted, 11);
+                }
+            }
+            switch (column) {
+            case 0: {
+                QString second = r.value(QStringLiteral("particulars")).toString();
+                const QVariant refType = r.value(QStringLiteral("ref_type"));
+                // The reference follows the particulars on the second line:
+                // a painted cell holds two lines.
+                if (!refType.isNull())
+                    second += (second.isEmpty() ? QString() : QStringLiteral("   ·   ")) + QStringLiteral("Ref: ")
+                        + refType.toString() + QStringLiteral(" - ") + r.value(QStringLiteral("ref_id")).toString();
+                return RegisterCell::twoLines(r.value(QStringLiteral("date")).toString(), second, Brand::muted);
+            }
+            case 1: return RegisterCell::plain(amountCell(r.value(QStringLiteral("debit"))));
+            case 2: return RegisterCell::plain(amountCell(r.value(QStringLiteral("credit"))));
+            default:
+                return RegisterCell::twoLines(Format::fixed2(r.value(QStringLiteral("running_balance")).toDouble()),
+                                              r.value(QStringLiteral("balance_type")).toString(), Brand::muted, 11);
+            }
+        });
+    m_frame->setRowHeight(64);
+    RegisterFrame::mount(this, m_frame, QStringLiteral("Ledger"), QStringLiteral("Account Ledger"), nullptr);
+    showHeader();
+    fetchLedger();
+}
+
+QString PartyLedgerScreen::rangeText() const
+{
+    return shortDate(m_start) + QStringLiteral("  -  ") + shortDate(m_end);
+}
+
+void PartyLedgerScreen::showHeader()
+{
+    m_account->setValue(m_accountName);
+    m_range->setText(rangeText());
+}
+
+void PartyLedgerScreen::fetchLedger()
+{
+    const std::optional<qint64> id = m_accountId;
+    const QDate start = m_start;
+    const QDate end = m_end;
+    auto accounts = std::make_shared<std::optional<Rows>>();
+    auto name = std::make_shared<std::optional<QString>>(m_accountName);
+    m_frame->setLoader(RegisterFrame::databaseLoader([id, start, end, accounts, name](DatabaseHandle& db) {
+                           Rows list = loadAccountsByName(db);
+                           Rows rows;
+                           if (id) {
+                               const PartyLedger l = loadPartyLedger(db, *id, start, end);
+                               if (!*name && l.accountFound)
+                                   *name = l.accountName;
+                               rows.append(markerRow(QStringLiteral("opening"),
+                                                     {{QStringLiteral("amount"), l.openingBalance},
+                                                      {QStringLiteral("side"), l.openingType}}));
+                               rows.append(l.entries);
+                               if (l.entries.isEmpty())
+                                   rows.append(markerRow(QStringLiteral("none")));
+                           }
+                           *accounts = list;
+                           return rows;
+                       }),
+                       QStringLiteral("Error fetching offline ledger: "));
+    disconnect(m_frame, &RegisterFrame::loadFinished, this, nullptr);
+    connect(m_frame, &RegisterFrame::loadFinished, this, [this, name, accounts] {
+        if (*accounts)
+            *m_accounts = **accounts;
+        if (!m_accountName)
+            m_accountName = *name;
+        showHeader();
+    });
+    m_frame->reload();
+}
+
+void PartyLedgerScreen::chooseAccount(qint64 id, const QString& name)
+{
+    m_accountId = id;
+    m_accountName = name;
+    showHeader();
+    fetchLedger();
+}
+
+void PartyLedgerScreen::setRange(const QDate& start, const QDate& end)
+{
+    m_start = start;
+    m_end = end;
+    showHeader();
+    fetchLedger();
+}

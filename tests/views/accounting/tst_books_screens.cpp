@@ -1,0 +1,195 @@
+#include "app/theme.h"
+#include "support/register_cells.h"
+#include "support/screen_stage.h"
+#include "support/test_env.h"
+#include "views/accounting/cash_bank_book_screen.h"
+#include "views/accounting/cheques_screen.h"
+#include "views/accounting/voucher_form_screen.h"
+#include "views/accounting/vouchers_screen.h"
+#include "views/accounting/summary_box.h"
+#include "widgets/form_frame.h"
+#include "widgets/notice.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+struct Books {
+    TestEnv env;
+    qint64 cash = 0;
+    qint64 bank = 0;
+    qint64 customer = 0;
+    Books()
+    {
+        env.exec(QStringLiteral("DELETE FROM accounts"));
+        cash = env.insert("accounts", {{"name", "Cash in Hand"}, {"type", "Cash"}, {"current_balance", 5000.0},
+                                       {"current_balance_type", "Dr"}});
+        bank = env.insert("accounts", {{"name", "HDFC"}, {"type", "Bank"}, {"current_balance", 2000.0},
+                                       {"current_balance_type", "Cr"}});
+        customer = env.insert("accounts", {{"name", "Asha Stores"}, {"type", "Customer"}, {"current_balance", 0.0}});
+    }
+    double balance(qint64 id)
+    {
+        return env.query("SELECT current_balance FROM accounts WHERE id = ?", {id}).first().value("current_balance").toDouble();
+    }
+};
+
+VoucherFormScreen* openForm(ScreenStage& stage, std::optional<qint64> id = std::nullopt)
+{
+    auto* form = stage.push<VoucherFormScreen>(id);
+    [&] { QTRY_VERIFY(!form->frame()->isLoading()); }();
+    return form;
+}
+
+QString labelText(QWidget* w, const char* name)
+{
+    if (auto* l = w->findChild<QLabel*>(QLatin1String(name)))
+        return l->text();
+    auto* p = w->findChild<PaintedText*>(QLatin1String(name));
+    return p ? p->text() : QString();
+}
+
+} // namespace
+
+class TestBooksScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void newVoucherStartsOutOfBalance()
+    {
+        Books b;
+        ScreenStage stage;
+        VoucherFormScreen* f = openForm(stage);
+        QCOMPARE(f->lines().size(), 2);
+        QCOMPARE(f->findChild<QLineEdit*>("debit0")->text(), QString("0"));
+        QCOMPARE(f->findChild<QLineEdit*>("credit1")->text(), QString("0"));
+        QCOMPARE(labelText(f, "totalDebit"), QString("Total Debit (Dr): ₹0.00"));
+        QVERIFY(labelText(f, "balanceStatus").contains("Out of Balance"));
+        QVERIFY(!f->findChild<QPushButton*>("postVoucher")->isEnabled());
+
+        // Two rows are the least a voucher has.
+        f->findChild<QToolButton*>("removeRow0")->click();
+        QCOMPARE(Notice::last().text, QString("Vouchers require at least two ledger entries."));
+        QCOMPARE(f->lines().size(), 2);
+    }
+
+    // Typed amounts clear the other side, the totals follow, and a balanced
+    // voucher posts and moves the balances.
+    void typedVoucherPosts()
+    {
+        Books b;
+        ScreenStage stage;
+        VoucherFormScreen* f = openForm(stage);
+        f->chooseAccount(0, b.bank, "HDFC");
+        f->chooseAccount(1, b.cash, "Cash in Hand");
+        auto* cr0 = f->findChild<QLineEdit*>("credit0");
+        QTest::keyClicks(cr0, "200");
+        auto* dr0 = f->findChild<QLineEdit*>("debit0");
+        dr0->selectAll();
+        QTest::keyClicks(dr0, "500");
+        QCOMPARE(cr0->text(), QString("0"));
+        auto* cr1 = f->findChild<QLineEdit*>("credit1");
+        cr1->selectAll();
+        QTest::keyClicks(cr1, "500");
+        QCOMPARE(labelText(f, "totalCredit"), QString("Total Credit (Cr): ₹500.00"));
+        QVERIFY(labelText(f, "balanceStatus").contains("Voucher Balanced"));
+        QCOMPARE(f->findChild<PaintedText*>("balanceStatus")->colour(), Brand::green);
+        auto* post = f->findChild<QPushButton*>("postVoucher");
+        QVERIFY(post->isEnabled());
+        post->click();
+        QTRY_VERIFY(stage.returned);
+        QCOMPARE(b.balance(b.bank), 2500.0);
+        QCOMPARE(b.balance(b.cash), 4500.0);
+    }
+
+    void systemVoucherOpensReadOnly()
+    {
+        Books b;
+        const qint64 v = b.env.insert("vouchers", {{"type", "Receipt"}, {"date", "2025-03-05"},
+                                                   {"posted_from", "Sales Invoice"}});
+        b.env.insert("voucher_entries", {{"voucher_id", v}, {"account_id", b.customer}, {"type", "Cr"}, {"amount", 80.0}});
+        ScreenStage stage;
+        VoucherFormScreen* f = openForm(stage, v);
+        QVERIFY(f->isReadOnly());
+        auto* notice = f->findChild<PaintedText*>("readOnlyNotice");
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QString("This voucher was posted from Sales Invoice and can't be edited here."));
+        QVERIFY(!f->findChild<QPushButton*>("postVoucher")->isVisible());
+        QCOMPARE(f->lines().size(), 1);
+        QCOMPARE(f->findChild<QLineEdit*>("credit0")->text(), QString("80.0"));
+        QVERIFY(f->findChild<QLineEdit*>("credit0")->isReadOnly());
+        QVERIFY(!f->findChild<QWidget*>("addRow")->isVisible());
+        f->saveVoucher();
+        QCOMPARE(b.balance(b.customer), 0.0);
+    }
+
+    void voucherRegisterRows()
+    {
+        Books b;
+        const qint64 v = b.env.insert("vouchers", {{"type", "Payment"}, {"date", "2025-03-05"}, {"ref_no", "P-9"}});
+        b.env.insert("voucher_entries", {{"voucher_id", v}, {"account_id", b.customer}, {"type", "Dr"}, {"amount", 125.5}});
+        b.env.insert("vouchers", {{"type", "Journal"}, {"narration", ""}});
+        ScreenStage stage;
+        auto* s = stage.push<VouchersScreen>();
+        QTRY_VERIFY(!s->frame()->isLoading());
+        RegisterFrame* t = s->frame();
+        QCOMPARE(t->model()->rowCount(), 2);
+        QCOMPARE(cellText(t, 0, 0), QString("-"));
+        QCOMPARE(cellText(t, 0, 3), QString("-"));
+        QCOMPARE(cellText(t, 0, 4), QString("₹0.00"));
+        QCOMPARE(cellText(t, 1, 2), QString("PAYMENT"));
+        QCOMPARE(cellText(t, 1, 4), QString("₹125.50"));
+        clickCell(t, 1, 0);
+        QTRY_VERIFY(qobject_cast<VoucherFormScreen*>(stage.nav->top()));
+    }
+
+    void cashBankTotals()
+    {
+        Books b;
+        ScreenStage stage;
+        auto* s = stage.push<CashBankBookScreen>();
+        QTRY_VERIFY(!s->frame()->isLoading());
+        QCOMPARE(s->frame()->model()->rowCount(), 2);
+        auto* liquidity = s->findChild<SummaryBox*>("totalLiquidity");
+        QCOMPARE(s->findChild<SummaryBox*>("cashTotal")->amountText(), QString("₹5000.00"));
+        QCOMPARE(s->findChild<SummaryBox*>("bankTotal")->amountText(), QString("₹-2000.00"));
+        QCOMPARE(liquidity->amountText(), QString("₹3000.00"));
+        QCOMPARE(liquidity->amountColour(), Brand::emerald);
+        const int bankRow = rowShowing(s->frame(), "HDFC");
+        QVERIFY(cellText(s->frame(), bankRow, 2).contains("Cr"));
+    }
+
+    void chequeActionsByStatus()
+    {
+        Books b;
+        b.env.insert("cheques", {{"account_id", b.customer}, {"cheque_no", "001234"}, {"amount", 5000.0}});
+        b.env.insert("cheques", {{"account_id", b.customer}, {"cheque_no", "777"}, {"status", "cleared"}});
+        b.env.insert("cheques", {{"account_id", 999}, {"cheque_no", "888"}, {"status", ""}});
+        ScreenStage stage;
+        auto* s = stage.push<ChequesScreen>();
+        QTRY_VERIFY(!s->frame()->isLoading());
+        RegisterFrame* t = s->frame();
+        QCOMPARE(t->model()->rowCount(), 3);
+        const int pending = rowShowing(t, "001234", 1);
+        const int cleared = rowShowing(t, "777", 1);
+        const int empty = rowShowing(t, "888", 1);
+        QCOMPARE(cellText(t, pending, 5), QString("PENDING"));
+        QCOMPARE(cellText(t, pending, 4), QString("₹5000.0"));
+        QCOMPARE(t->model()->cell(pending, 6).actions.size(), 3);
+        QCOMPARE(cellText(t, cleared, 5), QString("CLEARED"));
+        QCOMPARE(t->model()->cell(cleared, 6).actions.size(), 1);
+        QCOMPARE(t->model()->cell(empty, 6).actions.size(), 1);
+        QVERIFY(cellText(t, empty, 2).contains("Unknown Party"));
+
+        // Clearing with no bank account opens no dialog.
+        b.env.exec(QStringLiteral("DELETE FROM accounts WHERE type = 'Bank'"));
+        QVERIFY(clickAction(t, pending, "clearCheque"));
+        QTRY_COMPARE(Notice::last().text, QString("No Bank Accounts found in Ledger."));
+    }
+};
+
+QTEST_MAIN(TestBooksScreens)
+#include "tst_books_screens.moc"
