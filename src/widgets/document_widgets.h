@@ -43,6 +43,8 @@ public:
     QLineEdit* qtyEdit(int index) const;
     QLineEdit* rateEdit(int index) const;
     PickBox* productTile(int index) const;
+    // The word that heads the rate entry ("Rate" unless set, "Est. Rate" on an order).
+    void setRateWord(const QString& word);
 
 signals:
     void productTapped(int index);
@@ -63,6 +65,7 @@ private:
     void fill(const Card& c, const DocumentItemRow& row);
     QVBoxLayout* m_rowsLayout;
     QList<Card> m_cards;
+    QString m_rateWord;
 };
 
 // The charge and deduction lines: the charge tile (`selectCharge`, "Select
@@ -132,6 +135,8 @@ public:
 
     void setTotals(const DocumentTotals& totals, bool showTax);
     void setSaving(bool saving);
+    // A document of estimates (order, challan): only the total, under `title`.
+    void showTotalOnly(const QString& title);
     QPushButton* saveButton() const { return m_save; }
     QLabel* subtotalLabel() const { return m_subtotal; }
     QLabel* taxLabel() const { return m_tax; }
@@ -142,8 +147,12 @@ signals:
     void saveClicked();
 
 private:
+    QWidget* m_subtotalLine;
     QWidget* m_taxLine;
     QWidget* m_chargesLine;
+    QWidget* m_divider;
+    QLabel* m_grandName;
+    bool m_totalOnly = false;
     QLabel* m_subtotal;
     QLabel* m_tax;
     QLabel* m_charges;
