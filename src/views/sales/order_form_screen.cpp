@@ -26,7 +26,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString route = QStringLiteral("Orders");
+const QString route = QStringLiteral("Sales / Purchase Orders"); // the drawer item it highlights
 
 std::optional<qint64> idOf(const QVariant& v)
 {

@@ -79,7 +79,7 @@ OrdersScreen::OrdersScreen(QWidget* parent) : QWidget(parent)
     m_frame->setRowActivated([this](const Row& r) { openForm(idOfRow(r)); });
     m_frame->setLoader(RegisterFrame::databaseLoader(&OrderService::loadOrdersRegister),
                        QStringLiteral("Error fetching offline orders: "));
-    RegisterFrame::mount(this, m_frame, QStringLiteral("Orders"), QStringLiteral("Sales / Purchase Orders"),
+    RegisterFrame::mount(this, m_frame, QStringLiteral("Sales / Purchase Orders"), QStringLiteral("Sales / Purchase Orders"),
                          RegisterFrame::floatingButton(QStringLiteral("New Order"), [this] { openForm(); }));
     fetchOrders();
 }
