@@ -184,10 +184,13 @@ void ItemRowsEditor::fill(const Card& c, const DocumentItemRow& row)
 {
     const QString text = row.productText();
     c.tile->setValue(text.isEmpty() && !row.hasProduct() ? std::nullopt : std::optional<QString>(text));
+    QString rateHint = row.rateHint();
+    if (!m_rateWord.isEmpty())
+        rateHint.replace(0, 4, m_rateWord); // every hint starts with "Rate"
     c.qtyLabel->setText(row.qtyHint());
-    c.rateLabel->setText(row.rateHint());
+    c.rateLabel->setText(rateHint);
     c.qty->setPlaceholderText(row.qtyHint());
-    c.rate->setPlaceholderText(row.rateHint());
+    c.rate->setPlaceholderText(rateHint);
     setQuietly(c.qty, row.qty);
     setQuietly(c.rate, row.rate);
 }
@@ -200,6 +203,11 @@ void ItemRowsEditor::refresh(const QList<DocumentItemRow>& rows)
     }
     for (int i = 0; i < rows.size(); ++i)
         fill(m_cards.at(i), rows.at(i));
+}
+
+void ItemRowsEditor::setRateWord(const QString& word)
+{
+    m_rateWord = word;
 }
 
 QLineEdit* ItemRowsEditor::qtyEdit(int index) const { return m_cards.value(index).qty; }
@@ -355,7 +363,7 @@ TotalsFooter::TotalsFooter(const QString& saveText, QWidget* parent) : QFrame(pa
     m_tax = figure(QStringLiteral("taxAmount"));
     m_charges = figure(QStringLiteral("chargesTotal"));
     m_grand = figure(QStringLiteral("grandTotal"));
-    line(QStringLiteral("Subtotal"), m_subtotal, labelStyle(Theme::textColor(), 14, 500));
+    m_subtotalLine = line(QStringLiteral("Subtotal"), m_subtotal, labelStyle(Theme::textColor(), 14, 500));
     m_taxLine = line(QStringLiteral("GST Amount"), m_tax, labelStyle(Brand::green, 14, 600));
     m_taxCaption = name;
     m_chargesLine = line(QStringLiteral("Charges/Taxes"), m_charges, labelStyle(Brand::orange, 14, 600));
@@ -364,10 +372,12 @@ TotalsFooter::TotalsFooter(const QString& saveText, QWidget* parent) : QFrame(pa
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(Theme::rgba(Theme::divider())));
     col->addWidget(divider);
+    m_divider = divider;
     auto* grandLine = new QWidget;
     auto* gl = new QHBoxLayout(grandLine);
     gl->setContentsMargins(0, 0, 0, 0);
     auto* grandName = new QLabel(QStringLiteral("Grand Total"));
+    m_grandName = grandName;
     grandName->setStyleSheet(labelStyle(Theme::textColor(), 18, 700));
     m_grand->setStyleSheet(labelStyle(Brand::green, 24, 800));
     gl->addWidget(grandName);
@@ -396,8 +406,8 @@ void TotalsFooter::setTotals(const DocumentTotals& t, bool showTax)
 {
     m_subtotal->setText(Format::money(t.subtotal));
     m_tax->setText(QStringLiteral("+ ") + Format::money(t.taxAmount));
-    m_taxLine->setVisible(showTax);
-    m_chargesLine->setVisible(t.chargesTotal != 0.0);
+    m_taxLine->setVisible(showTax && !m_totalOnly);
+    m_chargesLine->setVisible(t.chargesTotal != 0.0 && !m_totalOnly);
     m_charges->setText(signedChargesText(t.chargesTotal));
     const QColor c = t.chargesTotal > 0 ? Brand::orange : Brand::red;
     m_charges->setStyleSheet(labelStyle(c, 14, 600));
@@ -410,6 +420,14 @@ void TotalsFooter::setCaptions(const QString& taxCaption, const QString& charges
     m_chargesCaption->setText(chargesCaption);
     if (chargesColor.isValid())
         m_chargesCaption->setStyleSheet(labelStyle(chargesColor, 14, 600));
+void TotalsFooter::showTotalOnly(const QString& title)
+{
+    m_totalOnly = true;
+    m_grandName->setText(title);
+    m_subtotalLine->hide();
+    m_taxLine->hide();
+    m_chargesLine->hide();
+    m_divider->hide();
 }
 
 void TotalsFooter::setSaving(bool saving)

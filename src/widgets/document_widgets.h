@@ -45,6 +45,8 @@ public:
     QLineEdit* qtyEdit(int index) const;
     QLineEdit* rateEdit(int index) const;
     PickBox* productTile(int index) const;
+    // The word that heads the rate entry ("Rate" unless set, "Est. Rate" on an order).
+    void setRateWord(const QString& word);
 
 signals:
     void productTapped(int index);
@@ -65,6 +67,7 @@ private:
     void fill(const Card& c, const DocumentItemRow& row);
     QVBoxLayout* m_rowsLayout;
     QList<Card> m_cards;
+    QString m_rateWord;
 };
 
 // The charge and deduction lines: the charge tile (`selectCharge`, "Select
@@ -140,6 +143,8 @@ public:
     // and the charges caption's colour when given.
     void setCaptions(const QString& taxCaption, const QString& chargesCaption, const QColor& chargesColor = {});
     void setSaving(bool saving);
+    // A document of estimates (order, challan): only the total, under `title`.
+    void showTotalOnly(const QString& title);
     QPushButton* saveButton() const { return m_save; }
     QLabel* subtotalLabel() const { return m_subtotal; }
     QLabel* taxLabel() const { return m_tax; }
@@ -150,10 +155,14 @@ signals:
     void saveClicked();
 
 private:
+    QWidget* m_subtotalLine;
     QWidget* m_taxLine;
     QWidget* m_chargesLine;
     QLabel* m_taxCaption = nullptr;
     QLabel* m_chargesCaption = nullptr;
+    QWidget* m_divider;
+    QLabel* m_grandName;
+    bool m_totalOnly = false;
     QLabel* m_subtotal;
     QLabel* m_tax;
     QLabel* m_charges;

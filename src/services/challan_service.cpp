@@ -1,0 +1,185 @@
+#include "services/challan_service.h"
+
+#include "services/documents.h"
+#include "services/format.h"
+
+#include <QDebug>
+#include <QSet>
+
+using Documents::idOf;
+
+namespace ChallanService {
+
+namespace {
+const QString kDocumentNotFound = QStringLiteral("Exception: Document not found");
+
+QVariant orNull(const QVariant& id)
+{
+    const auto value = idOf(id);
+    return value ? QVariant(*value) : QVariant();
+}
+
+bool absent(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
+} // namespace
+
+double challanTotal(const ChallanEntry& entry)
+{
+    double total = 0;
+    for (const ChallanLine& line : entry.lines)
+        total += line.quantity * line.rate;
+    return total;
+}
+
+QString checkChallan(const ChallanEntry& entry)
+{
+    if (!idOf(entry.accountId))
+        return QStringLiteral("Please select a Party");
+    if (entry.lines.isEmpty() || !idOf(entry.lines.first().productId))
+        return QStringLiteral("Please add at least one product");
+    return {};
+}
+
+Outcome saveChallan(DatabaseHandle& db, const ChallanEntry& entry, qint64 tenantId)
+{
+    const QString refusal = checkChallan(entry);
+    if (!refusal.isEmpty())
+        return Outcome::refused(refusal);
+    try {
+        const qint64 id = db.inTransaction([&](DatabaseHandle& tx) {
+            const QString number = entry.challanNo.trimmed();
+            const Row header{
+                {QStringLiteral("tenant_id"), tenantId},
+                {QStringLiteral("account_id"), orNull(entry.accountId)},
+                {QStringLiteral("status"), entry.status},
+                {QStringLiteral("date"), Format::businessDate(entry.date)},
+                {QStringLiteral("challan_no"), number},
+                {QStringLiteral("invoice_no"), number},
+                {QStringLiteral("vehicle_no"), entry.vehicleNo.trimmed()},
+                {QStringLiteral("total_amount"), challanTotal(entry)},
+                {QStringLiteral("notes"), entry.notes.trimmed()},
+            };
+            qint64 challanId = 0;
+            if (entry.challanId) {
+                challanId = *entry.challanId;
+                if (tx.updateRows(QStringLiteral("challans"), header, QStringLiteral("id = ?"), {challanId}) == 0)
+                    throw DatabaseError(kDocumentNotFound);
+                // Lines removed in the form go; the stored total counts only the kept ones.
+                QSet<qint64> kept;
+                for (const ChallanLine& line : entry.lines) {
+                    if (line.id)
+                        kept.insert(*line.id);
+                }
+                const Rows stored = tx.querySql(QStringLiteral("SELECT id FROM challan_items WHERE challan_id = ?"),
+                                                {challanId});
+                for (const Row& r : stored) {
+                    const qint64 lineId = r.value(QStringLiteral("id")).toLongLong();
+                    if (!kept.contains(lineId))
+                        tx.deleteRows(QStringLiteral("challan_items"), QStringLiteral("id = ?"), {lineId});
+                }
+            } else {
+                challanId = tx.insertRow(QStringLiteral("challans"), header);
+            }
+            for (const ChallanLine& line : entry.lines) {
+                const Row row{{QStringLiteral("tenant_id"), tenantId},
+                              {QStringLiteral("challan_id"), challanId},
+                              {QStringLiteral("product_id"), orNull(line.productId)},
+                              {QStringLiteral("quantity"), line.quantity},
+                              {QStringLiteral("rate"), line.rate},
+                              {QStringLiteral("amount"), line.quantity * line.rate}};
+                // A kept line is updated in place; one that is no longer this
+                // challan's (removed elsewhere) is written anew.
+                const bool updated = entry.challanId && line.id
+                                     && tx.updateRows(QStringLiteral("challan_items"), row,
+                                                      QStringLiteral("id = ? AND challan_id = ?"),
+                                                      {*line.id, challanId}) > 0;
+                if (!updated)
+                    tx.insertRow(QStringLiteral("challan_items"), row);
+            }
+            return challanId;
+        });
+        return Outcome::done(id);
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        qDebug().noquote() << QStringLiteral("Challan Save Error: ") + message;
+        return Outcome::failed(message);
+    }
+}
+
+Rows loadParties(DatabaseHandle& db)
+{
+    return db.querySql(QStringLiteral("SELECT * FROM accounts ORDER BY id DESC"));
+}
+
+Rows loadProducts(DatabaseHandle& db)
+{
+    return db.querySql(QStringLiteral("SELECT * FROM products ORDER BY id DESC"));
+}
+
+std::optional<StoredChallan> loadChallan(DatabaseHandle& db, qint64 challanId)
+{
+    const Rows header = db.queryTable(QStringLiteral("challans"), QStringLiteral("id = ?"), {challanId});
+    if (header.isEmpty())
+        return std::nullopt;
+    return StoredChallan{header.first(), db.queryTable(QStringLiteral("challan_items"),
+                                                       QStringLiteral("challan_id = ?"), {challanId},
+                                                       QStringLiteral("id DESC"))};
+}
+
+QString formNumber(const Row& header)
+{
+    const QVariant invoice = header.value(QStringLiteral("invoice_no"));
+    if (!absent(invoice))
+        return invoice.toString();
+    const QVariant challan = header.value(QStringLiteral("challan_no"));
+    return absent(challan) ? QString() : challan.toString();
+}
+
+QString registerNumber(const Row& header)
+{
+    const QVariant challan = header.value(QStringLiteral("challan_no"));
+    if (!absent(challan))
+        return challan.toString();
+    const QVariant invoice = header.value(QStringLiteral("invoice_no"));
+    return absent(invoice) ? QStringLiteral("-") : invoice.toString();
+}
+
+Rows loadChallansRegister(DatabaseHandle& db)
+{
+    Rows rows = db.querySql(QStringLiteral("SELECT c.*, a.name AS party_name FROM challans c "
+                                           "LEFT JOIN accounts a ON c.account_id = a.id ORDER BY c.id DESC"));
+    for (Row& row : rows) {
+        if (absent(row.value(QStringLiteral("party_name"))))
+            row.insert(QStringLiteral("party_name"), QStringLiteral("Unknown Party"));
+        row.insert(QStringLiteral("challan_no"), registerNumber(row));
+    }
+    return rows;
+}
+
+QStringList searchedTexts(const Row& row)
+{
+    return {row.value(QStringLiteral("party_name")).toString(), row.value(QStringLiteral("challan_no")).toString()};
+}
+
+QString statusText(const Row& row)
+{
+    const QVariant status = row.value(QStringLiteral("status"));
+    return absent(status) ? QStringLiteral("PENDING") : status.toString().toUpper();
+}
+
+Outcome deleteChallan(DatabaseHandle& db, qint64 challanId)
+{
+    try {
+        db.inTransaction([challanId](DatabaseHandle& tx) {
+            tx.deleteRows(QStringLiteral("challan_items"), QStringLiteral("challan_id = ?"), {challanId});
+            tx.deleteRows(QStringLiteral("challans"), QStringLiteral("id = ?"), {challanId});
+        });
+        return Outcome::done(challanId);
+    } catch (const std::exception& e) {
+        return Outcome::failed(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace ChallanService
