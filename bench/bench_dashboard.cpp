@@ -1,5 +1,6 @@
 // Loading the dashboard's figures from a large business: 10,000 accounts,
 // 1,000,000 ledger lines, 100,000 sales and 100,000 purchases.
+#include "bench_fixture.h"
 #include "services/dashboard.h"
 #include "services/local_db_service.h"
 
@@ -7,12 +8,9 @@
 #include <sqlite3.h>
 
 #include <QDate>
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <random>
-#include <stdexcept>
 
 namespace {
 
@@ -21,24 +19,7 @@ constexpr int kLedgerLines = 1000000;
 constexpr int kSales = 100000;
 constexpr int kPurchases = 100000;
 
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
-
-sqlite3_stmt* prepare(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
-    return st;
-}
-
-void step(sqlite3* db, sqlite3_stmt* st)
-{
-    check(sqlite3_step(st), db, "insert");
-    sqlite3_reset(st);
-}
+using namespace Bench;
 
 std::string dateText(std::mt19937& rng)
 {
@@ -47,11 +28,8 @@ std::string dateText(std::mt19937& rng)
 }
 
 // Fills the tables in one transaction through prepared inserts.
-void fill(const QString& path)
+void fill(sqlite3* db)
 {
-    sqlite3* db = nullptr;
-    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
-    check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
     std::mt19937 rng(42);
     std::uniform_real_distribution<double> money(10.0, 90000.0);
     const char* types[] = {"Customer", "Supplier", "Both", "Cash", "Bank", "Expense"};
@@ -107,34 +85,19 @@ void fill(const QString& path)
         }
         sqlite3_finalize(doc);
     }
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
 }
 
 // The database is built once per run, in a temporary folder.
-struct BigBusiness {
-    QTemporaryDir dir;
-    BigBusiness()
-    {
-        const QString path = QDir(dir.path()).filePath(QStringLiteral("kestro_offline_erp.db"));
-        LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), path);
-        fill(path);
-    }
-    QString path() const { return QDir(dir.path()).filePath(QStringLiteral("kestro_offline_erp.db")); }
-    ~BigBusiness() { LocalDatabaseService::instance().close(); }
-};
-
-BigBusiness& business()
+SeededDatabase& business()
 {
-    static BigBusiness b;
+    static SeededDatabase b(QStringLiteral("kestro_offline_erp.db"), fill);
     return b;
 }
 
 // The whole load on the database thread, as the dashboard runs it.
 void BM_LoadDashboard(benchmark::State& state)
 {
-    LocalDatabaseService::instance().close();
-    LocalDatabaseService::instance().setDatabasePath(business().path());
+    business().use();
     for (auto _ : state) {
         const QVariantMap figures =
             LocalDatabaseService::instance().run([](DatabaseHandle& db) { return Dashboard::load(db, 2025); }).result();

@@ -3,6 +3,7 @@
 // 100,000 movements (running balance over all of them). Each opens the real
 // screen and compares with the bare SQL of the same rows in the same run;
 // the first rows painted are timed from the arrival of the data.
+#include "bench_fixture.h"
 #include "services/local_db_service.h"
 #include "views/mandi/arhtiya_advances_list_screen.h"
 #include "views/mandi/bardana_screen.h"
@@ -13,123 +14,83 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <map>
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
+using namespace Bench;
 
 // 500 parties, n advances and n bag movements over two bag types.
-struct Mandi {
-    QTemporaryDir dir;
-    QString path;
-    explicit Mandi(int n)
-    {
-        path = QDir(dir.path()).filePath(QStringLiteral("kestro_offline_erp.db"));
-        LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), path);
-        sqlite3* db = nullptr;
-        check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
-        check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN; DELETE FROM accounts;"
-                               "INSERT INTO bag_types (id, name, commission_rate) VALUES (1, 'Jute 50 kg', 2.5), (2, 'Plastic', 1);",
-                           nullptr, nullptr, nullptr),
-              db, "begin");
-        sqlite3_stmt* st = nullptr;
-        check(sqlite3_prepare_v2(db, "INSERT INTO accounts (id, name, type, phone) VALUES (?, ?, 'Supplier', ?)", -1, &st,
-                                 nullptr),
-              db, "account");
-        for (int i = 1; i <= 500; ++i) {
-            const std::string name = "Farmer " + std::to_string(i);
-            const std::string phone = "98" + std::to_string(10000000 + i);
-            sqlite3_bind_int(st, 1, i);
-            sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 3, phone.c_str(), -1, SQLITE_TRANSIENT);
-            check(sqlite3_step(st), db, "account");
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        check(sqlite3_prepare_v2(db,
-                                 "INSERT INTO farmer_advances (account_id, advance_date, principal_amount, "
-                                 "interest_rate_monthly, status) VALUES (?, date('now', ?), ?, 1.5, 'Active')",
-                                 -1, &st, nullptr),
-              db, "advance");
-        for (int i = 1; i <= n; ++i) {
-            const std::string ago = "-" + std::to_string(i % 400) + " days";
-            sqlite3_bind_int(st, 1, 1 + i % 500);
-            sqlite3_bind_text(st, 2, ago.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(st, 3, 1000.0 + i);
-            check(sqlite3_step(st), db, "advance");
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        check(sqlite3_prepare_v2(db,
-                                 "INSERT INTO bardana_tracking (date, bag_type_id, received_account_id, received_qty, "
-                                 "given_account_id, given_qty, is_commissionable, commission_rate) "
-                                 "VALUES (date('now', ?), ?, ?, ?, ?, ?, 1, 2.5)",
-                                 -1, &st, nullptr),
-              db, "movement");
-        for (int i = 1; i <= n; ++i) {
-            const std::string ago = "-" + std::to_string(i % 700) + " days";
-            sqlite3_bind_text(st, 1, ago.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(st, 2, 1 + i % 2);
-            sqlite3_bind_int(st, 3, 1 + i % 500);
-            sqlite3_bind_int(st, 4, i % 3 ? 0 : 12);
-            if (i % 3)
-                sqlite3_bind_int(st, 5, 1 + (i * 7) % 500);
-            else
-                sqlite3_bind_null(st, 5);
-            sqlite3_bind_int(st, 6, i % 3 ? 10 : 0);
-            check(sqlite3_step(st), db, "movement");
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-        sqlite3_close(db);
-    }
-};
-
-Mandi& mandi(int n)
+void fillMandi(sqlite3* db, int n)
 {
-    static std::map<int, std::unique_ptr<Mandi>> made;
-    auto& m = made[n];
-    if (!m)
-        m = std::make_unique<Mandi>(n);
-    LocalDatabaseService& service = LocalDatabaseService::instance();
-    service.close();
-    service.setDatabasePath(m->path);
-    return *m;
+    check(sqlite3_exec(db, "DELETE FROM accounts;"
+                           "INSERT INTO bag_types (id, name, commission_rate) VALUES (1, 'Jute 50 kg', 2.5), (2, 'Plastic', 1);",
+                       nullptr, nullptr, nullptr),
+          db, "clear");
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT INTO accounts (id, name, type, phone) VALUES (?, ?, 'Supplier', ?)", -1, &st,
+                             nullptr),
+          db, "account");
+    for (int i = 1; i <= 500; ++i) {
+        const std::string name = "Farmer " + std::to_string(i);
+        const std::string phone = "98" + std::to_string(10000000 + i);
+        sqlite3_bind_int(st, 1, i);
+        sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, phone.c_str(), -1, SQLITE_TRANSIENT);
+        check(sqlite3_step(st), db, "account");
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    check(sqlite3_prepare_v2(db,
+                             "INSERT INTO farmer_advances (account_id, advance_date, principal_amount, "
+                             "interest_rate_monthly, status) VALUES (?, date('now', ?), ?, 1.5, 'Active')",
+                             -1, &st, nullptr),
+          db, "advance");
+    for (int i = 1; i <= n; ++i) {
+        const std::string ago = "-" + std::to_string(i % 400) + " days";
+        sqlite3_bind_int(st, 1, 1 + i % 500);
+        sqlite3_bind_text(st, 2, ago.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(st, 3, 1000.0 + i);
+        check(sqlite3_step(st), db, "advance");
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    check(sqlite3_prepare_v2(db,
+                             "INSERT INTO bardana_tracking (date, bag_type_id, received_account_id, received_qty, "
+                             "given_account_id, given_qty, is_commissionable, commission_rate) "
+                             "VALUES (date('now', ?), ?, ?, ?, ?, ?, 1, 2.5)",
+                             -1, &st, nullptr),
+          db, "movement");
+    for (int i = 1; i <= n; ++i) {
+        const std::string ago = "-" + std::to_string(i % 700) + " days";
+        sqlite3_bind_text(st, 1, ago.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, 1 + i % 2);
+        sqlite3_bind_int(st, 3, 1 + i % 500);
+        sqlite3_bind_int(st, 4, i % 3 ? 0 : 12);
+        if (i % 3)
+            sqlite3_bind_int(st, 5, 1 + (i * 7) % 500);
+        else
+            sqlite3_bind_null(st, 5);
+        sqlite3_bind_int(st, 6, i % 3 ? 10 : 0);
+        check(sqlite3_step(st), db, "movement");
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
 }
 
-// Milliseconds the SQL takes through the SQLite C API, every column of every row read.
-double rawSqlMs(const QString& path, const QList<const char*>& sqls)
+SeededDatabase& mandi(int n)
 {
-    QElapsedTimer t;
-    t.start();
-    sqlite3* db = nullptr;
-    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
-    qint64 bytes = 0;
-    for (const char* sql : sqls) {
-        sqlite3_stmt* st = nullptr;
-        check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                bytes += sqlite3_column_bytes(st, c);
-        sqlite3_finalize(st);
-    }
-    benchmark::DoNotOptimize(bytes);
-    sqlite3_close(db);
-    return t.nsecsElapsed() / 1e6;
+    static std::map<int, std::unique_ptr<SeededDatabase>> made;
+    auto& m = made[n];
+    if (!m)
+        m = std::make_unique<SeededDatabase>(QStringLiteral("kestro_offline_erp.db"), [n](sqlite3* db) { fillMandi(db, n); });
+    m->use();
+    return *m;
 }
 
 bool waitLoaded(RegisterFrame* frame, int ms)
@@ -154,10 +115,10 @@ template <typename Screen>
 void mandiBench(benchmark::State& state, const QList<const char*>& sqls, RegisterFrame* (*frameOf)(Screen*))
 {
     const int n = int(state.range(0));
-    Mandi& m = mandi(n);
+    SeededDatabase& m = mandi(n);
     double sqlMs = 0, openMs = 0, showMs = 0;
     for (auto _ : state) {
-        sqlMs = rawSqlMs(m.path, sqls);
+        sqlMs = rawSqlMs(m.path(), sqls);
         QWidget window;
         window.resize(1280, 800);
         window.show();

@@ -3,16 +3,14 @@
 // lines and posting a processing batch of 20 inputs and 5 outputs, each
 // beside the same writes issued as raw SQL; and the register's load of
 // 20,000 batches beside the bare SELECTs.
+#include "bench_fixture.h"
 #include "services/local_db_service.h"
 #include "services/manufacturing_service.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QDir>
-#include <QTemporaryDir>
 
-#include <stdexcept>
 
 namespace {
 
@@ -22,30 +20,10 @@ constexpr int kBatches = 20000;
 constexpr int kBomLines = 50;
 constexpr int kBomId = 1;
 
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
+using namespace Bench;
 
-sqlite3_stmt* prepare(sqlite3* db, const char* sql)
+void fill(sqlite3* db)
 {
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
-    return st;
-}
-
-void step(sqlite3* db, sqlite3_stmt* st)
-{
-    check(sqlite3_step(st), db, "step");
-    sqlite3_reset(st);
-}
-
-void fill(const QString& path)
-{
-    sqlite3* db = nullptr;
-    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
-    check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
     sqlite3_stmt* prod = prepare(db, "INSERT INTO products (id, tenant_id, name, unit) VALUES (?, 1, ?, 'kg')");
     sqlite3_stmt* inv = prepare(db, "INSERT INTO inventory (tenant_id, branch_id, product_id, quantity) VALUES (1, ?, ?, 1000000)");
     for (int i = 1; i <= kProducts; ++i) {
@@ -96,25 +74,12 @@ void fill(const QString& path)
     sqlite3_finalize(batch);
     sqlite3_finalize(input);
     sqlite3_finalize(output);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
 }
 
-struct BigMill {
-    QTemporaryDir dir;
-    BigMill()
-    {
-        const QString path = QDir(dir.path()).filePath(QStringLiteral("mfg_bench.db"));
-        LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), path);
-        fill(path);
-        LocalDatabaseService::instance().setDatabasePath(path);
-    }
-    ~BigMill() { LocalDatabaseService::instance().close(); }
-};
-
-BigMill& mill()
+SeededDatabase& mill()
 {
-    static BigMill m;
+    static SeededDatabase m(QStringLiteral("mfg_bench.db"), fill);
+    m.use();
     return m;
 }
 

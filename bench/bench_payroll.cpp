@@ -3,6 +3,7 @@
 // SQL of the same work on the same file.
 #include "services/attendance_service.h"
 #include "services/local_db_service.h"
+#include "services/row_table.h"
 #include "services/payroll_service.h"
 
 #include <benchmark/benchmark.h>
@@ -81,7 +82,12 @@ struct Staff {
         fill(raw);
         db = std::make_unique<DatabaseHandle>(raw);
     }
-    ~Staff() { sqlite3_close(raw); }
+    ~Staff()
+    {
+        db.reset();
+        releaseStatements(raw);
+        sqlite3_close(raw);
+    }
 };
 
 Staff& staff()

@@ -2,8 +2,10 @@
 // N rows (first rows on screen after the data arrives, against the raw SQL
 // of the same rows in the same run; a search answer; memory held), and the
 // pick-list over 10,000 products.
+#include "bench_fixture.h"
 #include "services/local_db_service.h"
 #include "services/product_service.h"
+#include "services/row_table.h"
 #include "views/masters/accounts_screen.h"
 #include "views/masters/products_screen.h"
 #include "widgets/register_frame.h"
@@ -27,121 +29,43 @@
 
 #include <map>
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
+using namespace Bench;
 
 // A database of n products (in 40 categories and 12 brands) and n accounts.
-struct Business {
-    QTemporaryDir dir;
-    QString path;
-    explicit Business(int n)
-    {
-        path = QDir(dir.path()).filePath(QStringLiteral("kestro_offline_erp.db"));
-        LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), path);
-        sqlite3* db = nullptr;
-        check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
-        check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN; DELETE FROM accounts; DELETE FROM products;", nullptr,
-                           nullptr, nullptr),
-              db, "begin");
-        sqlite3_stmt* st = nullptr;
-        check(sqlite3_prepare_v2(db, "INSERT INTO product_categories (id, name, type) VALUES (?, ?, 'Raw_Crop')", -1, &st,
-                                 nullptr),
-              db, "category");
-        for (int i = 1; i <= 40; ++i) {
-            const std::string name = "Category " + std::to_string(i);
-            sqlite3_bind_int(st, 1, 1000 + i);
-            sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-            check(sqlite3_step(st), db, "category");
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        check(sqlite3_prepare_v2(db, "INSERT INTO product_brands (id, name) VALUES (?, ?)", -1, &st, nullptr), db, "brand");
-        for (int i = 1; i <= 12; ++i) {
-            const std::string name = "Brand " + std::to_string(i);
-            sqlite3_bind_int(st, 1, 1000 + i);
-            sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-            check(sqlite3_step(st), db, "brand");
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        check(sqlite3_prepare_v2(db,
-                                 "INSERT INTO products (tenant_id, category_id, brand_id, name, product_type, hsn_code, "
-                                 "purchase_price, sale_price, mrp, unit, default_gst_rate, is_active) "
-                                 "VALUES (1, ?, ?, ?, 'Goods', ?, 100, 120, 130, 'Kg', 5, 1)",
-                                 -1, &st, nullptr),
-              db, "product");
-        for (int i = 1; i <= n; ++i) {
-            const std::string name = "Product number " + std::to_string(i);
-            const std::string hsn = std::to_string(1000 + i % 9000);
-            sqlite3_bind_int(st, 1, 1001 + i % 40);
-            if (i % 3)
-                sqlite3_bind_int(st, 2, 1001 + i % 12);
-            else
-                sqlite3_bind_null(st, 2);
-            sqlite3_bind_text(st, 3, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 4, hsn.c_str(), -1, SQLITE_TRANSIENT);
-            check(sqlite3_step(st), db, "product");
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        check(sqlite3_prepare_v2(db,
-                                 "INSERT INTO accounts (tenant_id, name, type, account_group_id, phone, current_balance, "
-                                 "current_balance_type) VALUES (1, ?, 'Customer', 11, ?, ?, ?)",
-                                 -1, &st, nullptr),
-              db, "account");
-        for (int i = 1; i <= n; ++i) {
-            const std::string name = "Party " + std::to_string(i);
-            const std::string phone = "98" + std::to_string(10000000 + i);
-            sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, phone.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(st, 3, 17.5 * i);
-            sqlite3_bind_text(st, 4, i % 3 ? "Dr" : "Cr", -1, SQLITE_STATIC);
-            check(sqlite3_step(st), db, "account");
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-        sqlite3_close(db);
-    }
-};
-
-Business& business(int n)
+void fillBusiness(sqlite3* db, int n)
 {
-    static std::map<int, std::unique_ptr<Business>> made;
-    auto& b = made[n];
-    if (!b)
-        b = std::make_unique<Business>(n);
-    LocalDatabaseService& service = LocalDatabaseService::instance();
-    service.close();
-    service.setDatabasePath(b->path);
-    return *b;
+    check(sqlite3_exec(db, "DELETE FROM accounts; DELETE FROM products;", nullptr, nullptr, nullptr), db, "clear");
+    Insert category(db, "INSERT INTO product_categories (id, name, type) VALUES (?, ?, 'Raw_Crop')");
+    for (int i = 1; i <= 40; ++i)
+        category.row({sqlite3_int64(1000 + i), "Category " + std::to_string(i)});
+    Insert brand(db, "INSERT INTO product_brands (id, name) VALUES (?, ?)");
+    for (int i = 1; i <= 12; ++i)
+        brand.row({sqlite3_int64(1000 + i), "Brand " + std::to_string(i)});
+    Insert product(db, "INSERT INTO products (tenant_id, category_id, brand_id, name, product_type, hsn_code, "
+                       "purchase_price, sale_price, mrp, unit, default_gst_rate, is_active) "
+                       "VALUES (1, ?, ?, ?, 'Goods', ?, 100, 120, 130, 'Kg', 5, 1)");
+    for (int i = 1; i <= n; ++i)
+        product.row({sqlite3_int64(1001 + i % 40), i % 3 ? Value(sqlite3_int64(1001 + i % 12)) : Value(),
+                     "Product number " + std::to_string(i), std::to_string(1000 + i % 9000)});
+    Insert account(db, "INSERT INTO accounts (tenant_id, name, type, account_group_id, phone, current_balance, "
+                       "current_balance_type) VALUES (1, ?, 'Customer', 11, ?, ?, ?)");
+    for (int i = 1; i <= n; ++i)
+        account.row({"Party " + std::to_string(i), "98" + std::to_string(10000000 + i), 17.5 * i,
+                     std::string(i % 3 ? "Dr" : "Cr")});
 }
 
-// Milliseconds the SQL takes through the SQLite C API, every column of every row read.
-double rawSqlMs(const QString& path, const char* sql)
+SeededDatabase& business(int n)
 {
-    QElapsedTimer t;
-    t.start();
-    sqlite3* db = nullptr;
-    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
-    qint64 bytes = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            bytes += sqlite3_column_bytes(st, c);
-    }
-    benchmark::DoNotOptimize(bytes);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return t.nsecsElapsed() / 1e6;
+    static std::map<int, std::unique_ptr<SeededDatabase>> made;
+    auto& b = made[n];
+    if (!b)
+        b = std::make_unique<SeededDatabase>(QStringLiteral("kestro_offline_erp.db"),
+                                             [n](sqlite3* db) { fillBusiness(db, n); });
+    b->use();
+    return *b;
 }
 
 // Resident memory now and at its peak, in MB.
@@ -192,10 +116,10 @@ template <typename Screen>
 void registerBench(benchmark::State& state, const char* sql, const QString& query)
 {
     const int n = int(state.range(0));
-    Business& b = business(n);
+    SeededDatabase& b = business(n);
     double sqlMs = 0, openMs = 0, showMs = 0, searchMs = 0, rssGrowth = 0;
     for (auto _ : state) {
-        sqlMs = rawSqlMs(b.path, sql);
+        sqlMs = rawSqlMs(b.path(), {sql});
         const double rssBefore = memoryMb().first;
         QWidget window;
         window.resize(1280, 800);
@@ -249,6 +173,34 @@ void BM_AccountsRegister(benchmark::State& state)
     registerBench<AccountsScreen>(state, kAccountsSql, QStringLiteral("party 4242"));
 }
 BENCHMARK(BM_AccountsRegister)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The products register's rows read on the database thread: as maps
+// (arg 0), held compactly as the register holds them (arg 1), and the bare
+// SQL stepped over every column (arg 2), over 100,000 products.
+void BM_ProductsRegisterRead(benchmark::State& state)
+{
+    business(100000);
+    const int mode = int(state.range(0));
+    for (auto _ : state) {
+        const qint64 n = LocalDatabaseService::instance()
+                             .run([mode](DatabaseHandle& db) -> qint64 {
+                                 if (mode == 0)
+                                     return ProductService::loadRegister(db).size();
+                                 if (mode == 1)
+                                     return ProductService::loadRegisterRows(db).size();
+                                 sqlite3_stmt* st = prepare(db.raw(), kProductsSql);
+                                 qint64 bytes = 0;
+                                 while (sqlite3_step(st) == SQLITE_ROW)
+                                     for (int c = 0; c < sqlite3_column_count(st); ++c)
+                                         bytes += sqlite3_column_bytes(st, c);
+                                 sqlite3_finalize(st);
+                                 return bytes;
+                             })
+                             .result();
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_ProductsRegisterRead)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // Rows handed straight to a frame: the time from their arrival to the
 // first rows painted, with no database in the way.

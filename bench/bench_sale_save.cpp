@@ -2,17 +2,15 @@
 // sales with 1,000,000 lines, through SaleService::saveSale and, side by
 // side, as the same inserts and updates issued as raw SQL in one
 // transaction with statements prepared once.
+#include "bench_fixture.h"
 #include "services/local_db_service.h"
 #include "services/sale_service.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <random>
-#include <stdexcept>
 
 namespace {
 
@@ -22,30 +20,10 @@ constexpr int kSales = 100000;
 constexpr int kLinesPerSale = 10;
 constexpr int kLines = 13;
 
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
+using namespace Bench;
 
-sqlite3_stmt* prepare(sqlite3* db, const char* sql)
+void fill(sqlite3* db)
 {
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
-    return st;
-}
-
-void step(sqlite3* db, sqlite3_stmt* st)
-{
-    check(sqlite3_step(st), db, "step");
-    sqlite3_reset(st);
-}
-
-void fill(const QString& path)
-{
-    sqlite3* db = nullptr;
-    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
-    check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> anyCustomer(1, kCustomers);
     std::uniform_int_distribution<int> anyProduct(1, kProducts);
@@ -93,25 +71,12 @@ void fill(const QString& path)
     }
     sqlite3_finalize(sale);
     sqlite3_finalize(line);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
 }
 
-struct BigShop {
-    QTemporaryDir dir;
-    BigShop()
-    {
-        const QString path = QDir(dir.path()).filePath(QStringLiteral("sales_bench.db"));
-        LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), path);
-        fill(path);
-        LocalDatabaseService::instance().setDatabasePath(path);
-    }
-    ~BigShop() { LocalDatabaseService::instance().close(); }
-};
-
-BigShop& shop()
+SeededDatabase& shop()
 {
-    static BigShop s;
+    static SeededDatabase s(QStringLiteral("sales_bench.db"), fill);
+    s.use();
     return s;
 }
 

@@ -4,12 +4,16 @@
 
 #include <optional>
 
+class RowTable;
+
 // The rows of the parties and ledgers register.
 namespace AccountRegister {
 
 // Every account, newest first, with only the columns the register shows:
 // id, name, type, phone, current_balance, current_balance_type.
 Rows load(DatabaseHandle& db);
+// The same rows held compactly, for the register itself.
+RowTable loadRows(DatabaseHandle& db);
 // One account with every column; none when it is gone.
 std::optional<Row> loadAccount(DatabaseHandle& db, qint64 id);
 

@@ -1,28 +1,116 @@
 #include "services/database_handle.h"
 
 #include "services/format.h"
+#include "services/row_table.h"
 
 #include <sqlite3.h>
 
+#include <QHash>
 #include <QStringList>
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
 
-class Statement {
-public:
-    Statement(sqlite3* db, const QString& sql) : m_db(db)
-    {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
-            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+QVariant columnValue(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(st, i));
+    case SQLITE_FLOAT: return sqlite3_column_double(st, i);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+    default: return QVariant();
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+}
+
+// Statements kept for reuse at most: the saves and loads of the program use
+// fewer distinct texts than this, so each is prepared once per connection.
+constexpr int kKeptStatements = 256;
+
+// The idle statements of each connection. Kept beside the handle (a
+// handle is a thin view of its connection) and dropped by releaseStatements.
+struct StatementCache {
+    QHash<QByteArray, sqlite3_stmt*> idle;
+};
+struct Caches {
+    std::mutex lock;
+    std::unordered_map<sqlite3*, StatementCache> of;
+};
+// Never destroyed: the database service closes its connection from a static
+// destructor, which may run after this file's statics are gone.
+Caches& caches()
+{
+    static auto* c = new Caches;
+    return *c;
+}
+} // namespace
+
+void releaseStatements(sqlite3* db)
+{
+    Caches& c = caches();
+    std::lock_guard guard(c.lock);
+    auto it = c.of.find(db);
+    if (it == c.of.end())
+        return;
+    for (sqlite3_stmt* st : std::as_const(it->second.idle))
+        sqlite3_finalize(st);
+    c.of.erase(it);
+}
+
+namespace {
+
+// A prepared statement taken from the connection's idle ones (or prepared anew)
+// and given back reset when it goes out of scope. One in use is never handed
+// out twice: a nested use of the same text prepares its own.
+class CachedStatement {
+public:
+    CachedStatement(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql.toUtf8())
+    {
+        {
+            Caches& c = caches();
+            std::lock_guard guard(c.lock);
+            auto it = c.of.find(db);
+            if (it != c.of.end())
+                m_stmt = it->second.idle.take(m_sql);
+        }
+        if (!m_stmt && sqlite3_prepare_v2(m_db, m_sql.constData(), int(m_sql.size()), &m_stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        }
+    }
+    ~CachedStatement()
+    {
+        // An empty text (only a comment) prepares to no statement.
+        if (!m_stmt)
+            return;
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        {
+            Caches& c = caches();
+            std::lock_guard guard(c.lock);
+            auto& idle = c.of[m_db].idle;
+            if (!idle.contains(m_sql) && idle.size() < kKeptStatements) {
+                idle.insert(m_sql, m_stmt);
+                return;
+            }
+        }
+        sqlite3_finalize(m_stmt);
+    }
+    CachedStatement(const CachedStatement&) = delete;
+    CachedStatement& operator=(const CachedStatement&) = delete;
+
+    sqlite3_stmt* get() const { return m_stmt; }
 
     void bind(const QVariantList& args)
     {
-        const int expected = sqlite3_bind_parameter_count(m_stmt);
+        const int expected = m_stmt ? sqlite3_bind_parameter_count(m_stmt) : 0;
         if (expected != args.size())
             throw DatabaseError(QStringLiteral("Expected %1 arguments, got %2").arg(expected).arg(args.size()));
         for (int i = 0; i < args.size(); ++i)
@@ -31,6 +119,8 @@ public:
 
     bool step()
     {
+        if (!m_stmt)
+            return false;
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW)
             return true;
@@ -39,39 +129,43 @@ public:
         throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
     }
 
-    Row row()
+    const QStringList& names()
     {
-        Row r;
         const int n = sqlite3_column_count(m_stmt);
-        // Column names are read once per statement and shared by every row's
-        // keys: a long result then holds one copy of each name, not one per row.
+        // Read once per statement and shared by every row's keys: a long
+        // result then holds one copy of each name, not one per row.
         if (m_names.size() != n) {
             m_names.clear();
             for (int i = 0; i < n; ++i)
                 m_names << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
-        }
-        for (int i = 0; i < n; ++i) {
-            const QString& name = m_names.at(i);
-            switch (sqlite3_column_type(m_stmt, i)) {
-            case SQLITE_INTEGER: r.insert(name, qint64(sqlite3_column_int64(m_stmt, i))); break;
-            case SQLITE_FLOAT: r.insert(name, sqlite3_column_double(m_stmt, i)); break;
-            case SQLITE_TEXT:
-                r.insert(name, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)),
-                                                 sqlite3_column_bytes(m_stmt, i)));
-                break;
-            case SQLITE_BLOB:
-                r.insert(name, QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)),
-                                          sqlite3_column_bytes(m_stmt, i)));
-                break;
-            default: r.insert(name, QVariant()); break;
+            // The columns in key order (of a repeated name only the last, as
+            // a map keeps it), so each row's map is built by appending.
+            m_order.resize(n);
+            for (int i = 0; i < n; ++i)
+                m_order[i] = i;
+            std::stable_sort(m_order.begin(), m_order.end(),
+                             [this](int a, int b) { return m_names.at(a) < m_names.at(b); });
+            QList<int> unique;
+            for (int k = 0; k < m_order.size(); ++k) {
+                if (k + 1 < m_order.size() && m_names.at(m_order[k]) == m_names.at(m_order[k + 1]))
+                    continue;
+                unique.append(m_order[k]);
             }
+            m_order = unique;
         }
-        return r;
+        return m_names;
+    }
+
+    Row row()
+    {
+        names();
+        std::map<QString, QVariant> values;
+        for (int i : std::as_const(m_order))
+            values.emplace_hint(values.end(), m_names.at(i), columnValue(m_stmt, i));
+        return Row(std::move(values));
     }
 
 private:
-    QStringList m_names;
-
     void bindOne(int index, const QVariant& v)
     {
         int rc = SQLITE_OK;
@@ -103,10 +197,97 @@ private:
     }
 
     sqlite3* m_db;
+    QByteArray m_sql;
     sqlite3_stmt* m_stmt = nullptr;
+    QStringList m_names;
+    QList<int> m_order;
 };
 
 } // namespace
+
+// ---------------------------------------------------------------- cursor
+
+int RowCursor::columnCount() const
+{
+    return sqlite3_column_count(m_st);
+}
+
+QString RowCursor::name(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_st, column));
+}
+
+bool RowCursor::isNull(int column) const
+{
+    return sqlite3_column_type(m_st, column) == SQLITE_NULL;
+}
+
+QVariant RowCursor::value(int column) const
+{
+    return columnValue(m_st, column);
+}
+
+// ---------------------------------------------------------------- table
+
+QVariant RowTable::value(qsizetype row, const QString& name) const
+{
+    const int c = columnOf(name);
+    return c < 0 || row < 0 || row >= size() ? QVariant() : at(row, c);
+}
+
+RowTable::RowTable(QStringList columns) : m_columns(std::move(columns))
+{
+    // Key order, of a repeated name only the last (as a map keeps it): each
+    // row's map is then built by appending at its end.
+    QList<int> order(m_columns.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return m_columns.at(a) < m_columns.at(b); });
+    for (qsizetype k = 0; k < order.size(); ++k) {
+        if (k + 1 < order.size() && m_columns.at(order[k]) == m_columns.at(order[k + 1]))
+            continue;
+        m_keyOrder.append(order[k]);
+    }
+}
+
+Row RowTable::row(qsizetype row) const
+{
+    if (row < 0 || row >= size())
+        return {};
+    std::map<QString, QVariant> values;
+    for (int c : m_keyOrder)
+        values.emplace_hint(values.end(), m_columns.at(c), at(row, c));
+    return Row(std::move(values));
+}
+
+void RowTable::fill(Row& target, qsizetype row) const
+{
+    // Assigning in place keeps the map's nodes: no allocation per row while
+    // `target` is not shared.
+    if (target.size() != m_keyOrder.size()) {
+        target = this->row(row);
+        return;
+    }
+    for (int c : m_keyOrder)
+        target[m_columns.at(c)] = at(row, c);
+    if (target.size() != m_keyOrder.size())
+        target = this->row(row);
+}
+
+Rows RowTable::toRows() const
+{
+    Rows rows;
+    rows.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        rows.append(row(i));
+    return rows;
+}
+
+void RowTable::append(const QVariantList& values)
+{
+    if (values.size() != m_columns.size())
+        throw DatabaseError(QStringLiteral("Expected %1 values, got %2").arg(m_columns.size()).arg(values.size()));
+    m_values.append(values);
+}
 
 QString DatabaseHandle::quoteName(const QString& name)
 {
@@ -117,12 +298,35 @@ QString DatabaseHandle::quoteName(const QString& name)
 
 Rows DatabaseHandle::querySql(const QString& sql, const QVariantList& args)
 {
-    Statement st(m_db, sql);
+    CachedStatement st(m_db, sql);
     st.bind(args);
     Rows rows;
     while (st.step())
         rows.append(st.row());
     return rows;
+}
+
+RowTable queryRows(DatabaseHandle& db, const QString& sql, const QVariantList& args)
+{
+    CachedStatement st(db.raw(), sql);
+    st.bind(args);
+    RowTable table(st.get() ? st.names() : QStringList());
+    const int n = table.columnCount();
+    while (st.step()) {
+        for (int i = 0; i < n; ++i)
+            table.appendValue(columnValue(st.get(), i));
+    }
+    return table;
+}
+
+void forEachRow(DatabaseHandle& db, const QString& sql, const QVariantList& args,
+                const std::function<void(const RowCursor&)>& each)
+{
+    CachedStatement st(db.raw(), sql);
+    st.bind(args);
+    const RowCursor cursor(st.get());
+    while (st.step())
+        each(cursor);
 }
 
 Rows DatabaseHandle::queryTable(const QString& table, const QString& where, const QVariantList& whereArgs,
@@ -152,7 +356,7 @@ qint64 DatabaseHandle::insertRow(const QString& table, const Row& row, bool repl
     const QString sql = QStringLiteral("INSERT %1INTO %2 (%3) VALUES (%4)")
                             .arg(replaceOnConflict ? QStringLiteral("OR REPLACE ") : QString(), quoteName(table),
                                  names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    Statement st(m_db, sql);
+    CachedStatement st(m_db, sql);
     st.bind(values);
     st.step();
     return sqlite3_last_insert_rowid(m_db);
@@ -186,7 +390,7 @@ int DatabaseHandle::deleteRows(const QString& table, const QString& where, const
 
 int DatabaseHandle::updateSql(const QString& sql, const QVariantList& args)
 {
-    Statement st(m_db, sql);
+    CachedStatement st(m_db, sql);
     st.bind(args);
     while (st.step()) {
     }

@@ -4,6 +4,7 @@
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/password_hash.h"
+#include "services/row_table.h"
 #include "services/schema_upgrade.h"
 
 #include <sqlite3.h>
@@ -20,8 +21,10 @@ struct LocalDatabaseService::Connection {
     ~Connection()
     {
         handle.reset();
-        if (db)
+        if (db) {
+            releaseStatements(db);
             sqlite3_close_v2(db);
+        }
     }
 };
 
@@ -223,6 +226,12 @@ DatabaseHandle& LocalDatabaseService::handleOnWorker()
     conn->db = openFile(path, false);
     conn->handle = std::make_unique<DatabaseHandle>(conn->db);
     SchemaUpgrade::bringUpToDate(*conn->handle, assetPath);
+    // Write-ahead logging: a commit is one synced append to the log instead
+    // of a journal written, synced and deleted. FULL syncs the log at every
+    // commit, so a committed sale survives a power cut. Set only once the file
+    // is known to be ours: a refused newer file is left exactly as it was.
+    conn->handle->execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+    conn->handle->execute(QStringLiteral("PRAGMA synchronous=FULL"));
     m_conn = std::move(conn);
     return *m_conn->handle;
 }

@@ -1,6 +1,7 @@
 #include "services/product_service.h"
 
 #include "services/format.h"
+#include "services/row_table.h"
 
 #include "services/master_deletes.h"
 #include "services/reference_checks.h"
@@ -131,15 +132,26 @@ Outcome saveProduct(DatabaseHandle& db, const ProductEntries& entries, qint64 te
     }));
 }
 
+namespace {
+// Only what the register shows: a long catalogue then costs a few columns a row.
+QString registerSql()
+{
+    return QStringLiteral("SELECT p.id, p.name, p.image, p.hsn_code, p.unit, p.default_gst_rate, "
+                          "c.name AS category_name, b.name AS brand_name FROM products p "
+                          "LEFT JOIN product_categories c ON p.category_id = c.id "
+                          "LEFT JOIN product_brands b ON p.brand_id = b.id "
+                          "WHERE p.is_active = 1 ORDER BY p.id DESC");
+}
+} // namespace
+
 Rows loadRegister(DatabaseHandle& db)
 {
-    // Only what the register shows: a long catalogue then costs a few columns a row.
-    return db.querySql(QStringLiteral(
-        "SELECT p.id, p.name, p.image, p.hsn_code, p.unit, p.default_gst_rate, "
-        "c.name AS category_name, b.name AS brand_name FROM products p "
-        "LEFT JOIN product_categories c ON p.category_id = c.id "
-        "LEFT JOIN product_brands b ON p.brand_id = b.id "
-        "WHERE p.is_active = 1 ORDER BY p.id DESC"));
+    return db.querySql(registerSql());
+}
+
+RowTable loadRegisterRows(DatabaseHandle& db)
+{
+    return queryRows(db, registerSql());
 }
 
 std::optional<Row> loadProduct(DatabaseHandle& db, qint64 id)

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class RowTable;
+
 // Products and their first stock row, and the delete checks of the product
 // catalogue (categories, brands, godowns). Plain synchronous code on a
 // DatabaseHandle: the screens run it on the database thread, tests call it
@@ -60,6 +62,8 @@ Outcome saveProduct(DatabaseHandle& db, const ProductEntries& entries, qint64 te
 // The active products, newest first: the columns the register shows (id,
 // name, image, hsn_code, unit, default_gst_rate) with category_name and brand_name.
 Rows loadRegister(DatabaseHandle& db);
+// The same rows held compactly, for the register itself.
+RowTable loadRegisterRows(DatabaseHandle& db);
 // One product with every column, category_name and brand_name; none when it is gone.
 std::optional<Row> loadProduct(DatabaseHandle& db, qint64 id);
 

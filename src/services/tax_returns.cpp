@@ -2,6 +2,7 @@
 
 #include "services/api_service.h"
 #include "services/format.h"
+#include "services/row_table.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -51,6 +52,24 @@ bool inPeriod(const QVariant& date, int month, int year)
     const QString text = date.isValid() && !date.isNull() ? date.toString() : QString();
     if (text.isEmpty())
         return false;
+    // A plain business date, as the saves write it, needs no pattern.
+    if (text.size() == 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')) {
+        const auto digits = [&text](int from, int count) {
+            int v = 0;
+            for (int i = from; i < from + count; ++i) {
+                const char16_t c = text.at(i).unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                v = v * 10 + (c - u'0');
+            }
+            return v;
+        };
+        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        if (y >= 0 && m >= 0 && d >= 0) {
+            const QDate day(y, m, d);
+            return day.isValid() && m == month && y == year;
+        }
+    }
     static const QRegularExpression iso(QStringLiteral(
         R"(^(\d{4})-(\d{2})-(\d{2})(?:[Tt ](\d{2})(?::?(\d{2})(?::?(\d{2})(?:[.,]\d+)?)?)?\s?([zZ]|[+-]\d{2}(?::?\d{2})?)?)?$)"));
     const QRegularExpressionMatch m = iso.match(text);
@@ -213,22 +232,21 @@ void sumHeads(DatabaseHandle& db, Register which, int month, int year, bool regi
     if (!db.tableExists(table))
         return;
     const auto [from, to] = candidateRange(month, year);
-    const Rows stored = db.querySql(
-        QStringLiteral("SELECT d.date, d.subtotal, d.cgst_amount, d.sgst_amount, d.igst_amount, a.id AS %2, "
-                       "a.gst_no AS %3 FROM %1 d LEFT JOIN accounts a ON a.id = d.account_id "
+    forEachRow(db, 
+        QStringLiteral("SELECT d.date, d.subtotal, d.cgst_amount, d.sgst_amount, d.igst_amount, a.id, a.gst_no "
+                       "FROM %1 d LEFT JOIN accounts a ON a.id = d.account_id "
                        "WHERE d.date >= ? AND d.date < ?")
-            .arg(table, kPartyId, kPartyGst),
-        {from, to});
-    for (const Row& s : stored) {
-        if (!inPeriod(s.value(QStringLiteral("date")), month, year))
-            continue;
-        if (registeredOnly && (s.value(kPartyId).isNull() || gstinOf(s.value(kPartyGst)).isEmpty()))
-            continue;
-        sums.taxable += amount(s.value(QStringLiteral("subtotal")));
-        sums.cgst += amount(s.value(QStringLiteral("cgst_amount")));
-        sums.sgst += amount(s.value(QStringLiteral("sgst_amount")));
-        sums.igst += amount(s.value(QStringLiteral("igst_amount")));
-    }
+            .arg(table),
+        {from, to}, [&](const RowCursor& s) {
+            if (!inPeriod(s.value(0), month, year))
+                return;
+            if (registeredOnly && (s.isNull(5) || gstinOf(s.value(6)).isEmpty()))
+                return;
+            sums.taxable += amount(s.value(1));
+            sums.cgst += amount(s.value(2));
+            sums.sgst += amount(s.value(3));
+            sums.igst += amount(s.value(4));
+        });
 }
 } // namespace
 

@@ -29,6 +29,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <numeric>
+#include <type_traits>
+#include <vector>
 
 // ---------------------------------------------------------------- rows
 
@@ -38,19 +41,88 @@ void RegisterRows::setSearchedTexts(SearchedTexts searched)
     m_index.clear();
 }
 
+void RegisterRows::dropCaches() const
+{
+    m_loadedRows.reset();
+    m_shownRows.reset();
+}
+
 void RegisterRows::setLoaded(const Rows& rows)
 {
+    m_compact = false;
+    m_table = {};
+    m_shownIndex.clear();
     m_loaded = rows;
     m_shown = rows;
     m_index.clear();
+    dropCaches();
+}
+
+void RegisterRows::setLoaded(RowTable table)
+{
+    m_compact = true;
+    m_loaded = {};
+    m_shown = {};
+    m_table = std::move(table);
+    m_shownIndex.resize(m_table.size());
+    std::iota(m_shownIndex.begin(), m_shownIndex.end(), qsizetype(0));
+    m_index.clear();
+    dropCaches();
+}
+
+const Rows& RegisterRows::loaded() const
+{
+    if (!m_compact)
+        return m_loaded;
+    if (!m_loadedRows)
+        m_loadedRows = m_table.toRows();
+    return *m_loadedRows;
+}
+
+const Rows& RegisterRows::shown() const
+{
+    if (!m_compact)
+        return m_shown;
+    if (!m_shownRows) {
+        Rows rows;
+        rows.reserve(m_shownIndex.size());
+        for (qsizetype i : m_shownIndex)
+            rows.append(m_table.row(i));
+        m_shownRows = std::move(rows);
+    }
+    return *m_shownRows;
+}
+
+Row RegisterRows::shownRow(qsizetype index) const
+{
+    if (index < 0 || index >= shownCount())
+        return {};
+    return m_compact ? m_table.row(m_shownIndex.at(index)) : m_shown.at(index);
 }
 
 Rows RegisterRows::takeLoaded()
 {
-    Rows out = std::move(m_loaded);
+    Rows out = m_compact ? loaded() : std::move(m_loaded);
+    m_compact = false;
+    m_table = {};
+    m_shownIndex.clear();
     m_loaded = {};
     m_shown = {};
     m_index.clear();
+    dropCaches();
+    return out;
+}
+
+RowTable RegisterRows::takeTable()
+{
+    RowTable out = std::move(m_table);
+    m_table = {};
+    m_shownIndex.clear();
+    m_compact = false;
+    m_loaded = {};
+    m_shown = {};
+    m_index.clear();
+    dropCaches();
     return out;
 }
 
@@ -78,22 +150,54 @@ QStringList RegisterRows::searchIndex(const Rows& rows, const SearchedTexts& sea
     return index;
 }
 
+QStringList RegisterRows::searchIndex(const RowTable& rows, const SearchedTexts& searched)
+{
+    QStringList index;
+    if (!searched)
+        return index;
+    index.reserve(rows.size());
+    // One row at a time, in one map refilled: the register never exists as maps.
+    Row row;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        rows.fill(row, i);
+        index.append(searched(row).join(QLatin1Char('\n')).toLower());
+    }
+    return index;
+}
+
 void RegisterRows::setIndex(QStringList index)
 {
-    if (index.size() == m_loaded.size())
+    if (index.size() == loadedCount())
         m_index = std::move(index);
 }
 
 void RegisterRows::buildIndex() const
 {
-    if (m_index.size() == m_loaded.size() || !m_searched)
+    if (m_index.size() == loadedCount() || !m_searched)
         return;
-    m_index = searchIndex(m_loaded, m_searched);
+    m_index = m_compact ? searchIndex(m_table, m_searched) : searchIndex(m_loaded, m_searched);
 }
 
 void RegisterRows::filter(const QString& searchText)
 {
     const QString query = searchText.toLower();
+    m_shownRows.reset();
+    if (m_compact) {
+        m_shownIndex.clear();
+        if (query.isEmpty()) {
+            m_shownIndex.resize(m_table.size());
+            std::iota(m_shownIndex.begin(), m_shownIndex.end(), qsizetype(0));
+            return;
+        }
+        if (!m_searched)
+            return;
+        buildIndex();
+        for (qsizetype i = 0; i < m_table.size(); ++i) {
+            if (m_index.at(i).contains(query))
+                m_shownIndex.append(i);
+        }
+        return;
+    }
     if (query.isEmpty()) {
         m_shown = m_loaded;
         return;
@@ -113,7 +217,18 @@ void RegisterRows::filter(const QString& searchText)
 
 void RegisterRows::sortShown(const std::function<bool(const Row&, const Row&)>& less)
 {
-    std::stable_sort(m_shown.begin(), m_shown.end(), less);
+    if (!m_compact) {
+        std::stable_sort(m_shown.begin(), m_shown.end(), less);
+        return;
+    }
+    std::vector<std::pair<qsizetype, Row>> rows;
+    rows.reserve(m_shownIndex.size());
+    for (qsizetype i : std::as_const(m_shownIndex))
+        rows.emplace_back(i, m_table.row(i));
+    std::stable_sort(rows.begin(), rows.end(), [&less](const auto& a, const auto& b) { return less(a.second, b.second); });
+    for (size_t k = 0; k < rows.size(); ++k)
+        m_shownIndex[qsizetype(k)] = rows[k].first;
+    m_shownRows.reset();
 }
 
 // ---------------------------------------------------------------- cells
@@ -225,14 +340,14 @@ void RegisterModel::rowsReplaced()
 
 RegisterCell RegisterModel::cell(int row, int column) const
 {
-    if (!m_cells || row < 0 || row >= m_rows->shown().size() || column < 0 || column >= m_columns.size())
+    if (!m_cells || row < 0 || row >= m_rows->shownCount() || column < 0 || column >= m_columns.size())
         return {};
-    return m_cells(m_rows->shown().at(row), column);
+    return m_cells(m_rows->shownRow(row), column);
 }
 
 int RegisterModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows->shown().size());
+    return parent.isValid() ? 0 : int(m_rows->shownCount());
 }
 
 int RegisterModel::columnCount(const QModelIndex& parent) const
@@ -294,7 +409,7 @@ RegisterFrame::RegisterFrame(QWidget* parent) : QWidget(parent)
     m_searchTimer->setInterval(150);
     connect(m_searchTimer, &QTimer::timeout, this, &RegisterFrame::applySearch);
     connect(m_search, &QLineEdit::textChanged, this, [this] {
-        if (m_rows.loaded().size() < m_pauseFromRows)
+        if (m_rows.loadedCount() < m_pauseFromRows)
             applySearch();
         else
             m_searchTimer->start();
@@ -399,6 +514,14 @@ void RegisterFrame::setSummary(QWidget* summary)
 void RegisterFrame::setLoader(Loader loader, const QString& debugPrefix)
 {
     m_loader = std::move(loader);
+    m_tableLoader = {};
+    m_debugPrefix = debugPrefix;
+}
+
+void RegisterFrame::setTableLoader(TableLoader loader, const QString& debugPrefix)
+{
+    m_tableLoader = std::move(loader);
+    m_loader = {};
     m_debugPrefix = debugPrefix;
 }
 
@@ -427,19 +550,53 @@ void RegisterFrame::pushForm(QWidget* screen, const std::function<QWidget*()>& m
     });
 }
 
-void RegisterFrame::replaceRows(const Rows& rows)
+namespace {
+// The old rows are freed on a worker thread: a hundred thousand rows take
+// long enough to free that the window would stall.
+void freeElsewhere(RegisterRows& rows)
 {
-    // The old rows are freed on a worker thread: a hundred thousand maps take
-    // long enough to free that the window would stall.
-    Rows old = m_rows.takeLoaded();
-    m_rows.setLoaded(rows);
+    if (rows.isCompact()) {
+        RowTable old = rows.takeTable();
+        if (!old.isEmpty())
+            QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old = {}; });
+        return;
+    }
+    Rows old = rows.takeLoaded();
     if (!old.isEmpty())
         QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old = {}; });
+}
+} // namespace
+
+void RegisterFrame::replaceRows(const Rows& rows)
+{
+    freeElsewhere(m_rows);
+    m_rows.setLoaded(rows);
     // A long register gathers its search texts while the user looks at it,
     // so that the first keystroke does not pay for them.
     const int serial = ++m_rowsSerial;
     if (m_indexing == IndexOffThread && rows.size() >= m_pauseFromRows && m_rows.searchedTexts()) {
-        whenFinished(this, QtConcurrent::run(&RegisterRows::searchIndex, rows, m_rows.searchedTexts()),
+        QStringList (*index)(const Rows&, const RegisterRows::SearchedTexts&) = &RegisterRows::searchIndex;
+        whenFinished(this, QtConcurrent::run(index, rows, m_rows.searchedTexts()),
+                     [this, serial](QFuture<QStringList> done) {
+                         if (serial != m_rowsSerial)
+                             return;
+                         try {
+                             m_rows.setIndex(done.result());
+                         } catch (...) {
+                             // The first search builds it instead.
+                         }
+                     });
+    }
+}
+
+void RegisterFrame::replaceTable(RowTable table)
+{
+    freeElsewhere(m_rows);
+    m_rows.setLoaded(std::move(table));
+    const int serial = ++m_rowsSerial;
+    if (m_indexing == IndexOffThread && m_rows.loadedCount() >= m_pauseFromRows && m_rows.searchedTexts()) {
+        QStringList (*index)(const RowTable&, const RegisterRows::SearchedTexts&) = &RegisterRows::searchIndex;
+        whenFinished(this, QtConcurrent::run(index, m_rows.table(), m_rows.searchedTexts()),
                      [this, serial](QFuture<QStringList> done) {
                          if (serial != m_rowsSerial)
                              return;
@@ -454,27 +611,36 @@ void RegisterFrame::replaceRows(const Rows& rows)
 
 void RegisterFrame::reload()
 {
-    if (!m_loader)
+    if (!m_loader && !m_tableLoader)
         return;
     m_searchTimer->stop();
     const int serial = ++m_loadSerial;
     setLoading(true);
-    QFuture<std::optional<Rows>> future;
     try {
-        future = m_loader();
+        if (m_tableLoader)
+            takeLoad(m_tableLoader(), serial);
+        else
+            takeLoad(m_loader(), serial);
     } catch (const std::exception& e) {
         qDebug().noquote() << m_debugPrefix + QString::fromUtf8(e.what());
         setLoading(false);
         emit loadFinished();
-        return;
     }
+}
+
+template <typename Result>
+void RegisterFrame::takeLoad(QFuture<std::optional<Result>> future, int serial)
+{
     // When the frame is gone the answer is dropped.
-    whenFinished(this, future, [this, serial](QFuture<std::optional<Rows>> done) {
+    whenFinished(this, future, [this, serial](QFuture<std::optional<Result>> done) {
         try {
-            if (std::optional<Rows> rows = done.result()) {
+            if (std::optional<Result> rows = done.result()) {
                 m_sortColumn = -1;
                 m_table->horizontalHeader()->setSortIndicatorShown(false);
-                replaceRows(*rows);
+                if constexpr (std::is_same_v<Result, RowTable>)
+                    replaceTable(std::move(*rows));
+                else
+                    replaceRows(*rows);
             }
         } catch (const std::exception& e) {
             qDebug().noquote() << m_debugPrefix + QString::fromUtf8(e.what());
@@ -503,7 +669,7 @@ void RegisterFrame::render()
         m_stack->setCurrentWidget(m_spinnerPage);
         return;
     }
-    if (m_rows.shown().isEmpty()) {
+    if (m_rows.shownCount() == 0) {
         m_stack->setCurrentWidget(m_emptyPage);
         return;
     }
@@ -513,8 +679,8 @@ void RegisterFrame::render()
 
 void RegisterFrame::activateRow(int row)
 {
-    if (m_onRow && row >= 0 && row < m_rows.shown().size())
-        m_onRow(m_rows.shown().at(row));
+    if (m_onRow && row >= 0 && row < m_rows.shownCount())
+        m_onRow(m_rows.shownRow(row));
 }
 
 void RegisterFrame::deleteRow(int row)
@@ -624,6 +790,14 @@ RegisterFrame::Loader RegisterFrame::databaseLoader(std::function<Rows(DatabaseH
 {
     return [load] {
         return LocalDatabaseService::instance().run([load](DatabaseHandle& db) -> std::optional<Rows> { return load(db); });
+    };
+}
+
+RegisterFrame::TableLoader RegisterFrame::tableLoader(std::function<RowTable(DatabaseHandle&)> load)
+{
+    return [load] {
+        return LocalDatabaseService::instance().run(
+            [load](DatabaseHandle& db) -> std::optional<RowTable> { return load(db); });
     };
 }
 

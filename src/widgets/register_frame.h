@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/database_handle.h"
+#include "services/row_table.h"
 #include "services/outcome.h"
 
 #include <QAbstractTableModel>
@@ -38,13 +39,23 @@ public:
     void setSearchedTexts(SearchedTexts searched);
 
     void setLoaded(const Rows& rows);
+    // The rows held compactly (a long register): a row becomes a Row only
+    // when a cell, a search or a sort reads it.
+    void setLoaded(RowTable table);
+    bool isCompact() const { return m_compact; }
     // Lower-cased, untrimmed substring match; an empty query keeps every row.
     void filter(const QString& searchText);
     // Reorders the shown rows (a stable sort); the next filter keeps the loaded order.
     void sortShown(const std::function<bool(const Row&, const Row&)>& less);
 
-    const Rows& loaded() const { return m_loaded; }
-    const Rows& shown() const { return m_shown; }
+    // Compact rows are turned into Rows here, once per change: the frame
+    // itself reads them through the counts and rows below.
+    const Rows& loaded() const;
+    const Rows& shown() const;
+    qsizetype loadedCount() const { return m_compact ? m_table.size() : m_loaded.size(); }
+    qsizetype shownCount() const { return m_compact ? m_shownIndex.size() : m_shown.size(); }
+    // The shown row at `index` (none: an empty Row).
+    Row shownRow(qsizetype index) const;
     bool matches(const Row& row, const QString& lowerQuery) const;
 
     // Hands over the rows held, leaving none (so that they can be freed elsewhere).
@@ -53,6 +64,10 @@ public:
     // The search texts of `rows` as the search reads them (safe on any thread
     // when `searched` is).
     static QStringList searchIndex(const Rows& rows, const SearchedTexts& searched);
+    static QStringList searchIndex(const RowTable& rows, const SearchedTexts& searched);
+    const RowTable& table() const { return m_table; }
+    // Hands over the compact rows held, leaving none.
+    RowTable takeTable();
     // Takes an index built elsewhere for the rows now loaded (ignored when it does not fit them).
     void setIndex(QStringList index);
     const SearchedTexts& searchedTexts() const { return m_searched; }
@@ -60,9 +75,16 @@ public:
 private:
     void buildIndex() const;
 
+    void dropCaches() const;
+
     SearchedTexts m_searched;
     Rows m_loaded;
     Rows m_shown;
+    bool m_compact = false;
+    RowTable m_table;
+    QList<qsizetype> m_shownIndex;
+    mutable std::optional<Rows> m_loadedRows;
+    mutable std::optional<Rows> m_shownRows;
     // The searched texts of each loaded row, lower-cased and joined by
     // newlines (a typed query holds none), built at the first search.
     mutable QStringList m_index;
@@ -198,6 +220,9 @@ public:
     void setRowActivated(std::function<void(const Row&)> onRow) { m_onRow = std::move(onRow); }
     // Loads the rows; the debug prefix heads the line printed when the load fails.
     void setLoader(Loader loader, const QString& debugPrefix);
+    // The same for rows held compactly (registers that can grow to many thousand rows).
+    using TableLoader = std::function<QFuture<std::optional<RowTable>>()>;
+    void setTableLoader(TableLoader loader, const QString& debugPrefix);
 
     // Runs the loader: spinner in place of the table, then the table of every row.
     void reload();
@@ -223,6 +248,8 @@ public:
     static Loader apiLoader(const QString& endpoint, std::function<Rows(const QVariant& data)> parse);
     // A loader running `load` on the database thread.
     static Loader databaseLoader(std::function<Rows(DatabaseHandle&)> load);
+    // A compact loader running `load` on the database thread (e.g. over queryRows).
+    static TableLoader tableLoader(std::function<RowTable(DatabaseHandle&)> load);
 
     // The colour of every edit action.
     static QColor editColor();
@@ -255,6 +282,9 @@ private:
     void activateRow(int row);
     void deleteRow(int row);
     void replaceRows(const Rows& rows);
+    void replaceTable(RowTable table);
+    template <typename Result>
+    void takeLoad(QFuture<std::optional<Result>> future, int serial);
 
     friend class RegisterTable;
 
@@ -262,6 +292,7 @@ private:
     RegisterModel* m_model;
     std::function<void(const Row&)> m_onRow;
     Loader m_loader;
+    TableLoader m_tableLoader;
     QString m_debugPrefix;
     bool m_loading = true;
     int m_loadSerial = 0;

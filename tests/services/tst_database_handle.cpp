@@ -1,3 +1,4 @@
+#include "services/row_table.h"
 #include "support/test_env.h"
 
 #include <QSemaphore>
@@ -47,6 +48,76 @@ private slots:
         QVERIFY(rows.first().contains("v"));
         QCOMPARE(rows.first().value("v").typeId(), readBack.typeId());
         QCOMPARE(rows.first().value("v"), readBack);
+    }
+
+    // The compact table and the cursor read what querySql reads: repeated
+    // names keep the last column, nulls, blobs, reals, an empty result.
+    void compactReadsMatchMaps_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("every column") << "SELECT * FROM \"order\" ORDER BY id";
+        QTest::newRow("repeated name") << "SELECT o.id, o.\"group\" AS id, o.qty FROM \"order\" o ORDER BY o.id";
+        QTest::newRow("expressions") << "SELECT qty * price AS total, NULL AS nothing, x'00ff' AS raw FROM \"order\"";
+        QTest::newRow("no rows") << "SELECT id FROM \"order\" WHERE id < 0";
+    }
+    void compactReadsMatchMaps()
+    {
+        QFETCH(QString, sql);
+        TestEnv env;
+        makeScratch(env);
+        env.insert("order", {{"group", "A"}, {"qty", 2}, {"price", 2.5}, {"pic", QByteArray("\x01\x00", 2)}});
+        env.insert("order", {{"group", QVariant()}, {"qty", 3}, {"price", QVariant()}, {"note", "₹ naïve"}});
+        const Rows maps = env.query(sql);
+        const RowTable table = env.db([&](DatabaseHandle& db) { return queryRows(db, sql); });
+        QCOMPARE(table.size(), maps.size());
+        QCOMPARE(table.toRows(), maps);
+        Row reused;
+        for (qsizetype i = 0; i < table.size(); ++i) {
+            QCOMPARE(table.row(i), maps.at(i));
+            table.fill(reused, i);
+            QCOMPARE(reused, maps.at(i));
+        }
+        const Rows stepped = env.db([&](DatabaseHandle& db) {
+            Rows out;
+            forEachRow(db, sql, {}, [&out](const RowCursor& c) {
+                Row r;
+                for (int i = 0; i < c.columnCount(); ++i)
+                    r.insert(c.name(i), c.value(i));
+                out.append(r);
+            });
+            return out;
+        });
+        QCOMPARE(stepped, maps);
+    }
+
+    // Statements are kept prepared between calls: a failed run, a nested run
+    // of the same text and different arguments each behave as a fresh one.
+    void reusedStatementsStartClean()
+    {
+        TestEnv env;
+        makeScratch(env);
+        env.exec("CREATE UNIQUE INDEX order_note ON \"order\" (note)");
+        const QString insert = QStringLiteral("INSERT INTO \"order\" (note, qty) VALUES (?, ?)");
+        env.db([&](DatabaseHandle& db) { return db.updateSql(insert, {"one", 1}); });
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, env.db([&](DatabaseHandle& db) { return db.updateSql(insert, {"one", 9}); }));
+        env.db([&](DatabaseHandle& db) { return db.updateSql(insert, {"two", QVariant()}); });
+        QCOMPARE(env.query("SELECT note, qty FROM \"order\" ORDER BY id"),
+                 (Rows{{{"note", "one"}, {"qty", qint64(1)}}, {{"note", "two"}, {"qty", QVariant()}}}));
+
+        const QString byNote = QStringLiteral("SELECT id, note FROM \"order\" WHERE note = ?");
+        const QStringList pairs = env.db([&](DatabaseHandle& db) {
+            QStringList out;
+            forEachRow(db, QStringLiteral("SELECT note FROM \"order\" ORDER BY id"), {}, [&](const RowCursor& outer) {
+                forEachRow(db, QStringLiteral("SELECT note FROM \"order\" ORDER BY id"), {}, [&](const RowCursor& inner) {
+                    out << outer.value(0).toString() + "/" + inner.value(0).toString();
+                });
+                out << db.querySql(byNote, {outer.value(0)}).first().value("note").toString();
+            });
+            return out;
+        });
+        QCOMPARE(pairs, (QStringList{"one/one", "one/two", "one", "two/one", "two/two", "two"}));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, env.query(byNote));
+        QCOMPARE(env.query(byNote, {"two"}).size(), 1);
     }
 
     void insertQueryUpdateDelete()

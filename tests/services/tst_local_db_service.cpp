@@ -27,6 +27,14 @@ QStringList filesIn(const QString& dir)
     return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
+// The files once the connection is closed: while it is open, the write-ahead
+// log and its index lie beside the database by design.
+QStringList filesAtRest(const QString& dir)
+{
+    LocalDatabaseService::instance().close();
+    return filesIn(dir);
+}
+
 // Writes an SQLite file made of the given statements, as a stand-in asset.
 void makeAsset(const QString& path, const char* sql)
 {
@@ -51,7 +59,7 @@ private slots:
         LogCapture log;
         QCOMPARE(count(env, "tenants"), qint64(1));
         QVERIFY(QFile::exists(env.dbPath()));
-        QCOMPARE(filesIn(env.dir()), (QStringList{"kestro_offline_erp.db"})); // no temporary file left
+        QCOMPARE(filesAtRest(env.dir()), (QStringList{"kestro_offline_erp.db"})); // no temporary file left
 
         const Row tenant = env.query("SELECT * FROM tenants").first();
         QCOMPARE(tenant.value("business_name"), QVariant("My Local Enterprise"));
@@ -170,7 +178,7 @@ private slots:
         service.setAssetPath(QString::fromLatin1(LocalDatabaseService::kAssetPath));
         QCOMPARE(count(env, "tenants"), qint64(1));
         QCOMPARE(count(env, "users"), qint64(1));
-        QCOMPARE(filesIn(env.dir()), (QStringList{"kestro_offline_erp.db"}));
+        QCOMPARE(filesAtRest(env.dir()), (QStringList{"kestro_offline_erp.db"}));
     }
 
     void leftoversOfACrashDoNotSpoilTheCopy()
@@ -184,7 +192,26 @@ private slots:
         }
         QCOMPARE(count(env, "users"), qint64(1));
         QCOMPARE(env.query("PRAGMA integrity_check").first().value("integrity_check"), QVariant("ok"));
-        QCOMPARE(filesIn(env.dir()), (QStringList{"kestro_offline_erp.db"}));
+        QCOMPARE(filesAtRest(env.dir()), (QStringList{"kestro_offline_erp.db"}));
+    }
+
+    // A commit is one synced append to the write-ahead log: fast, and durable.
+    void commitsGoToASyncedLog()
+    {
+        TestEnv env;
+        QCOMPARE(env.query("PRAGMA journal_mode").first().value("journal_mode"), QVariant("wal"));
+        QCOMPARE(env.query("PRAGMA synchronous").first().value("synchronous"), QVariant(qint64(2))); // FULL
+        env.insert("product_brands", {{"name", "Logged"}});
+        // Closing the last connection folds the log back into the file.
+        QCOMPARE(filesAtRest(env.dir()), (QStringList{"kestro_offline_erp.db"}));
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(env.dbPath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM product_brands WHERE name = 'Logged'", -1, &st, nullptr);
+        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int(st, 0), 1);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
     }
 
     void everyCallGetsTheSameHandle()
@@ -329,7 +356,7 @@ private slots:
         }
         QCOMPARE(count(env, "users"), qint64(1));
         QCOMPARE(env.query("PRAGMA integrity_check").first().value("integrity_check"), QVariant("ok"));
-        QCOMPARE(filesIn(env.dir()), (QStringList{"kestro_offline_erp.db"}));
+        QCOMPARE(filesAtRest(env.dir()), (QStringList{"kestro_offline_erp.db"}));
     }
 };
 

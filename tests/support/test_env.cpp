@@ -54,7 +54,9 @@ void TestEnv::resetDatabase(bool seeded)
 {
     auto& service = LocalDatabaseService::instance();
     service.close();
-    QFile::remove(dbPath());
+    // A log left beside the old file would be read into the fresh copy.
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(dbPath() + QLatin1String(suffix));
     if (seeded)
         QFile::copy(templatePath(), dbPath());
     QFile::setPermissions(dbPath(), QFile::ReadOwner | QFile::WriteOwner);

@@ -122,6 +122,68 @@ private slots:
         QCOMPARE(names, found);
     }
 
+    // Rows held compactly read, search and sort exactly as rows held as maps.
+    void compactRowsActAsMaps_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("sorted");
+        QTest::newRow("all") << "" << false;
+        QTest::newRow("search") << "apple" << false;
+        QTest::newRow("sorted") << "" << true;
+        QTest::newRow("search then sort") << "a" << true;
+        QTest::newRow("none") << "kiwi" << true;
+    }
+    void compactRowsActAsMaps()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, sorted);
+        const Rows maps = {{{"id", qint64(3)}, {"name", "Apple"}, {"note", QVariant()}},
+                           {{"id", qint64(2)}, {"name", "banana"}, {"note", "ripe"}},
+                           {{"id", qint64(1)}, {"name", "Cherry Apple"}, {"note", 2.5}}};
+        RowTable table(QStringList{"id", "name", "note"});
+        for (const Row& r : maps)
+            table.append({r.value("id"), r.value("name"), r.value("note")});
+        const auto searched = [](const Row& r) { return QStringList{r.value("name").toString(), r.value("note").toString()}; };
+        RegisterRows plain(searched), compact(searched);
+        plain.setLoaded(maps);
+        compact.setLoaded(table);
+        QVERIFY(compact.isCompact());
+        QCOMPARE(compact.loaded(), maps);
+        for (RegisterRows* rows : {&plain, &compact}) {
+            rows->filter(query);
+            if (sorted)
+                rows->sortShown([](const Row& a, const Row& b) { return a.value("name").toString() < b.value("name").toString(); });
+        }
+        QCOMPARE(compact.shownCount(), plain.shownCount());
+        QCOMPARE(compact.shown(), plain.shown());
+        for (qsizetype i = 0; i < plain.shownCount(); ++i)
+            QCOMPARE(compact.shownRow(i), plain.shown().at(i));
+        QCOMPARE(compact.shownRow(plain.shownCount()), Row());
+        // The index gathered elsewhere fits only the rows it was made for.
+        compact.setIndex(RegisterRows::searchIndex(table, searched));
+        compact.filter(QStringLiteral("ripe"));
+        QCOMPARE(compact.shownCount(), 1);
+        QCOMPARE(compact.shownRow(0).value("id"), QVariant(qint64(2)));
+    }
+
+    // A compact loader fills the table as a map loader does.
+    void tableLoaderShowsItsRows()
+    {
+        Fixture f;
+        RowTable table(QStringList{"name"});
+        table.append({QStringLiteral("Mango")});
+        table.append({QStringLiteral("Guava")});
+        f.frame->setTableLoader([table] { return ready(std::optional<RowTable>(table)); }, QStringLiteral("Error: "));
+        f.frame->reload();
+        QTRY_VERIFY(!f.frame->isLoading());
+        QCOMPARE(f.frame->model()->rowCount(), 2);
+        QCOMPARE(f.frame->model()->index(1, 0).data().toString(), QStringLiteral("Guava"));
+        f.frame->searchField()->setText(QStringLiteral("man"));
+        f.frame->applySearch();
+        QCOMPARE(f.frame->model()->rowCount(), 1);
+        QCOMPARE(f.frame->model()->index(0, 0).data().toString(), QStringLiteral("Mango"));
+    }
+
     void loadShowsSpinnerThenTableThenEmptyText()
     {
         Fixture f;

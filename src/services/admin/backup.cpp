@@ -51,6 +51,10 @@ void copyInto(sqlite3* source, const QString& path)
         fail(QStringLiteral("Backup failed: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
     if (sqlite3_errcode(dest.db) != SQLITE_OK && sqlite3_errcode(dest.db) != SQLITE_DONE)
         fail(QStringLiteral("Backup failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(dest.db))));
+    // The pages come from the live file's log-mode header: made a plain
+    // single file again, the copy opens anywhere without a log beside it.
+    if (sqlite3_exec(dest.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("Backup failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(dest.db))));
 }
 
 void checkIntegrity(const QString& path)
@@ -138,7 +142,7 @@ Result make(DatabaseHandle& db, const QString& databasePath, const AdminAccess::
         result.fileName = name;
     } catch (const std::exception& e) {
         if (!path.isEmpty())
-            for (const char* suffix : {"", "-journal"})
+            for (const char* suffix : {"", "-journal", "-wal", "-shm"})
                 QFile::remove(path + QLatin1String(suffix));
         result.outcome = Outcome::failed(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
     }

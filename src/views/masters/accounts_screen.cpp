@@ -28,7 +28,7 @@ AccountsScreen::AccountsScreen(QWidget* parent) : QWidget(parent)
     m_frame->setSearch(QStringLiteral("Search by party name or phone number..."), 3, 5);
     m_frame->setSearchedTexts(&AccountsScreen::searchedTexts, RegisterFrame::IndexOffThread);
     m_frame->setEmptyText(QStringLiteral("No accounts found."));
-    m_frame->setLoader(RegisterFrame::databaseLoader(&AccountRegister::load), QStringLiteral("Error fetching accounts: "));
+    m_frame->setTableLoader(RegisterFrame::tableLoader(&AccountRegister::loadRows), QStringLiteral("Error fetching accounts: "));
     m_frame->setRowActivated([this](const Row& row) { navigateToForm(row); });
     m_frame->setColumns(
         {{QStringLiteral("Party / Ledger Name")},

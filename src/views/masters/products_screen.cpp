@@ -96,7 +96,7 @@ ProductsScreen::ProductsScreen(QWidget* parent) : QWidget(parent)
             }
         });
     m_frame->setRowHeight(68);
-    m_frame->setLoader(RegisterFrame::databaseLoader(&ProductService::loadRegister),
+    m_frame->setTableLoader(RegisterFrame::tableLoader(&ProductService::loadRegisterRows),
                        QStringLiteral("Error fetching offline products: "));
     RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 1000), QStringLiteral("Products"),
                          QStringLiteral("Items & Products"),

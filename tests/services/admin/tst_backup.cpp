@@ -128,6 +128,33 @@ private slots:
         QVERIFY(!Backup::remove(r.path));
     }
 
+    // The live file keeps recent commits in its write-ahead log until a
+    // checkpoint: the copy must hold them, and be one plain file.
+    void copyHoldsCommitsStillInTheLog()
+    {
+        TestEnv env;
+        for (int i = 0; i < 20; ++i)
+            env.insert("product_brands", {{"name", QStringLiteral("Logged %1").arg(i)}});
+        QCOMPARE(env.query("PRAGMA journal_mode").first().value("journal_mode"), QVariant("wal"));
+        QVERIFY(QFileInfo(env.dbPath() + "-wal").size() > 0);
+
+        const Backup::Result r = env.db([&](DatabaseHandle& db) { return Backup::make(db, env.dbPath(), kAdmin); });
+        QVERIFY2(r.outcome.isDone(), qPrintable(r.outcome.message));
+        QFile file(r.path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray header = file.read(20);
+        // Bytes 18 and 19: 1 for a rollback-journal file, 2 for a log-mode one.
+        QCOMPARE(int(header.at(18)), 1);
+        QCOMPARE(int(header.at(19)), 1);
+        file.close();
+        QVERIFY(!QFile::exists(r.path + "-wal"));
+        QVERIFY(!QFile::exists(r.path + "-shm"));
+
+        Connection copy(r.path, true);
+        QCOMPARE(copy.scalar("SELECT count(*) FROM product_brands WHERE name LIKE 'Logged %'"), qint64(20));
+        QVERIFY(Backup::remove(r.path));
+    }
+
     void twoBackupsTwoFilesTwoLines()
     {
         TestEnv env;

@@ -1,0 +1,101 @@
+#include "bench_fixture.h"
+
+#include "services/local_db_service.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <stdexcept>
+
+namespace Bench {
+
+void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
+    return st;
+}
+
+void step(sqlite3* db, sqlite3_stmt* st)
+{
+    check(sqlite3_step(st), db, "step");
+    sqlite3_reset(st);
+}
+
+void Insert::row(std::initializer_list<Value> values)
+{
+    int index = 1;
+    for (const Value& v : values) {
+        if (const auto* i = std::get_if<sqlite3_int64>(&v))
+            sqlite3_bind_int64(m_st, index, *i);
+        else if (const auto* d = std::get_if<double>(&v))
+            sqlite3_bind_double(m_st, index, *d);
+        else if (const auto* t = std::get_if<std::string>(&v))
+            sqlite3_bind_text(m_st, index, t->c_str(), int(t->size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(m_st, index);
+        ++index;
+    }
+    step(m_db, m_st);
+}
+
+SeededDatabase::SeededDatabase(const QString& fileName, const std::function<void(sqlite3*)>& fill)
+    : m_path(QDir(m_dir.path()).filePath(fileName))
+{
+    LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), m_path);
+    sqlite3* db = nullptr;
+    check(sqlite3_open(m_path.toUtf8().constData(), &db), db, "open");
+    try {
+        check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
+        fill(db);
+        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+}
+
+SeededDatabase::~SeededDatabase()
+{
+    LocalDatabaseService& service = LocalDatabaseService::instance();
+    if (service.databasePath() == m_path)
+        service.close();
+}
+
+void SeededDatabase::use() const
+{
+    LocalDatabaseService& service = LocalDatabaseService::instance();
+    if (service.databasePath() == m_path)
+        return;
+    service.close();
+    service.setDatabasePath(m_path);
+}
+
+double rawSqlMs(const QString& path, const QList<const char*>& sqls)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3* db = nullptr;
+    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+    qint64 bytes = 0;
+    for (const char* sql : sqls) {
+        sqlite3_stmt* st = prepare(db, sql);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                bytes += sqlite3_column_bytes(st, c);
+        }
+        sqlite3_finalize(st);
+    }
+    benchmark::DoNotOptimize(bytes);
+    sqlite3_close(db);
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace Bench

@@ -1,0 +1,68 @@
+#pragma once
+
+// The pieces every benchmark's database is built from: a seeded copy of the
+// program's database in a temporary folder, filled once over a raw
+// connection, and the raw SQLite steps the fill and the bare-SQL sides use.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <variant>
+
+namespace Bench {
+
+// Throws with SQLite's message unless rc is OK, ROW or DONE.
+void check(int rc, sqlite3* db, const char* what);
+sqlite3_stmt* prepare(sqlite3* db, const char* sql);
+// Steps once, checks, and resets the statement for the next row.
+void step(sqlite3* db, sqlite3_stmt* st);
+
+// One value bound by Insert::row: whole number, real, text or null.
+using Value = std::variant<std::monostate, sqlite3_int64, double, std::string>;
+
+// A prepared INSERT run once per row.
+class Insert {
+public:
+    Insert(sqlite3* db, const char* sql) : m_db(db), m_st(prepare(db, sql)) {}
+    ~Insert() { sqlite3_finalize(m_st); }
+    Insert(const Insert&) = delete;
+    Insert& operator=(const Insert&) = delete;
+    // Binds the values to ?1, ?2, ... and steps.
+    void row(std::initializer_list<Value> values);
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_st;
+};
+
+// A seeded database in its own temporary folder, filled once by `fill`
+// inside one transaction with syncing off (a benchmark's fixture, not data
+// to keep).
+class SeededDatabase {
+public:
+    SeededDatabase(const QString& fileName, const std::function<void(sqlite3*)>& fill);
+    ~SeededDatabase();
+    SeededDatabase(const SeededDatabase&) = delete;
+    SeededDatabase& operator=(const SeededDatabase&) = delete;
+
+    const QString& path() const { return m_path; }
+    // Points the database service at this file (closing what it had open).
+    void use() const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+// Milliseconds the SELECTs take through the SQLite C API on a connection of
+// their own, every column of every row read.
+double rawSqlMs(const QString& path, const QList<const char*>& sqls);
+
+} // namespace Bench
