@@ -420,6 +420,8 @@ void TotalsFooter::setCaptions(const QString& taxCaption, const QString& charges
     m_chargesCaption->setText(chargesCaption);
     if (chargesColor.isValid())
         m_chargesCaption->setStyleSheet(labelStyle(chargesColor, 14, 600));
+}
+
 void TotalsFooter::showTotalOnly(const QString& title)
 {
     m_totalOnly = true;
