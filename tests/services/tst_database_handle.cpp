@@ -57,7 +57,7 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::newRow("every column") << "SELECT * FROM \"order\" ORDER BY id";
         QTest::newRow("repeated name") << "SELECT o.id, o.\"group\" AS id, o.qty FROM \"order\" o ORDER BY o.id";
-        QTest::newRow("expressions") << "SELECT qty * price AS total, NULL AS nothing, x'00ff' AS raw FROM \"order\"";
+        QTest::newRow("expressions") << "SELECT qty * price AS total, NULL AS blank, x'00ff' AS raw FROM \"order\"";
         QTest::newRow("no rows") << "SELECT id FROM \"order\" WHERE id < 0";
     }
     void compactReadsMatchMaps()
