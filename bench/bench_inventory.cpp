@@ -128,6 +128,8 @@ sqlite3* openRaw(const QString& path)
 {
     sqlite3* db = nullptr;
     check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+    // The journal settings the program's own connection uses.
+    check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), db, "journal");
     return db;
 }
 
