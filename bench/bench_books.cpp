@@ -3,6 +3,7 @@
 // lines. The party ledger of one account for a month and the day book of one
 // day, each beside the bare SQL of the same figures; a voucher of 10 lines
 // posted; and the voucher register's first rows painted after they arrive.
+#include "bench_fixture.h"
 #include "services/books_service.h"
 #include "services/local_db_service.h"
 #include "services/voucher_service.h"
@@ -25,6 +26,10 @@
 
 namespace {
 
+using Bench::check;
+using Bench::prepare;
+using Bench::step;
+
 constexpr int kAccounts = 10000;
 constexpr int kFunds = 10; // accounts 1-5 cash, 6-10 bank
 constexpr int kVouchers = 200000;
@@ -33,25 +38,6 @@ constexpr int kLedgerLines = 1000000;
 constexpr int kDays = 730; // two years of history from 2024-04-01
 constexpr qint64 kLedgerAccount = 4242;
 const QDate kFirstDay(2024, 4, 1);
-
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
-
-sqlite3_stmt* prepare(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
-    return st;
-}
-
-void step(sqlite3* db, sqlite3_stmt* st)
-{
-    check(sqlite3_step(st), db, "step");
-    sqlite3_reset(st);
-}
 
 std::string dayText(int offset)
 {

@@ -3,6 +3,7 @@
 // product with 50,000 movements, each against the bare SQL of the same rows
 // in the same run; the stock status screen's first rows after the data
 // arrives; and a transfer of 20 lines.
+#include "bench_fixture.h"
 #include "services/inventory_service.h"
 #include "services/local_db_service.h"
 #include "views/inventory/inventory_status_screen.h"
@@ -26,11 +27,7 @@
 
 namespace {
 
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
+using Bench::check;
 
 constexpr int kProducts = 100000;
 constexpr int kGodownRows = 50000;

@@ -2,6 +2,7 @@
 // 1,000,000 lines and 10,000 active products: the checkout of a 10-line cart,
 // the terminal opening, the search filter and the barcode look-up, each beside
 // bare SQL of the same work in the same run.
+#include "bench_fixture.h"
 #include "services/local_db_service.h"
 #include "services/pos_service.h"
 #include "views/purchases/pos_terminal_screen.h"
@@ -20,30 +21,15 @@
 
 namespace {
 
+using Bench::check;
+using Bench::prepare;
+using Bench::step;
+
 constexpr int kCustomers = 2000;
 constexpr int kProducts = 10000;
 constexpr int kSales = 100000;
 constexpr int kLinesPerSale = 10;
 constexpr int kCartLines = 10;
-
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
-
-sqlite3_stmt* prepare(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
-    return st;
-}
-
-void step(sqlite3* db, sqlite3_stmt* st)
-{
-    check(sqlite3_step(st), db, "step");
-    sqlite3_reset(st);
-}
 
 void fill(const QString& path)
 {

@@ -2,6 +2,7 @@
 // business holding 100,000 purchase bills with 1,000,000 lines, through
 // PurchaseService::savePurchase and, side by side, as the same reads and
 // writes issued as raw SQL in one transaction with statements prepared once.
+#include "bench_fixture.h"
 #include "services/local_db_service.h"
 #include "services/purchase_service.h"
 
@@ -16,31 +17,16 @@
 
 namespace {
 
+using Bench::check;
+using Bench::prepare;
+using Bench::step;
+
 constexpr int kSuppliers = 2000;
 constexpr int kProducts = 2000;
 constexpr int kBills = 100000;
 constexpr int kLinesPerBill = 10;
 constexpr int kLines = 13;
 constexpr int kSlips = 100000;
-
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
-
-sqlite3_stmt* prepare(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
-    return st;
-}
-
-void step(sqlite3* db, sqlite3_stmt* st)
-{
-    check(sqlite3_step(st), db, "step");
-    sqlite3_reset(st);
-}
 
 void fill(const QString& path)
 {

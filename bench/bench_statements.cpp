@@ -3,6 +3,7 @@
 // ledger lines, 50,000 stock rows, 2,000 farmer advances and two years of
 // payslips. Each statement runs beside the bare SQL of the same figures in
 // the same run.
+#include "bench_fixture.h"
 #include "services/local_db_service.h"
 #include "services/statements_service.h"
 
@@ -18,6 +19,10 @@
 
 namespace {
 
+using Bench::prepare;
+using Bench::step;
+constexpr auto ok = Bench::check;
+
 constexpr int kAccounts = 10000;
 constexpr int kSales = 100000;
 constexpr int kPurchases = 100000;
@@ -26,25 +31,6 @@ constexpr int kStockRows = 50000;
 constexpr int kAdvances = 2000;
 constexpr int kEmployees = 60;
 const QDate kStart(2023, 7, 1);
-
-void ok(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
-
-sqlite3_stmt* prepare(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* st = nullptr;
-    ok(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
-    return st;
-}
-
-void step(sqlite3* db, sqlite3_stmt* st)
-{
-    ok(sqlite3_step(st), db, "step");
-    sqlite3_reset(st);
-}
 
 std::string dateText(const QDate& d)
 {
