@@ -28,11 +28,8 @@ constexpr int kLinesPerBill = 10;
 constexpr int kLines = 13;
 constexpr int kSlips = 100000;
 
-void fill(const QString& path)
+void fill(sqlite3* db)
 {
-    sqlite3* db = nullptr;
-    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
-    check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> anySupplier(1, kSuppliers);
     std::uniform_int_distribution<int> anyProduct(1, kProducts);
@@ -89,29 +86,12 @@ void fill(const QString& path)
         step(db, slip);
     }
     sqlite3_finalize(slip);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
 }
-
-struct BigMandi {
-    QTemporaryDir dir;
-    QString path;
-    BigMandi()
-    {
-        path = QDir(dir.path()).filePath(QStringLiteral("purchase_bench.db"));
-        LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), path);
-        fill(path);
-    }
-};
 
 void use()
 {
-    static BigMandi mandi;
-    auto& service = LocalDatabaseService::instance();
-    if (service.databasePath() != mandi.path) {
-        service.close();
-        service.setDatabasePath(mandi.path);
-    }
+    static Bench::SeededDatabase mandi(QStringLiteral("purchase_bench.db"), fill);
+    mandi.use();
 }
 
 PurchaseService::PurchaseEntry entry(int round)
