@@ -3,7 +3,7 @@
 #include "app/theme.h"
 #include "services/clock.h"
 #include "services/format.h"
-#include "views/tax/tax_period_screen.h"
+#include "widgets/figure_card.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/date_range_picker.h"
 #include "widgets/icons.h"

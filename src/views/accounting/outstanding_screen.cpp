@@ -6,7 +6,7 @@
 #include "services/clock.h"
 #include "services/format.h"
 #include "views/accounting/party_ledger_screen.h"
-#include "views/tax/tax_period_screen.h"
+#include "widgets/figure_card.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/register_frame.h"
 

@@ -5,7 +5,7 @@
 #include "services/clock.h"
 #include "services/format.h"
 #include "views/accounting/party_ledger_screen.h"
-#include "views/tax/tax_period_screen.h"
+#include "widgets/figure_card.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/date_range_picker.h"
 #include "widgets/register_frame.h"

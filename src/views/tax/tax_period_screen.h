@@ -3,6 +3,7 @@
 #include "services/async.h"
 #include "services/database_handle.h"
 #include "services/local_db_service.h"
+#include "widgets/figure_card.h"
 
 #include <QColor>
 #include <QDebug>
@@ -16,49 +17,6 @@ class QComboBox;
 class QStackedWidget;
 class QVBoxLayout;
 class RegisterFrame;
-
-// One piece of text of a painted card; "\n" breaks it into lines.
-struct CardText {
-    QString text;
-    QColor color; // invalid: the theme's text colour
-    int pixelSize = 13;
-    bool bold = false;
-    Qt::Alignment align = Qt::AlignLeft;
-};
-
-// A line of a card: its texts share the width equally; or a divider.
-struct CardLine {
-    QList<CardText> cells;
-    bool divider = false;
-};
-
-// A card of figures painted in one go: a tinted or plain rounded box with
-// lines of text, so a summary costs no widget per figure.
-class FigureCard : public QWidget {
-    Q_OBJECT
-public:
-    explicit FigureCard(QWidget* parent = nullptr);
-    // fill invalid: the theme's surface; border invalid: the theme's border.
-    void setColors(const QColor& fill, const QColor& border);
-    void setLines(const QList<CardLine>& lines);
-    // Every text of the card, lines joined by "|" (for tests).
-    QString readable() const;
-    const QList<CardLine>& lines() const { return m_lines; }
-    QSize sizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override;
-    QSize minimumSizeHint() const override { return {120, sizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
-
-private:
-    int lineHeight(const CardLine& line, int width) const;
-    QColor m_fill;
-    QColor m_border;
-    QList<CardLine> m_lines;
-};
 
 // The frame of the month screens: title bar, the Month and Year pickers,
 // then a spinner in place of the content while a load runs. A change of

@@ -1,0 +1,112 @@
+#include "widgets/figure_card.h"
+
+#include "app/theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr int kPad = 16;
+constexpr int kGap = 8;
+
+QFont fontOf(const QFont& base, const CardText& t)
+{
+    QFont f = base;
+    f.setPixelSize(t.pixelSize);
+    f.setBold(t.bold);
+    return f;
+}
+} // namespace
+
+FigureCard::FigureCard(QWidget* parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void FigureCard::setColors(const QColor& fill, const QColor& border)
+{
+    m_fill = fill;
+    m_border = border;
+    update();
+}
+
+void FigureCard::resizeEvent(QResizeEvent*)
+{
+    // Wrapped texts need more height on a narrow card.
+    if (height() != heightForWidth(width()))
+        setFixedHeight(heightForWidth(width()));
+}
+
+void FigureCard::setLines(const QList<CardLine>& lines)
+{
+    m_lines = lines;
+    setFixedHeight(heightForWidth(width() > 0 ? width() : 320));
+    updateGeometry();
+    update();
+}
+
+QString FigureCard::readable() const
+{
+    QStringList parts;
+    for (const CardLine& line : m_lines)
+        for (const CardText& t : line.cells)
+            if (!t.text.isEmpty())
+                parts << t.text;
+    return parts.join(QLatin1Char('|'));
+}
+
+int FigureCard::lineHeight(const CardLine& line, int width) const
+{
+    if (line.divider)
+        return 1;
+    int h = 0;
+    const int cellWidth = line.cells.isEmpty() ? width : std::max(1, width / int(line.cells.size()));
+    for (const CardText& t : line.cells) {
+        const QFontMetrics fm(fontOf(font(), t));
+        h = std::max(h, fm.boundingRect(QRect(0, 0, cellWidth, 100000), int(Qt::TextWordWrap | t.align), t.text).height());
+    }
+    return h;
+}
+
+int FigureCard::heightForWidth(int w) const
+{
+    int h = 2 * kPad;
+    for (int i = 0; i < m_lines.size(); ++i)
+        h += lineHeight(m_lines[i], w - 2 * kPad) + (i ? kGap : 0);
+    return h;
+}
+
+QSize FigureCard::sizeHint() const
+{
+    return {320, heightForWidth(width() > 0 ? width() : 320)};
+}
+
+void FigureCard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(box, 12, 12);
+    p.fillPath(path, m_fill.isValid() ? m_fill : Theme::surface());
+    p.setPen(QPen(m_border.isValid() ? m_border : Theme::border(), 1));
+    p.drawPath(path);
+    int y = kPad;
+    const int width = this->width() - 2 * kPad;
+    for (const CardLine& line : m_lines) {
+        const int h = lineHeight(line, width);
+        if (line.divider) {
+            p.setPen(Theme::divider());
+            p.drawLine(kPad, y, kPad + width, y);
+        } else if (!line.cells.isEmpty()) {
+            const int cellWidth = width / int(line.cells.size());
+            for (int i = 0; i < line.cells.size(); ++i) {
+                const CardText& t = line.cells[i];
+                p.setFont(fontOf(font(), t));
+                p.setPen(t.color.isValid() ? t.color : Theme::textColor());
+                p.drawText(QRect(kPad + i * cellWidth, y, cellWidth, h), int(t.align | Qt::AlignVCenter | Qt::TextWordWrap), t.text);
+            }
+        }
+        y += h + kGap;
+    }
+}
