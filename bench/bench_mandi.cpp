@@ -18,6 +18,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -111,14 +112,25 @@ void paintTable(RegisterFrame* frame)
         view->viewport()->grab();
 }
 
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+// The screen is opened once (its first open, layout and all, is reported
+// apart); the load is then timed as reloads of the register, the way it
+// refreshes after a form returns, from the request to the rows arriving,
+// against the bare SQL run as many times; medians of five.
 template <typename Screen>
 void mandiBench(benchmark::State& state, const QList<const char*>& sqls, RegisterFrame* (*frameOf)(Screen*))
 {
+    constexpr int kRounds = 5;
     const int n = int(state.range(0));
     SeededDatabase& m = mandi(n);
-    double sqlMs = 0, openMs = 0, showMs = 0;
+    QList<double> sql, load, show;
+    double firstOpenMs = 0;
     for (auto _ : state) {
-        sqlMs = rawSqlMs(m.path(), sqls);
         QWidget window;
         window.resize(1280, 800);
         window.show();
@@ -130,36 +142,57 @@ void mandiBench(benchmark::State& state, const QList<const char*>& sqls, Registe
         RegisterFrame* frame = frameOf(screen);
         if (!waitLoaded(frame, 600000))
             state.SkipWithError("load did not finish");
-        const double arrived = t.nsecsElapsed() / 1e6;
         paintTable(frame);
-        openMs = t.nsecsElapsed() / 1e6;
-        showMs = openMs - arrived;
+        firstOpenMs = t.nsecsElapsed() / 1e6;
+
+        for (int round = 0; round < kRounds; ++round) {
+            sql << rawSqlMs(m.path(), sqls);
+            t.restart();
+            frame->reload();
+            if (!waitLoaded(frame, 600000))
+                state.SkipWithError("reload did not finish");
+            const double arrived = t.nsecsElapsed() / 1e6;
+            paintTable(frame);
+            load << arrived;
+            show << t.nsecsElapsed() / 1e6 - arrived;
+        }
         delete screen;
         QApplication::processEvents();
     }
+    const double sqlMs = median(sql);
+    const double loadMs = median(load);
     state.counters["raw_sql_ms"] = sqlMs;
-    state.counters["open_ms"] = openMs;
-    state.counters["ratio_to_sql"] = sqlMs > 0 ? openMs / sqlMs : 0;
-    state.counters["paint_after_arrival_ms"] = showMs;
+    state.counters["load_ms"] = loadMs;
+    state.counters["ratio_to_sql"] = sqlMs > 0 ? loadMs / sqlMs : 0;
+    state.counters["paint_after_arrival_ms"] = median(show);
+    state.counters["first_open_ms"] = firstOpenMs;
 }
 
 void BM_AdvancesRegister(benchmark::State& state)
 {
     mandiBench<ArhtiyaAdvancesListScreen>(
         state,
-        {"SELECT id, account_id, advance_date, principal_amount, interest_rate_monthly, notes, status "
-         "FROM farmer_advances ORDER BY id DESC",
-         "SELECT id, name, phone FROM accounts ORDER BY id DESC"},
+        {"SELECT a.id, a.account_id, a.advance_date, a.principal_amount, a.interest_rate_monthly, a.notes, a.status, "
+         "p.id, p.name, p.phone FROM farmer_advances a LEFT JOIN accounts p ON p.id = a.account_id "
+         "WHERE a.status IS NOT 'Cleared' ORDER BY a.id DESC"},
         [](ArhtiyaAdvancesListScreen* s) { return s->frame(); });
 }
 BENCHMARK(BM_AdvancesRegister)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The ledger's rows with their party and bag names; the register also reads
+// the bag types and parties its form offers.
 void BM_BardanaLedger(benchmark::State& state)
 {
     mandiBench<BardanaScreen>(
         state,
-        {"SELECT id, date, bag_type_id, received_account_id, received_qty, given_account_id, given_qty, "
-         "is_commissionable, commission_rate, bag_type FROM bardana_tracking ORDER BY id DESC",
+        {"SELECT t.id, t.date, t.bag_type_id, t.received_account_id, t.received_qty, t.given_account_id, t.given_qty, "
+         "t.is_commissionable, t.commission_rate, t.bag_type, "
+         "CASE WHEN t.given_account_id IS NOT NULL THEN IFNULL(g.name, CASE WHEN g.id IS NULL THEN 'Unknown Party' ELSE '' END) "
+         "WHEN r.id IS NOT NULL THEN IFNULL(r.name, '') ELSE 'Unknown Party' END, "
+         "CASE WHEN b.id IS NULL THEN 'Unknown Bag' ELSE IFNULL(b.name, '') END "
+         "FROM bardana_tracking t LEFT JOIN accounts g ON g.id = t.given_account_id "
+         "LEFT JOIN accounts r ON r.id = t.received_account_id LEFT JOIN bag_types b ON b.id = t.bag_type_id "
+         "ORDER BY t.id DESC",
          "SELECT * FROM bag_types ORDER BY id DESC", "SELECT id, name, phone FROM accounts ORDER BY id DESC"},
         [](BardanaScreen* s) { return s->ledgerFrame(); });
 }

@@ -2,7 +2,7 @@
 // products with 150,000 stock rows: completing a work order whose BOM has 50
 // lines and posting a processing batch of 20 inputs and 5 outputs, each
 // beside the same writes issued as raw SQL; and the register's load of
-// 20,000 batches beside the bare SELECTs.
+// 20,000 batches beside its bare SELECT, and one batch opened for the form.
 #include "bench_fixture.h"
 #include "services/local_db_service.h"
 #include "services/manufacturing_service.h"
@@ -247,38 +247,43 @@ void BM_PostProcessingRawSql(benchmark::State& state)
 }
 BENCHMARK(BM_PostProcessingRawSql)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The register reads its own copy of the seeded business: the write
+// benchmarks above add thousands of batches to theirs.
+SeededDatabase& registerMill()
+{
+    static SeededDatabase m(QStringLiteral("mfg_register_bench.db"), fill);
+    m.use();
+    return m;
+}
+
 void BM_LoadProcessingRegister(benchmark::State& state)
 {
-    mill();
+    registerMill();
     for (auto _ : state) {
-        const Rows rows = LocalDatabaseService::instance()
-                              .run([](DatabaseHandle& db) { return Manufacturing::loadProcessings(db); })
-                              .result();
+        const RowTable rows = LocalDatabaseService::instance()
+                                  .run([](DatabaseHandle& db) { return Manufacturing::loadProcessingRegister(db); })
+                                  .result();
         benchmark::DoNotOptimize(rows.size());
     }
 }
 BENCHMARK(BM_LoadProcessingRegister)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The three SELECTs alone, stepped over every row and column.
+// The register's SELECT alone, stepped over every row and column.
 void BM_LoadProcessingRegisterRawSql(benchmark::State& state)
 {
-    mill();
+    registerMill();
     for (auto _ : state) {
         const qint64 cells = LocalDatabaseService::instance()
                                  .run([](DatabaseHandle& db) {
                                      sqlite3* raw = db.raw();
                                      qint64 n = 0;
-                                     for (const char* sql :
-                                          {"SELECT * FROM processings ORDER BY id DESC",
-                                           "SELECT l.*, p.name, p.unit FROM processing_inputs l LEFT JOIN products p ON p.id = l.product_id ORDER BY l.id",
-                                           "SELECT l.*, p.name, p.unit FROM processing_outputs l LEFT JOIN products p ON p.id = l.product_id ORDER BY l.id"}) {
-                                         sqlite3_stmt* st = prepare(raw, sql);
-                                         const int columns = sqlite3_column_count(st);
-                                         while (sqlite3_step(st) == SQLITE_ROW)
-                                             for (int c = 0; c < columns; ++c)
-                                                 n += sqlite3_column_bytes(st, c);
-                                         sqlite3_finalize(st);
-                                     }
+                                     sqlite3_stmt* st = prepare(raw, "SELECT id, batch_no, date, labour_cost, other_cost, "
+                                                                     "total_cost, status FROM processings ORDER BY id DESC");
+                                     const int columns = sqlite3_column_count(st);
+                                     while (sqlite3_step(st) == SQLITE_ROW)
+                                         for (int c = 0; c < columns; ++c)
+                                             n += sqlite3_column_bytes(st, c);
+                                     sqlite3_finalize(st);
                                      return n;
                                  })
                                  .result();
@@ -286,5 +291,19 @@ void BM_LoadProcessingRegisterRawSql(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadProcessingRegisterRawSql)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Opening one batch in the form: its header and both line lists.
+void BM_LoadProcessingForForm(benchmark::State& state)
+{
+    registerMill();
+    for (auto _ : state) {
+        const std::optional<Row> batch = LocalDatabaseService::instance()
+                                             .run([](DatabaseHandle& db) { return Manufacturing::loadProcessing(db, kBatches / 2); })
+                                             .result();
+        if (!batch)
+            state.SkipWithError("batch missing");
+    }
+}
+BENCHMARK(BM_LoadProcessingForForm)->Unit(benchmark::kMicrosecond);
 
 } // namespace

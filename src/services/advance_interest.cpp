@@ -2,13 +2,22 @@
 
 #include "services/format.h"
 
+#include <limits>
+
 namespace {
 
-QDateTime readStart(const QVariant& value)
+constexpr qint64 kNoStart = std::numeric_limits<qint64>::min();
+constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
+
+QString startText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    const QString text = value.toString().trimmed();
+    return value.toString().trimmed();
+}
+
+QDateTime readStart(const QString& text)
+{
     if (text.isEmpty())
         return {};
     // A date alone is its local midnight; a longer text keeps its time of day.
@@ -26,17 +35,24 @@ QDateTime readStart(const QVariant& value)
     return at;
 }
 
+qint64 startMs(const QString& text)
+{
+    const QDateTime start = readStart(text);
+    return start.isValid() ? start.toMSecsSinceEpoch() : kNoStart;
+}
+
+qint64 wholeDays(qint64 startMs, qint64 nowMs)
+{
+    if (startMs == kNoStart || nowMs <= startMs)
+        return 0;
+    return (nowMs - startMs) / kDayMs;
+}
+
 } // namespace
 
 qint64 AdvanceInterest::daysElapsed(const QVariant& advanceDate, const QDateTime& now)
 {
-    const QDateTime start = readStart(advanceDate);
-    if (!start.isValid())
-        return 0;
-    const qint64 ms = start.msecsTo(now);
-    if (ms <= 0)
-        return 0;
-    return ms / (24LL * 60 * 60 * 1000);
+    return wholeDays(startMs(startText(advanceDate)), now.toMSecsSinceEpoch());
 }
 
 double AdvanceInterest::interest(double principal, double monthlyRate, qint64 days)
@@ -51,6 +67,23 @@ AdvanceInterest::Accrual AdvanceInterest::accrue(const QVariant& principalAmount
     a.principal = Format::readNumber(principalAmount);
     a.rate = Format::readNumber(monthlyRate);
     a.days = daysElapsed(advanceDate, now);
+    a.interest = interest(a.principal, a.rate, a.days);
+    return a;
+}
+
+AdvanceInterest::Accruer::Accruer(const QDateTime& now) : m_nowMs(now.toMSecsSinceEpoch()) {}
+
+AdvanceInterest::Accrual AdvanceInterest::Accruer::accrue(const QVariant& principalAmount, const QVariant& monthlyRate,
+                                                          const QVariant& advanceDate)
+{
+    const QString text = startText(advanceDate);
+    auto start = m_starts.constFind(text);
+    if (start == m_starts.constEnd())
+        start = m_starts.insert(text, startMs(text));
+    Accrual a;
+    a.principal = Format::readNumber(principalAmount);
+    a.rate = Format::readNumber(monthlyRate);
+    a.days = wholeDays(*start, m_nowMs);
     a.interest = interest(a.principal, a.rate, a.days);
     return a;
 }

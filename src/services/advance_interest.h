@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
+#include <QString>
 #include <QVariant>
 
 // Simple interest on a farmer advance, a month counted as 30 days. The one
@@ -28,5 +30,18 @@ double interest(double principal, double monthlyRate, qint64 days);
 // The rule applied to the stored values of one farmer_advances row.
 Accrual accrue(const QVariant& principalAmount, const QVariant& monthlyRate, const QVariant& advanceDate,
                const QDateTime& now);
+
+// The rule over many rows against one `now`: each distinct advance date is
+// turned into its moment once (a local midnight costs a time-zone lookup),
+// for a register of thousands of advances.
+class Accruer {
+public:
+    explicit Accruer(const QDateTime& now);
+    Accrual accrue(const QVariant& principalAmount, const QVariant& monthlyRate, const QVariant& advanceDate);
+
+private:
+    qint64 m_nowMs;
+    QHash<QString, qint64> m_starts; // ms since the epoch by date text (unreadable ones too)
+};
 
 } // namespace AdvanceInterest

@@ -196,42 +196,49 @@ QString Weighbridge::lockBanner(const Row& slip)
 
 // ---- Farmer advances --------------------------------------------------------
 
-Advances::Register Advances::buildRegister(const Rows& advances, const Rows& accounts, const QDateTime& now)
+Advances::Register Advances::loadRegister(DatabaseHandle& db, const QDateTime& now)
 {
-    Register reg;
-    reg.rows.reserve(advances.size());
-    const QHash<QString, Row> parties = byId(accounts);
-    for (const Row& advance : advances) {
-        if (advance.value(QStringLiteral("status")).toString() == QLatin1String("Cleared"))
-            continue;
-        const auto party = parties.constFind(idText(advance.value(QStringLiteral("account_id"))));
-        const bool found = party != parties.constEnd();
-        const AdvanceInterest::Accrual a =
-            AdvanceInterest::accrue(advance.value(QStringLiteral("principal_amount")),
-                                    advance.value(QStringLiteral("interest_rate_monthly")),
-                                    advance.value(QStringLiteral("advance_date")), now);
-        reg.totals.principal += a.principal;
-        reg.totals.interest += a.interest;
-        Row row = advance;
-        row.insert(QStringLiteral("farmer_name"),
-                   found ? party->value(QStringLiteral("name")).toString() : QStringLiteral("Unknown Farmer"));
-        row.insert(QStringLiteral("phone"), found ? textOf(party->value(QStringLiteral("phone"))) : QString());
-        row.insert(QStringLiteral("days_elapsed"), a.days);
-        row.insert(QStringLiteral("accrued_interest"), a.interest);
-        row.insert(QStringLiteral("total_due"), a.due());
-        reg.rows.append(std::move(row));
-    }
+    // Rows go straight into the compact table, the interest worked out as each is read.
+    Register reg{RowTable({QStringLiteral("id"), QStringLiteral("account_id"), QStringLiteral("advance_date"),
+                           QStringLiteral("principal_amount"), QStringLiteral("interest_rate_monthly"),
+                           QStringLiteral("notes"), QStringLiteral("status"), QStringLiteral("farmer_name"),
+                           QStringLiteral("phone"), QStringLiteral("days_elapsed"), QStringLiteral("accrued_interest"),
+                           QStringLiteral("total_due")}),
+                 {}};
+    constexpr int kStored = 7;
+    AdvanceInterest::Accruer accruer(now);
+    forEachRow(db,
+               QStringLiteral("SELECT a.id, a.account_id, a.advance_date, a.principal_amount, a.interest_rate_monthly, "
+                              "a.notes, a.status, p.id, p.name, p.phone FROM farmer_advances a "
+                              "LEFT JOIN accounts p ON p.id = a.account_id "
+                              "WHERE a.status IS NOT 'Cleared' ORDER BY a.id DESC"),
+               {}, [&](const RowCursor& c) {
+                   for (int i = 0; i < kStored; ++i)
+                       reg.rows.appendValue(c.value(i));
+                   const bool found = !c.isNull(kStored);
+                   const AdvanceInterest::Accrual a = accruer.accrue(c.value(3), c.value(4), c.value(2));
+                   reg.rows.appendValue(found ? c.value(kStored + 1).toString() : QStringLiteral("Unknown Farmer"));
+                   reg.rows.appendValue(found ? textOf(c.value(kStored + 2)) : QString());
+                   reg.rows.appendValue(a.days);
+                   reg.rows.appendValue(a.interest);
+                   reg.rows.appendValue(a.due());
+               });
+    reg.totals = totalsOf(reg.rows);
     return reg;
 }
 
-Advances::Register Advances::loadRegister(DatabaseHandle& db, const QDateTime& now)
+Advances::Totals Advances::totalsOf(const RowTable& rows)
 {
-    const Rows advances = db.querySql(QStringLiteral(
-        "SELECT id, account_id, advance_date, principal_amount, interest_rate_monthly, notes, status "
-        "FROM farmer_advances ORDER BY id DESC"));
-    const Rows accounts = tableOrEmpty(db, QStringLiteral("accounts"), QStringLiteral("id, name, phone"),
-                                       QStringLiteral(" ORDER BY id DESC"));
-    return buildRegister(advances, accounts, now);
+    Totals t;
+    const int principal = rows.columnOf(QStringLiteral("principal_amount"));
+    const int interest = rows.columnOf(QStringLiteral("accrued_interest"));
+    if (principal < 0 || interest < 0)
+        return t;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        t.principal += Format::readNumber(rows.at(r, principal));
+        t.interest += rows.at(r, interest).toDouble();
+    }
+    return t;
 }
 
 bool Advances::matchesSearch(const Row& row, const QString& lowerText)
@@ -325,6 +332,9 @@ Outcome Advances::saveAdvance(DatabaseHandle& db, const AdvanceEntry& entry, std
 
 qint64 Bardana::readBags(const QVariant& value)
 {
+    // A stored integer reads as itself; only other values go through their text.
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
+        return value.toLongLong();
     bool ok = false;
     const qint64 n = textOf(value).trimmed().toLongLong(&ok);
     return ok ? n : 0;
@@ -341,57 +351,79 @@ bool Bardana::isCommissionable(const QVariant& value)
     return false;
 }
 
-Bardana::Ledger Bardana::buildLedger(const Rows& movements, const Rows& bagTypes, const Rows& accounts)
+Bardana::Ledger Bardana::readLedger(DatabaseHandle& db)
 {
-    Ledger ledger;
-    const QHash<QString, Row> parties = byId(accounts);
-    const QHash<QString, Row> bags = byId(bagTypes);
-    ledger.rows.resize(movements.size());
+    // Each row shows the bags out after its own movement, counted from the
+    // oldest; the rows are read newest first, so the balance starts from the
+    // total and steps back.
     qint64 balance = 0;
-    // Oldest first (the list is newest first), so each row shows the bags
-    // out after its own movement.
-    for (qsizetype i = movements.size() - 1; i >= 0; --i) {
-        const Row& m = movements.at(i);
-        const QVariant given = m.value(QStringLiteral("given_account_id"));
-        const QVariant partyId = given.isValid() && !given.isNull() ? given : m.value(QStringLiteral("received_account_id"));
-        const bool hasParty = partyId.isValid() && !partyId.isNull();
-        const auto party = hasParty ? parties.constFind(idText(partyId)) : parties.constEnd();
-        const auto bag = bags.constFind(idText(m.value(QStringLiteral("bag_type_id"))));
-        const qint64 out = readBags(m.value(QStringLiteral("given_qty")));
-        const qint64 in = readBags(m.value(QStringLiteral("received_qty")));
-        const double rate = Format::readNumber(m.value(QStringLiteral("commission_rate")));
-        const bool earns = readBags(m.value(QStringLiteral("is_commissionable"))) == 1;
-        const double commission = earns ? double(out) * rate : 0.0;
-        ledger.totals.in += in;
-        ledger.totals.out += out;
-        ledger.totals.commission += commission;
-        balance += out - in;
-        Row row = m;
-        row.insert(QStringLiteral("party_name"), party != parties.constEnd()
-                                                     ? party->value(QStringLiteral("name")).toString()
-                                                     : QStringLiteral("Unknown Party"));
-        row.insert(QStringLiteral("bag_name"), bag != bags.constEnd()
-                                                   ? bag->value(QStringLiteral("name")).toString()
-                                                   : QStringLiteral("Unknown Bag"));
-        row.insert(QStringLiteral("given_qty"), out);
-        row.insert(QStringLiteral("received_qty"), in);
-        row.insert(QStringLiteral("commission_amount"), commission);
-        row.insert(QStringLiteral("running_balance"), balance);
-        ledger.rows[i] = std::move(row);
-    }
+    forEachRow(db, QStringLiteral("SELECT given_qty, received_qty FROM bardana_tracking"), {},
+               [&](const RowCursor& c) { balance += readBags(c.value(0)) - readBags(c.value(1)); });
+
+    Ledger ledger{RowTable({QStringLiteral("id"), QStringLiteral("date"), QStringLiteral("bag_type_id"),
+                            QStringLiteral("received_account_id"), QStringLiteral("received_qty"),
+                            QStringLiteral("given_account_id"), QStringLiteral("given_qty"),
+                            QStringLiteral("is_commissionable"), QStringLiteral("commission_rate"),
+                            QStringLiteral("bag_type"), QStringLiteral("party_name"), QStringLiteral("bag_name"),
+                            QStringLiteral("commission_amount"), QStringLiteral("running_balance")}),
+                  {}};
+    enum { Id, Date, BagTypeId, ReceivedAccount, ReceivedQty, GivenAccount, GivenQty, Commissionable, Rate, BagType,
+           PartyName, BagName };
+    forEachRow(
+        db,
+        QStringLiteral(
+            "SELECT t.id, t.date, t.bag_type_id, t.received_account_id, t.received_qty, t.given_account_id, t.given_qty, "
+            "t.is_commissionable, t.commission_rate, t.bag_type, "
+            "CASE WHEN t.given_account_id IS NOT NULL THEN IFNULL(g.name, CASE WHEN g.id IS NULL THEN 'Unknown Party' ELSE '' END) "
+            "WHEN r.id IS NOT NULL THEN IFNULL(r.name, '') ELSE 'Unknown Party' END, "
+            "CASE WHEN b.id IS NULL THEN 'Unknown Bag' ELSE IFNULL(b.name, '') END "
+            "FROM bardana_tracking t LEFT JOIN accounts g ON g.id = t.given_account_id "
+            "LEFT JOIN accounts r ON r.id = t.received_account_id LEFT JOIN bag_types b ON b.id = t.bag_type_id "
+            "ORDER BY t.id DESC"),
+        {}, [&](const RowCursor& c) {
+            const qint64 out = readBags(c.value(GivenQty));
+            const qint64 in = readBags(c.value(ReceivedQty));
+            const bool earns = readBags(c.value(Commissionable)) == 1;
+            const double commission = earns ? double(out) * Format::readNumber(c.value(Rate)) : 0.0;
+            for (int i = Id; i <= BagName; ++i) {
+                if (i == GivenQty)
+                    ledger.rows.appendValue(out);
+                else if (i == ReceivedQty)
+                    ledger.rows.appendValue(in);
+                else
+                    ledger.rows.appendValue(c.value(i));
+            }
+            ledger.rows.appendValue(commission);
+            ledger.rows.appendValue(balance);
+            balance -= out - in;
+        });
+    ledger.totals = totalsOf(ledger.rows);
     return ledger;
+}
+
+Bardana::Totals Bardana::totalsOf(const RowTable& rows)
+{
+    Totals t;
+    const int in = rows.columnOf(QStringLiteral("received_qty"));
+    const int out = rows.columnOf(QStringLiteral("given_qty"));
+    const int commission = rows.columnOf(QStringLiteral("commission_amount"));
+    if (in < 0 || out < 0 || commission < 0)
+        return t;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        t.in += readBags(rows.at(r, in));
+        t.out += readBags(rows.at(r, out));
+        t.commission += rows.at(r, commission).toDouble();
+    }
+    return t;
 }
 
 Bardana::Loaded Bardana::loadLedger(DatabaseHandle& db)
 {
     Loaded loaded;
-    const Rows movements = db.querySql(QStringLiteral(
-        "SELECT id, date, bag_type_id, received_account_id, received_qty, given_account_id, given_qty, "
-        "is_commissionable, commission_rate, bag_type FROM bardana_tracking ORDER BY id DESC"));
+    loaded.ledger = readLedger(db);
     loaded.bagTypes = db.querySql(QStringLiteral("SELECT * FROM bag_types ORDER BY id DESC"));
     loaded.accounts = tableOrEmpty(db, QStringLiteral("accounts"), QStringLiteral("id, name, phone"),
                                    QStringLiteral(" ORDER BY id DESC"));
-    loaded.ledger = buildLedger(movements, loaded.bagTypes, loaded.accounts);
     return loaded;
 }
 

@@ -3,6 +3,7 @@
 #include "services/advance_interest.h"
 #include "services/database_handle.h"
 #include "services/outcome.h"
+#include "services/row_table.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -81,14 +82,16 @@ struct Totals {
 };
 
 struct Register {
-    Rows rows; // open advances in the order read (highest id first)
+    RowTable rows; // open advances, highest id first
     Totals totals;
 };
 
-// Skips rows whose status is exactly "Cleared"; adds farmer_name ("Unknown
-// Farmer"), phone, days_elapsed, accrued_interest and total_due.
-Register buildRegister(const Rows& advances, const Rows& accounts, const QDateTime& now);
+// The open advances (status not exactly "Cleared"), each with farmer_name
+// ("Unknown Farmer" when the party is gone), phone, days_elapsed,
+// accrued_interest and total_due as of `now`.
 Register loadRegister(DatabaseHandle& db, const QDateTime& now);
+// What the register totals over its rows.
+Totals totalsOf(const RowTable& rows);
 bool matchesSearch(const Row& row, const QString& lowerText);
 
 // Marks the advance repaid (status Cleared, cleared_date now).
@@ -141,14 +144,16 @@ struct Totals {
     double commission = 0;
 };
 struct Ledger {
-    Rows rows; // highest id first, as read
+    RowTable rows; // highest id first
     Totals totals;
 };
-// Adds party_name (To party, else From party; "Unknown Party"), bag_name
-// ("Unknown Bag"), whole given_qty/received_qty, commission_amount and
-// running_balance: bags out after this movement, accumulated out - in from
-// the oldest movement (last row) forward to the newest.
-Ledger buildLedger(const Rows& movements, const Rows& bagTypes, const Rows& accounts);
+// Every movement with party_name (To party, else From party; "Unknown
+// Party"), bag_name ("Unknown Bag"), whole given_qty/received_qty,
+// commission_amount and running_balance: bags out after this movement,
+// accumulated out - in from the oldest movement forward to the newest.
+Ledger readLedger(DatabaseHandle& db);
+// What the ledger totals over its rows.
+Totals totalsOf(const RowTable& rows);
 struct Loaded {
     Ledger ledger;
     Rows bagTypes;

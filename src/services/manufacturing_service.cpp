@@ -168,22 +168,31 @@ Outcome saveProcessing(DatabaseHandle& db, const ProcessingEntry& entry, qint64 
     }
 }
 
-Rows loadProcessings(DatabaseHandle& db)
+RowTable loadProcessingRegister(DatabaseHandle& db)
 {
-    Rows batches = db.queryTable(QStringLiteral("processings"), {}, {}, QStringLiteral("id DESC"));
+    return queryRows(db, QStringLiteral("SELECT id, batch_no, date, labour_cost, other_cost, total_cost, status "
+                                        "FROM processings ORDER BY id DESC"));
+}
+
+std::optional<Row> loadProcessing(DatabaseHandle& db, qint64 id)
+{
+    const Rows found = db.querySql(QStringLiteral("SELECT * FROM processings WHERE id = ?"), {id});
+    if (found.isEmpty())
+        return std::nullopt;
+    Row batch = found.first();
     const auto lines = [&](const QString& table) {
-        return groupBy(db.querySql(QStringLiteral("SELECT l.*, p.name AS product_name, p.unit AS unit FROM ") + table
-                                   + QStringLiteral(" l LEFT JOIN products p ON p.id = l.product_id ORDER BY l.id")),
-                       QStringLiteral("processing_id"));
+        QVariantList out;
+        const Rows rows = db.querySql(QStringLiteral("SELECT l.*, p.name AS product_name, p.unit AS unit FROM ") + table
+                                          + QStringLiteral(" l LEFT JOIN products p ON p.id = l.product_id "
+                                                           "WHERE l.processing_id = ? ORDER BY l.id"),
+                                      {id});
+        for (const Row& r : rows)
+            out.append(r);
+        return out;
     };
-    const auto inputs = lines(QStringLiteral("processing_inputs"));
-    const auto outputs = lines(QStringLiteral("processing_outputs"));
-    for (Row& b : batches) {
-        const qint64 id = b.value(QStringLiteral("id")).toLongLong();
-        b.insert(QStringLiteral("inputs"), inputs.value(id));
-        b.insert(QStringLiteral("outputs"), outputs.value(id));
-    }
-    return batches;
+    batch.insert(QStringLiteral("inputs"), lines(QStringLiteral("processing_inputs")));
+    batch.insert(QStringLiteral("outputs"), lines(QStringLiteral("processing_outputs")));
+    return batch;
 }
 
 bool processingMatches(const Row& batch, const QString& needle)

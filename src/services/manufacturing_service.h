@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/database_handle.h"
+#include "services/row_table.h"
 #include "services/outcome.h"
 
 #include <QDate>
@@ -50,9 +51,12 @@ QString checkProcessing(const ProcessingEntry& entry);
 // the new status is Completed.
 Outcome saveProcessing(DatabaseHandle& db, const ProcessingEntry& entry, qint64 tenantId);
 
-// Every batch, newest first, each with `inputs` and `outputs` (lists of row
-// maps with product_name and unit). Three queries whatever the number of batches.
-Rows loadProcessings(DatabaseHandle& db);
+// Every batch, newest first, with the columns the register shows (id,
+// batch_no, date, labour_cost, other_cost, total_cost, status).
+RowTable loadProcessingRegister(DatabaseHandle& db);
+// One whole batch with its `inputs` and `outputs` (lists of row maps with
+// product_name and unit), for the form; none when it is gone.
+std::optional<Row> loadProcessing(DatabaseHandle& db, qint64 id);
 bool processingMatches(const Row& batch, const QString& needle);
 
 // ---- yield and cost -----------------------------------------------------

@@ -62,35 +62,39 @@ private slots:
     // The register's rows and its three totals, which ignore the search.
     void registerRowsAndTotals()
     {
-        const Rows accounts = {{{"id", 7}, {"name", "Ramesh Kisan"}, {"phone", "9876501234"}}};
+        TestEnv env;
+        env.insert("accounts", {{"id", 7}, {"name", "Ramesh Kisan"}, {"phone", "9876501234"}, {"type", "Supplier"}});
         const QString d45 = m_now.date().addDays(-45).toString("yyyy-MM-dd");
         const QString d10 = m_now.date().addDays(-10).toString("yyyy-MM-dd");
-        const Rows advances = {
-            {{"id", 4}, {"account_id", 7}, {"advance_date", d45}, {"principal_amount", 10000.0},
-             {"interest_rate_monthly", 1.5}, {"status", "Active"}},
-            {{"id", 3}, {"account_id", 99}, {"advance_date", d10}, {"principal_amount", 5000.0},
-             {"interest_rate_monthly", 2.0}},
-            {{"id", 2}, {"account_id", 7}, {"advance_date", d10}, {"principal_amount", 800.0},
-             {"interest_rate_monthly", 1.5}, {"status", "Cleared"}},
+        const QList<Row> advances = {
             {{"id", 1}, {"account_id", 7}, {"advance_date", d10}, {"principal_amount", 100.0},
              {"interest_rate_monthly", 1.5}, {"status", "cleared"}},
+            {{"id", 2}, {"account_id", 7}, {"advance_date", d10}, {"principal_amount", 800.0},
+             {"interest_rate_monthly", 1.5}, {"status", "Cleared"}},
+            {{"id", 3}, {"account_id", 99}, {"advance_date", d10}, {"principal_amount", 5000.0},
+             {"interest_rate_monthly", 2.0}},
+            {{"id", 4}, {"account_id", 7}, {"advance_date", d45}, {"principal_amount", 10000.0},
+             {"interest_rate_monthly", 1.5}, {"status", "Active"}},
         };
-        const Advances::Register reg = Advances::buildRegister(advances, accounts, m_now);
-        QCOMPARE(reg.rows.size(), 3); // only the exact "Cleared" is hidden
-        QCOMPARE(reg.rows[0].value("farmer_name").toString(), QString("Ramesh Kisan"));
-        QCOMPARE(reg.rows[0].value("phone").toString(), QString("9876501234"));
-        QCOMPARE(reg.rows[0].value("days_elapsed").toLongLong(), 45);
-        QCOMPARE(reg.rows[0].value("accrued_interest").toDouble(), 225.0);
-        QCOMPARE(reg.rows[0].value("total_due").toDouble(), 10225.0);
-        QCOMPARE(reg.rows[1].value("farmer_name").toString(), QString("Unknown Farmer"));
-        QCOMPARE(reg.rows[1].value("phone").toString(), QString());
-        QCOMPARE(QString::number(reg.rows[1].value("accrued_interest").toDouble(), 'f', 2), QString("33.33"));
+        for (const Row& a : advances)
+            env.insert("farmer_advances", a);
+        const Advances::Register reg = env.db([&](DatabaseHandle& db) { return Advances::loadRegister(db, m_now); });
+        const Rows rows = reg.rows.toRows();
+        QCOMPARE(rows.size(), 3); // only the exact "Cleared" is hidden
+        QCOMPARE(rows[0].value("farmer_name").toString(), QString("Ramesh Kisan"));
+        QCOMPARE(rows[0].value("phone").toString(), QString("9876501234"));
+        QCOMPARE(rows[0].value("days_elapsed").toLongLong(), 45);
+        QCOMPARE(rows[0].value("accrued_interest").toDouble(), 225.0);
+        QCOMPARE(rows[0].value("total_due").toDouble(), 10225.0);
+        QCOMPARE(rows[1].value("farmer_name").toString(), QString("Unknown Farmer"));
+        QCOMPARE(rows[1].value("phone").toString(), QString());
+        QCOMPARE(QString::number(rows[1].value("accrued_interest").toDouble(), 'f', 2), QString("33.33"));
         const double interest = 225.0 + (2.0 / 100.0) * 5000.0 * (10.0 / 30.0) + (1.5 / 100.0) * 100.0 * (10.0 / 30.0);
         QCOMPARE(reg.totals.principal, 15100.0);
         QCOMPARE(reg.totals.interest, interest);
-        QVERIFY(Advances::matchesSearch(reg.rows[0], "0123"));
-        QVERIFY(!Advances::matchesSearch(reg.rows[1], "0123"));
-        QVERIFY(Advances::matchesSearch(reg.rows[1], "unknown"));
+        QVERIFY(Advances::matchesSearch(rows[0], "0123"));
+        QVERIFY(!Advances::matchesSearch(rows[1], "0123"));
+        QVERIFY(Advances::matchesSearch(rows[1], "unknown"));
     }
 
     // "Mark as Repaid" takes the advance out of the register and the totals.
@@ -190,8 +194,8 @@ private slots:
         QCOMPARE(stored.value("created_at").toString(), QString("2025-04-20T15:00:00.000"));
 
         // The form opened on the register row keeps the party locked.
-        Row registerRow = Advances::buildRegister(env.query("SELECT * FROM farmer_advances"),
-                                                  env.query("SELECT * FROM accounts"), m_now).rows.first();
+        Row registerRow =
+            env.db([&](DatabaseHandle& db) { return Advances::loadRegister(db, m_now); }).rows.row(0);
         Advances::AdvanceEntry edit = Advances::entryFromRow(registerRow, env.query("SELECT * FROM accounts"), m_now.date());
         QCOMPARE(edit.partyName, QString("Ramesh"));
         QCOMPARE(edit.principal, QString("12500.0"));

@@ -30,50 +30,55 @@ private slots:
         QCOMPARE(Bardana::readBags(value), bags);
     }
 
-    // Five movements, newest first as read. The balance runs forward from
+    // Five movements, read newest first. The balance runs forward from
     // the oldest: each row shows the bags out after its own movement.
     void forwardRunningBalance()
     {
-        const Rows accounts = {{{"id", 1}, {"name", "Party A"}}, {{"id", 2}, {"name", "Party B"}}};
-        const Rows bags = {{{"id", 1}, {"name", "Jute 50kg"}, {"commission_rate", 2.5}}};
-        const Rows movements = {
-            {{"id", 5}, {"bag_type_id", 1}, {"received_account_id", 1}, {"received_qty", 20}, {"given_account_id", 2},
-             {"given_qty", 15}, {"is_commissionable", 1}, {"commission_rate", 2.0}},
-            {{"id", 4}, {"bag_type_id", 9}, {"received_account_id", 1}, {"received_qty", 3}, {"given_qty", 0},
-             {"is_commissionable", 1}, {"commission_rate", 2.5}},
-            {{"id", 3}, {"bag_type_id", 1}, {"given_account_id", 2}, {"given_qty", 5}, {"is_commissionable", 0},
-             {"commission_rate", 2.5}},
-            {{"id", 2}, {"bag_type_id", 1}, {"received_account_id", 1}, {"received_qty", 4}, {"is_commissionable", 1}},
+        TestEnv env;
+        env.insert("accounts", {{"id", 1}, {"name", "Party A"}, {"type", "Supplier"}});
+        env.insert("accounts", {{"id", 2}, {"name", "Party B"}, {"type", "Customer"}});
+        env.insert("bag_types", {{"id", 1}, {"name", "Jute 50kg"}, {"commission_rate", 2.5}});
+        const QList<Row> oldestFirst = {
             {{"id", 1}, {"bag_type_id", 1}, {"given_account_id", 2}, {"given_qty", 10}, {"is_commissionable", 1},
              {"commission_rate", 2.5}},
+            {{"id", 2}, {"bag_type_id", 1}, {"received_account_id", 1}, {"received_qty", 4}, {"is_commissionable", 1}},
+            {{"id", 3}, {"bag_type_id", 1}, {"given_account_id", 2}, {"given_qty", 5}, {"is_commissionable", 0},
+             {"commission_rate", 2.5}},
+            {{"id", 4}, {"bag_type_id", 9}, {"received_account_id", 1}, {"received_qty", 3}, {"given_qty", 0},
+             {"is_commissionable", 1}, {"commission_rate", 2.5}},
+            {{"id", 5}, {"bag_type_id", 1}, {"received_account_id", 1}, {"received_qty", 20}, {"given_account_id", 2},
+             {"given_qty", 15}, {"is_commissionable", 1}, {"commission_rate", 2.0}},
         };
-        const Bardana::Ledger l = Bardana::buildLedger(movements, bags, accounts);
+        for (const Row& m : oldestFirst)
+            env.insert("bardana_tracking", m);
+        const Bardana::Ledger l = env.db([](DatabaseHandle& db) { return Bardana::readLedger(db); });
+        const Rows rows = l.rows.toRows();
         QList<qint64> balances;
-        for (const Row& r : l.rows)
+        for (const Row& r : rows)
             balances << r.value("running_balance").toLongLong();
         // oldest first: +10, +6, +11, +8, +3; shown newest first
         QCOMPARE(balances, QList<qint64>({3, 8, 11, 6, 10}));
-        QCOMPARE(l.rows[0].value("id").toInt(), 5);
+        QCOMPARE(rows[0].value("id").toInt(), 5);
         QCOMPARE(l.totals.out, 30);
         QCOMPARE(l.totals.in, 27);
         QCOMPARE(l.totals.commission, 25.0 + 30.0);
-        QCOMPARE(l.rows[0].value("party_name").toString(), QString("Party B")); // the To party wins
-        QCOMPARE(l.rows[0].value("commission_amount").toDouble(), 30.0);
-        QCOMPARE(l.rows[1].value("party_name").toString(), QString("Party A"));
-        QCOMPARE(l.rows[1].value("bag_name").toString(), QString("Unknown Bag"));
-        QCOMPARE(l.rows[1].value("commission_amount").toDouble(), 0.0);
-        QCOMPARE(l.rows[2].value("commission_amount").toDouble(), 0.0); // switch off
-        QCOMPARE(l.rows[4].value("commission_amount").toDouble(), 25.0);
-        QCOMPARE(l.rows[4].value("bag_name").toString(), QString("Jute 50kg"));
+        QCOMPARE(rows[0].value("party_name").toString(), QString("Party B")); // the To party wins
+        QCOMPARE(rows[0].value("commission_amount").toDouble(), 30.0);
+        QCOMPARE(rows[1].value("party_name").toString(), QString("Party A"));
+        QCOMPARE(rows[1].value("bag_name").toString(), QString("Unknown Bag"));
+        QCOMPARE(rows[1].value("commission_amount").toDouble(), 0.0);
+        QCOMPARE(rows[2].value("commission_amount").toDouble(), 0.0); // switch off
+        QCOMPARE(rows[4].value("commission_amount").toDouble(), 25.0);
+        QCOMPARE(rows[4].value("bag_name").toString(), QString("Jute 50kg"));
 
         // Searching keeps each row's balance from the full list.
-        QVERIFY(Bardana::matchesSearch(l.rows[3], "a"));
-        QVERIFY(Bardana::matchesSearch(l.rows[3], "jute"));
-        QVERIFY(!Bardana::matchesSearch(l.rows[1], "jute"));
+        QVERIFY(Bardana::matchesSearch(rows[3], "a"));
+        QVERIFY(Bardana::matchesSearch(rows[3], "jute"));
+        QVERIFY(!Bardana::matchesSearch(rows[1], "jute"));
         QVERIFY(Bardana::matchesSearch({{"bag_type", "Plastic"}}, "plast"));
     }
 
-    // Missing parties, a real quantity and the commission switch's readings.
+    // Missing parties, an unreadable quantity and the commission switch's readings.
     void rowReadings_data()
     {
         QTest::addColumn<QVariant>("given");
@@ -86,7 +91,7 @@ private slots:
         QTest::newRow("switch off") << QVariant(10) << QVariant(0) << QVariant(2.5) << qint64(10) << 0.0;
         QTest::newRow("rate 0") << QVariant(10) << QVariant(1) << QVariant(0.0) << qint64(10) << 0.0;
         QTest::newRow("rate letters") << QVariant(10) << QVariant(1) << QVariant("x") << qint64(10) << 0.0;
-        QTest::newRow("given 12.0 counts 0") << QVariant(12.0) << QVariant(1) << QVariant(2.0) << qint64(0) << 0.0;
+        QTest::newRow("given 2.5 counts 0") << QVariant(2.5) << QVariant(1) << QVariant(2.0) << qint64(0) << 0.0;
     }
     void rowReadings()
     {
@@ -95,13 +100,15 @@ private slots:
         QFETCH(QVariant, rate);
         QFETCH(qint64, out);
         QFETCH(double, commission);
-        const Rows movements = {{{"id", 1}, {"given_qty", given}, {"is_commissionable", commissionable},
-                                 {"commission_rate", rate}}};
-        const Bardana::Ledger l = Bardana::buildLedger(movements, {}, {});
-        QCOMPARE(l.rows[0].value("given_qty").toLongLong(), out);
-        QCOMPARE(l.rows[0].value("commission_amount").toDouble(), commission);
-        QCOMPARE(l.rows[0].value("running_balance").toLongLong(), out);
-        QCOMPARE(l.rows[0].value("party_name").toString(), QString("Unknown Party"));
+        TestEnv env;
+        env.insert("bardana_tracking", {{"given_account_id", 404}, {"given_qty", given},
+                                        {"is_commissionable", commissionable}, {"commission_rate", rate}});
+        const Bardana::Ledger l = env.db([](DatabaseHandle& db) { return Bardana::readLedger(db); });
+        const Row row = l.rows.row(0);
+        QCOMPARE(row.value("given_qty").toLongLong(), out);
+        QCOMPARE(row.value("commission_amount").toDouble(), commission);
+        QCOMPARE(row.value("running_balance").toLongLong(), out);
+        QCOMPARE(row.value("party_name").toString(), QString("Unknown Party"));
         QCOMPARE(l.totals.commission, commission);
     }
 
@@ -211,7 +218,7 @@ private slots:
         QCOMPARE(out.message, QString("Transaction Saved!"));
 
         Bardana::Loaded loaded = env.db([](DatabaseHandle& db) { return Bardana::loadLedger(db); });
-        const Row shown = loaded.ledger.rows.first();
+        const Row shown = loaded.ledger.rows.row(0);
         QCOMPARE(shown.value("party_name").toString(), QString("Party B"));
         QCOMPARE(shown.value("running_balance").toLongLong(), -5);
 
@@ -313,11 +320,11 @@ private slots:
         const qint64 first = env.insert("bardana_tracking", {{"given_qty", 10}});
         env.insert("bardana_tracking", {{"received_qty", 4}});
         Bardana::Loaded l = env.db([](DatabaseHandle& db) { return Bardana::loadLedger(db); });
-        QCOMPARE(l.ledger.rows[0].value("running_balance").toLongLong(), 6);
+        QCOMPARE(l.ledger.rows.value(0, "running_balance").toLongLong(), 6);
         QVERIFY(env.db([&](DatabaseHandle& db) { return Bardana::deleteMovement(db, first); }).isDone());
         l = env.db([](DatabaseHandle& db) { return Bardana::loadLedger(db); });
         QCOMPARE(l.ledger.rows.size(), 1);
-        QCOMPARE(l.ledger.rows[0].value("running_balance").toLongLong(), -4);
+        QCOMPARE(l.ledger.rows.value(0, "running_balance").toLongLong(), -4);
     }
 };
 

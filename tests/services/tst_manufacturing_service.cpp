@@ -263,16 +263,23 @@ private slots:
         second.batchNo = "X-2";
         second.inputs.append(line(m.bran, 1, 1));
         const qint64 b = m.save(second).id;
-        const Rows rows = m.env.db([](DatabaseHandle& db) { return loadProcessings(db); });
+        const Rows rows = m.env.db([](DatabaseHandle& db) { return loadProcessingRegister(db); }).toRows();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].value("id").toLongLong(), b);
         QCOMPARE(rows[1].value("id").toLongLong(), a);
-        const QVariantList inputs = rows[0].value("inputs").toList();
+        QCOMPARE(rows[0].value("batch_no").toString(), QString("X-2"));
+        // The form's batch carries its lines.
+        const std::optional<Row> opened = m.env.db([b](DatabaseHandle& db) { return loadProcessing(db, b); });
+        QVERIFY(opened);
+        const QVariantList inputs = opened->value("inputs").toList();
         QCOMPARE(inputs.size(), 2);
         QCOMPARE(inputs[0].toMap().value("product_name").toString(), QString("Wheat"));
         QCOMPARE(inputs[1].toMap().value("unit").toString(), QString("kg"));
-        QCOMPARE(rows[1].value("outputs").toList().first().toMap().value("product_name").toString(),
-                 QString("Atta Flour"));
+        const std::optional<Row> first = m.env.db([a](DatabaseHandle& db) { return loadProcessing(db, a); });
+        QVERIFY(first);
+        QCOMPARE(first->value("outputs").toList().first().toMap().value("product_name").toString(), QString("Atta Flour"));
+        QCOMPARE(first->value("inputs").toList().size(), 1);
+        QVERIFY(!m.env.db([](DatabaseHandle& db) { return loadProcessing(db, 9999); }));
         QVERIFY(processingMatches(rows[1], "COMP"));
         QVERIFY(!processingMatches(rows[0], "comp"));
         QVERIFY(processingMatches(rows[0], "x-"));

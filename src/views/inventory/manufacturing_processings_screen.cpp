@@ -1,10 +1,14 @@
 #include "views/inventory/manufacturing_processings_screen.h"
 
 #include "app/theme.h"
+#include "services/async.h"
 #include "services/format.h"
+#include "services/local_db_service.h"
 #include "services/manufacturing_service.h"
 #include "views/inventory/manufacturing_processing_form_screen.h"
 #include "widgets/catalogue_widgets.h"
+#include "widgets/form_frame.h"
+#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QPushButton>
@@ -84,7 +88,7 @@ ManufacturingProcessingsScreen::ManufacturingProcessingsScreen(QWidget* parent) 
             }
         });
     m_frame->setRowActivated([this](const Row& r) { navigateToAddEditForm(r); });
-    m_frame->setLoader(RegisterFrame::databaseLoader(&Manufacturing::loadProcessings),
+    m_frame->setTableLoader(RegisterFrame::tableLoader(&Manufacturing::loadProcessingRegister),
                        QStringLiteral("Error fetching offline Processings: "));
     RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 900), QStringLiteral("Manufacturing"),
                          QStringLiteral("Manufacturing Processings"),
@@ -99,5 +103,25 @@ void ManufacturingProcessingsScreen::fetchProcessings()
 
 void ManufacturingProcessingsScreen::navigateToAddEditForm(const std::optional<Row>& processing)
 {
-    m_frame->pushForm(this, [processing] { return new ManufacturingProcessingFormScreen(processing); });
+    if (!processing) {
+        m_frame->pushForm(this, [] { return new ManufacturingProcessingFormScreen(std::nullopt); });
+        return;
+    }
+    // The register holds only the shown columns; the form gets the whole batch with its lines.
+    const std::optional<qint64> id = idFromText(processing->value(QStringLiteral("id")));
+    if (!id)
+        return;
+    whenFinished(this,
+                 LocalDatabaseService::instance().run(
+                     [id = *id](DatabaseHandle& db) { return Manufacturing::loadProcessing(db, id); }),
+                 [this](QFuture<std::optional<Row>> done) {
+                     try {
+                         if (const std::optional<Row> full = done.result())
+                             m_frame->pushForm(this, [full] { return new ManufacturingProcessingFormScreen(full); });
+                         else
+                             fetchProcessings(); // gone meanwhile
+                     } catch (const std::exception& e) {
+                         Notice::error(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+                     }
+                 });
 }

@@ -124,18 +124,13 @@ ArhtiyaAdvancesListScreen::ArhtiyaAdvancesListScreen(QWidget* parent) : QWidget(
             }
         });
     m_frame->setRowActivated([this](const Row& r) { navigateToForm(r); });
-    m_frame->setLoader(RegisterFrame::databaseLoader([](DatabaseHandle& db) {
-                           return Advances::loadRegister(db, Clock::now()).rows;
-                       }),
-                       QStringLiteral("Error fetching advances: "));
+    m_frame->setTableLoader(RegisterFrame::tableLoader([](DatabaseHandle& db) {
+                                return Advances::loadRegister(db, Clock::now()).rows;
+                            }),
+                            QStringLiteral("Error fetching advances: "));
     // The totals always cover every open advance, whatever the search shows.
     connect(m_frame, &RegisterFrame::loadFinished, this, [this] {
-        Advances::Totals t;
-        for (const Row& r : m_frame->rows().loaded()) {
-            t.principal += Format::readNumber(r.value(QStringLiteral("principal_amount")));
-            t.interest += r.value(QStringLiteral("accrued_interest")).toDouble();
-        }
-        m_totals = t;
+        m_totals = Advances::totalsOf(m_frame->rows().table());
         showTotals();
     });
     RegisterFrame::mount(this, m_frame, QStringLiteral("Advances (Udhaar)"), QStringLiteral("Advances (Udhaar)"),

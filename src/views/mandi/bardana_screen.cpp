@@ -133,20 +133,14 @@ BardanaScreen::BardanaScreen(QWidget* parent) : QWidget(parent)
         });
     m_ledger->setRowActivated([this](const Row& r) { openForm(r); });
     auto accounts = m_accounts;
-    m_ledger->setLoader(RegisterFrame::databaseLoader([accounts](DatabaseHandle& db) {
-                            Bardana::Loaded loaded = Bardana::loadLedger(db);
-                            QMetaObject::invokeMethod(qApp, [accounts, parties = loaded.accounts] { *accounts = parties; });
-                            return std::move(loaded.ledger.rows);
-                        }),
-                        QStringLiteral("Error fetching bardana: "));
+    m_ledger->setTableLoader(RegisterFrame::tableLoader([accounts](DatabaseHandle& db) {
+                                 Bardana::Loaded loaded = Bardana::loadLedger(db);
+                                 QMetaObject::invokeMethod(qApp, [accounts, parties = loaded.accounts] { *accounts = parties; });
+                                 return std::move(loaded.ledger.rows);
+                             }),
+                             QStringLiteral("Error fetching bardana: "));
     connect(m_ledger, &RegisterFrame::loadFinished, this, [this] {
-        Bardana::Totals t;
-        for (const Row& r : m_ledger->rows().loaded()) {
-            t.in += Bardana::readBags(r.value(QStringLiteral("received_qty")));
-            t.out += Bardana::readBags(r.value(QStringLiteral("given_qty")));
-            t.commission += r.value(QStringLiteral("commission_amount")).toDouble();
-        }
-        m_totals = t;
+        m_totals = Bardana::totalsOf(m_ledger->rows().table());
         showTotals();
     });
 
