@@ -185,11 +185,11 @@ void BM_BardanaLedger(benchmark::State& state)
 {
     mandiBench<BardanaScreen>(
         state,
-        {"SELECT t.id, t.date, t.bag_type_id, t.received_account_id, t.received_qty, t.given_account_id, t.given_qty, "
-         "t.is_commissionable, t.commission_rate, t.bag_type, "
+        {"SELECT t.id, t.date, "
          "CASE WHEN t.given_account_id IS NOT NULL THEN IFNULL(g.name, CASE WHEN g.id IS NULL THEN 'Unknown Party' ELSE '' END) "
          "WHEN r.id IS NOT NULL THEN IFNULL(r.name, '') ELSE 'Unknown Party' END, "
-         "CASE WHEN b.id IS NULL THEN 'Unknown Bag' ELSE IFNULL(b.name, '') END "
+         "CASE WHEN b.id IS NULL THEN 'Unknown Bag' ELSE IFNULL(b.name, '') END, "
+         "t.bag_type, t.given_qty, t.received_qty, t.is_commissionable, t.commission_rate "
          "FROM bardana_tracking t LEFT JOIN accounts g ON g.id = t.given_account_id "
          "LEFT JOIN accounts r ON r.id = t.received_account_id LEFT JOIN bag_types b ON b.id = t.bag_type_id "
          "ORDER BY t.id DESC",

@@ -199,46 +199,48 @@ QString Weighbridge::lockBanner(const Row& slip)
 Advances::Register Advances::loadRegister(DatabaseHandle& db, const QDateTime& now)
 {
     // Rows go straight into the compact table, the interest worked out as each is read.
-    Register reg{RowTable({QStringLiteral("id"), QStringLiteral("account_id"), QStringLiteral("advance_date"),
-                           QStringLiteral("principal_amount"), QStringLiteral("interest_rate_monthly"),
-                           QStringLiteral("notes"), QStringLiteral("status"), QStringLiteral("farmer_name"),
-                           QStringLiteral("phone"), QStringLiteral("days_elapsed"), QStringLiteral("accrued_interest"),
+    Register reg{RowTable({QStringLiteral("id"), QStringLiteral("advance_date"), QStringLiteral("principal_amount"),
+                           QStringLiteral("interest_rate_monthly"), QStringLiteral("farmer_name"), QStringLiteral("phone"),
+                           QStringLiteral("days_elapsed"), QStringLiteral("accrued_interest"),
                            QStringLiteral("total_due")}),
                  {}};
-    constexpr int kStored = 7;
+    enum { Id, Date, Principal, Rate, PartyId, PartyName, Phone };
     AdvanceInterest::Accruer accruer(now);
     forEachRow(db,
-               QStringLiteral("SELECT a.id, a.account_id, a.advance_date, a.principal_amount, a.interest_rate_monthly, "
-                              "a.notes, a.status, p.id, p.name, p.phone FROM farmer_advances a "
+               QStringLiteral("SELECT a.id, a.advance_date, a.principal_amount, a.interest_rate_monthly, "
+                              "p.id, p.name, p.phone FROM farmer_advances a "
                               "LEFT JOIN accounts p ON p.id = a.account_id "
                               "WHERE a.status IS NOT 'Cleared' ORDER BY a.id DESC"),
                {}, [&](const RowCursor& c) {
-                   for (int i = 0; i < kStored; ++i)
-                       reg.rows.appendValue(c.value(i));
-                   const bool found = !c.isNull(kStored);
-                   const AdvanceInterest::Accrual a = accruer.accrue(c.value(3), c.value(4), c.value(2));
-                   reg.rows.appendValue(found ? c.value(kStored + 1).toString() : QStringLiteral("Unknown Farmer"));
-                   reg.rows.appendValue(found ? textOf(c.value(kStored + 2)) : QString());
+                   const QVariant date = c.value(Date);
+                   const QVariant principal = c.value(Principal);
+                   const QVariant rate = c.value(Rate);
+                   const AdvanceInterest::Accrual a = accruer.accrue(principal, rate, date);
+                   reg.totals.principal += a.principal;
+                   reg.totals.interest += a.interest;
+                   const bool found = !c.isNull(PartyId);
+                   reg.rows.appendValue(c.value(Id));
+                   reg.rows.appendValue(date);
+                   reg.rows.appendValue(principal);
+                   reg.rows.appendValue(rate);
+                   reg.rows.appendValue(found ? c.value(PartyName).toString() : QStringLiteral("Unknown Farmer"));
+                   reg.rows.appendValue(found ? textOf(c.value(Phone)) : QString());
                    reg.rows.appendValue(a.days);
                    reg.rows.appendValue(a.interest);
                    reg.rows.appendValue(a.due());
                });
-    reg.totals = totalsOf(reg.rows);
     return reg;
 }
 
-Advances::Totals Advances::totalsOf(const RowTable& rows)
+std::optional<Row> Advances::loadAdvance(DatabaseHandle& db, qint64 id)
 {
-    Totals t;
-    const int principal = rows.columnOf(QStringLiteral("principal_amount"));
-    const int interest = rows.columnOf(QStringLiteral("accrued_interest"));
-    if (principal < 0 || interest < 0)
-        return t;
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        t.principal += Format::readNumber(rows.at(r, principal));
-        t.interest += rows.at(r, interest).toDouble();
-    }
-    return t;
+    const Rows found = db.querySql(
+        QStringLiteral("SELECT a.*, CASE WHEN p.id IS NULL THEN 'Unknown Farmer' ELSE IFNULL(p.name, '') END AS farmer_name "
+                       "FROM farmer_advances a LEFT JOIN accounts p ON p.id = a.account_id WHERE a.id = ?"),
+        {id});
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
 }
 
 bool Advances::matchesSearch(const Row& row, const QString& lowerText)
@@ -360,61 +362,50 @@ Bardana::Ledger Bardana::readLedger(DatabaseHandle& db)
     forEachRow(db, QStringLiteral("SELECT given_qty, received_qty FROM bardana_tracking"), {},
                [&](const RowCursor& c) { balance += readBags(c.value(0)) - readBags(c.value(1)); });
 
-    Ledger ledger{RowTable({QStringLiteral("id"), QStringLiteral("date"), QStringLiteral("bag_type_id"),
-                            QStringLiteral("received_account_id"), QStringLiteral("received_qty"),
-                            QStringLiteral("given_account_id"), QStringLiteral("given_qty"),
-                            QStringLiteral("is_commissionable"), QStringLiteral("commission_rate"),
-                            QStringLiteral("bag_type"), QStringLiteral("party_name"), QStringLiteral("bag_name"),
+    Ledger ledger{RowTable({QStringLiteral("id"), QStringLiteral("date"), QStringLiteral("party_name"),
+                            QStringLiteral("bag_name"), QStringLiteral("bag_type"), QStringLiteral("given_qty"),
+                            QStringLiteral("received_qty"), QStringLiteral("is_commissionable"),
                             QStringLiteral("commission_amount"), QStringLiteral("running_balance")}),
                   {}};
-    enum { Id, Date, BagTypeId, ReceivedAccount, ReceivedQty, GivenAccount, GivenQty, Commissionable, Rate, BagType,
-           PartyName, BagName };
+    enum { Id, Date, PartyName, BagName, BagType, GivenQty, ReceivedQty, Commissionable, Rate };
     forEachRow(
         db,
         QStringLiteral(
-            "SELECT t.id, t.date, t.bag_type_id, t.received_account_id, t.received_qty, t.given_account_id, t.given_qty, "
-            "t.is_commissionable, t.commission_rate, t.bag_type, "
+            "SELECT t.id, t.date, "
             "CASE WHEN t.given_account_id IS NOT NULL THEN IFNULL(g.name, CASE WHEN g.id IS NULL THEN 'Unknown Party' ELSE '' END) "
             "WHEN r.id IS NOT NULL THEN IFNULL(r.name, '') ELSE 'Unknown Party' END, "
-            "CASE WHEN b.id IS NULL THEN 'Unknown Bag' ELSE IFNULL(b.name, '') END "
+            "CASE WHEN b.id IS NULL THEN 'Unknown Bag' ELSE IFNULL(b.name, '') END, "
+            "t.bag_type, t.given_qty, t.received_qty, t.is_commissionable, t.commission_rate "
             "FROM bardana_tracking t LEFT JOIN accounts g ON g.id = t.given_account_id "
             "LEFT JOIN accounts r ON r.id = t.received_account_id LEFT JOIN bag_types b ON b.id = t.bag_type_id "
             "ORDER BY t.id DESC"),
         {}, [&](const RowCursor& c) {
             const qint64 out = readBags(c.value(GivenQty));
             const qint64 in = readBags(c.value(ReceivedQty));
-            const bool earns = readBags(c.value(Commissionable)) == 1;
-            const double commission = earns ? double(out) * Format::readNumber(c.value(Rate)) : 0.0;
-            for (int i = Id; i <= BagName; ++i) {
-                if (i == GivenQty)
-                    ledger.rows.appendValue(out);
-                else if (i == ReceivedQty)
-                    ledger.rows.appendValue(in);
-                else
-                    ledger.rows.appendValue(c.value(i));
-            }
+            const QVariant commissionable = c.value(Commissionable);
+            const double commission =
+                readBags(commissionable) == 1 ? double(out) * Format::readNumber(c.value(Rate)) : 0.0;
+            ledger.totals.in += in;
+            ledger.totals.out += out;
+            ledger.totals.commission += commission;
+            for (int i = Id; i <= BagType; ++i)
+                ledger.rows.appendValue(c.value(i));
+            ledger.rows.appendValue(out);
+            ledger.rows.appendValue(in);
+            ledger.rows.appendValue(commissionable);
             ledger.rows.appendValue(commission);
             ledger.rows.appendValue(balance);
             balance -= out - in;
         });
-    ledger.totals = totalsOf(ledger.rows);
     return ledger;
 }
 
-Bardana::Totals Bardana::totalsOf(const RowTable& rows)
+std::optional<Row> Bardana::loadMovement(DatabaseHandle& db, qint64 id)
 {
-    Totals t;
-    const int in = rows.columnOf(QStringLiteral("received_qty"));
-    const int out = rows.columnOf(QStringLiteral("given_qty"));
-    const int commission = rows.columnOf(QStringLiteral("commission_amount"));
-    if (in < 0 || out < 0 || commission < 0)
-        return t;
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        t.in += readBags(rows.at(r, in));
-        t.out += readBags(rows.at(r, out));
-        t.commission += rows.at(r, commission).toDouble();
-    }
-    return t;
+    const Rows found = db.querySql(QStringLiteral("SELECT * FROM bardana_tracking WHERE id = ?"), {id});
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
 }
 
 Bardana::Loaded Bardana::loadLedger(DatabaseHandle& db)

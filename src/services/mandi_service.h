@@ -86,12 +86,13 @@ struct Register {
     Totals totals;
 };
 
-// The open advances (status not exactly "Cleared"), each with farmer_name
-// ("Unknown Farmer" when the party is gone), phone, days_elapsed,
-// accrued_interest and total_due as of `now`.
+// The open advances (status not exactly "Cleared"), with the columns the
+// register shows: id, advance_date, principal_amount,
+// interest_rate_monthly, farmer_name ("Unknown Farmer" when the party is
+// gone), phone, days_elapsed, accrued_interest and total_due as of `now`.
 Register loadRegister(DatabaseHandle& db, const QDateTime& now);
-// What the register totals over its rows.
-Totals totalsOf(const RowTable& rows);
+// One stored advance with its farmer_name, for the form; none when it is gone.
+std::optional<Row> loadAdvance(DatabaseHandle& db, qint64 id);
 bool matchesSearch(const Row& row, const QString& lowerText);
 
 // Marks the advance repaid (status Cleared, cleared_date now).
@@ -147,13 +148,15 @@ struct Ledger {
     RowTable rows; // highest id first
     Totals totals;
 };
-// Every movement with party_name (To party, else From party; "Unknown
-// Party"), bag_name ("Unknown Bag"), whole given_qty/received_qty,
-// commission_amount and running_balance: bags out after this movement,
-// accumulated out - in from the oldest movement forward to the newest.
+// Every movement, newest first, with the columns the ledger shows: id,
+// date, party_name (To party, else From party; "Unknown Party"), bag_name
+// ("Unknown Bag"), bag_type, whole given_qty/received_qty,
+// is_commissionable, commission_amount and running_balance: bags out after
+// this movement, accumulated out - in from the oldest movement forward to
+// the newest.
 Ledger readLedger(DatabaseHandle& db);
-// What the ledger totals over its rows.
-Totals totalsOf(const RowTable& rows);
+// One stored movement, both sides, for the form; none when it is gone.
+std::optional<Row> loadMovement(DatabaseHandle& db, qint64 id);
 struct Loaded {
     Ledger ledger;
     Rows bagTypes;

@@ -95,6 +95,13 @@ private slots:
         QVERIFY(Advances::matchesSearch(rows[0], "0123"));
         QVERIFY(!Advances::matchesSearch(rows[1], "0123"));
         QVERIFY(Advances::matchesSearch(rows[1], "unknown"));
+
+        // The form's advance: the stored row, its party named as the register names it.
+        const std::optional<Row> orphan = env.db([](DatabaseHandle& db) { return Advances::loadAdvance(db, 3); });
+        QVERIFY(orphan);
+        QCOMPARE(orphan->value("farmer_name").toString(), QString("Unknown Farmer"));
+        QCOMPARE(orphan->value("account_id").toLongLong(), 99);
+        QVERIFY(!env.db([](DatabaseHandle& db) { return Advances::loadAdvance(db, 404); }));
     }
 
     // "Mark as Repaid" takes the advance out of the register and the totals.
@@ -194,8 +201,9 @@ private slots:
         QCOMPARE(stored.value("created_at").toString(), QString("2025-04-20T15:00:00.000"));
 
         // The form opened on the register row keeps the party locked.
-        Row registerRow =
-            env.db([&](DatabaseHandle& db) { return Advances::loadRegister(db, m_now); }).rows.row(0);
+        const qint64 shownId =
+            env.db([&](DatabaseHandle& db) { return Advances::loadRegister(db, m_now); }).rows.value(0, "id").toLongLong();
+        const Row registerRow = *env.db([&](DatabaseHandle& db) { return Advances::loadAdvance(db, shownId); });
         Advances::AdvanceEntry edit = Advances::entryFromRow(registerRow, env.query("SELECT * FROM accounts"), m_now.date());
         QCOMPARE(edit.partyName, QString("Ramesh"));
         QCOMPARE(edit.principal, QString("12500.0"));

@@ -222,7 +222,11 @@ private slots:
         QCOMPARE(shown.value("party_name").toString(), QString("Party B"));
         QCOMPARE(shown.value("running_balance").toLongLong(), -5);
 
-        Bardana::MovementEntry edit = Bardana::entryFromRow(shown, loaded.accounts, QDate(2026, 1, 1));
+        // The form opens on the stored movement.
+        const std::optional<Row> stored0 = env.db([&](DatabaseHandle& db) { return Bardana::loadMovement(db, out.id); });
+        QVERIFY(stored0);
+        QVERIFY(!env.db([](DatabaseHandle& db) { return Bardana::loadMovement(db, 999); }));
+        Bardana::MovementEntry edit = Bardana::entryFromRow(*stored0, loaded.accounts, QDate(2026, 1, 1));
         QVERIFY(edit.showIn);
         QVERIFY(edit.showOut);
         QCOMPARE(edit.fromName, QString("Party A"));

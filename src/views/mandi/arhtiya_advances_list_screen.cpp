@@ -8,11 +8,13 @@
 #include "services/local_db_service.h"
 #include "views/mandi/arhtiya_advance_form_screen.h"
 #include "widgets/dialogs.h"
+#include "widgets/form_frame.h"
 #include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QPushButton>
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -124,13 +126,16 @@ ArhtiyaAdvancesListScreen::ArhtiyaAdvancesListScreen(QWidget* parent) : QWidget(
             }
         });
     m_frame->setRowActivated([this](const Row& r) { navigateToForm(r); });
-    m_frame->setTableLoader(RegisterFrame::tableLoader([](DatabaseHandle& db) {
-                                return Advances::loadRegister(db, Clock::now()).rows;
+    auto loadedTotals = m_loadedTotals;
+    m_frame->setTableLoader(RegisterFrame::tableLoader([loadedTotals](DatabaseHandle& db) {
+                                Advances::Register reg = Advances::loadRegister(db, Clock::now());
+                                QMetaObject::invokeMethod(qApp, [loadedTotals, t = reg.totals] { *loadedTotals = t; });
+                                return std::move(reg.rows);
                             }),
                             QStringLiteral("Error fetching advances: "));
     // The totals always cover every open advance, whatever the search shows.
     connect(m_frame, &RegisterFrame::loadFinished, this, [this] {
-        m_totals = Advances::totalsOf(m_frame->rows().table());
+        m_totals = *m_loadedTotals;
         showTotals();
     });
     RegisterFrame::mount(this, m_frame, QStringLiteral("Advances (Udhaar)"), QStringLiteral("Advances (Udhaar)"),
@@ -151,6 +156,31 @@ void ArhtiyaAdvancesListScreen::fetchAdvances()
 }
 
 void ArhtiyaAdvancesListScreen::navigateToForm(const std::optional<Row>& advance)
+{
+    if (!advance) {
+        openForm(std::nullopt);
+        return;
+    }
+    // The register holds only the shown columns; the form gets the stored advance.
+    const std::optional<qint64> id = idFromText(advance->value(QStringLiteral("id")));
+    if (!id)
+        return;
+    whenFinished(this,
+                 LocalDatabaseService::instance().run(
+                     [id = *id](DatabaseHandle& db) { return Advances::loadAdvance(db, id); }),
+                 [this](QFuture<std::optional<Row>> done) {
+                     try {
+                         if (const std::optional<Row> stored = done.result())
+                             openForm(stored);
+                         else
+                             fetchAdvances(); // gone meanwhile
+                     } catch (const std::exception& e) {
+                         Notice::error(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+                     }
+                 });
+}
+
+void ArhtiyaAdvancesListScreen::openForm(const std::optional<Row>& advance)
 {
     Navigator* nav = Navigator::of(this);
     if (!nav)

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -26,9 +27,12 @@ public:
 
 private:
     void showTotals();
+    void openForm(const std::optional<Row>& advance);
 
     RegisterFrame* m_frame;
     Advances::Totals m_totals;
+    // The totals of the last load, handed over from the database thread.
+    std::shared_ptr<Advances::Totals> m_loadedTotals = std::make_shared<Advances::Totals>();
     QLabel* m_principal;
     QLabel* m_interest;
     QLabel* m_due;

@@ -7,6 +7,7 @@
 #include "services/preferences.h"
 #include "views/mandi/bag_type_dialog.h"
 #include "views/mandi/bardana_form_screen.h"
+#include "widgets/form_frame.h"
 #include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
@@ -133,14 +134,19 @@ BardanaScreen::BardanaScreen(QWidget* parent) : QWidget(parent)
         });
     m_ledger->setRowActivated([this](const Row& r) { openForm(r); });
     auto accounts = m_accounts;
-    m_ledger->setTableLoader(RegisterFrame::tableLoader([accounts](DatabaseHandle& db) {
+    auto loadedTotals = m_loadedTotals;
+    m_ledger->setTableLoader(RegisterFrame::tableLoader([accounts, loadedTotals](DatabaseHandle& db) {
                                  Bardana::Loaded loaded = Bardana::loadLedger(db);
-                                 QMetaObject::invokeMethod(qApp, [accounts, parties = loaded.accounts] { *accounts = parties; });
+                                 QMetaObject::invokeMethod(qApp, [accounts, loadedTotals, parties = loaded.accounts,
+                                                                  t = loaded.ledger.totals] {
+                                     *accounts = parties;
+                                     *loadedTotals = t;
+                                 });
                                  return std::move(loaded.ledger.rows);
                              }),
                              QStringLiteral("Error fetching bardana: "));
     connect(m_ledger, &RegisterFrame::loadFinished, this, [this] {
-        m_totals = Bardana::totalsOf(m_ledger->rows().table());
+        m_totals = *m_loadedTotals;
         showTotals();
     });
 
@@ -244,7 +250,29 @@ void BardanaScreen::openForm(const std::optional<Row>& entry)
 {
     const Rows accounts = *m_accounts;
     const Rows bagTypes = m_bagTypes->rows().loaded();
-    m_ledger->pushForm(this, [accounts, bagTypes, entry] { return new BardanaFormScreen(accounts, bagTypes, entry); });
+    if (!entry) {
+        m_ledger->pushForm(this, [accounts, bagTypes] { return new BardanaFormScreen(accounts, bagTypes, std::nullopt); });
+        return;
+    }
+    // The ledger holds only the shown columns; the form gets the stored movement, both sides.
+    const std::optional<qint64> id = idFromText(entry->value(QStringLiteral("id")));
+    if (!id)
+        return;
+    whenFinished(this,
+                 LocalDatabaseService::instance().run(
+                     [id = *id](DatabaseHandle& db) { return Bardana::loadMovement(db, id); }),
+                 [this, accounts, bagTypes](QFuture<std::optional<Row>> done) {
+                     try {
+                         if (const std::optional<Row> stored = done.result())
+                             m_ledger->pushForm(this, [accounts, bagTypes, stored] {
+                                 return new BardanaFormScreen(accounts, bagTypes, stored);
+                             });
+                         else
+                             fetchBardana(); // gone meanwhile
+                     } catch (const std::exception& e) {
+                         Notice::error(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+                     }
+                 });
 }
 
 void BardanaScreen::showBagTypeDialog(const std::optional<Row>& typeData)

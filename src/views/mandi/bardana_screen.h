@@ -51,4 +51,6 @@ private:
     Bardana::Totals m_totals;
     int m_tab = 0;
     std::shared_ptr<Rows> m_accounts = std::make_shared<Rows>();
+    // The totals of the last load, handed over from the database thread.
+    std::shared_ptr<Bardana::Totals> m_loadedTotals = std::make_shared<Bardana::Totals>();
 };

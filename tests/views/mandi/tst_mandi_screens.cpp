@@ -151,7 +151,10 @@ private slots:
         QTRY_COMPARE(reg->findChild<QLabel*>("principalOut")->text(), QString("₹10000.00"));
         QCOMPARE(env.query("SELECT id FROM farmer_advances WHERE status = 'Cleared'").size(), 1);
 
-        auto* form = stage.push<ArhtiyaAdvanceFormScreen>(reg->frame()->rows().shown().first());
+        // The register's edit action opens the stored advance with its party locked.
+        QVERIFY(clickAction(reg->frame(), 0, "editAdvance"));
+        ArhtiyaAdvanceFormScreen* form = nullptr;
+        QTRY_VERIFY((form = stage.window.findChild<ArhtiyaAdvanceFormScreen*>()));
         QTRY_VERIFY(!form->frame()->isLoading());
         QVERIFY(form->findChild<QLabel*>("partyLocked"));
         QVERIFY(!form->findChild<QWidget*>("party")->isEnabled());
@@ -216,11 +219,32 @@ private slots:
         QCOMPARE(form->findChild<QLabel*>("totalDalali")->text(), QString("₹ 24.00"));
         form->findChild<QPushButton*>("saveTransaction")->click();
         QTRY_VERIFY(stage.returned);
-        const Row stored = env.query("SELECT * FROM bardana_tracking WHERE id = ?", {id}).first();
+        Row stored = env.query("SELECT * FROM bardana_tracking WHERE id = ?", {id}).first();
         QCOMPARE(stored.value("received_account_id").toLongLong(), a);
         QCOMPARE(stored.value("received_qty").toLongLong(), 20);
         QCOMPARE(stored.value("given_account_id").toLongLong(), b);
         QCOMPARE(stored.value("given_qty").toLongLong(), 12);
+
+        // From the ledger: its edit action opens the stored movement, both sides.
+        ScreenStage ledgerStage;
+        auto* reg = ledgerStage.push<BardanaScreen>();
+        QTRY_VERIFY(!reg->ledgerFrame()->isLoading());
+        QTRY_VERIFY(!reg->bagTypesFrame()->isLoading());
+        QVERIFY(clickAction(reg->ledgerFrame(), 0, "editEntry"));
+        BardanaFormScreen* opened = nullptr;
+        QTRY_VERIFY((opened = ledgerStage.window.findChild<BardanaFormScreen*>()));
+        QCOMPARE(opened->findChild<PickBox*>("fromParty")->shownText(), QString("Party A"));
+        QCOMPARE(opened->findChild<PickBox*>("toParty")->shownText(), QString("Party B"));
+        QCOMPARE(opened->findChild<QLineEdit*>("receivedQtyController")->text(), QString("20"));
+        QCOMPARE(opened->findChild<QLineEdit*>("givenQtyController")->text(), QString("12"));
+        opened->findChild<QLineEdit*>("receivedQtyController")->setText("18");
+        opened->findChild<QPushButton*>("saveTransaction")->click();
+        QTRY_COMPARE(env.query("SELECT received_qty FROM bardana_tracking WHERE id = ?", {id}).first().value("received_qty").toLongLong(), 18);
+        stored = env.query("SELECT * FROM bardana_tracking WHERE id = ?", {id}).first();
+        QCOMPARE(stored.value("received_account_id").toLongLong(), a);
+        QCOMPARE(stored.value("given_account_id").toLongLong(), b);
+        QCOMPARE(stored.value("given_qty").toLongLong(), 12);
+        QCOMPARE(stored.value("is_commissionable").toInt(), 1);
     }
 
     void brokerageBadges()
