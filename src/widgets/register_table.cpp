@@ -178,9 +178,9 @@ int RegisterDelegate::naturalWidth(const RegisterCell& cell, const QFont& base, 
         return 2 * kPad + int(cell.actions.size()) * (kButton + 4);
     if (cell.chip)
         return 2 * kPad + QFontMetrics(chipFont(base)).horizontalAdvance(cell.text) + 20;
-    int text = QFontMetrics(mainFont(cell, base)).horizontalAdvance(cell.text);
+    int text = int(std::ceil(QFontMetricsF(mainFont(cell, base)).horizontalAdvance(cell.text)));
     if (cell.second)
-        text = qMax(text, QFontMetrics(secondFont(cell, base)).horizontalAdvance(*cell.second));
+        text = qMax(text, int(std::ceil(QFontMetricsF(secondFont(cell, base)).horizontalAdvance(*cell.second))));
     if (cell.maxLines > 1 && cap > 0)
         text = qMin(text, cap);
     int w = 2 * kPad + kLeadSize[leadIndex(cell)] + kLeadGap[leadIndex(cell)] + text;
@@ -258,11 +258,12 @@ void RegisterDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     const QFontMetrics sfm(sf);
     const int textRoom = qMax(10, innerWidth - leadW - tagW);
     const QStringList lines = wrapped(cell.text, mf, textRoom, cell.maxLines);
+    // Widths rounded up: a width rounded down elides a text that fits.
     int textW = 0;
     for (const QString& l : lines)
-        textW = qMax(textW, mfm.horizontalAdvance(l));
+        textW = qMax(textW, qMin(textRoom, int(std::ceil(QFontMetricsF(mf).horizontalAdvance(l)))));
     if (cell.second)
-        textW = qMax(textW, qMin(textRoom, sfm.horizontalAdvance(*cell.second)));
+        textW = qMax(textW, qMin(textRoom, int(std::ceil(QFontMetricsF(sf).horizontalAdvance(*cell.second)))));
     const int blockW = leadW + textW + tagW;
     int x = numeric ? r.right() - kPad - blockW : innerLeft;
 
