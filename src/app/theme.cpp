@@ -152,6 +152,7 @@ QTableView, QTableWidget, QListView, QListWidget, QTreeView {
   background: %5; alternate-background-color: %1; border: 1px solid %6; border-radius: 12px;
   gridline-color: %6; color: %2; selection-background-color: rgba(123,174,55,50); selection-color: %2;
 }
+QCalendarWidget QTableView { border: none; border-radius: 0; }
 QHeaderView { background: transparent; border: none; }
 QHeaderView::section { background: %5; color: %8; border: none; border-bottom: 1px solid %6; padding: 8px; font-weight: 700; }
 QScrollArea { background: transparent; border: none; }

@@ -5,7 +5,10 @@
 #include "widgets/icons.h"
 
 #include <QCheckBox>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QTableView>
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QLabel>
@@ -279,6 +282,30 @@ private slots:
         const QPoint corner = when->geometry().topLeft();
         QVERIFY(near(whole.pixelColor(corner + QPoint(1, 1)), pageColour));
         QVERIFY(near(whole.pixelColor(corner + QPoint(when->width() / 2, 4)), Theme::surface()));
+    }
+
+    // A date field's calendar pop-up shows all six weeks of a month: the
+    // sheet's cell padding must not push the last week out of its size.
+    void calendarShowsEveryWeek_data() { themes_data(); }
+    void calendarShowsEveryWeek()
+    {
+        QFETCH(bool, dark);
+        useTheme(dark);
+        Page page;
+        auto* date = new QDateEdit(QDate(2026, 12, 14));
+        date->setCalendarPopup(true);
+        page.lay->addWidget(date);
+        page.show();
+        QCalendarWidget* calendar = date->calendarWidget();
+        QWidget* popup = calendar->window();
+        popup->resize(popup->sizeHint());
+        popup->show();
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        auto* view = calendar->findChild<QTableView*>();
+        QVERIFY(view);
+        const int last = view->model()->rowCount() - 1;
+        QVERIFY(view->rowViewportPosition(last) + view->rowHeight(last) <= view->viewport()->height());
+        popup->hide();
     }
 
     // A switch with a caption leaves a gap between its track and the text.
