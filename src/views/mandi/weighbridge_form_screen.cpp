@@ -102,8 +102,14 @@ WeighbridgeFormScreen::WeighbridgeFormScreen(std::optional<Row> slip, QWidget* p
     wlay->addWidget(gross, 1, Qt::AlignTop);
     wlay->addWidget(tare, 1, Qt::AlignTop);
     wcol->addWidget(wline);
+    // A hairline in the theme's divider colour (a sunken frame line is the
+    // text colour, glaring in the dark theme).
     auto* rule = new QFrame;
-    rule->setFrameShape(QFrame::HLine);
+    rule->setFixedHeight(1);
+    rule->setAutoFillBackground(true);
+    QPalette rp = rule->palette();
+    rp.setColor(QPalette::Window, Theme::divider());
+    rule->setPalette(rp);
     wcol->addWidget(rule);
     auto* netLine = new QHBoxLayout;
     auto* netCaption = new QLabel(QStringLiteral("Net Weight of Goods"));
