@@ -105,24 +105,24 @@ QString Theme::appStyleSheet()
 QWidget { color: %2; font-size: 13px; }
 QWidget#screenPage, QStackedWidget#navigator, QMainWindow, QDialog { background: %1; }
 OverlayHost { background: transparent; border: none; }
-QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QDateEdit, QSpinBox, QDoubleSpinBox {
+QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QDateTimeEdit, QSpinBox, QDoubleSpinBox {
   background: %3; border: 1px solid %4; border-radius: 8px; padding: 7px 10px; color: %2;
   selection-background-color: #7BAE37;
 }
-QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QDateEdit:focus {
+QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QDateTimeEdit:focus {
   border: 1.5px solid #7BAE37;
 }
 QLineEdit[error="true"], QComboBox[error="true"] { border: 1.5px solid #EF4444; }
 QLineEdit[role="deduction"] { color: #EF4444; font-weight: 700; }
 QLabel#fieldError { color: #EF4444; font-size: 11px; }
-QComboBox, QDateEdit { padding-right: 30px; }
+QComboBox, QDateTimeEdit { padding-right: 30px; }
 QComboBox:editable, QComboBox:!editable, QComboBox::drop-down:editable, QComboBox:!editable:on { background: %3; }
-QComboBox::drop-down, QDateEdit::drop-down {
+QComboBox::drop-down, QDateTimeEdit::drop-down {
   subcontrol-origin: padding; subcontrol-position: center right; width: 28px;
   border: none; background: transparent;
 }
-QComboBox::down-arrow, QDateEdit::down-arrow { image: url(%12); width: 12px; height: 12px; }
-QComboBox::down-arrow:disabled, QDateEdit::down-arrow:disabled { image: url(%12); }
+QComboBox::down-arrow, QDateTimeEdit::down-arrow { image: url(%12); width: 12px; height: 12px; }
+QComboBox::down-arrow:disabled, QDateTimeEdit::down-arrow:disabled { image: url(%12); }
 QComboBox QAbstractItemView {
   background: %7; color: %2; border: 1px solid %6; border-radius: 8px; padding: 4px; outline: none;
   selection-background-color: rgba(123,174,55,60); selection-color: %2;
@@ -152,6 +152,7 @@ QTableView, QTableWidget, QListView, QListWidget, QTreeView {
   background: %5; alternate-background-color: %1; border: 1px solid %6; border-radius: 12px;
   gridline-color: %6; color: %2; selection-background-color: rgba(123,174,55,50); selection-color: %2;
 }
+QCalendarWidget QTableView { border: none; border-radius: 0; }
 QHeaderView { background: transparent; border: none; }
 QHeaderView::section { background: %5; color: %8; border: none; border-bottom: 1px solid %6; padding: 8px; font-weight: 700; }
 QScrollArea { background: transparent; border: none; }
@@ -169,7 +170,7 @@ QMenuBar::item:selected { background: rgba(123,174,55,40); }
 QMenu { background: %7; color: %2; border: 1px solid %6; }
 QMenu::item:selected { background: rgba(123,174,55,50); }
 QToolTip { background: %7; color: %2; border: 1px solid %6; }
-QCheckBox[role="switch"] { spacing: 0; background: transparent; }
+QCheckBox[role="switch"] { spacing: 10px; background: transparent; }
 QCheckBox[role="switch"]::indicator { width: 44px; height: 24px; image: url(%13); }
 QCheckBox[role="switch"]::indicator:checked { image: url(:/assets/images/controls/switch_on.svg); }
 QCheckBox[role="switch"]::indicator:checked:disabled { image: url(:/assets/images/controls/switch_on_disabled.svg); }
@@ -206,13 +207,25 @@ QLabel[role="onDark"] { color: white; background: transparent; font-size: 15px; 
 QLabel[role="chip"] {
   border-radius: %17px; padding: 0 14px; font-size: 12px; font-weight: 700; color: #7BAE37; background: %18;
 }
+QLabel[role="caption"] { font-size: 12px; font-weight: 600; color: %8; background: transparent; }
+QLabel[role="figure"] { font-size: 18px; font-weight: 700; background: transparent; }
+QLabel[role="bigFigure"] { font-size: 26px; font-weight: 900; background: transparent; }
+QFrame[role="banner"] { border-radius: 8px; background: %20; border: 1px solid %21; }
+QFrame[role="banner"] QLabel { font-weight: 600; color: %19; background: transparent; border: none; }
+QLabel[tone="red"] { color: %22; }
+QLabel[tone="green"] { color: #7BAE37; }
+QLabel[tone="blue"] { color: %23; }
+QLabel[tone="orange"] { color: %19; }
+QLabel[tone="muted"] { color: %8; }
 )")
                       .arg(bg, fg, fieldBg, fieldBorder, cardBg, cardBorder, popupBg, muted, hover)
                       .arg(pressed, handle, chevron, switchOff, handleHover)
                       .arg(bar)
                       .arg(pillHeight / 2)
                       .arg(chipHeight / 2)
-                      .arg(dark ? rgba(withAlpha(Qt::white, 0.08)) : QStringLiteral("#F1F5F9"));
+                      .arg(dark ? rgba(withAlpha(Qt::white, 0.08)) : QStringLiteral("#F1F5F9"))
+                      .arg(rgba(Brand::orange), rgba(withAlpha(Brand::orange, 0.12)), rgba(withAlpha(Brand::orange, 0.35)),
+                           rgba(Brand::red), rgba(dark ? QColor(0x60, 0xA5, 0xFA) : Brand::blue));
     return css;
 }
 

@@ -91,9 +91,12 @@ Weighbridge::SlipEntry Weighbridge::entryFromRow(const Row& slip, const QDateTim
         const QDate d = QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd"));
         e.date = d.isValid() ? d : now.date();
         e.time = d.isValid() ? QTime(0, 0) : e.time;
-        // The picked time of day is kept beside the date.
-        const QDateTime at = QDateTime::fromString(textOf(slip.value(QStringLiteral("date_time"))).trimmed(),
-                                                   QStringLiteral("yyyy-MM-dd HH:mm"));
+        // The picked time of day is kept beside the date; a register row
+        // carries the stored one as picked_at (its date_time shows the date).
+        const QString key = slip.contains(QStringLiteral("picked_at")) ? QStringLiteral("picked_at")
+                                                                       : QStringLiteral("date_time");
+        const QDateTime at =
+            QDateTime::fromString(textOf(slip.value(key)).trimmed(), QStringLiteral("yyyy-MM-dd HH:mm"));
         if (d.isValid() && at.isValid() && at.date() == d)
             e.time = at.time();
     }
@@ -166,11 +169,15 @@ Outcome Weighbridge::deleteSlip(DatabaseHandle& db, qint64 id)
 
 Rows Weighbridge::loadSlips(DatabaseHandle& db)
 {
+    // Nothing writes a slip's invoice_no: a linked slip is named by its bill's number.
     Rows rows = db.querySql(QStringLiteral(
-        "SELECT id, slip_no, vehicle_no, date, gross_weight, tare_weight, net_weight, transaction_id, invoice_no "
-        "FROM weighbridge_slips ORDER BY id DESC"));
-    for (Row& r : rows)
+        "SELECT w.id, w.slip_no, w.vehicle_no, w.date, w.date_time, w.gross_weight, w.tare_weight, w.net_weight, "
+        "w.transaction_id, COALESCE(NULLIF(TRIM(w.invoice_no), ''), t.invoice_no) AS invoice_no "
+        "FROM weighbridge_slips w LEFT JOIN transactions t ON t.id = w.transaction_id ORDER BY w.id DESC"));
+    for (Row& r : rows) {
+        r.insert(QStringLiteral("picked_at"), r.value(QStringLiteral("date_time")));
         r.insert(QStringLiteral("date_time"), r.value(QStringLiteral("date")));
+    }
     return rows;
 }
 

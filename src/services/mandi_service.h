@@ -57,7 +57,8 @@ Outcome saveSlip(DatabaseHandle& db, const SlipEntry& entry, std::optional<qint6
 Outcome deleteSlip(DatabaseHandle& db, qint64 id);
 
 // Every slip, newest first, each with date_time set to its stored date for
-// the register's "Date & Time" column.
+// the register's "Date & Time" column and the stored date_time kept as
+// picked_at for the form; invoice_no falls back to the linked bill's number.
 Rows loadSlips(DatabaseHandle& db);
 bool matchesSearch(const Row& slip, const QString& lowerText);
 bool isLinked(const Row& slip);

@@ -312,7 +312,11 @@ void RegisterDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
         y += 2;
         p->setFont(sf);
         p->setPen(cell.secondColor.isValid() ? cell.secondColor : Theme::mutedText());
-        p->drawText(QRect(x, y, textW, sfm.lineSpacing()), align, sfm.elidedText(*cell.second, Qt::ElideRight, textW));
+        // A line that fits by its whole-pixel width stays whole: eliding on the
+        // fractional width would cut a text the column was sized for.
+        const QString second =
+            sfm.horizontalAdvance(*cell.second) <= textW ? *cell.second : sfm.elidedText(*cell.second, Qt::ElideRight, textW);
+        p->drawText(QRect(x, y, textW, sfm.lineSpacing()), align | Qt::TextDontClip, second);
     }
     if (!cell.tag.isEmpty()) {
         p->setFont(tf);

@@ -142,6 +142,60 @@ private slots:
         QCOMPARE(env.query("SELECT id FROM weighbridge_slips").size(), 0);
     }
 
+    // The register hands the form its row: an edit made from there keeps the
+    // picked time of the stored slip instead of resetting it to midnight.
+    void editFromRegisterKeepsTime_data()
+    {
+        QTest::addColumn<QString>("storedDateTime");
+        QTest::addColumn<QTime>("opensAt");
+        QTest::addColumn<QString>("savedDateTime");
+        QTest::newRow("picked time") << "2026-12-14 18:57" << QTime(18, 57) << "2026-12-14 18:57";
+        QTest::newRow("older slip without time") << "" << QTime(0, 0) << "2026-12-14 00:00";
+        QTest::newRow("time of another day") << "2026-12-13 09:15" << QTime(0, 0) << "2026-12-14 00:00";
+    }
+    void editFromRegisterKeepsTime()
+    {
+        QFETCH(QString, storedDateTime);
+        QFETCH(QTime, opensAt);
+        QFETCH(QString, savedDateTime);
+        TestEnv env;
+        const qint64 id = env.insert("weighbridge_slips",
+                                     {{"vehicle_no", "MH12AB1234"}, {"date", "2026-12-14"},
+                                      {"date_time", storedDateTime.isEmpty() ? QVariant() : QVariant(storedDateTime)},
+                                      {"gross_weight", 250.5}, {"tare_weight", 100.25}, {"net_weight", 150.25}});
+        const Row row = env.db([](DatabaseHandle& db) { return Weighbridge::loadSlips(db); }).first();
+        QCOMPARE(row.value("date_time").toString(), QString("2026-12-14")); // the register's column
+        Weighbridge::SlipEntry e = Weighbridge::entryFromRow(row, QDateTime(QDate(2027, 1, 2), QTime(11, 11)));
+        QCOMPARE(e.date, QDate(2026, 12, 14));
+        QCOMPARE(e.time, opensAt);
+        e.vehicleNo = "MH12AB1234X";
+        QVERIFY(env.db([&](DatabaseHandle& db) { return Weighbridge::saveSlip(db, e, id, 1); }).isDone());
+        const Row stored = env.query("SELECT date, date_time, vehicle_no FROM weighbridge_slips").first();
+        QCOMPARE(stored.value("date").toString(), QString("2026-12-14"));
+        QCOMPARE(stored.value("date_time").toString(), savedDateTime);
+        QCOMPARE(stored.value("vehicle_no").toString(), QString("MH12AB1234X"));
+    }
+
+    // No operation writes a slip's invoice_no: the banner names the number of
+    // the bill that holds the slip, as the user knows it.
+    void lockBannerNamesTheBill()
+    {
+        TestEnv env;
+        const qint64 bill = env.insert("transactions", {{"type", "Purchase"}, {"invoice_no", "PB-1"}});
+        env.insert("weighbridge_slips", {{"vehicle_no", "MH12"}, {"date", "2026-12-14"}, {"transaction_id", bill}});
+        env.insert("weighbridge_slips", {{"vehicle_no", "KA05"}, {"date", "2026-12-14"}, {"transaction_id", bill},
+                                         {"invoice_no", "OLD-7"}});
+        env.insert("weighbridge_slips", {{"vehicle_no", "GJ01"}, {"date", "2026-12-14"}, {"transaction_id", 404}});
+        const Rows rows = env.db([](DatabaseHandle& db) { return Weighbridge::loadSlips(db); });
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(Weighbridge::lockBanner(rows[2]),
+                 QString("Weights are locked because this slip is attached to Invoice PB-1."));
+        QCOMPARE(Weighbridge::lockBanner(rows[1]),
+                 QString("Weights are locked because this slip is attached to Invoice OLD-7."));
+        QCOMPARE(Weighbridge::lockBanner(rows[0]),
+                 QString("Weights are locked because this slip is attached to Invoice #404."));
+    }
+
     void lockBannerWithoutInvoiceNumber()
     {
         QCOMPARE(Weighbridge::lockBanner({{"transaction_id", 9}}),

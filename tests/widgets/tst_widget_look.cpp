@@ -5,12 +5,17 @@
 #include "widgets/icons.h"
 
 #include <QCheckBox>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QTableView>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionSlider>
 #include <QToolButton>
@@ -218,6 +223,105 @@ private slots:
         QVERIFY(!near(body, behind));
         QVERIFY(near(shot.pixelColor(origin + QPoint(1, 1)), behind));
         QVERIFY(near(shot.pixelColor(origin + QPoint(1, height - 2)), behind));
+    }
+
+    // A label given a tone is drawn in it, whatever the sheet's text colour;
+    // a figure role makes it larger than the body text.
+    void tonedLabels_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("tone");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QColor>("ink");
+        QTest::newRow("red figure, light") << false << "red" << "figure" << QColor(Brand::red);
+        QTest::newRow("red figure, dark") << true << "red" << "figure" << QColor(Brand::red);
+        QTest::newRow("green big figure") << false << "green" << "bigFigure" << QColor(Brand::green);
+        QTest::newRow("orange text") << false << "orange" << "" << QColor(Brand::orange);
+        QTest::newRow("blue big figure") << false << "blue" << "bigFigure" << QColor(Brand::blue);
+    }
+    void tonedLabels()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, tone);
+        QFETCH(QString, role);
+        QFETCH(QColor, ink);
+        useTheme(dark);
+        Page page;
+        auto* plain = new QLabel(QStringLiteral("MMMM"));
+        auto* toned = new QLabel(QStringLiteral("MMMM"));
+        toned->setProperty("tone", tone);
+        if (!role.isEmpty())
+            toned->setProperty("role", role);
+        page.lay->addWidget(plain);
+        page.lay->addWidget(toned);
+        page.show();
+        const QImage shot = shotOf(toned);
+        bool inked = false;
+        for (int y = 0; y < shot.height() && !inked; ++y)
+            for (int x = 0; x < shot.width() && !inked; ++x)
+                inked = near(shot.pixelColor(x, y), ink, 24);
+        QVERIFY(inked);
+        if (!role.isEmpty())
+            QVERIFY(toned->sizeHint().height() > plain->sizeHint().height() + 4);
+    }
+
+    // A date-and-time field looks like the other entries: the same fill and
+    // rounded corners showing the page behind them.
+    void dateTimeFieldIsAnEntry_data() { themes_data(); }
+    void dateTimeFieldIsAnEntry()
+    {
+        QFETCH(bool, dark);
+        useTheme(dark);
+        Page page;
+        auto* when = new QDateTimeEdit(QDateTime(QDate(2025, 3, 5), QTime(10, 30)));
+        when->setCalendarPopup(true);
+        page.lay->addWidget(when);
+        page.show();
+        const QImage whole = shotOf(&page.window);
+        const QColor pageColour = whole.pixelColor(2, 2);
+        const QPoint corner = when->geometry().topLeft();
+        QVERIFY(near(whole.pixelColor(corner + QPoint(1, 1)), pageColour));
+        QVERIFY(near(whole.pixelColor(corner + QPoint(when->width() / 2, 4)), Theme::surface()));
+    }
+
+    // A date field's calendar pop-up shows all six weeks of a month: the
+    // sheet's cell padding must not push the last week out of its size.
+    void calendarShowsEveryWeek_data() { themes_data(); }
+    void calendarShowsEveryWeek()
+    {
+        QFETCH(bool, dark);
+        useTheme(dark);
+        Page page;
+        auto* date = new QDateEdit(QDate(2026, 12, 14));
+        date->setCalendarPopup(true);
+        page.lay->addWidget(date);
+        page.show();
+        QCalendarWidget* calendar = date->calendarWidget();
+        QWidget* popup = calendar->window();
+        popup->resize(popup->sizeHint());
+        popup->show();
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        auto* view = calendar->findChild<QTableView*>();
+        QVERIFY(view);
+        const int last = view->model()->rowCount() - 1;
+        QVERIFY(view->rowViewportPosition(last) + view->rowHeight(last) <= view->viewport()->height());
+        popup->hide();
+    }
+
+    // A switch with a caption leaves a gap between its track and the text.
+    void switchCaptionHasGap()
+    {
+        Page page;
+        auto* sw = new QCheckBox(QStringLiteral("Earn Commission on transfer"));
+        sw->setProperty("role", QStringLiteral("switch"));
+        page.lay->addWidget(sw);
+        page.show();
+        QStyleOptionButton opt;
+        opt.initFrom(sw);
+        opt.text = sw->text();
+        const QRect track = sw->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, sw);
+        const QRect text = sw->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, sw);
+        QVERIFY(text.left() - track.right() >= 8);
     }
 
     // The icon font comes with the program.

@@ -36,9 +36,7 @@ ArhtiyaAdvanceFormScreen::ArhtiyaAdvanceFormScreen(std::optional<Row> advance, Q
         m_party->input()->setCursor(Qt::ForbiddenCursor);
         auto* locked = new QLabel(QStringLiteral("Farmer cannot be changed after advance is issued."));
         locked->setObjectName(QStringLiteral("partyLocked"));
-        QPalette p = locked->palette();
-        p.setColor(QPalette::WindowText, Brand::orange);
-        locked->setPalette(p);
+        locked->setProperty("tone", QStringLiteral("orange"));
         m_frame->addWidget(locked);
     }
 
@@ -55,6 +53,7 @@ ArhtiyaAdvanceFormScreen::ArhtiyaAdvanceFormScreen(std::optional<Row> advance, Q
     m_date->setObjectName(QStringLiteral("advanceDate"));
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("dd MMM yyyy"));
+    m_date->setMinimumHeight(40);
     auto* dateField = new FormField(QStringLiteral("Date Given"), m_date);
     FormField* rate = m_frame->lineEdit(QStringLiteral("rateController"), QStringLiteral("Rate (%)"),
                                         QStringLiteral("percent"), m_entry.rate);
@@ -66,9 +65,7 @@ ArhtiyaAdvanceFormScreen::ArhtiyaAdvanceFormScreen(std::optional<Row> advance, Q
     rc->setSpacing(2);
     rc->addWidget(rate);
     auto* per = new QLabel(QStringLiteral("Per ₹100/mo."));
-    QPalette mp = per->palette();
-    mp.setColor(QPalette::WindowText, Theme::mutedText());
-    per->setPalette(mp);
+    per->setProperty("tone", QStringLiteral("muted"));
     rc->addWidget(per);
     m_frame->addRow({principal, dateField, rateCol}, {2, 2, 1});
     FormField* notes = m_frame->textArea(QStringLiteral("notesController"), QStringLiteral("Notes / Remarks (Optional)"),

@@ -22,25 +22,21 @@
 
 namespace {
 
-QWidget* summaryStat(const QString& label, QLabel** value, const QColor& colour, const QString& name)
+// One figure of the summary bar: a small grey caption above the value in
+// bold, in the figure's tone (none: the text colour).
+QWidget* summaryStat(const QString& label, QLabel** value, const QString& tone, const QString& name)
 {
     auto* box = new QWidget;
     auto* lay = new QVBoxLayout(box);
     lay->setContentsMargins(12, 4, 12, 4);
     lay->setSpacing(2);
     auto* caption = new QLabel(label);
-    QPalette cp = caption->palette();
-    cp.setColor(QPalette::WindowText, Theme::mutedText());
-    caption->setPalette(cp);
+    caption->setProperty("role", QStringLiteral("caption"));
     *value = new QLabel;
     (*value)->setObjectName(name);
-    QFont f = (*value)->font();
-    f.setBold(true);
-    f.setPixelSize(18);
-    (*value)->setFont(f);
-    QPalette vp = (*value)->palette();
-    vp.setColor(QPalette::WindowText, colour);
-    (*value)->setPalette(vp);
+    (*value)->setProperty("role", QStringLiteral("figure"));
+    if (!tone.isEmpty())
+        (*value)->setProperty("tone", tone);
     lay->addWidget(caption);
     lay->addWidget(*value);
     return box;
@@ -73,11 +69,11 @@ ArhtiyaAdvancesListScreen::ArhtiyaAdvancesListScreen(QWidget* parent) : QWidget(
     auto* sl = new QHBoxLayout(summary);
     sl->setContentsMargins(0, 0, 0, 0);
     sl->addStretch(3);
-    sl->addWidget(summaryStat(QStringLiteral("Principal Out"), &m_principal, Theme::textColor(), QStringLiteral("principalOut")));
+    sl->addWidget(summaryStat(QStringLiteral("Principal Out"), &m_principal, {}, QStringLiteral("principalOut")));
     sl->addWidget(rule());
-    sl->addWidget(summaryStat(QStringLiteral("Accrued Interest"), &m_interest, Brand::red, QStringLiteral("accruedInterest")));
+    sl->addWidget(summaryStat(QStringLiteral("Accrued Interest"), &m_interest, QStringLiteral("red"), QStringLiteral("accruedInterest")));
     sl->addWidget(rule());
-    sl->addWidget(summaryStat(QStringLiteral("Total Market Due"), &m_due, Brand::green, QStringLiteral("totalMarketDue")));
+    sl->addWidget(summaryStat(QStringLiteral("Total Market Due"), &m_due, QStringLiteral("green"), QStringLiteral("totalMarketDue")));
     m_frame->setSummary(summary);
     showTotals();
 

@@ -7,6 +7,7 @@
 #include "services/preferences.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/form_frame.h"
+#include "widgets/icons.h"
 #include "widgets/notice.h"
 #include "widgets/searchable_list_modal.h"
 
@@ -21,16 +22,30 @@
 
 namespace {
 
-QLabel* coloured(const QString& text, const QColor& colour, bool bold = true)
+// A text in one of the theme's tones.
+QLabel* toned(const QString& text, const QString& tone, const QString& role = {})
 {
     auto* l = new QLabel(text);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, colour);
-    l->setPalette(p);
-    QFont f = l->font();
-    f.setBold(bold);
-    l->setFont(f);
+    l->setProperty("tone", tone);
+    if (!role.isEmpty())
+        l->setProperty("role", role);
     return l;
+}
+
+// A section's heading: its arrow and its title, both in the section's colour.
+QWidget* sideHeading(const QString& text, const QString& icon, const QColor& colour, const QString& tone)
+{
+    auto* w = new QWidget;
+    auto* lay = new QHBoxLayout(w);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(6);
+    auto* glyph = new QLabel;
+    glyph->setPixmap(Icons::pixmap(icon, colour, 20));
+    auto* title = toned(text, tone);
+    title->setObjectName(QStringLiteral("sectionHeading"));
+    lay->addWidget(glyph);
+    lay->addWidget(title, 1);
+    return w;
 }
 
 QWidget* sideBySide(QWidget* a, QWidget* b, int sa, int sb)
@@ -64,6 +79,7 @@ BardanaFormScreen::BardanaFormScreen(Rows accounts, Rows bagTypes, std::optional
     date->setObjectName(QStringLiteral("date"));
     date->setCalendarPopup(true);
     date->setDisplayFormat(QStringLiteral("d/M/yyyy"));
+    date->setMinimumHeight(40);
     if (m_entry.date >= QDate(2020, 1, 1) && m_entry.date <= QDate(2030, 1, 1))
         date->setDateRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
     QStringList bagNames;
@@ -78,8 +94,8 @@ BardanaFormScreen::BardanaFormScreen(Rows accounts, Rows bagTypes, std::optional
     col->addWidget(sideBySide(new FormField(QStringLiteral("Date"), date), bag, 1, 1));
     m_frame->addWidget(card);
     if (!isEdit()) {
-        auto* note = coloured(QStringLiteral("You can record receiving and transferring bags at the same time."),
-                              Brand::blue, false);
+        auto* note = toned(QStringLiteral("You can record receiving and transferring bags at the same time."),
+                           QStringLiteral("blue"));
         note->setObjectName(QStringLiteral("bothSidesNote"));
         m_frame->addWidget(note);
     }
@@ -88,7 +104,8 @@ BardanaFormScreen::BardanaFormScreen(Rows accounts, Rows bagTypes, std::optional
     if (m_entry.showIn) {
         QVBoxLayout* in = nullptr;
         QFrame* inCard = CatalogueWidgets::formCard(QString(), &in);
-        in->addWidget(coloured(QStringLiteral("Received Bags (In)"), Brand::green));
+        in->addWidget(sideHeading(QStringLiteral("Received Bags (In)"), QStringLiteral("south_west"), Brand::green,
+                                  QStringLiteral("green")));
         m_from = m_frame->pickBox(QStringLiteral("fromParty"), QStringLiteral("From Party"), QStringLiteral("Select Party"),
                                   [this] { openSearchableDropdown(true); });
         if (m_entry.fromId)
@@ -105,7 +122,8 @@ BardanaFormScreen::BardanaFormScreen(Rows accounts, Rows bagTypes, std::optional
     if (m_entry.showOut) {
         QVBoxLayout* out = nullptr;
         QFrame* outCard = CatalogueWidgets::formCard(QString(), &out);
-        out->addWidget(coloured(QStringLiteral("Transferred Bags (Out)"), Brand::red));
+        out->addWidget(sideHeading(QStringLiteral("Transferred Bags (Out)"), QStringLiteral("north_east"), Brand::red,
+                                   QStringLiteral("red")));
         m_to = m_frame->pickBox(QStringLiteral("toParty"), QStringLiteral("To Party"), QStringLiteral("Select Party"),
                                 [this] { openSearchableDropdown(false); });
         if (m_entry.toId)
@@ -134,12 +152,11 @@ BardanaFormScreen::BardanaFormScreen(Rows accounts, Rows bagTypes, std::optional
         auto* totalBox = new QWidget;
         auto* tl = new QVBoxLayout(totalBox);
         tl->setContentsMargins(0, 0, 0, 0);
-        tl->addWidget(new QLabel(QStringLiteral("Total Dalali")));
-        m_total = coloured(QString(), Brand::blue);
+        auto* totalCaption = new QLabel(QStringLiteral("Total Dalali"));
+        totalCaption->setProperty("role", QStringLiteral("caption"));
+        tl->addWidget(totalCaption);
+        m_total = toned(QString(), QStringLiteral("blue"), QStringLiteral("bigFigure"));
         m_total->setObjectName(QStringLiteral("totalDalali"));
-        QFont tf = m_total->font();
-        tf.setPixelSize(24);
-        m_total->setFont(tf);
         tl->addWidget(m_total);
         m_rateLine = sideBySide(rate, totalBox, 1, 1);
         m_rateLine->setVisible(m_entry.commission);

@@ -8,6 +8,7 @@
 #include "views/mandi/bag_type_dialog.h"
 #include "views/mandi/bardana_form_screen.h"
 #include "widgets/form_frame.h"
+#include "widgets/icons.h"
 #include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
@@ -15,6 +16,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -22,12 +24,13 @@
 
 namespace {
 
-QFrame* summaryCard(const QString& caption, const QString& icon, const QColor& colour, QLabel** value,
-                    const QString& name)
+// A total of the ledger: a caption with its icon in the card's tone, which
+// also marks the card's left edge, above the value in large heavy type.
+QFrame* summaryCard(const QString& caption, const QString& icon, const QColor& colour, const QString& tone,
+                    QLabel** value, const QString& name)
 {
     auto* card = new QFrame;
-    card->setObjectName(name + QStringLiteral("Card"));
-    card->setFrameShape(QFrame::StyledPanel);
+    card->setObjectName(QStringLiteral("card"));
     auto* lay = new QHBoxLayout(card);
     lay->setContentsMargins(0, 0, 12, 0);
     auto* edge = new QFrame;
@@ -38,23 +41,22 @@ QFrame* summaryCard(const QString& caption, const QString& icon, const QColor& c
     edge->setPalette(ep);
     lay->addWidget(edge);
     auto* col = new QVBoxLayout;
-    col->setContentsMargins(8, 10, 0, 10);
+    col->setContentsMargins(12, 12, 0, 12);
+    col->setSpacing(4);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(6);
+    auto* glyph = new QLabel;
+    glyph->setPixmap(Icons::pixmap(icon, colour, 18));
     auto* cap = new QLabel(caption);
     cap->setObjectName(name + QStringLiteral("Caption"));
-    Q_UNUSED(icon);
-    QPalette cp = cap->palette();
-    cp.setColor(QPalette::WindowText, colour);
-    cap->setPalette(cp);
-    QFont capFont = cap->font();
-    capFont.setBold(true);
-    cap->setFont(capFont);
+    cap->setProperty("role", QStringLiteral("caption"));
+    cap->setProperty("tone", tone);
+    head->addWidget(glyph);
+    head->addWidget(cap, 1);
     *value = new QLabel;
     (*value)->setObjectName(name);
-    QFont vf = (*value)->font();
-    vf.setPixelSize(26);
-    vf.setWeight(QFont::Black);
-    (*value)->setFont(vf);
-    col->addWidget(cap);
+    (*value)->setProperty("role", QStringLiteral("bigFigure"));
+    col->addLayout(head);
     col->addWidget(*value);
     lay->addLayout(col, 1);
     return card;
@@ -176,19 +178,27 @@ BardanaScreen::BardanaScreen(QWidget* parent) : QWidget(parent)
                           }),
                           QStringLiteral("Error fetching bardana: "));
 
+    // The master has nothing to search: only the ledger shows a search line.
+    m_bagTypes->searchField()->parentWidget()->hide();
+
     auto* body = new QWidget;
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
+    col->setSpacing(0);
+    // Cards and tabs keep the registers' own margin from the page's edges.
+    auto* head = new QVBoxLayout;
+    head->setContentsMargins(16, 16, 16, 0);
+    head->setSpacing(12);
+    col->addLayout(head);
     auto* cards = new QHBoxLayout;
     cards->setSpacing(12);
-    cards->addWidget(summaryCard(QStringLiteral("Bags Out"), QStringLiteral("arrow_upward"), Brand::red, &m_out,
+    cards->addWidget(summaryCard(QStringLiteral("Bags Out"), QStringLiteral("arrow_upward"), Brand::red, QStringLiteral("red"), &m_out,
                                  QStringLiteral("bagsOut")), 1);
-    cards->addWidget(summaryCard(QStringLiteral("Bags In"), QStringLiteral("arrow_downward"), Brand::green, &m_in,
+    cards->addWidget(summaryCard(QStringLiteral("Bags In"), QStringLiteral("arrow_downward"), Brand::green, QStringLiteral("green"), &m_in,
                                  QStringLiteral("bagsIn")), 1);
     cards->addWidget(summaryCard(QStringLiteral("Earned Dalali"), QStringLiteral("account_balance_wallet"), Brand::blue,
-                                 &m_commission, QStringLiteral("earnedDalali")), 1);
-    col->addLayout(cards);
+                                 QStringLiteral("blue"), &m_commission, QStringLiteral("earnedDalali")), 1);
+    head->addLayout(cards);
     auto* tabs = new QHBoxLayout;
     m_ledgerTab = new QPushButton(QStringLiteral("Bardana Ledger"));
     m_ledgerTab->setObjectName(QStringLiteral("bardanaLedger"));
@@ -199,7 +209,7 @@ BardanaScreen::BardanaScreen(QWidget* parent) : QWidget(parent)
         tabs->addWidget(b);
     }
     tabs->addStretch();
-    col->addLayout(tabs);
+    head->addLayout(tabs);
     m_tabs = new QStackedWidget;
     m_tabs->addWidget(m_ledger);
     m_tabs->addWidget(m_bagTypes);

@@ -31,6 +31,7 @@ BrokerageFormScreen::BrokerageFormScreen(Rows accounts, QWidget* parent)
     date->setObjectName(QStringLiteral("date"));
     date->setCalendarPopup(true);
     date->setDisplayFormat(QStringLiteral("d/M/yyyy"));
+    date->setMinimumHeight(40);
     date->setDateRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
     auto* line1 = new QWidget;
     auto* l1 = new QHBoxLayout(line1);

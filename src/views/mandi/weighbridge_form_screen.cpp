@@ -8,6 +8,7 @@
 #include "widgets/catalogue_widgets.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/form_frame.h"
+#include "widgets/icons.h"
 #include "widgets/notice.h"
 #include "widgets/responsive_layout.h"
 
@@ -40,14 +41,20 @@ WeighbridgeFormScreen::WeighbridgeFormScreen(std::optional<Row> slip, QWidget* p
         nullptr, this));
 
     if (m_locked) {
+        auto* box = new QFrame;
+        box->setObjectName(QStringLiteral("lockBannerBox"));
+        box->setProperty("role", QStringLiteral("banner"));
+        auto* boxLay = new QHBoxLayout(box);
+        boxLay->setContentsMargins(12, 10, 12, 10);
+        boxLay->setSpacing(10);
+        auto* lock = new QLabel;
+        lock->setPixmap(Icons::pixmap(QStringLiteral("lock"), Brand::orange, 20));
         auto* banner = new QLabel(Weighbridge::lockBanner(*m_slip));
         banner->setObjectName(QStringLiteral("lockBanner"));
-        banner->setProperty("role", "chip");
         banner->setWordWrap(true);
-        QPalette p = banner->palette();
-        p.setColor(QPalette::WindowText, Brand::orange);
-        banner->setPalette(p);
-        m_frame->addWidget(banner);
+        boxLay->addWidget(lock, 0, Qt::AlignTop);
+        boxLay->addWidget(banner, 1);
+        m_frame->addWidget(box);
     }
 
     QVBoxLayout* col = nullptr;
@@ -64,6 +71,7 @@ WeighbridgeFormScreen::WeighbridgeFormScreen(std::optional<Row> slip, QWidget* p
     when->setObjectName(QStringLiteral("dateTime"));
     when->setCalendarPopup(true);
     when->setDisplayFormat(QStringLiteral("d/M h:mm AP"));
+    when->setMinimumHeight(40);
     // A stored slip outside the picker's range keeps its date until a new one is picked.
     if (m_entry.date >= QDate(2020, 1, 1) && m_entry.date <= QDate(2030, 1, 1))
         when->setDateRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
@@ -94,23 +102,21 @@ WeighbridgeFormScreen::WeighbridgeFormScreen(std::optional<Row> slip, QWidget* p
     wlay->addWidget(gross, 1, Qt::AlignTop);
     wlay->addWidget(tare, 1, Qt::AlignTop);
     wcol->addWidget(wline);
+    // A hairline in the theme's divider colour (a sunken frame line is the
+    // text colour, glaring in the dark theme).
     auto* rule = new QFrame;
-    rule->setFrameShape(QFrame::HLine);
+    rule->setFixedHeight(1);
+    rule->setAutoFillBackground(true);
+    QPalette rp = rule->palette();
+    rp.setColor(QPalette::Window, Theme::divider());
+    rule->setPalette(rp);
     wcol->addWidget(rule);
     auto* netLine = new QHBoxLayout;
     auto* netCaption = new QLabel(QStringLiteral("Net Weight of Goods"));
-    QFont cf = netCaption->font();
-    cf.setBold(true);
-    netCaption->setFont(cf);
+    netCaption->setObjectName(QStringLiteral("sectionHeading"));
     m_net = new QLabel;
     m_net->setObjectName(QStringLiteral("netWeight"));
-    QFont nf = m_net->font();
-    nf.setPixelSize(28);
-    nf.setBold(true);
-    m_net->setFont(nf);
-    QPalette np = m_net->palette();
-    np.setColor(QPalette::WindowText, Brand::green);
-    m_net->setPalette(np);
+    m_net->setProperty("role", QStringLiteral("amount"));
     netLine->addWidget(netCaption);
     netLine->addStretch();
     netLine->addWidget(m_net);
