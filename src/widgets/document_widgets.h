@@ -26,6 +26,8 @@ namespace DocumentWidgets {
 QFrame* card(const QString& heading, QVBoxLayout** column, const QString& objectName = QStringLiteral("documentCard"));
 // A section heading over a list of rows ("Items Sold").
 QLabel* heading(const QString& text);
+// Two fields side by side, 12 apart, tops aligned, sharing the width by the stretches.
+QWidget* pair(QWidget* a, QWidget* b, int stretchA = 1, int stretchB = 1);
 } // namespace DocumentWidgets
 
 // The item lines: one card per row with the product tile (`selectProduct`),

@@ -7,15 +7,13 @@
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
-#include "widgets/custom_app_bar.h"
+#include "widgets/document_pages.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/icons.h"
 #include "widgets/notice.h"
 #include "widgets/overlay_host.h"
-#include "widgets/responsive_layout.h"
 #include "widgets/searchable_list_modal.h"
-#include "widgets/spinner.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -23,34 +21,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
 const QString route = QStringLiteral("Purchases");
 const QString grandTotalRefusal = QStringLiteral("Grand total must be > 0.");
-
-QWidget* centred(QWidget* inner, int maxWidth)
-{
-    auto* outer = new QWidget;
-    auto* lay = new QHBoxLayout(outer);
-    lay->setContentsMargins(0, 0, 0, 0);
-    inner->setMaximumWidth(maxWidth);
-    lay->addWidget(inner, 1);
-    return outer;
-}
-
-QWidget* pair(QWidget* a, QWidget* b)
-{
-    auto* w = new QWidget;
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(12);
-    l->addWidget(a, 1, Qt::AlignTop);
-    l->addWidget(b, 1, Qt::AlignTop);
-    return w;
-}
 
 // The second line of a pick-list row: a product's brand, category and unit,
 // a slip's vehicle, else an account's phone.
@@ -116,50 +91,25 @@ PurchaseFormScreen::PurchaseFormScreen(std::optional<qint64> purchaseId, QWidget
     : QWidget(parent), m_purchaseId(purchaseId)
 {
     setObjectName(QStringLiteral("purchaseFormScreen"));
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QStackedWidget(this);
-    lay->addWidget(m_pages);
-    m_pages->addWidget(new ResponsiveLayout(centredSpinner(), route,
-                                            new CustomAppBar(QStringLiteral("Loading..."), {}, false), nullptr));
+    m_pages = new DocumentPages(this, route);
     initForm();
 }
 
 void PurchaseFormScreen::initForm()
 {
     const std::optional<qint64> purchaseId = m_purchaseId;
-    auto loaded = LocalDatabaseService::instance().run(
-        [purchaseId](DatabaseHandle& db) { return PurchaseFormScreenState::load(db, purchaseId); });
-    whenFinished(this, loaded, [this](QFuture<PurchaseFormScreenState::Loaded> done) {
-        PurchaseFormScreenState::Loaded l;
-        try {
-            l = done.result();
-        } catch (const std::exception& e) {
-            l.error = QString::fromUtf8(e.what());
-        }
-        if (!l.error.isEmpty())
-            qDebug().noquote() << QStringLiteral("Error loading offline form data: ") + l.error;
-        m_state.apply(l, m_purchaseId.has_value());
-        build();
-        emit ready();
-    });
+    m_pages->load(
+        [purchaseId](DatabaseHandle& db) { return PurchaseFormScreenState::load(db, purchaseId); },
+        QStringLiteral("Error loading offline form data: "), [this](const PurchaseFormScreenState::Loaded& l) {
+            m_state.apply(l, m_purchaseId.has_value());
+            build();
+            emit ready();
+        });
 }
 
 void PurchaseFormScreen::build()
 {
-    auto* body = new QWidget;
-    auto* bodyLay = new QVBoxLayout(body);
-    bodyLay->setContentsMargins(0, 0, 0, 0);
-    bodyLay->setSpacing(0);
-
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("purchaseFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 24);
-    col->setSpacing(14);
+    QVBoxLayout* col = m_pages->beginForm(QStringLiteral("purchaseFormScroll"));
 
     // Supplier and bill.
     QVBoxLayout* sc = nullptr;
@@ -172,8 +122,8 @@ void PurchaseFormScreen::build()
     m_invoiceNo->setMinimumHeight(40);
     m_invoiceNo->setPlaceholderText(QStringLiteral("Invoice No"));
     m_date = new DateField(m_state.selectedDate.date());
-    sc->addWidget(pair(new FormField(QStringLiteral("Invoice No"), m_invoiceNo),
-                       new FormField(QStringLiteral("Date"), m_date)));
+    sc->addWidget(DocumentWidgets::pair(new FormField(QStringLiteral("Invoice No"), m_invoiceNo),
+                                        new FormField(QStringLiteral("Date"), m_date)));
     m_slip = new PickBox(QStringLiteral("No Slip Linked"), QStringLiteral("scale"));
     m_slip->setObjectName(QStringLiteral("selectedSlipId"));
     m_slipField = new FormField(QStringLiteral("Link Weighbridge Slip"), m_slip);
@@ -198,16 +148,10 @@ void PurchaseFormScreen::build()
                                  QStringLiteral("amountPaidController"));
     pc->addWidget(m_payment);
     col->addWidget(paymentCard);
-    col->addStretch();
 
-    scroll->setWidget(centred(content, 900));
-    bodyLay->addWidget(scroll, 1);
     m_footer = new TotalsFooter(QStringLiteral("SAVE BILL"));
-    bodyLay->addWidget(centred(m_footer, 900));
-
-    auto* appBar = new CustomAppBar(m_purchaseId ? QStringLiteral("Edit Purchase Bill") : QStringLiteral("New Purchase Bill"),
-                                    {}, false);
-    m_pages->addWidget(new ResponsiveLayout(body, route, appBar, nullptr));
+    m_pages->endForm(m_footer,
+                     m_purchaseId ? QStringLiteral("Edit Purchase Bill") : QStringLiteral("New Purchase Bill"));
 
     connect(m_supplier, &QPushButton::clicked, this, [this] {
         openSearchableDropdown(
@@ -295,11 +239,7 @@ void PurchaseFormScreen::build()
     m_items->setRows(m_state.items);
     m_charges->setRows(m_state.charges);
     render();
-
-    QWidget* loadingPage = m_pages->widget(0);
-    m_pages->setCurrentIndex(1);
-    m_pages->removeWidget(loadingPage);
-    delete loadingPage;
+    m_pages->showForm();
 }
 
 void PurchaseFormScreen::render()

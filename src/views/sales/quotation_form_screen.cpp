@@ -7,23 +7,18 @@
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
-#include "widgets/custom_app_bar.h"
+#include "widgets/document_pages.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/notice.h"
-#include "widgets/responsive_layout.h"
 #include "widgets/searchable_list_modal.h"
-#include "widgets/spinner.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QDebug>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,27 +41,6 @@ std::optional<Row> rowWithId(const Rows& rows, qint64 id)
 QDate storedDate(const QVariant& v)
 {
     return QDate::fromString(v.toString().trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
-}
-
-QWidget* centred(QWidget* inner, int maxWidth)
-{
-    auto* outer = new QWidget;
-    auto* lay = new QHBoxLayout(outer);
-    lay->setContentsMargins(0, 0, 0, 0);
-    inner->setMaximumWidth(maxWidth);
-    lay->addWidget(inner, 1);
-    return outer;
-}
-
-QWidget* pair(QWidget* a, QWidget* b)
-{
-    auto* w = new QWidget;
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(12);
-    l->addWidget(a, 1, Qt::AlignTop);
-    l->addWidget(b, 1, Qt::AlignTop);
-    return w;
 }
 
 // Brand, category and unit of a priced row; an account's phone otherwise.
@@ -289,50 +263,25 @@ QuotationFormScreen::QuotationFormScreen(std::optional<qint64> quotationId, QWid
     : QWidget(parent), m_quotationId(quotationId)
 {
     setObjectName(QStringLiteral("quotationFormScreen"));
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QStackedWidget(this);
-    lay->addWidget(m_pages);
-    m_pages->addWidget(new ResponsiveLayout(centredSpinner(), route,
-                                            new CustomAppBar(QStringLiteral("Loading..."), {}, false), nullptr));
+    m_pages = new DocumentPages(this, route);
     initForm();
 }
 
 void QuotationFormScreen::initForm()
 {
     const std::optional<qint64> id = m_quotationId;
-    auto loaded = LocalDatabaseService::instance().run(
-        [id](DatabaseHandle& db) { return QuotationFormScreenState::load(db, id); });
-    whenFinished(this, loaded, [this](QFuture<QuotationFormScreenState::Loaded> done) {
-        QuotationFormScreenState::Loaded l;
-        try {
-            l = done.result();
-        } catch (const std::exception& e) {
-            l.error = QString::fromUtf8(e.what());
-        }
-        if (!l.error.isEmpty())
-            qDebug().noquote() << QStringLiteral("Error loading offline form data: ") + l.error;
-        m_state.apply(l, m_quotationId.has_value());
-        build();
-        emit ready();
-    });
+    m_pages->load(
+        [id](DatabaseHandle& db) { return QuotationFormScreenState::load(db, id); },
+        QStringLiteral("Error loading offline form data: "), [this](const QuotationFormScreenState::Loaded& l) {
+            m_state.apply(l, m_quotationId.has_value());
+            build();
+            emit ready();
+        });
 }
 
 void QuotationFormScreen::build()
 {
-    auto* body = new QWidget;
-    auto* bodyLay = new QVBoxLayout(body);
-    bodyLay->setContentsMargins(0, 0, 0, 0);
-    bodyLay->setSpacing(0);
-
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("quotationFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 24);
-    col->setSpacing(14);
+    QVBoxLayout* col = m_pages->beginForm(QStringLiteral("quotationFormScroll"));
 
     QVBoxLayout* cc = nullptr;
     QFrame* details = DocumentWidgets::card(QStringLiteral("Customer & Details"), &cc);
@@ -346,7 +295,8 @@ void QuotationFormScreen::build()
     m_date = new DateField(m_state.date);
     m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_date->setRange(QDate(2020, 1, 1), QDate(2035, 1, 1));
-    cc->addWidget(pair(new FormField(QStringLiteral("Quote No. (Auto)"), m_number), new FormField(QStringLiteral("Date"), m_date)));
+    cc->addWidget(DocumentWidgets::pair(new FormField(QStringLiteral("Quote No. (Auto)"), m_number),
+                                        new FormField(QStringLiteral("Date"), m_date)));
     m_validUntil = new DateField(m_state.validUntil.value_or(QDate()));
     m_validUntil->setObjectName(QStringLiteral("validUntil"));
     m_validUntil->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -370,24 +320,18 @@ void QuotationFormScreen::build()
     m_discountValue->setObjectName(QStringLiteral("discountValueController"));
     m_discountValue->setMinimumHeight(40);
     m_discountValue->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    dc->addWidget(pair(new FormField(QStringLiteral("Discount Type"), m_discountType),
-                       new FormField(QStringLiteral("Value"), m_discountValue)));
+    dc->addWidget(DocumentWidgets::pair(new FormField(QStringLiteral("Discount Type"), m_discountType),
+                                        new FormField(QStringLiteral("Value"), m_discountValue)));
     m_notes = new QPlainTextEdit(m_state.notes);
     m_notes->setObjectName(QStringLiteral("notesController"));
     m_notes->setPlaceholderText(QStringLiteral("Customer Notes / Terms"));
     m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 3 + 20);
     dc->addWidget(new FormField(QStringLiteral("Customer Notes / Terms"), m_notes));
     col->addWidget(discount);
-    col->addStretch();
 
-    scroll->setWidget(centred(content, 900));
-    bodyLay->addWidget(scroll, 1);
     m_footer = new TotalsFooter(QStringLiteral("SAVE QUOTATION"));
     m_footer->setCaptions(QStringLiteral("Tax Amount"), QStringLiteral("Discount"), Brand::red);
-    bodyLay->addWidget(centred(m_footer, 900));
-
-    auto* appBar = new CustomAppBar(m_quotationId ? QStringLiteral("Edit Quotation") : QStringLiteral("New Quotation"), {}, false);
-    m_pages->addWidget(new ResponsiveLayout(body, route, appBar, nullptr));
+    m_pages->endForm(m_footer, m_quotationId ? QStringLiteral("Edit Quotation") : QStringLiteral("New Quotation"));
 
     connect(m_customer, &QPushButton::clicked, this, [this] {
         openSearchableDropdown(
@@ -439,11 +383,7 @@ void QuotationFormScreen::build()
 
     m_items->setRows(m_state.items);
     render();
-
-    QWidget* loadingPage = m_pages->widget(0);
-    m_pages->setCurrentIndex(1);
-    m_pages->removeWidget(loadingPage);
-    delete loadingPage;
+    m_pages->showForm();
 }
 
 void QuotationFormScreen::render()

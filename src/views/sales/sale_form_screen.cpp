@@ -6,49 +6,21 @@
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
-#include "widgets/custom_app_bar.h"
+#include "widgets/document_pages.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/icons.h"
 #include "widgets/notice.h"
-#include "widgets/responsive_layout.h"
 #include "widgets/searchable_list_modal.h"
-#include "widgets/spinner.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDebug>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
 const QString route = QStringLiteral("Sales & Quotes");
-
-// Centres `inner` at most maxWidth wide.
-QWidget* centred(QWidget* inner, int maxWidth)
-{
-    auto* outer = new QWidget;
-    auto* lay = new QHBoxLayout(outer);
-    lay->setContentsMargins(0, 0, 0, 0);
-    inner->setMaximumWidth(maxWidth);
-    lay->addWidget(inner, 1);
-    return outer;
-}
-
-QWidget* pair(QWidget* a, QWidget* b, int sa = 1, int sb = 1)
-{
-    auto* w = new QWidget;
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(12);
-    l->addWidget(a, sa, Qt::AlignTop);
-    l->addWidget(b, sb, Qt::AlignTop);
-    return w;
-}
 
 // The second line of a pick-list row: brand, category and unit of a
 // product (a row priced or with a unit), else an account's phone.
@@ -72,50 +44,24 @@ std::optional<QString> pickSubtitle(const Row& row, const std::optional<QString>
 SaleFormScreen::SaleFormScreen(std::optional<qint64> saleId, QWidget* parent) : QWidget(parent), m_saleId(saleId)
 {
     setObjectName(QStringLiteral("saleFormScreen"));
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QStackedWidget(this);
-    lay->addWidget(m_pages);
-    m_pages->addWidget(new ResponsiveLayout(centredSpinner(), route,
-                                            new CustomAppBar(QStringLiteral("Loading..."), {}, false), nullptr));
+    m_pages = new DocumentPages(this, route);
     initForm();
 }
 
 void SaleFormScreen::initForm()
 {
     const std::optional<qint64> saleId = m_saleId;
-    auto loaded = LocalDatabaseService::instance().run(
-        [saleId](DatabaseHandle& db) { return SaleFormScreenState::load(db, saleId); });
-    whenFinished(this, loaded, [this](QFuture<SaleFormScreenState::Loaded> done) {
-        SaleFormScreenState::Loaded l;
-        try {
-            l = done.result();
-        } catch (const std::exception& e) {
-            l.error = QString::fromUtf8(e.what());
-        }
-        if (!l.error.isEmpty())
-            qDebug().noquote() << QStringLiteral("Error loading offline form data: ") + l.error;
-        m_state.apply(l, m_saleId.has_value());
-        build();
-        emit ready();
-    });
+    m_pages->load([saleId](DatabaseHandle& db) { return SaleFormScreenState::load(db, saleId); },
+                  QStringLiteral("Error loading offline form data: "), [this](const SaleFormScreenState::Loaded& l) {
+                      m_state.apply(l, m_saleId.has_value());
+                      build();
+                      emit ready();
+                  });
 }
 
 void SaleFormScreen::build()
 {
-    auto* body = new QWidget;
-    auto* bodyLay = new QVBoxLayout(body);
-    bodyLay->setContentsMargins(0, 0, 0, 0);
-    bodyLay->setSpacing(0);
-
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("saleFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 24);
-    col->setSpacing(14);
+    QVBoxLayout* col = m_pages->beginForm(QStringLiteral("saleFormScroll"));
 
     // Customer and settings.
     QVBoxLayout* cc = nullptr;
@@ -130,15 +76,15 @@ void SaleFormScreen::build()
         m_tier->addItem(shown, value);
     m_broker = new PickBox(QStringLiteral(".. No Commission .."), QStringLiteral("handshake"));
     m_broker->setObjectName(QStringLiteral("selectedCommissionId"));
-    cc->addWidget(pair(new FormField(QStringLiteral("Price Tier"), m_tier),
-                       new FormField(QStringLiteral("Broker/Comm"), m_broker)));
+    cc->addWidget(DocumentWidgets::pair(new FormField(QStringLiteral("Price Tier"), m_tier),
+                                        new FormField(QStringLiteral("Broker/Comm"), m_broker)));
     m_invoiceNo = new QLineEdit(m_state.invoiceNo);
     m_invoiceNo->setObjectName(QStringLiteral("invoiceNoController"));
     m_invoiceNo->setMinimumHeight(40);
     m_invoiceNo->setPlaceholderText(QStringLiteral("Invoice No (Auto)"));
     m_date = new DateField(m_state.selectedDate.date());
-    cc->addWidget(pair(new FormField(QStringLiteral("Invoice No (Auto)"), m_invoiceNo),
-                       new FormField(QStringLiteral("Date"), m_date)));
+    cc->addWidget(DocumentWidgets::pair(new FormField(QStringLiteral("Invoice No (Auto)"), m_invoiceNo),
+                                        new FormField(QStringLiteral("Date"), m_date)));
     m_gst = new QCheckBox(QStringLiteral("GST Invoice"));
     m_gst->setObjectName(QStringLiteral("isGstBill"));
     m_gst->setChecked(m_state.isGstBill);
@@ -161,15 +107,9 @@ void SaleFormScreen::build()
     m_payment = new PaymentBlock(SaleFormScreenState::paymentMethods(), QStringLiteral("Amount Received Right Now"));
     pc->addWidget(m_payment);
     col->addWidget(paymentCard);
-    col->addStretch();
 
-    scroll->setWidget(centred(content, 900));
-    bodyLay->addWidget(scroll, 1);
     m_footer = new TotalsFooter(QStringLiteral("SAVE INVOICE"));
-    bodyLay->addWidget(centred(m_footer, 900));
-
-    m_appBar = new CustomAppBar(m_saleId ? QStringLiteral("Edit Sales Invoice") : QStringLiteral("New Sales Invoice"), {}, false);
-    m_pages->addWidget(new ResponsiveLayout(body, route, m_appBar, nullptr));
+    m_pages->endForm(m_footer, m_saleId ? QStringLiteral("Edit Sales Invoice") : QStringLiteral("New Sales Invoice"));
 
     // Input goes to the state; the state's answer is shown again.
     connect(m_customer, &QPushButton::clicked, this, [this] {
@@ -257,11 +197,7 @@ void SaleFormScreen::build()
     m_items->setRows(m_state.items);
     m_charges->setRows(m_state.charges);
     render();
-
-    QWidget* loadingPage = m_pages->widget(0);
-    m_pages->setCurrentIndex(1);
-    m_pages->removeWidget(loadingPage);
-    delete loadingPage;
+    m_pages->showForm();
 }
 
 void SaleFormScreen::render()
