@@ -1,6 +1,8 @@
 #include "widgets/document_pages.h"
 
+#include "app/navigator.h"
 #include "widgets/custom_app_bar.h"
+#include "widgets/notice.h"
 #include "widgets/responsive_layout.h"
 #include "widgets/spinner.h"
 
@@ -88,4 +90,36 @@ void DocumentPages::showForm()
     setCurrentIndex(1);
     removeWidget(loadingPage);
     delete loadingPage;
+}
+
+void DocumentPages::showRefusal(const QString& message) const
+{
+    const bool red = m_redRefusal && m_redRefusal(message);
+    Notice::show(m_screen, message, red ? NoticeKind::Error : NoticeKind::Info);
+}
+
+void DocumentPages::finishSave(const QFuture<Outcome>& saved, const QString& successText, std::function<void()> ended,
+                               const QVariant& closeResult, const QString& failureLog)
+{
+    whenFinished(m_screen, saved,
+                 [this, successText, ended = std::move(ended), closeResult, failureLog](QFuture<Outcome> done) {
+                     Outcome outcome;
+                     try {
+                         outcome = done.result();
+                     } catch (const std::exception& e) {
+                         outcome = Outcome::failed(QString::fromUtf8(e.what()));
+                         if (!failureLog.isEmpty())
+                             qDebug().noquote() << failureLog + outcome.message;
+                     }
+                     ended();
+                     if (outcome.isDone()) {
+                         Notice::success(m_screen, successText);
+                         if (Navigator* nav = Navigator::of(m_screen))
+                             nav->pop(closeResult);
+                     } else if (outcome.isRefused()) {
+                         showRefusal(outcome.message);
+                     } else {
+                         Notice::error(m_screen, QStringLiteral("Error: ") + outcome.message);
+                     }
+                 });
 }

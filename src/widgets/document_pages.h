@@ -3,13 +3,16 @@
 #include "services/async.h"
 #include "services/database_handle.h"
 #include "services/local_db_service.h"
+#include "services/outcome.h"
 
 #include <QDebug>
 #include <QFuture>
 #include <QStackedWidget>
 #include <QString>
+#include <QVariant>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -21,7 +24,8 @@ class QVBoxLayout;
 // The pages of a document form screen (sale, purchase, note, quotation,
 // order, challan): "Loading..." with a spinner while the masters and the
 // stored document are read on the database thread, then the form, a
-// frameless scrolling column centred at most 900 wide over the totals footer.
+// frameless scrolling column centred at most 900 wide over the totals footer,
+// and the end of its save.
 class DocumentPages : public QStackedWidget {
     Q_OBJECT
 public:
@@ -60,11 +64,24 @@ public:
     // Shows the form and drops the loading page.
     void showForm();
 
+    // Which refusals (and failed checks before a save) show red; the rest show plain.
+    void setRedRefusal(std::function<bool(const QString&)> isRed) { m_redRefusal = std::move(isRed); }
+    // A failed check or a refused save, shown over the screen.
+    void showRefusal(const QString& message) const;
+    // Ends a save once `saved` finishes, only while the screen exists: `ended`
+    // runs first (the screen's saving state clears); done shows the green
+    // `successText` and closes the screen with `closeResult`; a refusal shows
+    // as showRefusal; a failure red after "Error: " (a thrown one first writes
+    // the debug line `failureLog` + the error, when given).
+    void finishSave(const QFuture<Outcome>& saved, const QString& successText, std::function<void()> ended,
+                    const QVariant& closeResult = {}, const QString& failureLog = {});
+
 private:
     QWidget* framed(CustomAppBar* appBar, QWidget* body) const;
 
     QWidget* m_screen;
     std::optional<QString> m_drawerRoute;
+    std::function<bool(const QString&)> m_redRefusal;
     QWidget* m_body = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;

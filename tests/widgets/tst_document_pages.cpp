@@ -1,7 +1,9 @@
 #include "support/log_capture.h"
+#include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/document_pages.h"
+#include "widgets/notice.h"
 #include "widgets/responsive_layout.h"
 
 #include <QLabel>
@@ -23,6 +25,7 @@ const QString logText = QStringLiteral("Error loading offline form data: ");
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(NoticeKind)
 
 class TestDocumentPages : public QObject {
     Q_OBJECT
@@ -118,6 +121,80 @@ private slots:
         delete screen;
         settle();
         QVERIFY(!built);
+    }
+
+    void saveEnds_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 done, 1 refused, 2 failed, 3 thrown
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<NoticeKind>("noticeKind");
+        QTest::addColumn<bool>("closed");
+        const QString saved = QStringLiteral("Sales Invoice Saved!");
+        QTest::newRow("done closes with the result") << 0 << QString() << saved << NoticeKind::Success << true;
+        QTest::newRow("plain refusal stays") << 1 << QStringLiteral("Please select a customer.")
+                                             << QStringLiteral("Please select a customer.") << NoticeKind::Info << false;
+        QTest::newRow("red refusal stays") << 1 << QStringLiteral("Grand total must be > 0.")
+                                           << QStringLiteral("Grand total must be > 0.") << NoticeKind::Error << false;
+        QTest::newRow("failure") << 2 << QStringLiteral("database is locked")
+                                 << QStringLiteral("Error: database is locked") << NoticeKind::Error << false;
+        QTest::newRow("thrown failure") << 3 << QStringLiteral("disk I/O error")
+                                        << QStringLiteral("Error: disk I/O error") << NoticeKind::Error << false;
+    }
+    // The save's end: the saving state clears first, then the notice, and
+    // only a done save closes the screen, with the screen's result.
+    void saveEnds()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QFETCH(NoticeKind, noticeKind);
+        QFETCH(bool, closed);
+        TestEnv env;
+        ScreenStage stage;
+        LogCapture log;
+        Notice::resetLast();
+        QWidget* screen = stage.push<QWidget>();
+        auto* pages = new DocumentPages(screen, QStringLiteral("Sales & Quotes"));
+        pages->setRedRefusal([](const QString& m) { return m.startsWith(QLatin1String("Grand total")); });
+        auto saved = LocalDatabaseService::instance().run([kind, message](DatabaseHandle&) {
+            if (kind == 3)
+                throw std::runtime_error(message.toStdString());
+            return kind == 0 ? Outcome::done(5) : kind == 1 ? Outcome::refused(message) : Outcome::failed(message);
+        });
+        int endedWith = -1;
+        pages->finishSave(
+            saved, QStringLiteral("Sales Invoice Saved!"), [&] { endedWith = int(Notice::last().text.isEmpty()); }, true,
+            QStringLiteral("Offline Sale Save Error: "));
+        QTRY_COMPARE(Notice::last().text, shown);
+        QCOMPARE(endedWith, 1); // ended before any notice showed
+        QCOMPARE(Notice::last().kind, noticeKind);
+        QCOMPARE(stage.returned, closed);
+        if (closed)
+            QCOMPARE(stage.result, QVariant(true));
+        QCOMPARE(log.has(QStringLiteral("Offline Sale Save Error: ") + message), kind == 3);
+    }
+
+    void checksShowAsRefusals_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<NoticeKind>("noticeKind");
+        QTest::newRow("plain") << QStringLiteral("Please add at least one item.") << NoticeKind::Info;
+        QTest::newRow("red") << QStringLiteral("Grand total must be > 0.") << NoticeKind::Error;
+    }
+    void checksShowAsRefusals()
+    {
+        QFETCH(QString, message);
+        QFETCH(NoticeKind, noticeKind);
+        ScreenStage stage;
+        Notice::resetLast();
+        QWidget* screen = stage.push<QWidget>();
+        auto* pages = new DocumentPages(screen, QStringLiteral("Purchases"));
+        pages->setRedRefusal([](const QString& m) { return m == QLatin1String("Grand total must be > 0."); });
+        pages->showRefusal(message);
+        QCOMPARE(Notice::last().text, message);
+        QCOMPARE(Notice::last().kind, noticeKind);
+        QVERIFY(!stage.returned);
     }
 };
 

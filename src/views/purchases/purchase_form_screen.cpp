@@ -1,6 +1,5 @@
 #include "views/purchases/purchase_form_screen.h"
 
-#include "app/navigator.h"
 #include "app/theme.h"
 #include "services/async.h"
 #include "services/clock.h"
@@ -92,6 +91,7 @@ PurchaseFormScreen::PurchaseFormScreen(std::optional<qint64> purchaseId, QWidget
 {
     setObjectName(QStringLiteral("purchaseFormScreen"));
     m_pages = new DocumentPages(this, route);
+    m_pages->setRedRefusal([](const QString& message) { return message == grandTotalRefusal; });
     initForm();
 }
 
@@ -328,10 +328,7 @@ void PurchaseFormScreen::savePurchase()
         return;
     const QString message = m_state.validationMessage();
     if (!message.isEmpty()) {
-        if (message == grandTotalRefusal)
-            Notice::error(this, message);
-        else
-            Notice::show(this, message);
+        m_pages->showRefusal(message);
         return;
     }
     setSaving(true);
@@ -339,25 +336,5 @@ void PurchaseFormScreen::savePurchase()
     const qint64 tenantId = Preferences::currentTenantId();
     auto saved = LocalDatabaseService::instance().run(
         [entry, tenantId](DatabaseHandle& db) { return PurchaseService::savePurchase(db, entry, tenantId); });
-    whenFinished(this, saved, [this](QFuture<Outcome> done) {
-        Outcome outcome;
-        try {
-            outcome = done.result();
-        } catch (const std::exception& e) {
-            outcome = Outcome::failed(QString::fromUtf8(e.what()));
-        }
-        setSaving(false);
-        if (outcome.isDone()) {
-            Notice::success(this, QStringLiteral("Purchase Bill Saved!"));
-            if (Navigator* nav = Navigator::of(this))
-                nav->pop();
-        } else if (outcome.isRefused()) {
-            if (outcome.message == grandTotalRefusal)
-                Notice::error(this, outcome.message);
-            else
-                Notice::show(this, outcome.message);
-        } else {
-            Notice::error(this, QStringLiteral("Error: ") + outcome.message);
-        }
-    });
+    m_pages->finishSave(saved, QStringLiteral("Purchase Bill Saved!"), [this] { setSaving(false); });
 }

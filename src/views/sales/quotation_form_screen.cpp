@@ -1,8 +1,6 @@
 #include "views/sales/quotation_form_screen.h"
 
-#include "app/navigator.h"
 #include "app/theme.h"
-#include "services/async.h"
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
@@ -10,13 +8,11 @@
 #include "widgets/document_pages.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 #include "widgets/searchable_list_modal.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QDebug>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -264,6 +260,7 @@ QuotationFormScreen::QuotationFormScreen(std::optional<qint64> quotationId, QWid
 {
     setObjectName(QStringLiteral("quotationFormScreen"));
     m_pages = new DocumentPages(this, route);
+    m_pages->setRedRefusal([](const QString& message) { return message.startsWith(QLatin1String("Grand total")); });
     initForm();
 }
 
@@ -441,8 +438,7 @@ void QuotationFormScreen::saveQuotation()
         return;
     const QString message = m_state.validationMessage();
     if (!message.isEmpty()) {
-        const bool red = message.startsWith(QLatin1String("Grand total"));
-        Notice::show(this, message, red ? NoticeKind::Error : NoticeKind::Info);
+        m_pages->showRefusal(message);
         return;
     }
     setSaving(true);
@@ -450,24 +446,6 @@ void QuotationFormScreen::saveQuotation()
     const qint64 tenantId = Preferences::currentTenantId();
     auto saved = LocalDatabaseService::instance().run(
         [entry, tenantId](DatabaseHandle& db) { return QuotationService::saveQuotation(db, entry, tenantId); });
-    whenFinished(this, saved, [this](QFuture<Outcome> done) {
-        Outcome outcome;
-        try {
-            outcome = done.result();
-        } catch (const std::exception& e) {
-            outcome = Outcome::failed(QString::fromUtf8(e.what()));
-            qDebug().noquote() << QStringLiteral("Offline Quotation Save Error: ") + outcome.message;
-        }
-        setSaving(false);
-        if (outcome.isDone()) {
-            Notice::success(this, QStringLiteral("Quotation Saved Successfully!"));
-            if (Navigator* nav = Navigator::of(this))
-                nav->pop(true);
-        } else if (outcome.isRefused()) {
-            const bool red = outcome.message.startsWith(QLatin1String("Grand total"));
-            Notice::show(this, outcome.message, red ? NoticeKind::Error : NoticeKind::Info);
-        } else {
-            Notice::error(this, QStringLiteral("Error: ") + outcome.message);
-        }
-    });
+    m_pages->finishSave(saved, QStringLiteral("Quotation Saved Successfully!"), [this] { setSaving(false); }, true,
+                        QStringLiteral("Offline Quotation Save Error: "));
 }

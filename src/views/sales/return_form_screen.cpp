@@ -1,8 +1,6 @@
 #include "views/sales/return_form_screen.h"
 
-#include "app/navigator.h"
 #include "app/theme.h"
-#include "services/async.h"
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
@@ -10,12 +8,10 @@
 #include "widgets/document_pages.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 #include "widgets/searchable_list_modal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDebug>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -351,7 +347,7 @@ void ReturnFormScreen::saveReturn()
         return;
     const QString message = m_state.validationMessage();
     if (!message.isEmpty()) {
-        Notice::show(this, message);
+        m_pages->showRefusal(message);
         return;
     }
     setSaving(true);
@@ -359,23 +355,6 @@ void ReturnFormScreen::saveReturn()
     const qint64 tenantId = Preferences::currentTenantId();
     auto saved = LocalDatabaseService::instance().run(
         [entry, tenantId](DatabaseHandle& db) { return ReturnService::saveReturn(db, entry, tenantId); });
-    whenFinished(this, saved, [this](QFuture<Outcome> done) {
-        Outcome outcome;
-        try {
-            outcome = done.result();
-        } catch (const std::exception& e) {
-            outcome = Outcome::failed(QString::fromUtf8(e.what()));
-            qDebug().noquote() << QStringLiteral("Offline Return Save Error: ") + outcome.message;
-        }
-        setSaving(false);
-        if (outcome.isDone()) {
-            Notice::success(this, QStringLiteral("Return Note Saved!"));
-            if (Navigator* nav = Navigator::of(this))
-                nav->pop();
-        } else if (outcome.isRefused()) {
-            Notice::show(this, outcome.message);
-        } else {
-            Notice::error(this, QStringLiteral("Error: ") + outcome.message);
-        }
-    });
+    m_pages->finishSave(saved, QStringLiteral("Return Note Saved!"), [this] { setSaving(false); }, {},
+                        QStringLiteral("Offline Return Save Error: "));
 }

@@ -1,8 +1,6 @@
 #include "views/sales/sale_form_screen.h"
 
-#include "app/navigator.h"
 #include "app/theme.h"
-#include "services/async.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
@@ -10,7 +8,6 @@
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/icons.h"
-#include "widgets/notice.h"
 #include "widgets/searchable_list_modal.h"
 
 #include <QCheckBox>
@@ -253,7 +250,7 @@ void SaleFormScreen::saveSale()
         return;
     const QString message = m_state.validationMessage();
     if (!message.isEmpty()) {
-        Notice::show(this, message);
+        m_pages->showRefusal(message);
         return;
     }
     setSaving(true);
@@ -261,22 +258,5 @@ void SaleFormScreen::saveSale()
     const qint64 tenantId = Preferences::currentTenantId();
     auto saved = LocalDatabaseService::instance().run(
         [entry, tenantId](DatabaseHandle& db) { return SaleService::saveSale(db, entry, tenantId); });
-    whenFinished(this, saved, [this](QFuture<Outcome> done) {
-        Outcome outcome;
-        try {
-            outcome = done.result();
-        } catch (const std::exception& e) {
-            outcome = Outcome::failed(QString::fromUtf8(e.what()));
-        }
-        setSaving(false);
-        if (outcome.isDone()) {
-            Notice::success(this, QStringLiteral("Sales Invoice Saved!"));
-            if (Navigator* nav = Navigator::of(this))
-                nav->pop();
-        } else if (outcome.isRefused()) {
-            Notice::show(this, outcome.message);
-        } else {
-            Notice::error(this, QStringLiteral("Error: ") + outcome.message);
-        }
-    });
+    m_pages->finishSave(saved, QStringLiteral("Sales Invoice Saved!"), [this] { setSaving(false); });
 }
