@@ -72,6 +72,29 @@ private:
     QString m_rateWord;
 };
 
+// Wires the item lines to a form's state: adding or removing a line shows the
+// whole form again (`render`), a typed quantity or rate only the totals.
+template <typename State, typename Render, typename RenderTotals>
+void connectItemRows(ItemRowsEditor* editor, QObject* context, State& state, Render render, RenderTotals renderTotals)
+{
+    QObject::connect(editor, &ItemRowsEditor::addClicked, context, [&state, render] {
+        state.addItemRow();
+        render();
+    });
+    QObject::connect(editor, &ItemRowsEditor::removeClicked, context, [&state, render](int i) {
+        state.removeItemRow(i);
+        render();
+    });
+    QObject::connect(editor, &ItemRowsEditor::qtyEdited, context, [&state, renderTotals](int i, const QString& t) {
+        state.typeQty(i, t);
+        renderTotals();
+    });
+    QObject::connect(editor, &ItemRowsEditor::rateEdited, context, [&state, renderTotals](int i, const QString& t) {
+        state.typeRate(i, t);
+        renderTotals();
+    });
+}
+
 // The charge and deduction lines: the charge tile (`selectCharge`, "Select
 // Charge" while none), the amount (`amountCtrl`) and a remove button
 // (`removeCharge`) per line named `chargeRow`, and "Add Charge" (`addCharge`).

@@ -263,14 +263,7 @@ void ChallanFormScreen::build()
     connect(m_challanNo, &QLineEdit::textChanged, this, [this](const QString& t) { m_state.challanNo = t; });
     connect(m_vehicleNo, &QLineEdit::textChanged, this, [this](const QString& t) { m_state.vehicleNo = t; });
     connect(m_notes, &QLineEdit::textChanged, this, [this](const QString& t) { m_state.notes = t; });
-    connect(m_items, &ItemRowsEditor::addClicked, this, [this] {
-        m_state.addItemRow();
-        render();
-    });
-    connect(m_items, &ItemRowsEditor::removeClicked, this, [this](int i) {
-        m_state.removeItemRow(i);
-        render();
-    });
+    connectItemRows(m_items, this, m_state, [this] { render(); }, [this] { renderTotal(); });
     connect(m_items, &ItemRowsEditor::productTapped, this, [this](int i) {
         openSearchableDropdown(
             m_state.products,
@@ -279,14 +272,6 @@ void ChallanFormScreen::build()
                 render();
             },
             QStringLiteral("Select Product"));
-    });
-    connect(m_items, &ItemRowsEditor::qtyEdited, this, [this](int i, const QString& t) {
-        m_state.typeQty(i, t);
-        renderTotal();
-    });
-    connect(m_items, &ItemRowsEditor::rateEdited, this, [this](int i, const QString& t) {
-        m_state.typeRate(i, t);
-        renderTotal();
     });
     connect(m_footer, &TotalsFooter::saveClicked, this, &ChallanFormScreen::saveChallan);
 

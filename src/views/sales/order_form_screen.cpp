@@ -291,14 +291,7 @@ void OrderFormScreen::build()
     connect(m_orderNo, &QLineEdit::textChanged, this, [this](const QString& t) { m_state.orderNo = t; });
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] { m_state.notes = m_notes->toPlainText(); });
     connect(m_date, &DateField::dateChosen, this, [this](const QDate& d) { m_state.date = d; });
-    connect(m_items, &ItemRowsEditor::addClicked, this, [this] {
-        m_state.addItemRow();
-        render();
-    });
-    connect(m_items, &ItemRowsEditor::removeClicked, this, [this](int i) {
-        m_state.removeItemRow(i);
-        render();
-    });
+    connectItemRows(m_items, this, m_state, [this] { render(); }, [this] { renderTotal(); });
     connect(m_items, &ItemRowsEditor::productTapped, this, [this](int i) {
         openSearchableDropdown(
             m_state.products,
@@ -307,14 +300,6 @@ void OrderFormScreen::build()
                 render();
             },
             QStringLiteral("Select Product"), m_state.priceKey());
-    });
-    connect(m_items, &ItemRowsEditor::qtyEdited, this, [this](int i, const QString& t) {
-        m_state.typeQty(i, t);
-        renderTotal();
-    });
-    connect(m_items, &ItemRowsEditor::rateEdited, this, [this](int i, const QString& t) {
-        m_state.typeRate(i, t);
-        renderTotal();
     });
     connect(m_footer, &TotalsFooter::saveClicked, this, &OrderFormScreen::saveOrder);
 

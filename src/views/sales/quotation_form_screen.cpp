@@ -342,14 +342,7 @@ void QuotationFormScreen::build()
     connect(m_number, &QLineEdit::textChanged, this, [this](const QString& t) { m_state.quotationNo = t; });
     connect(m_date, &DateField::dateChosen, this, [this](const QDate& d) { m_state.date = d; });
     connect(m_validUntil, &DateField::dateChosen, this, [this](const QDate& d) { m_state.validUntil = d; });
-    connect(m_items, &ItemRowsEditor::addClicked, this, [this] {
-        m_state.addItemRow();
-        render();
-    });
-    connect(m_items, &ItemRowsEditor::removeClicked, this, [this](int i) {
-        m_state.removeItemRow(i);
-        render();
-    });
+    connectItemRows(m_items, this, m_state, [this] { render(); }, [this] { renderTotals(); });
     connect(m_items, &ItemRowsEditor::productTapped, this, [this](int i) {
         openSearchableDropdown(
             m_state.products,
@@ -358,14 +351,6 @@ void QuotationFormScreen::build()
                 render();
             },
             QStringLiteral("Select Product"));
-    });
-    connect(m_items, &ItemRowsEditor::qtyEdited, this, [this](int i, const QString& t) {
-        m_state.typeQty(i, t);
-        renderTotals();
-    });
-    connect(m_items, &ItemRowsEditor::rateEdited, this, [this](int i, const QString& t) {
-        m_state.typeRate(i, t);
-        renderTotals();
     });
     connect(m_discountType, &QComboBox::activated, this, [this](int i) {
         m_state.setDiscountType(m_discountType->itemText(i));

@@ -270,14 +270,7 @@ void ReturnFormScreen::build()
         m_state.setGstNote(on);
         renderTotals();
     });
-    connect(m_items, &ItemRowsEditor::addClicked, this, [this] {
-        m_state.addItemRow();
-        render();
-    });
-    connect(m_items, &ItemRowsEditor::removeClicked, this, [this](int i) {
-        m_state.removeItemRow(i);
-        render();
-    });
+    connectItemRows(m_items, this, m_state, [this] { render(); }, [this] { renderTotals(); });
     connect(m_items, &ItemRowsEditor::productTapped, this, [this](int i) {
         openSearchableDropdown(
             m_state.products,
@@ -286,14 +279,6 @@ void ReturnFormScreen::build()
                 render();
             },
             QStringLiteral("Select Product"));
-    });
-    connect(m_items, &ItemRowsEditor::qtyEdited, this, [this](int i, const QString& t) {
-        m_state.typeQty(i, t);
-        renderTotals();
-    });
-    connect(m_items, &ItemRowsEditor::rateEdited, this, [this](int i, const QString& t) {
-        m_state.typeRate(i, t);
-        renderTotals();
     });
     connect(m_footer, &TotalsFooter::saveClicked, this, &ReturnFormScreen::saveReturn);
 

@@ -137,14 +137,7 @@ void SaleFormScreen::build()
         m_state.setGstBill(on);
         renderTotals();
     });
-    connect(m_items, &ItemRowsEditor::addClicked, this, [this] {
-        m_state.addItemRow();
-        render();
-    });
-    connect(m_items, &ItemRowsEditor::removeClicked, this, [this](int i) {
-        m_state.removeItemRow(i);
-        render();
-    });
+    connectItemRows(m_items, this, m_state, [this] { render(); }, [this] { renderTotals(); });
     connect(m_items, &ItemRowsEditor::productTapped, this, [this](int i) {
         openSearchableDropdown(
             m_state.products,
@@ -153,14 +146,6 @@ void SaleFormScreen::build()
                 render();
             },
             QStringLiteral("Select Product"), m_state.priceTier);
-    });
-    connect(m_items, &ItemRowsEditor::qtyEdited, this, [this](int i, const QString& t) {
-        m_state.typeQty(i, t);
-        renderTotals();
-    });
-    connect(m_items, &ItemRowsEditor::rateEdited, this, [this](int i, const QString& t) {
-        m_state.typeRate(i, t);
-        renderTotals();
     });
     connect(m_charges, &ChargesEditor::addClicked, this, [this] {
         m_state.addChargeRow();
