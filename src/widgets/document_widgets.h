@@ -129,6 +129,25 @@ private:
     QList<Line> m_lines;
 };
 
+// Wires the charge lines to a form's state as connectItemRows does the item
+// lines; choosing a charge is the form's own (its list, its guards).
+template <typename State, typename Render, typename RenderTotals>
+void connectChargeRows(ChargesEditor* editor, QObject* context, State& state, Render render, RenderTotals renderTotals)
+{
+    QObject::connect(editor, &ChargesEditor::addClicked, context, [&state, render] {
+        state.addChargeRow();
+        render();
+    });
+    QObject::connect(editor, &ChargesEditor::removeClicked, context, [&state, render](int i) {
+        state.removeChargeRow(i);
+        render();
+    });
+    QObject::connect(editor, &ChargesEditor::amountEdited, context, [&state, renderTotals](int i, const QString& t) {
+        state.typeChargeAmount(i, t);
+        renderTotals();
+    });
+}
+
 // The payment block: the method drop-down (`paymentMethod`) and, while the
 // method is not "Credit", the amount entry (`amountReceivedController` unless
 // named otherwise) with a rupee icon.

@@ -191,14 +191,7 @@ void PurchaseFormScreen::build()
             },
             QStringLiteral("Select Product"), QStringLiteral("name"), QStringLiteral("purchase_price"));
     });
-    connect(m_charges, &ChargesEditor::addClicked, this, [this] {
-        m_state.addChargeRow();
-        render();
-    });
-    connect(m_charges, &ChargesEditor::removeClicked, this, [this](int i) {
-        m_state.removeChargeRow(i);
-        render();
-    });
+    connectChargeRows(m_charges, this, m_state, [this] { render(); }, [this] { renderTotals(); });
     connect(m_charges, &ChargesEditor::chargeTapped, this, [this](int i) {
         if (i < 0 || i >= m_state.charges.size() || m_state.charges.at(i).readOnly)
             return;
@@ -209,10 +202,6 @@ void PurchaseFormScreen::build()
                 render();
             },
             QStringLiteral("Select Charge"));
-    });
-    connect(m_charges, &ChargesEditor::amountEdited, this, [this](int i, const QString& t) {
-        m_state.typeChargeAmount(i, t);
-        renderTotals();
     });
     connect(m_payment, &PaymentBlock::methodChosen, this, [this](const QString& m) {
         m_state.choosePaymentMethod(m);

@@ -147,14 +147,7 @@ void SaleFormScreen::build()
             },
             QStringLiteral("Select Product"), m_state.priceTier);
     });
-    connect(m_charges, &ChargesEditor::addClicked, this, [this] {
-        m_state.addChargeRow();
-        render();
-    });
-    connect(m_charges, &ChargesEditor::removeClicked, this, [this](int i) {
-        m_state.removeChargeRow(i);
-        render();
-    });
+    connectChargeRows(m_charges, this, m_state, [this] { render(); }, [this] { renderTotals(); });
     connect(m_charges, &ChargesEditor::chargeTapped, this, [this](int i) {
         SearchableListModal::Options o;
         openSearchableDropdown(
@@ -164,10 +157,6 @@ void SaleFormScreen::build()
                 render();
             },
             QStringLiteral("Select Charge"));
-    });
-    connect(m_charges, &ChargesEditor::amountEdited, this, [this](int i, const QString& t) {
-        m_state.typeChargeAmount(i, t);
-        renderTotals();
     });
     connect(m_payment, &PaymentBlock::methodChosen, this, [this](const QString& m) {
         m_state.choosePaymentMethod(m);
