@@ -17,9 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <stdexcept>
 #include <string>
@@ -348,15 +346,6 @@ void BM_PostVoucher10LinesRawSql(benchmark::State& state)
 }
 BENCHMARK(BM_PostVoucher10LinesRawSql)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-template <typename Signal, typename Sender>
-bool waitFor(Sender* sender, Signal signal, int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, [&loop] { loop.exit(1); });
-    QObject::connect(sender, signal, &loop, [&loop] { loop.exit(0); });
-    return loop.exec() == 0;
-}
-
 double rawRegisterMs()
 {
     return LocalDatabaseService::instance()
@@ -391,7 +380,7 @@ void BM_VoucherRegister(benchmark::State& state)
         screen->resize(1280, 800);
         screen->show();
         RegisterFrame* frame = screen->frame();
-        if (frame->isLoading() && !waitFor(frame, &RegisterFrame::loadFinished, 600000))
+        if (!Bench::waitLoaded(frame, 600000))
             state.SkipWithError("load did not finish");
         const double arrived = t.nsecsElapsed() / 1e6;
         auto* view = frame->findChild<QAbstractItemView*>(QStringLiteral("dataTable"));

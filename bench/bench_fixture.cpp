@@ -1,9 +1,12 @@
 #include "bench_fixture.h"
 
 #include "services/local_db_service.h"
+#include "widgets/register_frame.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -96,6 +99,16 @@ double rawSqlMs(const QString& path, const QList<const char*>& sqls)
     benchmark::DoNotOptimize(bytes);
     sqlite3_close(db);
     return t.nsecsElapsed() / 1e6;
+}
+
+bool waitLoaded(RegisterFrame* frame, int ms)
+{
+    if (!frame->isLoading())
+        return true;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, [&loop] { loop.exit(1); });
+    QObject::connect(frame, &RegisterFrame::loadFinished, &loop, [&loop] { loop.exit(0); });
+    return loop.exec() == 0;
 }
 
 } // namespace Bench

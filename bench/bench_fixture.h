@@ -11,6 +11,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class RegisterFrame;
+
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -64,5 +66,9 @@ private:
 // Milliseconds the SELECTs take through the SQLite C API on a connection of
 // their own, every column of every row read.
 double rawSqlMs(const QString& path, const QList<const char*>& sqls);
+
+// Runs the event loop until the register's rows have arrived (at once when it
+// is not loading); false when `ms` passed first.
+bool waitLoaded(RegisterFrame* frame, int ms);
 
 } // namespace Bench

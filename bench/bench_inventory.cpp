@@ -16,9 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -230,14 +228,6 @@ void BM_Transfer20Lines(benchmark::State& state)
 }
 BENCHMARK(BM_Transfer20Lines)->Unit(benchmark::kMillisecond)->Iterations(200);
 
-bool waitLoaded(RegisterFrame* frame, int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, [&loop] { loop.exit(1); });
-    QObject::connect(frame, &RegisterFrame::loadFinished, &loop, [&loop] { loop.exit(0); });
-    return loop.exec() == 0;
-}
-
 // The screen over 150,000 stock lines: from the rows' arrival to the first
 // rows painted.
 void BM_StockStatusScreen(benchmark::State& state)
@@ -257,7 +247,7 @@ void BM_StockStatusScreen(benchmark::State& state)
         screen->resize(1280, 800);
         screen->show();
         RegisterFrame* frame = screen->frame();
-        if (frame->isLoading() && !waitLoaded(frame, 600000))
+        if (!Bench::waitLoaded(frame, 600000))
             state.SkipWithError("load did not finish");
         const double arrived = t.nsecsElapsed() / 1e6;
         auto* view = frame->findChild<QAbstractItemView*>(QStringLiteral("dataTable"));

@@ -115,6 +115,17 @@ QLabel* DocumentWidgets::heading(const QString& text)
     return l;
 }
 
+QWidget* DocumentWidgets::pair(QWidget* a, QWidget* b, int stretchA, int stretchB)
+{
+    auto* w = new QWidget;
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(12);
+    l->addWidget(a, stretchA, Qt::AlignTop);
+    l->addWidget(b, stretchB, Qt::AlignTop);
+    return w;
+}
+
 // ---- item rows
 
 ItemRowsEditor::ItemRowsEditor(QWidget* parent) : QWidget(parent)

@@ -26,6 +26,8 @@ namespace DocumentWidgets {
 QFrame* card(const QString& heading, QVBoxLayout** column, const QString& objectName = QStringLiteral("documentCard"));
 // A section heading over a list of rows ("Items Sold").
 QLabel* heading(const QString& text);
+// Two fields side by side, 12 apart, tops aligned, sharing the width by the stretches.
+QWidget* pair(QWidget* a, QWidget* b, int stretchA = 1, int stretchB = 1);
 } // namespace DocumentWidgets
 
 // The item lines: one card per row with the product tile (`selectProduct`),
@@ -70,6 +72,29 @@ private:
     QString m_rateWord;
 };
 
+// Wires the item lines to a form's state: adding or removing a line shows the
+// whole form again (`render`), a typed quantity or rate only the totals.
+template <typename State, typename Render, typename RenderTotals>
+void connectItemRows(ItemRowsEditor* editor, QObject* context, State& state, Render render, RenderTotals renderTotals)
+{
+    QObject::connect(editor, &ItemRowsEditor::addClicked, context, [&state, render] {
+        state.addItemRow();
+        render();
+    });
+    QObject::connect(editor, &ItemRowsEditor::removeClicked, context, [&state, render](int i) {
+        state.removeItemRow(i);
+        render();
+    });
+    QObject::connect(editor, &ItemRowsEditor::qtyEdited, context, [&state, renderTotals](int i, const QString& t) {
+        state.typeQty(i, t);
+        renderTotals();
+    });
+    QObject::connect(editor, &ItemRowsEditor::rateEdited, context, [&state, renderTotals](int i, const QString& t) {
+        state.typeRate(i, t);
+        renderTotals();
+    });
+}
+
 // The charge and deduction lines: the charge tile (`selectCharge`, "Select
 // Charge" while none), the amount (`amountCtrl`) and a remove button
 // (`removeCharge`) per line named `chargeRow`, and "Add Charge" (`addCharge`).
@@ -103,6 +128,25 @@ private:
     QVBoxLayout* m_rowsLayout;
     QList<Line> m_lines;
 };
+
+// Wires the charge lines to a form's state as connectItemRows does the item
+// lines; choosing a charge is the form's own (its list, its guards).
+template <typename State, typename Render, typename RenderTotals>
+void connectChargeRows(ChargesEditor* editor, QObject* context, State& state, Render render, RenderTotals renderTotals)
+{
+    QObject::connect(editor, &ChargesEditor::addClicked, context, [&state, render] {
+        state.addChargeRow();
+        render();
+    });
+    QObject::connect(editor, &ChargesEditor::removeClicked, context, [&state, render](int i) {
+        state.removeChargeRow(i);
+        render();
+    });
+    QObject::connect(editor, &ChargesEditor::amountEdited, context, [&state, renderTotals](int i, const QString& t) {
+        state.typeChargeAmount(i, t);
+        renderTotals();
+    });
+}
 
 // The payment block: the method drop-down (`paymentMethod`) and, while the
 // method is not "Credit", the amount entry (`amountReceivedController` unless

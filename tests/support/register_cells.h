@@ -6,6 +6,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/register_frame.h"
 
+#include <QStringList>
 #include <QTableView>
 #include <QTest>
 
@@ -49,4 +50,25 @@ inline void clickCell(RegisterFrame* frame, int row, int column)
     frame->table()->scrollTo(index);
     const QRect r = frame->table()->visualRect(index);
     QTest::mouseClick(frame->table()->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 4, r.center().y()));
+}
+
+// The index among a register screen's shown rows of the row whose id is `id`; -1 when it is not shown.
+template <typename Screen>
+int rowOf(Screen* screen, qint64 id)
+{
+    const Rows& shown = screen->frame()->rows().shown();
+    for (int i = 0; i < shown.size(); ++i) {
+        if (shown.at(i).value("id").toLongLong() == id)
+            return i;
+    }
+    return -1;
+}
+
+// The tooltips of the action buttons in cell (row, column), in order.
+inline QStringList actionsOf(RegisterFrame* frame, int row, int column)
+{
+    QStringList tips;
+    for (const RegisterAction& a : frame->model()->cell(row, column).actions)
+        tips << a.tooltip;
+    return tips;
 }

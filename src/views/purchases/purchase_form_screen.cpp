@@ -1,21 +1,18 @@
 #include "views/purchases/purchase_form_screen.h"
 
-#include "app/navigator.h"
 #include "app/theme.h"
 #include "services/async.h"
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
-#include "widgets/custom_app_bar.h"
+#include "widgets/document_pages.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/icons.h"
 #include "widgets/notice.h"
 #include "widgets/overlay_host.h"
-#include "widgets/responsive_layout.h"
 #include "widgets/searchable_list_modal.h"
-#include "widgets/spinner.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -23,34 +20,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
 const QString route = QStringLiteral("Purchases");
 const QString grandTotalRefusal = QStringLiteral("Grand total must be > 0.");
-
-QWidget* centred(QWidget* inner, int maxWidth)
-{
-    auto* outer = new QWidget;
-    auto* lay = new QHBoxLayout(outer);
-    lay->setContentsMargins(0, 0, 0, 0);
-    inner->setMaximumWidth(maxWidth);
-    lay->addWidget(inner, 1);
-    return outer;
-}
-
-QWidget* pair(QWidget* a, QWidget* b)
-{
-    auto* w = new QWidget;
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(12);
-    l->addWidget(a, 1, Qt::AlignTop);
-    l->addWidget(b, 1, Qt::AlignTop);
-    return w;
-}
 
 // The second line of a pick-list row: a product's brand, category and unit,
 // a slip's vehicle, else an account's phone.
@@ -116,50 +90,26 @@ PurchaseFormScreen::PurchaseFormScreen(std::optional<qint64> purchaseId, QWidget
     : QWidget(parent), m_purchaseId(purchaseId)
 {
     setObjectName(QStringLiteral("purchaseFormScreen"));
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QStackedWidget(this);
-    lay->addWidget(m_pages);
-    m_pages->addWidget(new ResponsiveLayout(centredSpinner(), route,
-                                            new CustomAppBar(QStringLiteral("Loading..."), {}, false), nullptr));
+    m_pages = new DocumentPages(this, route);
+    m_pages->setRedRefusal([](const QString& message) { return message == grandTotalRefusal; });
     initForm();
 }
 
 void PurchaseFormScreen::initForm()
 {
     const std::optional<qint64> purchaseId = m_purchaseId;
-    auto loaded = LocalDatabaseService::instance().run(
-        [purchaseId](DatabaseHandle& db) { return PurchaseFormScreenState::load(db, purchaseId); });
-    whenFinished(this, loaded, [this](QFuture<PurchaseFormScreenState::Loaded> done) {
-        PurchaseFormScreenState::Loaded l;
-        try {
-            l = done.result();
-        } catch (const std::exception& e) {
-            l.error = QString::fromUtf8(e.what());
-        }
-        if (!l.error.isEmpty())
-            qDebug().noquote() << QStringLiteral("Error loading offline form data: ") + l.error;
-        m_state.apply(l, m_purchaseId.has_value());
-        build();
-        emit ready();
-    });
+    m_pages->load(
+        [purchaseId](DatabaseHandle& db) { return PurchaseFormScreenState::load(db, purchaseId); },
+        QStringLiteral("Error loading offline form data: "), [this](const PurchaseFormScreenState::Loaded& l) {
+            m_state.apply(l, m_purchaseId.has_value());
+            build();
+            emit ready();
+        });
 }
 
 void PurchaseFormScreen::build()
 {
-    auto* body = new QWidget;
-    auto* bodyLay = new QVBoxLayout(body);
-    bodyLay->setContentsMargins(0, 0, 0, 0);
-    bodyLay->setSpacing(0);
-
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("purchaseFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 24);
-    col->setSpacing(14);
+    QVBoxLayout* col = m_pages->beginForm(QStringLiteral("purchaseFormScroll"));
 
     // Supplier and bill.
     QVBoxLayout* sc = nullptr;
@@ -172,8 +122,8 @@ void PurchaseFormScreen::build()
     m_invoiceNo->setMinimumHeight(40);
     m_invoiceNo->setPlaceholderText(QStringLiteral("Invoice No"));
     m_date = new DateField(m_state.selectedDate.date());
-    sc->addWidget(pair(new FormField(QStringLiteral("Invoice No"), m_invoiceNo),
-                       new FormField(QStringLiteral("Date"), m_date)));
+    sc->addWidget(DocumentWidgets::pair(new FormField(QStringLiteral("Invoice No"), m_invoiceNo),
+                                        new FormField(QStringLiteral("Date"), m_date)));
     m_slip = new PickBox(QStringLiteral("No Slip Linked"), QStringLiteral("scale"));
     m_slip->setObjectName(QStringLiteral("selectedSlipId"));
     m_slipField = new FormField(QStringLiteral("Link Weighbridge Slip"), m_slip);
@@ -198,16 +148,10 @@ void PurchaseFormScreen::build()
                                  QStringLiteral("amountPaidController"));
     pc->addWidget(m_payment);
     col->addWidget(paymentCard);
-    col->addStretch();
 
-    scroll->setWidget(centred(content, 900));
-    bodyLay->addWidget(scroll, 1);
     m_footer = new TotalsFooter(QStringLiteral("SAVE BILL"));
-    bodyLay->addWidget(centred(m_footer, 900));
-
-    auto* appBar = new CustomAppBar(m_purchaseId ? QStringLiteral("Edit Purchase Bill") : QStringLiteral("New Purchase Bill"),
-                                    {}, false);
-    m_pages->addWidget(new ResponsiveLayout(body, route, appBar, nullptr));
+    m_pages->endForm(m_footer,
+                     m_purchaseId ? QStringLiteral("Edit Purchase Bill") : QStringLiteral("New Purchase Bill"));
 
     connect(m_supplier, &QPushButton::clicked, this, [this] {
         openSearchableDropdown(
@@ -237,14 +181,7 @@ void PurchaseFormScreen::build()
         m_state.setGstBill(on);
         renderTotals();
     });
-    connect(m_items, &ItemRowsEditor::addClicked, this, [this] {
-        m_state.addItemRow();
-        render();
-    });
-    connect(m_items, &ItemRowsEditor::removeClicked, this, [this](int i) {
-        m_state.removeItemRow(i);
-        render();
-    });
+    connectItemRows(m_items, this, m_state, [this] { render(); }, [this] { renderTotals(); });
     connect(m_items, &ItemRowsEditor::productTapped, this, [this](int i) {
         openSearchableDropdown(
             m_state.products,
@@ -254,22 +191,7 @@ void PurchaseFormScreen::build()
             },
             QStringLiteral("Select Product"), QStringLiteral("name"), QStringLiteral("purchase_price"));
     });
-    connect(m_items, &ItemRowsEditor::qtyEdited, this, [this](int i, const QString& t) {
-        m_state.typeQty(i, t);
-        renderTotals();
-    });
-    connect(m_items, &ItemRowsEditor::rateEdited, this, [this](int i, const QString& t) {
-        m_state.typeRate(i, t);
-        renderTotals();
-    });
-    connect(m_charges, &ChargesEditor::addClicked, this, [this] {
-        m_state.addChargeRow();
-        render();
-    });
-    connect(m_charges, &ChargesEditor::removeClicked, this, [this](int i) {
-        m_state.removeChargeRow(i);
-        render();
-    });
+    connectChargeRows(m_charges, this, m_state, [this] { render(); }, [this] { renderTotals(); });
     connect(m_charges, &ChargesEditor::chargeTapped, this, [this](int i) {
         if (i < 0 || i >= m_state.charges.size() || m_state.charges.at(i).readOnly)
             return;
@@ -281,10 +203,6 @@ void PurchaseFormScreen::build()
             },
             QStringLiteral("Select Charge"));
     });
-    connect(m_charges, &ChargesEditor::amountEdited, this, [this](int i, const QString& t) {
-        m_state.typeChargeAmount(i, t);
-        renderTotals();
-    });
     connect(m_payment, &PaymentBlock::methodChosen, this, [this](const QString& m) {
         m_state.choosePaymentMethod(m);
         renderTotals();
@@ -295,11 +213,7 @@ void PurchaseFormScreen::build()
     m_items->setRows(m_state.items);
     m_charges->setRows(m_state.charges);
     render();
-
-    QWidget* loadingPage = m_pages->widget(0);
-    m_pages->setCurrentIndex(1);
-    m_pages->removeWidget(loadingPage);
-    delete loadingPage;
+    m_pages->showForm();
 }
 
 void PurchaseFormScreen::render()
@@ -388,10 +302,7 @@ void PurchaseFormScreen::savePurchase()
         return;
     const QString message = m_state.validationMessage();
     if (!message.isEmpty()) {
-        if (message == grandTotalRefusal)
-            Notice::error(this, message);
-        else
-            Notice::show(this, message);
+        m_pages->showRefusal(message);
         return;
     }
     setSaving(true);
@@ -399,25 +310,5 @@ void PurchaseFormScreen::savePurchase()
     const qint64 tenantId = Preferences::currentTenantId();
     auto saved = LocalDatabaseService::instance().run(
         [entry, tenantId](DatabaseHandle& db) { return PurchaseService::savePurchase(db, entry, tenantId); });
-    whenFinished(this, saved, [this](QFuture<Outcome> done) {
-        Outcome outcome;
-        try {
-            outcome = done.result();
-        } catch (const std::exception& e) {
-            outcome = Outcome::failed(QString::fromUtf8(e.what()));
-        }
-        setSaving(false);
-        if (outcome.isDone()) {
-            Notice::success(this, QStringLiteral("Purchase Bill Saved!"));
-            if (Navigator* nav = Navigator::of(this))
-                nav->pop();
-        } else if (outcome.isRefused()) {
-            if (outcome.message == grandTotalRefusal)
-                Notice::error(this, outcome.message);
-            else
-                Notice::show(this, outcome.message);
-        } else {
-            Notice::error(this, QStringLiteral("Error: ") + outcome.message);
-        }
-    });
+    m_pages->finishSave(saved, QStringLiteral("Purchase Bill Saved!"), [this] { setSaving(false); });
 }

@@ -14,15 +14,14 @@
 #include <optional>
 
 class ChargesEditor;
-class CustomAppBar;
 class DateField;
+class DocumentPages;
 class FormField;
 class ItemRowsEditor;
 class PaymentBlock;
 class PickBox;
 class QCheckBox;
 class QLineEdit;
-class QStackedWidget;
 class TotalsFooter;
 
 // What the purchase bill form holds and its rules, free of widgets.
@@ -138,7 +137,7 @@ private:
 
     std::optional<qint64> m_purchaseId;
     PurchaseFormScreenState m_state;
-    QStackedWidget* m_pages = nullptr;
+    DocumentPages* m_pages = nullptr;
     PickBox* m_supplier = nullptr;
     QLineEdit* m_invoiceNo = nullptr;
     DateField* m_date = nullptr;

@@ -1,26 +1,18 @@
 #include "views/sales/challan_form_screen.h"
 
-#include "app/navigator.h"
 #include "app/theme.h"
-#include "services/async.h"
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
-#include "widgets/custom_app_bar.h"
+#include "widgets/document_pages.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 #include "widgets/searchable_list_modal.h"
-#include "widgets/spinner.h"
 
 #include <QComboBox>
-#include <QDebug>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,39 +39,6 @@ std::optional<QString> nameWithId(const Rows& rows, const QVariant& id)
             return r.value(QStringLiteral("name")).toString();
     }
     return std::nullopt;
-}
-
-QWidget* centred(QWidget* inner, int maxWidth)
-{
-    auto* outer = new QWidget;
-    auto* lay = new QHBoxLayout(outer);
-    lay->setContentsMargins(0, 0, 0, 0);
-    inner->setMaximumWidth(maxWidth);
-    lay->addWidget(inner, 1);
-    return outer;
-}
-
-QWidget* pair(QWidget* a, QWidget* b, int sa, int sb)
-{
-    auto* w = new QWidget;
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(12);
-    l->addWidget(a, sa, Qt::AlignTop);
-    l->addWidget(b, sb, Qt::AlignTop);
-    return w;
-}
-
-// A page of the form: the title bar over the body, without the side drawer.
-QWidget* page(CustomAppBar* bar, QWidget* body)
-{
-    auto* w = new QWidget;
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    l->addWidget(bar);
-    l->addWidget(body, 1);
-    return w;
 }
 
 QLineEdit* entry(const QString& name, const QString& text, const QString& hint)
@@ -238,50 +197,26 @@ ChallanFormScreen::ChallanFormScreen(std::optional<qint64> challanId, QWidget* p
     : QWidget(parent), m_challanId(challanId)
 {
     setObjectName(QStringLiteral("challanFormScreen"));
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    m_pages = new QStackedWidget(this);
-    lay->addWidget(m_pages, 1);
-    m_pages->addWidget(page(new CustomAppBar(QStringLiteral("Loading..."), {}, true), centredSpinner()));
+    // Without the side drawer: the title bar carries a back button.
+    m_pages = new DocumentPages(this, std::nullopt);
     initForm();
 }
 
 void ChallanFormScreen::initForm()
 {
     const std::optional<qint64> challanId = m_challanId;
-    auto loaded = LocalDatabaseService::instance().run(
-        [challanId](DatabaseHandle& db) { return ChallanFormScreenState::load(db, challanId); });
-    whenFinished(this, loaded, [this](QFuture<ChallanFormScreenState::Loaded> done) {
-        ChallanFormScreenState::Loaded l;
-        try {
-            l = done.result();
-        } catch (const std::exception& e) {
-            l.error = QString::fromUtf8(e.what());
-        }
-        if (!l.error.isEmpty())
-            qDebug().noquote() << QStringLiteral("Error loading local form data: ") + l.error;
-        m_state.apply(l, m_challanId.has_value());
-        build();
-        emit ready();
-    });
+    m_pages->load(
+        [challanId](DatabaseHandle& db) { return ChallanFormScreenState::load(db, challanId); },
+        QStringLiteral("Error loading local form data: "), [this](const ChallanFormScreenState::Loaded& l) {
+            m_state.apply(l, m_challanId.has_value());
+            build();
+            emit ready();
+        });
 }
 
 void ChallanFormScreen::build()
 {
-    auto* body = new QWidget;
-    auto* bodyLay = new QVBoxLayout(body);
-    bodyLay->setContentsMargins(0, 0, 0, 0);
-    bodyLay->setSpacing(0);
-
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("challanFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 24);
-    col->setSpacing(14);
+    QVBoxLayout* col = m_pages->beginForm(QStringLiteral("challanFormScroll"));
 
     QVBoxLayout* dc = nullptr;
     QFrame* details = DocumentWidgets::card(QStringLiteral("Challan Details"), &dc);
@@ -290,15 +225,17 @@ void ChallanFormScreen::build()
     m_status->setMinimumHeight(40);
     m_status->addItems(ChallanFormScreenState::statuses());
     m_date = new DateField(m_state.date);
-    dc->addWidget(pair(new FormField(QStringLiteral("Status"), m_status), new FormField(QStringLiteral("Date"), m_date), 1, 1));
+    dc->addWidget(DocumentWidgets::pair(new FormField(QStringLiteral("Status"), m_status),
+                                        new FormField(QStringLiteral("Date"), m_date), 1, 1));
     m_party = new PickBox(QStringLiteral("Select Party *"), QStringLiteral("business"));
     m_party->setObjectName(QStringLiteral("selectedAccountId"));
     m_challanNo = entry(QStringLiteral("challanNoController"), m_state.challanNo, QStringLiteral("Challan No."));
-    dc->addWidget(pair(new FormField(QStringLiteral("Party"), m_party), new FormField(QStringLiteral("Challan No."), m_challanNo), 2, 1));
+    dc->addWidget(DocumentWidgets::pair(new FormField(QStringLiteral("Party"), m_party),
+                                        new FormField(QStringLiteral("Challan No."), m_challanNo), 2, 1));
     m_vehicleNo = entry(QStringLiteral("vehicleNoController"), m_state.vehicleNo, QStringLiteral("Vehicle No."));
     m_notes = entry(QStringLiteral("notesController"), m_state.notes, QStringLiteral("Notes / Remarks"));
-    dc->addWidget(pair(new FormField(QStringLiteral("Vehicle No."), m_vehicleNo),
-                       new FormField(QStringLiteral("Notes / Remarks"), m_notes), 1, 2));
+    dc->addWidget(DocumentWidgets::pair(new FormField(QStringLiteral("Vehicle No."), m_vehicleNo),
+                                        new FormField(QStringLiteral("Notes / Remarks"), m_notes), 1, 2));
     col->addWidget(details);
 
     QVBoxLayout* gc = nullptr;
@@ -306,17 +243,11 @@ void ChallanFormScreen::build()
     m_items = new ItemRowsEditor;
     gc->addWidget(m_items);
     col->addWidget(goods);
-    col->addStretch();
 
-    scroll->setWidget(centred(content, 900));
-    bodyLay->addWidget(scroll, 1);
     m_footer = new TotalsFooter(QStringLiteral("SAVE CHALLAN"));
     m_footer->showTotalOnly(QStringLiteral("Estimated Value Total"));
-    bodyLay->addWidget(centred(m_footer, 900));
-
-    m_appBar = new CustomAppBar(m_challanId ? QStringLiteral("Edit Delivery Challan") : QStringLiteral("New Delivery Challan"),
-                                {}, true);
-    m_pages->addWidget(page(m_appBar, body));
+    m_pages->endForm(m_footer,
+                     m_challanId ? QStringLiteral("Edit Delivery Challan") : QStringLiteral("New Delivery Challan"));
 
     connect(m_status, &QComboBox::activated, this, [this](int i) { m_state.status = m_status->itemText(i); });
     connect(m_date, &DateField::dateChosen, this, [this](const QDate& d) { m_state.date = d; });
@@ -332,14 +263,7 @@ void ChallanFormScreen::build()
     connect(m_challanNo, &QLineEdit::textChanged, this, [this](const QString& t) { m_state.challanNo = t; });
     connect(m_vehicleNo, &QLineEdit::textChanged, this, [this](const QString& t) { m_state.vehicleNo = t; });
     connect(m_notes, &QLineEdit::textChanged, this, [this](const QString& t) { m_state.notes = t; });
-    connect(m_items, &ItemRowsEditor::addClicked, this, [this] {
-        m_state.addItemRow();
-        render();
-    });
-    connect(m_items, &ItemRowsEditor::removeClicked, this, [this](int i) {
-        m_state.removeItemRow(i);
-        render();
-    });
+    connectItemRows(m_items, this, m_state, [this] { render(); }, [this] { renderTotal(); });
     connect(m_items, &ItemRowsEditor::productTapped, this, [this](int i) {
         openSearchableDropdown(
             m_state.products,
@@ -349,23 +273,11 @@ void ChallanFormScreen::build()
             },
             QStringLiteral("Select Product"));
     });
-    connect(m_items, &ItemRowsEditor::qtyEdited, this, [this](int i, const QString& t) {
-        m_state.typeQty(i, t);
-        renderTotal();
-    });
-    connect(m_items, &ItemRowsEditor::rateEdited, this, [this](int i, const QString& t) {
-        m_state.typeRate(i, t);
-        renderTotal();
-    });
     connect(m_footer, &TotalsFooter::saveClicked, this, &ChallanFormScreen::saveChallan);
 
     m_items->setRows(m_state.items);
     render();
-
-    QWidget* loadingPage = m_pages->widget(0);
-    m_pages->setCurrentIndex(1);
-    m_pages->removeWidget(loadingPage);
-    delete loadingPage;
+    m_pages->showForm();
 }
 
 void ChallanFormScreen::render()
@@ -419,7 +331,7 @@ void ChallanFormScreen::saveChallan()
         return;
     const QString message = m_state.validationMessage();
     if (!message.isEmpty()) {
-        Notice::show(this, message);
+        m_pages->showRefusal(message);
         return;
     }
     setSaving(true);
@@ -427,22 +339,5 @@ void ChallanFormScreen::saveChallan()
     const qint64 tenantId = Preferences::currentTenantId();
     auto saved = LocalDatabaseService::instance().run(
         [entry, tenantId](DatabaseHandle& db) { return ChallanService::saveChallan(db, entry, tenantId); });
-    whenFinished(this, saved, [this](QFuture<Outcome> done) {
-        Outcome outcome;
-        try {
-            outcome = done.result();
-        } catch (const std::exception& e) {
-            outcome = Outcome::failed(QString::fromUtf8(e.what()));
-        }
-        setSaving(false);
-        if (outcome.isDone()) {
-            Notice::success(this, QStringLiteral("Challan Saved Successfully!"));
-            if (Navigator* nav = Navigator::of(this))
-                nav->pop(true);
-        } else if (outcome.isRefused()) {
-            Notice::show(this, outcome.message);
-        } else {
-            Notice::error(this, QStringLiteral("Error: ") + outcome.message);
-        }
-    });
+    m_pages->finishSave(saved, QStringLiteral("Challan Saved Successfully!"), [this] { setSaving(false); }, true);
 }

@@ -12,13 +12,12 @@
 #include <functional>
 #include <optional>
 
-class CustomAppBar;
 class DateField;
+class DocumentPages;
 class ItemRowsEditor;
 class PickBox;
 class QComboBox;
 class QLineEdit;
-class QStackedWidget;
 class TotalsFooter;
 
 // What the delivery challan form holds and its rules, free of widgets.
@@ -91,8 +90,7 @@ private:
 
     std::optional<qint64> m_challanId;
     ChallanFormScreenState m_state;
-    QStackedWidget* m_pages = nullptr;
-    CustomAppBar* m_appBar = nullptr;
+    DocumentPages* m_pages = nullptr;
     QComboBox* m_status = nullptr;
     DateField* m_date = nullptr;
     PickBox* m_party = nullptr;

@@ -1,28 +1,19 @@
 #include "views/sales/order_form_screen.h"
 
-#include "app/navigator.h"
 #include "app/theme.h"
-#include "services/async.h"
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
-#include "widgets/custom_app_bar.h"
+#include "widgets/document_pages.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
-#include "widgets/responsive_layout.h"
 #include "widgets/searchable_list_modal.h"
-#include "widgets/spinner.h"
 
 #include <QComboBox>
-#include <QDebug>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,26 +42,6 @@ std::optional<Row> rowWithId(const Rows& rows, qint64 id)
     return std::nullopt;
 }
 
-QWidget* centred(QWidget* inner, int maxWidth)
-{
-    auto* outer = new QWidget;
-    auto* lay = new QHBoxLayout(outer);
-    lay->setContentsMargins(0, 0, 0, 0);
-    inner->setMaximumWidth(maxWidth);
-    lay->addWidget(inner, 1);
-    return outer;
-}
-
-QWidget* pair(QWidget* a, QWidget* b)
-{
-    auto* w = new QWidget;
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(12);
-    l->addWidget(a, 1, Qt::AlignTop);
-    l->addWidget(b, 1, Qt::AlignTop);
-    return w;
-}
 } // namespace
 
 // ---- state
@@ -247,50 +218,25 @@ OrderService::OrderEntry OrderFormScreenState::entry(std::optional<qint64> order
 OrderFormScreen::OrderFormScreen(std::optional<qint64> orderId, QWidget* parent) : QWidget(parent), m_orderId(orderId)
 {
     setObjectName(QStringLiteral("orderFormScreen"));
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QStackedWidget(this);
-    lay->addWidget(m_pages);
-    m_pages->addWidget(new ResponsiveLayout(centredSpinner(), route,
-                                            new CustomAppBar(QStringLiteral("Loading..."), {}, false), nullptr));
+    m_pages = new DocumentPages(this, route);
     initForm();
 }
 
 void OrderFormScreen::initForm()
 {
     const std::optional<qint64> orderId = m_orderId;
-    auto loaded = LocalDatabaseService::instance().run(
-        [orderId](DatabaseHandle& db) { return OrderFormScreenState::load(db, orderId); });
-    whenFinished(this, loaded, [this](QFuture<OrderFormScreenState::Loaded> done) {
-        OrderFormScreenState::Loaded l;
-        try {
-            l = done.result();
-        } catch (const std::exception& e) {
-            l.error = QString::fromUtf8(e.what());
-        }
-        if (!l.error.isEmpty())
-            qDebug().noquote() << QStringLiteral("Error loading offline form data: ") + l.error;
-        m_state.apply(l, m_orderId.has_value());
-        build();
-        emit ready();
-    });
+    m_pages->load(
+        [orderId](DatabaseHandle& db) { return OrderFormScreenState::load(db, orderId); },
+        QStringLiteral("Error loading offline form data: "), [this](const OrderFormScreenState::Loaded& l) {
+            m_state.apply(l, m_orderId.has_value());
+            build();
+            emit ready();
+        });
 }
 
 void OrderFormScreen::build()
 {
-    auto* body = new QWidget;
-    auto* bodyLay = new QVBoxLayout(body);
-    bodyLay->setContentsMargins(0, 0, 0, 0);
-    bodyLay->setSpacing(0);
-
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("orderFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 24);
-    col->setSpacing(14);
+    QVBoxLayout* col = m_pages->beginForm(QStringLiteral("orderFormScroll"));
 
     QVBoxLayout* cc = nullptr;
     QFrame* details = DocumentWidgets::card({}, &cc);
@@ -303,7 +249,8 @@ void OrderFormScreen::build()
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setMinimumHeight(40);
     m_status->addItems(OrderFormScreenState::statuses());
-    cc->addWidget(pair(new FormField(QStringLiteral("Order Type"), m_type), new FormField(QStringLiteral("Status"), m_status)));
+    cc->addWidget(DocumentWidgets::pair(new FormField(QStringLiteral("Order Type"), m_type),
+                                        new FormField(QStringLiteral("Status"), m_status)));
     m_party = new PickBox(QStringLiteral("Select Party *"), QStringLiteral("person"));
     m_party->setObjectName(QStringLiteral("selectedAccountId"));
     cc->addWidget(m_party);
@@ -312,7 +259,8 @@ void OrderFormScreen::build()
     m_orderNo->setMinimumHeight(40);
     m_orderNo->setPlaceholderText(QStringLiteral("Order No (Auto)"));
     m_date = new DateField(m_state.date);
-    cc->addWidget(pair(new FormField(QStringLiteral("Order No (Auto)"), m_orderNo), new FormField(QStringLiteral("Date"), m_date)));
+    cc->addWidget(DocumentWidgets::pair(new FormField(QStringLiteral("Order No (Auto)"), m_orderNo),
+                                        new FormField(QStringLiteral("Date"), m_date)));
     m_notes = new QPlainTextEdit(m_state.notes);
     m_notes->setObjectName(QStringLiteral("notesController"));
     m_notes->setFixedHeight(64);
@@ -324,16 +272,10 @@ void OrderFormScreen::build()
     m_items = new ItemRowsEditor;
     m_items->setRateWord(QStringLiteral("Est. Rate"));
     col->addWidget(m_items);
-    col->addStretch();
 
-    scroll->setWidget(centred(content, 900));
-    bodyLay->addWidget(scroll, 1);
     m_footer = new TotalsFooter(QStringLiteral("SAVE ORDER"));
     m_footer->showTotalOnly(QStringLiteral("Est. Value Total"));
-    bodyLay->addWidget(centred(m_footer, 900));
-
-    m_appBar = new CustomAppBar(m_orderId ? QStringLiteral("Edit Order") : QStringLiteral("New Order"), {}, false);
-    m_pages->addWidget(new ResponsiveLayout(body, route, m_appBar, nullptr));
+    m_pages->endForm(m_footer, m_orderId ? QStringLiteral("Edit Order") : QStringLiteral("New Order"));
 
     connect(m_type, &QComboBox::activated, this, [this](int i) { m_state.orderType = m_type->itemData(i).toString(); });
     connect(m_status, &QComboBox::activated, this, [this](int i) { m_state.status = m_status->itemText(i); });
@@ -349,14 +291,7 @@ void OrderFormScreen::build()
     connect(m_orderNo, &QLineEdit::textChanged, this, [this](const QString& t) { m_state.orderNo = t; });
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] { m_state.notes = m_notes->toPlainText(); });
     connect(m_date, &DateField::dateChosen, this, [this](const QDate& d) { m_state.date = d; });
-    connect(m_items, &ItemRowsEditor::addClicked, this, [this] {
-        m_state.addItemRow();
-        render();
-    });
-    connect(m_items, &ItemRowsEditor::removeClicked, this, [this](int i) {
-        m_state.removeItemRow(i);
-        render();
-    });
+    connectItemRows(m_items, this, m_state, [this] { render(); }, [this] { renderTotal(); });
     connect(m_items, &ItemRowsEditor::productTapped, this, [this](int i) {
         openSearchableDropdown(
             m_state.products,
@@ -366,23 +301,11 @@ void OrderFormScreen::build()
             },
             QStringLiteral("Select Product"), m_state.priceKey());
     });
-    connect(m_items, &ItemRowsEditor::qtyEdited, this, [this](int i, const QString& t) {
-        m_state.typeQty(i, t);
-        renderTotal();
-    });
-    connect(m_items, &ItemRowsEditor::rateEdited, this, [this](int i, const QString& t) {
-        m_state.typeRate(i, t);
-        renderTotal();
-    });
     connect(m_footer, &TotalsFooter::saveClicked, this, &OrderFormScreen::saveOrder);
 
     m_items->setRows(m_state.items);
     render();
-
-    QWidget* loadingPage = m_pages->widget(0);
-    m_pages->setCurrentIndex(1);
-    m_pages->removeWidget(loadingPage);
-    delete loadingPage;
+    m_pages->showForm();
 }
 
 void OrderFormScreen::render()
@@ -458,7 +381,7 @@ void OrderFormScreen::saveOrder()
         return;
     const QString message = m_state.validationMessage();
     if (!message.isEmpty()) {
-        Notice::show(this, message);
+        m_pages->showRefusal(message);
         return;
     }
     setSaving(true);
@@ -466,22 +389,5 @@ void OrderFormScreen::saveOrder()
     const qint64 tenantId = Preferences::currentTenantId();
     auto saved = LocalDatabaseService::instance().run(
         [entry, tenantId](DatabaseHandle& db) { return OrderService::saveOrder(db, entry, tenantId); });
-    whenFinished(this, saved, [this](QFuture<Outcome> done) {
-        Outcome outcome;
-        try {
-            outcome = done.result();
-        } catch (const std::exception& e) {
-            outcome = Outcome::failed(QString::fromUtf8(e.what()));
-        }
-        setSaving(false);
-        if (outcome.isDone()) {
-            Notice::success(this, QStringLiteral("Order Saved Successfully!"));
-            if (Navigator* nav = Navigator::of(this))
-                nav->pop();
-        } else if (outcome.isRefused()) {
-            Notice::show(this, outcome.message);
-        } else {
-            Notice::error(this, QStringLiteral("Error: ") + outcome.message);
-        }
-    });
+    m_pages->finishSave(saved, QStringLiteral("Order Saved Successfully!"), [this] { setSaving(false); });
 }

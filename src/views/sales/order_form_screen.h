@@ -13,14 +13,13 @@
 #include <functional>
 #include <optional>
 
-class CustomAppBar;
 class DateField;
+class DocumentPages;
 class ItemRowsEditor;
 class PickBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QStackedWidget;
 class TotalsFooter;
 
 // What the order form holds and its rules, free of widgets.
@@ -98,8 +97,7 @@ private:
 
     std::optional<qint64> m_orderId;
     OrderFormScreenState m_state;
-    QStackedWidget* m_pages = nullptr;
-    CustomAppBar* m_appBar = nullptr;
+    DocumentPages* m_pages = nullptr;
     QComboBox* m_type = nullptr;
     QComboBox* m_status = nullptr;
     PickBox* m_party = nullptr;

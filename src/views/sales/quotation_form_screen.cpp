@@ -1,29 +1,20 @@
 #include "views/sales/quotation_form_screen.h"
 
-#include "app/navigator.h"
 #include "app/theme.h"
-#include "services/async.h"
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
-#include "widgets/custom_app_bar.h"
+#include "widgets/document_pages.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
-#include "widgets/responsive_layout.h"
 #include "widgets/searchable_list_modal.h"
-#include "widgets/spinner.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QDebug>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,27 +37,6 @@ std::optional<Row> rowWithId(const Rows& rows, qint64 id)
 QDate storedDate(const QVariant& v)
 {
     return QDate::fromString(v.toString().trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
-}
-
-QWidget* centred(QWidget* inner, int maxWidth)
-{
-    auto* outer = new QWidget;
-    auto* lay = new QHBoxLayout(outer);
-    lay->setContentsMargins(0, 0, 0, 0);
-    inner->setMaximumWidth(maxWidth);
-    lay->addWidget(inner, 1);
-    return outer;
-}
-
-QWidget* pair(QWidget* a, QWidget* b)
-{
-    auto* w = new QWidget;
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(12);
-    l->addWidget(a, 1, Qt::AlignTop);
-    l->addWidget(b, 1, Qt::AlignTop);
-    return w;
 }
 
 // Brand, category and unit of a priced row; an account's phone otherwise.
@@ -289,50 +259,26 @@ QuotationFormScreen::QuotationFormScreen(std::optional<qint64> quotationId, QWid
     : QWidget(parent), m_quotationId(quotationId)
 {
     setObjectName(QStringLiteral("quotationFormScreen"));
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QStackedWidget(this);
-    lay->addWidget(m_pages);
-    m_pages->addWidget(new ResponsiveLayout(centredSpinner(), route,
-                                            new CustomAppBar(QStringLiteral("Loading..."), {}, false), nullptr));
+    m_pages = new DocumentPages(this, route);
+    m_pages->setRedRefusal([](const QString& message) { return message.startsWith(QLatin1String("Grand total")); });
     initForm();
 }
 
 void QuotationFormScreen::initForm()
 {
     const std::optional<qint64> id = m_quotationId;
-    auto loaded = LocalDatabaseService::instance().run(
-        [id](DatabaseHandle& db) { return QuotationFormScreenState::load(db, id); });
-    whenFinished(this, loaded, [this](QFuture<QuotationFormScreenState::Loaded> done) {
-        QuotationFormScreenState::Loaded l;
-        try {
-            l = done.result();
-        } catch (const std::exception& e) {
-            l.error = QString::fromUtf8(e.what());
-        }
-        if (!l.error.isEmpty())
-            qDebug().noquote() << QStringLiteral("Error loading offline form data: ") + l.error;
-        m_state.apply(l, m_quotationId.has_value());
-        build();
-        emit ready();
-    });
+    m_pages->load(
+        [id](DatabaseHandle& db) { return QuotationFormScreenState::load(db, id); },
+        QStringLiteral("Error loading offline form data: "), [this](const QuotationFormScreenState::Loaded& l) {
+            m_state.apply(l, m_quotationId.has_value());
+            build();
+            emit ready();
+        });
 }
 
 void QuotationFormScreen::build()
 {
-    auto* body = new QWidget;
-    auto* bodyLay = new QVBoxLayout(body);
-    bodyLay->setContentsMargins(0, 0, 0, 0);
-    bodyLay->setSpacing(0);
-
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("quotationFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 24);
-    col->setSpacing(14);
+    QVBoxLayout* col = m_pages->beginForm(QStringLiteral("quotationFormScroll"));
 
     QVBoxLayout* cc = nullptr;
     QFrame* details = DocumentWidgets::card(QStringLiteral("Customer & Details"), &cc);
@@ -346,7 +292,8 @@ void QuotationFormScreen::build()
     m_date = new DateField(m_state.date);
     m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_date->setRange(QDate(2020, 1, 1), QDate(2035, 1, 1));
-    cc->addWidget(pair(new FormField(QStringLiteral("Quote No. (Auto)"), m_number), new FormField(QStringLiteral("Date"), m_date)));
+    cc->addWidget(DocumentWidgets::pair(new FormField(QStringLiteral("Quote No. (Auto)"), m_number),
+                                        new FormField(QStringLiteral("Date"), m_date)));
     m_validUntil = new DateField(m_state.validUntil.value_or(QDate()));
     m_validUntil->setObjectName(QStringLiteral("validUntil"));
     m_validUntil->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -370,24 +317,18 @@ void QuotationFormScreen::build()
     m_discountValue->setObjectName(QStringLiteral("discountValueController"));
     m_discountValue->setMinimumHeight(40);
     m_discountValue->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    dc->addWidget(pair(new FormField(QStringLiteral("Discount Type"), m_discountType),
-                       new FormField(QStringLiteral("Value"), m_discountValue)));
+    dc->addWidget(DocumentWidgets::pair(new FormField(QStringLiteral("Discount Type"), m_discountType),
+                                        new FormField(QStringLiteral("Value"), m_discountValue)));
     m_notes = new QPlainTextEdit(m_state.notes);
     m_notes->setObjectName(QStringLiteral("notesController"));
     m_notes->setPlaceholderText(QStringLiteral("Customer Notes / Terms"));
     m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 3 + 20);
     dc->addWidget(new FormField(QStringLiteral("Customer Notes / Terms"), m_notes));
     col->addWidget(discount);
-    col->addStretch();
 
-    scroll->setWidget(centred(content, 900));
-    bodyLay->addWidget(scroll, 1);
     m_footer = new TotalsFooter(QStringLiteral("SAVE QUOTATION"));
     m_footer->setCaptions(QStringLiteral("Tax Amount"), QStringLiteral("Discount"), Brand::red);
-    bodyLay->addWidget(centred(m_footer, 900));
-
-    auto* appBar = new CustomAppBar(m_quotationId ? QStringLiteral("Edit Quotation") : QStringLiteral("New Quotation"), {}, false);
-    m_pages->addWidget(new ResponsiveLayout(body, route, appBar, nullptr));
+    m_pages->endForm(m_footer, m_quotationId ? QStringLiteral("Edit Quotation") : QStringLiteral("New Quotation"));
 
     connect(m_customer, &QPushButton::clicked, this, [this] {
         openSearchableDropdown(
@@ -401,14 +342,7 @@ void QuotationFormScreen::build()
     connect(m_number, &QLineEdit::textChanged, this, [this](const QString& t) { m_state.quotationNo = t; });
     connect(m_date, &DateField::dateChosen, this, [this](const QDate& d) { m_state.date = d; });
     connect(m_validUntil, &DateField::dateChosen, this, [this](const QDate& d) { m_state.validUntil = d; });
-    connect(m_items, &ItemRowsEditor::addClicked, this, [this] {
-        m_state.addItemRow();
-        render();
-    });
-    connect(m_items, &ItemRowsEditor::removeClicked, this, [this](int i) {
-        m_state.removeItemRow(i);
-        render();
-    });
+    connectItemRows(m_items, this, m_state, [this] { render(); }, [this] { renderTotals(); });
     connect(m_items, &ItemRowsEditor::productTapped, this, [this](int i) {
         openSearchableDropdown(
             m_state.products,
@@ -417,14 +351,6 @@ void QuotationFormScreen::build()
                 render();
             },
             QStringLiteral("Select Product"));
-    });
-    connect(m_items, &ItemRowsEditor::qtyEdited, this, [this](int i, const QString& t) {
-        m_state.typeQty(i, t);
-        renderTotals();
-    });
-    connect(m_items, &ItemRowsEditor::rateEdited, this, [this](int i, const QString& t) {
-        m_state.typeRate(i, t);
-        renderTotals();
     });
     connect(m_discountType, &QComboBox::activated, this, [this](int i) {
         m_state.setDiscountType(m_discountType->itemText(i));
@@ -439,11 +365,7 @@ void QuotationFormScreen::build()
 
     m_items->setRows(m_state.items);
     render();
-
-    QWidget* loadingPage = m_pages->widget(0);
-    m_pages->setCurrentIndex(1);
-    m_pages->removeWidget(loadingPage);
-    delete loadingPage;
+    m_pages->showForm();
 }
 
 void QuotationFormScreen::render()
@@ -501,8 +423,7 @@ void QuotationFormScreen::saveQuotation()
         return;
     const QString message = m_state.validationMessage();
     if (!message.isEmpty()) {
-        const bool red = message.startsWith(QLatin1String("Grand total"));
-        Notice::show(this, message, red ? NoticeKind::Error : NoticeKind::Info);
+        m_pages->showRefusal(message);
         return;
     }
     setSaving(true);
@@ -510,24 +431,6 @@ void QuotationFormScreen::saveQuotation()
     const qint64 tenantId = Preferences::currentTenantId();
     auto saved = LocalDatabaseService::instance().run(
         [entry, tenantId](DatabaseHandle& db) { return QuotationService::saveQuotation(db, entry, tenantId); });
-    whenFinished(this, saved, [this](QFuture<Outcome> done) {
-        Outcome outcome;
-        try {
-            outcome = done.result();
-        } catch (const std::exception& e) {
-            outcome = Outcome::failed(QString::fromUtf8(e.what()));
-            qDebug().noquote() << QStringLiteral("Offline Quotation Save Error: ") + outcome.message;
-        }
-        setSaving(false);
-        if (outcome.isDone()) {
-            Notice::success(this, QStringLiteral("Quotation Saved Successfully!"));
-            if (Navigator* nav = Navigator::of(this))
-                nav->pop(true);
-        } else if (outcome.isRefused()) {
-            const bool red = outcome.message.startsWith(QLatin1String("Grand total"));
-            Notice::show(this, outcome.message, red ? NoticeKind::Error : NoticeKind::Info);
-        } else {
-            Notice::error(this, QStringLiteral("Error: ") + outcome.message);
-        }
-    });
+    m_pages->finishSave(saved, QStringLiteral("Quotation Saved Successfully!"), [this] { setSaving(false); }, true,
+                        QStringLiteral("Offline Quotation Save Error: "));
 }

@@ -13,14 +13,13 @@
 #include <functional>
 #include <optional>
 
-class CustomAppBar;
 class DateField;
+class DocumentPages;
 class ItemRowsEditor;
 class PickBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QStackedWidget;
 class TotalsFooter;
 
 // What the quotation form holds and its rules, free of widgets.
@@ -103,7 +102,7 @@ private:
 
     std::optional<qint64> m_quotationId;
     QuotationFormScreenState m_state;
-    QStackedWidget* m_pages = nullptr;
+    DocumentPages* m_pages = nullptr;
     PickBox* m_customer = nullptr;
     QLineEdit* m_number = nullptr;
     DateField* m_date = nullptr;

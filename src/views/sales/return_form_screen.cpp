@@ -1,29 +1,20 @@
 #include "views/sales/return_form_screen.h"
 
-#include "app/navigator.h"
 #include "app/theme.h"
-#include "services/async.h"
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
-#include "widgets/custom_app_bar.h"
+#include "widgets/document_pages.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
-#include "widgets/responsive_layout.h"
 #include "widgets/searchable_list_modal.h"
-#include "widgets/spinner.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDebug>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,26 +34,6 @@ std::optional<Row> rowWithId(const Rows& rows, qint64 id)
     return std::nullopt;
 }
 
-QWidget* centred(QWidget* inner, int maxWidth)
-{
-    auto* outer = new QWidget;
-    auto* lay = new QHBoxLayout(outer);
-    lay->setContentsMargins(0, 0, 0, 0);
-    inner->setMaximumWidth(maxWidth);
-    lay->addWidget(inner, 1);
-    return outer;
-}
-
-QWidget* pair(QWidget* a, QWidget* b)
-{
-    auto* w = new QWidget;
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(12);
-    l->addWidget(a, 1, Qt::AlignTop);
-    l->addWidget(b, 1, Qt::AlignTop);
-    return w;
-}
 } // namespace
 
 // ---- state
@@ -231,50 +202,25 @@ ReturnFormScreen::ReturnFormScreen(std::optional<qint64> returnId, std::optional
     : QWidget(parent), m_returnId(returnId), m_docType(docType)
 {
     setObjectName(QStringLiteral("returnFormScreen"));
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QStackedWidget(this);
-    lay->addWidget(m_pages);
-    m_pages->addWidget(new ResponsiveLayout(centredSpinner(), route,
-                                            new CustomAppBar(QStringLiteral("Loading..."), {}, false), nullptr));
+    m_pages = new DocumentPages(this, route);
     initForm();
 }
 
 void ReturnFormScreen::initForm()
 {
     const std::optional<qint64> id = isEditing() ? m_returnId : std::nullopt;
-    auto loaded = LocalDatabaseService::instance().run(
-        [id](DatabaseHandle& db) { return ReturnFormScreenState::load(db, id); });
-    whenFinished(this, loaded, [this](QFuture<ReturnFormScreenState::Loaded> done) {
-        ReturnFormScreenState::Loaded l;
-        try {
-            l = done.result();
-        } catch (const std::exception& e) {
-            l.error = QString::fromUtf8(e.what());
-        }
-        if (!l.error.isEmpty())
-            qDebug().noquote() << QStringLiteral("Error loading offline return form data: ") + l.error;
-        m_state.apply(l, isEditing());
-        build();
-        emit ready();
-    });
+    m_pages->load(
+        [id](DatabaseHandle& db) { return ReturnFormScreenState::load(db, id); },
+        QStringLiteral("Error loading offline return form data: "), [this](const ReturnFormScreenState::Loaded& l) {
+            m_state.apply(l, isEditing());
+            build();
+            emit ready();
+        });
 }
 
 void ReturnFormScreen::build()
 {
-    auto* body = new QWidget;
-    auto* bodyLay = new QVBoxLayout(body);
-    bodyLay->setContentsMargins(0, 0, 0, 0);
-    bodyLay->setSpacing(0);
-
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("returnFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 24);
-    col->setSpacing(14);
+    QVBoxLayout* col = m_pages->beginForm(QStringLiteral("returnFormScroll"));
 
     QVBoxLayout* cc = nullptr;
     QFrame* config = DocumentWidgets::card(QStringLiteral("Return Configuration"), &cc);
@@ -292,7 +238,8 @@ void ReturnFormScreen::build()
     m_docNo->setMinimumHeight(40);
     m_docNo->setPlaceholderText(QStringLiteral("Doc No (Auto)"));
     m_date = new DateField(m_state.selectedDate.date());
-    cc->addWidget(pair(new FormField(QStringLiteral("Doc No (Auto)"), m_docNo), new FormField(QStringLiteral("Date"), m_date)));
+    cc->addWidget(DocumentWidgets::pair(new FormField(QStringLiteral("Doc No (Auto)"), m_docNo),
+                                        new FormField(QStringLiteral("Date"), m_date)));
     m_gst = new QCheckBox(QStringLiteral("GST Note"));
     m_gst->setObjectName(QStringLiteral("isGstNote"));
     m_gst->setProperty("role", QStringLiteral("switch"));
@@ -303,15 +250,9 @@ void ReturnFormScreen::build()
     col->addWidget(DocumentWidgets::heading(QStringLiteral("Returned Items")));
     m_items = new ItemRowsEditor;
     col->addWidget(m_items);
-    col->addStretch();
 
-    scroll->setWidget(centred(content, 900));
-    bodyLay->addWidget(scroll, 1);
     m_footer = new TotalsFooter(QStringLiteral("SAVE NOTE"));
-    bodyLay->addWidget(centred(m_footer, 900));
-
-    auto* appBar = new CustomAppBar(isEditing() ? QStringLiteral("Edit Dr/Cr Note") : QStringLiteral("New Dr/Cr Note"), {}, false);
-    m_pages->addWidget(new ResponsiveLayout(body, route, appBar, nullptr));
+    m_pages->endForm(m_footer, isEditing() ? QStringLiteral("Edit Dr/Cr Note") : QStringLiteral("New Dr/Cr Note"));
 
     connect(m_type, &QComboBox::activated, this, [this](int i) { m_state.setReturnType(m_type->itemData(i).toString()); });
     connect(m_party, &QPushButton::clicked, this, [this] {
@@ -329,14 +270,7 @@ void ReturnFormScreen::build()
         m_state.setGstNote(on);
         renderTotals();
     });
-    connect(m_items, &ItemRowsEditor::addClicked, this, [this] {
-        m_state.addItemRow();
-        render();
-    });
-    connect(m_items, &ItemRowsEditor::removeClicked, this, [this](int i) {
-        m_state.removeItemRow(i);
-        render();
-    });
+    connectItemRows(m_items, this, m_state, [this] { render(); }, [this] { renderTotals(); });
     connect(m_items, &ItemRowsEditor::productTapped, this, [this](int i) {
         openSearchableDropdown(
             m_state.products,
@@ -346,23 +280,11 @@ void ReturnFormScreen::build()
             },
             QStringLiteral("Select Product"));
     });
-    connect(m_items, &ItemRowsEditor::qtyEdited, this, [this](int i, const QString& t) {
-        m_state.typeQty(i, t);
-        renderTotals();
-    });
-    connect(m_items, &ItemRowsEditor::rateEdited, this, [this](int i, const QString& t) {
-        m_state.typeRate(i, t);
-        renderTotals();
-    });
     connect(m_footer, &TotalsFooter::saveClicked, this, &ReturnFormScreen::saveReturn);
 
     m_items->setRows(m_state.items);
     render();
-
-    QWidget* loadingPage = m_pages->widget(0);
-    m_pages->setCurrentIndex(1);
-    m_pages->removeWidget(loadingPage);
-    delete loadingPage;
+    m_pages->showForm();
 }
 
 void ReturnFormScreen::render()
@@ -410,7 +332,7 @@ void ReturnFormScreen::saveReturn()
         return;
     const QString message = m_state.validationMessage();
     if (!message.isEmpty()) {
-        Notice::show(this, message);
+        m_pages->showRefusal(message);
         return;
     }
     setSaving(true);
@@ -418,23 +340,6 @@ void ReturnFormScreen::saveReturn()
     const qint64 tenantId = Preferences::currentTenantId();
     auto saved = LocalDatabaseService::instance().run(
         [entry, tenantId](DatabaseHandle& db) { return ReturnService::saveReturn(db, entry, tenantId); });
-    whenFinished(this, saved, [this](QFuture<Outcome> done) {
-        Outcome outcome;
-        try {
-            outcome = done.result();
-        } catch (const std::exception& e) {
-            outcome = Outcome::failed(QString::fromUtf8(e.what()));
-            qDebug().noquote() << QStringLiteral("Offline Return Save Error: ") + outcome.message;
-        }
-        setSaving(false);
-        if (outcome.isDone()) {
-            Notice::success(this, QStringLiteral("Return Note Saved!"));
-            if (Navigator* nav = Navigator::of(this))
-                nav->pop();
-        } else if (outcome.isRefused()) {
-            Notice::show(this, outcome.message);
-        } else {
-            Notice::error(this, QStringLiteral("Error: ") + outcome.message);
-        }
-    });
+    m_pages->finishSave(saved, QStringLiteral("Return Note Saved!"), [this] { setSaving(false); }, {},
+                        QStringLiteral("Offline Return Save Error: "));
 }

@@ -13,14 +13,13 @@
 #include <functional>
 #include <optional>
 
-class CustomAppBar;
 class DateField;
+class DocumentPages;
 class ItemRowsEditor;
 class PickBox;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QStackedWidget;
 class TotalsFooter;
 
 // What the credit/debit note form holds and its rules, free of widgets.
@@ -102,7 +101,7 @@ private:
     std::optional<qint64> m_returnId;
     std::optional<QString> m_docType;
     ReturnFormScreenState m_state;
-    QStackedWidget* m_pages = nullptr;
+    DocumentPages* m_pages = nullptr;
     QComboBox* m_type = nullptr;
     PickBox* m_party = nullptr;
     QLineEdit* m_docNo = nullptr;

@@ -1,54 +1,23 @@
 #include "views/sales/sale_form_screen.h"
 
-#include "app/navigator.h"
 #include "app/theme.h"
-#include "services/async.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
-#include "widgets/custom_app_bar.h"
+#include "widgets/document_pages.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/icons.h"
-#include "widgets/notice.h"
-#include "widgets/responsive_layout.h"
 #include "widgets/searchable_list_modal.h"
-#include "widgets/spinner.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDebug>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
 const QString route = QStringLiteral("Sales & Quotes");
-
-// Centres `inner` at most maxWidth wide.
-QWidget* centred(QWidget* inner, int maxWidth)
-{
-    auto* outer = new QWidget;
-    auto* lay = new QHBoxLayout(outer);
-    lay->setContentsMargins(0, 0, 0, 0);
-    inner->setMaximumWidth(maxWidth);
-    lay->addWidget(inner, 1);
-    return outer;
-}
-
-QWidget* pair(QWidget* a, QWidget* b, int sa = 1, int sb = 1)
-{
-    auto* w = new QWidget;
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(12);
-    l->addWidget(a, sa, Qt::AlignTop);
-    l->addWidget(b, sb, Qt::AlignTop);
-    return w;
-}
 
 // The second line of a pick-list row: brand, category and unit of a
 // product (a row priced or with a unit), else an account's phone.
@@ -72,50 +41,24 @@ std::optional<QString> pickSubtitle(const Row& row, const std::optional<QString>
 SaleFormScreen::SaleFormScreen(std::optional<qint64> saleId, QWidget* parent) : QWidget(parent), m_saleId(saleId)
 {
     setObjectName(QStringLiteral("saleFormScreen"));
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QStackedWidget(this);
-    lay->addWidget(m_pages);
-    m_pages->addWidget(new ResponsiveLayout(centredSpinner(), route,
-                                            new CustomAppBar(QStringLiteral("Loading..."), {}, false), nullptr));
+    m_pages = new DocumentPages(this, route);
     initForm();
 }
 
 void SaleFormScreen::initForm()
 {
     const std::optional<qint64> saleId = m_saleId;
-    auto loaded = LocalDatabaseService::instance().run(
-        [saleId](DatabaseHandle& db) { return SaleFormScreenState::load(db, saleId); });
-    whenFinished(this, loaded, [this](QFuture<SaleFormScreenState::Loaded> done) {
-        SaleFormScreenState::Loaded l;
-        try {
-            l = done.result();
-        } catch (const std::exception& e) {
-            l.error = QString::fromUtf8(e.what());
-        }
-        if (!l.error.isEmpty())
-            qDebug().noquote() << QStringLiteral("Error loading offline form data: ") + l.error;
-        m_state.apply(l, m_saleId.has_value());
-        build();
-        emit ready();
-    });
+    m_pages->load([saleId](DatabaseHandle& db) { return SaleFormScreenState::load(db, saleId); },
+                  QStringLiteral("Error loading offline form data: "), [this](const SaleFormScreenState::Loaded& l) {
+                      m_state.apply(l, m_saleId.has_value());
+                      build();
+                      emit ready();
+                  });
 }
 
 void SaleFormScreen::build()
 {
-    auto* body = new QWidget;
-    auto* bodyLay = new QVBoxLayout(body);
-    bodyLay->setContentsMargins(0, 0, 0, 0);
-    bodyLay->setSpacing(0);
-
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("saleFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 24);
-    col->setSpacing(14);
+    QVBoxLayout* col = m_pages->beginForm(QStringLiteral("saleFormScroll"));
 
     // Customer and settings.
     QVBoxLayout* cc = nullptr;
@@ -130,15 +73,15 @@ void SaleFormScreen::build()
         m_tier->addItem(shown, value);
     m_broker = new PickBox(QStringLiteral(".. No Commission .."), QStringLiteral("handshake"));
     m_broker->setObjectName(QStringLiteral("selectedCommissionId"));
-    cc->addWidget(pair(new FormField(QStringLiteral("Price Tier"), m_tier),
-                       new FormField(QStringLiteral("Broker/Comm"), m_broker)));
+    cc->addWidget(DocumentWidgets::pair(new FormField(QStringLiteral("Price Tier"), m_tier),
+                                        new FormField(QStringLiteral("Broker/Comm"), m_broker)));
     m_invoiceNo = new QLineEdit(m_state.invoiceNo);
     m_invoiceNo->setObjectName(QStringLiteral("invoiceNoController"));
     m_invoiceNo->setMinimumHeight(40);
     m_invoiceNo->setPlaceholderText(QStringLiteral("Invoice No (Auto)"));
     m_date = new DateField(m_state.selectedDate.date());
-    cc->addWidget(pair(new FormField(QStringLiteral("Invoice No (Auto)"), m_invoiceNo),
-                       new FormField(QStringLiteral("Date"), m_date)));
+    cc->addWidget(DocumentWidgets::pair(new FormField(QStringLiteral("Invoice No (Auto)"), m_invoiceNo),
+                                        new FormField(QStringLiteral("Date"), m_date)));
     m_gst = new QCheckBox(QStringLiteral("GST Invoice"));
     m_gst->setObjectName(QStringLiteral("isGstBill"));
     m_gst->setChecked(m_state.isGstBill);
@@ -161,15 +104,9 @@ void SaleFormScreen::build()
     m_payment = new PaymentBlock(SaleFormScreenState::paymentMethods(), QStringLiteral("Amount Received Right Now"));
     pc->addWidget(m_payment);
     col->addWidget(paymentCard);
-    col->addStretch();
 
-    scroll->setWidget(centred(content, 900));
-    bodyLay->addWidget(scroll, 1);
     m_footer = new TotalsFooter(QStringLiteral("SAVE INVOICE"));
-    bodyLay->addWidget(centred(m_footer, 900));
-
-    m_appBar = new CustomAppBar(m_saleId ? QStringLiteral("Edit Sales Invoice") : QStringLiteral("New Sales Invoice"), {}, false);
-    m_pages->addWidget(new ResponsiveLayout(body, route, m_appBar, nullptr));
+    m_pages->endForm(m_footer, m_saleId ? QStringLiteral("Edit Sales Invoice") : QStringLiteral("New Sales Invoice"));
 
     // Input goes to the state; the state's answer is shown again.
     connect(m_customer, &QPushButton::clicked, this, [this] {
@@ -200,14 +137,7 @@ void SaleFormScreen::build()
         m_state.setGstBill(on);
         renderTotals();
     });
-    connect(m_items, &ItemRowsEditor::addClicked, this, [this] {
-        m_state.addItemRow();
-        render();
-    });
-    connect(m_items, &ItemRowsEditor::removeClicked, this, [this](int i) {
-        m_state.removeItemRow(i);
-        render();
-    });
+    connectItemRows(m_items, this, m_state, [this] { render(); }, [this] { renderTotals(); });
     connect(m_items, &ItemRowsEditor::productTapped, this, [this](int i) {
         openSearchableDropdown(
             m_state.products,
@@ -217,22 +147,7 @@ void SaleFormScreen::build()
             },
             QStringLiteral("Select Product"), m_state.priceTier);
     });
-    connect(m_items, &ItemRowsEditor::qtyEdited, this, [this](int i, const QString& t) {
-        m_state.typeQty(i, t);
-        renderTotals();
-    });
-    connect(m_items, &ItemRowsEditor::rateEdited, this, [this](int i, const QString& t) {
-        m_state.typeRate(i, t);
-        renderTotals();
-    });
-    connect(m_charges, &ChargesEditor::addClicked, this, [this] {
-        m_state.addChargeRow();
-        render();
-    });
-    connect(m_charges, &ChargesEditor::removeClicked, this, [this](int i) {
-        m_state.removeChargeRow(i);
-        render();
-    });
+    connectChargeRows(m_charges, this, m_state, [this] { render(); }, [this] { renderTotals(); });
     connect(m_charges, &ChargesEditor::chargeTapped, this, [this](int i) {
         SearchableListModal::Options o;
         openSearchableDropdown(
@@ -242,10 +157,6 @@ void SaleFormScreen::build()
                 render();
             },
             QStringLiteral("Select Charge"));
-    });
-    connect(m_charges, &ChargesEditor::amountEdited, this, [this](int i, const QString& t) {
-        m_state.typeChargeAmount(i, t);
-        renderTotals();
     });
     connect(m_payment, &PaymentBlock::methodChosen, this, [this](const QString& m) {
         m_state.choosePaymentMethod(m);
@@ -257,11 +168,7 @@ void SaleFormScreen::build()
     m_items->setRows(m_state.items);
     m_charges->setRows(m_state.charges);
     render();
-
-    QWidget* loadingPage = m_pages->widget(0);
-    m_pages->setCurrentIndex(1);
-    m_pages->removeWidget(loadingPage);
-    delete loadingPage;
+    m_pages->showForm();
 }
 
 void SaleFormScreen::render()
@@ -317,7 +224,7 @@ void SaleFormScreen::saveSale()
         return;
     const QString message = m_state.validationMessage();
     if (!message.isEmpty()) {
-        Notice::show(this, message);
+        m_pages->showRefusal(message);
         return;
     }
     setSaving(true);
@@ -325,22 +232,5 @@ void SaleFormScreen::saveSale()
     const qint64 tenantId = Preferences::currentTenantId();
     auto saved = LocalDatabaseService::instance().run(
         [entry, tenantId](DatabaseHandle& db) { return SaleService::saveSale(db, entry, tenantId); });
-    whenFinished(this, saved, [this](QFuture<Outcome> done) {
-        Outcome outcome;
-        try {
-            outcome = done.result();
-        } catch (const std::exception& e) {
-            outcome = Outcome::failed(QString::fromUtf8(e.what()));
-        }
-        setSaving(false);
-        if (outcome.isDone()) {
-            Notice::success(this, QStringLiteral("Sales Invoice Saved!"));
-            if (Navigator* nav = Navigator::of(this))
-                nav->pop();
-        } else if (outcome.isRefused()) {
-            Notice::show(this, outcome.message);
-        } else {
-            Notice::error(this, QStringLiteral("Error: ") + outcome.message);
-        }
-    });
+    m_pages->finishSave(saved, QStringLiteral("Sales Invoice Saved!"), [this] { setSaving(false); });
 }

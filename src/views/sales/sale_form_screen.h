@@ -14,15 +14,14 @@
 #include <optional>
 
 class ChargesEditor;
-class CustomAppBar;
 class DateField;
+class DocumentPages;
 class ItemRowsEditor;
 class PaymentBlock;
 class PickBox;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QStackedWidget;
 class TotalsFooter;
 
 // What the sale invoice form holds and its rules, free of widgets.
@@ -127,8 +126,7 @@ private:
 
     std::optional<qint64> m_saleId;
     SaleFormScreenState m_state;
-    QStackedWidget* m_pages = nullptr;
-    CustomAppBar* m_appBar = nullptr;
+    DocumentPages* m_pages = nullptr;
     PickBox* m_customer = nullptr;
     PickBox* m_broker = nullptr;
     QComboBox* m_tier = nullptr;

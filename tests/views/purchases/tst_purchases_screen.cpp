@@ -22,24 +22,6 @@
 
 namespace {
 
-QStringList actionsOf(PurchasesScreen* screen, int row)
-{
-    QStringList tips;
-    for (const RegisterAction& a : screen->frame()->model()->cell(row, 4).actions)
-        tips << a.tooltip;
-    return tips;
-}
-
-int rowOf(PurchasesScreen* screen, qint64 id)
-{
-    const Rows& shown = screen->frame()->rows().shown();
-    for (int i = 0; i < shown.size(); ++i) {
-        if (shown.at(i).value("id").toLongLong() == id)
-            return i;
-    }
-    return -1;
-}
-
 double value(TestEnv& env, const QString& sql, qint64 id)
 {
     return env.query(sql, {id}).first().first().toDouble();
@@ -87,14 +69,7 @@ PurchaseFormScreen* openForm(ScreenStage& stage, std::optional<qint64> id = std:
 
 bool pick(QWidget* form, const char* boxName, const QString& title, const QString& name)
 {
-    auto* box = form->findChild<PickBox*>(QString::fromLatin1(boxName));
-    if (!box)
-        return false;
-    box->click();
-    SearchableListModal* m = visibleIn<SearchableListModal>(form);
-    if (!m || m->options().title != title)
-        return false;
-    return chooseRow(m, name);
+    return pick(form, form->findChild<PickBox*>(QString::fromLatin1(boxName)), title, name);
 }
 
 } // namespace
@@ -123,9 +98,10 @@ private slots:
         QCOMPARE(cellText(screen->frame(), rowOf(screen, fx.udhar), 3), QStringLiteral("UDHAR"));
         QCOMPARE(cellText(screen->frame(), rowOf(screen, fx.zero), 0), QStringLiteral("INV-XXXX|2026-01-05"));
         QCOMPARE(cellText(screen->frame(), rowOf(screen, fx.udhar), 1), QStringLiteral("Baldev Singh"));
-        QCOMPARE(actionsOf(screen, rowOf(screen, fx.udhar)),
+        QCOMPARE(actionsOf(screen->frame(), rowOf(screen, fx.udhar), 4),
                  (QStringList{"Record Payment", "Print Bill", "Edit Bill", "Delete Bill"}));
-        QCOMPARE(actionsOf(screen, rowOf(screen, fx.zero)), (QStringList{"Print Bill", "Edit Bill", "Delete Bill"}));
+        QCOMPARE(actionsOf(screen->frame(), rowOf(screen, fx.zero), 4),
+                 (QStringList{"Print Bill", "Edit Bill", "Delete Bill"}));
 
         screen->frame()->searchField()->setText("pur-");
         QTRY_COMPARE(screen->frame()->rows().shown().size(), 2);
@@ -155,7 +131,7 @@ private slots:
         QCOMPARE(dialog->amountEdit()->text(), QStringLiteral("600.00"));
         dialog->findChild<QPushButton*>("payNow")->click();
         QTRY_COMPARE(cellText(screen->frame(), rowOf(screen, fx.udhar), 3), QStringLiteral("PAID"));
-        QVERIFY(!actionsOf(screen, rowOf(screen, fx.udhar)).contains("Record Payment"));
+        QVERIFY(!actionsOf(screen->frame(), rowOf(screen, fx.udhar), 4).contains("Record Payment"));
         const Rows entries = env.query("SELECT e.type, e.amount, v.posted_from FROM voucher_entries e "
                                        "JOIN vouchers v ON v.id = e.voucher_id WHERE v.type = 'Payment'");
         QCOMPARE(entries.size(), 2);

@@ -30,17 +30,6 @@ T* field(QWidget* w, const char* name)
     return w->findChild<T*>(QString::fromLatin1(name));
 }
 
-bool pick(QWidget* form, PickBox* box, const QString& title, const QString& name)
-{
-    if (!box)
-        return false;
-    box->click();
-    SearchableListModal* m = visibleIn<SearchableListModal>(form);
-    if (!m || m->options().title != title)
-        return false;
-    return chooseRow(m, name);
-}
-
 void type(QLineEdit* e, const QString& text)
 {
     e->selectAll();

@@ -53,41 +53,12 @@ QuotationsListScreen* openRegister(ScreenStage& stage)
     return screen;
 }
 
-int rowOf(QuotationsListScreen* screen, qint64 id)
-{
-    const Rows& shown = screen->frame()->rows().shown();
-    for (int i = 0; i < shown.size(); ++i) {
-        if (shown.at(i).value("id").toLongLong() == id)
-            return i;
-    }
-    return -1;
-}
-
-QStringList actionsOf(QuotationsListScreen* screen, int row)
-{
-    QStringList tips;
-    for (const RegisterAction& a : screen->frame()->model()->cell(row, 4).actions)
-        tips << a.tooltip;
-    return tips;
-}
-
 QuotationFormScreen* openForm(ScreenStage& stage, std::optional<qint64> id = std::nullopt)
 {
     auto* form = stage.push<QuotationFormScreen>(id);
     QSignalSpy ready(form, &QuotationFormScreen::ready);
     [&] { QTRY_COMPARE(ready.size(), 1); }();
     return form;
-}
-
-bool pick(QWidget* form, PickBox* box, const QString& title, const QString& name)
-{
-    if (!box)
-        return false;
-    box->click();
-    SearchableListModal* m = visibleIn<SearchableListModal>(form);
-    if (!m || m->options().title != title)
-        return false;
-    return chooseRow(m, name);
 }
 
 void chooseDiscount(QWidget* form, const QString& type)
@@ -118,11 +89,11 @@ private slots:
         QCOMPARE(cellText(screen->frame(), pending, 0), QStringLiteral("QT-001|05 Jan 2026"));
         QCOMPARE(cellText(screen->frame(), pending, 2), QStringLiteral("₹1080.00"));
         QCOMPARE(cellText(screen->frame(), pending, 3), QStringLiteral("PENDING"));
-        QCOMPARE(actionsOf(screen, pending),
+        QCOMPARE(actionsOf(screen->frame(), pending, 4),
                  QStringList({"Edit Quotation", "Print Quotation", "Convert", "Delete Quotation"}));
         const int converted = rowOf(screen, fx.converted);
         QCOMPARE(cellText(screen->frame(), converted, 3), QStringLiteral("CONVERTED"));
-        QCOMPARE(actionsOf(screen, converted), QStringList({"Print Quotation"}));
+        QCOMPARE(actionsOf(screen->frame(), converted, 4), QStringList({"Print Quotation"}));
         QCOMPARE(cellText(screen->frame(), 0, 1), QStringLiteral("Unknown Customer"));
 
         screen->frame()->searchField()->setText("QT-003");
@@ -160,7 +131,7 @@ private slots:
         QTRY_COMPARE(Notice::last().text, QStringLiteral("Converted to Sale successfully!"));
         QVERIFY(!screen->progressDialog());
         QTRY_COMPARE(cellText(screen->frame(), rowOf(screen, fx.pending), 3), QStringLiteral("CONVERTED"));
-        QCOMPARE(actionsOf(screen, rowOf(screen, fx.pending)), QStringList({"Print Quotation"}));
+        QCOMPARE(actionsOf(screen->frame(), rowOf(screen, fx.pending), 4), QStringList({"Print Quotation"}));
         QCOMPARE(env.query("SELECT current_balance FROM accounts WHERE id = ?", {fx.customer}).first().value("current_balance").toDouble(),
                  6080.0);
     }

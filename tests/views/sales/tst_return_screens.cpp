@@ -51,16 +51,6 @@ ReturnsScreen* openRegister(ScreenStage& stage)
     return screen;
 }
 
-int rowOf(ReturnsScreen* screen, qint64 id)
-{
-    const Rows& shown = screen->frame()->rows().shown();
-    for (int i = 0; i < shown.size(); ++i) {
-        if (shown.at(i).value("id").toLongLong() == id)
-            return i;
-    }
-    return -1;
-}
-
 ReturnFormScreen* openForm(ScreenStage& stage, std::optional<qint64> id = std::nullopt,
                            std::optional<QString> kind = std::nullopt)
 {
@@ -68,18 +58,6 @@ ReturnFormScreen* openForm(ScreenStage& stage, std::optional<qint64> id = std::n
     QSignalSpy ready(form, &ReturnFormScreen::ready);
     [&] { QTRY_COMPARE(ready.size(), 1); }();
     return form;
-}
-
-// Clicks a pick box and chooses the row of that name in the pick-list it opens.
-bool pick(QWidget* form, PickBox* box, const QString& title, const QString& name)
-{
-    if (!box)
-        return false;
-    box->click();
-    SearchableListModal* m = visibleIn<SearchableListModal>(form);
-    if (!m || m->options().title != title)
-        return false;
-    return chooseRow(m, name);
 }
 
 double balance(TestEnv& env, qint64 id)

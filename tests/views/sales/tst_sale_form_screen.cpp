@@ -24,18 +24,6 @@ T* field(QWidget* form, const char* name)
     return form->findChild<T*>(QString::fromLatin1(name));
 }
 
-// Clicks a pick box and chooses the row of that name in the pick-list it opens.
-bool pick(QWidget* form, PickBox* box, const QString& title, const QString& name)
-{
-    if (!box)
-        return false;
-    box->click();
-    SearchableListModal* m = visibleIn<SearchableListModal>(form);
-    if (!m || m->options().title != title)
-        return false;
-    return chooseRow(m, name);
-}
-
 void chooseMethod(QWidget* form, const QString& method)
 {
     auto* c = field<QComboBox>(form, "paymentMethod");

@@ -20,15 +20,6 @@ namespace {
 
 QString cellText(SalesScreen* screen, int row, int column) { return cellText(screen->frame(), row, column); }
 
-// The tooltips of a row's action buttons, in order.
-QStringList actionsOf(SalesScreen* screen, int row)
-{
-    QStringList tips;
-    for (const RegisterAction& a : screen->frame()->model()->cell(row, 4).actions)
-        tips << a.tooltip;
-    return tips;
-}
-
 void runAction(SalesScreen* screen, int row, const QString& name)
 {
     QVERIFY(clickAction(screen->frame(), row, name));
@@ -63,16 +54,6 @@ SalesScreen* openRegister(ScreenStage& stage)
     auto* screen = stage.push<SalesScreen>();
     [&] { QTRY_VERIFY(!screen->frame()->isLoading()); }();
     return screen;
-}
-
-int rowOf(SalesScreen* screen, qint64 id)
-{
-    const Rows& shown = screen->frame()->rows().shown();
-    for (int i = 0; i < shown.size(); ++i) {
-        if (shown.at(i).value("id").toLongLong() == id)
-            return i;
-    }
-    return -1;
 }
 
 } // namespace
@@ -125,10 +106,12 @@ private slots:
         QCOMPARE(cellText(screen, rowOf(screen, fx.zero), 0), QStringLiteral("INV-XXXX|2026-01-05"));
         QCOMPARE(cellText(screen, rowOf(screen, fx.anonymous), 1), QStringLiteral("Unknown Party"));
         QCOMPARE(cellText(screen, rowOf(screen, fx.partial), 2), QStringLiteral("₹1000.00"));
-        QCOMPARE(actionsOf(screen, rowOf(screen, fx.partial)),
+        QCOMPARE(actionsOf(screen->frame(), rowOf(screen, fx.partial), 4),
                  (QStringList{"Receive Payment", "Print Invoice", "Edit Invoice", "Delete Invoice"}));
-        QCOMPARE(actionsOf(screen, rowOf(screen, fx.paid)), (QStringList{"Print Invoice", "Edit Invoice", "Delete Invoice"}));
-        QCOMPARE(actionsOf(screen, rowOf(screen, fx.zero)), (QStringList{"Print Invoice", "Edit Invoice", "Delete Invoice"}));
+        QCOMPARE(actionsOf(screen->frame(), rowOf(screen, fx.paid), 4),
+                 (QStringList{"Print Invoice", "Edit Invoice", "Delete Invoice"}));
+        QCOMPARE(actionsOf(screen->frame(), rowOf(screen, fx.zero), 4),
+                 (QStringList{"Print Invoice", "Edit Invoice", "Delete Invoice"}));
     }
 
     void searchesPartyAndInvoiceIgnoringCase_data()
@@ -173,7 +156,7 @@ private slots:
         QTRY_VERIFY(!visibleIn<ReceiptDialog>(screen));
         QTRY_VERIFY(!screen->frame()->isLoading());
         QCOMPARE(cellText(screen, rowOf(screen, fx.partial), 3), QStringLiteral("PAID"));
-        QVERIFY(!actionsOf(screen, rowOf(screen, fx.partial)).contains("Receive Payment"));
+        QVERIFY(!actionsOf(screen->frame(), rowOf(screen, fx.partial), 4).contains("Receive Payment"));
         QCOMPARE(env.query("SELECT amount_paid FROM transactions WHERE id = ?", {fx.partial}).first().value("amount_paid").toDouble(),
                  1000.0);
         QCOMPARE(env.query("SELECT current_balance FROM accounts WHERE id = ?", {fx.ramesh}).first().value("current_balance").toDouble(),
