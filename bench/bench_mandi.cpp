@@ -15,8 +15,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <algorithm>
 #include <map>
@@ -92,16 +90,6 @@ SeededDatabase& mandi(int n)
         m = std::make_unique<SeededDatabase>(QStringLiteral("kestro_offline_erp.db"), [n](sqlite3* db) { fillMandi(db, n); });
     m->use();
     return *m;
-}
-
-bool waitLoaded(RegisterFrame* frame, int ms)
-{
-    if (!frame->isLoading())
-        return true;
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, [&loop] { loop.exit(1); });
-    QObject::connect(frame, &RegisterFrame::loadFinished, &loop, [&loop] { loop.exit(0); });
-    return loop.exec() == 0;
 }
 
 void paintTable(RegisterFrame* frame)
