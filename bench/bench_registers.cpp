@@ -65,6 +65,9 @@ SeededDatabase& business(int n)
         b = std::make_unique<SeededDatabase>(QStringLiteral("kestro_offline_erp.db"),
                                              [n](sqlite3* db) { fillBusiness(db, n); });
     b->use();
+    // The program opens its database once at start-up; a register's figures
+    // leave that out (the raw SQL's open costs next to nothing).
+    LocalDatabaseService::instance().run([](DatabaseHandle& db) { return db.querySql(QStringLiteral("SELECT 1")).size(); }).result();
     return *b;
 }
 

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <map>
-#include <numeric>
 #include <mutex>
 #include <unordered_map>
 
@@ -227,68 +226,6 @@ QVariant RowCursor::value(int column) const
     return columnValue(m_st, column);
 }
 
-// ---------------------------------------------------------------- table
-
-QVariant RowTable::value(qsizetype row, const QString& name) const
-{
-    const int c = columnOf(name);
-    return c < 0 || row < 0 || row >= size() ? QVariant() : at(row, c);
-}
-
-RowTable::RowTable(QStringList columns) : m_columns(std::move(columns))
-{
-    // Key order, of a repeated name only the last (as a map keeps it): each
-    // row's map is then built by appending at its end.
-    QList<int> order(m_columns.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return m_columns.at(a) < m_columns.at(b); });
-    for (qsizetype k = 0; k < order.size(); ++k) {
-        if (k + 1 < order.size() && m_columns.at(order[k]) == m_columns.at(order[k + 1]))
-            continue;
-        m_keyOrder.append(order[k]);
-    }
-}
-
-Row RowTable::row(qsizetype row) const
-{
-    if (row < 0 || row >= size())
-        return {};
-    std::map<QString, QVariant> values;
-    for (int c : m_keyOrder)
-        values.emplace_hint(values.end(), m_columns.at(c), at(row, c));
-    return Row(std::move(values));
-}
-
-void RowTable::fill(Row& target, qsizetype row) const
-{
-    // Assigning in place keeps the map's nodes: no allocation per row while
-    // `target` is not shared.
-    if (target.size() != m_keyOrder.size()) {
-        target = this->row(row);
-        return;
-    }
-    for (int c : m_keyOrder)
-        target[m_columns.at(c)] = at(row, c);
-    if (target.size() != m_keyOrder.size())
-        target = this->row(row);
-}
-
-Rows RowTable::toRows() const
-{
-    Rows rows;
-    rows.reserve(size());
-    for (qsizetype i = 0; i < size(); ++i)
-        rows.append(row(i));
-    return rows;
-}
-
-void RowTable::append(const QVariantList& values)
-{
-    if (values.size() != m_columns.size())
-        throw DatabaseError(QStringLiteral("Expected %1 values, got %2").arg(m_columns.size()).arg(values.size()));
-    m_values.append(values);
-}
-
 QString DatabaseHandle::quoteName(const QString& name)
 {
     QString inner = name;
@@ -312,9 +249,25 @@ RowTable queryRows(DatabaseHandle& db, const QString& sql, const QVariantList& a
     st.bind(args);
     RowTable table(st.get() ? st.names() : QStringList());
     const int n = table.columnCount();
+    sqlite3_stmt* raw = st.get();
     while (st.step()) {
-        for (int i = 0; i < n; ++i)
-            table.appendValue(columnValue(st.get(), i));
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(raw, i)) {
+            case SQLITE_INTEGER: table.appendInteger(sqlite3_column_int64(raw, i)); break;
+            case SQLITE_FLOAT: table.appendReal(sqlite3_column_double(raw, i)); break;
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, i));
+                table.appendText(text, sqlite3_column_bytes(raw, i));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto* blob = static_cast<const char*>(sqlite3_column_blob(raw, i));
+                table.appendBlob(blob, sqlite3_column_bytes(raw, i));
+                break;
+            }
+            default: table.appendNull(); break;
+            }
+        }
     }
     return table;
 }

@@ -14,6 +14,7 @@
 #include "widgets/responsive_layout.h"
 #include "widgets/spinner.h"
 
+#include <QByteArrayMatcher>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -33,12 +34,107 @@
 #include <type_traits>
 #include <vector>
 
-// ---------------------------------------------------------------- rows
+// ---------------------------------------------------------------- search index
+
+namespace {
+// Lower-cases like QString::toLower: bytes of plain ASCII in place, anything
+// else through QString (its case mappings are not byte-wise).
+void appendLower(QByteArray& out, QByteArrayView utf8)
+{
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; });
+    if (!ascii) {
+        out.append(QString::fromUtf8(utf8).toLower().toUtf8());
+        return;
+    }
+    const qsizetype at = out.size();
+    out.append(utf8);
+    for (char* c = out.data() + at, *end = out.data() + out.size(); c != end; ++c) {
+        if (*c >= 'A' && *c <= 'Z')
+            *c = char(*c + ('a' - 'A'));
+    }
+}
+} // namespace
+
+void RegisterSearchIndex::addText(QByteArrayView utf8)
+{
+    if (m_rowOpen)
+        m_bytes.append('\n');
+    m_rowOpen = true;
+    appendLower(m_bytes, utf8);
+}
+
+void RegisterSearchIndex::addText(const QString& text)
+{
+    if (m_rowOpen)
+        m_bytes.append('\n');
+    m_rowOpen = true;
+    m_bytes.append(text.toLower().toUtf8());
+}
+
+void RegisterSearchIndex::endRow()
+{
+    m_starts.append(m_bytes.size());
+    m_rowOpen = false;
+}
+
+void RegisterSearchIndex::appendRow(const QStringList& texts)
+{
+    for (const QString& t : texts)
+        addText(t);
+    endRow();
+}
+
+QList<qsizetype> RegisterSearchIndex::rowsContaining(const QString& lowerQuery) const
+{
+    QList<qsizetype> rows;
+    const qsizetype count = size();
+    if (lowerQuery.isEmpty()) {
+        rows.resize(count);
+        std::iota(rows.begin(), rows.end(), qsizetype(0));
+        return rows;
+    }
+    // One pass over the block; a hit names its row (the last start at or
+    // before it) and counts only when it ends inside that row. The search
+    // then goes on from the next row: a row is shown once.
+    const QByteArray query = lowerQuery.toUtf8();
+    const QByteArrayMatcher matcher(query);
+    const char* data = m_bytes.constData();
+    const qsizetype total = m_bytes.size();
+    qsizetype from = 0;
+    while (from < total) {
+        const qsizetype hit = matcher.indexIn(data, total, from);
+        if (hit < 0)
+            break;
+        const qsizetype row = qsizetype(std::upper_bound(m_starts.begin(), m_starts.end(), hit) - m_starts.begin()) - 1;
+        if (row >= count)
+            break;
+        if (hit + query.size() <= m_starts.at(row + 1))
+            rows.append(row);
+        from = m_starts.at(row + 1);
+    }
+    return rows;
+}
 
 void RegisterRows::setSearchedTexts(SearchedTexts searched)
 {
     m_searched = std::move(searched);
-    m_index.clear();
+    m_searchedColumns.clear();
+    m_index = {};
+}
+
+void RegisterRows::setSearchedColumns(const QStringList& columns)
+{
+    m_searched = [columns](const Row& row) {
+        QStringList texts;
+        texts.reserve(columns.size());
+        for (const QString& c : columns) {
+            const QVariant v = row.value(c);
+            texts.append(v.isNull() ? QString() : v.toString());
+        }
+        return texts;
+    };
+    m_searchedColumns = columns;
+    m_index = {};
 }
 
 void RegisterRows::dropCaches() const
@@ -54,7 +150,7 @@ void RegisterRows::setLoaded(const Rows& rows)
     m_shownIndex.clear();
     m_loaded = rows;
     m_shown = rows;
-    m_index.clear();
+    m_index = {};
     dropCaches();
 }
 
@@ -66,7 +162,7 @@ void RegisterRows::setLoaded(RowTable table)
     m_table = std::move(table);
     m_shownIndex.resize(m_table.size());
     std::iota(m_shownIndex.begin(), m_shownIndex.end(), qsizetype(0));
-    m_index.clear();
+    m_index = {};
     dropCaches();
 }
 
@@ -108,7 +204,7 @@ Rows RegisterRows::takeLoaded()
     m_shownIndex.clear();
     m_loaded = {};
     m_shown = {};
-    m_index.clear();
+    m_index = {};
     dropCaches();
     return out;
 }
@@ -121,7 +217,7 @@ RowTable RegisterRows::takeTable()
     m_compact = false;
     m_loaded = {};
     m_shown = {};
-    m_index.clear();
+    m_index = {};
     dropCaches();
     return out;
 }
@@ -139,33 +235,55 @@ bool RegisterRows::matches(const Row& row, const QString& lowerQuery) const
     return false;
 }
 
-QStringList RegisterRows::searchIndex(const Rows& rows, const SearchedTexts& searched)
+RegisterSearchIndex RegisterRows::searchIndex(const Rows& rows, const SearchedTexts& searched)
 {
-    QStringList index;
+    RegisterSearchIndex index;
     if (!searched)
         return index;
-    index.reserve(rows.size());
     for (const Row& r : rows)
-        index.append(searched(r).join(QLatin1Char('\n')).toLower());
+        index.appendRow(searched(r));
     return index;
 }
 
-QStringList RegisterRows::searchIndex(const RowTable& rows, const SearchedTexts& searched)
+RegisterSearchIndex RegisterRows::searchIndex(const RowTable& rows, const SearchedTexts& searched)
 {
-    QStringList index;
+    RegisterSearchIndex index;
     if (!searched)
         return index;
-    index.reserve(rows.size());
     // One row at a time, in one map refilled: the register never exists as maps.
     Row row;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         rows.fill(row, i);
-        index.append(searched(row).join(QLatin1Char('\n')).toLower());
+        index.appendRow(searched(row));
     }
     return index;
 }
 
-void RegisterRows::setIndex(QStringList index)
+RegisterSearchIndex RegisterRows::searchIndex(const RowTable& rows, const QStringList& columns)
+{
+    QList<int> at;
+    for (const QString& c : columns)
+        at.append(rows.columnOf(c));
+    RegisterSearchIndex index;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        for (int c : std::as_const(at)) {
+            if (c < 0) {
+                index.addText(QByteArrayView());
+                continue;
+            }
+            switch (rows.kindAt(i, c)) {
+            case RowTable::Kind::Null: index.addText(QByteArrayView()); break;
+            case RowTable::Kind::Text: index.addText(rows.bytesAt(i, c)); break;
+            case RowTable::Kind::Integer: index.addText(QByteArrayView(QByteArray::number(rows.at(i, c).toLongLong()))); break;
+            default: index.addText(rows.at(i, c).toString()); break;
+            }
+        }
+        index.endRow();
+    }
+    return index;
+}
+
+void RegisterRows::setIndex(RegisterSearchIndex index)
 {
     if (index.size() == loadedCount())
         m_index = std::move(index);
@@ -175,7 +293,10 @@ void RegisterRows::buildIndex() const
 {
     if (m_index.size() == loadedCount() || !m_searched)
         return;
-    m_index = m_compact ? searchIndex(m_table, m_searched) : searchIndex(m_loaded, m_searched);
+    if (m_compact)
+        m_index = m_searchedColumns.isEmpty() ? searchIndex(m_table, m_searched) : searchIndex(m_table, m_searchedColumns);
+    else
+        m_index = searchIndex(m_loaded, m_searched);
 }
 
 void RegisterRows::filter(const QString& searchText)
@@ -192,10 +313,7 @@ void RegisterRows::filter(const QString& searchText)
         if (!m_searched)
             return;
         buildIndex();
-        for (qsizetype i = 0; i < m_table.size(); ++i) {
-            if (m_index.at(i).contains(query))
-                m_shownIndex.append(i);
-        }
+        m_shownIndex = m_index.rowsContaining(query);
         return;
     }
     if (query.isEmpty()) {
@@ -208,10 +326,8 @@ void RegisterRows::filter(const QString& searchText)
         return;
     }
     buildIndex();
-    for (qsizetype i = 0; i < m_loaded.size(); ++i) {
-        if (m_index.at(i).contains(query))
-            shown.append(m_loaded.at(i));
-    }
+    for (qsizetype i : m_index.rowsContaining(query))
+        shown.append(m_loaded.at(i));
     m_shown = std::move(shown);
 }
 
@@ -478,6 +594,12 @@ void RegisterFrame::setSearchedTexts(RegisterRows::SearchedTexts searched, Searc
     m_indexing = indexing;
 }
 
+void RegisterFrame::setSearchedColumns(const QStringList& columns, SearchIndexing indexing)
+{
+    m_rows.setSearchedColumns(columns);
+    m_indexing = indexing;
+}
+
 void RegisterFrame::setSearchDelay(int ms, int fromRows)
 {
     m_searchTimer->setInterval(qMax(0, ms));
@@ -567,46 +689,43 @@ void freeElsewhere(RegisterRows& rows)
 }
 } // namespace
 
+void RegisterFrame::indexElsewhere(std::function<RegisterSearchIndex()> build)
+{
+    // A long register gathers its search texts while the user looks at it,
+    // so that the first keystroke does not pay for them.
+    const int serial = ++m_rowsSerial;
+    if (m_indexing != IndexOffThread || m_rows.loadedCount() < m_pauseFromRows || !m_rows.searchedTexts())
+        return;
+    whenFinished(this, QtConcurrent::run(std::move(build)), [this, serial](QFuture<RegisterSearchIndex> done) {
+        if (serial != m_rowsSerial)
+            return;
+        try {
+            m_rows.setIndex(done.result());
+        } catch (...) {
+            // The first search builds it instead.
+        }
+    });
+}
+
 void RegisterFrame::replaceRows(const Rows& rows)
 {
     freeElsewhere(m_rows);
     m_rows.setLoaded(rows);
-    // A long register gathers its search texts while the user looks at it,
-    // so that the first keystroke does not pay for them.
-    const int serial = ++m_rowsSerial;
-    if (m_indexing == IndexOffThread && rows.size() >= m_pauseFromRows && m_rows.searchedTexts()) {
-        QStringList (*index)(const Rows&, const RegisterRows::SearchedTexts&) = &RegisterRows::searchIndex;
-        whenFinished(this, QtConcurrent::run(index, rows, m_rows.searchedTexts()),
-                     [this, serial](QFuture<QStringList> done) {
-                         if (serial != m_rowsSerial)
-                             return;
-                         try {
-                             m_rows.setIndex(done.result());
-                         } catch (...) {
-                             // The first search builds it instead.
-                         }
-                     });
-    }
+    indexElsewhere([rows, searched = m_rows.searchedTexts()] { return RegisterRows::searchIndex(rows, searched); });
 }
 
 void RegisterFrame::replaceTable(RowTable table)
 {
     freeElsewhere(m_rows);
     m_rows.setLoaded(std::move(table));
-    const int serial = ++m_rowsSerial;
-    if (m_indexing == IndexOffThread && m_rows.loadedCount() >= m_pauseFromRows && m_rows.searchedTexts()) {
-        QStringList (*index)(const RowTable&, const RegisterRows::SearchedTexts&) = &RegisterRows::searchIndex;
-        whenFinished(this, QtConcurrent::run(index, m_rows.table(), m_rows.searchedTexts()),
-                     [this, serial](QFuture<QStringList> done) {
-                         if (serial != m_rowsSerial)
-                             return;
-                         try {
-                             m_rows.setIndex(done.result());
-                         } catch (...) {
-                             // The first search builds it instead.
-                         }
-                     });
-    }
+    if (m_rows.searchedColumns().isEmpty())
+        indexElsewhere([table = m_rows.table(), searched = m_rows.searchedTexts()] {
+            return RegisterRows::searchIndex(table, searched);
+        });
+    else
+        indexElsewhere([table = m_rows.table(), columns = m_rows.searchedColumns()] {
+            return RegisterRows::searchIndex(table, columns);
+        });
 }
 
 void RegisterFrame::reload()

@@ -5,6 +5,8 @@
 #include "services/outcome.h"
 
 #include <QAbstractTableModel>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QColor>
 #include <QFuture>
 #include <QList>
@@ -27,6 +29,29 @@ class QVBoxLayout;
 class ResponsiveLayout;
 class RegisterTable;
 
+// The searched texts of a register's loaded rows, lower-cased, as UTF-8 in
+// one block (a row's texts joined by newlines, rows one after another): a
+// long register is searched in one pass, with no string per row or cell.
+class RegisterSearchIndex {
+public:
+    RegisterSearchIndex() = default;
+    qsizetype size() const { return m_starts.size() - 1; }
+    // Adds one text of the row being gathered (lower-cased here).
+    void addText(QByteArrayView utf8);
+    void addText(const QString& text);
+    // Ends the row being gathered (none added: an empty row).
+    void endRow();
+    void appendRow(const QStringList& texts);
+    // The rows whose joined texts contain the lower-cased `lowerQuery`, in
+    // order (an empty query: every row).
+    QList<qsizetype> rowsContaining(const QString& lowerQuery) const;
+
+private:
+    QByteArray m_bytes;
+    QList<qsizetype> m_starts{0};
+    bool m_rowOpen = false;
+};
+
 // The loaded and shown rows of a register, free of widgets. A reload shows
 // every row whatever the search holds; the search applies again only when
 // its text next changes.
@@ -37,6 +62,10 @@ public:
 
     explicit RegisterRows(SearchedTexts searched = {}) : m_searched(std::move(searched)) {}
     void setSearchedTexts(SearchedTexts searched);
+    // The search looks in these columns' texts (a null value as empty text):
+    // a compact register then gathers them from its bytes, never as Rows.
+    void setSearchedColumns(const QStringList& columns);
+    const QStringList& searchedColumns() const { return m_searchedColumns; }
 
     void setLoaded(const Rows& rows);
     // The rows held compactly (a long register): a row becomes a Row only
@@ -63,13 +92,14 @@ public:
 
     // The search texts of `rows` as the search reads them (safe on any thread
     // when `searched` is).
-    static QStringList searchIndex(const Rows& rows, const SearchedTexts& searched);
-    static QStringList searchIndex(const RowTable& rows, const SearchedTexts& searched);
+    static RegisterSearchIndex searchIndex(const Rows& rows, const SearchedTexts& searched);
+    static RegisterSearchIndex searchIndex(const RowTable& rows, const SearchedTexts& searched);
+    static RegisterSearchIndex searchIndex(const RowTable& rows, const QStringList& columns);
     const RowTable& table() const { return m_table; }
     // Hands over the compact rows held, leaving none.
     RowTable takeTable();
     // Takes an index built elsewhere for the rows now loaded (ignored when it does not fit them).
-    void setIndex(QStringList index);
+    void setIndex(RegisterSearchIndex index);
     const SearchedTexts& searchedTexts() const { return m_searched; }
 
 private:
@@ -78,6 +108,7 @@ private:
     void dropCaches() const;
 
     SearchedTexts m_searched;
+    QStringList m_searchedColumns;
     Rows m_loaded;
     Rows m_shown;
     bool m_compact = false;
@@ -85,9 +116,8 @@ private:
     QList<qsizetype> m_shownIndex;
     mutable std::optional<Rows> m_loadedRows;
     mutable std::optional<Rows> m_shownRows;
-    // The searched texts of each loaded row, lower-cased and joined by
-    // newlines (a typed query holds none), built at the first search.
-    mutable QStringList m_index;
+    // Built at the first search (or handed in, gathered elsewhere).
+    mutable RegisterSearchIndex m_index;
 };
 
 // A button painted in a row's actions cell.
@@ -207,6 +237,8 @@ public:
     // thread once its rows arrive (the function must then read only the row).
     enum SearchIndexing { IndexOnFirstSearch, IndexOffThread };
     void setSearchedTexts(RegisterRows::SearchedTexts searched, SearchIndexing indexing = IndexOnFirstSearch);
+    // The same for a search in the texts of named columns (a null value as empty text).
+    void setSearchedColumns(const QStringList& columns, SearchIndexing indexing = IndexOnFirstSearch);
     // The pause after the last keystroke before the search runs, over a
     // register of at least `fromRows` loaded rows (shorter ones answer at once).
     void setSearchDelay(int ms, int fromRows = 2000);
@@ -283,6 +315,8 @@ private:
     void deleteRow(int row);
     void replaceRows(const Rows& rows);
     void replaceTable(RowTable table);
+    // Gathers the search texts of the rows just loaded on a worker thread, when asked to.
+    void indexElsewhere(std::function<RegisterSearchIndex()> build);
     template <typename Result>
     void takeLoad(QFuture<std::optional<Result>> future, int serial);
 

@@ -1,6 +1,7 @@
 #include "services/row_table.h"
 #include "support/test_env.h"
 
+#include <QDate>
 #include <QSemaphore>
 #include <QtTest>
 
@@ -59,6 +60,8 @@ private slots:
         QTest::newRow("repeated name") << "SELECT o.id, o.\"group\" AS id, o.qty FROM \"order\" o ORDER BY o.id";
         QTest::newRow("expressions") << "SELECT qty * price AS total, NULL AS blank, x'00ff' AS raw FROM \"order\"";
         QTest::newRow("no rows") << "SELECT id FROM \"order\" WHERE id < 0";
+        QTest::newRow("empty and extreme values")
+            << "SELECT '' AS t, x'' AS b, -9223372036854775807 - 1 AS low, 1e308 AS high, -0.5 AS neg FROM \"order\"";
     }
     void compactReadsMatchMaps()
     {
@@ -88,6 +91,47 @@ private slots:
             return out;
         });
         QCOMPARE(stepped, maps);
+    }
+
+    // Values appended by hand read back as they went in, type and all
+    // (the load path's kinds held compactly, any other kept as it is).
+    void appendedValuesReadBack_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("int64") << QVariant(qint64(-1) << 62);
+        QTest::newRow("real") << QVariant(-12.75);
+        QTest::newRow("text") << QVariant(QStringLiteral("₹ naïve ' \" ;"));
+        QTest::newRow("empty text") << QVariant(QString(""));
+        QTest::newRow("null text") << QVariant(QString());
+        QTest::newRow("bytes") << QVariant(QByteArray("\x00\x01\x02", 3));
+        QTest::newRow("null bytes") << QVariant(QByteArray());
+        QTest::newRow("null") << QVariant();
+        QTest::newRow("int") << QVariant(42);
+        QTest::newRow("bool") << QVariant(true);
+        QTest::newRow("date") << QVariant(QDate(2026, 3, 31));
+    }
+    void appendedValuesReadBack()
+    {
+        QFETCH(QVariant, value);
+        RowTable table(QStringList{"a", "v", "b"});
+        table.append({QStringLiteral("before"), value, qint64(7)});
+        table.appendValue(QStringLiteral("next"));
+        table.appendValue(value);
+        table.appendValue(QVariant());
+        QCOMPARE(table.size(), 2);
+        for (qsizetype r = 0; r < 2; ++r) {
+            QCOMPARE(table.at(r, 1).typeId(), value.typeId());
+            QCOMPARE(table.at(r, 1), value);
+            QCOMPARE(table.at(r, 1).toString().isNull(), value.toString().isNull());
+            QCOMPARE(table.value(r, "v"), value);
+            QCOMPARE(table.row(r).value("v"), value);
+        }
+        QCOMPARE(table.at(0, 0), QVariant(QStringLiteral("before")));
+        QCOMPARE(table.at(0, 2), QVariant(qint64(7)));
+        QCOMPARE(table.at(1, 0), QVariant(QStringLiteral("next")));
+        QCOMPARE(table.at(1, 2), QVariant());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, table.append({value}));
+        QCOMPARE(table.size(), 2);
     }
 
     // Statements are kept prepared between calls: a failed run, a nested run

@@ -166,6 +166,98 @@ private slots:
         QCOMPARE(compact.shownRow(0).value("id"), QVariant(qint64(2)));
     }
 
+    // The search index finds the rows whose joined, lower-cased texts hold
+    // the query: never a hit that runs from one row into the next or from
+    // one text into the next, and a row once however often it matches.
+    void searchIndexFindsRows_data()
+    {
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<qsizetype>>("found");
+        const QList<QStringList> fruit = {{"Apple", "Fruit"}, {"banana", ""}, {"CHERRY", "apple pie"}};
+        QTest::newRow("any case") << fruit << "APPLE" << QList<qsizetype>{0, 2};
+        QTest::newRow("second text") << fruit << "pie" << QList<qsizetype>{2};
+        QTest::newRow("empty query keeps all") << fruit << "" << QList<qsizetype>{0, 1, 2};
+        QTest::newRow("no match") << fruit << "kiwi" << QList<qsizetype>{};
+        QTest::newRow("beyond ascii") << QList<QStringList>{{"ÄPFEL"}, {"apfel"}, {"Çay"}} << "Äp" << QList<qsizetype>{0};
+        QTest::newRow("beyond ascii, upper query") << QList<QStringList>{{"ÄPFEL"}, {"apfel"}, {"çay"}} << "ÇAY"
+                                                   << QList<qsizetype>{2};
+        QTest::newRow("rupee") << QList<QStringList>{{"₹ 500 paid"}, {"500"}} << "₹ 5" << QList<qsizetype>{0};
+        QTest::newRow("not across rows") << QList<QStringList>{{"ab"}, {"cd"}} << "bc" << QList<qsizetype>{};
+        QTest::newRow("not across texts") << QList<QStringList>{{"ab", "cd"}} << "bc" << QList<qsizetype>{};
+        QTest::newRow("after a hit across rows")
+            << QList<QStringList>{{"a"}, {"b"}, {"ab"}} << "ab" << QList<qsizetype>{2};
+        QTest::newRow("a row once") << QList<QStringList>{{"aaa aaa"}, {"a"}, {"aa"}} << "aa" << QList<qsizetype>{0, 2};
+        QTest::newRow("empty rows and texts") << QList<QStringList>{{}, {""}, {"", "x"}, {}} << "x" << QList<qsizetype>{2};
+    }
+    void searchIndexFindsRows()
+    {
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(QString, query);
+        QFETCH(QList<qsizetype>, found);
+        RegisterSearchIndex index;
+        for (const QStringList& texts : rows)
+            index.appendRow(texts);
+        QCOMPARE(index.size(), rows.size());
+        QCOMPARE(index.rowsContaining(query.toLower()), found);
+        // Texts added as bytes are lower-cased as those added as strings.
+        RegisterSearchIndex fromBytes;
+        for (const QStringList& texts : rows) {
+            for (const QString& t : texts)
+                fromBytes.addText(QByteArrayView(t.toUtf8()));
+            fromBytes.endRow();
+        }
+        QCOMPARE(fromBytes.rowsContaining(query.toLower()), found);
+    }
+
+    // A search in named columns of compact rows finds what the same texts
+    // read from maps find: numbers, reals and nulls as their texts, a
+    // missing column as empty text.
+    void searchedColumnsReadAsTexts_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("integer") << "120";
+        QTest::newRow("real") << "2.5";
+        QTest::newRow("text") << "ravi";
+        QTest::newRow("across a null") << "ravi\n\n";
+        QTest::newRow("bytes") << "raw";
+        QTest::newRow("none") << "kiwi";
+    }
+    void searchedColumnsReadAsTexts()
+    {
+        QFETCH(QString, query);
+        const QStringList columns = {"id", "name", "note", "rate", "pic", "absent"};
+        const Rows maps = {{{"id", qint64(120)}, {"name", "Ravi"}, {"note", QVariant()}, {"rate", 2.5}, {"pic", QByteArray("raw")}},
+                           {{"id", qint64(7)}, {"name", "RAVINDRA"}, {"note", "ok"}, {"rate", 12.0}, {"pic", QVariant()}},
+                           {{"id", qint64(3)}, {"name", QVariant()}, {"note", "1200"}, {"rate", QVariant()}, {"pic", QVariant()}}};
+        RowTable table(QStringList{"id", "name", "note", "rate", "pic"});
+        for (const Row& r : maps)
+            table.append({r.value("id"), r.value("name"), r.value("note"), r.value("rate"), r.value("pic")});
+        RegisterRows plain([&columns](const Row& r) {
+            QStringList texts;
+            for (const QString& c : columns)
+                texts << (r.value(c).isNull() ? QString() : r.value(c).toString());
+            return texts;
+        });
+        plain.setLoaded(maps);
+        RegisterRows compact;
+        compact.setSearchedColumns(columns);
+        compact.setLoaded(table);
+        RegisterRows handedIn;
+        handedIn.setSearchedColumns(columns);
+        handedIn.setLoaded(table);
+        handedIn.setIndex(RegisterRows::searchIndex(table, columns));
+        // The rows themselves, as the frame reads them through the same columns.
+        RegisterRows rowsByColumns;
+        rowsByColumns.setSearchedColumns(columns);
+        rowsByColumns.setLoaded(maps);
+        for (RegisterRows* rows : {&plain, &compact, &handedIn, &rowsByColumns})
+            rows->filter(query);
+        QCOMPARE(compact.shown(), plain.shown());
+        QCOMPARE(handedIn.shown(), plain.shown());
+        QCOMPARE(rowsByColumns.shown(), plain.shown());
+    }
+
     // A compact loader fills the table as a map loader does.
     void tableLoaderShowsItsRows()
     {

@@ -26,7 +26,7 @@ AccountsScreen::AccountsScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("accountsScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by party name or phone number..."), 3, 5);
-    m_frame->setSearchedTexts(&AccountsScreen::searchedTexts, RegisterFrame::IndexOffThread);
+    m_frame->setSearchedColumns(AccountsScreen::searchedColumns(), RegisterFrame::IndexOffThread);
     m_frame->setEmptyText(QStringLiteral("No accounts found."));
     m_frame->setTableLoader(RegisterFrame::tableLoader(&AccountRegister::loadRows), QStringLiteral("Error fetching accounts: "));
     m_frame->setRowActivated([this](const Row& row) { navigateToForm(row); });
@@ -67,6 +67,11 @@ AccountsScreen::AccountsScreen(QWidget* parent) : QWidget(parent)
     RegisterFrame::mount(this, m_frame, QStringLiteral("Parties & Ledgers"), QStringLiteral("Parties & Ledgers"),
                          RegisterFrame::floatingButton(QStringLiteral("New Party"), [this] { navigateToForm(); }));
     fetchAccounts();
+}
+
+QStringList AccountsScreen::searchedColumns()
+{
+    return {QStringLiteral("name"), QStringLiteral("phone")};
 }
 
 QStringList AccountsScreen::searchedTexts(const Row& row)

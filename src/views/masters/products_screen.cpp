@@ -20,6 +20,11 @@ QString textOf(const Row& row, const QString& key)
 }
 } // namespace
 
+QStringList ProductsScreenState::searchedColumns()
+{
+    return {QStringLiteral("name"), QStringLiteral("category_name"), QStringLiteral("hsn_code")};
+}
+
 QStringList ProductsScreenState::searchedTexts(const Row& row)
 {
     return {textOf(row, QStringLiteral("name")), textOf(row, QStringLiteral("category_name")),
@@ -66,7 +71,7 @@ ProductsScreen::ProductsScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("productsScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by name, category, or HSN..."));
-    m_frame->setSearchedTexts(&ProductsScreenState::searchedTexts, RegisterFrame::IndexOffThread);
+    m_frame->setSearchedColumns(ProductsScreenState::searchedColumns(), RegisterFrame::IndexOffThread);
     m_frame->setEmptyText(QStringLiteral("No products found."), QStringLiteral("inventory_2"));
     m_frame->setColumns(
         {{QStringLiteral("Product Info"), false, 280},

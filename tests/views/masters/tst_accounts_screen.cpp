@@ -70,16 +70,31 @@ private slots:
     {
         QFETCH(QString, query);
         QFETCH(QStringList, found);
+        const Rows loaded = {{{"name", "RAMESH Traders"}, {"phone", "9876543210"}},
+                             {{"name", "kisan seeds"}, {"phone", "9812345678"}},
+                             {{"name", "State Bank"}, {"phone", QVariant()}},
+                             {{"phone", "1234"}, {"tag", "Unnamed"}}};
         RegisterRows rows(&AccountsScreen::searchedTexts);
-        rows.setLoaded({{{"name", "RAMESH Traders"}, {"phone", "9876543210"}},
-                        {{"name", "kisan seeds"}, {"phone", "9812345678"}},
-                        {{"name", "State Bank"}, {"phone", QVariant()}},
-                        {{"phone", "1234"}, {"tag", "Unnamed"}}});
+        rows.setLoaded(loaded);
         rows.filter(query);
         QStringList names;
         for (const Row& r : rows.shown())
             names << (r.contains("name") ? r.value("name").toString() : r.value("tag").toString());
         QCOMPARE(names, found);
+        // The register's compact rows, searched in the same columns, find the same.
+        RowTable table(QStringList{"name", "phone", "tag"});
+        for (const Row& r : loaded)
+            table.append({r.value("name"), r.value("phone"), r.value("tag")});
+        RegisterRows compact;
+        compact.setSearchedColumns(AccountsScreen::searchedColumns());
+        compact.setLoaded(table);
+        compact.filter(query);
+        QStringList compactNames;
+        for (qsizetype i = 0; i < compact.shownCount(); ++i) {
+            const Row r = compact.shownRow(i);
+            compactNames << (r.value("name").isNull() ? r.value("tag").toString() : r.value("name").toString());
+        }
+        QCOMPARE(compactNames, found);
     }
 
     void balance_data()
