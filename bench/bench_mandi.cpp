@@ -160,8 +160,10 @@ void BM_AdvancesRegister(benchmark::State& state)
 {
     mandiBench<ArhtiyaAdvancesListScreen>(
         state,
-        {"SELECT a.id, a.account_id, a.advance_date, a.principal_amount, a.interest_rate_monthly, a.notes, a.status, "
-         "p.id, p.name, p.phone FROM farmer_advances a LEFT JOIN accounts p ON p.id = a.account_id "
+        {"SELECT a.id, a.advance_date, a.principal_amount, a.interest_rate_monthly, "
+         "CASE WHEN p.id IS NULL THEN 'Unknown Farmer' ELSE IFNULL(p.name, '') END, "
+         "CASE WHEN p.id IS NULL THEN '' ELSE IFNULL(p.phone, '') END FROM farmer_advances a "
+         "LEFT JOIN accounts p ON p.id = a.account_id "
          "WHERE a.status IS NOT 'Cleared' ORDER BY a.id DESC"},
         [](ArhtiyaAdvancesListScreen* s) { return s->frame(); });
 }

@@ -226,6 +226,25 @@ QVariant RowCursor::value(int column) const
     return columnValue(m_st, column);
 }
 
+void RowCursor::copyTo(RowTable& table, int column) const
+{
+    switch (sqlite3_column_type(m_st, column)) {
+    case SQLITE_INTEGER: table.appendInteger(sqlite3_column_int64(m_st, column)); break;
+    case SQLITE_FLOAT: table.appendReal(sqlite3_column_double(m_st, column)); break;
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_st, column));
+        table.appendText(text, sqlite3_column_bytes(m_st, column));
+        break;
+    }
+    case SQLITE_BLOB: {
+        const auto* blob = static_cast<const char*>(sqlite3_column_blob(m_st, column));
+        table.appendBlob(blob, sqlite3_column_bytes(m_st, column));
+        break;
+    }
+    default: table.appendNull(); break;
+    }
+}
+
 QString DatabaseHandle::quoteName(const QString& name)
 {
     QString inner = name;
@@ -249,25 +268,10 @@ RowTable queryRows(DatabaseHandle& db, const QString& sql, const QVariantList& a
     st.bind(args);
     RowTable table(st.get() ? st.names() : QStringList());
     const int n = table.columnCount();
-    sqlite3_stmt* raw = st.get();
+    const RowCursor cursor(st.get());
     while (st.step()) {
-        for (int i = 0; i < n; ++i) {
-            switch (sqlite3_column_type(raw, i)) {
-            case SQLITE_INTEGER: table.appendInteger(sqlite3_column_int64(raw, i)); break;
-            case SQLITE_FLOAT: table.appendReal(sqlite3_column_double(raw, i)); break;
-            case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, i));
-                table.appendText(text, sqlite3_column_bytes(raw, i));
-                break;
-            }
-            case SQLITE_BLOB: {
-                const auto* blob = static_cast<const char*>(sqlite3_column_blob(raw, i));
-                table.appendBlob(blob, sqlite3_column_bytes(raw, i));
-                break;
-            }
-            default: table.appendNull(); break;
-            }
-        }
+        for (int i = 0; i < n; ++i)
+            cursor.copyTo(table, i);
     }
     return table;
 }

@@ -211,11 +211,12 @@ Advances::Register Advances::loadRegister(DatabaseHandle& db, const QDateTime& n
                            QStringLiteral("days_elapsed"), QStringLiteral("accrued_interest"),
                            QStringLiteral("total_due")}),
                  {}};
-    enum { Id, Date, Principal, Rate, PartyId, PartyName, Phone };
+    enum { Id, Date, Principal, Rate, FarmerName, Phone };
     AdvanceInterest::Accruer accruer(now);
     forEachRow(db,
                QStringLiteral("SELECT a.id, a.advance_date, a.principal_amount, a.interest_rate_monthly, "
-                              "p.id, p.name, p.phone FROM farmer_advances a "
+                              "CASE WHEN p.id IS NULL THEN 'Unknown Farmer' ELSE IFNULL(p.name, '') END, "
+                              "CASE WHEN p.id IS NULL THEN '' ELSE IFNULL(p.phone, '') END FROM farmer_advances a "
                               "LEFT JOIN accounts p ON p.id = a.account_id "
                               "WHERE a.status IS NOT 'Cleared' ORDER BY a.id DESC"),
                {}, [&](const RowCursor& c) {
@@ -225,16 +226,11 @@ Advances::Register Advances::loadRegister(DatabaseHandle& db, const QDateTime& n
                    const AdvanceInterest::Accrual a = accruer.accrue(principal, rate, date);
                    reg.totals.principal += a.principal;
                    reg.totals.interest += a.interest;
-                   const bool found = !c.isNull(PartyId);
-                   reg.rows.appendValue(c.value(Id));
-                   reg.rows.appendValue(date);
-                   reg.rows.appendValue(principal);
-                   reg.rows.appendValue(rate);
-                   reg.rows.appendValue(found ? c.value(PartyName).toString() : QStringLiteral("Unknown Farmer"));
-                   reg.rows.appendValue(found ? textOf(c.value(Phone)) : QString());
-                   reg.rows.appendValue(a.days);
-                   reg.rows.appendValue(a.interest);
-                   reg.rows.appendValue(a.due());
+                   for (int i = Id; i <= Phone; ++i)
+                       c.copyTo(reg.rows, i);
+                   reg.rows.appendInteger(a.days);
+                   reg.rows.appendReal(a.interest);
+                   reg.rows.appendReal(a.due());
                });
     return reg;
 }
@@ -389,19 +385,18 @@ Bardana::Ledger Bardana::readLedger(DatabaseHandle& db)
         {}, [&](const RowCursor& c) {
             const qint64 out = readBags(c.value(GivenQty));
             const qint64 in = readBags(c.value(ReceivedQty));
-            const QVariant commissionable = c.value(Commissionable);
             const double commission =
-                readBags(commissionable) == 1 ? double(out) * Format::readNumber(c.value(Rate)) : 0.0;
+                readBags(c.value(Commissionable)) == 1 ? double(out) * Format::readNumber(c.value(Rate)) : 0.0;
             ledger.totals.in += in;
             ledger.totals.out += out;
             ledger.totals.commission += commission;
             for (int i = Id; i <= BagType; ++i)
-                ledger.rows.appendValue(c.value(i));
-            ledger.rows.appendValue(out);
-            ledger.rows.appendValue(in);
-            ledger.rows.appendValue(commissionable);
-            ledger.rows.appendValue(commission);
-            ledger.rows.appendValue(balance);
+                c.copyTo(ledger.rows, i);
+            ledger.rows.appendInteger(out);
+            ledger.rows.appendInteger(in);
+            c.copyTo(ledger.rows, Commissionable);
+            ledger.rows.appendReal(commission);
+            ledger.rows.appendInteger(balance);
             balance -= out - in;
         });
     return ledger;

@@ -25,6 +25,9 @@ public:
     bool isNull(int column) const;
     // The value as querySql would give it (qint64, double, QString, QByteArray or null).
     QVariant value(int column) const;
+    // Appends the value to `table` as queryRows keeps it, straight from the
+    // statement (a text stays UTF-8, never a QString).
+    void copyTo(class RowTable& table, int column) const;
 
 private:
     sqlite3_stmt* m_st;

@@ -42,9 +42,7 @@ ManufacturingProcessingsScreen::ManufacturingProcessingsScreen(QWidget* parent) 
     setObjectName(QStringLiteral("manufacturingProcessingsScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search Batch No. or Status..."));
-    m_frame->setSearchedTexts([](const Row& r) {
-        return QStringList{r.value(QStringLiteral("batch_no")).toString(), r.value(QStringLiteral("status")).toString()};
-    });
+    m_frame->setSearchedColumns({QStringLiteral("batch_no"), QStringLiteral("status")});
     m_frame->setEmptyText(QStringLiteral("No Processings found.\nClick 'New Batch' to log production."),
                           QStringLiteral("precision_manufacturing"));
     connect(m_frame, &RegisterFrame::searchApplied, this, [this] {

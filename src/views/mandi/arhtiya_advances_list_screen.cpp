@@ -56,11 +56,7 @@ ArhtiyaAdvancesListScreen::ArhtiyaAdvancesListScreen(QWidget* parent) : QWidget(
     setObjectName(QStringLiteral("arhtiyaAdvancesListScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by farmer name or phone..."), 3, 7);
-    m_frame->setSearchedTexts(
-        [](const Row& r) {
-            return QStringList{r.value(QStringLiteral("farmer_name")).toString(), r.value(QStringLiteral("phone")).toString()};
-        },
-        RegisterFrame::IndexOffThread);
+    m_frame->setSearchedColumns({QStringLiteral("farmer_name"), QStringLiteral("phone")}, RegisterFrame::IndexOffThread);
     m_frame->setEmptyText(QStringLiteral("No Active Advances\nClick 'Give Advance' to issue an Udhaar."),
                           QStringLiteral("account_balance_wallet"));
 

@@ -75,13 +75,8 @@ BardanaScreen::BardanaScreen(QWidget* parent) : QWidget(parent)
 
     m_ledger = new RegisterFrame;
     m_ledger->setSearch(QStringLiteral("Search party or bag type..."));
-    m_ledger->setSearchedTexts(
-        [](const Row& r) {
-            const QVariant bag = r.value(QStringLiteral("bag_name"));
-            return QStringList{r.value(QStringLiteral("party_name")).toString(),
-                               (bag.isValid() && !bag.isNull() ? bag : r.value(QStringLiteral("bag_type"))).toString()};
-        },
-        RegisterFrame::IndexOffThread);
+    // The ledger always names a bag ("Unknown Bag" at worst), so the old free-text name is never searched.
+    m_ledger->setSearchedColumns({QStringLiteral("party_name"), QStringLiteral("bag_name")}, RegisterFrame::IndexOffThread);
     m_ledger->setEmptyText(QStringLiteral("No ledger records."));
     m_ledger->setColumns(
         {{QStringLiteral("Date")},
