@@ -672,6 +672,28 @@ void RegisterFrame::pushForm(QWidget* screen, const std::function<QWidget*()>& m
     });
 }
 
+void RegisterFrame::openStored(QWidget* screen, const Row& row,
+                               std::function<std::optional<Row>(DatabaseHandle&, qint64)> load,
+                               std::function<void(const Row&)> open)
+{
+    const std::optional<qint64> id = idFromText(row.value(QStringLiteral("id")));
+    if (!id)
+        return;
+    whenFinished(screen,
+                 LocalDatabaseService::instance().run(
+                     [id = *id, load = std::move(load)](DatabaseHandle& db) { return load(db, id); }),
+                 [screen, frame = QPointer<RegisterFrame>(this), open = std::move(open)](QFuture<std::optional<Row>> done) {
+                     try {
+                         if (const std::optional<Row> stored = done.result())
+                             open(*stored);
+                         else if (frame)
+                             frame->reload(); // gone meanwhile
+                     } catch (const std::exception& e) {
+                         Notice::error(screen, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+                     }
+                 });
+}
+
 namespace {
 // The old rows are freed on a worker thread: a hundred thousand rows take
 // long enough to free that the window would stall.

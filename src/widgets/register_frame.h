@@ -261,6 +261,12 @@ public:
     // Pushes the form makeForm builds on the navigator of `screen` (none: no
     // form is built); the register reloads when that form closes.
     void pushForm(QWidget* screen, const std::function<QWidget*()>& makeForm);
+    // Opens a row of a register that holds only its shown columns: `load`
+    // reads the stored row by the row's id on the database thread, then
+    // `open` runs with it on `screen`'s thread. A row gone meanwhile reloads
+    // the register; a failed read shows "Error: <reason>".
+    void openStored(QWidget* screen, const Row& row, std::function<std::optional<Row>(DatabaseHandle&, qint64)> load,
+                    std::function<void(const Row&)> open);
 
     // A delete: asks with the screen's title and text ("Cancel" / red "Delete"),
     // then runs `call`. Done: green `successText` and a reload; refused: red

@@ -106,20 +106,7 @@ void ManufacturingProcessingsScreen::navigateToAddEditForm(const std::optional<R
         return;
     }
     // The register holds only the shown columns; the form gets the whole batch with its lines.
-    const std::optional<qint64> id = idFromText(processing->value(QStringLiteral("id")));
-    if (!id)
-        return;
-    whenFinished(this,
-                 LocalDatabaseService::instance().run(
-                     [id = *id](DatabaseHandle& db) { return Manufacturing::loadProcessing(db, id); }),
-                 [this](QFuture<std::optional<Row>> done) {
-                     try {
-                         if (const std::optional<Row> full = done.result())
-                             m_frame->pushForm(this, [full] { return new ManufacturingProcessingFormScreen(full); });
-                         else
-                             fetchProcessings(); // gone meanwhile
-                     } catch (const std::exception& e) {
-                         Notice::error(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
-                     }
-                 });
+    m_frame->openStored(this, *processing, &Manufacturing::loadProcessing, [this](const Row& full) {
+        m_frame->pushForm(this, [full] { return new ManufacturingProcessingFormScreen(full); });
+    });
 }

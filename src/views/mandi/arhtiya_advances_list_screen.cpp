@@ -154,22 +154,7 @@ void ArhtiyaAdvancesListScreen::navigateToForm(const std::optional<Row>& advance
         return;
     }
     // The register holds only the shown columns; the form gets the stored advance.
-    const std::optional<qint64> id = idFromText(advance->value(QStringLiteral("id")));
-    if (!id)
-        return;
-    whenFinished(this,
-                 LocalDatabaseService::instance().run(
-                     [id = *id](DatabaseHandle& db) { return Advances::loadAdvance(db, id); }),
-                 [this](QFuture<std::optional<Row>> done) {
-                     try {
-                         if (const std::optional<Row> stored = done.result())
-                             openForm(stored);
-                         else
-                             fetchAdvances(); // gone meanwhile
-                     } catch (const std::exception& e) {
-                         Notice::error(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
-                     }
-                 });
+    m_frame->openStored(this, *advance, &Advances::loadAdvance, [this](const Row& stored) { openForm(stored); });
 }
 
 void ArhtiyaAdvancesListScreen::openForm(const std::optional<Row>& advance)

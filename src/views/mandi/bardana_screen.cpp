@@ -260,24 +260,9 @@ void BardanaScreen::openForm(const std::optional<Row>& entry)
         return;
     }
     // The ledger holds only the shown columns; the form gets the stored movement, both sides.
-    const std::optional<qint64> id = idFromText(entry->value(QStringLiteral("id")));
-    if (!id)
-        return;
-    whenFinished(this,
-                 LocalDatabaseService::instance().run(
-                     [id = *id](DatabaseHandle& db) { return Bardana::loadMovement(db, id); }),
-                 [this, accounts, bagTypes](QFuture<std::optional<Row>> done) {
-                     try {
-                         if (const std::optional<Row> stored = done.result())
-                             m_ledger->pushForm(this, [accounts, bagTypes, stored] {
-                                 return new BardanaFormScreen(accounts, bagTypes, stored);
-                             });
-                         else
-                             fetchBardana(); // gone meanwhile
-                     } catch (const std::exception& e) {
-                         Notice::error(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
-                     }
-                 });
+    m_ledger->openStored(this, *entry, &Bardana::loadMovement, [this, accounts, bagTypes](const Row& stored) {
+        m_ledger->pushForm(this, [accounts, bagTypes, stored] { return new BardanaFormScreen(accounts, bagTypes, stored); });
+    });
 }
 
 void BardanaScreen::showBagTypeDialog(const std::optional<Row>& typeData)

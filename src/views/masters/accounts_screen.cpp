@@ -107,22 +107,9 @@ void AccountsScreen::navigateToForm(const std::optional<Row>& account)
         return;
     }
     // The register holds only the shown columns; the form gets the whole account.
-    const std::optional<qint64> id = idFromText(account->value(QStringLiteral("id")));
-    if (!id)
-        return;
-    whenFinished(this,
-                 LocalDatabaseService::instance().run(
-                     [id = *id](DatabaseHandle& db) { return AccountRegister::loadAccount(db, id); }),
-                 [this](QFuture<std::optional<Row>> done) {
-                     try {
-                         if (const std::optional<Row> full = done.result())
-                             m_frame->pushForm(this, [full] { return new AccountFormScreen(full); });
-                         else
-                             fetchAccounts(); // gone meanwhile
-                     } catch (const std::exception& e) {
-                         Notice::error(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
-                     }
-                 });
+    m_frame->openStored(this, *account, &AccountRegister::loadAccount, [this](const Row& full) {
+        m_frame->pushForm(this, [full] { return new AccountFormScreen(full); });
+    });
 }
 
 void AccountsScreen::deleteAccount(std::optional<qint64> id)

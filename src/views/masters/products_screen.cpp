@@ -121,22 +121,9 @@ void ProductsScreen::openForm(const std::optional<Row>& product)
         return;
     }
     // The register holds only the shown columns; the form gets the whole product.
-    const std::optional<qint64> id = idFromText(product->value(QStringLiteral("id")));
-    if (!id)
-        return;
-    whenFinished(this,
-                 LocalDatabaseService::instance().run(
-                     [id = *id](DatabaseHandle& db) { return ProductService::loadProduct(db, id); }),
-                 [this](QFuture<std::optional<Row>> done) {
-                     try {
-                         if (const std::optional<Row> full = done.result())
-                             m_frame->pushForm(this, [full] { return new ProductFormScreen(full); });
-                         else
-                             fetchProducts(); // gone meanwhile
-                     } catch (const std::exception& e) {
-                         Notice::error(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
-                     }
-                 });
+    m_frame->openStored(this, *product, &ProductService::loadProduct, [this](const Row& full) {
+        m_frame->pushForm(this, [full] { return new ProductFormScreen(full); });
+    });
 }
 
 void ProductsScreen::deleteProduct(std::optional<qint64> id)
