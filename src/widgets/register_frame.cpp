@@ -450,6 +450,8 @@ void RegisterModel::setColumns(const QList<RegisterColumn>& columns, CellBuilder
 
 void RegisterModel::rowsReplaced()
 {
+    m_cachedRow = -1;
+    m_cachedData.clear();
     beginResetModel();
     endResetModel();
 }
@@ -458,7 +460,11 @@ RegisterCell RegisterModel::cell(int row, int column) const
 {
     if (!m_cells || row < 0 || row >= m_rows->shownCount() || column < 0 || column >= m_columns.size())
         return {};
-    return m_cells(m_rows->shownRow(row), column);
+    if (row != m_cachedRow) {
+        m_cachedData = m_rows->shownRow(row);
+        m_cachedRow = row;
+    }
+    return m_cells(m_cachedData, column);
 }
 
 int RegisterModel::rowCount(const QModelIndex& parent) const

@@ -213,6 +213,10 @@ private:
     const RegisterRows* m_rows;
     QList<RegisterColumn> m_columns;
     CellBuilder m_cells;
+    // The last row read as a Row: a row's cells are asked for one after
+    // another (painting, column widths), and a compact row is rebuilt per ask.
+    mutable qsizetype m_cachedRow = -1;
+    mutable Row m_cachedData;
 };
 
 // The body of a register: search field, an optional summary above the

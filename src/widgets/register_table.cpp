@@ -384,20 +384,25 @@ void RegisterTable::fitColumns()
     QList<int> sample;
     for (int r = 0; r < qMin(rows, 60); ++r)
         sample << r;
-    for (int r = first; r < qMin(rows, first + 30); ++r)
+    for (int r = qMax(first, 60); r < qMin(rows, first + 30); ++r)
         sample << r;
     QFont headerFont = horizontalHeader()->font();
     headerFont.setWeight(QFont::Bold);
     const QFontMetrics hfm(headerFont);
-    QList<int> natural(columns), minimum(columns);
+    QList<int> natural(columns), minimum(columns), headerWidth(columns), cap(columns);
     for (int c = 0; c < columns; ++c) {
         const RegisterColumn& col = model->columns().at(c);
-        const int cap = col.maxWidth > 0 ? col.maxWidth - 2 * RegisterDelegate::kPad : 320;
-        int w = hfm.horizontalAdvance(col.header) + 2 * 8 + 4;
-        const int headerW = w;
-        for (int r : sample)
-            w = qMax(w, m_delegate->naturalWidth(model->cell(r, c), font(), cap));
-        w = qMax(w, col.minWidth);
+        cap[c] = col.maxWidth > 0 ? col.maxWidth - 2 * RegisterDelegate::kPad : 320;
+        natural[c] = headerWidth[c] = hfm.horizontalAdvance(col.header) + 2 * 8 + 4;
+    }
+    // Row by row: the model reads each sampled row once for all its cells.
+    for (int r : sample)
+        for (int c = 0; c < columns; ++c)
+            natural[c] = qMax(natural[c], m_delegate->naturalWidth(model->cell(r, c), font(), cap[c]));
+    for (int c = 0; c < columns; ++c) {
+        const RegisterColumn& col = model->columns().at(c);
+        const int headerW = headerWidth[c];
+        int w = qMax(natural[c], col.minWidth);
         if (col.maxWidth > 0)
             w = qMin(w, qMax(col.maxWidth, headerW));
         natural[c] = w;
