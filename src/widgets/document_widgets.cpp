@@ -115,12 +115,12 @@ QLabel* DocumentWidgets::heading(const QString& text)
     return l;
 }
 
-QWidget* DocumentWidgets::pair(QWidget* a, QWidget* b, int stretchA, int stretchB)
+QWidget* DocumentWidgets::pair(QWidget* a, QWidget* b, int stretchA, int stretchB, int spacing)
 {
     auto* w = new QWidget;
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(12);
+    l->setSpacing(spacing);
     l->addWidget(a, stretchA, Qt::AlignTop);
     l->addWidget(b, stretchB, Qt::AlignTop);
     return w;

@@ -27,7 +27,7 @@ QFrame* card(const QString& heading, QVBoxLayout** column, const QString& object
 // A section heading over a list of rows ("Items Sold").
 QLabel* heading(const QString& text);
 // Two fields side by side, 12 apart, tops aligned, sharing the width by the stretches.
-QWidget* pair(QWidget* a, QWidget* b, int stretchA = 1, int stretchB = 1);
+QWidget* pair(QWidget* a, QWidget* b, int stretchA = 1, int stretchB = 1, int spacing = 12);
 } // namespace DocumentWidgets
 
 // The item lines: one card per row with the product tile (`selectProduct`),

@@ -6,6 +6,7 @@
 #include "services/local_db_service.h"
 #include "services/preferences.h"
 #include "widgets/catalogue_widgets.h"
+#include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/icons.h"
 #include "widgets/notice.h"
@@ -48,15 +49,10 @@ QWidget* sideHeading(const QString& text, const QString& icon, const QColor& col
     return w;
 }
 
+// The form's side-by-side fields keep a wider gap than the document forms'.
 QWidget* sideBySide(QWidget* a, QWidget* b, int sa, int sb)
 {
-    auto* w = new QWidget;
-    auto* lay = new QHBoxLayout(w);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(16);
-    lay->addWidget(a, sa, Qt::AlignTop);
-    lay->addWidget(b, sb, Qt::AlignTop);
-    return w;
+    return DocumentWidgets::pair(a, b, sa, sb, 16);
 }
 
 } // namespace
