@@ -1,6 +1,8 @@
 // The benchmarks run inside a QApplication (screens are built headless).
 #include <benchmark/benchmark.h>
 
+#include "app/theme.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
@@ -8,6 +10,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Screens are measured in the program's own style, as its window shows them.
+    Theme::apply();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

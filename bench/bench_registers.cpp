@@ -8,6 +8,7 @@
 #include "services/row_table.h"
 #include "views/masters/accounts_screen.h"
 #include "views/masters/products_screen.h"
+#include "widgets/placeholder_screen.h"
 #include "widgets/register_frame.h"
 #include "widgets/searchable_list_modal.h"
 
@@ -105,6 +106,17 @@ void paintTable(RegisterFrame* frame)
         view->viewport()->grab();
 }
 
+// A register opens from the program's window, which is already up: its
+// fonts, icon font and style are loaded by then.
+void windowUp()
+{
+    PlaceholderScreen screen(QStringLiteral("Kestro ERP"));
+    screen.resize(1280, 800);
+    screen.show();
+    QApplication::processEvents();
+    screen.grab();
+}
+
 // The same SELECTs the registers run.
 const char* kProductsSql = "SELECT p.id, p.name, p.image, p.hsn_code, p.unit, p.default_gst_rate, "
                            "c.name AS category_name, b.name AS brand_name FROM products p "
@@ -121,6 +133,7 @@ void registerBench(benchmark::State& state, const char* sql, const QString& quer
     const int n = int(state.range(0));
     SeededDatabase& b = business(n);
     double sqlMs = 0, openMs = 0, showMs = 0, searchMs = 0, rssGrowth = 0;
+    windowUp();
     for (auto _ : state) {
         sqlMs = rawSqlMs(b.path(), {sql});
         const double rssBefore = memoryMb().first;

@@ -22,19 +22,50 @@ RowTable::RowTable(QStringList columns) : m_columns(std::move(columns))
     }
 }
 
-void RowTable::appendReal(double v)
+RowTable::Cell RowTable::integerCell(qint64 v)
 {
-    m_cells.append(Cell{std::bit_cast<qint64>(v), 0, Kind::Real});
+    if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max())
+        return cell(Stored::SmallInteger, quint32(qint32(v)));
+    m_wide.append(v);
+    return cell(Stored::Integer, quint32(m_wide.size() - 1));
 }
 
-void RowTable::appendBytes(const char* data, qsizetype size, Kind kind)
+RowTable::Cell RowTable::realCell(double v)
 {
-    if (size < 0 || quint64(size) > std::numeric_limits<quint32>::max())
+    m_wide.append(std::bit_cast<qint64>(v));
+    return cell(Stored::Real, quint32(m_wide.size() - 1));
+}
+
+RowTable::Cell RowTable::bytesCell(const char* data, qsizetype size, Kind kind)
+{
+    const Stored stored = kind == Kind::Blob ? Stored::Blob : Stored::Text;
+    if (size < 0 || quint64(size) > kSizeMask)
         throw DatabaseError(QStringLiteral("A value of %1 bytes is too long to hold").arg(size));
-    const qint64 offset = m_bytes.size();
-    if (size > 0)
-        m_bytes.append(data, size);
-    m_cells.append(Cell{offset, quint32(size), kind});
+    if (size == 0)
+        return cell(stored, 0);
+    // A value goes into the last block while it fits there; a longer one than
+    // a block has a block of its own, which takes nothing after it.
+    if (m_bytes.isEmpty() || m_bytes.last().size() + size > kByteBlock) {
+        if (m_bytes.size() >= (qsizetype(1) << (32 - kByteBlockBits)))
+            throw DatabaseError(QStringLiteral("Too many texts to hold in one table"));
+        QByteArray block;
+        block.reserve(qMax(kByteBlock, size));
+        m_bytes.append(std::move(block));
+    }
+    QByteArray& block = m_bytes.last();
+    const quint32 word = quint32(m_bytes.size() - 1) << kByteBlockBits | quint32(block.size());
+    block.append(data, size);
+    return cell(stored, word, quint32(size));
+}
+
+void RowTable::appendCell(const Cell& c)
+{
+    const qsizetype at = m_cellCount & (kCellBlock - 1);
+    if (at == 0)
+        m_cells.append(QList<Cell>(kCellBlock));
+    // data() parts the block from a copy of this table that shares it.
+    m_cells.last().data()[at] = c;
+    ++m_cellCount;
 }
 
 void RowTable::appendValue(const QVariant& value)
@@ -66,7 +97,7 @@ void RowTable::appendValue(const QVariant& value)
     }
     default: break;
     }
-    m_cells.append(Cell{m_others.size(), 0, Kind::Other});
+    appendCell(cell(Stored::Other, quint32(m_others.size())));
     m_others.append(value);
 }
 
@@ -78,26 +109,41 @@ void RowTable::append(const QVariantList& values)
         appendValue(v);
 }
 
+RowTable::Kind RowTable::kindAt(qsizetype row, int column) const
+{
+    switch (cellAt(row, column).stored()) {
+    case Stored::Null: return Kind::Null;
+    case Stored::SmallInteger:
+    case Stored::Integer: return Kind::Integer;
+    case Stored::Real: return Kind::Real;
+    case Stored::Text: return Kind::Text;
+    case Stored::Blob: return Kind::Blob;
+    case Stored::Other: return Kind::Other;
+    }
+    return Kind::Null;
+}
+
 QByteArrayView RowTable::bytesAt(qsizetype row, int column) const
 {
     const Cell& c = cellAt(row, column);
-    if (c.kind != Kind::Text && c.kind != Kind::Blob)
+    if (c.stored() != Stored::Text && c.stored() != Stored::Blob)
         return {};
-    return QByteArrayView(m_bytes.constData() + c.word, qsizetype(c.size));
+    return c.size() == 0 ? QByteArrayView() : QByteArrayView(bytesOf(c), qsizetype(c.size()));
 }
 
 QVariant RowTable::at(qsizetype row, int column) const
 {
     const Cell& c = cellAt(row, column);
-    switch (c.kind) {
-    case Kind::Null: return QVariant();
-    case Kind::Integer: return qint64(c.word);
-    case Kind::Real: return std::bit_cast<double>(c.word);
-    case Kind::Text: return QString::fromUtf8(m_bytes.constData() + c.word, qsizetype(c.size));
-    case Kind::Blob:
+    switch (c.stored()) {
+    case Stored::Null: return QVariant();
+    case Stored::SmallInteger: return qint64(qint32(c.word));
+    case Stored::Integer: return m_wide.at(c.word);
+    case Stored::Real: return std::bit_cast<double>(m_wide.at(c.word));
+    case Stored::Text: return c.size() == 0 ? QStringLiteral("") : QString::fromUtf8(bytesOf(c), qsizetype(c.size()));
+    case Stored::Blob:
         // SQLite gives no bytes for an empty blob, so querySql reads it as a null QByteArray.
-        return c.size == 0 ? QByteArray() : QByteArray(m_bytes.constData() + c.word, qsizetype(c.size));
-    case Kind::Other: return m_others.at(c.word);
+        return c.size() == 0 ? QByteArray() : QByteArray(bytesOf(c), qsizetype(c.size()));
+    case Stored::Other: return m_others.at(c.word);
     }
     return QVariant();
 }

@@ -28,13 +28,15 @@ public:
     // Appends the value to `table` as queryRows keeps it, straight from the
     // statement (a text stays UTF-8, never a QString).
     void copyTo(class RowTable& table, int column) const;
+    // Appends the whole row to `table` (whose columns are the statement's).
+    void copyRowTo(RowTable& table) const;
 
 private:
     sqlite3_stmt* m_st;
 };
 
 // The rows of one result held compactly: the column names once, then one
-// small cell per value, texts and blobs as UTF-8 bytes in one block. A value
+// small cell per value, texts and blobs as UTF-8 bytes in blocks. A value
 // becomes a QVariant (a text a QString) only when it is read, so a long
 // register costs a few allocations, not one per cell. A row reads back as
 // the Row that querySql gives.
@@ -49,13 +51,13 @@ public:
     int columnCount() const { return int(m_columns.size()); }
     // The index of a column (the last of that name, as a Row keeps it), or -1.
     int columnOf(const QString& name) const { return int(m_columns.lastIndexOf(name)); }
-    qsizetype size() const { return m_columns.isEmpty() ? 0 : m_cells.size() / m_columns.size(); }
+    qsizetype size() const { return m_columns.isEmpty() ? 0 : m_cellCount / m_columns.size(); }
     bool isEmpty() const { return size() == 0; }
 
     // The value as querySql gives it (qint64, double, QString, QByteArray or
     // null), or exactly the QVariant appended when it was of another type.
     QVariant at(qsizetype row, int column) const;
-    Kind kindAt(qsizetype row, int column) const { return cellAt(row, column).kind; }
+    Kind kindAt(qsizetype row, int column) const;
     // The bytes of a text or blob cell, in place (empty for other kinds).
     QByteArrayView bytesAt(qsizetype row, int column) const;
     QVariant value(qsizetype row, const QString& name) const;
@@ -69,28 +71,58 @@ public:
     void append(const QVariantList& values);
     // Appends one value; columnCount() of them make a row.
     void appendValue(const QVariant& value);
-    void appendNull() { m_cells.append(Cell{0, 0, Kind::Null}); }
-    void appendInteger(qint64 v) { m_cells.append(Cell{v, 0, Kind::Integer}); }
-    void appendReal(double v);
+    void appendNull() { appendCell(Cell{}); }
+    void appendInteger(qint64 v) { appendCell(integerCell(v)); }
+    void appendReal(double v) { appendCell(realCell(v)); }
     // Takes a copy of `size` UTF-8 bytes (throws DatabaseError past the block's reach).
     void appendText(const char* utf8, qsizetype size) { appendBytes(utf8, size, Kind::Text); }
     void appendBlob(const char* data, qsizetype size) { appendBytes(data, size, Kind::Blob); }
 
 private:
-    // 16 bytes: an integer, the bits of a real, a byte offset (with `size`)
-    // or the index of a kept QVariant.
-    struct Cell {
-        qint64 word;
-        quint32 size;
-        Kind kind;
+    friend class RowCursor;
+    // 8 bytes: a 32-bit integer in place; a wider integer or a real as the
+    // index of its 64 bits in m_wide; a text or blob as where its bytes lie
+    // (block and offset, with its size in `tag`); another value as the index
+    // of its QVariant.
+    enum class Stored : quint32 { Null, SmallInteger, Integer, Real, Text, Blob, Other };
+    struct Cell { // Cell{} is a null
+        quint32 word;
+        quint32 tag; // Stored in the top 3 bits, a size below
+        Stored stored() const { return Stored(tag >> kSizeBits); }
+        quint32 size() const { return tag & kSizeMask; }
     };
-    const Cell& cellAt(qsizetype row, int column) const { return m_cells.at(row * m_columns.size() + column); }
-    void appendBytes(const char* data, qsizetype size, Kind kind);
+    static constexpr int kSizeBits = 29;
+    static constexpr quint32 kSizeMask = (1u << kSizeBits) - 1;
+    // Cells and bytes are kept in fixed blocks, never grown in place: a long
+    // read then writes each byte once, where a growing array would copy it
+    // (and fault in fresh pages) at every doubling.
+    static constexpr int kCellBlockBits = 13;
+    static constexpr qsizetype kCellBlock = qsizetype(1) << kCellBlockBits;
+    static constexpr int kByteBlockBits = 18;
+    static constexpr qsizetype kByteBlock = qsizetype(1) << kByteBlockBits;
+    static Cell cell(Stored stored, quint32 word, quint32 size = 0) { return Cell{word, quint32(stored) << kSizeBits | size}; }
+
+    const Cell& cellAt(qsizetype row, int column) const
+    {
+        const qsizetype i = row * m_columns.size() + column;
+        return m_cells.at(i >> kCellBlockBits).at(i & (kCellBlock - 1));
+    }
+    const char* bytesOf(const Cell& c) const
+    {
+        return m_bytes.at(c.word >> kByteBlockBits).constData() + (c.word & (kByteBlock - 1));
+    }
+    void appendCell(const Cell& c);
+    Cell integerCell(qint64 v);
+    Cell realCell(double v);
+    Cell bytesCell(const char* data, qsizetype size, Kind kind);
+    void appendBytes(const char* data, qsizetype size, Kind kind) { appendCell(bytesCell(data, size, kind)); }
 
     QStringList m_columns;
     QList<int> m_keyOrder;
-    QList<Cell> m_cells;
-    QByteArray m_bytes;
+    QList<QList<Cell>> m_cells;
+    qsizetype m_cellCount = 0;
+    QList<qint64> m_wide;
+    QList<QByteArray> m_bytes;
     QList<QVariant> m_others;
 };
 

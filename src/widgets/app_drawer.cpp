@@ -165,6 +165,9 @@ AppDrawer::AppDrawer(const QString& currentRoute, QWidget* parent) : QWidget(par
     m_menu->setFrameShape(QFrame::NoFrame);
     auto* list = new QWidget(m_menu);
     list->setObjectName(QStringLiteral("drawerMenuList"));
+    // One sheet for every row and caption: a sheet per widget is parsed and
+    // resolved apart, which made each screen's drawer slow to build.
+    list->setStyleSheet(menuStyleSheet(dark));
     auto* items = new QVBoxLayout(list);
     items->setContentsMargins(0, 12, 0, 24);
     items->setSpacing(0);
@@ -288,12 +291,28 @@ QWidget* AppDrawer::buildSection(const QString& caption, const QList<QPair<QStri
     QFont f = label->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 10px; font-weight: 800; padding: 18px 24px 6px 24px;")
-                             .arg(Theme::rgba(dark ? Theme::withAlpha(Qt::white, 0.54) : Brand::muted)));
     col->addWidget(label);
     for (const auto& [title, icon] : items)
         col->addWidget(buildMenuItem(title, icon, dark));
     return box;
+}
+
+QString AppDrawer::menuStyleSheet(bool dark)
+{
+    const QColor fg = dark ? Theme::withAlpha(Qt::white, 0.70) : Theme::withAlpha(Brand::text, 0.85);
+    const QString row = QStringLiteral("QPushButton[highlighted=\"%1\"] { text-align: left; padding: 9px 14px; "
+                                       "margin: 1px 10px; border-radius: 8px; font-size: 13px; font-weight: %2; "
+                                       "color: %3; background: %4; }"
+                                       "QPushButton[highlighted=\"%1\"]:hover { background: %5; }");
+    return row.arg(QStringLiteral("false")).arg(600).arg(Theme::rgba(fg), QStringLiteral("transparent"),
+                                                         Theme::rgba(Theme::withAlpha(Brand::green, 0.06))) +
+           row.arg(QStringLiteral("true"))
+               .arg(800)
+               .arg(Theme::rgba(Brand::green), Theme::rgba(Theme::withAlpha(Brand::green, 0.10)),
+                    Theme::rgba(Theme::withAlpha(Brand::green, 0.14))) +
+           QStringLiteral("QLabel#sectionCaption { color: %1; font-size: 10px; font-weight: 800; "
+                          "padding: 18px 24px 6px 24px; }")
+               .arg(Theme::rgba(dark ? Theme::withAlpha(Qt::white, 0.54) : Brand::muted));
 }
 
 QWidget* AppDrawer::buildMenuItem(const QString& title, const QString& icon, bool dark)
@@ -310,15 +329,6 @@ QWidget* AppDrawer::buildMenuItem(const QString& title, const QString& icon, boo
     row->setCursor(Qt::PointingHandCursor);
     row->setIcon(Icons::icon(icon, iconColor, 18));
     row->setIconSize(QSize(18, 18));
-    row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 9px 14px; margin: 1px 10px; "
-                                      "border-radius: 8px; font-size: 13px; font-weight: %1; color: %2; "
-                                      "background: %3; }"
-                                      "QPushButton:hover { background: %4; }")
-                           .arg(selected ? 800 : 600)
-                           .arg(Theme::rgba(fg),
-                                selected ? Theme::rgba(Theme::withAlpha(Brand::green, 0.10))
-                                         : QStringLiteral("transparent"),
-                                Theme::rgba(Theme::withAlpha(Brand::green, selected ? 0.14 : 0.06))));
     connect(row, &QPushButton::clicked, this, [this, title] { nav(title); });
     return row;
 }

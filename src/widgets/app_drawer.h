@@ -71,6 +71,7 @@ private:
     QWidget* buildHeader(bool dark);
     QWidget* buildSection(const QString& caption, const QList<QPair<QString, QString>>& items, bool dark);
     QWidget* buildMenuItem(const QString& title, const QString& icon, bool dark);
+    static QString menuStyleSheet(bool dark);
     QWidget* buildLogoutButton(bool dark);
     void setSwitchingBranch(bool on);
     void loadPicture();

@@ -5,6 +5,7 @@
 #include "widgets/icons.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QImageReader>
@@ -127,13 +128,46 @@ QColor textColorOf(const RegisterCell& cell)
     return cell.muted ? Theme::mutedText() : Theme::textColor();
 }
 
+// The width of a text. A leading symbol in a colour font (the phone mark)
+// costs a picture decode each time it is measured, so its width, with the
+// space after it, is measured once per font; widths add across fonts.
+qreal advance(const QFont& font, const QString& text)
+{
+    const QFontMetricsF fm(font);
+    if (text.size() < 3 || !text.at(0).isHighSurrogate())
+        return fm.horizontalAdvance(text);
+    // A mark is one symbol (with a variation selector at most), then a space.
+    const qsizetype space = text.indexOf(QLatin1Char(' '));
+    if (space < 0 || space > 4)
+        return fm.horizontalAdvance(text);
+    static QHash<QString, qreal> leads;
+    if (leads.size() > 256)
+        leads.clear();
+    const QString key = font.key() + QLatin1Char('\n') + text.left(space + 1);
+    auto it = leads.constFind(key);
+    if (it == leads.constEnd())
+        it = leads.insert(key, fm.horizontalAdvance(text.left(space + 1)));
+    return *it + fm.horizontalAdvance(text.mid(space + 1));
+}
+
+int advanceUp(const QFont& font, const QString& text)
+{
+    return int(std::ceil(advance(font, text)));
+}
+
+// The text elided to `width`, measured as advance() measures it.
+QString elided(const QString& text, const QFont& font, int width)
+{
+    return advance(font, text) <= width ? text : QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+}
+
 // The text broken into at most maxLines lines of `width`; the last line
 // carries an ellipsis when text is left over.
 QStringList wrapped(const QString& text, const QFont& font, int width, int maxLines)
 {
     const QFontMetrics fm(font);
-    if (maxLines <= 1 || fm.horizontalAdvance(text) <= width)
-        return {fm.elidedText(text, Qt::ElideRight, width)};
+    if (maxLines <= 1 || advance(font, text) <= width)
+        return {elided(text, font, width)};
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -178,9 +212,9 @@ int RegisterDelegate::naturalWidth(const RegisterCell& cell, const QFont& base, 
         return 2 * kPad + int(cell.actions.size()) * (kButton + 4);
     if (cell.chip)
         return 2 * kPad + QFontMetrics(chipFont(base)).horizontalAdvance(cell.text) + 20;
-    int text = int(std::ceil(QFontMetricsF(mainFont(cell, base)).horizontalAdvance(cell.text)));
+    int text = advanceUp(mainFont(cell, base), cell.text);
     if (cell.second)
-        text = qMax(text, int(std::ceil(QFontMetricsF(secondFont(cell, base)).horizontalAdvance(*cell.second))));
+        text = qMax(text, advanceUp(secondFont(cell, base), *cell.second));
     if (cell.maxLines > 1 && cap > 0)
         text = qMin(text, cap);
     int w = 2 * kPad + kLeadSize[leadIndex(cell)] + kLeadGap[leadIndex(cell)] + text;
@@ -261,9 +295,9 @@ void RegisterDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     // Widths rounded up: a width rounded down elides a text that fits.
     int textW = 0;
     for (const QString& l : lines)
-        textW = qMax(textW, qMin(textRoom, int(std::ceil(QFontMetricsF(mf).horizontalAdvance(l)))));
+        textW = qMax(textW, qMin(textRoom, advanceUp(mf, l)));
     if (cell.second)
-        textW = qMax(textW, qMin(textRoom, int(std::ceil(QFontMetricsF(sf).horizontalAdvance(*cell.second)))));
+        textW = qMax(textW, qMin(textRoom, advanceUp(sf, *cell.second)));
     const int blockW = leadW + textW + tagW;
     int x = numeric ? r.right() - kPad - blockW : innerLeft;
 
@@ -372,15 +406,18 @@ void RegisterTable::resizeEvent(QResizeEvent* event)
     fitColumns();
 }
 
-void RegisterTable::fitColumns()
+void RegisterTable::setModel(QAbstractItemModel* model)
 {
-    auto* model = qobject_cast<RegisterModel*>(this->model());
-    if (!model || model->columnCount() == 0)
-        return;
-    const int columns = model->columnCount();
-    const int rows = model->rowCount();
-    // Widths by content: the header and the first rows (and those in view).
-    const int first = qMax(0, rowAt(0));
+    QTableView::setModel(model);
+    m_widths.reset();
+    if (model)
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { m_widths.reset(); });
+}
+
+RegisterTable::ContentWidths RegisterTable::contentWidths(const RegisterModel& model, int first, const QString& fontKey) const
+{
+    const int columns = model.columnCount();
+    const int rows = model.rowCount();
     QList<int> sample;
     for (int r = 0; r < qMin(rows, 60); ++r)
         sample << r;
@@ -391,16 +428,16 @@ void RegisterTable::fitColumns()
     const QFontMetrics hfm(headerFont);
     QList<int> natural(columns), minimum(columns), headerWidth(columns), cap(columns);
     for (int c = 0; c < columns; ++c) {
-        const RegisterColumn& col = model->columns().at(c);
+        const RegisterColumn& col = model.columns().at(c);
         cap[c] = col.maxWidth > 0 ? col.maxWidth - 2 * RegisterDelegate::kPad : 320;
         natural[c] = headerWidth[c] = hfm.horizontalAdvance(col.header) + 2 * 8 + 4;
     }
     // Row by row: the model reads each sampled row once for all its cells.
     for (int r : sample)
         for (int c = 0; c < columns; ++c)
-            natural[c] = qMax(natural[c], m_delegate->naturalWidth(model->cell(r, c), font(), cap[c]));
+            natural[c] = qMax(natural[c], m_delegate->naturalWidth(model.cell(r, c), font(), cap[c]));
     for (int c = 0; c < columns; ++c) {
-        const RegisterColumn& col = model->columns().at(c);
+        const RegisterColumn& col = model.columns().at(c);
         const int headerW = headerWidth[c];
         int w = qMax(natural[c], col.minWidth);
         if (col.maxWidth > 0)
@@ -408,10 +445,28 @@ void RegisterTable::fitColumns()
         natural[c] = w;
         // Chips, buttons and figures keep their width; texts give some up
         // (down to 160 px) before the table scrolls sideways.
-        const RegisterCell first = rows > 0 ? model->cell(0, c) : RegisterCell();
-        const bool fixed = col.numeric || first.chip || !first.actions.isEmpty();
+        const RegisterCell firstCell = rows > 0 ? model.cell(0, c) : RegisterCell();
+        const bool fixed = col.numeric || firstCell.chip || !firstCell.actions.isEmpty();
         minimum[c] = fixed ? w : qMax(col.minWidth, qMin(w, qMax(headerW, 160)));
     }
+    return {first, fontKey, natural, minimum};
+}
+
+void RegisterTable::fitColumns()
+{
+    auto* model = qobject_cast<RegisterModel*>(this->model());
+    if (!model || model->columnCount() == 0)
+        return;
+    const int columns = model->columnCount();
+    // Widths by content: the header and the first rows (and those in view).
+    // They are measured once for the rows shown; a resize only shares out
+    // the room again.
+    const int first = qMax(0, rowAt(0));
+    const QString fontKey = font().key() + QLatin1Char('|') + horizontalHeader()->font().key();
+    if (!m_widths || m_widths->first != first || m_widths->fontKey != fontKey)
+        m_widths = contentWidths(*model, first, fontKey);
+    const QList<int>& natural = m_widths->natural;
+    const QList<int>& minimum = m_widths->minimum;
     const int room = viewport()->width();
     int total = 0;
     for (int w : natural)

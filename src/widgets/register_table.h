@@ -10,6 +10,8 @@
 #include <QTableView>
 #include <QThreadPool>
 
+#include <optional>
+
 // Picture tiles of the registers: each file is read and scaled on a worker
 // thread the first time a visible row asks for it; `ready` tells the view
 // to paint it.
@@ -74,6 +76,7 @@ public:
     static constexpr int kBottomRoom = 88;
 
     RegisterTable(RegisterFrame* frame, QWidget* parent);
+    void setModel(QAbstractItemModel* model) override;
     void fitColumns();
     QRect actionRect(const QModelIndex& index, int action) const;
     // The cell and action under a viewport point (action -1: none).
@@ -90,8 +93,17 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    // The columns' widths by their content, for the rows from `first` on.
+    struct ContentWidths {
+        int first = 0;
+        QString fontKey;
+        QList<int> natural, minimum;
+    };
+    ContentWidths contentWidths(const RegisterModel& model, int first, const QString& fontKey) const;
+
     RegisterFrame* m_frame;
     RegisterDelegate* m_delegate;
+    std::optional<ContentWidths> m_widths;
     QPersistentModelIndex m_pressed;
     int m_pressedAction = -1;
 };

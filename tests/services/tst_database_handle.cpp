@@ -5,6 +5,7 @@
 #include <QSemaphore>
 #include <QtTest>
 
+#include <limits>
 #include <stdexcept>
 
 // Statements of the handle on a scratch table; the handle runs on the
@@ -62,6 +63,8 @@ private slots:
         QTest::newRow("no rows") << "SELECT id FROM \"order\" WHERE id < 0";
         QTest::newRow("empty and extreme values")
             << "SELECT '' AS t, x'' AS b, -9223372036854775807 - 1 AS low, 1e308 AS high, -0.5 AS neg FROM \"order\"";
+        QTest::newRow("integers either side of 32 bits")
+            << "SELECT 2147483647 AS a, -2147483648 AS b, 2147483648 AS c, -2147483649 AS d, 0 AS e FROM \"order\"";
     }
     void compactReadsMatchMaps()
     {
@@ -99,6 +102,11 @@ private slots:
     {
         QTest::addColumn<QVariant>("value");
         QTest::newRow("int64") << QVariant(qint64(-1) << 62);
+        QTest::newRow("int64 lowest") << QVariant(std::numeric_limits<qint64>::min());
+        QTest::newRow("largest 32-bit") << QVariant(qint64(std::numeric_limits<qint32>::max()));
+        QTest::newRow("past 32 bits") << QVariant(qint64(std::numeric_limits<qint32>::max()) + 1);
+        QTest::newRow("lowest 32-bit") << QVariant(qint64(std::numeric_limits<qint32>::min()));
+        QTest::newRow("below 32 bits") << QVariant(qint64(std::numeric_limits<qint32>::min()) - 1);
         QTest::newRow("real") << QVariant(-12.75);
         QTest::newRow("text") << QVariant(QStringLiteral("₹ naïve ' \" ;"));
         QTest::newRow("empty text") << QVariant(QString(""));
@@ -110,6 +118,39 @@ private slots:
         QTest::newRow("bool") << QVariant(true);
         QTest::newRow("date") << QVariant(QDate(2026, 3, 31));
     }
+    // Many rows and long texts span several blocks of cells and bytes; a
+    // copy taken midway keeps its rows while the original grows.
+    void longTablesReadBack()
+    {
+        RowTable table(QStringList{"n", "text"});
+        auto textOf = [](int i) {
+            if (i == 7)
+                return QString(300 * 1024, QLatin1Char('x')); // longer than a block
+            if (i % 5 == 0)
+                return QStringLiteral("");
+            return QStringLiteral("₹ row %1 ").repeated(1 + i % 40);
+        };
+        const int rows = 20000;
+        RowTable half;
+        for (int i = 0; i < rows; ++i) {
+            if (i == rows / 2)
+                half = table;
+            table.appendInteger(i);
+            const QByteArray utf8 = textOf(i).toUtf8();
+            table.appendText(utf8.constData(), utf8.size());
+        }
+        QCOMPARE(table.size(), rows);
+        QCOMPARE(half.size(), rows / 2);
+        for (int i = 0; i < rows; ++i) {
+            QCOMPARE(table.at(i, 0), QVariant(qint64(i)));
+            QCOMPARE(table.at(i, 1).toString(), textOf(i));
+            QVERIFY(!table.at(i, 1).toString().isNull());
+            QCOMPARE(table.bytesAt(i, 1), QByteArrayView(textOf(i).toUtf8()));
+            if (i < rows / 2)
+                QCOMPARE(half.at(i, 1).toString(), textOf(i));
+        }
+    }
+
     void appendedValuesReadBack()
     {
         QFETCH(QVariant, value);

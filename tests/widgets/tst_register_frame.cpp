@@ -2,6 +2,7 @@
 #include "support/screen_stage.h"
 #include "widgets/notice.h"
 #include "widgets/register_frame.h"
+#include "widgets/register_table.h"
 #include "support/register_cells.h"
 
 #include <QDialog>
@@ -394,6 +395,70 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!called);
         QVERIFY(Notice::last().text.isEmpty());
+    }
+
+    // Widths measured once for the rows shown are measured again when other
+    // rows come (a reload, a search), and kept when only the room changes.
+    void widthsFollowTheRows()
+    {
+        Fixture f;
+        // The spare room goes to the first two by their content; the last keeps its own.
+        f.frame->setColumns({{QStringLiteral("Name")}, {QStringLiteral("Code")}, {QStringLiteral("Note")}},
+                            [](const Row& r, int column) {
+                                if (column == 2)
+                                    return RegisterCell::plain(QStringLiteral("-"));
+                                return RegisterCell::plain(r.value(column == 0 ? "name" : "code").toString());
+                            });
+        const QString longName = QStringLiteral("A rather long name for one party");
+        f.load(ready(std::optional<Rows>(Rows{{{"name", "Al"}, {"code", "C-1"}}})));
+        QApplication::processEvents();
+        const int shortWidth = f.table()->columnWidth(0);
+        f.load(ready(std::optional<Rows>(Rows{{{"name", longName}, {"code", "C-1"}}, {{"name", "Al"}, {"code", "C-2"}}})));
+        QApplication::processEvents();
+        const int longWidth = f.table()->columnWidth(0);
+        QVERIFY2(longWidth > shortWidth, qPrintable(QStringLiteral("%1 then %2").arg(shortWidth).arg(longWidth)));
+        f.window.resize(1000, 600);
+        f.frame->resize(1000, 600);
+        QApplication::processEvents();
+        QVERIFY(f.table()->columnWidth(0) > longWidth);
+        f.frame->searchField()->setText(QStringLiteral("al"));
+        QVERIFY(QMetaObject::invokeMethod(f.frame, "applySearch", Qt::DirectConnection));
+        QApplication::processEvents();
+        QCOMPARE(f.shown(), QStringList{QStringLiteral("Al")});
+        QVERIFY(f.table()->columnWidth(0) < longWidth);
+    }
+
+    // A leading symbol's width is kept once per font: a cell measures as
+    // its whole text would, at each size and weight.
+    void markedTextsMeasureWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<bool>("bold");
+        for (int px : {11, 13, 16}) {
+            for (bool bold : {false, true}) {
+                const QString size = QStringLiteral(" %1px%2").arg(px).arg(bold ? " bold" : "");
+                QTest::newRow(qPrintable("phone" + size)) << QStringLiteral("📞 9810000001") << px << bold;
+                QTest::newRow(qPrintable("spaced number" + size)) << QStringLiteral("📞 +91 98765 43210") << px << bold;
+            }
+        }
+        QTest::newRow("symbol then a long word") << QStringLiteral("📞Ramesh Kumar") << 13 << false;
+        QTest::newRow("mark alone") << QStringLiteral("📞 ") << 13 << false;
+    }
+    void markedTextsMeasureWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, pixelSize);
+        QFETCH(bool, bold);
+        QFont font;
+        font.setPixelSize(pixelSize);
+        font.setBold(bold);
+        const RegisterDelegate delegate;
+        // A plain cell: padding on both sides, then the text's width rounded up.
+        const int padding = delegate.naturalWidth(RegisterCell::plain(QString()), font, 320);
+        const int expected = padding + int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+        for (int again = 0; again < 2; ++again)
+            QCOMPARE(delegate.naturalWidth(RegisterCell::plain(text), font, 320), expected);
     }
 
     // The painted buttons answer a click on their place; a click elsewhere in the row opens it.
