@@ -91,7 +91,15 @@ public:
     QSize sizeHint() const override
     {
         const int frame = 2 * frameWidth();
-        return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+        QWidget* content = widget();
+        if (!content)
+            return QScrollArea::sizeHint();
+        QSize hint = content->sizeHint();
+        // A wrapped line is as tall as the width it is laid out at, which the
+        // plain hint does not know.
+        if (content->hasHeightForWidth() && viewport()->width() > 0)
+            hint.setHeight(qMax(hint.height(), content->heightForWidth(viewport()->width())));
+        return hint + QSize(frame, frame);
     }
 };
 
