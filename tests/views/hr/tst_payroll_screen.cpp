@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -111,6 +113,29 @@ private slots:
         QCOMPARE(cellText(s->frame(), 0, 3), QString("-2000.00"));
         QCOMPARE(cellText(s->frame(), 0, 4), QString("29000.00"));
         QCOMPARE(cellText(s->frame(), 0, 5), QString("Pending"));
+    }
+
+    // The dialog takes the height of its information line as wrapped: with
+    // room in the window, its figures never scroll.
+    void generateDialogFitsItsWrappedLine()
+    {
+        const QSize window(1280, 720);
+        TestEnv env;
+        addBooks(env);
+        ScreenStage stage(ScreenStage::BlankBase, window);
+        auto* s = openLoaded(stage);
+        auto* d = openGenerate(s);
+        QVERIFY(d);
+        chooseEmployee(d, 0);
+        auto* line = d->infoLine();
+        QTRY_VERIFY(line->height() > line->fontMetrics().lineSpacing() * 3 / 2); // wrapped
+        auto* area = d->findChild<QScrollArea*>();
+        QVERIFY(area);
+        QTRY_VERIFY(area->height() < window.height() - 100);
+        QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+        // Whenever the dialog is placed, its hint covers the wrapped content.
+        QVERIFY(area->widget()->hasHeightForWidth());
+        QVERIFY(area->sizeHint().height() >= area->widget()->heightForWidth(area->viewport()->width()));
     }
 
     // The year field changes the month's count only once four digits stand in it.
