@@ -245,30 +245,6 @@ void RowCursor::copyTo(RowTable& table, int column) const
     }
 }
 
-void RowCursor::copyRowTo(RowTable& table) const
-{
-    const int n = table.columnCount();
-    for (int c = 0; c < n; ++c) {
-        RowTable::Cell cell{};
-        switch (sqlite3_column_type(m_st, c)) {
-        case SQLITE_INTEGER: cell = table.integerCell(sqlite3_column_int64(m_st, c)); break;
-        case SQLITE_FLOAT: cell = table.realCell(sqlite3_column_double(m_st, c)); break;
-        case SQLITE_TEXT: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_st, c));
-            cell = table.bytesCell(text, sqlite3_column_bytes(m_st, c), RowTable::Kind::Text);
-            break;
-        }
-        case SQLITE_BLOB: {
-            const auto* blob = static_cast<const char*>(sqlite3_column_blob(m_st, c));
-            cell = table.bytesCell(blob, sqlite3_column_bytes(m_st, c), RowTable::Kind::Blob);
-            break;
-        }
-        default: break;
-        }
-        table.appendCell(cell);
-    }
-}
-
 QString DatabaseHandle::quoteName(const QString& name)
 {
     QString inner = name;
@@ -291,9 +267,12 @@ RowTable queryRows(DatabaseHandle& db, const QString& sql, const QVariantList& a
     CachedStatement st(db.raw(), sql);
     st.bind(args);
     RowTable table(st.get() ? st.names() : QStringList());
+    const int n = table.columnCount();
     const RowCursor cursor(st.get());
-    while (st.step())
-        cursor.copyRowTo(table);
+    while (st.step()) {
+        for (int i = 0; i < n; ++i)
+            cursor.copyTo(table, i);
+    }
     return table;
 }
 

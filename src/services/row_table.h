@@ -28,8 +28,6 @@ public:
     // Appends the value to `table` as queryRows keeps it, straight from the
     // statement (a text stays UTF-8, never a QString).
     void copyTo(class RowTable& table, int column) const;
-    // Appends the whole row to `table` (whose columns are the statement's).
-    void copyRowTo(RowTable& table) const;
 
 private:
     sqlite3_stmt* m_st;
@@ -79,7 +77,6 @@ public:
     void appendBlob(const char* data, qsizetype size) { appendBytes(data, size, Kind::Blob); }
 
 private:
-    friend class RowCursor;
     // 8 bytes: a 32-bit integer in place; a wider integer or a real as the
     // index of its 64 bits in m_wide; a text or blob as where its bytes lie
     // (block and offset, with its size in `tag`); another value as the index
