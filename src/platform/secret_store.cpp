@@ -1,5 +1,7 @@
 #include "platform/secret_store.h"
 
+#include "services/private_files.h"
+
 #include <qt6keychain/keychain.h>
 #include <sodium.h>
 
@@ -95,7 +97,7 @@ std::optional<QByteArray> readKeyFile(const QString& path)
 void writeKeyFile(const QString& path, const QByteArray& key)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!PrivateFiles::makeFolder(folder))
         throw std::runtime_error("Cannot create the configuration folder");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -134,8 +136,11 @@ QByteArray key()
     if (!g_key.isEmpty())
         return g_key;
     // A key file, once made (no secret service answered then), stays the
-    // key: values sealed with it must keep opening.
+    // key: values sealed with it must keep opening. One of an earlier build
+    // is kept private too.
     if (auto fromFile = readKeyFile(file)) {
+        PrivateFiles::makeFolder(QFileInfo(file).absolutePath());
+        PrivateFiles::narrow(file);
         g_key = *fromFile;
         return g_key;
     }

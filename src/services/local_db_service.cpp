@@ -4,6 +4,7 @@
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/password_hash.h"
+#include "services/private_files.h"
 #include "services/row_table.h"
 #include "services/schema_upgrade.h"
 
@@ -171,7 +172,9 @@ void LocalDatabaseService::createSeededDatabase(const QString& assetPath, const 
             throw DatabaseError(QStringLiteral("Cannot read %1: %2").arg(assetPath, asset.errorString()));
         const QByteArray bytes = asset.readAll();
         QFile out(part);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
+        // Private before the first byte: SQLite gives its logs the file's mode.
+        if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || out.write(bytes) != bytes.size() || !out.flush())
             throw DatabaseError(QStringLiteral("Cannot write %1: %2").arg(part, out.errorString()));
         out.close();
         qDebug().noquote() << "Database copied successfully.";
@@ -219,11 +222,12 @@ DatabaseHandle& LocalDatabaseService::handleOnWorker()
     if (path.isEmpty())
         throw DatabaseError(defaultAllowed ? QStringLiteral("The application-data folder cannot be found")
                                            : QStringLiteral("No database is set"));
-    if (!QFileInfo::exists(path)) {
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-            throw DatabaseError(QStringLiteral("Cannot create the folder of %1").arg(path));
+    // The folder and the files of an earlier build are narrowed as well.
+    if (!PrivateFiles::makeFolder(QFileInfo(path).absolutePath()))
+        throw DatabaseError(QStringLiteral("Cannot create the folder of %1").arg(path));
+    if (!QFileInfo::exists(path))
         createSeededDatabase(assetPath, path);
-    }
+    PrivateFiles::narrowDatabase(path);
     auto conn = std::make_unique<Connection>();
     conn->db = openFile(path, false);
     conn->handle = std::make_unique<DatabaseHandle>(conn->db);

@@ -1,7 +1,10 @@
 #include "services/preferences.h"
 
+#include "services/private_files.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -12,12 +15,21 @@ namespace {
 std::mutex g_lock;
 QString g_path;
 
+QString g_narrowed; // the file last made private
+
 std::unique_ptr<QSettings> open()
 {
     QString path = g_path;
     if (path.isEmpty()) {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         path = QDir(folder).filePath(QStringLiteral("preferences.ini"));
+    }
+    // Once per file: the folder made private before QSettings makes it, and a
+    // file of an earlier build narrowed.
+    if (path != g_narrowed) {
+        PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
+        PrivateFiles::narrow(path);
+        g_narrowed = path;
     }
     return std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
@@ -31,6 +43,8 @@ bool writeThrough(Change&& change)
     auto s = open();
     change(*s);
     s->sync();
+    // A file the write has just made takes the umask's mode.
+    PrivateFiles::narrow(s->fileName());
     return s->status() == QSettings::NoError;
 }
 } // namespace

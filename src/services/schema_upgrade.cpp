@@ -4,7 +4,10 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QHash>
 #include <QSet>
+
+#include <optional>
 
 namespace SchemaUpgrade {
 
@@ -91,51 +94,264 @@ QString columnDefinition(DatabaseHandle& db, const QString& table, const Row& co
     return def;
 }
 
-void addMissing(DatabaseHandle& tx, int version)
+QString str(const Row& row, const char* key)
 {
-    const Rows mine = objects(tx, QStringLiteral("main"));
-    QSet<QString> have;
-    for (const Row& o : mine)
-        have.insert(o.value(QStringLiteral("type")).toString() + QLatin1Char('/') + o.value(QStringLiteral("name")).toString());
-    auto lacks = [&have](const Row& o) {
-        return !have.contains(o.value(QStringLiteral("type")).toString() + QLatin1Char('/')
-                              + o.value(QStringLiteral("name")).toString());
-    };
-    const Rows theirs = objects(tx, kAsset);
+    return row.value(QLatin1String(key)).toString();
+}
 
-    // Tables first, then the columns of tables both have, then what rests on them.
-    for (const Row& o : theirs) {
-        if (o.value(QStringLiteral("type")).toString() != QLatin1String("table"))
+// One object of a schema: its kind and its definition.
+struct SchemaObject {
+    QString type;
+    QString table;
+    QString sql;
+};
+
+QHash<QString, SchemaObject> objectsByName(DatabaseHandle& db, const QString& schema)
+{
+    QHash<QString, SchemaObject> byName;
+    for (const Row& o : objects(db, schema))
+        byName.insert(str(o, "name").toLower(), {str(o, "type"), str(o, "tbl_name"), str(o, "sql")});
+    return byName;
+}
+
+// A column as the schema declares it; two columns of one name match when
+// these agree.
+struct ColumnShape {
+    QString name;
+    QString type;
+    bool notNull = false;
+    QVariant defaultValue;
+    qint64 pk = 0;
+    bool operator==(const ColumnShape& o) const
+    {
+        return type.compare(o.type, Qt::CaseInsensitive) == 0 && notNull == o.notNull
+               && defaultValue.isNull() == o.defaultValue.isNull() && defaultValue.toString() == o.defaultValue.toString()
+               && pk == o.pk;
+    }
+};
+
+QList<ColumnShape> columnShapes(DatabaseHandle& db, const QString& table, const QString& schema)
+{
+    QList<ColumnShape> shapes;
+    for (const Row& c : db.querySql(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?, ?)"),
+                                    {table, schema}))
+        shapes.append({str(c, "name"), str(c, "type"), c.value(QStringLiteral("notnull")).toLongLong() != 0,
+                       c.value(QStringLiteral("dflt_value")), c.value(QStringLiteral("pk")).toLongLong()});
+    return shapes;
+}
+
+std::optional<qint64> sequenceOf(DatabaseHandle& db, const QString& table)
+{
+    if (!db.tableExists(QStringLiteral("sqlite_sequence")))
+        return std::nullopt;
+    const Rows rows = db.querySql(QStringLiteral("SELECT seq FROM main.sqlite_sequence WHERE name = ?"), {table});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first().value(QStringLiteral("seq")).toLongLong();
+}
+
+// Rows copied in with their ids set the table's id counter to the highest
+// id copied; the file's own counter may be higher (deleted rows), and an id
+// is never handed out twice.
+void keepSequence(DatabaseHandle& tx, const QString& table, std::optional<qint64> seq)
+{
+    if (!seq)
+        return;
+    if (tx.updateSql(QStringLiteral("UPDATE main.sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"), {*seq, table}) == 0)
+        tx.updateSql(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?, ?)"), {table, *seq});
+}
+
+// Creates a table of the embedded database in the file, with its reference rows.
+void addTable(DatabaseHandle& tx, const QString& name, const QString& sql)
+{
+    tx.execute(sql);
+    tx.execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(DatabaseHandle::quoteName(name), kAsset));
+    qDebug().noquote() << "Schema upgrade: added table" << name;
+}
+
+// Steps for objects whose kind changed, each run when it finds the old kind.
+// A step moves the rows; the generic steps below then finish the shape.
+
+// The first release kept the administrator's role in a table `roles`; roles
+// now live in `user_roles`, and `roles` is a view over it. Users point at
+// their role by id, so every role keeps its id, name and rights.
+void rolesTableBecomesRows(DatabaseHandle& tx, const QHash<QString, SchemaObject>& theirs)
+{
+    const QString uq = QStringLiteral("user_roles");
+    if (!tx.tableExists(uq))
+        addTable(tx, uq, theirs.value(uq).sql);
+    const Rows clash = tx.querySql(QStringLiteral("SELECT r.id FROM main.roles r JOIN main.user_roles u ON u.id = r.id"
+                                                  " WHERE r.name IS NOT u.name OR r.permissions IS NOT u.permissions LIMIT 1"));
+    if (!clash.isEmpty())
+        throw SchemaError(QStringLiteral("role %1 is held differently in roles and user_roles")
+                              .arg(clash.first().value(QStringLiteral("id")).toLongLong()));
+    const std::optional<qint64> seq = sequenceOf(tx, QStringLiteral("roles"));
+    tx.execute(QStringLiteral("INSERT INTO main.user_roles (id, tenant_id, name, permissions)"
+                              " SELECT id, tenant_id, name, permissions FROM main.roles"
+                              " WHERE id NOT IN (SELECT id FROM main.user_roles)"));
+    tx.execute(QStringLiteral("DROP TABLE main.roles"));
+    keepSequence(tx, uq, seq);
+    qDebug().noquote() << "Schema upgrade: moved the roles table into user_roles";
+}
+
+struct KindStep {
+    const char* name;
+    const char* from;
+    const char* to;
+    void (*run)(DatabaseHandle&, const QHash<QString, SchemaObject>&);
+};
+
+const KindStep kKindSteps[] = {
+    {"roles", "table", "view", rolesTableBecomesRows},
+};
+
+// Rebuilds a table whose columns changed shape (a column became NOT NULL, its
+// type or default changed) with the embedded definition, copying every row.
+// A value that the new shape forbids fails the upgrade, never silently: a
+// null in a column that became NOT NULL with a default takes that default.
+void reshapeTable(DatabaseHandle& tx, const QString& name, const QString& sql, const QList<ColumnShape>& mine,
+                  const QList<ColumnShape>& wanted)
+{
+    QHash<QString, ColumnShape> wantedByName;
+    for (const ColumnShape& c : wanted)
+        wantedByName.insert(c.name.toLower(), c);
+    QStringList names, values;
+    for (const ColumnShape& c : mine) {
+        const auto it = wantedByName.constFind(c.name.toLower());
+        if (it == wantedByName.constEnd())
+            throw SchemaError(QStringLiteral("the column %1.%2 is no longer kept, and no upgrade step moves its values")
+                                  .arg(name, c.name));
+        const QString quoted = DatabaseHandle::quoteName(it->name);
+        names << quoted;
+        values << (it->notNull && !c.notNull && !it->defaultValue.isNull()
+                       ? QStringLiteral("COALESCE(%1, %2)").arg(quoted, it->defaultValue.toString())
+                       : quoted);
+    }
+    const QString old = QStringLiteral("kestro_reshape_") + name;
+    const std::optional<qint64> seq = sequenceOf(tx, name);
+    tx.execute(QStringLiteral("ALTER TABLE main.%1 RENAME TO %2").arg(DatabaseHandle::quoteName(name), DatabaseHandle::quoteName(old)));
+    tx.execute(sql);
+    tx.execute(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM main.%4")
+                   .arg(DatabaseHandle::quoteName(name), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
+                        DatabaseHandle::quoteName(old)));
+    tx.execute(QStringLiteral("DROP TABLE main.%1").arg(DatabaseHandle::quoteName(old)));
+    keepSequence(tx, name, seq);
+    qDebug().noquote() << "Schema upgrade: rebuilt table" << name << "in its new shape";
+}
+
+bool sameShape(const QList<ColumnShape>& mine, const QList<ColumnShape>& wanted)
+{
+    QHash<QString, ColumnShape> mineByName;
+    for (const ColumnShape& c : mine)
+        mineByName.insert(c.name.toLower(), c);
+    for (const ColumnShape& c : wanted) {
+        const auto it = mineByName.constFind(c.name.toLower());
+        if (it != mineByName.constEnd() && !(*it == c))
+            return false;
+    }
+    return true;
+}
+
+// After an upgrade the file must hold every object of the embedded database
+// in its kind and shape; anything else is a change no step carries yet.
+void checkMatches(DatabaseHandle& tx, const QHash<QString, SchemaObject>& theirs)
+{
+    const QHash<QString, SchemaObject> mine = objectsByName(tx, QStringLiteral("main"));
+    for (auto it = theirs.constBegin(); it != theirs.constEnd(); ++it) {
+        const auto have = mine.constFind(it.key());
+        if (have == mine.constEnd() || have->type != it->type)
+            throw SchemaError(QStringLiteral("%1 %2 could not be made (no upgrade step for it)").arg(it->type, it.key()));
+        if (it->type == QLatin1String("table")) {
+            const QList<ColumnShape> wanted = columnShapes(tx, it.key(), kAsset);
+            const QList<ColumnShape> got = columnShapes(tx, it.key(), QStringLiteral("main"));
+            if (got.size() < wanted.size() || !sameShape(got, wanted))
+                throw SchemaError(QStringLiteral("table %1 does not have its new shape (no upgrade step for it)").arg(it.key()));
+        } else if (have->sql != it->sql) {
+            throw SchemaError(QStringLiteral("%1 %2 does not have its new definition").arg(it->type, it.key()));
+        }
+    }
+}
+
+void upgrade(DatabaseHandle& tx, int version)
+{
+    const QHash<QString, SchemaObject> theirs = objectsByName(tx, kAsset);
+    QHash<QString, SchemaObject> mine = objectsByName(tx, QStringLiteral("main"));
+
+    // Views and triggers hold no rows: the file gets exactly the embedded ones,
+    // made again at the end. Dropping them first lets tables be rebuilt and
+    // renamed without a view or trigger pointing at a half-made table.
+    for (auto it = mine.constBegin(); it != mine.constEnd(); ++it) {
+        if (it->type == QLatin1String("view") || it->type == QLatin1String("trigger"))
+            tx.execute(QStringLiteral("DROP %1 IF EXISTS main.%2").arg(it->type.toUpper(), DatabaseHandle::quoteName(it.key())));
+    }
+    // An index whose definition changed is made again too.
+    for (auto it = mine.constBegin(); it != mine.constEnd(); ++it) {
+        const auto wanted = theirs.constFind(it.key());
+        if (it->type == QLatin1String("index") && wanted != theirs.constEnd() && wanted->type == it->type && wanted->sql != it->sql)
+            tx.execute(QStringLiteral("DROP INDEX main.%1").arg(DatabaseHandle::quoteName(it.key())));
+    }
+    mine = objectsByName(tx, QStringLiteral("main"));
+
+    // Objects whose kind changed: a step of their own, or the upgrade stops.
+    for (auto it = mine.constBegin(); it != mine.constEnd(); ++it) {
+        const auto wanted = theirs.constFind(it.key());
+        if (wanted == theirs.constEnd() || wanted->type == it->type)
             continue;
-        const QString name = o.value(QStringLiteral("name")).toString();
-        if (lacks(o)) {
-            tx.execute(o.value(QStringLiteral("sql")).toString());
-            // Reference rows of the embedded database come along.
-            tx.execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(DatabaseHandle::quoteName(name), kAsset));
-            qDebug().noquote() << "Schema upgrade: added table" << name;
+        const KindStep* step = nullptr;
+        for (const KindStep& s : kKindSteps) {
+            if (it.key() == QLatin1String(s.name) && it->type == QLatin1String(s.from) && wanted->type == QLatin1String(s.to))
+                step = &s;
+        }
+        if (!step)
+            throw SchemaError(QStringLiteral("%1 %2 is now a %3, and no upgrade step moves it").arg(it->type, it.key(), wanted->type));
+        step->run(tx, theirs);
+    }
+    mine = objectsByName(tx, QStringLiteral("main"));
+
+    // Tables: new ones with their reference rows, changed ones rebuilt,
+    // the rest given the columns they lack. In the embedded order, so that
+    // a table follows what it is made from.
+    for (const Row& o : objects(tx, kAsset)) {
+        if (str(o, "type") != QLatin1String("table"))
+            continue;
+        const QString name = str(o, "name");
+        const QString sql = str(o, "sql");
+        const auto have = mine.constFind(name.toLower());
+        if (have == mine.constEnd()) {
+            addTable(tx, name, sql);
             continue;
         }
-        const Rows present = tx.querySql(QStringLiteral("SELECT name FROM pragma_table_info(?, 'main')"), {name});
+        if (have->type != QLatin1String("table"))
+            throw SchemaError(QStringLiteral("%1 %2 is now a table, and no upgrade step moves it").arg(have->type, name));
+        const QList<ColumnShape> present = columnShapes(tx, name, QStringLiteral("main"));
+        const QList<ColumnShape> wanted = columnShapes(tx, name, kAsset);
+        if (!sameShape(present, wanted)) {
+            reshapeTable(tx, name, sql, present, wanted);
+            continue;
+        }
         QSet<QString> presentNames;
-        for (const Row& c : present)
-            presentNames.insert(c.value(QStringLiteral("name")).toString().toLower());
-        const Rows wanted = tx.querySql(QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?, ?)"),
-                                        {name, kAsset});
-        for (const Row& c : wanted) {
-            if (presentNames.contains(c.value(QStringLiteral("name")).toString().toLower()))
+        for (const ColumnShape& c : present)
+            presentNames.insert(c.name.toLower());
+        const Rows columns = tx.querySql(QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?, ?)"),
+                                         {name, kAsset});
+        for (const Row& c : columns) {
+            if (presentNames.contains(str(c, "name").toLower()))
                 continue;
-            tx.execute(QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2")
-                           .arg(DatabaseHandle::quoteName(name), columnDefinition(tx, name, c)));
-            qDebug().noquote() << "Schema upgrade: added column" << name + QLatin1Char('.') + c.value(QStringLiteral("name")).toString();
+            tx.execute(QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2").arg(DatabaseHandle::quoteName(name), columnDefinition(tx, name, c)));
+            qDebug().noquote() << "Schema upgrade: added column" << name + QLatin1Char('.') + str(c, "name");
         }
     }
-    for (const Row& o : theirs) {
-        const QString type = o.value(QStringLiteral("type")).toString();
-        if (type == QLatin1String("table") || !lacks(o))
+    // Then what rests on the tables: indexes, views (a view after the views it
+    // reads) and triggers.
+    mine = objectsByName(tx, QStringLiteral("main"));
+    for (const Row& o : objects(tx, kAsset)) {
+        const QString type = str(o, "type");
+        if (type == QLatin1String("table") || mine.contains(str(o, "name").toLower()))
             continue;
-        tx.execute(o.value(QStringLiteral("sql")).toString());
-        qDebug().noquote() << "Schema upgrade: added" << type << o.value(QStringLiteral("name")).toString();
+        tx.execute(str(o, "sql"));
+        qDebug().noquote() << "Schema upgrade: added" << type << str(o, "name");
     }
+    checkMatches(tx, theirs);
     tx.execute(QStringLiteral("PRAGMA main.user_version = %1").arg(version));
 }
 
@@ -165,7 +381,7 @@ bool bringUpToDate(DatabaseHandle& db, const QString& assetPath)
     qDebug().noquote() << QStringLiteral("Upgrading the database from schema %1 to %2...").arg(current).arg(target);
     try {
         AttachedAsset asset(db, readAsset(assetPath));
-        db.inTransaction([target](DatabaseHandle& tx) { addMissing(tx, target); });
+        db.inTransaction([target](DatabaseHandle& tx) { upgrade(tx, target); });
     } catch (const SchemaError&) {
         throw;
     } catch (const std::exception& e) {

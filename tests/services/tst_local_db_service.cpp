@@ -44,6 +44,19 @@ void makeAsset(const QString& path, const char* sql)
     sqlite3_close(db);
 }
 
+// A file's mode bits as `stat` prints them.
+QString mode(const QString& path)
+{
+    return QString::number(int(QFileInfo(path).permissions() & (QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                  | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                                  | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                                  | QFileDevice::ReadOther | QFileDevice::WriteOther
+                                                                  | QFileDevice::ExeOther)),
+                           16);
+}
+const QString kPrivateFile = QString::number(int(QFileDevice::ReadOwner | QFileDevice::WriteOwner), 16);
+const QString kPrivateFolder = QString::number(int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner), 16);
+
 } // namespace
 
 class TestLocalDbService : public QObject {
@@ -357,6 +370,30 @@ private slots:
         QCOMPARE(count(env, "users"), qint64(1));
         QCOMPARE(env.query("PRAGMA integrity_check").first().value("integrity_check"), QVariant("ok"));
         QCOMPARE(filesAtRest(env.dir()), (QStringList{"kestro_offline_erp.db"}));
+    }
+
+    // The books are readable by their owner only: the folder, the file and
+    // the logs beside it, on a first launch and for a file of an earlier build.
+    void dataFolderIsPrivate()
+    {
+        TestEnv env(false);
+        const QString folder = QDir(env.dir()).filePath("data");
+        const QString path = QDir(folder).filePath("kestro_offline_erp.db");
+        LocalDatabaseService::instance().setDatabasePath(path);
+        QCOMPARE(count(env, "tenants"), qint64(1));
+        env.insert("product_brands", {{"name", "Logged"}}); // the log and its index are open now
+        QCOMPARE(mode(folder), kPrivateFolder);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QCOMPARE(mode(path + QLatin1String(suffix)), kPrivateFile);
+
+        LocalDatabaseService::instance().close();
+        const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                              | QFileDevice::ReadOther;
+        QVERIFY(QFile::setPermissions(path, open));
+        QVERIFY(QFile::setPermissions(folder, open | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+        QCOMPARE(count(env, "product_brands") > 0, true);
+        QCOMPARE(mode(folder), kPrivateFolder);
+        QCOMPARE(mode(path), kPrivateFile);
     }
 };
 

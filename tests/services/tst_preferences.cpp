@@ -124,6 +124,32 @@ private slots:
         Preferences::setFilePath(blocker.fileName() + "/prefs.ini");
         QVERIFY(!Preferences::setString(PrefKeys::token, "t"));
     }
+
+    // The preferences hold who is signed in: the owner's alone, whether
+    // written now or left 0644 by an earlier build.
+    void fileIsPrivate()
+    {
+        const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const QFileDevice::Permissions mask = owner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                              | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+                                              | QFileDevice::ExeOther;
+        const QString folder = m_dir.filePath("private");
+        Preferences::setFilePath(folder + "/prefs.ini");
+        QVERIFY(Preferences::setString(PrefKeys::name, "Admin"));
+        QCOMPARE(QFile::permissions(folder + "/prefs.ini") & mask, owner);
+        QCOMPARE(QFile::permissions(folder) & mask, owner | QFileDevice::ExeOwner);
+
+        const QString old = m_dir.filePath("old.ini");
+        {
+            QFile f(old);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[General]\nname=Old\n");
+        }
+        QVERIFY(QFile::setPermissions(old, owner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        Preferences::setFilePath(old);
+        QCOMPARE(Preferences::getString(PrefKeys::name), std::optional<QString>("Old"));
+        QCOMPARE(QFile::permissions(old) & mask, owner);
+    }
 };
 
 QTEST_MAIN(TestPreferences)

@@ -1,5 +1,7 @@
 #include "build_settings.h"
+#include "services/admin/admin_access.h"
 #include "services/api_service.h"
+#include "services/sale_service.h"
 #include "services/schema_upgrade.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
@@ -69,6 +71,102 @@ void alterFile(TestEnv& env, const QString& sql)
 {
     env.exec(sql);
     LocalDatabaseService::instance().close();
+}
+
+// Every row of every table (and view) of a file, read on its own connection,
+// by table name: the column names, then the rows in id order.
+struct FileRows {
+    QMap<QString, QStringList> columns;
+    QMap<QString, QList<QVariantList>> rows;
+};
+
+QVariant cell(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_NULL:
+        return QVariant();
+    default:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+    }
+}
+
+QList<QVariantList> select(sqlite3* db, const QString& sql)
+{
+    QList<QVariantList> out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        qWarning() << sql << sqlite3_errmsg(db);
+        return out;
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QVariantList row;
+        for (int i = 0; i < sqlite3_column_count(st); ++i)
+            row << cell(st, i);
+        out << row;
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+// `columnsOf` given: read those columns of those tables (the file after an
+// upgrade, read as the older file knew it).
+FileRows readFile(const QString& path, const QMap<QString, QStringList>& columnsOf = {})
+{
+    FileRows f;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QStringList tables;
+    if (columnsOf.isEmpty()) {
+        for (const QVariantList& r : select(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))
+            tables << r.first().toString();
+    } else {
+        tables = columnsOf.keys();
+    }
+    for (const QString& t : tables) {
+        QStringList cols = columnsOf.value(t);
+        if (cols.isEmpty()) {
+            for (const QVariantList& r : select(db, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(t)))
+                cols << r.first().toString();
+        }
+        QStringList quoted;
+        for (const QString& c : cols)
+            quoted << DatabaseHandle::quoteName(c);
+        f.columns.insert(t, cols);
+        f.rows.insert(t, select(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(quoted.join(", "), DatabaseHandle::quoteName(t))));
+    }
+    sqlite3_close(db);
+    return f;
+}
+
+QString fixture(int version)
+{
+    return QString::fromUtf8(KESTRO_FIXTURE_DIR) + QStringLiteral("/schema/v%1.db").arg(version);
+}
+
+// The definitions of a file's objects, by type and name.
+QMap<QString, QString> definitions(const QString& path)
+{
+    QMap<QString, QString> out;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (const QVariantList& r : select(db, "SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'"))
+        out.insert(r.at(0).toString() + QLatin1Char(' ') + r.at(1).toString(), r.at(2).toString());
+    sqlite3_close(db);
+    return out;
+}
+
+// Copies a fixture (or any older file) in as the test's database.
+void useFile(TestEnv& env, const QString& source)
+{
+    LocalDatabaseService::instance().close();
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(env.dbPath() + QLatin1String(suffix));
+    QVERIFY(QFile::copy(source, env.dbPath()));
+    QFile::setPermissions(env.dbPath(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 } // namespace
@@ -222,6 +320,117 @@ private slots:
         QCOMPARE(userVersion(env), qint64(kNow));
         QVERIFY(!hasObject(env, "table", "aaa_new"));
         QCOMPARE(env.query("SELECT name FROM product_brands").value(0).value("name"), QVariant("Safe"));
+    }
+
+    // Files made by every build that shipped, each with rows in every table.
+    void everyShippedVersionOpens_data()
+    {
+        QTest::addColumn<int>("version");
+        for (int v = 0; v <= kNow; ++v)
+            QTest::addRow("schema %d", v) << v;
+    }
+    void everyShippedVersionOpens()
+    {
+        QFETCH(int, version);
+        const QString source = fixture(version);
+        QVERIFY2(QFile::exists(source), "no fixture for this schema version: run tools/make_schema_fixtures.sh");
+        const FileRows before = readFile(source);
+        TestEnv env;
+        useFile(env, source);
+
+        // The administrator of that build signs in, still an administrator.
+        const QVariantMap r = ApiService().login(QStringLiteral("admin@kestro.local"), QStringLiteral("123456")).result();
+        QVERIFY2(r.value("status").toBool(), qPrintable(r.value("message").toString()));
+        QVERIFY(AdminAccess::signedInIsAdministrator());
+        QCOMPARE(userVersion(env), qint64(kNow));
+        QCOMPARE(env.query("PRAGMA integrity_check").first().value("integrity_check"), QVariant("ok"));
+
+        LocalDatabaseService::instance().close();
+
+        // Every row kept, read as the older build knew it (a table that became
+        // a view is read through the view).
+        const FileRows after = readFile(env.dbPath(), before.columns);
+        for (auto it = before.rows.constBegin(); it != before.rows.constEnd(); ++it) {
+            const QList<QVariantList> now = after.rows.value(it.key());
+            const QString what = QStringLiteral("%1: %2 rows before, %3 after").arg(it.key()).arg(it->size()).arg(now.size());
+            // The sign-in adds its own line to the security log.
+            QVERIFY2(now.size() == it->size() || (it.key() == QLatin1String("audit_logs") && now.size() == it->size() + 1),
+                     qPrintable(what));
+            QVERIFY2(now.mid(0, it->size()) == *it, qPrintable(what));
+        }
+
+        // A sale of 10 units saves and takes its stock.
+        const double stock = env.query("SELECT SUM(quantity) AS q FROM inventory WHERE product_id = 1").first().value("q").toDouble();
+        SaleService::SaleEntry sale;
+        sale.accountId = 1;
+        sale.date = QDate(2026, 12, 1);
+        sale.items = {SaleService::SaleItem{qint64(1), 10, 50, 0}};
+        const Outcome saved = env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, sale, 1); });
+        QVERIFY2(saved.isDone(), qPrintable(saved.message));
+        QCOMPARE(env.query("SELECT SUM(quantity) AS q FROM inventory WHERE product_id = 1").first().value("q").toDouble(), stock - 10);
+        QCOMPARE(env.query("SELECT total_amount FROM transactions WHERE id = ?", {saved.id}).first().value("total_amount").toDouble(), 500.0);
+    }
+
+    // The newest fixture is today's schema: a change to the schema files
+    // without a new version (and its fixture) would never reach older files.
+    void newestFixtureIsTodaysSchema()
+    {
+        QTemporaryDir dir;
+        const QString embedded = dir.filePath("embedded.db");
+        QVERIFY(QFile::copy(kEmbedded, embedded)); // out of the resources, for SQLite to open
+        const QMap<QString, QString> today = definitions(embedded);
+        QVERIFY(today.contains("table user_roles"));
+        QCOMPARE(definitions(fixture(kNow)), today);
+    }
+
+    // The first release kept the administrator's role in a table; the view
+    // that replaces it reads the same rows, and ids go on from the highest
+    // ever handed out.
+    void rolesTableBecomesRowsOfUserRoles()
+    {
+        TestEnv env;
+        useFile(env, fixture(0));
+        {
+            sqlite3* db = nullptr;
+            sqlite3_open(QFile::encodeName(env.dbPath()).constData(), &db);
+            sqlite3_exec(db, "INSERT INTO roles (id, tenant_id, name, permissions) VALUES (9, 1, 'Gone', '{}');"
+                             "DELETE FROM roles WHERE id = 9;"
+                             "INSERT INTO transactions (type, amount_paid) VALUES ('Sale', NULL);",
+                         nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        QCOMPARE(userVersion(env), qint64(kNow));
+        QVERIFY(hasObject(env, "view", "roles"));
+        QCOMPARE(env.query("SELECT name FROM user_roles WHERE id = 1").first().value("name"), QVariant("Admin"));
+        QCOMPARE(env.query("SELECT permissions FROM user_roles WHERE id = 1").first().value("permissions"), QVariant("{\"all\": true}"));
+        QCOMPARE(env.insert("user_roles", {{"name", "Cashier"}}), qint64(10));
+        // A null that the new shape forbids takes the column's default.
+        QCOMPARE(env.query("SELECT amount_paid FROM transactions WHERE type = 'Sale'").first().value("amount_paid"), QVariant(0.0));
+    }
+
+    // A change of kind that no step carries stops the upgrade and leaves the file.
+    void kindChangeWithoutAStepIsRefused()
+    {
+        TestEnv env;
+        env.insert("product_brands", {{"name", "Kept"}});
+        LocalDatabaseService::instance().close();
+        const QByteArray before = digest(env.dbPath());
+        const QString next = makeAsset(env.dir(), "next.db",
+                                       "ALTER TABLE product_brands RENAME TO brand_rows;"
+                                       "CREATE VIEW product_brands AS SELECT * FROM brand_rows",
+                                       kNow + 1);
+        QVERIFY(!next.isEmpty());
+        LocalDatabaseService::instance().setAssetPath(next);
+        auto opened = LocalDatabaseService::instance().run([](DatabaseHandle& db) { return db.querySql("SELECT 1"); });
+        QVERIFY(waitFor(opened));
+        try {
+            opened.result();
+            QFAIL("a change of kind went through without a step");
+        } catch (const SchemaUpgrade::SchemaError& e) {
+            QVERIFY2(e.message().contains("table product_brands is now a view, and no upgrade step moves it"), qPrintable(e.message()));
+        }
+        LocalDatabaseService::instance().close();
+        QCOMPARE(digest(env.dbPath()), before);
     }
 };
 
