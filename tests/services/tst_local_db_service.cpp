@@ -44,19 +44,6 @@ void makeAsset(const QString& path, const char* sql)
     sqlite3_close(db);
 }
 
-// A file's mode bits as `stat` prints them.
-QString mode(const QString& path)
-{
-    return QString::number(int(QFileInfo(path).permissions() & (QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                                  | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                                                  | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                                                  | QFileDevice::ReadOther | QFileDevice::WriteOther
-                                                                  | QFileDevice::ExeOther)),
-                           16);
-}
-const QString kPrivateFile = QString::number(int(QFileDevice::ReadOwner | QFileDevice::WriteOwner), 16);
-const QString kPrivateFolder = QString::number(int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner), 16);
-
 } // namespace
 
 class TestLocalDbService : public QObject {
@@ -382,9 +369,9 @@ private slots:
         LocalDatabaseService::instance().setDatabasePath(path);
         QCOMPARE(count(env, "tenants"), qint64(1));
         env.insert("product_brands", {{"name", "Logged"}}); // the log and its index are open now
-        QCOMPARE(mode(folder), kPrivateFolder);
+        QCOMPARE(posixMode(folder), 0700);
         for (const char* suffix : {"", "-wal", "-shm"})
-            QCOMPARE(mode(path + QLatin1String(suffix)), kPrivateFile);
+            QCOMPARE(posixMode(path + QLatin1String(suffix)), 0600);
 
         LocalDatabaseService::instance().close();
         const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
@@ -392,8 +379,8 @@ private slots:
         QVERIFY(QFile::setPermissions(path, open));
         QVERIFY(QFile::setPermissions(folder, open | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
         QCOMPARE(count(env, "product_brands") > 0, true);
-        QCOMPARE(mode(folder), kPrivateFolder);
-        QCOMPARE(mode(path), kPrivateFile);
+        QCOMPARE(posixMode(folder), 0700);
+        QCOMPARE(posixMode(path), 0600);
     }
 };
 

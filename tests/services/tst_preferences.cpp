@@ -1,4 +1,5 @@
 #include "services/preferences.h"
+#include "support/test_env.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -130,14 +131,11 @@ private slots:
     void fileIsPrivate()
     {
         const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-        const QFileDevice::Permissions mask = owner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                              | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
-                                              | QFileDevice::ExeOther;
         const QString folder = m_dir.filePath("private");
         Preferences::setFilePath(folder + "/prefs.ini");
         QVERIFY(Preferences::setString(PrefKeys::name, "Admin"));
-        QCOMPARE(QFile::permissions(folder + "/prefs.ini") & mask, owner);
-        QCOMPARE(QFile::permissions(folder) & mask, owner | QFileDevice::ExeOwner);
+        QCOMPARE(posixMode(folder + "/prefs.ini"), 0600);
+        QCOMPARE(posixMode(folder), 0700);
 
         const QString old = m_dir.filePath("old.ini");
         {
@@ -148,7 +146,7 @@ private slots:
         QVERIFY(QFile::setPermissions(old, owner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         Preferences::setFilePath(old);
         QCOMPARE(Preferences::getString(PrefKeys::name), std::optional<QString>("Old"));
-        QCOMPARE(QFile::permissions(old) & mask, owner);
+        QCOMPARE(posixMode(old), 0600);
     }
 };
 

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 // One seeded template per process: hashing the administrator password is
 // deliberately slow, so tests copy this file instead of seeding each time.
@@ -86,4 +88,10 @@ void settle(int rounds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QTest::qWait(10);
     }
+}
+
+int posixMode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }

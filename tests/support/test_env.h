@@ -48,6 +48,9 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A file's permission bits as `stat` gives them (0600), -1 when it is absent.
+int posixMode(const QString& path);
+
 // Waits for a future while the event loop runs, so continuations bound to
 // widgets get delivered. Fails the wait after timeoutMs.
 template <typename T>

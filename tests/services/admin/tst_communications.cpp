@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QtTest>
 
-#include <sys/stat.h>
 
 namespace {
 const AdminAccess::Actor kAdmin{1, QStringLiteral("Admin")};
@@ -33,12 +32,6 @@ Communications::Settings sample()
     s.smsApiKey = kSms;
     s.autoSendInvoice = true;
     return s;
-}
-
-int posixMode(const QString& path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
 QByteArray fileBytes(TestEnv& env)
@@ -67,9 +60,13 @@ private slots:
         const QByteArray key = SecretStore::key();
         QCOMPARE(key.size(), SecretStore::kKeyBytes);
         QCOMPARE(posixMode(path), 0600);
-        // Read back from the file after the cache is gone.
+        QCOMPARE(posixMode(m_keys.filePath("fresh")), 0700);
+        // Read back from the file after the cache is gone; a key file left
+        // readable by an earlier build is narrowed.
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
         SecretStore::setKeyFilePathForTests(path);
         QCOMPARE(SecretStore::key(), key);
+        QCOMPARE(posixMode(path), 0600);
     }
 
     void sealing_data()
