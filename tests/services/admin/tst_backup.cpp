@@ -8,19 +8,12 @@
 
 #include <QtTest>
 
-#include <sys/stat.h>
 
 #include <future>
 #include <thread>
 
 namespace {
 const AdminAccess::Actor kAdmin{1, QStringLiteral("Admin")};
-
-int posixMode(const QString& path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
-}
 
 // A second connection to a database file, as another program would hold.
 struct Connection {
