@@ -2,6 +2,7 @@
 
 #include "services/clock.h"
 #include "services/format.h"
+#include "services/money.h"
 
 #include <cmath>
 
@@ -40,27 +41,51 @@ QString discountTypeName(DiscountType type)
     return QStringLiteral("None");
 }
 
-double discountOf(DiscountType type, double value, double base)
+namespace {
+
+Money discountMoney(DiscountType type, double value, Money base)
 {
     switch (type) {
     case DiscountType::Fixed:
-        return value;
+        return Money::fromRupees(value);
     case DiscountType::Percentage:
-        return base * (value / 100.0);
+        return base.percent(value);
     case DiscountType::None:
         break;
     }
-    return 0;
+    return {};
+}
+
+Money chargeMoney(const ChargeInput& charge, Money subtotal)
+{
+    if (charge.percentOfSubtotal && !charge.typed)
+        return subtotal.percent(*charge.percentOfSubtotal);
+    return Money::fromRupees(charge.amount);
+}
+
+} // namespace
+
+double discountOf(DiscountType type, double value, double base)
+{
+    return discountMoney(type, value, Money::fromRupees(base)).rupees();
 }
 
 LineFigures lineFigures(const LineInput& line, bool gstBill)
 {
+    // Each figure to the paisa, as a tax invoice prints it; the line's GST is
+    // its two halves.
+    const Money gross = Money::times(line.quantity, line.rate);
+    const Money discount = discountMoney(line.discountType, line.discountValue, gross);
+    const Money taxable = gross - discount;
+    const Money half = gstBill ? taxable.halfPercent(line.gstRate) : Money();
     LineFigures f;
-    f.gross = line.quantity * line.rate;
-    f.discount = discountOf(line.discountType, line.discountValue, f.gross);
-    f.taxable = f.gross - f.discount;
-    f.gst = gstBill ? f.taxable * line.gstRate / 100.0 : 0.0;
-    f.total = f.taxable + f.gst;
+    f.gross = gross.rupees();
+    f.discount = discount.rupees();
+    f.taxable = taxable.rupees();
+    f.cgst = half.rupees();
+    f.sgst = half.rupees();
+    f.gst = (half + half).rupees();
+    f.total = (taxable + half + half).rupees();
     return f;
 }
 
@@ -71,9 +96,7 @@ bool isAddition(const QString& chargeType)
 
 double chargeAmount(const ChargeInput& charge, double subtotal)
 {
-    if (charge.percentOfSubtotal && !charge.typed)
-        return subtotal * *charge.percentOfSubtotal / 100.0;
-    return charge.amount;
+    return chargeMoney(charge, Money::fromRupees(subtotal)).rupees();
 }
 
 std::optional<double> chargePercent(const Row& catalogueCharge)
@@ -86,40 +109,53 @@ std::optional<double> chargePercent(const Row& catalogueCharge)
 double chargeStartAmount(const Row& catalogueCharge, double subtotal)
 {
     if (const auto percent = chargePercent(catalogueCharge))
-        return subtotal * *percent / 100.0;
+        return Money::fromRupees(subtotal).percent(*percent).rupees();
     return Format::readNumber(catalogueCharge.value(QStringLiteral("default_value")));
 }
 
 Totals computeTotals(const DocumentInput& input)
 {
+    // Every total is the sum of rounded parts, added in paise.
     Totals t;
+    Money subtotal, lineDiscounts, cgst, sgst;
     for (const LineInput& line : input.lines) {
         const LineFigures f = lineFigures(line, input.gstBill);
         t.lines.append(f);
-        t.subtotal += f.gross;
-        t.lineDiscounts += f.discount;
-        t.tax += f.gst;
+        subtotal += Money::fromRupees(f.gross);
+        lineDiscounts += Money::fromRupees(f.discount);
+        cgst += Money::fromRupees(f.cgst);
+        sgst += Money::fromRupees(f.sgst);
     }
-    t.taxable = t.subtotal - t.lineDiscounts;
-    t.billDiscount = discountOf(input.billDiscountType, input.billDiscountValue, t.taxable);
-    if (input.capBillDiscount && t.billDiscount > t.taxable)
-        t.billDiscount = t.taxable;
-    t.cgst = t.tax / 2.0;
-    t.sgst = t.tax / 2.0;
+    const Money taxable = subtotal - lineDiscounts;
+    Money billDiscount = discountMoney(input.billDiscountType, input.billDiscountValue, taxable);
+    if (input.capBillDiscount && billDiscount > taxable)
+        billDiscount = taxable;
+    Money charges;
     for (const ChargeInput& charge : input.charges) {
-        const double amount = chargeAmount(charge, t.subtotal);
-        t.chargeAmounts.append(amount);
-        t.chargesTotal += isAddition(charge.type) ? amount : -amount;
+        const Money amount = chargeMoney(charge, subtotal);
+        t.chargeAmounts.append(amount.rupees());
+        charges += isAddition(charge.type) ? amount : -amount;
     }
-    t.grandTotal = t.taxable - t.billDiscount + t.tax + t.chargesTotal;
+    t.subtotal = subtotal.rupees();
+    t.lineDiscounts = lineDiscounts.rupees();
+    t.taxable = taxable.rupees();
+    t.billDiscount = billDiscount.rupees();
+    t.cgst = cgst.rupees();
+    t.sgst = sgst.rupees();
+    t.tax = (cgst + sgst).rupees();
+    t.chargesTotal = charges.rupees();
+    t.grandTotal = (taxable - billDiscount + cgst + sgst + charges).rupees();
     return t;
 }
 
 PaymentStatus paymentStatus(double total, double paid)
 {
-    if (paid >= total && total > 0)
+    // In paise: a residue of an earlier build's arithmetic is no debt.
+    const Money t = Money::fromRupees(total);
+    const Money p = Money::fromRupees(paid);
+    if (p >= t && t > Money())
         return PaymentStatus::Paid;
-    if (paid > 0 && paid < total)
+    if (p > Money() && p < t)
         return PaymentStatus::Partial;
     return PaymentStatus::Udhar;
 }
@@ -144,7 +180,7 @@ QString paymentStatusText(PaymentStatus status)
 
 bool canReceivePayment(const QVariant& total, const QVariant& paid)
 {
-    return Format::readNumber(paid) < Format::readNumber(total);
+    return Money::fromRupees(Format::readNumber(paid)) < Money::fromRupees(Format::readNumber(total));
 }
 
 qint64 activeFinancialYearId(DatabaseHandle& db)

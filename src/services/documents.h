@@ -13,8 +13,9 @@
 
 // Pieces shared by every document save and form: numbering, the line and
 // totals calculator, payment status, the financial-year stamp, and the stock
-// and balance movers. The calculator works on plain structs and keeps every
-// figure unrounded; screens show two decimals.
+// and balance movers. The calculator works on plain structs; every figure it
+// gives is rounded half away from zero to the paisa (see services/money.h),
+// and every total is the sum of rounded parts.
 namespace Documents {
 
 // ---- numbering ---------------------------------------------------------
@@ -32,7 +33,8 @@ enum class DiscountType { None, Fixed, Percentage };
 // "Fixed" and "Percentage" as stored; anything else is None.
 DiscountType discountTypeFrom(const QString& text);
 QString discountTypeName(DiscountType type); // "None", "Fixed", "Percentage"
-// Fixed: the value; Percentage: base x value / 100; None: 0. Not clamped.
+// Fixed: the value; Percentage: base x value / 100; None: 0; to the paisa.
+// Not clamped.
 double discountOf(DiscountType type, double value, double base);
 
 struct LineInput {
@@ -47,7 +49,9 @@ struct LineFigures {
     double gross = 0;    // quantity x rate (the stored `amount` of sale/purchase/note lines)
     double discount = 0; // the line's own discount in rupees
     double taxable = 0;  // gross - discount
-    double gst = 0;      // taxable x gstRate / 100, 0 without GST
+    double cgst = 0;     // taxable x (gstRate / 2) / 100 to the paisa, 0 without GST
+    double sgst = 0;     // the same as cgst
+    double gst = 0;      // cgst + sgst
     double total = 0;    // taxable + gst
 };
 
@@ -93,8 +97,8 @@ struct Totals {
     double taxable = 0;          // subtotal - line discounts
     double billDiscount = 0;
     double tax = 0;              // sum of line GST; a bill discount never lowers it
-    double cgst = 0;             // tax / 2
-    double sgst = 0;             // tax / 2
+    double cgst = 0;             // sum of the lines' CGST halves
+    double sgst = 0;             // sum of the lines' SGST halves
     double chargesTotal = 0;     // signed
     double grandTotal = 0;       // taxable - bill discount + tax + charges
 };
@@ -104,7 +108,8 @@ Totals computeTotals(const DocumentInput& input);
 // ---- payment status ----------------------------------------------------
 
 enum class PaymentStatus { Paid, Partial, Udhar };
-// PAID when paid >= total > 0; PARTIAL when 0 < paid < total; else UDHAR.
+// PAID when paid >= total > 0; PARTIAL when 0 < paid < total; else UDHAR;
+// compared in paise.
 PaymentStatus paymentStatus(double total, double paid);
 PaymentStatus paymentStatus(const QVariant& total, const QVariant& paid); // read leniently
 QString paymentStatusText(PaymentStatus status); // "PAID", "PARTIAL", "UDHAR"

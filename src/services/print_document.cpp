@@ -1,6 +1,7 @@
 #include "services/print_document.h"
 
 #include "services/format.h"
+#include "services/money.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -242,6 +243,19 @@ QString printed(const QVariant& value, const QString& fallback)
     return Format::plain(value);
 }
 
+// A stored figure of money as printed: rounded to the paisa first, so the
+// residue of an earlier build's arithmetic never reaches the page.
+QString printedMoney(const QVariant& value, const QString& fallback = {})
+{
+    if (absent(value))
+        return fallback;
+    bool number = false;
+    const double x = value.toDouble(&number);
+    if (!number || !std::isfinite(x))
+        return Format::plain(value);
+    return Format::plain(QVariant(roundToPaisa(x)));
+}
+
 QString printedDate(const QVariant& value)
 {
     if (absent(value))
@@ -303,23 +317,23 @@ Printable printable(const PrintData& data, Kind kind)
             l.qty = printed(firstOf(line, {"quantity", "qty"}), QStringLiteral("0")) + QLatin1Char(' ')
                     + printed(line.value(QStringLiteral("unit")));
             l.rate = printed(firstOf(line, {"rate", "price"}), QStringLiteral("0"));
-            l.amount = printed(firstOf(line, {"amount", "total"}), QStringLiteral("0"));
+            l.amount = printedMoney(firstOf(line, {"amount", "total"}), QStringLiteral("0"));
             out.lines.append(l);
         }
 
-        out.totals.append({QStringLiteral("Subtotal"), printed(firstOf(d, {"subtotal", "sub_total"}), QStringLiteral("0.00"))});
+        out.totals.append({QStringLiteral("Subtotal"), printedMoney(firstOf(d, {"subtotal", "sub_total"}), QStringLiteral("0.00"))});
         const QVariant discount = d.value(QStringLiteral("discount_amount"));
         if (Format::readNumber(discount) > 0)
-            out.totals.append({QStringLiteral("Discount (-)"), printed(discount)});
+            out.totals.append({QStringLiteral("Discount (-)"), printedMoney(discount)});
         for (const Row& c : data.charges) {
             const bool addition = c.value(QStringLiteral("type")).toString() == QLatin1String("Addition");
             out.totals.append({printed(c.value(QStringLiteral("charge_name"))) + (addition ? QStringLiteral(" (+)") : QStringLiteral(" (-)")),
-                               printed(c.value(QStringLiteral("amount")), QStringLiteral("0.00"))});
+                               printedMoney(c.value(QStringLiteral("amount")), QStringLiteral("0.00"))});
         }
         auto taxRow = [&out, &d](const QString& label, const char* key) {
             const QVariant v = d.value(QLatin1String(key));
             if (Format::readNumber(v) > 0)
-                out.totals.append({label, printed(v)});
+                out.totals.append({label, printedMoney(v)});
         };
         if (out.quotation) {
             taxRow(QStringLiteral("Tax Amount"), "tax_amount");
@@ -328,8 +342,8 @@ Printable printable(const PrintData& data, Kind kind)
             taxRow(QStringLiteral("SGST"), "sgst_amount");
             taxRow(QStringLiteral("IGST"), "igst_amount");
         }
-        out.grandTotal = QStringLiteral("₹") + printed(d.value(QStringLiteral("total_amount")), QStringLiteral("0.00"));
-        out.amountInWords = numberToWords(Format::readNumber(d.value(QStringLiteral("total_amount"))));
+        out.grandTotal = QStringLiteral("₹") + printedMoney(d.value(QStringLiteral("total_amount")), QStringLiteral("0.00"));
+        out.amountInWords = numberToWords(roundToPaisa(Format::readNumber(d.value(QStringLiteral("total_amount")))));
     }
 
     if (out.quotation)

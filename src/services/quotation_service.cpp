@@ -1,6 +1,7 @@
 #include "services/quotation_service.h"
 
 #include "services/format.h"
+#include "services/money.h"
 
 #include <QDebug>
 
@@ -193,8 +194,9 @@ Outcome convertToSale(DatabaseHandle& db, qint64 quotationId, qint64 tenantId, c
                     {QStringLiteral("discount_amount"), nullIfAbsent(q.value(QStringLiteral("discount_amount")))},
                     {QStringLiteral("discount_type"), nullIfAbsent(q.value(QStringLiteral("discount_type")))},
                     {QStringLiteral("discount_value"), nullIfAbsent(q.value(QStringLiteral("discount_value")))},
-                    {QStringLiteral("cgst_amount"), tax / 2.0},
-                    {QStringLiteral("sgst_amount"), tax / 2.0},
+                    // The stored tax is the sum of its lines' two equal halves.
+                    {QStringLiteral("cgst_amount"), roundToPaisa(tax / 2.0)},
+                    {QStringLiteral("sgst_amount"), roundToPaisa(tax / 2.0)},
                     {QStringLiteral("total_amount"), nullIfAbsent(q.value(QStringLiteral("total_amount")))},
                     {QStringLiteral("amount_paid"), 0.0},
                     {QStringLiteral("payment_method"), QStringLiteral("Credit")},

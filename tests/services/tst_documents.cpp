@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 #include <limits>
 
 using namespace Documents;
@@ -78,8 +80,8 @@ private slots:
             << 0.0 << 0.0 << 0.0 << 50.0 << 50.0;
         QTest::newRow("deductions above the bill go negative")
             << doc({line(1, 10)}, false, {charge("Deduction", 60)}) << 10.0 << 0.0 << 0.0 << -60.0 << -50.0;
-        QTest::newRow("nothing is rounded")
-            << doc({line(3, 33.333, 18)}, true) << 99.999 << 17.99982 << 0.0 << 0.0 << 117.99882;
+        QTest::newRow("gross to the paisa")
+            << doc({line(3, 33.333, 18)}, true) << 100.0 << 18.0 << 0.0 << 0.0 << 118.0;
         QTest::newRow("percentage charge follows the subtotal")
             << doc(example, false, {charge("Addition", 999, 1.5)}) << 700.0 << 0.0 << 0.0 << 10.5 << 710.5;
         QTest::newRow("typed percentage charge keeps its amount")
@@ -121,6 +123,80 @@ private slots:
         QCOMPARE(t.grandTotal, grandTotal);
         QCOMPARE(t.lines.size(), input.lines.size());
         QCOMPARE(t.chargeAmounts.size(), input.charges.size());
+    }
+
+    // Money in whole paise: each line's gross, discount and GST half rounded
+    // half away from zero, totals the sums of rounded parts, the status in paise.
+    void paise_data()
+    {
+        QTest::addColumn<DocumentInput>("input");
+        QTest::addColumn<qint64>("subtotal"); // paise
+        QTest::addColumn<qint64>("cgst");
+        QTest::addColumn<qint64>("grandTotal");
+        QTest::addColumn<QString>("statusPaidInFull");
+
+        QTest::newRow("2.5 kg x 33.33 at 5%") << doc({line(2.5, 33.33, 5)}, true) << qint64(8333) << qint64(208)
+                                              << qint64(8749) << "PAID";
+        QTest::newRow("3 x 0.10") << doc({line(3, 0.10)}, false) << qint64(30) << qint64(0) << qint64(30) << "PAID";
+        QTest::newRow("0.50 at 18%") << doc({line(1, 0.50, 18)}, true) << qint64(50) << qint64(5) << qint64(60) << "PAID";
+        QList<LineInput> thousand;
+        for (int i = 0; i < 1000; ++i)
+            thousand.append(line(1, 0.10));
+        QTest::newRow("1,000 lines of 0.10") << doc(thousand, false) << qint64(10000) << qint64(0) << qint64(10000) << "PAID";
+        QTest::newRow("half a paisa of a negative figure rounds away")
+            << doc({line(1, 1)}, false, {charge("Deduction", 1.005)}) << qint64(100) << qint64(0) << qint64(-1) << "UDHAR";
+        QTest::newRow("percentage charge of an odd subtotal")
+            << doc({line(1, 0.15)}, false, {charge("Addition", 0, 50.0)}) << qint64(15) << qint64(0) << qint64(23) << "PAID";
+        QTest::newRow("worked invoice keeps its halves")
+            << doc({line(10, 50, 5), line(2, 100, 12)}, true) << qint64(70000) << qint64(2450) << qint64(74900) << "PAID";
+    }
+    void paise()
+    {
+        QFETCH(DocumentInput, input);
+        QFETCH(qint64, subtotal);
+        QFETCH(qint64, cgst);
+        QFETCH(qint64, grandTotal);
+        QFETCH(QString, statusPaidInFull);
+        const Totals t = computeTotals(input);
+        // Every figure is the double nearest a whole number of paise.
+        auto paise = [](double rupees) { return qint64(std::llround(rupees * 100)); };
+        for (double figure : {t.subtotal, t.tax, t.cgst, t.sgst, t.grandTotal, t.chargesTotal})
+            QCOMPARE(figure, double(paise(figure)) / 100.0);
+        QCOMPARE(paise(t.subtotal), subtotal);
+        QCOMPARE(paise(t.cgst), cgst);
+        QCOMPARE(t.sgst, t.cgst);
+        QCOMPARE(t.tax, double(2 * cgst) / 100.0);
+        QCOMPARE(paise(t.grandTotal), grandTotal);
+        double lineHalves = 0;
+        for (const LineFigures& f : t.lines) {
+            QCOMPARE(f.cgst, f.sgst);
+            QCOMPARE(f.gst, f.cgst + f.sgst);
+            lineHalves += f.cgst;
+        }
+        QCOMPARE(paise(lineHalves), cgst);
+        // Paid with the total as shown on the form: two decimals of it.
+        const double shown = QString::number(t.grandTotal, 'f', 2).toDouble();
+        QCOMPARE(paymentStatusText(paymentStatus(t.grandTotal, shown)), statusPaidInFull);
+    }
+
+    // Rows of an earlier build carry binary residues; a residue below half a
+    // paisa is no debt.
+    void storedResiduesCompareInPaise_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("canReceive");
+        QTest::newRow("87.49125 paid 87.49") << 87.49125 << 87.49 << "PAID" << false;
+        QTest::newRow("0.30000000000000004 paid 0.3") << 0.30000000000000004 << 0.3 << "PAID" << false;
+        QTest::newRow("83.32499999999999 paid 83.32") << 83.32499999999999 << 83.32 << "PARTIAL" << true;
+    }
+    void storedResiduesCompareInPaise()
+    {
+        QFETCH(double, total);
+        QFETCH(double, paid);
+        QTEST(paymentStatusText(paymentStatus(total, paid)), "status");
+        QTEST(canReceivePayment(QVariant(total), QVariant(paid)), "canReceive");
     }
 
     void lineFiguresOfWorkedExample()

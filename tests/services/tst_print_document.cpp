@@ -176,6 +176,27 @@ private slots:
         QCOMPARE(got, labels);
     }
 
+    // Figures of money stored by an earlier build with binary residues print
+    // to the paisa; a whole figure keeps its plain form.
+    void moneyPrintsToThePaisa()
+    {
+        store().db([&](DatabaseHandle& db) {
+            db.updateRows("transactions",
+                          {{"subtotal", 83.32499999999999}, {"cgst_amount", 257.2499999999998}, {"sgst_amount", 0.30000000000000004},
+                           {"total_amount", 87.49125}},
+                          "id = ?", {F::kSale});
+        });
+        const Printable page = printable(*read("sale", F::kSale), Kind::Sale);
+        QMap<QString, QString> totals;
+        for (const Printable::Pair& row : page.totals)
+            totals.insert(row.label, row.value);
+        QCOMPARE(totals.value("Subtotal"), QStringLiteral("83.33"));
+        QCOMPARE(totals.value("CGST"), QStringLiteral("257.25"));
+        QCOMPARE(totals.value("SGST"), QStringLiteral("0.3"));
+        QCOMPARE(page.grandTotal, QStringLiteral("₹87.49"));
+        QCOMPARE(page.amountInWords, QStringLiteral("Eighty Seven Rupees Only"));
+    }
+
     // Stored values print as their plain text, whatever their type.
     void printedValues_data()
     {

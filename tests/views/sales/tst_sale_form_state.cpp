@@ -82,7 +82,7 @@ private slots:
                                                << -50.0 << -40.0;
         QTest::newRow("unreadable numbers count as 0") << QStringList{"abc|100|5", "2|x|5", "3|1.5|0"} << QStringList{"Addition|junk"}
                                                       << true << 4.5 << 0.0 << 0.0 << 4.5;
-        QTest::newRow("unrounded") << QStringList{"3|0.335|18"} << QStringList{} << true << 1.005 << 0.1809 << 0.0 << 1.1859;
+        QTest::newRow("to the paisa") << QStringList{"3|0.335|18"} << QStringList{} << true << 1.01 << 0.18 << 0.0 << 1.19;
     }
     void totals()
     {

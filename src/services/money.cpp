@@ -1,0 +1,60 @@
+#include "services/money.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The decimal `value` stands for, scaled by 10^decimals. Typed figures have
+// few decimals, so the nearest whole number at that scale is exactly the
+// decimal that was typed.
+__int128 scaled(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return 0;
+    // Figures are bounded far below this where they are read; clamp rather
+    // than let a conversion overflow.
+    const double x = std::clamp(value * std::pow(10.0, decimals), -9.0e18, 9.0e18);
+    return __int128(std::llround(x));
+}
+
+// n / d rounded half away from zero; d > 0.
+qint64 divideRounded(__int128 n, __int128 d)
+{
+    const __int128 q = (n < 0 ? -n : n);
+    const __int128 r = (q + d / 2) / d;
+    return qint64(n < 0 ? -r : r);
+}
+
+} // namespace
+
+Money Money::fromRupees(double rupees)
+{
+    // Six places first: a residue of binary arithmetic below a millionth of a
+    // rupee is noise, not half a paisa.
+    return Money(divideRounded(scaled(rupees, 6), 10000));
+}
+
+Money Money::times(double quantity, double rate)
+{
+    // quantity in thousandths x rate in ten-thousandths = 10^-7 rupees.
+    return Money(divideRounded(scaled(quantity, 3) * scaled(rate, 4), 100000));
+}
+
+Money Money::percent(double percent) const
+{
+    return Money(divideRounded(__int128(m_paise) * scaled(percent, 4), 1000000));
+}
+
+Money Money::halfPercent(double percent) const
+{
+    return Money(divideRounded(__int128(m_paise) * scaled(percent, 4), 2000000));
+}
+
+double roundToPaisa(double rupees)
+{
+    // Beyond what paise can hold (or not a number at all) a figure is shown as it is.
+    if (!std::isfinite(rupees) || std::fabs(rupees) >= 9.0e12)
+        return rupees;
+    return Money::fromRupees(rupees).rupees();
+}
