@@ -1,5 +1,6 @@
 #include "services/mandi_service.h"
 
+#include "services/bounds.h"
 #include "services/format.h"
 
 #include <QHash>
@@ -295,8 +296,12 @@ Advances::AdvanceProblems Advances::checkFields(const AdvanceEntry& entry)
     AdvanceProblems p;
     if (entry.principal.isEmpty())
         p.principal = QStringLiteral("Required");
+    else
+        p.principal = Bounds::amountText(entry.principal);
     if (entry.rate.isEmpty())
         p.rate = QStringLiteral("Req.");
+    else
+        p.rate = Bounds::rateText(entry.rate);
     return p;
 }
 
@@ -321,6 +326,10 @@ Outcome Advances::saveAdvance(DatabaseHandle& db, const AdvanceEntry& entry, std
 {
     if (!entry.accountId)
         return Outcome::refused(QString::fromUtf8(kSelectParty));
+    Bounds::Check typed;
+    typed.amount(Bounds::typed(entry.principal)).rate(Bounds::typed(entry.rate));
+    if (!typed.ok())
+        return Outcome::refused(typed.problem());
     Row row = advanceRow(entry, now);
     if (!editId) {
         row.insert(QStringLiteral("tenant_id"), tenantId);
@@ -613,6 +622,8 @@ QString Brokerage::checkAmount(const QString& amountText)
 {
     if (amountText.isEmpty())
         return QStringLiteral("Required");
+    if (const QString problem = Bounds::amountText(amountText); !problem.isEmpty())
+        return problem;
     if (!(Format::readNumber(amountText) > 0))
         return QStringLiteral("Must be > 0");
     return {};

@@ -109,7 +109,8 @@ struct AdvanceEntry {
     QString notes;
 };
 AdvanceEntry entryFromRow(const Row& registerRow, const Rows& accounts, const QDate& today);
-// Field problems: principal "Required", rate "Req." (empty text only).
+// Field problems: principal "Required", rate "Req." (empty text), or a
+// number out of its bound ("Enter a valid amount" / "Enter a valid rate").
 struct AdvanceProblems {
     QString principal;
     QString rate;
@@ -119,7 +120,8 @@ AdvanceProblems checkFields(const AdvanceEntry& entry);
 // The row a save writes; a principal of letters reads 0, a rate of letters 1.5.
 Row advanceRow(const AdvanceEntry& entry, const QDateTime& now);
 // Inserts or updates (keeping status and party on an edit). Refuses
-// kSelectParty without a party and kMissing for an edit of a vanished row.
+// kSelectParty without a party, a principal or rate out of its bound, and
+// kMissing for an edit of a vanished row.
 Outcome saveAdvance(DatabaseHandle& db, const AdvanceEntry& entry, std::optional<qint64> editId, qint64 tenantId,
                     const QDateTime& now);
 
@@ -217,7 +219,8 @@ double amountOf(const Row& row);
 Rows buildRows(const Rows& entries, const Rows& accounts);
 Rows loadRegister(DatabaseHandle& db, Rows* accountsOut = nullptr);
 bool matchesSearch(const Row& row, const QString& lowerText);
-// "Required" for an empty field, "Must be > 0" unless it reads above 0.
+// "Required" for an empty field, "Enter a valid amount" out of its bound,
+// "Must be > 0" unless it reads above 0.
 QString checkAmount(const QString& amountText);
 
 struct BrokerageEntry {
