@@ -33,9 +33,7 @@ const QStringList& voucherTypes()
 
 double amountOf(const QString& typed)
 {
-    bool ok = false;
-    const double v = typed.trimmed().toDouble(&ok);
-    return ok && qIsFinite(v) ? v : 0.0;
+    return Bounds::typed(typed);
 }
 
 Totals totalsOf(const QList<VoucherLine>& lines)

@@ -39,7 +39,8 @@ struct Totals {
 
 const QStringList& voucherTypes(); // Journal, Payment, Receipt, Contra
 
-// An amount field read as a number; unreadable text counts as 0.
+// An amount field read as a number (Bounds::typed): unreadable text counts as
+// 0, text that reads as no finite number ("inf", "nan", "1e999") as NaN.
 double amountOf(const QString& typed);
 Totals totalsOf(const QList<VoucherLine>& lines);
 // |Dr - Cr| below 0.01 and Dr above 0.
