@@ -82,6 +82,12 @@ struct Shop {
         return env.query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(table)).first().value("n").toInt();
     }
     Row sale(qint64 id) { return env.query("SELECT * FROM transactions WHERE id = ?", {id}).value(0); }
+    // Nothing written: no sale, line or charge; stock and balance as the shop began.
+    bool untouched()
+    {
+        return count("transactions") == 0 && count("transaction_items") == 0 && count("transaction_charges") == 0
+            && stock(rice) == 100.0 && stock(dal) == 50.0 && balance(ravi) == 0.0;
+    }
 };
 
 // A sale stored by an earlier build with an Inf total and a 1e308 line.
@@ -287,10 +293,7 @@ private slots:
         const Outcome out = shop.save(entry);
         QVERIFY(out.isRefused());
         QCOMPARE(out.message, message);
-        QCOMPARE(shop.count("transactions"), 0);
-        QCOMPARE(shop.count("transaction_items"), 0);
-        QCOMPARE(shop.stock(shop.rice), 100.0);
-        QCOMPARE(shop.balance(shop.ravi), 0.0);
+        QVERIFY(shop.untouched());
     }
 
     void unnamedChargeOfZeroIsLeftOut()
@@ -742,12 +745,7 @@ private slots:
         }
         QVERIFY(out.isRefused());
         QCOMPARE(out.message, message);
-        QCOMPARE(shop.count("transactions"), 0);
-        QCOMPARE(shop.count("transaction_items"), 0);
-        QCOMPARE(shop.count("transaction_charges"), 0);
-        QCOMPARE(shop.stock(shop.rice), 100.0);
-        QCOMPARE(shop.stock(shop.dal), 50.0);
-        QCOMPARE(shop.balance(shop.ravi), 0.0);
+        QVERIFY(shop.untouched());
     }
 
     // The issue as found: qty 1e308 at 10 on a sale. Refused, and an edit of
