@@ -108,6 +108,10 @@ QString Weighbridge::checkSlip(const SlipEntry& entry)
 {
     if (entry.vehicleNo.isEmpty())
         return QString::fromUtf8(kRequired);
+    Bounds::Check weights;
+    weights.quantity(Bounds::typed(entry.gross)).quantity(Bounds::typed(entry.tare));
+    if (!weights.ok())
+        return weights.problem();
     if (!(netWeight(entry.gross, entry.tare) > 0))
         return QString::fromUtf8(kNetNotPositive);
     return {};
@@ -526,6 +530,8 @@ QString Bardana::checkMovement(const MovementEntry& entry)
 {
     if (!entry.bagTypeId)
         return QStringLiteral("Required");
+    if (const QString problem = Bounds::rateText(entry.rate); !problem.isEmpty())
+        return problem;
     const bool inDone = entry.fromId && readBags(entry.receivedQty) > 0;
     const bool outDone = entry.toId && readBags(entry.givenQty) > 0;
     if (!inDone && !outDone)

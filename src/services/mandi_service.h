@@ -41,8 +41,9 @@ struct SlipEntry {
 };
 // The form's fields from a stored slip (a date alone opens at 00:00).
 SlipEntry entryFromRow(const Row& slip, const QDateTime& now);
-// "Required" for an empty vehicle field (blanks pass), kNetNotPositive
-// when the net is not above 0; empty when the slip may be saved.
+// "Required" for an empty vehicle field (blanks pass), "Enter a valid
+// quantity" for a weight out of its bound, kNetNotPositive when the net is
+// not above 0; empty when the slip may be saved.
 QString checkSlip(const SlipEntry& entry);
 // The stored row: trimmed texts, date "yyyy-MM-dd", date_time
 // "yyyy-MM-dd HH:mm", weights and net; never transaction_id.
@@ -197,7 +198,8 @@ MovementEntry entryFromRow(const Row& registerRow, const Rows& accounts, const Q
 double commissionTotal(const MovementEntry& entry);
 // The bag type's default rate as text, when the bag type exists.
 std::optional<QString> defaultRate(const Rows& bagTypes, qint64 bagTypeId);
-// "Required" (no bag type) or kIncomplete; empty when the entry may be saved.
+// "Required" (no bag type), "Enter a valid rate" (a rate out of its bound) or
+// kIncomplete; empty when the entry may be saved.
 QString checkMovement(const MovementEntry& entry);
 Row movementRow(const MovementEntry& entry);
 Outcome saveMovement(DatabaseHandle& db, const MovementEntry& entry, std::optional<qint64> editId, qint64 tenantId);
