@@ -2,6 +2,7 @@
 
 #include "services/admin/admin_access.h"
 #include "services/admin/audit_log.h"
+#include "services/bounds.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/password_hash.h"
@@ -41,6 +42,40 @@ QString tableDefaultType(const QString& table)
     if (table == QLatin1String("transactions"))
         return QStringLiteral("Sale");
     return {}; // other tables keep the fill of the column's declared type
+}
+
+bool isRealColumn(const QString& declared)
+{
+    const QString type = declared.toUpper();
+    for (const char* word : {"REAL", "FLOA", "DOUB", "NUM", "DEC"}) {
+        if (type.contains(QLatin1String(word)))
+            return true;
+    }
+    return false;
+}
+
+// "Enter a valid amount" when a number of the row is not finite or is beyond
+// Bounds::kMaxAmount: any real value (SQLite would store NaN as NULL and keep
+// an Inf), and, in a column of real type, a whole number or a text that
+// reads as such a number ("1e308", "inf"). Else empty.
+QString numberProblem(const QVariantMap& row, const Rows& columns)
+{
+    QSet<QString> realColumns;
+    for (const Row& c : columns) {
+        if (isRealColumn(c.value(QStringLiteral("type")).toString()))
+            realColumns.insert(c.value(QStringLiteral("name")).toString());
+    }
+    Bounds::Check check;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        const QVariant& v = it.value();
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+            check.amount(v.toDouble());
+        else if (realColumns.contains(it.key()) && Format::isWholeNumber(v))
+            check.amount(double(v.toLongLong()));
+        else if (realColumns.contains(it.key()) && v.typeId() == QMetaType::QString)
+            check.amount(Bounds::typed(v.toString()));
+    }
+    return check.problem();
 }
 
 bool isContainer(const QVariant& v)
@@ -171,6 +206,8 @@ QVariantMap ApiService::postApiOn(DatabaseHandle& db, const QString& endpoint, c
             if (names.contains(it.key()) && !isContainer(it.value()))
                 row.insert(it.key(), it.value());
         }
+        if (const QString problem = numberProblem(row, columns); !problem.isEmpty())
+            return envelope(400, true, problem);
         if (names.contains(QStringLiteral("tenant_id")) && !row.contains(QStringLiteral("tenant_id")))
             row.insert(QStringLiteral("tenant_id"), tenantPreference ? QVariant(*tenantPreference) : QVariant(1));
 

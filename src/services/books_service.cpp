@@ -1,5 +1,6 @@
 #include "services/books_service.h"
 
+#include "services/bounds.h"
 #include "services/format.h"
 
 #include <QHash>
@@ -286,6 +287,8 @@ Outcome postInterest(DatabaseHandle& db, qint64 tenantId, qint64 accountId, cons
 {
     if (!(total > 0))
         return Outcome::refused(QStringLiteral("Nothing to post."));
+    if (!Bounds::isAmount(total))
+        return Outcome::refused(Bounds::invalidAmount());
     const bool debit = finalType == QLatin1String("Dr");
     const qint64 id = db.insertRow(QStringLiteral("ledgers"),
                                    {{QStringLiteral("tenant_id"), tenantId},

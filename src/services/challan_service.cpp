@@ -39,7 +39,7 @@ QString checkChallan(const ChallanEntry& entry)
         return QStringLiteral("Please select a Party");
     if (entry.lines.isEmpty() || !idOf(entry.lines.first().productId))
         return QStringLiteral("Please add at least one product");
-    return {};
+    return Documents::boundsProblem(Documents::plainInput(entry.lines));
 }
 
 Outcome saveChallan(DatabaseHandle& db, const ChallanEntry& entry, qint64 tenantId)

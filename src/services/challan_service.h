@@ -38,7 +38,8 @@ struct ChallanEntry {
 // Sum of quantity x rate over the lines, unrounded.
 double challanTotal(const ChallanEntry& entry);
 
-// "Please select a Party", "Please add at least one product" or empty text.
+// "Please select a Party", "Please add at least one product", a number out of
+// its bound (Documents::boundsProblem) or empty text.
 QString checkChallan(const ChallanEntry& entry);
 
 // Checks, then in one transaction writes the header (the number into

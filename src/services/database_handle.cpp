@@ -1,5 +1,6 @@
 #include "services/database_handle.h"
 
+#include "services/bounds.h"
 #include "services/format.h"
 #include "services/row_table.h"
 
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -176,7 +178,15 @@ private:
             switch (v.typeId()) {
             case QMetaType::Bool: rc = sqlite3_bind_int64(m_stmt, index, v.toBool() ? 1 : 0); break;
             case QMetaType::Double:
-            case QMetaType::Float: rc = sqlite3_bind_double(m_stmt, index, v.toDouble()); break;
+            case QMetaType::Float: {
+                // The last guard of Bounds: SQLite would keep an Inf for good
+                // and store a NaN as NULL; no write may carry either.
+                const double d = v.toDouble();
+                if (!std::isfinite(d) && !sqlite3_stmt_readonly(m_stmt))
+                    throw DatabaseError(Bounds::invalidAmount());
+                rc = sqlite3_bind_double(m_stmt, index, d);
+                break;
+            }
             case QMetaType::QByteArray: {
                 const QByteArray b = v.toByteArray();
                 rc = sqlite3_bind_blob(m_stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);

@@ -1,5 +1,6 @@
 #include "services/documents.h"
 
+#include "services/bounds.h"
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/money.h"
@@ -148,6 +149,47 @@ Totals computeTotals(const DocumentInput& input)
     return t;
 }
 
+QString boundsProblem(const DocumentInput& input)
+{
+    Bounds::Check check;
+    for (const LineInput& line : input.lines)
+        check.quantity(line.quantity).rate(line.rate).rate(line.gstRate).amount(line.discountValue);
+    for (const ChargeInput& charge : input.charges) {
+        check.amount(charge.amount);
+        if (charge.percentOfSubtotal)
+            check.rate(*charge.percentOfSubtotal);
+    }
+    check.amount(input.billDiscountValue);
+    if (!check.ok())
+        return check.problem();
+    const Totals t = computeTotals(input);
+    for (const LineFigures& f : t.lines)
+        check.amount(f.gross).amount(f.discount).amount(f.gst).amount(f.total);
+    for (double amount : t.chargeAmounts)
+        check.amount(amount);
+    check.amount(t.subtotal).amount(t.lineDiscounts).amount(t.taxable).amount(t.billDiscount).amount(t.tax);
+    check.amount(t.chargesTotal).amount(t.grandTotal);
+    return check.problem();
+}
+
+QString storedProblem(const Row& header, const Rows& lines)
+{
+    Bounds::Check check;
+    for (auto it = header.cbegin(); it != header.cend(); ++it)
+        check.stored(it.value());
+    for (const Row& line : lines) {
+        for (auto it = line.cbegin(); it != line.cend(); ++it)
+            check.stored(it.value());
+    }
+    return check.problem();
+}
+
+QString storedProblem(DatabaseHandle& db, const Row& header, qint64 documentId)
+{
+    return storedProblem(header, db.queryTable(QStringLiteral("transaction_items"),
+                                               QStringLiteral("transaction_id = ?"), {documentId}));
+}
+
 PaymentStatus paymentStatus(double total, double paid)
 {
     // In paise: a residue of an earlier build's arithmetic is no debt.
@@ -258,8 +300,8 @@ const PaymentKind& purchasePayment()
 Outcome recordPayment(DatabaseHandle& db, const PaymentKind& kind, qint64 documentId, double amount, qint64 tenantId,
                       const QDate& today)
 {
-    if (!std::isfinite(amount) || amount <= 0)
-        return Outcome::refused(QStringLiteral("Enter a valid amount"));
+    if (!Bounds::isAmount(amount) || amount <= 0)
+        return Outcome::refused(Bounds::invalidAmount());
     try {
         return db.inTransaction([&](DatabaseHandle& tx) {
             const Rows stored = tx.querySql(

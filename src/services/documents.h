@@ -105,6 +105,32 @@ struct Totals {
 
 Totals computeTotals(const DocumentInput& input);
 
+// The refusal of the first number of a document out of its bound
+// (services/bounds.h), or an empty text: each line's quantity ("Enter a valid
+// quantity"), rate ("Enter a valid rate"), GST percent and discount, each
+// charge, the bill discount, and every figure (each line's gross, discount,
+// tax and total, the subtotal, tax, charges and grand total: "Enter a valid
+// amount"). Every document save asks it before writing.
+QString boundsProblem(const DocumentInput& input);
+
+// The calculator's input of bare quantity x rate lines (orders, challans):
+// any list of rows with `quantity` and `rate`.
+template <typename Lines>
+DocumentInput plainInput(const Lines& lines)
+{
+    DocumentInput input;
+    for (const auto& line : lines)
+        input.lines.append(LineInput{line.quantity, line.rate, 0, DiscountType::None, 0});
+    return input;
+}
+
+// The refusal for a stored document whose header or lines carry a value out
+// of bound (an Inf of an earlier build, which an edit, delete or conversion
+// would spread over stock and balances): Bounds::storedInvalid(), else empty.
+QString storedProblem(const Row& header, const Rows& lines);
+// The same for a transactions row, its lines read from `transaction_items`.
+QString storedProblem(DatabaseHandle& db, const Row& header, qint64 documentId);
+
 // ---- payment status ----------------------------------------------------
 
 enum class PaymentStatus { Paid, Partial, Udhar };

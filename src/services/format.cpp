@@ -1,5 +1,7 @@
 #include "services/format.h"
 
+#include "services/bounds.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -18,8 +20,8 @@ const QLocale& c() {
 
 QString Format::fixed2(double value)
 {
-    if (!std::isfinite(value))
-        value = 0;
+    if (!Bounds::isAmount(value))
+        return Bounds::shownInvalid();
     QString text = QString::number(value, 'f', 2);
     if (text == QLatin1String("-0.00"))
         text = QStringLiteral("0.00");
@@ -28,11 +30,15 @@ QString Format::fixed2(double value)
 
 QString Format::money(double amount)
 {
+    if (!Bounds::isAmount(amount))
+        return Bounds::shownInvalid();
     return QStringLiteral("₹") + fixed2(amount);
 }
 
 QString Format::money(const QVariant& value)
 {
+    if (!Bounds::isStoredAmount(value))
+        return Bounds::shownInvalid();
     return money(readNumber(value));
 }
 

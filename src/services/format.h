@@ -8,11 +8,13 @@
 // Formatting and lenient reading of the values that travel in row maps.
 namespace Format {
 
-// "₹" and two decimals: 1234.5 -> "₹1234.50", -250 -> "₹-250.00".
+// "₹" and two decimals: 1234.5 -> "₹1234.50", -250 -> "₹-250.00". A figure
+// that is not finite or is beyond Bounds::kMaxAmount (services/bounds.h), such
+// as a stored Inf of an earlier build, reads "Invalid amount", never "₹0.00".
 QString money(double amount);
-QString money(const QVariant& value); // unreadable -> "₹0.00"
+QString money(const QVariant& value); // unreadable text or null -> "₹0.00"
 
-// Two decimals without the symbol.
+// Two decimals without the symbol; "Invalid amount" as money() does.
 QString fixed2(double value);
 
 // A value's plain text: integers as digits, reals as the shortest text that

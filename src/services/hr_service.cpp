@@ -1,6 +1,7 @@
 #include "services/hr_service.h"
 
 #include "services/api_service.h"
+#include "services/bounds.h"
 #include "services/format.h"
 
 #include <QHash>
@@ -272,9 +273,8 @@ QDate latestJoiningDate(const QDate& today)
 
 Row employeeRow(const EmployeeEntries& e, std::optional<qint64> editId, qint64 tenantId)
 {
-    double salary = 0;
-    if (!Format::tryReadNumber(e.salary, &salary))
-        salary = 0;
+    // Text that reads as no finite number stays NaN, which the facade refuses.
+    const double salary = Bounds::typed(e.salary);
     Row row{
         {"tenant_id", tenantId},
         {"name", e.name.trimmed()},
@@ -295,6 +295,8 @@ Outcome saveEmployee(DatabaseHandle& db, const EmployeeEntries& entries, std::op
 {
     if (const EmployeeProblem p = checkEmployee(entries); p != EmployeeProblem::None)
         return Outcome::refused(problemText(p));
+    if (const QString salary = Bounds::amountText(entries.salary); !salary.isEmpty())
+        return Outcome::refused(salary);
     return fromFacade(ApiService::postApiOn(db, QStringLiteral("employees"), employeeRow(entries, editId, tenantId),
                                             QString::number(tenantId)));
 }

@@ -90,8 +90,9 @@ QString problemText(EmployeeProblem problem);
 // The employees row a save sends (every column but id; id when editing).
 Row employeeRow(const EmployeeEntries& entries, std::optional<qint64> editId, qint64 tenantId);
 
-// Checks and saves one employee. Refusals carry problemText or "Exception: "
-// with the facade's message; done carries the id and "Saved successfully".
+// Checks and saves one employee. Refusals carry problemText, "Enter a valid
+// amount" for a salary out of bound (services/bounds.h), or "Exception: " with
+// the facade's message; done carries the id and "Saved successfully".
 Outcome saveEmployee(DatabaseHandle& db, const EmployeeEntries& entries, std::optional<qint64> editId, qint64 tenantId);
 
 // The joining date as the form shows and saves it.

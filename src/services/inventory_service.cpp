@@ -1,6 +1,7 @@
 #include "services/inventory_service.h"
 
 #include "services/documents.h"
+#include "services/bounds.h"
 #include "services/format.h"
 
 #include <QDebug>
@@ -252,6 +253,8 @@ QString quantityProblem(const QString& text)
 {
     if (text.isEmpty())
         return QStringLiteral("Required");
+    if (const QString problem = Bounds::quantityText(text); !problem.isEmpty())
+        return problem;
     if (!(Format::readNumber(text) > 0))
         return QStringLiteral("Must be > 0");
     return {};
@@ -466,6 +469,8 @@ QString checkBatch(const BatchEntry& entry)
 {
     if (entry.batchNumber.isEmpty() || entry.quantityText.isEmpty())
         return QStringLiteral("Required");
+    if (const QString problem = Bounds::quantityText(entry.quantityText); !problem.isEmpty())
+        return problem;
     if (!entry.productId)
         return QStringLiteral("Please select a product");
     return {};

@@ -78,7 +78,8 @@ LedgerEntry documentEntry(const QString& type, const QString& date, const QStrin
 
 // ---- quantities --------------------------------------------------------
 
-// The form's check of a quantity entry: "Required", "Must be > 0" or empty.
+// The form's check of a quantity entry: "Required", "Enter a valid quantity"
+// (not finite or beyond Bounds::kMaxQuantity), "Must be > 0" or empty.
 QString quantityProblem(const QString& text);
 
 // ---- godown transfers --------------------------------------------------

@@ -1,5 +1,6 @@
 #include "services/mandi_service.h"
 
+#include "services/bounds.h"
 #include "services/format.h"
 
 #include <QHash>
@@ -107,6 +108,10 @@ QString Weighbridge::checkSlip(const SlipEntry& entry)
 {
     if (entry.vehicleNo.isEmpty())
         return QString::fromUtf8(kRequired);
+    Bounds::Check weights;
+    weights.quantity(Bounds::typed(entry.gross)).quantity(Bounds::typed(entry.tare));
+    if (!weights.ok())
+        return weights.problem();
     if (!(netWeight(entry.gross, entry.tare) > 0))
         return QString::fromUtf8(kNetNotPositive);
     return {};
@@ -295,8 +300,12 @@ Advances::AdvanceProblems Advances::checkFields(const AdvanceEntry& entry)
     AdvanceProblems p;
     if (entry.principal.isEmpty())
         p.principal = QStringLiteral("Required");
+    else
+        p.principal = Bounds::amountText(entry.principal);
     if (entry.rate.isEmpty())
         p.rate = QStringLiteral("Req.");
+    else
+        p.rate = Bounds::rateText(entry.rate);
     return p;
 }
 
@@ -321,6 +330,10 @@ Outcome Advances::saveAdvance(DatabaseHandle& db, const AdvanceEntry& entry, std
 {
     if (!entry.accountId)
         return Outcome::refused(QString::fromUtf8(kSelectParty));
+    Bounds::Check typed;
+    typed.amount(Bounds::typed(entry.principal)).rate(Bounds::typed(entry.rate));
+    if (!typed.ok())
+        return Outcome::refused(typed.problem());
     Row row = advanceRow(entry, now);
     if (!editId) {
         row.insert(QStringLiteral("tenant_id"), tenantId);
@@ -517,6 +530,8 @@ QString Bardana::checkMovement(const MovementEntry& entry)
 {
     if (!entry.bagTypeId)
         return QStringLiteral("Required");
+    if (const QString problem = Bounds::rateText(entry.rate); !problem.isEmpty())
+        return problem;
     const bool inDone = entry.fromId && readBags(entry.receivedQty) > 0;
     const bool outDone = entry.toId && readBags(entry.givenQty) > 0;
     if (!inDone && !outDone)
@@ -613,6 +628,8 @@ QString Brokerage::checkAmount(const QString& amountText)
 {
     if (amountText.isEmpty())
         return QStringLiteral("Required");
+    if (const QString problem = Bounds::amountText(amountText); !problem.isEmpty())
+        return problem;
     if (!(Format::readNumber(amountText) > 0))
         return QStringLiteral("Must be > 0");
     return {};

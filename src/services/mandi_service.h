@@ -41,8 +41,9 @@ struct SlipEntry {
 };
 // The form's fields from a stored slip (a date alone opens at 00:00).
 SlipEntry entryFromRow(const Row& slip, const QDateTime& now);
-// "Required" for an empty vehicle field (blanks pass), kNetNotPositive
-// when the net is not above 0; empty when the slip may be saved.
+// "Required" for an empty vehicle field (blanks pass), "Enter a valid
+// quantity" for a weight out of its bound, kNetNotPositive when the net is
+// not above 0; empty when the slip may be saved.
 QString checkSlip(const SlipEntry& entry);
 // The stored row: trimmed texts, date "yyyy-MM-dd", date_time
 // "yyyy-MM-dd HH:mm", weights and net; never transaction_id.
@@ -109,7 +110,8 @@ struct AdvanceEntry {
     QString notes;
 };
 AdvanceEntry entryFromRow(const Row& registerRow, const Rows& accounts, const QDate& today);
-// Field problems: principal "Required", rate "Req." (empty text only).
+// Field problems: principal "Required", rate "Req." (empty text), or a
+// number out of its bound ("Enter a valid amount" / "Enter a valid rate").
 struct AdvanceProblems {
     QString principal;
     QString rate;
@@ -119,7 +121,8 @@ AdvanceProblems checkFields(const AdvanceEntry& entry);
 // The row a save writes; a principal of letters reads 0, a rate of letters 1.5.
 Row advanceRow(const AdvanceEntry& entry, const QDateTime& now);
 // Inserts or updates (keeping status and party on an edit). Refuses
-// kSelectParty without a party and kMissing for an edit of a vanished row.
+// kSelectParty without a party, a principal or rate out of its bound, and
+// kMissing for an edit of a vanished row.
 Outcome saveAdvance(DatabaseHandle& db, const AdvanceEntry& entry, std::optional<qint64> editId, qint64 tenantId,
                     const QDateTime& now);
 
@@ -195,7 +198,8 @@ MovementEntry entryFromRow(const Row& registerRow, const Rows& accounts, const Q
 double commissionTotal(const MovementEntry& entry);
 // The bag type's default rate as text, when the bag type exists.
 std::optional<QString> defaultRate(const Rows& bagTypes, qint64 bagTypeId);
-// "Required" (no bag type) or kIncomplete; empty when the entry may be saved.
+// "Required" (no bag type), "Enter a valid rate" (a rate out of its bound) or
+// kIncomplete; empty when the entry may be saved.
 QString checkMovement(const MovementEntry& entry);
 Row movementRow(const MovementEntry& entry);
 Outcome saveMovement(DatabaseHandle& db, const MovementEntry& entry, std::optional<qint64> editId, qint64 tenantId);
@@ -217,7 +221,8 @@ double amountOf(const Row& row);
 Rows buildRows(const Rows& entries, const Rows& accounts);
 Rows loadRegister(DatabaseHandle& db, Rows* accountsOut = nullptr);
 bool matchesSearch(const Row& row, const QString& lowerText);
-// "Required" for an empty field, "Must be > 0" unless it reads above 0.
+// "Required" for an empty field, "Enter a valid amount" out of its bound,
+// "Must be > 0" unless it reads above 0.
 QString checkAmount(const QString& amountText);
 
 struct BrokerageEntry {

@@ -2,6 +2,7 @@
 
 #include "services/clock.h"
 #include "services/documents.h"
+#include "services/bounds.h"
 #include "services/format.h"
 
 #include <QHash>
@@ -83,7 +84,7 @@ QString checkProcessing(const ProcessingEntry& entry)
             const QString n = QString::number(i + 1);
             if (!lines[i].productId)
                 return QStringLiteral("Please select a product for ") + kind + QStringLiteral(" #") + n;
-            if (!(lines[i].quantity > 0))
+            if (!(lines[i].quantity > 0) || !Bounds::isQuantity(lines[i].quantity))
                 return QStringLiteral("Valid quantity required for ") + kind + QStringLiteral(" #") + n;
         }
         return {};
@@ -258,7 +259,7 @@ QString checkBom(const BomEntry& entry)
         const QString n = QString::number(i + 1);
         if (!entry.lines[i].productId)
             return QStringLiteral("Please select a product for item #") + n;
-        if (!(entry.lines[i].quantity > 0))
+        if (!(entry.lines[i].quantity > 0) || !Bounds::isQuantity(entry.lines[i].quantity))
             return QStringLiteral("Please enter a valid quantity for item #") + n;
     }
     return {};
@@ -364,7 +365,7 @@ QString targetProblem(const QString& text)
 {
     if (text.isEmpty())
         return QStringLiteral("Required");
-    if (!(Format::readNumber(text) > 0))
+    if (!(Format::readNumber(text) > 0) || !Bounds::quantityText(text).isEmpty())
         return QStringLiteral("Invalid quantity");
     return {};
 }

@@ -33,7 +33,7 @@ QString checkOrder(const OrderEntry& entry)
         return QStringLiteral("Please select a Party");
     if (entry.items.isEmpty() || !idOf(entry.items.first().productId))
         return QStringLiteral("Please add at least one product");
-    return {};
+    return boundsProblem(plainInput(entry.items));
 }
 
 Outcome saveOrder(DatabaseHandle& db, const OrderEntry& entry, qint64 tenantId)

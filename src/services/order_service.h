@@ -36,7 +36,8 @@ struct OrderEntry {
 // Sum of quantity x rate over the rows, unrounded.
 double orderTotal(const OrderEntry& entry);
 
-// "Please select a Party", "Please add at least one product" or empty text.
+// "Please select a Party", "Please add at least one product", a number out of
+// its bound (Documents::boundsProblem) or empty text.
 QString checkOrder(const OrderEntry& entry);
 
 // Checks, then writes the header and replaces every line in one

@@ -1,6 +1,7 @@
 #include "services/payroll_service.h"
 
 #include "services/documents.h"
+#include "services/bounds.h"
 #include "services/format.h"
 
 namespace PayrollService {
@@ -14,8 +15,7 @@ bool present(const QVariant& v)
 
 double readAmount(const QString& text)
 {
-    double d = 0;
-    return Format::tryReadNumber(text, &d) ? d : 0.0;
+    return Bounds::typed(text);
 }
 
 // A rule that refused the work inside a transaction: thrown to roll back.
@@ -110,6 +110,10 @@ Outcome generatePayslip(DatabaseHandle& db, const PayslipEntries& e, qint64 tena
     const double basic = readAmount(e.basicPay);
     const double allowances = readAmount(e.allowances);
     const double deductions = readAmount(e.deductions);
+    Bounds::Check check;
+    check.amount(basic).amount(allowances).amount(deductions).amount(basic + allowances - deductions);
+    if (!check.ok())
+        return Outcome::refused(check.problem());
     try {
         const qint64 id = db.inTransaction([&](DatabaseHandle& tx) {
             const Rows existing =
@@ -161,6 +165,9 @@ Outcome paySalary(DatabaseHandle& db, qint64 payslipId, std::optional<qint64> ac
             if (slips.isEmpty())
                 throw Refusal{Outcome::failed(QStringLiteral("Payslip not found"))};
             const Row slip = slips.first();
+            // Paying a stored Inf would leave the account's balance at Inf.
+            if (!Bounds::isStoredAmount(slip.value(QStringLiteral("net_salary"))))
+                throw Refusal{Outcome::refused(Bounds::storedInvalid())};
             const Rows accounts = tx.queryTable(QStringLiteral("accounts"),
                                                 QStringLiteral("id = ? AND type IN ('Bank', 'Cash', 'Both')"),
                                                 {*accountId}, {}, 1);

@@ -1,5 +1,6 @@
 #include "services/pos_service.h"
 
+#include "services/bounds.h"
 #include "services/format.h"
 
 #include <QDebug>
@@ -228,7 +229,7 @@ void Cart::clear()
 
 double Cart::discountNumber() const
 {
-    return Format::readNumber(discountText);
+    return Bounds::typed(discountText);
 }
 
 double Cart::itemCount() const
@@ -239,7 +240,7 @@ double Cart::itemCount() const
     return count;
 }
 
-void Cart::calculate()
+DocumentInput Cart::input() const
 {
     DocumentInput input;
     input.gstBill = gstOn;
@@ -248,7 +249,12 @@ void Cart::calculate()
     input.capBillDiscount = true;
     for (const CartLine& line : lines)
         input.lines.append(LineInput{line.qty, line.rate, line.gstRate, line.discountType, line.discountValue});
-    const Totals t = computeTotals(input);
+    return input;
+}
+
+void Cart::calculate()
+{
+    const Totals t = computeTotals(input());
     for (int i = 0; i < lines.size(); ++i) {
         const LineFigures& f = t.lines.at(i);
         lines[i].discountAmount = f.discount;
@@ -271,6 +277,8 @@ Outcome checkout(DatabaseHandle& db, const CheckoutEntry& entry, qint64 tenantId
         return Outcome::refused(QStringLiteral("Cart is empty!"));
     if (!idOf(entry.customerId))
         return Outcome::refused(QStringLiteral("Select a customer to bill."));
+    if (const QString problem = boundsProblem(entry.cart.input()); !problem.isEmpty())
+        return Outcome::refused(problem);
 
     // The figures are worked out again from the lines, so a cart whose
     // totals were not recalculated cannot store stale amounts.
@@ -372,13 +380,15 @@ Outcome openShift(DatabaseHandle& db, qint64 tenantId, const QString& openingCas
 {
     if (openingCash.isEmpty())
         return Outcome::refused(QString());
+    if (!Bounds::isAmount(Bounds::typed(openingCash)))
+        return Outcome::refused(Bounds::invalidAmount());
     try {
         const qint64 id = db.insertRow(QStringLiteral("pos_registers"),
                                        Row{
                                            {QStringLiteral("tenant_id"), tenantId},
                                            {QStringLiteral("user_id"), 1},
                                            {QStringLiteral("opened_at"), Format::isoTimestamp(now)},
-                                           {QStringLiteral("opening_cash_balance"), Format::readNumber(openingCash)},
+                                           {QStringLiteral("opening_cash_balance"), Bounds::typed(openingCash)},
                                            {QStringLiteral("total_cash_sales"), 0.0},
                                            {QStringLiteral("total_online_sales"), 0.0},
                                            {QStringLiteral("status"), QStringLiteral("Open")},
@@ -393,11 +403,13 @@ Outcome closeShift(DatabaseHandle& db, qint64 shiftId, const QString& countedCas
 {
     if (countedCash.isEmpty())
         return Outcome::refused(QStringLiteral("Please enter the actual cash counted."));
+    if (!Bounds::isAmount(Bounds::typed(countedCash)))
+        return Outcome::refused(Bounds::invalidAmount());
     try {
         db.updateRows(QStringLiteral("pos_registers"),
                       Row{
                           {QStringLiteral("closed_at"), Format::isoTimestamp(now)},
-                          {QStringLiteral("closing_cash_balance"), Format::readNumber(countedCash)},
+                          {QStringLiteral("closing_cash_balance"), Bounds::typed(countedCash)},
                           {QStringLiteral("status"), QStringLiteral("Closed")},
                       },
                       QStringLiteral("id = ?"), {shiftId});
@@ -484,6 +496,9 @@ Outcome voidSale(DatabaseHandle& db, qint64 saleId, qint64 tenantId)
             if (stored.isEmpty())
                 throw DatabaseError(QStringLiteral("Exception: Transaction not found"));
             const Row& sale = stored.first();
+            // Undoing an Inf would wipe the real stock and balance.
+            if (const QString bad = storedProblem(tx, sale, saleId); !bad.isEmpty())
+                return Outcome::refused(bad);
             const Rows lines = tx.querySql(
                 QStringLiteral("SELECT product_id, quantity FROM transaction_items WHERE transaction_id = ? ORDER BY id"),
                 {saleId});

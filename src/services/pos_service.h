@@ -105,7 +105,9 @@ struct Cart {
     // Empty cart, no discount ("0"); tier and GST stay.
     void clear();
     void calculate();
-    double discountNumber() const; // the discount text read leniently
+    // The calculator's input of these lines, discount and GST choice.
+    Documents::DocumentInput input() const;
+    double discountNumber() const; // the discount text, by Bounds::typed (NaN when it reads as no finite number)
     double itemCount() const;       // sum of quantities
 };
 

@@ -1,5 +1,6 @@
 #include "services/product_service.h"
 
+#include "services/bounds.h"
 #include "services/format.h"
 #include "services/row_table.h"
 
@@ -108,9 +109,22 @@ Row productRow(const ProductEntries& e, qint64 tenantId)
     return row;
 }
 
+QString checkNumbers(const ProductEntries& e)
+{
+    for (const QString* rate : {&e.purchasePrice, &e.wholesalePrice, &e.salePrice, &e.mrp, &e.gstRate, &e.commissionRate}) {
+        if (const QString problem = Bounds::rateText(*rate); !problem.isEmpty())
+            return problem;
+    }
+    Bounds::Check check;
+    check.quantity(Bounds::typed(e.openingStock)).amount(orZero(e.openingStock) * orZero(e.purchasePrice));
+    return check.problem();
+}
+
 Outcome saveProduct(DatabaseHandle& db, const ProductEntries& entries, qint64 tenantId, std::optional<qint64> editId,
                     const QString& nowIso)
 {
+    if (const QString problem = checkNumbers(entries); !problem.isEmpty())
+        return Outcome::refused(problem);
     const Row row = productRow(entries, tenantId);
     return Outcome::done(db.inTransaction([&](DatabaseHandle& tx) -> qint64 {
         if (editId) {

@@ -52,7 +52,13 @@ struct ProductEntries {
 // The products row a save writes, for a new product and an edit alike.
 Row productRow(const ProductEntries& entries, qint64 tenantId);
 
-// Saves in one transaction. A new product (editId none) gets its products
+// The first typed number out of its bound (services/bounds.h), else empty:
+// a price, GST or commission rate ("Enter a valid rate"), the opening stock
+// ("Enter a valid quantity"), or its value at the purchase price ("Enter a
+// valid amount").
+QString checkNumbers(const ProductEntries& entries);
+
+// Refuses what checkNumbers refuses, writing nothing. Saves in one transaction. A new product (editId none) gets its products
 // row and its first inventory row (branch 0, the opening stock, the purchase
 // price as average cost); an edit rewrites the products row only. Answers
 // done with the product's id. Throws DatabaseError and leaves nothing written on failure.

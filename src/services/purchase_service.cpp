@@ -1,6 +1,7 @@
 #include "services/purchase_service.h"
 
 #include "services/advance_interest.h"
+#include "services/bounds.h"
 #include "services/format.h"
 
 #include <QDebug>
@@ -111,6 +112,12 @@ QString checkPurchase(const PurchaseEntry& entry)
         if (!hasName(charge) && charge.amount != 0)
             return QStringLiteral("Please choose a charge for every charge row.");
     }
+    Bounds::Check paid;
+    paid.amount(entry.amountPaid);
+    if (!paid.ok())
+        return paid.problem();
+    if (const QString problem = boundsProblem(calculatorInput(entry)); !problem.isEmpty())
+        return problem;
     if (!(purchaseTotals(entry).grandTotal > 0))
         return QStringLiteral("Grand total must be > 0.");
     return {};
@@ -153,6 +160,8 @@ Outcome savePurchase(DatabaseHandle& db, const PurchaseEntry& entry, qint64 tena
                 if (stored.isEmpty())
                     throw DatabaseError(kDocumentNotFound);
                 const Row& old = stored.first();
+                if (const QString bad = storedProblem(tx, old, purchaseId); !bad.isEmpty())
+                    return Outcome::refused(bad);
                 moveBalance(tx, old.value(QStringLiteral("account_id")),
                             -(Format::readNumber(old.value(QStringLiteral("total_amount")))
                               - Format::readNumber(old.value(QStringLiteral("amount_paid")))));
@@ -286,6 +295,9 @@ Outcome deletePurchase(DatabaseHandle& db, qint64 purchaseId, qint64 tenantId)
             if (stored.isEmpty())
                 return Outcome::done(purchaseId);
             const Row& bill = stored.first();
+            // Undoing an Inf would wipe the real stock and balance.
+            if (const QString bad = storedProblem(tx, bill, purchaseId); !bad.isEmpty())
+                return Outcome::refused(bad);
             const double unpaid = Format::readNumber(bill.value(QStringLiteral("total_amount")))
                                   - Format::readNumber(bill.value(QStringLiteral("amount_paid")));
             if (unpaid > 0)

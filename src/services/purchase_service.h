@@ -61,7 +61,9 @@ Documents::Totals purchaseTotals(const PurchaseEntry& entry);
 // The refusal text of the first failed check, or an empty text:
 // "Please select a Supplier/Party", "Please add at least one product",
 // "Please select a product on every item row.",
-// "Please choose a charge for every charge row.", "Grand total must be > 0.".
+// "Please choose a charge for every charge row.", a number out of its bound
+// ("Enter a valid amount" for the amount paid, else Documents::boundsProblem),
+// "Grand total must be > 0.".
 QString checkPurchase(const PurchaseEntry& entry);
 
 // Checks, then writes header, lines (stock in at the weighted average),

@@ -28,7 +28,8 @@ QVariant nullIfAbsent(const QVariant& v)
 
 } // namespace
 
-QuotationTotals quotationTotals(const QuotationEntry& entry)
+namespace {
+DocumentInput calculatorInput(const QuotationEntry& entry)
 {
     DocumentInput input;
     input.gstBill = true;
@@ -36,7 +37,13 @@ QuotationTotals quotationTotals(const QuotationEntry& entry)
     input.billDiscountValue = entry.discountValue;
     for (const QuotationItem& item : entry.items)
         input.lines.append(LineInput{item.quantity, item.rate, item.taxRate, DiscountType::None, 0});
-    const Totals t = computeTotals(input);
+    return input;
+}
+} // namespace
+
+QuotationTotals quotationTotals(const QuotationEntry& entry)
+{
+    const Totals t = computeTotals(calculatorInput(entry));
     return {t.subtotal, t.tax, t.billDiscount, t.grandTotal};
 }
 
@@ -50,6 +57,8 @@ QString checkQuotation(const QuotationEntry& entry)
         if (!idOf(item.productId))
             return QStringLiteral("Please select a product on every item row.");
     }
+    if (const QString problem = boundsProblem(calculatorInput(entry)); !problem.isEmpty())
+        return problem;
     if (!(quotationTotals(entry).grandTotal > 0))
         return QStringLiteral("Grand total must be greater than zero.");
     return {};
@@ -176,6 +185,8 @@ Outcome convertToSale(DatabaseHandle& db, qint64 quotationId, qint64 tenantId, c
                 throw DatabaseError(kAlreadyConverted);
             const Rows lines = tx.queryTable(QStringLiteral("quotation_items"), QStringLiteral("quotation_id = ?"),
                                              {quotationId}, QStringLiteral("id"));
+            if (const QString bad = storedProblem(q, lines); !bad.isEmpty())
+                return Outcome::refused(bad);
 
             const QVariant taxValue = q.value(QStringLiteral("tax_amount"));
             const double tax = Format::readNumber(taxValue);

@@ -52,8 +52,8 @@ QuotationTotals quotationTotals(const QuotationEntry& entry);
 
 // The refusal text of the first failed check, or empty text:
 // "Please select a Customer", "Please add at least one product",
-// "Please select a product on every item row.",
-// "Grand total must be greater than zero.".
+// "Please select a product on every item row.", a number out of its bound
+// (Documents::boundsProblem), "Grand total must be greater than zero.".
 QString checkQuotation(const QuotationEntry& entry);
 
 // Checks, then writes the header ("Draft") and its lines in one transaction;

@@ -81,7 +81,7 @@ QString checkReturn(const ReturnEntry& entry)
         if (!idOf(item.productId))
             return QStringLiteral("Please select a product on every item row.");
     }
-    return {};
+    return boundsProblem(calculatorInput(entry));
 }
 
 Outcome saveReturn(DatabaseHandle& db, const ReturnEntry& entry, qint64 tenantId)
@@ -123,6 +123,8 @@ Outcome saveReturn(DatabaseHandle& db, const ReturnEntry& entry, qint64 tenantId
                 // as one without undoing it as what it is.
                 if (stored.isEmpty() || !isNoteType(stored.first().value(QStringLiteral("type")).toString()))
                     throw DatabaseError(kDocumentNotFound);
+                if (const QString bad = storedProblem(tx, stored.first(), noteId); !bad.isEmpty())
+                    return Outcome::refused(bad);
                 tx.updateRows(QStringLiteral("transactions"), header, QStringLiteral("id = ?"), {noteId});
                 undoStoredNote(tx, stored.first(), noteId, tenantId);
                 tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {noteId});
@@ -196,6 +198,8 @@ Outcome deleteReturn(DatabaseHandle& db, qint64 returnId, qint64 tenantId)
             // Only notes are undone as notes; a bill has its own delete.
             if (!isNoteType(type))
                 throw DatabaseError(kDocumentNotFound);
+            if (const QString bad = storedProblem(tx, note, returnId); !bad.isEmpty())
+                return Outcome::refused(bad);
             undoStoredNote(tx, note, returnId, tenantId);
             tx.deleteRows(QStringLiteral("party_ledgers"), QStringLiteral("ref_id = ? AND ref_type = ?"),
                           {returnId, type});

@@ -52,7 +52,8 @@ Documents::Totals returnTotals(const ReturnEntry& entry);
 
 // The refusal text of the first failed check, or empty text:
 // "Please select a Party", "Please add at least one product",
-// "Please select a product on every item row.".
+// "Please select a product on every item row.", a number out of its bound
+// (Documents::boundsProblem).
 QString checkReturn(const ReturnEntry& entry);
 
 // Checks, then writes header, lines, stock and balance in one transaction;

@@ -1,5 +1,6 @@
 #include "services/sale_service.h"
 
+#include "services/bounds.h"
 #include "services/format.h"
 
 #include <QDebug>
@@ -80,7 +81,11 @@ QString checkSale(const SaleEntry& entry)
         if (!hasName(charge) && charge.amount != 0)
             return QStringLiteral("Please choose a charge for every charge row.");
     }
-    return {};
+    Bounds::Check received;
+    received.amount(entry.amountReceived);
+    if (!received.ok())
+        return received.problem();
+    return boundsProblem(calculatorInput(entry));
 }
 
 Outcome saveSale(DatabaseHandle& db, const SaleEntry& entry, qint64 tenantId)
@@ -120,6 +125,8 @@ Outcome saveSale(DatabaseHandle& db, const SaleEntry& entry, qint64 tenantId)
                 // would leave orphans nobody can see or delete.
                 if (stored.isEmpty())
                     throw DatabaseError(kDocumentNotFound);
+                if (const QString bad = storedProblem(tx, stored.first(), saleId); !bad.isEmpty())
+                    return Outcome::refused(bad);
                 tx.updateRows(QStringLiteral("transactions"), header, QStringLiteral("id = ?"), {saleId});
                 undoStoredSale(tx, stored.first(), saleId, tenantId);
                 tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {saleId});
@@ -255,6 +262,9 @@ Outcome deleteSale(DatabaseHandle& db, qint64 saleId, qint64 tenantId)
             if (stored.isEmpty())
                 return Outcome::done(saleId);
             const Row& sale = stored.first();
+            // Undoing an Inf would wipe the real stock and balance.
+            if (const QString bad = storedProblem(tx, sale, saleId); !bad.isEmpty())
+                return Outcome::refused(bad);
             const double unpaid = Format::readNumber(sale.value(QStringLiteral("total_amount")))
                                   - Format::readNumber(sale.value(QStringLiteral("amount_paid")));
             if (unpaid > 0)

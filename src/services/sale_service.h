@@ -51,7 +51,9 @@ Documents::Totals saleTotals(const SaleEntry& entry);
 // The refusal text of the first failed check, or an empty text:
 // "Please select a Customer", "Please add at least one product",
 // "Please select a product on every item row.",
-// "Please choose a charge for every charge row.".
+// "Please choose a charge for every charge row.", a number out of its bound
+// ("Enter a valid amount" for the amount received, else
+// Documents::boundsProblem).
 QString checkSale(const SaleEntry& entry);
 
 // Checks, then writes header, lines, charges, stock and balance in one
@@ -100,6 +102,9 @@ Outcome receivePayment(DatabaseHandle& db, qint64 saleId, double amount, qint64 
 // Deletes a sale: its unpaid part (when above 0) comes off the customer,
 // its lines' quantities return to stock, its lines, charges and header go.
 // A sale that is already gone is done with nothing written.
+// A sale carrying a stored value out of bound (an Inf of an earlier build)
+// is refused with Bounds::storedInvalid() and nothing changes; an edit of
+// such a sale likewise.
 Outcome deleteSale(DatabaseHandle& db, qint64 saleId, qint64 tenantId);
 
 } // namespace SaleService

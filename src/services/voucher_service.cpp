@@ -1,5 +1,6 @@
 #include "services/voucher_service.h"
 
+#include "services/bounds.h"
 #include "services/documents.h"
 #include "services/format.h"
 
@@ -32,9 +33,7 @@ const QStringList& voucherTypes()
 
 double amountOf(const QString& typed)
 {
-    bool ok = false;
-    const double v = typed.trimmed().toDouble(&ok);
-    return ok && qIsFinite(v) ? v : 0.0;
+    return Bounds::typed(typed);
 }
 
 Totals totalsOf(const QList<VoucherLine>& lines)
@@ -73,6 +72,10 @@ QString problemOf(const VoucherEntry& entry)
         const double cr = amountOf(line.credit);
         if (!line.accountId)
             return QStringLiteral("All rows must have a selected ledger account.");
+        Bounds::Check typed;
+        typed.amount(Bounds::typed(line.debit)).amount(Bounds::typed(line.credit));
+        if (!typed.ok())
+            return typed.problem();
         if (dr > 0 && cr > 0)
             return QStringLiteral("An entry cannot have both Debit and Credit amounts.");
         if (dr == 0 && cr == 0)
@@ -83,6 +86,10 @@ QString problemOf(const VoucherEntry& entry)
             return QStringLiteral("Amounts cannot be negative.");
     }
     const Totals t = totalsOf(entry.lines);
+    Bounds::Check totals;
+    totals.amount(t.debit).amount(t.credit);
+    if (!totals.ok())
+        return totals.problem();
     // Balanced means a difference below 0.01: exactly 0.01 is refused too.
     if (qAbs(t.debit - t.credit) >= 0.01)
         return QStringLiteral("Total Debit must equal Total Credit!");
@@ -110,6 +117,9 @@ Outcome postVoucher(DatabaseHandle& db, const VoucherEntry& entry, qint64 tenant
             voucherId = *entry.id;
             const Rows old = tx.queryTable(QStringLiteral("voucher_entries"), QStringLiteral("voucher_id = ?"),
                                            {voucherId});
+            // Undoing a stored Inf would leave the balances at Inf or NaN.
+            if (const QString bad = Documents::storedProblem(stored.first(), old); !bad.isEmpty())
+                return Outcome::refused(bad);
             for (const Row& line : old) {
                 const double amount = Format::readNumber(line.value(QStringLiteral("amount")));
                 const QString sql = line.value(QStringLiteral("type")).toString() == kDr
@@ -254,7 +264,7 @@ QString typeText(const QVariant& type)
 
 QString totalText(const QVariant& total)
 {
-    return Format::money(Format::readNumber(total));
+    return Format::money(total);
 }
 
 } // namespace VoucherService

@@ -39,7 +39,8 @@ struct Totals {
 
 const QStringList& voucherTypes(); // Journal, Payment, Receipt, Contra
 
-// An amount field read as a number; unreadable text counts as 0.
+// An amount field read as a number (Bounds::typed): unreadable text counts as
+// 0, text that reads as no finite number ("inf", "nan", "1e999") as NaN.
 double amountOf(const QString& typed);
 Totals totalsOf(const QList<VoucherLine>& lines);
 // |Dr - Cr| below 0.01 and Dr above 0.
@@ -50,13 +51,17 @@ void typeDebit(VoucherLine& line, const QString& text);
 void typeCredit(VoucherLine& line, const QString& text);
 
 // The first problem of the entry (rows in screen order, then the totals), or
-// an empty text when it may be posted.
+// an empty text when it may be posted. An amount that reads as no finite
+// number ("inf", "nan", "1e999") or beyond Bounds::kMaxAmount, on a row or
+// in the totals, is "Enter a valid amount".
 QString problemOf(const VoucherEntry& entry);
 
 // Posts a new voucher or re-posts an edited one (its stored lines undone on
 // the balances first) in one transaction. Debits add to current_balance and
 // credits subtract, whatever the account. Refuses a voucher posted by another
-// part of the program, and an edit of a voucher that no longer exists.
+// part of the program, an edit of a voucher that no longer exists, and an
+// edit of one whose stored lines hold an amount out of bound
+// (Bounds::storedInvalid()).
 // Done carries the voucher id.
 Outcome postVoucher(DatabaseHandle& db, const VoucherEntry& entry, qint64 tenantId);
 

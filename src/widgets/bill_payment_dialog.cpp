@@ -2,6 +2,7 @@
 
 #include "app/theme.h"
 #include "services/async.h"
+#include "services/bounds.h"
 #include "services/format.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_frame.h"
@@ -101,9 +102,9 @@ void BillPaymentDialog::submit()
 {
     if (m_processing)
         return;
-    const double amount = Format::readNumber(m_amount->text());
-    if (!(amount > 0)) {
-        Notice::show(noticeAnchor(), QStringLiteral("Enter a valid amount"));
+    const double amount = Bounds::typed(m_amount->text());
+    if (!(amount > 0) || !Bounds::isAmount(amount)) {
+        Notice::show(noticeAnchor(), Bounds::invalidAmount());
         return;
     }
     setProcessing(true);

@@ -1,5 +1,6 @@
 #include "widgets/document_rows.h"
 
+#include "services/bounds.h"
 #include "services/documents.h"
 #include "services/format.h"
 
@@ -21,8 +22,8 @@ QString priceColumnOf(const QString& priceTier)
     return QStringLiteral("sale_price");
 }
 
-double DocumentItemRow::quantity() const { return Format::readNumber(qty); }
-double DocumentItemRow::rateValue() const { return Format::readNumber(rate); }
+double DocumentItemRow::quantity() const { return Bounds::typed(qty); }
+double DocumentItemRow::rateValue() const { return Bounds::typed(rate); }
 
 QString DocumentItemRow::productText() const
 {
@@ -71,7 +72,7 @@ void DocumentItemRow::reprice(const QString& priceTier)
         rate = Format::fixed2(priceIn(*fullProduct, priceTier));
 }
 
-double DocumentChargeRow::amountValue() const { return Format::readNumber(amount); }
+double DocumentChargeRow::amountValue() const { return Bounds::typed(amount); }
 
 double DocumentChargeRow::signedAmount() const { return isAddition() ? amountValue() : -amountValue(); }
 
@@ -127,7 +128,7 @@ void PaymentFollower::load(const QVariant& storedMethod, const QVariant& storedA
     manual = false;
 }
 
-double PaymentFollower::amountValue() const { return Format::readNumber(amount); }
+double PaymentFollower::amountValue() const { return Bounds::typed(amount); }
 
 DocumentTotals documentTotals(const QList<DocumentItemRow>& items, const QList<DocumentChargeRow>& charges,
                               bool isGstBill)

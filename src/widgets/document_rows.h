@@ -30,6 +30,8 @@ struct DocumentItemRow {
     double gstRate = 0.0;
 
     bool hasProduct() const { return productId.has_value(); }
+    // Read by Bounds::typed: leniently, but text that reads as a number that
+    // is not finite ("inf", "nan", "1e999") is NaN, which the saves refuse.
     double quantity() const;
     double rateValue() const;
     // "Brand - Name (unit)": the brand only when not empty, the unit likewise;

@@ -1,6 +1,7 @@
 #include "widgets/document_widgets.h"
 
 #include "app/theme.h"
+#include "services/bounds.h"
 #include "services/format.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_frame.h"
@@ -423,6 +424,12 @@ void TotalsFooter::setTotals(const DocumentTotals& t, bool showTax)
     const QColor c = t.chargesTotal > 0 ? Brand::orange : Brand::red;
     m_charges->setStyleSheet(labelStyle(c, 14, 600));
     m_grand->setText(Format::money(t.grandTotal));
+    // A total out of bound reads "Invalid amount", in red.
+    const bool invalid = !Bounds::isAmount(t.grandTotal);
+    if (m_grand->property("invalid").toBool() != invalid) {
+        m_grand->setProperty("invalid", invalid);
+        m_grand->setStyleSheet(labelStyle(invalid ? Brand::red : Brand::green, 24, 800));
+    }
 }
 
 void TotalsFooter::setCaptions(const QString& taxCaption, const QString& chargesCaption, const QColor& chargesColor)

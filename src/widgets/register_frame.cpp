@@ -4,6 +4,8 @@
 #include "app/theme.h"
 #include "services/api_service.h"
 #include "services/async.h"
+#include "services/bounds.h"
+#include "services/format.h"
 #include "services/local_db_service.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/dialogs.h"
@@ -368,6 +370,19 @@ RegisterCell RegisterCell::strong(const QString& text)
     RegisterCell c = plain(text);
     c.bold = true;
     return c;
+}
+
+RegisterCell RegisterCell::money(const QVariant& stored)
+{
+    RegisterCell c = strong(Format::money(stored));
+    if (!Bounds::isStoredAmount(stored))
+        c.color = Brand::red;
+    return c;
+}
+
+RegisterCell RegisterCell::money(double amount)
+{
+    return money(QVariant(amount));
 }
 
 RegisterCell RegisterCell::chipOf(const QString& text, const QColor& color)

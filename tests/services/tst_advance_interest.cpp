@@ -150,6 +150,27 @@ private slots:
         QTest::newRow("empty rate") << "100" << "" << "" << "Req." << 100.0 << 1.5;
         QTest::newRow("letters") << "abc" << "xyz" << "" << "" << 0.0 << 1.5;
         QTest::newRow("blanks pass") << " " << " " << "" << "" << 0.0 << 1.5;
+        // Stored only after the checks passed; these never are.
+        QTest::newRow("principal 1e308") << "1e308" << "2" << "Enter a valid amount" << "" << 1e308 << 2.0;
+        QTest::newRow("rate nan") << "100" << "nan" << "" << "Enter a valid rate" << 100.0 << 1.5;
+    }
+
+    // A principal or rate out of its bound is refused by the save itself.
+    void saveRefusesOutOfBoundNumbers()
+    {
+        TestEnv env;
+        const qint64 ramesh = env.insert("accounts", {{"name", "Ramesh"}, {"type", "Supplier"}});
+        Advances::AdvanceEntry e;
+        e.accountId = ramesh;
+        e.date = QDate(2025, 3, 5);
+        e.rate = "2";
+        for (const QString& bad : {QStringLiteral("inf"), QStringLiteral("1e308"), QStringLiteral("nan")}) {
+            e.principal = bad;
+            const Outcome out = env.db([&](DatabaseHandle& db) { return Advances::saveAdvance(db, e, {}, 1, m_now); });
+            QVERIFY(out.isRefused());
+            QCOMPARE(out.message, QString("Enter a valid amount"));
+        }
+        QCOMPARE(env.query("SELECT id FROM farmer_advances").size(), 0);
     }
     void formChecks()
     {

@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -624,6 +625,55 @@ private slots:
         const Outcome missing = ApiService().save("no_such_things", {{"name", "x"}}).result();
         QVERIFY(missing.isFailed());
         QCOMPARE(missing.message, QStringLiteral("Table no_such_things does not exist locally"));
+    }
+
+    // A number that is not finite or is beyond the bound is refused with an
+    // error status and nothing is written, never stored as NULL with 200.
+    void postRefusesOutOfBoundNumbers_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("nan") << QVariant(std::numeric_limits<double>::quiet_NaN()) << false;
+        QTest::newRow("inf") << QVariant(std::numeric_limits<double>::infinity()) << false;
+        QTest::newRow("-inf") << QVariant(-std::numeric_limits<double>::infinity()) << false;
+        QTest::newRow("1e308") << QVariant(1e308) << false;
+        QTest::newRow("just over the bound") << QVariant(1e12 + 0.01) << false;
+        QTest::newRow("whole number over the bound") << QVariant(qint64(2000000000000)) << false;
+        QTest::newRow("text 1e308") << QVariant(QStringLiteral("1e308")) << false;
+        QTest::newRow("text nan") << QVariant(QStringLiteral("nan")) << false;
+        QTest::newRow("text inf") << QVariant(QStringLiteral("inf")) << false;
+        QTest::newRow("the bound itself") << QVariant(1e12) << true;
+        QTest::newRow("negative") << QVariant(-2500.5) << true;
+        QTest::newRow("finite") << QVariant(2500.5) << true;
+    }
+    void postRefusesOutOfBoundNumbers()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, saved);
+        TestEnv env;
+        const qint64 before = count(env, "accounts");
+        const QVariantMap answer =
+            post(env, "accounts", {{"name", "Ravi"}, {"type", "Customer"}, {"opening_balance", value}});
+        if (saved) {
+            QCOMPARE(answer.value("status").toInt(), 200);
+            QCOMPARE(count(env, "accounts"), before + 1);
+            return;
+        }
+        QCOMPARE(answer.value("status").toInt(), 400);
+        QCOMPARE(answer.value("error").toBool(), true);
+        QCOMPARE(answer.value("message").toString(), QString("Enter a valid amount"));
+        QCOMPARE(count(env, "accounts"), before);
+        QVERIFY(Outcome::fromEnvelope(answer).isFailed());
+    }
+
+    // An update with such a number leaves the stored row as it was.
+    void postUpdateRefusesOutOfBoundNumbers()
+    {
+        TestEnv env;
+        const qint64 id = env.insert("accounts", {{"name", "Ravi"}, {"type", "Customer"}, {"opening_balance", 100.0}});
+        const QVariantMap answer = post(env, "accounts", {{"id", id}, {"opening_balance", qQNaN()}});
+        QCOMPARE(answer.value("status").toInt(), 400);
+        QCOMPARE(rowById(env, "accounts", id).value("opening_balance").toDouble(), 100.0);
     }
 };
 

@@ -75,6 +75,10 @@ private slots:
         QTest::newRow("negative") << "-5" << "Must be > 0";
         QTest::newRow("letters") << "abc" << "Must be > 0";
         QTest::newRow("decimal") << "12.5" << "";
+        QTest::newRow("1e308") << "1e308" << "Enter a valid amount";
+        QTest::newRow("inf") << "inf" << "Enter a valid amount";
+        QTest::newRow("nan") << "nan" << "Enter a valid amount";
+        QTest::newRow("the bound itself") << "1000000000000" << "";
     }
     void amountCheck()
     {

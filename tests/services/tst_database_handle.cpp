@@ -412,6 +412,42 @@ private slots:
         tx.waitForFinished();
         QCOMPARE(seen.result(), QVariant(qint64(1)));
     }
+
+    // The last guard: no write carries an Inf or a NaN (SQLite would keep the
+    // Inf for good and store the NaN as NULL); a read may still bind one.
+    void nonFiniteWritesAreRefused_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("operation");
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("insert inf") << inf << 0;
+        QTest::newRow("insert -inf") << -inf << 0;
+        QTest::newRow("insert nan") << nan << 0;
+        QTest::newRow("update nan") << nan << 1;
+        QTest::newRow("update in place inf") << inf << 2;
+    }
+    void nonFiniteWritesAreRefused()
+    {
+        QFETCH(double, value);
+        QFETCH(int, operation);
+        TestEnv env;
+        makeScratch(env);
+        const qint64 id = env.insert("order", {{"price", 5.0}});
+        auto future = LocalDatabaseService::instance().run([operation, value, id](DatabaseHandle& db) -> qint64 {
+            switch (operation) {
+            case 0: return db.insertRow("order", {{"price", value}});
+            case 1: return db.updateRows("order", {{"price", value}}, "id = ?", {id});
+            default: return db.updateSql("UPDATE \"order\" SET price = price + ? WHERE id = ?", {value, id});
+            }
+        });
+        QVERIFY(waitFor(future));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, future.result());
+        QCOMPARE(countOrders(env), qint64(1));
+        QCOMPARE(env.query("SELECT price FROM \"order\"").first().value("price").toDouble(), 5.0);
+        const Rows read = env.query("SELECT COUNT(*) AS n FROM \"order\" WHERE price < ?", {std::numeric_limits<double>::infinity()});
+        QCOMPARE(read.first().value("n").toInt(), 1);
+    }
 };
 
 QTEST_MAIN(TestDatabaseHandle)

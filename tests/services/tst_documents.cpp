@@ -405,6 +405,66 @@ private slots:
         QCOMPARE(row.value("current_balance").toDouble(), balance);
         QCOMPARE(row.value("current_balance_type").toString(), QString("Cr"));
     }
+
+    // The bound over a whole document: each number typed, then each figure.
+    void boundsOfADocument_data()
+    {
+        QTest::addColumn<DocumentInput>("input");
+        QTest::addColumn<QString>("message");
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        auto doc = [](QList<LineInput> lines, QList<ChargeInput> charges = {}) {
+            DocumentInput in;
+            in.gstBill = true;
+            in.lines = lines;
+            in.charges = charges;
+            return in;
+        };
+        QTest::newRow("ordinary") << doc({line(10, 50, 5)}, {charge("Addition", 20)}) << "";
+        QTest::newRow("at every bound") << doc({line(1e9, 1, 0), line(1, 1e9, 0)}) << "";
+        QTest::newRow("qty inf") << doc({line(inf, 1)}) << "Enter a valid quantity";
+        QTest::newRow("qty nan") << doc({line(nan, 1)}) << "Enter a valid quantity";
+        QTest::newRow("qty 1e308") << doc({line(1e308, 10)}) << "Enter a valid quantity";
+        QTest::newRow("rate -1e308") << doc({line(1, -1e308)}) << "Enter a valid rate";
+        QTest::newRow("gst nan") << doc({line(1, 10, nan)}) << "Enter a valid rate";
+        QTest::newRow("line discount inf") << doc({line(1, 10, 0, DiscountType::Fixed, inf)}) << "Enter a valid amount";
+        QTest::newRow("charge 1e308") << doc({line(1, 10)}, {charge("Deduction", 1e308)}) << "Enter a valid amount";
+        QTest::newRow("percent charge nan") << doc({line(1, 10)}, {charge("Addition", 0, nan)}) << "Enter a valid rate";
+        QTest::newRow("line beyond the amount bound") << doc({line(1e9, 1001)}) << "Enter a valid amount";
+        QTest::newRow("lines each within, sum beyond") << doc({line(1e9, 600), line(1e9, 600)}) << "Enter a valid amount";
+        QTest::newRow("gst takes the line beyond") << doc({line(1e9, 1000, 18)}) << "Enter a valid amount";
+        DocumentInput discounted = doc({line(1, 10)});
+        discounted.billDiscountType = DiscountType::Fixed;
+        discounted.billDiscountValue = nan;
+        QTest::newRow("bill discount nan") << discounted << "Enter a valid amount";
+    }
+    void boundsOfADocument()
+    {
+        QFETCH(DocumentInput, input);
+        QFETCH(QString, message);
+        QCOMPARE(boundsProblem(input), message);
+    }
+
+    void storedValuesOutOfBound_data()
+    {
+        QTest::addColumn<Row>("header");
+        QTest::addColumn<Rows>("lines");
+        QTest::addColumn<bool>("refused");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("ordinary") << Row{{"total_amount", 500.0}, {"invoice_no", "INV-1"}}
+                                  << Rows{Row{{"quantity", 10.0}, {"rate", 50.0}}} << false;
+        QTest::newRow("nulls and text") << Row{{"total_amount", QVariant()}, {"date", "2026-01-01"}} << Rows{} << false;
+        QTest::newRow("total inf") << Row{{"total_amount", inf}} << Rows{} << true;
+        QTest::newRow("line 1e308") << Row{{"total_amount", 5.0}} << Rows{Row{{"quantity", 1e308}}} << true;
+        QTest::newRow("line -inf") << Row{} << Rows{Row{{"amount", -inf}}} << true;
+    }
+    void storedValuesOutOfBound()
+    {
+        QFETCH(Row, header);
+        QFETCH(Rows, lines);
+        QFETCH(bool, refused);
+        QCOMPARE(storedProblem(header, lines).isEmpty(), !refused);
+    }
 };
 
 QTEST_MAIN(TestDocuments)

@@ -1,3 +1,4 @@
+#include "services/bounds.h"
 #include "services/clock.h"
 #include "services/format.h"
 
@@ -22,7 +23,6 @@ private slots:
         QTest::newRow("numeric text") << QVariant(" 99.9 ") << QStringLiteral("₹99.90");
         QTest::newRow("unreadable text") << QVariant("abc") << QStringLiteral("₹0.00");
         QTest::newRow("null") << QVariant() << QStringLiteral("₹0.00");
-        QTest::newRow("not finite") << QVariant(std::numeric_limits<double>::infinity()) << QStringLiteral("₹0.00");
     }
     void money()
     {
@@ -30,6 +30,24 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(Format::money(value), text);
         QCOMPARE(Format::fixed2(Format::readNumber(value)), text.mid(1));
+    }
+
+    // A stored figure out of bound is shown as an error, never as ₹0.00.
+    void moneyOutOfBound_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("inf") << QVariant(std::numeric_limits<double>::infinity());
+        QTest::newRow("-inf") << QVariant(-std::numeric_limits<double>::infinity());
+        QTest::newRow("nan") << QVariant(std::numeric_limits<double>::quiet_NaN());
+        QTest::newRow("1e308") << QVariant(1e308);
+        QTest::newRow("just over the bound") << QVariant(std::nextafter(1e12, 2e12));
+        QTest::newRow("whole number over the bound") << QVariant(qint64(1000000000001));
+    }
+    void moneyOutOfBound()
+    {
+        QFETCH(QVariant, value);
+        QCOMPARE(Format::money(value), QStringLiteral("Invalid amount"));
+        QCOMPARE(Format::money(value.toDouble()), QStringLiteral("Invalid amount"));
     }
 
     void plain_data()
@@ -164,6 +182,112 @@ private slots:
         QCOMPARE(Clock::nowMs(), fixed.toMSecsSinceEpoch());
         Clock::setFixed({});
         QVERIFY(qAbs(Clock::nowMs() - QDateTime::currentMSecsSinceEpoch()) < 5000);
+    }
+
+    // The one bound on amounts (±₹1,000,000,000,000) and on quantities and
+    // rates (±1,000,000,000): finite values within it pass, others fail.
+    void bounds_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("amount");
+        QTest::addColumn<bool>("quantity");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("finite") << 1234.5 << true << true;
+        QTest::newRow("zero") << 0.0 << true << true;
+        QTest::newRow("negative") << -250.75 << true << true;
+        QTest::newRow("inf") << inf << false << false;
+        QTest::newRow("-inf") << -inf << false << false;
+        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << false << false;
+        QTest::newRow("1e308") << 1e308 << false << false;
+        QTest::newRow("-1e308") << -1e308 << false << false;
+        QTest::newRow("quantity bound") << Bounds::kMaxQuantity << true << true;
+        QTest::newRow("negative quantity bound") << -Bounds::kMaxQuantity << true << true;
+        QTest::newRow("just over the quantity bound") << std::nextafter(Bounds::kMaxQuantity, inf) << true << false;
+        QTest::newRow("a thousandth over the quantity bound") << Bounds::kMaxQuantity + 0.001 << true << false;
+        QTest::newRow("amount bound") << Bounds::kMaxAmount << true << false;
+        QTest::newRow("negative amount bound") << -Bounds::kMaxAmount << true << false;
+        QTest::newRow("just over the amount bound") << std::nextafter(Bounds::kMaxAmount, inf) << false << false;
+        QTest::newRow("a paisa over the amount bound") << Bounds::kMaxAmount + 0.01 << false << false;
+        QTest::newRow("a paisa under the negative amount bound") << -Bounds::kMaxAmount - 0.01 << false << false;
+    }
+    void bounds()
+    {
+        QFETCH(double, value);
+        QFETCH(bool, amount);
+        QFETCH(bool, quantity);
+        QCOMPARE(Bounds::isAmount(value), amount);
+        QCOMPARE(Bounds::isQuantity(value), quantity);
+        QCOMPARE(Bounds::isStoredAmount(QVariant(value)), amount);
+        Bounds::Check check;
+        check.quantity(value);
+        QCOMPARE(check.ok(), quantity);
+        QCOMPARE(check.problem(), quantity ? QString() : QStringLiteral("Enter a valid quantity"));
+        Bounds::Check money;
+        money.amount(value);
+        QCOMPARE(money.problem(), amount ? QString() : QStringLiteral("Enter a valid amount"));
+    }
+
+    // The bound holds money as whole paise in a qint64 with room for sums.
+    void boundFitsPaise()
+    {
+        QVERIFY(Bounds::kMaxAmount * 100 * 1000 < double(std::numeric_limits<qint64>::max()));
+        QVERIFY(Bounds::kMaxQuantity * 1000 < double(std::numeric_limits<qint64>::max()));
+    }
+
+    // Typed text: as lenient as before, except that text reading as a number
+    // that is not finite is NaN (refused by the checks), never 0.
+    void typed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value"); // NaN: refused
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("number") << " 12.5 " << 12.5;
+        QTest::newRow("negative") << "-3" << -3.0;
+        QTest::newRow("blank") << "  " << 0.0;
+        QTest::newRow("unreadable") << "abc" << 0.0;
+        QTest::newRow("1e308 reads, the bound refuses it") << "1e308" << 1e308;
+        QTest::newRow("inf") << "inf" << nan;
+        QTest::newRow("-inf") << "-inf" << nan;
+        QTest::newRow("INF") << "INF" << nan;
+        QTest::newRow("nan") << "nan" << nan;
+        QTest::newRow("NaN") << "NaN" << nan;
+        QTest::newRow("Infinity") << "Infinity" << nan;
+        QTest::newRow("-Infinity") << "-Infinity" << nan;
+        QTest::newRow("overflow") << "1e999" << nan;
+        QTest::newRow("negative overflow") << "-1e999" << nan;
+    }
+    void typed()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        const double read = Bounds::typed(text);
+        if (std::isnan(value))
+            QVERIFY(std::isnan(read));
+        else
+            QCOMPARE(read, value);
+    }
+
+    void storedValues_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("null") << QVariant() << true;
+        QTest::newRow("text") << QVariant("12") << true;
+        QTest::newRow("real") << QVariant(99.5) << true;
+        QTest::newRow("whole") << QVariant(qint64(5)) << true;
+        QTest::newRow("stored inf") << QVariant(std::numeric_limits<double>::infinity()) << false;
+        QTest::newRow("stored -inf") << QVariant(-std::numeric_limits<double>::infinity()) << false;
+        QTest::newRow("stored 1e308") << QVariant(1e308) << false;
+        QTest::newRow("whole over the bound") << QVariant(qint64(2000000000000)) << false;
+    }
+    void storedValues()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, valid);
+        QCOMPARE(Bounds::isStoredAmount(value), valid);
+        Bounds::Check check;
+        check.stored(value);
+        QCOMPARE(check.ok(), valid);
     }
 };
 

@@ -369,6 +369,32 @@ private slots:
         QCOMPARE(employeeRow(e, std::nullopt, 1).value("basic_salary").toDouble(), stored);
     }
 
+    // A salary that is not finite or beyond the bound is refused through the
+    // facade and no employee is written.
+    void salaryOutOfBoundIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("1e308") << "1e308";
+        QTest::newRow("inf") << "inf";
+        QTest::newRow("nan") << "nan";
+        QTest::newRow("just over the bound") << "1000000000000.5";
+    }
+    void salaryOutOfBoundIsRefused()
+    {
+        QFETCH(QString, typed);
+        TestEnv env;
+        EmployeeEntries e = newEmployeeEntries(QDate(2025, 3, 7));
+        e.name = "Ravi";
+        e.departmentId = 2;
+        e.designationId = 3;
+        e.salary = typed;
+        const qint64 before = env.query("SELECT COUNT(*) AS n FROM employees").first().value("n").toLongLong();
+        const Outcome o = env.db([e](DatabaseHandle& db) { return saveEmployee(db, e, std::nullopt, 1); });
+        QVERIFY(o.isRefused());
+        QCOMPARE(o.message, QString("Enter a valid amount"));
+        QCOMPARE(env.query("SELECT COUNT(*) AS n FROM employees").first().value("n").toLongLong(), before);
+    }
+
     void savedRowHoldsEveryColumn()
     {
         TestEnv env;

@@ -315,6 +315,11 @@ void TestInventoryService::quantityCheck_data()
     QTest::newRow("negative") << "-3" << "Must be > 0";
     QTest::newRow("not a number") << "abc" << "Must be > 0";
     QTest::newRow("decimal") << "2.5" << "";
+    QTest::newRow("1e308") << "1e308" << "Enter a valid quantity";
+    QTest::newRow("inf") << "inf" << "Enter a valid quantity";
+    QTest::newRow("nan") << "nan" << "Enter a valid quantity";
+    QTest::newRow("the bound itself") << "1000000000" << "";
+    QTest::newRow("just over the bound") << "1000000000.001" << "Enter a valid quantity";
 }
 
 void TestInventoryService::quantityCheck()

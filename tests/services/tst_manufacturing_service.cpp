@@ -126,6 +126,8 @@ private slots:
             << e({line(1, 1)}, {line(2, 1), line(std::nullopt, 1)}) << "Please select a product for Output #2";
         QTest::newRow("output qty zero") << e({line(1, 1)}, {line(2, 0)}) << "Valid quantity required for Output #1";
         QTest::newRow("negative cost accepted") << e({line(1, 1, -5)}, {line(2, 1)}) << "";
+        QTest::newRow("input qty 1e308") << e({line(1, 1e308)}, {line(2, 1)}) << "Valid quantity required for Input #1";
+        QTest::newRow("output qty inf") << e({line(1, 1)}, {line(2, qInf())}) << "Valid quantity required for Output #1";
     }
     void processingCheck()
     {
@@ -478,6 +480,9 @@ private slots:
         QTest::newRow("negative") << "-5" << "Invalid quantity";
         QTest::newRow("letters") << "abc" << "Invalid quantity";
         QTest::newRow("fraction") << "2.5" << "";
+        QTest::newRow("1e308") << "1e308" << "Invalid quantity";
+        QTest::newRow("inf") << "inf" << "Invalid quantity";
+        QTest::newRow("the bound itself") << "1000000000" << "";
     }
     void targetQuantityRule()
     {

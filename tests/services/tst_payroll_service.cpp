@@ -184,6 +184,30 @@ private slots:
         QCOMPARE(payslip(env, o.id).value("net_salary").toDouble(), net);
     }
 
+    // A field or net that is not finite or beyond the bound is refused and
+    // no payslip is stored.
+    void generateRefusesOutOfBoundAmounts_data()
+    {
+        QTest::addColumn<QString>("basic");
+        QTest::addColumn<QString>("allowances");
+        QTest::newRow("basic 1e308") << "1e308" << "0";
+        QTest::newRow("basic inf") << "inf" << "0";
+        QTest::newRow("allowances nan") << "3000" << "nan";
+        QTest::newRow("net beyond the bound") << "600000000000" << "600000000000";
+    }
+    void generateRefusesOutOfBoundAmounts()
+    {
+        QFETCH(QString, basic);
+        QFETCH(QString, allowances);
+        TestEnv env;
+        const qint64 id = env.insert("employees", {{"name", "Ravi"}, {"status", "Active"}});
+        const PayslipEntries e{id, 3, 2025, basic, allowances, "0"};
+        const Outcome o = env.db([e](DatabaseHandle& db) { return generatePayslip(db, e, 1); });
+        QVERIFY(o.isRefused());
+        QCOMPARE(o.message, QString("Enter a valid amount"));
+        QCOMPARE(env.query("SELECT COUNT(*) AS n FROM payroll").first().value("n").toInt(), 0);
+    }
+
     void generateRefusals()
     {
         TestEnv env;

@@ -1,3 +1,4 @@
+#include "services/bounds.h"
 #include "services/pos_service.h"
 #include "services/sale_service.h"
 #include "support/test_env.h"
@@ -111,6 +112,9 @@ private slots:
     void checkoutWritesTheSaleModel();
     void checkoutRefusals_data();
     void checkoutRefusals();
+    void checkoutRefusesOutOfBoundNumbers_data();
+    void checkoutRefusesOutOfBoundNumbers();
+    void voidOfStoredInfSaleIsRefused();
     void checkoutInsertsMissingMainRow();
     void checkoutIntoNewestOpenShiftOfAnyTenant();
     void checkoutFailureRollsBack();
@@ -427,6 +431,51 @@ void TestPosService::checkoutRefusals_data()
     QTest::newRow("no customer") << false << false << "Select a customer to bill.";
 }
 
+// A typed bill discount or a line that is not finite or beyond its bound.
+void TestPosService::checkoutRefusesOutOfBoundNumbers_data()
+{
+    QTest::addColumn<QString>("discount");
+    QTest::addColumn<double>("qty");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("discount 1e308") << "1e308" << 1.0 << "Enter a valid amount";
+    QTest::newRow("discount inf") << "inf" << 1.0 << "Enter a valid amount";
+    QTest::newRow("discount nan") << "nan" << 1.0 << "Enter a valid amount";
+    QTest::newRow("qty 1e308") << "0" << 1e308 << "Enter a valid quantity";
+    QTest::newRow("qty beyond the bound") << "0" << 1e9 + 1 << "Enter a valid quantity";
+}
+
+void TestPosService::checkoutRefusesOutOfBoundNumbers()
+{
+    QFETCH(QString, discount);
+    QFETCH(double, qty);
+    Counter c;
+    CheckoutEntry e = c.sale("Credit");
+    e.cart.setDiscountType(DiscountType::Fixed);
+    e.cart.setDiscountText(discount);
+    e.cart.lines.first().qty = qty;
+    const Outcome o = c.checkout(e);
+    QVERIFY(o.isRefused());
+    QTEST(o.message, "message");
+    QCOMPARE(c.value("SELECT COUNT(*) FROM transactions"), 0.0);
+    QCOMPARE(c.mainStock(c.rice), 10.0);
+    QCOMPARE(c.balance(c.ravi), 100.0);
+}
+
+void TestPosService::voidOfStoredInfSaleIsRefused()
+{
+    Counter c;
+    const Outcome sale = c.checkout(c.sale("Credit"));
+    QVERIFY(sale.isDone());
+    const double balance = c.balance(c.ravi);
+    c.env.exec(QStringLiteral("UPDATE transactions SET total_amount = 1e999 WHERE id = %1").arg(sale.id));
+    const Outcome v = c.env.db([&](DatabaseHandle& db) { return voidSale(db, sale.id, 1); });
+    QVERIFY(v.isRefused());
+    QCOMPARE(v.message, Bounds::storedInvalid());
+    QCOMPARE(c.balance(c.ravi), balance);
+    QCOMPARE(c.mainStock(c.rice), 8.0);
+    QCOMPARE(c.value("SELECT COUNT(*) FROM transactions"), 1.0);
+}
+
 void TestPosService::checkoutRefusals()
 {
     QFETCH(bool, emptyCart);
@@ -555,8 +604,15 @@ void TestPosService::shiftOpenRefusesEmptyAndReadsLeniently()
     QCOMPARE(c.value("SELECT COUNT(*) FROM pos_registers"), 0.0);
     QVERIFY(c.openShift("abc").isDone());
     QCOMPARE(c.shift()->openingCash, 0.0);
-    QVERIFY(c.openShift("-20").isDone()); // no range check; the newer shows
+    QVERIFY(c.openShift("-20").isDone()); // no sign check; the newer shows
     QCOMPARE(c.shift()->openingCash, -20.0);
+    // A number that is not finite or beyond the bound is refused.
+    for (const QString& bad : {QStringLiteral("1e308"), QStringLiteral("inf"), QStringLiteral("nan")}) {
+        const Outcome o = c.openShift(bad);
+        QVERIFY(o.isRefused());
+        QCOMPARE(o.message, QStringLiteral("Enter a valid amount"));
+    }
+    QCOMPARE(c.value("SELECT COUNT(*) FROM pos_registers"), 2.0);
 }
 
 void TestPosService::shiftOfOtherTenantIsNotShown()

@@ -375,6 +375,52 @@ private slots:
         for (const Row& r : view)
             QVERIFY(r.value("type") == "Addition" || r.value("type") == "Deduction");
     }
+
+    // Prices, rates and the opening stock out of their bounds are refused
+    // and nothing is written.
+    void outOfBoundNumbersAreRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sale price 1e308") << "sale" << "1e308" << "Enter a valid rate";
+        QTest::newRow("purchase price inf") << "purchase" << "inf" << "Enter a valid rate";
+        QTest::newRow("mrp nan") << "mrp" << "nan" << "Enter a valid rate";
+        QTest::newRow("gst 1e999") << "gst" << "1e999" << "Enter a valid rate";
+        QTest::newRow("opening stock inf") << "opening" << "inf" << "Enter a valid quantity";
+        QTest::newRow("opening stock beyond the bound") << "opening" << "1000000001" << "Enter a valid quantity";
+        QTest::newRow("opening stock value beyond the amount bound") << "opening" << "999999999" << "";
+    }
+    void outOfBoundNumbersAreRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        TestEnv env;
+        ProductEntries e = riceEntries();
+        if (field == QLatin1String("sale"))
+            e.salePrice = typed;
+        if (field == QLatin1String("purchase"))
+            e.purchasePrice = typed;
+        if (field == QLatin1String("mrp"))
+            e.mrp = typed;
+        if (field == QLatin1String("gst"))
+            e.gstRate = typed;
+        if (field == QLatin1String("opening")) {
+            e.openingStock = typed;
+            e.purchasePrice = QStringLiteral("5000"); // 999,999,999 x 5,000 is beyond ₹1,000,000,000,000
+        }
+        const QString expected = message.isEmpty() ? QStringLiteral("Enter a valid amount") : message;
+        QCOMPARE(checkNumbers(e), expected);
+        const qint64 products = env.query("SELECT COUNT(*) AS n FROM products").first().value("n").toLongLong();
+        const Outcome o = env.db([e](DatabaseHandle& db) {
+            return saveProduct(db, e, 1, std::nullopt, QStringLiteral("2024-05-01T10:15:30.123"));
+        });
+        QVERIFY(o.isRefused());
+        QCOMPARE(o.message, expected);
+        QCOMPARE(env.query("SELECT COUNT(*) AS n FROM products").first().value("n").toLongLong(), products);
+        QCOMPARE(env.query("SELECT COUNT(*) AS n FROM inventory").first().value("n").toLongLong(), qint64(0));
+    }
 };
 
 QTEST_MAIN(TestProductService)

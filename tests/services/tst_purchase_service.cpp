@@ -1,3 +1,4 @@
+#include "services/bounds.h"
 #include "services/purchase_service.h"
 #include "support/test_env.h"
 
@@ -106,7 +107,30 @@ private slots:
     void advanceOfferSumsActiveAdvances();
     void storedBillLoadsWithItsSlip();
     void paymentOfVanishedBillWritesNothing();
+    void deleteOfStoredInfBillIsRefused();
 };
+
+// A bill stored by an earlier build with an Inf line: deleting it would take
+// the real stock to nothing, so it is refused and nothing moves.
+void TestPurchaseService::deleteOfStoredInfBillIsRefused()
+{
+    Godown g;
+    const Outcome bill = g.save(g.credit(g.kisan, 10, 10));
+    QVERIFY(bill.isDone());
+    g.env.exec(QStringLiteral("UPDATE transaction_items SET quantity = 1e999, amount = 1e999 WHERE transaction_id = %1")
+                   .arg(bill.id));
+    const double stock = g.stock(g.rice).value("quantity").toDouble();
+    const Outcome out = g.remove(bill.id);
+    QVERIFY(out.isRefused());
+    QCOMPARE(out.message, Bounds::storedInvalid());
+    QCOMPARE(g.stock(g.rice).value("quantity").toDouble(), stock);
+    QCOMPARE(g.balance(g.kisan), 100.0);
+    QCOMPARE(g.count("SELECT COUNT(*) FROM transactions WHERE type = 'Purchase'"), 1);
+    PurchaseEntry edit = g.credit(g.kisan, 5, 10);
+    edit.purchaseId = bill.id;
+    QCOMPARE(g.save(edit).message, Bounds::storedInvalid());
+    QCOMPARE(g.balance(g.kisan), 100.0);
+}
 
 void TestPurchaseService::weightedAverageOnStock_data()
 {
@@ -180,6 +204,21 @@ void TestPurchaseService::checks_data()
     e = ok;
     e.charges = {PurchaseCharge{"Advance Deduction", "Deduction", 20}};
     QTest::newRow("deduction below zero") << e << "Grand total must be > 0.";
+    e = ok;
+    e.items.first().quantity = 1e308;
+    QTest::newRow("qty 1e308") << e << "Enter a valid quantity";
+    e = ok;
+    e.items.first().rate = qInf();
+    QTest::newRow("rate inf") << e << "Enter a valid rate";
+    e = ok;
+    e.items.first().rate = qQNaN();
+    QTest::newRow("nan rate before the zero-total rule") << e << "Enter a valid rate";
+    e = ok;
+    e.charges = {PurchaseCharge{"Freight", "Addition", 1e308}};
+    QTest::newRow("charge 1e308") << e << "Enter a valid amount";
+    e = ok;
+    e.amountPaid = qInf();
+    QTest::newRow("amount paid inf") << e << "Enter a valid amount";
 }
 
 void TestPurchaseService::checks()

@@ -124,6 +124,9 @@ private slots:
         QTest::newRow("no rows") << 1 << "Please add at least one product";
         QTest::newRow("first row without product") << 2 << "Please add at least one product";
         QTest::newRow("later row without product") << 3 << "Please select a product on every item row.";
+        QTest::newRow("qty inf") << 4 << "Enter a valid quantity";
+        QTest::newRow("rate 1e308") << 5 << "Enter a valid rate";
+        QTest::newRow("discount nan") << 6 << "Enter a valid amount";
     }
     void refusals()
     {
@@ -139,6 +142,14 @@ private slots:
             e.items.prepend(QuotationItem{QVariant(), 1, 1, 0});
         if (shape == 3)
             e.items.append(QuotationItem{QVariant(), 1, 1, 0});
+        if (shape == 4)
+            e.items.first().quantity = qInf();
+        if (shape == 5)
+            e.items.first().rate = 1e308;
+        if (shape == 6) {
+            e.discountType = QStringLiteral("Fixed");
+            e.discountValue = qQNaN();
+        }
         const Outcome o = shop.save(e);
         QVERIFY(o.isRefused());
         QCOMPARE(o.message, message);

@@ -158,6 +158,9 @@ private slots:
         QTest::newRow("no rows") << 1 << "Please add at least one product";
         QTest::newRow("first row without product") << 2 << "Please add at least one product";
         QTest::newRow("later row without product") << 3 << "Please select a product on every item row.";
+        QTest::newRow("qty 1e308") << 4 << "Enter a valid quantity";
+        QTest::newRow("rate nan") << 5 << "Enter a valid rate";
+        QTest::newRow("line beyond the amount bound") << 6 << "Enter a valid amount";
     }
     void refusals()
     {
@@ -173,6 +176,12 @@ private slots:
             e.items = {ReturnItem{QVariant(), 1, 1, 0}, ReturnItem{shop.rice, 1, 1, 0}};
         if (shape == 3)
             e.items.append(ReturnItem{QVariant(), 1, 1, 0});
+        if (shape == 4)
+            e.items.first().quantity = 1e308;
+        if (shape == 5)
+            e.items.first().rate = qQNaN();
+        if (shape == 6)
+            e.items = {ReturnItem{shop.rice, 1e9, 1e9, 0}};
         const Outcome o = shop.save(e);
         QVERIFY(o.isRefused());
         QCOMPARE(o.message, message);

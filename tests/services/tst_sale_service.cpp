@@ -1,10 +1,13 @@
+#include "services/bounds.h"
 #include "services/clock.h"
+#include "services/format.h"
 #include "services/sale_service.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
 
 #include <QtTest>
 
+#include <cmath>
 #include <limits>
 
 using namespace SaleService;
@@ -79,7 +82,28 @@ struct Shop {
         return env.query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(table)).first().value("n").toInt();
     }
     Row sale(qint64 id) { return env.query("SELECT * FROM transactions WHERE id = ?", {id}).value(0); }
+    // Nothing written: no sale, line or charge; stock and balance as the shop began.
+    bool untouched()
+    {
+        return count("transactions") == 0 && count("transaction_items") == 0 && count("transaction_charges") == 0
+            && stock(rice) == 100.0 && stock(dal) == 50.0 && balance(ravi) == 0.0;
+    }
 };
+
+// A sale stored by an earlier build with an Inf total and a 1e308 line.
+qint64 storeInfSale(Shop& shop)
+{
+    shop.env.exec(QStringLiteral("UPDATE accounts SET current_balance = 500 WHERE id = %1").arg(shop.ravi));
+    shop.env.exec(QStringLiteral("INSERT INTO transactions (type, account_id, invoice_no, total_amount, amount_paid) "
+                                 "VALUES ('Sale', %1, 'INV-INF', 1e999, 0)")
+                      .arg(shop.ravi));
+    const qint64 id = shop.env.query("SELECT MAX(id) AS id FROM transactions").first().value("id").toLongLong();
+    shop.env.exec(QStringLiteral("INSERT INTO transaction_items (transaction_id, product_id, quantity, rate, amount) "
+                                 "VALUES (%1, %2, 1e308, 10, 1e999)")
+                      .arg(id)
+                      .arg(shop.rice));
+    return id;
+}
 
 } // namespace
 
@@ -269,10 +293,7 @@ private slots:
         const Outcome out = shop.save(entry);
         QVERIFY(out.isRefused());
         QCOMPARE(out.message, message);
-        QCOMPARE(shop.count("transactions"), 0);
-        QCOMPARE(shop.count("transaction_items"), 0);
-        QCOMPARE(shop.stock(shop.rice), 100.0);
-        QCOMPARE(shop.balance(shop.ravi), 0.0);
+        QVERIFY(shop.untouched());
     }
 
     void unnamedChargeOfZeroIsLeftOut()
@@ -662,6 +683,132 @@ private slots:
         shop.env.exec("DELETE FROM inventory WHERE product_id = " + QString::number(shop.salt));
         QVERIFY(shop.remove(sale.id).isDone());
         QCOMPARE(shop.env.query("SELECT id FROM inventory WHERE product_id = ?", {shop.salt}).size(), 0);
+    }
+
+    // ---- numbers out of bound ------------------------------------------------
+
+    // A quantity, rate, charge or amount received that is not finite or is
+    // beyond its bound is refused with nothing written.
+    void outOfBoundNumbers_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("message"); // empty: saved
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const QString qty = QStringLiteral("Enter a valid quantity");
+        const QString rate = QStringLiteral("Enter a valid rate");
+        const QString amount = QStringLiteral("Enter a valid amount");
+        QTest::newRow("qty 1e308") << "qty" << 1e308 << qty;
+        QTest::newRow("qty inf") << "qty" << inf << qty;
+        QTest::newRow("qty -inf") << "qty" << -inf << qty;
+        QTest::newRow("qty nan") << "qty" << nan << qty;
+        QTest::newRow("qty just over the bound") << "qty" << std::nextafter(Bounds::kMaxQuantity, inf) << qty;
+        QTest::newRow("qty at the bound") << "qty" << Bounds::kMaxQuantity << QString();
+        QTest::newRow("negative qty (a return line)") << "qty" << -2.0 << QString();
+        QTest::newRow("rate 1e308") << "rate" << 1e308 << rate;
+        QTest::newRow("rate inf") << "rate" << inf << rate;
+        QTest::newRow("rate nan") << "rate" << nan << rate;
+        QTest::newRow("rate at the bound") << "rate" << Bounds::kMaxQuantity << QString();
+        QTest::newRow("rate over the bound") << "rate" << Bounds::kMaxQuantity + 1 << rate;
+        QTest::newRow("qty x rate beyond the amount bound") << "both" << Bounds::kMaxQuantity << amount;
+        QTest::newRow("charge 1e308") << "charge" << 1e308 << amount;
+        QTest::newRow("charge nan") << "charge" << nan << amount;
+        QTest::newRow("charge at the bound makes the total too large") << "charge" << Bounds::kMaxAmount << amount;
+        QTest::newRow("amount received inf") << "received" << inf << amount;
+        QTest::newRow("amount received 1e308") << "received" << 1e308 << amount;
+        QTest::newRow("amount received at the bound") << "received" << Bounds::kMaxAmount << QString();
+        QTest::newRow("amount received just over") << "received" << std::nextafter(Bounds::kMaxAmount, inf) << amount;
+    }
+    void outOfBoundNumbers()
+    {
+        QFETCH(QString, field);
+        QFETCH(double, value);
+        QFETCH(QString, message);
+        Shop shop;
+        SaleEntry e = shop.example();
+        if (field == QLatin1String("qty") || field == QLatin1String("both"))
+            e.items.first().quantity = value;
+        if (field == QLatin1String("rate") || field == QLatin1String("both"))
+            e.items.first().rate = field == QLatin1String("both") ? 1001 : value;
+        if (field == QLatin1String("rate") && value > 1e6)
+            e.items.first().quantity = 1; // a rate at the bound on one unit stays within the amount bound
+        if (field == QLatin1String("charge"))
+            e.charges.first().amount = value;
+        if (field == QLatin1String("received"))
+            e.amountReceived = value;
+        QCOMPARE(checkSale(e), message);
+        const Outcome out = shop.save(e);
+        if (message.isEmpty()) {
+            QVERIFY2(out.isDone(), qPrintable(out.message));
+            return;
+        }
+        QVERIFY(out.isRefused());
+        QCOMPARE(out.message, message);
+        QVERIFY(shop.untouched());
+    }
+
+    // The issue as found: qty 1e308 at 10 on a sale. Refused, and an edit of
+    // a good sale to it leaves the good sale as it was.
+    void saleOf1e308IsRefusedAndEditKeepsTheGoodSale()
+    {
+        Shop shop;
+        SaleEntry e = shop.example();
+        e.paymentMethod = "Credit";
+        e.amountReceived = 0;
+        const Outcome good = shop.save(e);
+        QVERIFY(good.isDone());
+        const double balance = shop.balance(shop.ravi);
+        const double rice = shop.stock(shop.rice);
+        e.saleId = good.id;
+        e.items = {SaleItem{shop.rice, 1e308, 10, 0}};
+        const Outcome out = shop.save(e);
+        QVERIFY(out.isRefused());
+        QCOMPARE(out.message, QString("Enter a valid quantity"));
+        QCOMPARE(shop.balance(shop.ravi), balance);
+        QCOMPARE(shop.stock(shop.rice), rice);
+        QCOMPARE(shop.sale(good.id).value("total_amount").toDouble(), 769.0);
+        QCOMPARE(shop.count("transaction_items"), 2);
+    }
+
+    void deleteOfStoredInfSaleIsRefused()
+    {
+        Shop shop;
+        const qint64 id = storeInfSale(shop);
+        QVERIFY(std::isinf(shop.sale(id).value("total_amount").toDouble()));
+        const Outcome out = shop.remove(id);
+        QVERIFY(out.isRefused());
+        QCOMPARE(out.message, Bounds::storedInvalid());
+        QCOMPARE(shop.stock(shop.rice), 100.0);
+        QCOMPARE(shop.balance(shop.ravi), 500.0);
+        QCOMPARE(shop.count("transactions"), 1);
+        QCOMPARE(shop.count("transaction_items"), 1);
+    }
+
+    void editOfStoredInfSaleIsRefused()
+    {
+        Shop shop;
+        const qint64 id = storeInfSale(shop);
+        SaleEntry e = shop.example();
+        e.saleId = id;
+        const Outcome out = shop.save(e);
+        QVERIFY(out.isRefused());
+        QCOMPARE(out.message, Bounds::storedInvalid());
+        QCOMPARE(shop.stock(shop.rice), 100.0);
+        QCOMPARE(shop.stock(shop.dal), 50.0);
+        QCOMPARE(shop.balance(shop.ravi), 500.0);
+        QVERIFY(std::isinf(shop.sale(id).value("total_amount").toDouble()));
+        QCOMPARE(shop.count("transaction_items"), 1);
+    }
+
+    // The register shows the stored Inf as an error, never as ₹0.00.
+    void registerShowsStoredInfAsAnError()
+    {
+        Shop shop;
+        storeInfSale(shop);
+        const QVector<SaleListing> sales = shop.env.db([](DatabaseHandle& db) { return loadSalesRegister(db); });
+        QCOMPARE(sales.size(), 1);
+        QCOMPARE(Format::money(sales.first().totalAmount), QString("Invalid amount"));
     }
 };
 

@@ -1,7 +1,10 @@
+#include "services/bounds.h"
 #include "services/voucher_service.h"
 #include "support/test_env.h"
 
 #include <QtTest>
+
+#include <limits>
 
 using namespace VoucherService;
 
@@ -281,6 +284,76 @@ private slots:
         QFETCH(QColor, colour);
         QCOMPARE(typeText(type), text);
         QCOMPARE(typeColor(type.toString()), colour);
+    }
+
+    // An amount that is not finite or is beyond the bound is refused at the
+    // check and by the post, with nothing written.
+    void outOfBoundAmounts_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("message"); // empty: posted
+        QTest::newRow("1e308") << "1e308" << "Enter a valid amount";
+        QTest::newRow("inf") << "inf" << "Enter a valid amount";
+        QTest::newRow("-inf") << "-inf" << "Enter a valid amount";
+        QTest::newRow("nan") << "nan" << "Enter a valid amount";
+        QTest::newRow("overflow") << "1e999" << "Enter a valid amount";
+        QTest::newRow("just over the bound") << "1000000000000.01" << "Enter a valid amount";
+        QTest::newRow("the bound itself") << "1000000000000" << "";
+        QTest::newRow("ordinary") << "250.50" << "";
+    }
+    void outOfBoundAmounts()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, message);
+        TestEnv env;
+        const Books b = books(env);
+        const VoucherEntry e = contra(b, amount);
+        QCOMPARE(problemOf(e), message);
+        const int vouchers = env.query("SELECT COUNT(*) AS n FROM vouchers").first().value("n").toInt();
+        const Outcome out = post(env, e);
+        if (message.isEmpty()) {
+            QVERIFY(out.isDone());
+            return;
+        }
+        QVERIFY(out.isRefused());
+        QCOMPARE(out.message, message);
+        QCOMPARE(env.query("SELECT COUNT(*) AS n FROM vouchers").first().value("n").toInt(), vouchers);
+        QCOMPARE(env.query("SELECT COUNT(*) AS n FROM voucher_entries").first().value("n").toInt(), 0);
+        QCOMPARE(balance(env, b.cash), 1000.0);
+        QCOMPARE(balance(env, b.bank), 0.0);
+    }
+
+    // Lines each within the bound whose total is beyond it.
+    void totalBeyondTheBound()
+    {
+        TestEnv env;
+        const Books b = books(env);
+        VoucherEntry e = contra(b, "600000000000");
+        e.lines = {line(b.bank, "600000000000", "0"), line(b.sales, "600000000000", "0"),
+                   line(b.cash, "0", "600000000000"), line(b.cash, "0", "600000000000")};
+        QCOMPARE(problemOf(e), QString("Enter a valid amount"));
+        QVERIFY(post(env, e).isRefused());
+        QCOMPARE(balance(env, b.cash), 1000.0);
+    }
+
+    // An edit of a voucher whose stored line holds an Inf is refused: undoing
+    // it would leave the balances at Inf or NaN.
+    void editOfStoredInfVoucherIsRefused()
+    {
+        TestEnv env;
+        const Books b = books(env);
+        const Outcome first = post(env, contra(b, "100"));
+        QVERIFY(first.isDone());
+        env.exec(QStringLiteral("UPDATE voucher_entries SET amount = 1e999 WHERE voucher_id = %1 AND type = 'Dr'")
+                     .arg(first.id));
+        VoucherEntry edit = contra(b, "50");
+        edit.id = first.id;
+        const Outcome out = post(env, edit);
+        QVERIFY(out.isRefused());
+        QCOMPARE(out.message, Bounds::storedInvalid());
+        QCOMPARE(balance(env, b.cash), 900.0);
+        QCOMPARE(balance(env, b.bank), 100.0);
+        QCOMPARE(totalText(QVariant(std::numeric_limits<double>::infinity())), QString("Invalid amount"));
     }
 };
 

@@ -53,6 +53,9 @@ private slots:
         QTest::newRow("blank vehicle passes") << "  " << "100" << "40" << "";
         QTest::newRow("net zero") << "MH12" << "100" << "120" << "Net weight must be greater than 0";
         QTest::newRow("letters") << "MH12" << "abc" << "0" << "Net weight must be greater than 0";
+        QTest::newRow("gross 1e308") << "MH12" << "1e308" << "0" << "Enter a valid quantity";
+        QTest::newRow("gross inf") << "MH12" << "inf" << "0" << "Enter a valid quantity";
+        QTest::newRow("tare nan") << "MH12" << "100" << "nan" << "Enter a valid quantity";
     }
     void checks()
     {

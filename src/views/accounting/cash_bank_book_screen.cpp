@@ -72,8 +72,8 @@ CashBankBookScreen::CashBankBookScreen(QWidget* parent)
             case 2: {
                 const QString side = balanceSide(r);
                 const QColor colour = side == QLatin1String("Dr") ? Brand::emerald : Brand::red;
-                RegisterCell c = RegisterCell::strong(Format::money(Format::readNumber(r.value(QStringLiteral("current_balance")))));
-                c.color = colour;
+                RegisterCell c = RegisterCell::money(r.value(QStringLiteral("current_balance")));
+                c.color = c.color.value_or(colour);
                 c.tag = side;
                 c.tagColor = colour;
                 return c;

@@ -2,6 +2,7 @@
 
 #include "services/api_service.h"
 #include "services/async.h"
+#include "services/bounds.h"
 #include "services/clock.h"
 #include "services/local_db_service.h"
 #include "widgets/document_widgets.h"
@@ -52,7 +53,10 @@ void ChequeFormScreen::build()
                          QStringLiteral("person"));
     f->addRow({type, m_party}, {1, 2});
     m_amount = f->lineEdit(QStringLiteral("amountController"), QStringLiteral("Amount (₹) *"), QStringLiteral("currency_rupee"));
-    f->addCheck(m_amount, [this] { return m_amount->lineEdit()->text().isEmpty() ? QStringLiteral("Required") : QString(); });
+    f->addCheck(m_amount, [this] {
+        const QString text = m_amount->lineEdit()->text();
+        return text.isEmpty() ? QStringLiteral("Required") : Bounds::amountText(text);
+    });
     f->addRow({m_amount, new QWidget}, {1, 2});
 
     f->addSection(QStringLiteral("Cheque Information"));

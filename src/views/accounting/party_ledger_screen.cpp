@@ -1,6 +1,7 @@
 #include "views/accounting/party_ledger_screen.h"
 
 #include "app/theme.h"
+#include "services/bounds.h"
 #include "services/clock.h"
 #include "services/format.h"
 #include "views/accounting/accounting_date_field.h"
@@ -27,6 +28,8 @@ Row markerRow(const QString& kind, const Row& values = {})
 
 QString amountCell(const QVariant& v)
 {
+    if (!Bounds::isStoredAmount(v))
+        return Bounds::shownInvalid();
     const double n = Format::readNumber(v);
     return n > 0 ? Format::fixed2(n) : QString();
 }

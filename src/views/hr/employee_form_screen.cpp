@@ -2,6 +2,7 @@
 
 #include "app/theme.h"
 #include "services/async.h"
+#include "services/bounds.h"
 #include "services/clock.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
@@ -138,6 +139,7 @@ EmployeeFormScreen::EmployeeFormScreen(std::optional<Row> employee, QWidget* par
             ? QString::fromLatin1(HrService::kNameRequired)
             : QString();
     });
+    m_frame->addCheck(salary, [this] { return Bounds::amountText(m_entries.salary); });
 
     QVBoxLayout* buttonsCol = nullptr;
     QFrame* buttonsCard = CatalogueWidgets::formCard(QString(), &buttonsCol);

@@ -2,6 +2,7 @@
 
 #include "services/api_service.h"
 #include "services/async.h"
+#include "services/bounds.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "widgets/form_frame.h"
@@ -123,6 +124,16 @@ QString AccountFormScreenState::typeError() const
     return type ? QString() : QStringLiteral("Required");
 }
 
+QString AccountFormScreenState::openingBalanceError() const
+{
+    return Bounds::amountText(openingBalance);
+}
+
+QString AccountFormScreenState::interestRateError() const
+{
+    return Bounds::rateText(interestRate);
+}
+
 Row AccountFormScreenState::buildRow(const std::optional<Row>& account) const
 {
     Row row;
@@ -136,8 +147,8 @@ Row AccountFormScreenState::buildRow(const std::optional<Row>& account) const
     row.insert(QStringLiteral("address"), address.trimmed());
     row.insert(QStringLiteral("state_id"), idOrNull(state));
     row.insert(QStringLiteral("city_id"), idOrNull(city));
-    row.insert(QStringLiteral("interest_rate"), Format::readNumber(interestRate));
-    row.insert(QStringLiteral("opening_balance"), Format::readNumber(openingBalance));
+    row.insert(QStringLiteral("interest_rate"), Bounds::typed(interestRate));
+    row.insert(QStringLiteral("opening_balance"), Bounds::typed(openingBalance));
     row.insert(QStringLiteral("opening_balance_type"), openingSide);
     return row;
 }
@@ -203,6 +214,8 @@ void AccountFormScreen::build()
     m_interest = interest->lineEdit();
     m_interest->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     f->addRow({opening, side, interest});
+    f->addCheck(opening, [this] { return m_state.openingBalanceError(); });
+    f->addCheck(interest, [this] { return m_state.interestRateError(); });
     connect(m_side, &QComboBox::activated, this, [this](int index) {
         if (index >= 0)
             m_state.openingSide = m_side->itemText(index);

@@ -57,6 +57,10 @@ public:
 
     QString nameError() const;
     QString typeError() const;
+    // "Enter a valid amount" / "Enter a valid rate" for a number out of its
+    // bound (services/bounds.h), else empty.
+    QString openingBalanceError() const;
+    QString interestRateError() const;
     bool hasGroup() const { return group.isSet(); }
     // The row sent to the facade; never holds current_balance or its side.
     Row buildRow(const std::optional<Row>& account) const;

@@ -81,7 +81,7 @@ QStringList AccountsScreen::searchedTexts(const Row& row)
 
 QString AccountsScreen::balanceText(const Row& row)
 {
-    return Format::money(Format::readNumber(row.value(QStringLiteral("current_balance"))));
+    return Format::money(row.value(QStringLiteral("current_balance")));
 }
 
 QString AccountsScreen::sideText(const Row& row)

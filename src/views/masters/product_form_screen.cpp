@@ -3,6 +3,7 @@
 #include "app/theme.h"
 #include "platform/image_picker.h"
 #include "services/async.h"
+#include "services/bounds.h"
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
@@ -317,7 +318,7 @@ void ProductFormScreen::build()
             QStringLiteral("Select Category"));
     });
 
-    // Pricing and taxes: free numbers, read leniently on save.
+    // Pricing and taxes: free numbers, read leniently on save within their bounds.
     QVBoxLayout* priceCol = nullptr;
     QFrame* pricing = CatalogueWidgets::formCard(QStringLiteral("Pricing & Taxes"), &priceCol);
     auto number = [this](const QString& objectName, const QString& label, const QString& icon, const QString& text) {
@@ -393,6 +394,15 @@ void ProductFormScreen::build()
     m_frame->addCheck(name, [this] { return m_state.nameError(); });
     m_frame->addCheck(type, [this] { return m_state.typeError(); });
     m_frame->addCheck(unit, [this] { return m_state.unitError(); });
+    // Prices and rates, then the opening stock, within their bounds.
+    const std::pair<FormField*, QString ProductFormScreenState::*> rates[] = {
+        {purchase, &ProductFormScreenState::purchasePrice}, {sale, &ProductFormScreenState::salePrice},
+        {wholesale, &ProductFormScreenState::wholesalePrice}, {mrp, &ProductFormScreenState::mrp},
+        {gst, &ProductFormScreenState::gstRate}, {commission, &ProductFormScreenState::commissionRate}};
+    for (const auto& [field, entry] : rates)
+        m_frame->addCheck(field, [this, entry] { return Bounds::rateText(m_state.*entry); });
+    if (opening)
+        m_frame->addCheck(opening, [this] { return Bounds::quantityText(m_state.openingStock); });
     m_frame->setLoading(false);
     // The loading page is done with: only the form's title bar remains.
     QWidget* loadingPage = m_pages->widget(0);

@@ -53,9 +53,8 @@ PosHistoryScreen::PosHistoryScreen(QWidget* parent) : QWidget(parent)
                 return RegisterCell::chipOf(PosService::payLabel(method), PosWidgets::payColor(method));
             }
             case 3: {
-                RegisterCell c = RegisterCell::strong(
-                    QStringLiteral("₹") + Format::fixed2(Format::readNumber(r.value(QStringLiteral("total_amount")))));
-                c.color = Brand::green;
+                RegisterCell c = RegisterCell::money(r.value(QStringLiteral("total_amount")));
+                c.color = c.color.value_or(Brand::green);
                 return c;
             }
             default: {

@@ -277,7 +277,7 @@ void PosRegisterScreen::openShift()
             Notice::success(this, o.message);
             fetchRegisterStatus();
         } else if (!o.message.isEmpty()) {
-            Notice::error(this, QStringLiteral("Error: ") + o.message);
+            Notice::error(this, (o.isFailed() ? QStringLiteral("Error: ") : QString()) + o.message);
         }
     });
 }

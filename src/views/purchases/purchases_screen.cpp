@@ -102,7 +102,7 @@ PurchasesScreen::PurchasesScreen(QWidget* parent) : QWidget(parent)
             case 1:
                 return RegisterCell::iconText(QStringLiteral("business"), Brand::muted, PurchasesScreenState::partyText(row));
             case 2:
-                return RegisterCell::strong(Format::money(row.value(QStringLiteral("total_amount"))));
+                return RegisterCell::money(row.value(QStringLiteral("total_amount")));
             case 3: {
                 const QString status = PurchasesScreenState::statusText(row);
                 return RegisterCell::chipOf(status, PurchasesScreenState::statusColor(status));

@@ -2,6 +2,7 @@
 
 #include "app/theme.h"
 #include "services/clock.h"
+#include "services/bounds.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
@@ -234,7 +235,7 @@ QuotationService::QuotationEntry QuotationFormScreenState::entry(std::optional<q
     e.date = date;
     e.validUntil = validUntil;
     e.discountType = discountType;
-    e.discountValue = Format::readNumber(discountValue);
+    e.discountValue = Bounds::typed(discountValue);
     e.notes = notes;
     for (const DocumentItemRow& row : items) {
         QuotationService::QuotationItem item;

@@ -92,7 +92,7 @@ QuotationsListScreen::QuotationsListScreen(QWidget* parent) : QWidget(parent)
                 return RegisterCell::plain(name.isNull() || !name.isValid() ? QStringLiteral("Unknown Customer") : name.toString());
             }
             case 2: {
-                RegisterCell c = RegisterCell::strong(Format::money(row.value(QStringLiteral("total_amount"))));
+                RegisterCell c = RegisterCell::money(row.value(QStringLiteral("total_amount")));
                 c.color = Brand::green;
                 return c;
             }

@@ -2,6 +2,7 @@
 
 #include "app/navigator.h"
 #include "app/theme.h"
+#include "services/bounds.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
@@ -18,6 +19,8 @@ const QString route = QStringLiteral("Returns");
 
 QString ReturnsScreen::amountText(const QVariant& total)
 {
+    if (!Bounds::isStoredAmount(total))
+        return Bounds::shownInvalid();
     return QStringLiteral("₹") + (Format::isBlank(total) ? QStringLiteral("0.0") : Format::plain(total));
 }
 
@@ -49,7 +52,13 @@ ReturnsScreen::ReturnsScreen(QWidget* parent) : QWidget(parent)
                 return RegisterCell::plain(name.isEmpty() ? QStringLiteral("Unknown Party") : name);
             }
             case 2:
-                return RegisterCell::strong(amountText(row.value(QStringLiteral("total_amount"))));
+            {
+                const QVariant total = row.value(QStringLiteral("total_amount"));
+                RegisterCell c = RegisterCell::strong(amountText(total));
+                if (!Bounds::isStoredAmount(total))
+                    c.color = Brand::red;
+                return c;
+            }
             case 3:
                 return RegisterCell::chipOf(ReturnService::chipText(type),
                                             type == ReturnService::kPurchaseReturn ? Brand::amber : Brand::green);

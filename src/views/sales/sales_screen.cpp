@@ -140,7 +140,7 @@ SalesScreen::SalesScreen(QWidget* parent) : QWidget(parent)
             case 1:
                 return RegisterCell::iconText(QStringLiteral("person"), Brand::muted, SalesScreenState::partyText(row));
             case 2:
-                return RegisterCell::strong(Format::money(row.value(QStringLiteral("total_amount"))));
+                return RegisterCell::money(row.value(QStringLiteral("total_amount")));
             case 3: {
                 const QString status = SalesScreenState::statusText(row);
                 return RegisterCell::chipOf(status, SalesScreenState::statusColor(status));

@@ -1,4 +1,5 @@
 #include "app/theme.h"
+#include "services/bounds.h"
 #include "support/register_cells.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
@@ -188,6 +189,40 @@ private slots:
         b.env.exec(QStringLiteral("DELETE FROM accounts WHERE type = 'Bank'"));
         QVERIFY(clickAction(t, pending, "clearCheque"));
         QTRY_COMPARE(Notice::last().text, QString("No Bank Accounts found in Ledger."));
+    }
+
+    // The amount fields take digits within the bound only, so "inf", "nan",
+    // "1e308" or a run of digits beyond ₹1,000,000,000,000 never stand in them;
+    // whatever is posted is within the bound (the service refuses the rest).
+    void outOfBoundAmountsNeverStandInTheFields_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("beyond the bound") << "9999999999999";
+        QTest::newRow("inf") << "inf";
+        QTest::newRow("nan") << "nan";
+        QTest::newRow("1e308") << "1e308";
+    }
+    void outOfBoundAmountsNeverStandInTheFields()
+    {
+        QFETCH(QString, amount);
+        Books b;
+        ScreenStage stage;
+        VoucherFormScreen* f = openForm(stage);
+        f->chooseAccount(0, b.bank, "HDFC");
+        f->chooseAccount(1, b.cash, "Cash in Hand");
+        auto* dr0 = f->findChild<QLineEdit*>("debit0");
+        dr0->selectAll();
+        QTest::keyClicks(dr0, amount);
+        auto* cr1 = f->findChild<QLineEdit*>("credit1");
+        cr1->selectAll();
+        QTest::keyClicks(cr1, amount);
+        for (QLineEdit* e : {dr0, cr1})
+            QVERIFY2(Bounds::amountText(e->text()).isEmpty(), qPrintable(e->text()));
+        QVERIFY(labelText(f, "totalDebit") != QString("Total Debit (Dr): Invalid amount"));
+        f->saveVoucher();
+        settle();
+        for (const Row& r : b.env.query("SELECT amount FROM voucher_entries"))
+            QVERIFY(Bounds::isAmount(r.value("amount").toDouble()));
     }
 };
 

@@ -342,6 +342,55 @@ private slots:
         QCOMPARE(field<QLineEdit>(form, "phoneController")->text(), QStringLiteral("555"));
         QVERIFY(field<QPushButton>(form, "saveLedger")->isEnabled());
     }
+
+    // An opening balance or interest rate that is not finite or beyond its
+    // bound is refused under its field, and nothing is written.
+    void outOfBoundNumbersAreRefusedAtTheField_data()
+    {
+        QTest::addColumn<QString>("fieldName");
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("opening 1e308") << "openingBalanceController" << "1e308" << "Enter a valid amount";
+        QTest::newRow("opening inf") << "openingBalanceController" << "inf" << "Enter a valid amount";
+        QTest::newRow("opening nan") << "openingBalanceController" << "nan" << "Enter a valid amount";
+        QTest::newRow("opening -inf") << "openingBalanceController" << "-inf" << "Enter a valid amount";
+        QTest::newRow("opening just over the bound") << "openingBalanceController" << "1000000000000.01"
+                                                     << "Enter a valid amount";
+        QTest::newRow("interest nan") << "interestRateController" << "nan" << "Enter a valid rate";
+        QTest::newRow("interest 1e308") << "interestRateController" << "1e308" << "Enter a valid rate";
+    }
+    void outOfBoundNumbersAreRefusedAtTheField()
+    {
+        QFETCH(QString, fieldName);
+        QFETCH(QString, entered);
+        QFETCH(QString, message);
+        TestEnv env;
+        ScreenStage stage;
+        const qint64 before = accountCount(env);
+        AccountFormScreen* form = stage.push<AccountFormScreen>();
+        QTRY_VERIFY(!form->state().loading);
+        field<QLineEdit>(form, "nameController")->setText(QStringLiteral("Ramesh Traders"));
+        chooseType(form, QStringLiteral("Customer"));
+        QVERIFY(pick(form, "selectedGroup", QStringLiteral("Sundry Debtors")));
+        field<QLineEdit>(form, fieldName.toLatin1().constData())->setText(entered);
+        form->saveAccount();
+        QCOMPARE(errorUnder(form, fieldName.toLatin1().constData()), message);
+        QVERIFY(!form->state().saving);
+        settle();
+        QCOMPARE(accountCount(env), before);
+        QVERIFY(!stage.returned);
+    }
+
+    void openingBalanceBoundItselfIsAccepted()
+    {
+        AccountFormScreenState s;
+        s.openingBalance = QStringLiteral("1000000000000");
+        s.interestRate = QStringLiteral("18");
+        QCOMPARE(s.openingBalanceError(), QString());
+        QCOMPARE(s.interestRateError(), QString());
+        s.openingBalance = QStringLiteral("-1000000000000");
+        QCOMPARE(s.openingBalanceError(), QString());
+    }
 };
 
 QTEST_MAIN(TestAccountForm)

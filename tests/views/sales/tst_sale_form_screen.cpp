@@ -239,6 +239,46 @@ private slots:
         QTRY_COMPARE(form->findChildren<QLineEdit*>("qtyCtrl").size(), 0);
         QVERIFY(form->state().items.isEmpty());
     }
+
+    // Typing a number that is not finite or beyond its bound in the quantity
+    // or the rate: the save is refused with the field's text and nothing is
+    // written; the total shows the error instead of a figure.
+    void outOfBoundTypingIsRefused_data()
+    {
+        QTest::addColumn<QString>("ctrl");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("qty 1e308") << "qtyCtrl" << "1e308" << "Enter a valid quantity";
+        QTest::newRow("qty inf") << "qtyCtrl" << "inf" << "Enter a valid quantity";
+        QTest::newRow("qty nan") << "qtyCtrl" << "nan" << "Enter a valid quantity";
+        QTest::newRow("rate 1e308") << "rateCtrl" << "1e308" << "Enter a valid rate";
+        QTest::newRow("rate inf") << "rateCtrl" << "inf" << "Enter a valid rate";
+        QTest::newRow("rate nan") << "rateCtrl" << "nan" << "Enter a valid rate";
+    }
+    void outOfBoundTypingIsRefused()
+    {
+        QFETCH(QString, ctrl);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        TestEnv env;
+        Fixture fx(env);
+        ScreenStage stage;
+        auto* form = stage.push<SaleFormScreen>();
+        QTRY_VERIFY(!form->state().isLoading);
+        QVERIFY(pick(form, field<PickBox>(form, "selectedAccountId"), "Select Customer", "Ramesh Traders"));
+        QVERIFY(pick(form, form->findChildren<PickBox*>("selectProduct").at(0), "Select Product", "Basmati"));
+        type(form->findChildren<QLineEdit*>(ctrl).at(0), typed);
+        QCOMPARE(footer(form, "grandTotal"), QStringLiteral("Invalid amount"));
+        field<QPushButton>(form, "saveInvoice")->click();
+        QTRY_COMPARE(Notice::last().text, message);
+        settle();
+        QVERIFY(!stage.returned);
+        QCOMPARE(env.query("SELECT id FROM transactions").size(), 0);
+        QCOMPARE(env.query("SELECT quantity FROM inventory WHERE product_id = ?", {fx.rice}).first().value("quantity").toDouble(),
+                 100.0);
+        QCOMPARE(env.query("SELECT current_balance FROM accounts WHERE id = ?", {fx.customer}).first().value("current_balance").toDouble(),
+                 0.0);
+    }
 };
 
 QTEST_MAIN(TestSaleFormScreen)

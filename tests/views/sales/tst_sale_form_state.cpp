@@ -369,6 +369,57 @@ private slots:
             accountNames << a.value("name").toString();
         QVERIFY(accountNames.indexOf("Alpha") < accountNames.indexOf("zeta"));
     }
+
+    // Typed numbers that are not finite or beyond their bound are refused at
+    // the save with the field's text; the totals show them as an error.
+    void outOfBoundTyping_data()
+    {
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("qty 1e308") << "1e308" << "10" << "Enter a valid quantity";
+        QTest::newRow("qty inf") << "inf" << "10" << "Enter a valid quantity";
+        QTest::newRow("qty nan") << "nan" << "10" << "Enter a valid quantity";
+        QTest::newRow("qty overflow") << "1e999" << "10" << "Enter a valid quantity";
+        QTest::newRow("rate 1e308") << "10" << "1e308" << "Enter a valid rate";
+        QTest::newRow("rate inf") << "10" << "inf" << "Enter a valid rate";
+        QTest::newRow("rate -inf") << "10" << "-inf" << "Enter a valid rate";
+        QTest::newRow("rate nan") << "10" << "NaN" << "Enter a valid rate";
+        QTest::newRow("line beyond the amount bound") << "1000000000" << "1001" << "Enter a valid amount";
+        QTest::newRow("at the bounds") << "1000000000" << "1" << "";
+        QTest::newRow("letters still read as 0") << "abc" << "10" << "";
+    }
+    void outOfBoundTyping()
+    {
+        QFETCH(QString, qty);
+        QFETCH(QString, rate);
+        QFETCH(QString, message);
+        State s = newForm();
+        s.chooseCustomer(7, "Ramesh Traders");
+        s.chooseProduct(0, s.products.at(0).value("id"), "x", s.products.at(0));
+        setLine(s, 0, qty, rate, 0);
+        QCOMPARE(s.validationMessage(), message);
+        if (!message.isEmpty() && message != QLatin1String("Enter a valid amount"))
+            QCOMPARE(Format::money(s.totals.grandTotal), QStringLiteral("Invalid amount"));
+    }
+
+    void outOfBoundAmountReceived_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("1e308") << "1e308";
+        QTest::newRow("inf") << "inf";
+        QTest::newRow("nan") << "nan";
+    }
+    void outOfBoundAmountReceived()
+    {
+        QFETCH(QString, amount);
+        State s = newForm();
+        s.chooseCustomer(7, "Ramesh Traders");
+        s.chooseProduct(0, s.products.at(0).value("id"), "x", s.products.at(0));
+        s.choosePaymentMethod("Cash");
+        s.typeAmountReceived(amount);
+        QCOMPARE(s.validationMessage(), QStringLiteral("Enter a valid amount"));
+    }
 };
 
 QTEST_MAIN(TestSaleFormState)

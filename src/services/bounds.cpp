@@ -1,0 +1,95 @@
+#include "services/bounds.h"
+
+#include "services/format.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace Bounds {
+
+bool isAmount(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= kMaxAmount;
+}
+
+bool isQuantity(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= kMaxQuantity;
+}
+
+QString invalidAmount()
+{
+    return QStringLiteral("Enter a valid amount");
+}
+
+QString invalidQuantity()
+{
+    return QStringLiteral("Enter a valid quantity");
+}
+
+QString invalidRate()
+{
+    return QStringLiteral("Enter a valid rate");
+}
+
+QString storedInvalid()
+{
+    return QStringLiteral("This entry holds an invalid amount saved by an earlier version; "
+                          "it cannot be edited or deleted here.");
+}
+
+QString shownInvalid()
+{
+    return QStringLiteral("Invalid amount");
+}
+
+double typed(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0;
+    QString word = trimmed.toLower();
+    if (word.startsWith(QLatin1Char('-')) || word.startsWith(QLatin1Char('+')))
+        word.remove(0, 1);
+    if (word == QLatin1String("infinity")) // Format::plain's text of a stored Inf
+        return std::numeric_limits<double>::quiet_NaN();
+    bool ok = false;
+    const double value = QLocale::c().toDouble(trimmed, &ok);
+    // An overflow ("1e999") answers an infinity that is not ok.
+    if (!std::isfinite(value))
+        return std::numeric_limits<double>::quiet_NaN();
+    return Format::readNumber(trimmed);
+}
+
+QString amountText(const QString& text)
+{
+    return Check().amount(typed(text)).problem();
+}
+
+QString quantityText(const QString& text)
+{
+    return Check().quantity(typed(text)).problem();
+}
+
+QString rateText(const QString& text)
+{
+    return Check().rate(typed(text)).problem();
+}
+
+bool isStoredAmount(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return isAmount(value.toDouble());
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return isAmount(double(value.toLongLong()));
+    default:
+        return true;
+    }
+}
+
+} // namespace Bounds

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// The one bound on the numbers that a document, voucher, payment or account
+// can hold. Money is meant to be held as whole paise in a qint64 (up to about
+// 9.2e18 paise); the bounds leave that type room for every sum and product:
+// - an amount (a rate times a quantity, a total, a payment, a balance) is at
+//   most ₹1,000,000,000,000 either way (1e14 paise);
+// - a quantity or a rate is at most 1,000,000,000 either way (3 decimals:
+//   1e12 thousandths).
+// A value that is not finite (inf, nan, or text such as "1e999" that reads as
+// one) is out of every bound. Signs are the callers' rules.
+namespace Bounds {
+
+inline constexpr double kMaxAmount = 1e12;
+inline constexpr double kMaxQuantity = 1e9;
+
+// Finite and within ±kMaxAmount.
+bool isAmount(double value);
+// Finite and within ±kMaxQuantity (quantities and rates).
+bool isQuantity(double value);
+
+// The refusals shown at the field.
+QString invalidAmount();   // "Enter a valid amount"
+QString invalidQuantity(); // "Enter a valid quantity"
+QString invalidRate();     // "Enter a valid rate"
+// A document, voucher or account carrying a stored value out of bound (an
+// Inf or a number beyond the bound written by an earlier build) is not
+// undone: the text of that refusal.
+QString storedInvalid();
+// The text shown in place of such a stored value.
+QString shownInvalid(); // "Invalid amount"
+
+// A typed number read leniently as before (blank or unreadable text is 0),
+// except that text reading as a number that is not finite ("inf", "nan",
+// "1e999") gives NaN, so the bound checks refuse it instead of taking it as 0.
+double typed(const QString& text);
+
+// The refusal of a typed field (read by typed()) out of its bound, else an
+// empty text: for a form's field check and a service's check of typed text.
+QString amountText(const QString& text);   // "Enter a valid amount"
+QString quantityText(const QString& text); // "Enter a valid quantity"
+QString rateText(const QString& text);     // "Enter a valid rate"
+
+// A stored value as read back from the database: true for null, text and
+// any finite number within kMaxAmount; false for a stored non-finite real
+// (SQLite keeps Inf) or a number beyond the bound.
+bool isStoredAmount(const QVariant& value);
+
+// Collects the first value out of its bound, in the order checked:
+//   Bounds::Check c;
+//   c.quantity(q).rate(r).amount(q * r);
+//   if (!c.ok()) return Outcome::refused(c.problem());
+class Check {
+public:
+    Check& amount(double value) { return test(isAmount(value), invalidAmount()); }
+    Check& quantity(double value) { return test(isQuantity(value), invalidQuantity()); }
+    Check& rate(double value) { return test(isQuantity(value), invalidRate()); }
+    // A stored value that an edit or a delete would undo.
+    Check& stored(const QVariant& value) { return test(isStoredAmount(value), storedInvalid()); }
+    bool ok() const { return m_problem.isEmpty(); }
+    QString problem() const { return m_problem; }
+
+private:
+    Check& test(bool good, const QString& refusal)
+    {
+        if (!good && m_problem.isEmpty())
+            m_problem = refusal;
+        return *this;
+    }
+    QString m_problem;
+};
+
+} // namespace Bounds
