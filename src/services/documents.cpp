@@ -2,10 +2,12 @@
 
 #include "services/bounds.h"
 #include "services/clock.h"
+#include "services/bounds.h"
 #include "services/format.h"
 #include "services/money.h"
 
 #include <cmath>
+#include <limits>
 
 namespace Documents {
 
@@ -71,8 +73,29 @@ double discountOf(DiscountType type, double value, double base)
     return discountMoney(type, value, Money::fromRupees(base)).rupees();
 }
 
+namespace {
+
+// A line that paise cannot carry (a typed "inf", or a figure beyond the
+// bound): every figure of it is NaN, so the form shows the error and the
+// save's bound check refuses it, instead of a rounded 0.
+bool outOfBound(const LineInput& line)
+{
+    return !Bounds::isQuantity(line.quantity) || !Bounds::isQuantity(line.rate) || !Bounds::isQuantity(line.gstRate)
+           || !Bounds::isAmount(line.discountValue) || !Bounds::isAmount(line.quantity * line.rate);
+}
+
+LineFigures invalidLine()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return {nan, nan, nan, nan, nan, nan, nan};
+}
+
+} // namespace
+
 LineFigures lineFigures(const LineInput& line, bool gstBill)
 {
+    if (outOfBound(line))
+        return invalidLine();
     // Each figure to the paisa, as a tax invoice prints it; the line's GST is
     // its two halves.
     const Money gross = Money::times(line.quantity, line.rate);
@@ -119,9 +142,11 @@ Totals computeTotals(const DocumentInput& input)
     // Every total is the sum of rounded parts, added in paise.
     Totals t;
     Money subtotal, lineDiscounts, cgst, sgst;
+    bool invalid = !Bounds::isAmount(input.billDiscountValue);
     for (const LineInput& line : input.lines) {
         const LineFigures f = lineFigures(line, input.gstBill);
         t.lines.append(f);
+        invalid = invalid || std::isnan(f.total);
         subtotal += Money::fromRupees(f.gross);
         lineDiscounts += Money::fromRupees(f.discount);
         cgst += Money::fromRupees(f.cgst);
@@ -133,6 +158,7 @@ Totals computeTotals(const DocumentInput& input)
         billDiscount = taxable;
     Money charges;
     for (const ChargeInput& charge : input.charges) {
+        invalid = invalid || !Bounds::isAmount(charge.amount);
         const Money amount = chargeMoney(charge, subtotal);
         t.chargeAmounts.append(amount.rupees());
         charges += isAddition(charge.type) ? amount : -amount;
@@ -146,6 +172,12 @@ Totals computeTotals(const DocumentInput& input)
     t.tax = (cgst + sgst).rupees();
     t.chargesTotal = charges.rupees();
     t.grandTotal = (taxable - billDiscount + cgst + sgst + charges).rupees();
+    if (invalid) {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        for (double* figure : {&t.subtotal, &t.lineDiscounts, &t.taxable, &t.billDiscount, &t.cgst, &t.sgst, &t.tax,
+                               &t.chargesTotal, &t.grandTotal})
+            *figure = nan;
+    }
     return t;
 }
 
