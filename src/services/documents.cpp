@@ -157,8 +157,11 @@ Totals computeTotals(const DocumentInput& input)
     if (input.capBillDiscount && billDiscount > taxable)
         billDiscount = taxable;
     Money charges;
+    bool invalidCharges = false;
     for (const ChargeInput& charge : input.charges) {
-        invalid = invalid || !Bounds::isAmount(charge.amount);
+        // A charge that follows the subtotal is as invalid as the subtotal.
+        invalidCharges = invalidCharges || !Bounds::isAmount(charge.amount)
+                         || (invalid && charge.percentOfSubtotal && !charge.typed);
         const Money amount = chargeMoney(charge, subtotal);
         t.chargeAmounts.append(amount.rupees());
         charges += isAddition(charge.type) ? amount : -amount;
@@ -172,12 +175,15 @@ Totals computeTotals(const DocumentInput& input)
     t.tax = (cgst + sgst).rupees();
     t.chargesTotal = charges.rupees();
     t.grandTotal = (taxable - billDiscount + cgst + sgst + charges).rupees();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     if (invalid) {
-        const double nan = std::numeric_limits<double>::quiet_NaN();
-        for (double* figure : {&t.subtotal, &t.lineDiscounts, &t.taxable, &t.billDiscount, &t.cgst, &t.sgst, &t.tax,
-                               &t.chargesTotal, &t.grandTotal})
+        for (double* figure : {&t.subtotal, &t.lineDiscounts, &t.taxable, &t.billDiscount, &t.cgst, &t.sgst, &t.tax})
             *figure = nan;
     }
+    if (invalidCharges)
+        t.chargesTotal = nan;
+    if (invalid || invalidCharges)
+        t.grandTotal = nan;
     return t;
 }
 
