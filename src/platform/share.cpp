@@ -1,6 +1,7 @@
 #include "platform/share.h"
 
 #include "app/theme.h"
+#include "services/print_document.h"
 #include "widgets/dialogs.h"
 #include "widgets/notice.h"
 
@@ -45,20 +46,7 @@ namespace Share {
 
 QString fileNameFor(const QString& documentNumber)
 {
-    QString name;
-    name.reserve(documentNumber.size());
-    for (const QChar c : documentNumber) {
-        const char16_t u = c.unicode();
-        const bool kept = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '.' || u == '_'
-                          || u == '-';
-        name.append(kept ? c : QChar(u'_'));
-    }
-    while (name.startsWith(QLatin1Char('.')))
-        name.remove(0, 1);
-    name.truncate(80);
-    if (name.isEmpty())
-        return QStringLiteral("Document.pdf");
-    return QStringLiteral("Document_") + name + QStringLiteral(".pdf");
+    return PrintDocument::fileNameFor(documentNumber);
 }
 
 QString saveFilterFor(const QString& fileName)

@@ -217,9 +217,27 @@ QString documentNumber(Kind kind, const Row& doc)
     return absent(n) ? QString() : printed(n);
 }
 
+QString fileNameFor(const QString& documentNumber)
+{
+    QString name;
+    name.reserve(documentNumber.size());
+    for (const QChar c : documentNumber) {
+        const char16_t u = c.unicode();
+        const bool kept = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '.' || u == '_'
+                          || u == '-';
+        name.append(kept ? c : QChar(u'_'));
+    }
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    name.truncate(80);
+    if (name.isEmpty())
+        return QStringLiteral("Document.pdf");
+    return QStringLiteral("Document_") + name + QStringLiteral(".pdf");
+}
+
 QString jobName(Kind kind, const Row& doc)
 {
-    return QStringLiteral("Document_") + documentNumber(kind, doc) + QStringLiteral(".pdf");
+    return fileNameFor(documentNumber(kind, doc));
 }
 
 QString numberToWords(double amount)

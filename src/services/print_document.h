@@ -42,7 +42,12 @@ QString title(Kind kind, const Row& doc);
 // `slip_no` for a weighbridge slip, else `invoice_no`, else `quotation_no`;
 // empty when the document has none.
 QString documentNumber(Kind kind, const Row& doc);
-// "Document_" + number + ".pdf", the print job's name.
+// The name of a document's file, offered by Print / Save and Share alike:
+// "Document_" + the number keeping only [A-Za-z0-9._-] (others become "_",
+// so "INV/2026/001" names no folder), without leading dots and at most 80
+// characters, + ".pdf"; "Document.pdf" when nothing of the number is left.
+QString fileNameFor(const QString& documentNumber);
+// The print job's name: the file name of its number.
 QString jobName(Kind kind, const Row& doc);
 
 // The whole rupees of an amount in Indian words: "One Lakh Rupees Only";

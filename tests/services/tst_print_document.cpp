@@ -342,7 +342,7 @@ private slots:
         QCOMPARE(page.grandTotal, QStringLiteral("₹0.00"));
         QCOMPARE(page.amountInWords, QStringLiteral("Zero Rupees Only"));
         QCOMPARE(page.number, QString());
-        QCOMPARE(PrintDocument::jobName(Kind::Sale, {}), QStringLiteral("Document_.pdf"));
+        QCOMPARE(PrintDocument::jobName(Kind::Sale, {}), QStringLiteral("Document.pdf"));
     }
 };
 

@@ -53,7 +53,7 @@ QString PrintDocumentScreenState::documentNumber() const
 
 QString PrintDocumentScreenState::jobName() const
 {
-    return QStringLiteral("Document_") + documentNumber() + QStringLiteral(".pdf");
+    return PrintDocument::fileNameFor(documentNumber());
 }
 
 // ---- preview sheet

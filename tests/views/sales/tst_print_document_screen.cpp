@@ -165,6 +165,26 @@ private slots:
         QVERIFY(QFile(out).size() > 1000);
     }
 
+    // A number holding "/" names the print job's file without a folder, so
+    // Print / Save writes it where the user chose.
+    void numberWithSlashesPrints()
+    {
+        env->exec("UPDATE transactions SET invoice_no = 'INV/2026/001' WHERE id = 701");
+        ScreenStage stage;
+        PrintDocumentScreen* screen = open(stage, QStringLiteral("sale"), F::kSale);
+        QVERIFY(screen);
+        QString jobName;
+        PrintDialog::setRunnerForTests([&](QPrinter& printer, const PrintDialog::Paint& paint) {
+            jobName = printer.docName();
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QDir(env->dir()).filePath(printer.docName()));
+            paint(printer);
+        });
+        screen->findChild<QPushButton*>(QStringLiteral("printSave"))->click();
+        QCOMPARE(jobName, QStringLiteral("Document_INV_2026_001.pdf"));
+        QVERIFY(QFile(QDir(env->dir()).filePath(jobName)).size() > 1000);
+    }
+
     // Sharing writes the PDF under its sanitised name and shows it with the text;
     // sharing again replaces the file.
     void share()
