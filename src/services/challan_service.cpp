@@ -2,6 +2,7 @@
 
 #include "services/documents.h"
 #include "services/format.h"
+#include "services/money.h"
 
 #include <QDebug>
 #include <QSet>
@@ -27,10 +28,10 @@ bool absent(const QVariant& v)
 
 double challanTotal(const ChallanEntry& entry)
 {
-    double total = 0;
+    Money total;
     for (const ChallanLine& line : entry.lines)
-        total += line.quantity * line.rate;
-    return total;
+        total += Money::times(line.quantity, line.rate);
+    return total.rupees();
 }
 
 QString checkChallan(const ChallanEntry& entry)
@@ -39,6 +40,11 @@ QString checkChallan(const ChallanEntry& entry)
         return QStringLiteral("Please select a Party");
     if (entry.lines.isEmpty() || !idOf(entry.lines.first().productId))
         return QStringLiteral("Please add at least one product");
+    // A blank row would print as an empty line and block every later edit.
+    for (const ChallanLine& line : entry.lines) {
+        if (!Documents::idOf(line.productId))
+            return QStringLiteral("Please select a product on every item row.");
+    }
     return Documents::boundsProblem(Documents::plainInput(entry.lines));
 }
 
@@ -88,7 +94,7 @@ Outcome saveChallan(DatabaseHandle& db, const ChallanEntry& entry, qint64 tenant
                               {QStringLiteral("product_id"), orNull(line.productId)},
                               {QStringLiteral("quantity"), line.quantity},
                               {QStringLiteral("rate"), line.rate},
-                              {QStringLiteral("amount"), line.quantity * line.rate}};
+                              {QStringLiteral("amount"), Money::times(line.quantity, line.rate).rupees()}};
                 // A kept line is updated in place; one that is no longer this
                 // challan's (removed elsewhere) is written anew.
                 const bool updated = entry.challanId && line.id

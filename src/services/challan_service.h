@@ -35,10 +35,11 @@ struct ChallanEntry {
     QList<ChallanLine> lines;
 };
 
-// Sum of quantity x rate over the lines, unrounded.
+// Sum of quantity x rate over the lines, each to the paisa.
 double challanTotal(const ChallanEntry& entry);
 
-// "Please select a Party", "Please add at least one product", a number out of
+// "Please select a Party", "Please add at least one product", "Please select a
+// product on every item row.", a number out of
 // its bound (Documents::boundsProblem) or empty text.
 QString checkChallan(const ChallanEntry& entry);
 

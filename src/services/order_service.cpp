@@ -2,6 +2,7 @@
 
 #include "services/documents.h"
 #include "services/format.h"
+#include "services/money.h"
 
 #include <QDebug>
 
@@ -21,10 +22,10 @@ QVariant orNull(const QVariant& id)
 
 double orderTotal(const OrderEntry& entry)
 {
-    double total = 0;
+    Money total;
     for (const OrderItem& item : entry.items)
-        total += item.quantity * item.rate;
-    return total;
+        total += Money::times(item.quantity, item.rate);
+    return total.rupees();
 }
 
 QString checkOrder(const OrderEntry& entry)
@@ -33,6 +34,11 @@ QString checkOrder(const OrderEntry& entry)
         return QStringLiteral("Please select a Party");
     if (entry.items.isEmpty() || !idOf(entry.items.first().productId))
         return QStringLiteral("Please add at least one product");
+    // A blank row would print as an empty line and block every later edit.
+    for (const OrderItem& item : entry.items) {
+        if (!idOf(item.productId))
+            return QStringLiteral("Please select a product on every item row.");
+    }
     return boundsProblem(plainInput(entry.items));
 }
 
@@ -73,7 +79,7 @@ Outcome saveOrder(DatabaseHandle& db, const OrderEntry& entry, qint64 tenantId)
                                  {QStringLiteral("product_id"), orNull(item.productId)},
                                  {QStringLiteral("quantity"), item.quantity},
                                  {QStringLiteral("rate"), item.rate},
-                                 {QStringLiteral("amount"), item.quantity * item.rate},
+                                 {QStringLiteral("amount"), Money::times(item.quantity, item.rate).rupees()},
                                  {QStringLiteral("gst_rate"), 0.0},
                                  {QStringLiteral("gst_amount"), 0.0}});
             }

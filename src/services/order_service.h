@@ -33,10 +33,11 @@ struct OrderEntry {
     QList<OrderItem> items;
 };
 
-// Sum of quantity x rate over the rows, unrounded.
+// Sum of quantity x rate over the rows, each to the paisa.
 double orderTotal(const OrderEntry& entry);
 
-// "Please select a Party", "Please add at least one product", a number out of
+// "Please select a Party", "Please add at least one product", "Please select a
+// product on every item row.", a number out of
 // its bound (Documents::boundsProblem) or empty text.
 QString checkOrder(const OrderEntry& entry);
 

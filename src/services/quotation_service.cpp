@@ -108,8 +108,10 @@ Outcome saveQuotation(DatabaseHandle& db, const QuotationEntry& entry, qint64 te
             }
 
             for (const QuotationItem& item : entry.items) {
-                const double gross = item.quantity * item.rate;
-                const double tax = gross * item.taxRate / 100.0;
+                // The line as the totals count it: to the paisa, tax in two halves.
+                const LineFigures f = lineFigures(LineInput{item.quantity, item.rate, item.taxRate, DiscountType::None, 0}, true);
+                const double gross = f.gross;
+                const double tax = f.gst;
                 tx.insertRow(QStringLiteral("quotation_items"), Row{
                                                                      {QStringLiteral("quotation_id"), id},
                                                                      {QStringLiteral("product_id"), orNull(item.productId)},

@@ -98,7 +98,6 @@ private slots:
         e.challanNo = "   ";
         e.vehicleNo = "";
         e.notes = " ";
-        e.lines.append(ChallanLine{std::nullopt, QVariant(), 1, 5});
         const Outcome o = y.save(e);
         QVERIFY(o.isDone());
         const Row h = y.env.query("SELECT * FROM challans WHERE id = ?", {o.id}).first();
@@ -106,7 +105,6 @@ private slots:
             QVERIFY2(!h.value(column).isNull(), column);
             QCOMPARE(h.value(column).toString(), QString());
         }
-        QVERIFY(y.lines(o.id).at(2).value("product_id").isNull());
         QCOMPARE(formNumber(h), QString());
         QCOMPARE(registerNumber(h), QString());
         const Rows listed = y.env.db([](DatabaseHandle& db) { return loadChallansRegister(db); });
@@ -219,6 +217,7 @@ private slots:
         QTest::newRow("no party") << false << 1 << "Please select a Party";
         QTest::newRow("no rows") << true << -1 << "Please add at least one product";
         QTest::newRow("first row without product") << true << 0 << "Please add at least one product";
+        QTest::newRow("later row without product") << true << 2 << "Please select a product on every item row.";
     }
     void refusals()
     {
@@ -233,6 +232,8 @@ private slots:
             e.lines.clear();
         else if (firstProduct == 0)
             e.lines.first().productId = QVariant();
+        else if (firstProduct == 2)
+            e.lines.append(e.lines.first()), e.lines.last().productId = QVariant();
         const Outcome o = y.save(e);
         QVERIFY(o.isRefused());
         QCOMPARE(o.message, message);

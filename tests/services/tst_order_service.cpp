@@ -109,7 +109,7 @@ private slots:
         QTest::addColumn<QList<double>>("figures"); // quantity, rate pairs
         QTest::addColumn<double>("total");
         QTest::newRow("one line") << QList<double>{10, 50} << 500.0;
-        QTest::newRow("fractions") << QList<double>{2.5, 99.99, 1, 0.01} << 249.985;
+        QTest::newRow("fractions, each line to the paisa") << QList<double>{2.5, 99.99, 1, 0.01} << 249.99;
         QTest::newRow("zero quantity line") << QList<double>{0, 120, 3, 40} << 120.0;
         QTest::newRow("all zero") << QList<double>{0, 0} << 0.0;
     }
@@ -134,11 +134,12 @@ private slots:
     void refusals_data()
     {
         QTest::addColumn<bool>("party");
-        QTest::addColumn<int>("firstProduct"); // 0 none, 1 rice; -1 no rows at all
+        QTest::addColumn<int>("firstProduct"); // 0 none, 1 rice, 2 rice and a blank row; -1 no rows at all
         QTest::addColumn<QString>("message");
         QTest::newRow("no party") << false << 1 << "Please select a Party";
         QTest::newRow("no rows") << true << -1 << "Please add at least one product";
         QTest::newRow("first row without product") << true << 0 << "Please add at least one product";
+        QTest::newRow("later row without product") << true << 2 << "Please select a product on every item row.";
     }
     void refusals()
     {
@@ -153,23 +154,13 @@ private slots:
             e.items.clear();
         else if (firstProduct == 0)
             e.items.first().productId = QVariant();
+        else if (firstProduct == 2)
+            e.items.append(OrderItem{QVariant(), 4, 10});
         const Outcome o = b.save(e);
         QVERIFY(o.isRefused());
         QCOMPARE(o.message, message);
         QCOMPARE(b.count("orders"), 0);
         QCOMPARE(b.count("order_items"), 0);
-    }
-
-    void laterLineWithoutProductIsStoredNull()
-    {
-        Book b;
-        OrderEntry e = b.example();
-        e.items.append(OrderItem{QVariant(), 4, 10});
-        const Outcome o = b.save(e);
-        QVERIFY(o.isDone());
-        const Rows lines = b.env.query("SELECT product_id FROM order_items WHERE order_id = ? ORDER BY id", {o.id});
-        QCOMPARE(lines.size(), 3);
-        QVERIFY(lines.at(2).value("product_id").isNull());
     }
 
     void editReplacesLines()

@@ -130,6 +130,12 @@ private slots:
         type(form->findChildren<QLineEdit*>("qtyCtrl").at(1), "2");
         type(form->findChildren<QLineEdit*>("rateCtrl").at(1), "abc");
         QCOMPARE(field<QLabel>(form, "grandTotal")->text(), QString("₹270.00"));
+        // A row without a product is refused, never stored as a blank line.
+        field<QPushButton>(form, "saveOrder")->click();
+        QTRY_COMPARE(Notice::last().text, QString("Please select a product on every item row."));
+        QVERIFY(!stage.returned);
+        QCOMPARE(env.query("SELECT COUNT(*) AS n FROM orders").first().value("n").toInt(), 0);
+        form->findChildren<QToolButton*>("removeItem").at(1)->click();
         field<QPushButton>(form, "saveOrder")->click();
         QTRY_VERIFY(stage.returned);
         QCOMPARE(Notice::last().text, QString("Order Saved Successfully!"));
@@ -140,9 +146,7 @@ private slots:
         QCOMPARE(orders.first().value("account_id").toLongLong(), fx.mills);
         QCOMPARE(orders.first().value("total_amount").toDouble(), 270.0);
         const Rows lines = env.query("SELECT * FROM order_items ORDER BY id");
-        QCOMPARE(lines.size(), 2);
-        QVERIFY(lines.at(1).value("product_id").isNull());
-        QCOMPARE(lines.at(1).value("rate").toDouble(), 0.0);
+        QCOMPARE(lines.size(), 1);
         QCOMPARE(fx.untouched(env), before);
     }
 
