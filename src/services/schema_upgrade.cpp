@@ -382,8 +382,6 @@ bool bringUpToDate(DatabaseHandle& db, const QString& assetPath)
     try {
         AttachedAsset asset(db, readAsset(assetPath));
         db.inTransaction([target](DatabaseHandle& tx) { upgrade(tx, target); });
-    } catch (const SchemaError&) {
-        throw;
     } catch (const std::exception& e) {
         throw SchemaError(QStringLiteral("The database could not be upgraded from schema %1 to %2: %3."
                                          " The file was left as it was.")

@@ -289,19 +289,33 @@ private slots:
         QVERIFY(!QFile::exists(env.dbPath() + "-journal"));
     }
 
+    // An upgrade that cannot be carried through rolls back whole and says why.
+    void failedUpgradeLeavesTheFileAsItWas_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("reason");
+        // A new table first (added, then rolled back), then a column SQLite cannot add to a table with rows.
+        QTest::newRow("NOT NULL column without a default")
+            << "CREATE TABLE aaa_new (id INTEGER PRIMARY KEY);"
+               "DROP TABLE product_brands;"
+               "CREATE TABLE product_brands (id INTEGER PRIMARY KEY AUTOINCREMENT, tenant_id INTEGER,"
+               " name TEXT, code TEXT NOT NULL)"
+            << "Cannot add a NOT NULL column with default value NULL";
+        QTest::newRow("change of kind without a step")
+            << "CREATE TABLE aaa_new (id INTEGER PRIMARY KEY);"
+               "ALTER TABLE product_brands RENAME TO brand_rows;"
+               "CREATE VIEW product_brands AS SELECT * FROM brand_rows"
+            << "table product_brands is now a view, and no upgrade step moves it";
+    }
     void failedUpgradeLeavesTheFileAsItWas()
     {
+        QFETCH(QString, sql);
+        QFETCH(QString, reason);
         TestEnv env;
         env.insert("product_brands", {{"name", "Safe"}});
         LocalDatabaseService::instance().close();
         const QByteArray before = digest(env.dbPath());
-        // A new table first (added, then rolled back), then a column SQLite cannot add to a table with rows.
-        const QString broken = makeAsset(env.dir(), "broken.db",
-                                         "CREATE TABLE aaa_new (id INTEGER PRIMARY KEY);"
-                                         "DROP TABLE product_brands;"
-                                         "CREATE TABLE product_brands (id INTEGER PRIMARY KEY AUTOINCREMENT, tenant_id INTEGER,"
-                                         " name TEXT, code TEXT NOT NULL)",
-                                         kNow + 1);
+        const QString broken = makeAsset(env.dir(), "broken.db", sql.toUtf8().constData(), kNow + 1);
         QVERIFY(!broken.isEmpty());
         LocalDatabaseService::instance().setAssetPath(broken);
 
@@ -312,6 +326,7 @@ private slots:
                                         .arg(kNow)
                                         .arg(kNow + 1)),
                  qPrintable(message));
+        QVERIFY2(message.contains(reason), qPrintable(message));
         LocalDatabaseService::instance().close();
         QCOMPARE(digest(env.dbPath()), before);
 
@@ -408,30 +423,6 @@ private slots:
         QCOMPARE(env.query("SELECT amount_paid FROM transactions WHERE type = 'Sale'").first().value("amount_paid"), QVariant(0.0));
     }
 
-    // A change of kind that no step carries stops the upgrade and leaves the file.
-    void kindChangeWithoutAStepIsRefused()
-    {
-        TestEnv env;
-        env.insert("product_brands", {{"name", "Kept"}});
-        LocalDatabaseService::instance().close();
-        const QByteArray before = digest(env.dbPath());
-        const QString next = makeAsset(env.dir(), "next.db",
-                                       "ALTER TABLE product_brands RENAME TO brand_rows;"
-                                       "CREATE VIEW product_brands AS SELECT * FROM brand_rows",
-                                       kNow + 1);
-        QVERIFY(!next.isEmpty());
-        LocalDatabaseService::instance().setAssetPath(next);
-        auto opened = LocalDatabaseService::instance().run([](DatabaseHandle& db) { return db.querySql("SELECT 1"); });
-        QVERIFY(waitFor(opened));
-        try {
-            opened.result();
-            QFAIL("a change of kind went through without a step");
-        } catch (const SchemaUpgrade::SchemaError& e) {
-            QVERIFY2(e.message().contains("table product_brands is now a view, and no upgrade step moves it"), qPrintable(e.message()));
-        }
-        LocalDatabaseService::instance().close();
-        QCOMPARE(digest(env.dbPath()), before);
-    }
 };
 
 QTEST_MAIN(TestSchemaUpgrade)
