@@ -45,6 +45,30 @@ void FigureCard::setLines(const QList<CardLine>& lines)
     update();
 }
 
+void FigureCard::setCellRights(const QList<int>& rights)
+{
+    if (rights == m_rights)
+        return;
+    m_rights = rights;
+    update();
+}
+
+QRect FigureCard::cellSpan(int cells, int cell) const
+{
+    const int width = this->width() - 2 * kPad;
+    // The given ends, when they fit the card in order (a table scrolled
+    // sideways puts its columns' ends beyond it): else equal shares.
+    bool fits = m_rights.size() == cells && cells > 0;
+    for (int i = 0; fits && i < cells; ++i)
+        fits = m_rights.at(i) > (i == 0 ? kPad : m_rights.at(i - 1)) && m_rights.at(i) <= this->width();
+    if (fits) {
+        const int left = cell == 0 ? kPad : m_rights.at(cell - 1);
+        return QRect(left, 0, m_rights.at(cell) - left, height());
+    }
+    const int cellWidth = width / std::max(1, cells);
+    return QRect(kPad + cell * cellWidth, 0, cellWidth, height());
+}
+
 QString FigureCard::readable() const
 {
     QStringList parts;
@@ -99,12 +123,12 @@ void FigureCard::paintEvent(QPaintEvent*)
             p.setPen(Theme::divider());
             p.drawLine(kPad, y, kPad + width, y);
         } else if (!line.cells.isEmpty()) {
-            const int cellWidth = width / int(line.cells.size());
             for (int i = 0; i < line.cells.size(); ++i) {
                 const CardText& t = line.cells[i];
                 p.setFont(fontOf(font(), t));
                 p.setPen(t.color.isValid() ? t.color : Theme::textColor());
-                p.drawText(QRect(kPad + i * cellWidth, y, cellWidth, h), int(t.align | Qt::AlignVCenter | Qt::TextWordWrap), t.text);
+                const QRect span = cellSpan(int(line.cells.size()), i);
+                p.drawText(QRect(span.left(), y, span.width(), h), int(t.align | Qt::AlignVCenter | Qt::TextWordWrap), t.text);
             }
         }
         y += h + kGap;

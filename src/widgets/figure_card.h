@@ -29,6 +29,12 @@ public:
     // fill invalid: the theme's surface; border invalid: the theme's border.
     void setColors(const QColor& fill, const QColor& border);
     void setLines(const QList<CardLine>& lines);
+    // Where each cell of a line ends, in the card's coordinates (totals set
+    // under the columns of a table above); empty, or not fitting the card in
+    // order: the cells share the width.
+    void setCellRights(const QList<int>& rights);
+    // Where a cell of a line of `cells` cells is drawn, across the card (its height aside).
+    QRect cellSpan(int cells, int cell) const;
     // Every text of the card, lines joined by "|" (for tests).
     QString readable() const;
     const QList<CardLine>& lines() const { return m_lines; }
@@ -46,4 +52,5 @@ private:
     QColor m_fill;
     QColor m_border;
     QList<CardLine> m_lines;
+    QList<int> m_rights;
 };

@@ -11,10 +11,13 @@
 #include "views/accounting/receivables_report_screen.h"
 #include "views/accounting/trial_balance_screen.h"
 #include "views/tax/tax_period_screen.h"
+#include "widgets/figure_card.h"
+#include "widgets/register_table.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -132,6 +135,14 @@ void TstStatementScreens::trialBalanceLinesOpenTheLedger()
     QCOMPARE(cellText(t, 1, 1), QString());
     QCOMPARE(cellText(t, 2, 0), QString("Total Sundry Creditors"));
     QCOMPARE(cellText(t, 5, 1), QString("5000.00"));
+    // The grand totals end where their columns' figures end.
+    FigureCard* footer = s->footer();
+    QTableView* table = t->table();
+    for (int column : {1, 2}) {
+        const QRect figure = table->visualRect(t->model()->index(1, column));
+        const int figureEnd = table->viewport()->mapTo(s, QPoint(figure.right() - RegisterDelegate::kPad, 0)).x();
+        QTRY_VERIFY(qAbs(footer->mapTo(s, footer->cellSpan(3, column).topRight()).x() - figureEnd) <= 2);
+    }
 
     clickCell(t, 0, 0); // a heading opens nothing
     QCOMPARE(stage.nav->top(), s);
