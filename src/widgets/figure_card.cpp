@@ -53,20 +53,37 @@ void FigureCard::setCellRights(const QList<int>& rights)
     update();
 }
 
-QRect FigureCard::cellSpan(int cells, int cell) const
+std::pair<int, int> FigureCard::spanAt(const CardLine& line, int cell, int width) const
 {
-    const int width = this->width() - 2 * kPad;
+    const int cells = int(line.cells.size());
     // The given ends, when they fit the card in order (a table scrolled
-    // sideways puts its columns' ends beyond it): else equal shares.
+    // sideways puts its columns' ends beyond it): else the shares.
     bool fits = m_rights.size() == cells && cells > 0;
     for (int i = 0; fits && i < cells; ++i)
-        fits = m_rights.at(i) > (i == 0 ? kPad : m_rights.at(i - 1)) && m_rights.at(i) <= this->width();
+        fits = m_rights.at(i) > (i == 0 ? kPad : m_rights.at(i - 1)) && m_rights.at(i) <= width + 2 * kPad;
     if (fits) {
         const int left = cell == 0 ? kPad : m_rights.at(cell - 1);
-        return QRect(left, 0, m_rights.at(cell) - left, height());
+        return {left, m_rights.at(cell) - left};
     }
-    const int cellWidth = width / std::max(1, cells);
-    return QRect(kPad + cell * cellWidth, 0, cellWidth, height());
+    int total = 0;
+    int before = 0;
+    for (int i = 0; i < cells; ++i) {
+        const int share = std::max(1, line.cells.at(i).share);
+        total += share;
+        if (i < cell)
+            before += share;
+    }
+    if (total == 0)
+        return {kPad, width};
+    const int left = width * before / total;
+    const int right = width * (before + std::max(1, line.cells.at(cell).share)) / total;
+    return {kPad + left, std::max(1, right - left)};
+}
+
+QRect FigureCard::cellSpan(const CardLine& line, int cell) const
+{
+    const auto [left, w] = spanAt(line, cell, width() - 2 * kPad);
+    return QRect(left, 0, w, height());
 }
 
 QString FigureCard::readable() const
@@ -84,9 +101,10 @@ int FigureCard::lineHeight(const CardLine& line, int width) const
     if (line.divider)
         return 1;
     int h = 0;
-    const int cellWidth = line.cells.isEmpty() ? width : std::max(1, width / int(line.cells.size()));
-    for (const CardText& t : line.cells) {
+    for (int i = 0; i < line.cells.size(); ++i) {
+        const CardText& t = line.cells.at(i);
         const QFontMetrics fm(fontOf(font(), t));
+        const int cellWidth = spanAt(line, i, width).second;
         h = std::max(h, fm.boundingRect(QRect(0, 0, cellWidth, 100000), int(Qt::TextWordWrap | t.align), t.text).height());
     }
     return h;
@@ -127,8 +145,8 @@ void FigureCard::paintEvent(QPaintEvent*)
                 const CardText& t = line.cells[i];
                 p.setFont(fontOf(font(), t));
                 p.setPen(t.color.isValid() ? t.color : Theme::textColor());
-                const QRect span = cellSpan(int(line.cells.size()), i);
-                p.drawText(QRect(span.left(), y, span.width(), h), int(t.align | Qt::AlignVCenter | Qt::TextWordWrap), t.text);
+                const auto [left, w] = spanAt(line, i, width);
+                p.drawText(QRect(left, y, w, h), int(t.align | Qt::AlignVCenter | Qt::TextWordWrap), t.text);
             }
         }
         y += h + kGap;

@@ -141,7 +141,7 @@ void TstStatementScreens::trialBalanceLinesOpenTheLedger()
     for (int column : {1, 2}) {
         const QRect figure = table->visualRect(t->model()->index(1, column));
         const int figureEnd = table->viewport()->mapTo(s, QPoint(figure.right() - RegisterDelegate::kPad, 0)).x();
-        QTRY_VERIFY(qAbs(footer->mapTo(s, footer->cellSpan(3, column).topRight()).x() - figureEnd) <= 2);
+        QTRY_VERIFY(qAbs(footer->mapTo(s, footer->cellSpan(footer->lines().first(), column).topRight()).x() - figureEnd) <= 2);
     }
 
     clickCell(t, 0, 0); // a heading opens nothing
@@ -212,6 +212,16 @@ void TstStatementScreens::balanceSheetPlugLine()
     QVERIFY(s->assetsText().endsWith(total));
     QVERIFY(s->assetsText().contains(QStringLiteral("Sundry Debtors|₹%1").arg(customers, 0, 'f', 2)));
     QVERIFY(s->sideBySide());
+    // The plug line's label takes the room its figure leaves: one line at 1280.
+    auto* foot = s->findChild<FigureCard*>("liabilitiesFoot");
+    QVERIFY(foot);
+    const CardLine& plug = foot->lines().at(1); // after the divider
+    const QString label = plug.cells.first().text;
+    QFont bold = foot->font();
+    bold.setPixelSize(14);
+    bold.setBold(true);
+    QVERIFY(foot->cellSpan(plug, 0).width() > QFontMetrics(bold).horizontalAdvance(label));
+    QVERIFY(foot->cellSpan(plug, 0).width() > foot->cellSpan(plug, 1).width());
     auto* tile = s->findChild<GroupTile*>();
     QVERIFY(tile && !tile->isExpanded());
     tile->setExpanded(true);
