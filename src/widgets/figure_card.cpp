@@ -1,6 +1,7 @@
 #include "widgets/figure_card.h"
 
 #include "app/theme.h"
+#include "widgets/icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -15,6 +16,18 @@ QFont fontOf(const QFont& base, const CardText& t)
     f.setPixelSize(t.pixelSize);
     f.setBold(t.bold);
     return f;
+}
+
+// An icon before a text is a little larger than its letters.
+int iconSize(const CardText& t)
+{
+    return t.icon.isEmpty() ? 0 : t.pixelSize + 6;
+}
+
+// The room the icon takes from the text, with its gap.
+int iconRoom(const CardText& t)
+{
+    return t.icon.isEmpty() ? 0 : iconSize(t) + 8;
 }
 } // namespace
 
@@ -104,7 +117,7 @@ int FigureCard::lineHeight(const CardLine& line, int width) const
     for (int i = 0; i < line.cells.size(); ++i) {
         const CardText& t = line.cells.at(i);
         const QFontMetrics fm(fontOf(font(), t));
-        const int cellWidth = spanAt(line, i, width).second;
+        const int cellWidth = std::max(1, spanAt(line, i, width).second - iconRoom(t));
         h = std::max(h, fm.boundingRect(QRect(0, 0, cellWidth, 100000), int(Qt::TextWordWrap | t.align), t.text).height());
     }
     return h;
@@ -145,7 +158,13 @@ void FigureCard::paintEvent(QPaintEvent*)
                 const CardText& t = line.cells[i];
                 p.setFont(fontOf(font(), t));
                 p.setPen(t.color.isValid() ? t.color : Theme::textColor());
-                const auto [left, w] = spanAt(line, i, width);
+                auto [left, w] = spanAt(line, i, width);
+                if (!t.icon.isEmpty()) {
+                    const int s = iconSize(t);
+                    p.drawPixmap(left, y + (h - s) / 2, Icons::pixmap(t.icon, p.pen().color(), s));
+                    left += iconRoom(t);
+                    w = std::max(1, w - iconRoom(t));
+                }
                 p.drawText(QRect(left, y, w, h), int(t.align | Qt::AlignVCenter | Qt::TextWordWrap), t.text);
             }
         }

@@ -14,7 +14,8 @@ struct CardText {
     int pixelSize = 13;
     bool bold = false;
     Qt::Alignment align = Qt::AlignLeft;
-    int share = 1; // the cell's share of the line's width
+    int share = 1;  // the cell's share of the line's width
+    QString icon{}; // a Material icon before the text, in its colour
 };
 
 // A line of a card: its texts share the width by their shares; or a divider.
