@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPalette>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
 
@@ -128,6 +129,15 @@ QComboBox QAbstractItemView {
   selection-background-color: rgba(123,174,55,60); selection-color: %2;
 }
 QFrame#card { background: %5; border: 1px solid %6; border-radius: 12px; }
+QTabWidget::pane { border: none; }
+QTabBar { background: transparent; }
+QTabBar::tab {
+  background: transparent; color: %8; border: none; border-bottom: 2px solid transparent; padding: 10px 18px; font-weight: 600;
+}
+QTabBar::tab:selected { color: #7BAE37; border-bottom: 2px solid #7BAE37; }
+QTabBar::tab:hover { background: %9; }
+QGroupBox { border: 1px solid %4; border-radius: 8px; margin-top: 20px; padding: 12px 8px 8px 8px; }
+QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 10px; padding: 0 4px; }
 QPushButton {
   background: #7BAE37; color: white; border: none; border-radius: 8px; padding: 8px 16px; font-weight: 600;
 }
@@ -140,6 +150,8 @@ QPushButton[variant="danger"]:hover { background: #DC2626; }
 QPushButton[variant="orange"] { background: #F97316; color: white; }
 QPushButton[variant="orange"]:hover { background: #EA580C; }
 QPushButton[variant="orange"]:disabled { background: rgba(249,115,22,128); }
+QPushButton[variant="emerald"] { background: #10B981; color: white; }
+QPushButton[variant="emerald"]:hover { background: #059669; }
 QPushButton[variant="muted"] { background: transparent; color: %8; }
 QPushButton[variant="muted"]:hover { background: %9; }
 QPushButton#textButton { background: transparent; color: #7BAE37; }
@@ -185,6 +197,7 @@ QFrame#overlayPanel[placement="sheet"] {
   border-bottom-left-radius: 0; border-bottom-right-radius: 0; border-bottom: none;
 }
 QFrame#overlayPanel QLabel { background: transparent; border: none; }
+QFrame#overlayPanel QDialog { background: transparent; }
 QLabel#dialogTitle { font-size: 18px; font-weight: 700; }
 QWidget[role="pill"] { background: rgba(255,255,255,51); border-radius: %16px; }
 QWidget[role="pill"] QLabel, QWidget[role="pill"] QPushButton { background: transparent; color: white; border: none; }
@@ -212,11 +225,17 @@ QLabel[role="figure"] { font-size: 18px; font-weight: 700; background: transpare
 QLabel[role="bigFigure"] { font-size: 26px; font-weight: 900; background: transparent; }
 QFrame[role="banner"] { border-radius: 8px; background: %20; border: 1px solid %21; }
 QFrame[role="banner"] QLabel { font-weight: 600; color: %19; background: transparent; border: none; }
-QLabel[tone="red"] { color: %22; }
-QLabel[tone="green"] { color: #7BAE37; }
-QLabel[tone="blue"] { color: %23; }
-QLabel[tone="orange"] { color: %19; }
-QLabel[tone="muted"] { color: %8; }
+QFrame[role="infoBox"] { border-radius: 8px; background: rgba(123,174,55,20); border: 1px solid #7BAE37; }
+QFrame[role="infoBox"] QLabel { background: transparent; border: none; }
+QLabel[tone="red"], QLineEdit[tone="red"] { color: %22; }
+QLabel[tone="green"], QLineEdit[tone="green"] { color: #7BAE37; }
+QLabel[tone="blue"], QLineEdit[tone="blue"] { color: %23; }
+QLabel[tone="orange"], QLineEdit[tone="orange"] { color: %19; }
+QLabel[tone="darkOrange"], QLineEdit[tone="darkOrange"] { color: %24; }
+QLabel[tone="amber"], QLineEdit[tone="amber"] { color: #F59E0B; }
+QLabel[tone="emerald"], QLineEdit[tone="emerald"] { color: #10B981; }
+QLabel[tone="indigo"], QLineEdit[tone="indigo"] { color: #6366F1; }
+QLabel[tone="muted"], QLineEdit[tone="muted"] { color: %8; }
 )")
                       .arg(bg, fg, fieldBg, fieldBorder, cardBg, cardBorder, popupBg, muted, hover)
                       .arg(pressed, handle, chevron, switchOff, handleHover)
@@ -225,8 +244,43 @@ QLabel[tone="muted"] { color: %8; }
                       .arg(chipHeight / 2)
                       .arg(dark ? rgba(withAlpha(Qt::white, 0.08)) : QStringLiteral("#F1F5F9"))
                       .arg(rgba(Brand::orange), rgba(withAlpha(Brand::orange, 0.12)), rgba(withAlpha(Brand::orange, 0.35)),
-                           rgba(Brand::red), rgba(dark ? QColor(0x60, 0xA5, 0xFA) : Brand::blue));
+                           rgba(Brand::red), rgba(toneColor(QStringLiteral("blue"))))
+                      .arg(rgba(toneColor(QStringLiteral("darkOrange"))));
     return css;
+}
+
+QColor Theme::toneColor(const QString& tone)
+{
+    if (tone == QLatin1String("red"))
+        return Brand::red;
+    if (tone == QLatin1String("green"))
+        return Brand::green;
+    if (tone == QLatin1String("blue"))
+        return isDark() ? QColor(0x60, 0xA5, 0xFA) : Brand::blue;
+    if (tone == QLatin1String("orange"))
+        return Brand::orange;
+    if (tone == QLatin1String("darkOrange"))
+        return Brand::orange.darker(115);
+    if (tone == QLatin1String("amber"))
+        return Brand::amber;
+    if (tone == QLatin1String("emerald"))
+        return Brand::emerald;
+    if (tone == QLatin1String("indigo"))
+        return Brand::indigo;
+    if (tone == QLatin1String("muted"))
+        return mutedText();
+    return textColor();
+}
+
+void Theme::setTone(QWidget* w, const QString& tone)
+{
+    if (!w || w->property("tone").toString() == tone)
+        return;
+    w->setProperty("tone", tone.isEmpty() ? QVariant() : QVariant(tone));
+    // A property selector is read when the widget is polished: polish again.
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+    w->update();
 }
 
 void Theme::apply()

@@ -68,6 +68,13 @@ QColor border();          // hairline border of cards
 QColor divider();         // dividers and sidebar hairline
 QString rgba(const QColor& c); // "rgba(r, g, b, a)" for style sheets
 QColor withAlpha(QColor c, double opacity);
+// The colour the style sheet gives a tone ("red", "green", "blue", "orange",
+// "darkOrange", "amber", "emerald", "indigo", "muted"; any other: the text colour).
+QColor toneColor(const QString& tone);
+// Colours a label's (or an entry's) text with a tone of the style sheet and
+// restyles it at once; an empty tone gives back the plain text colour. The
+// sheet sets every widget's colour, so a palette colour never shows.
+void setTone(QWidget* w, const QString& tone);
 // The style sheet of the whole application for the current mode.
 QString appStyleSheet();
 // Applies palette and style sheet to the application.

@@ -1,12 +1,15 @@
 #include "platform/print_dialog.h"
 
 #include "widgets/notice.h"
+#include "widgets/overlay_host.h"
 
+#include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QVBoxLayout>
 
 #include <memory>
 #include <stdexcept>
@@ -39,9 +42,23 @@ void open(QWidget* parent, const QString& jobName, Paint paint)
         runner()(*printer, paint);
         return;
     }
-    auto* dialog = new QPrintDialog(printer.get(), parent ? parent->window() : nullptr);
-    dialog->setWindowTitle(QStringLiteral("Print ") + jobName);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The system's print dialog drawn on a panel over the window's dimmed
+    // backdrop, as every dialog of the program; it closes the panel with it.
+    auto* host = new OverlayHost(parent, {.maxWidth = 760, .closeOnBackdrop = false});
+    host->setObjectName(QStringLiteral("printDialog"));
+    host->setWindowTitle(QStringLiteral("Print ") + jobName);
+    auto* lay = new QVBoxLayout(host->panel());
+    lay->setContentsMargins(16, 20, 16, 16);
+    auto* heading = new QLabel(host->windowTitle(), host->panel());
+    heading->setObjectName(QStringLiteral("dialogTitle"));
+    heading->setContentsMargins(8, 0, 8, 0);
+    heading->setWordWrap(true);
+    lay->addWidget(heading);
+    auto* dialog = new QPrintDialog(printer.get(), host->panel());
+    dialog->setWindowFlags(Qt::Widget);
+    dialog->setWindowTitle(host->windowTitle());
+    lay->addWidget(dialog);
+    QObject::connect(dialog, &QDialog::finished, host, &QDialog::done);
     QPointer<QWidget> owner(parent);
     QObject::connect(dialog, &QDialog::accepted, dialog, [printer, paint, owner] {
         try {
@@ -51,6 +68,7 @@ void open(QWidget* parent, const QString& jobName, Paint paint)
                 Notice::show(owner, QStringLiteral("Error downloading: ") + QString::fromUtf8(e.what()));
         }
     });
+    host->open();
     dialog->open();
 }
 

@@ -1,6 +1,5 @@
 #include "platform/share.h"
 
-#include "app/theme.h"
 #include "services/print_document.h"
 #include "widgets/dialogs.h"
 #include "widgets/notice.h"
@@ -124,19 +123,15 @@ void setOpenerForTests(std::function<bool(const QString&)> f)
 } // namespace Share
 
 ShareDialog::ShareDialog(const QStringList& files, const QString& text, QWidget* parent)
-    : QDialog(parent), m_files(files)
+    : OverlayHost(parent, {.maxWidth = 520, .minWidth = 420}), m_files(files)
 {
     setObjectName(QStringLiteral("shareDialog"));
     setWindowTitle(QStringLiteral("Share"));
-    setMinimumWidth(420);
-    auto* lay = new QVBoxLayout(this);
+    auto* lay = new QVBoxLayout(panel());
     lay->setContentsMargins(24, 20, 24, 16);
     lay->setSpacing(12);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QDialog#shareDialog { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                      .arg(Theme::surface().name(), Theme::border().name()));
     auto* heading = new QLabel(QStringLiteral("Share Document"));
-    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    heading->setObjectName(QStringLiteral("dialogTitle"));
     lay->addWidget(heading);
     auto* message = new QLabel(text);
     message->setObjectName(QStringLiteral("shareText"));

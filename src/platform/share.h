@@ -1,7 +1,8 @@
 #pragma once
 
+#include "widgets/overlay_host.h"
+
 #include <QByteArray>
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 
@@ -43,8 +44,9 @@ void setOpenerForTests(std::function<bool(const QString& path)> opener);
 
 } // namespace Share
 
-// The dialog the share action shows.
-class ShareDialog : public QDialog {
+// The dialog the share action shows, over the window's dimmed backdrop as
+// every dialog of the program.
+class ShareDialog : public OverlayHost {
     Q_OBJECT
 public:
     ShareDialog(const QStringList& files, const QString& text, QWidget* parent = nullptr);

@@ -372,9 +372,10 @@ QFuture<QVariantMap> ApiService::login(const QString& identity, const QString& p
                 return answer;
             try {
                 const QVariantMap user = answer.value(QStringLiteral("data")).toMap().value(QStringLiteral("user")).toMap();
-                writeSignedIn(user);
-                AdminAccess::rememberAdministrator(
-                    AdminAccess::isAdministrator(db, Format::readInt(user.value(QStringLiteral("id")), 0)));
+                const qint64 userId = Format::readInt(user.value(QStringLiteral("id")), 0);
+                const bool administrator = AdminAccess::isAdministrator(db, userId);
+                writeSignedIn(user, AdminAccess::roleNameOf(db, userId, administrator));
+                AdminAccess::rememberAdministrator(administrator);
             } catch (const std::exception& e) {
                 return loginError(e);
             }
@@ -383,13 +384,13 @@ QFuture<QVariantMap> ApiService::login(const QString& identity, const QString& p
         .onFailed([](const std::exception& e) { return loginError(e); });
 }
 
-void ApiService::writeSignedIn(const QVariantMap& user)
+void ApiService::writeSignedIn(const QVariantMap& user, const QString& roleName)
 {
     const QString tenant = QString::number(Format::readInt(user.value(QStringLiteral("tenant_id")), 1));
     // One write of the file: a kill can never leave a token without its user.
     const bool written = Preferences::setMany({
         {QString::fromLatin1(PrefKeys::name), user.value(QStringLiteral("name")).toString()},
-        {QString::fromLatin1(PrefKeys::role), QStringLiteral("Administrator")},
+        {QString::fromLatin1(PrefKeys::role), roleName},
         {QString::fromLatin1(PrefKeys::tenantId), tenant},
         {QString::fromLatin1(PrefKeys::userId), QString::number(Format::readInt(user.value(QStringLiteral("id")), 0))},
         {QString::fromLatin1(PrefKeys::token), QString::fromLatin1(kOfflineToken)},

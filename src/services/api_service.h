@@ -39,9 +39,10 @@ public:
     static QVariantMap deleteApiOn(DatabaseHandle& db, const QString& endpoint);
     // Looks the user up and checks the password; writes no preferences.
     static QVariantMap loginOn(DatabaseHandle& db, const QString& identity, const QString& password);
-    // Writes the signed-in state (name, role, tenant_id, user_id and token) for
-    // a user row in one write of the store; throws when it cannot be written.
-    static void writeSignedIn(const QVariantMap& user);
+    // Writes the signed-in state (name, the role's name, tenant_id, user_id
+    // and token) for a user row in one write of the store; throws when it
+    // cannot be written.
+    static void writeSignedIn(const QVariantMap& user, const QString& roleName);
 
     static constexpr const char* kOfflineToken = "standalone_mode_sign_in_tag";
 };

@@ -29,7 +29,7 @@ QFrame* CatalogueWidgets::formCard(const QString& heading, QVBoxLayout** column)
 
 
 QWidget* CatalogueWidgets::statusSwitch(const QString& name, const QString& title, const QString& onText,
-                                        const QString& offText, bool on, QCheckBox** box)
+                                        const QString& offText, bool on, QCheckBox** box, const QString& offTone)
 {
     auto* line = new QWidget;
     auto* row = new QHBoxLayout(line);
@@ -41,6 +41,7 @@ QWidget* CatalogueWidgets::statusSwitch(const QString& name, const QString& titl
     auto* subtitle = new QLabel(on ? onText : offText, line);
     subtitle->setObjectName(name + QStringLiteral("Subtitle"));
     subtitle->setProperty("role", QStringLiteral("switchSubtitle"));
+    Theme::setTone(subtitle, on ? QString() : offTone);
     texts->addWidget(heading);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
@@ -52,7 +53,10 @@ QWidget* CatalogueWidgets::statusSwitch(const QString& name, const QString& titl
     check->setProperty("role", QStringLiteral("switch"));
     row->addWidget(check);
     QObject::connect(check, &QCheckBox::toggled, subtitle,
-                     [subtitle, onText, offText](bool checked) { subtitle->setText(checked ? onText : offText); });
+                     [subtitle, onText, offText, offTone](bool checked) {
+                         subtitle->setText(checked ? onText : offText);
+                         Theme::setTone(subtitle, checked ? QString() : offTone);
+                     });
     if (box)
         *box = check;
     return line;

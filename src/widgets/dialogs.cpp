@@ -1,5 +1,6 @@
 #include "widgets/dialogs.h"
 
+#include "widgets/icons.h"
 #include "widgets/overlay_host.h"
 
 #include <QDialog>
@@ -21,7 +22,7 @@ QString Dialogs::objectNameFor(const QString& text)
 }
 
 QDialog* Dialogs::confirm(QWidget* parent, const QString& title, const QString& text, const QString& confirmText,
-                          bool destructive, std::function<void(bool)> answer)
+                          bool destructive, std::function<void(bool)> answer, const ConfirmLook& look)
 {
     auto* dlg = new OverlayHost(parent, {.maxWidth = 420, .minWidth = 380});
     dlg->setObjectName(QStringLiteral("confirmDialog"));
@@ -35,7 +36,19 @@ QDialog* Dialogs::confirm(QWidget* parent, const QString& title, const QString& 
     auto* body = new QLabel(text, panel);
     body->setObjectName(QStringLiteral("dialogText"));
     body->setWordWrap(true);
-    lay->addWidget(heading);
+    if (look.icon.isEmpty()) {
+        lay->addWidget(heading);
+    } else {
+        auto* titleRow = new QHBoxLayout;
+        titleRow->setSpacing(10);
+        auto* icon = new QLabel(panel);
+        icon->setObjectName(QStringLiteral("dialogIcon"));
+        icon->setProperty("icon", look.icon);
+        icon->setPixmap(Icons::pixmap(look.icon, look.iconColour, 26));
+        titleRow->addWidget(icon);
+        titleRow->addWidget(heading, 1);
+        lay->addLayout(titleRow);
+    }
     lay->addWidget(body);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -44,7 +57,9 @@ QDialog* Dialogs::confirm(QWidget* parent, const QString& title, const QString& 
     cancel->setProperty("variant", QStringLiteral("text"));
     auto* ok = new QPushButton(confirmText, panel);
     ok->setObjectName(objectNameFor(confirmText));
-    if (destructive)
+    if (!look.confirmVariant.isEmpty())
+        ok->setProperty("variant", look.confirmVariant);
+    else if (destructive)
         ok->setProperty("variant", QStringLiteral("danger"));
     buttons->addWidget(cancel);
     buttons->addWidget(ok);

@@ -349,6 +349,20 @@ bool PaymentBlock::amountShown() const { return !m_amountField->isHidden(); }
 
 // ---- footer
 
+void TotalsFooter::putChargesBeforeTax()
+{
+    auto* col = static_cast<QVBoxLayout*>(layout());
+    col->removeWidget(m_chargesLine);
+    col->insertWidget(col->indexOf(m_taxLine), m_chargesLine);
+}
+
+void TotalsFooter::setSaveColour(const QColor& colour)
+{
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
+                                         "font-size: 15px; font-weight: 700; } QPushButton:disabled { background: %2; }")
+                              .arg(Theme::rgba(colour), Theme::rgba(Theme::withAlpha(colour, 0.6))));
+}
+
 TotalsFooter::TotalsFooter(const QString& saveText, QWidget* parent) : QFrame(parent), m_saveText(saveText)
 {
     setObjectName(QStringLiteral("totalsFooter"));
@@ -401,9 +415,7 @@ TotalsFooter::TotalsFooter(const QString& saveText, QWidget* parent) : QFrame(pa
     m_save->setObjectName(Dialogs::objectNameFor(saveText));
     m_save->setMinimumHeight(48);
     m_save->setCursor(Qt::PointingHandCursor);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
-                                         "font-size: 15px; font-weight: 700; } QPushButton:disabled { background: %2; }")
-                              .arg(Theme::rgba(Brand::green), Theme::rgba(Theme::withAlpha(Brand::green, 0.6))));
+    setSaveColour(Brand::green);
     auto* saveLay = new QHBoxLayout(m_save);
     saveLay->setContentsMargins(0, 0, 0, 0);
     m_spinner = new Spinner(m_save, Qt::white, 22, 2);

@@ -190,6 +190,10 @@ public:
     // A document of estimates (order, challan): only the total, under `title`.
     void showTotalOnly(const QString& title);
     QPushButton* saveButton() const { return m_save; }
+    // The charges line above the tax line (a quotation: Subtotal, Discount, Tax Amount).
+    void putChargesBeforeTax();
+    // The save button's fill (brand green unless a form names another).
+    void setSaveColour(const QColor& colour);
     QLabel* subtotalLabel() const { return m_subtotal; }
     QLabel* taxLabel() const { return m_tax; }
     QLabel* chargesLabel() const { return m_charges; }

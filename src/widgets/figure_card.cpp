@@ -1,6 +1,7 @@
 #include "widgets/figure_card.h"
 
 #include "app/theme.h"
+#include "widgets/icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -15,6 +16,18 @@ QFont fontOf(const QFont& base, const CardText& t)
     f.setPixelSize(t.pixelSize);
     f.setBold(t.bold);
     return f;
+}
+
+// An icon before a text is a little larger than its letters.
+int iconSize(const CardText& t)
+{
+    return t.icon.isEmpty() ? 0 : t.pixelSize + 6;
+}
+
+// The room the icon takes from the text, with its gap.
+int iconRoom(const CardText& t)
+{
+    return t.icon.isEmpty() ? 0 : iconSize(t) + 8;
 }
 } // namespace
 
@@ -45,6 +58,47 @@ void FigureCard::setLines(const QList<CardLine>& lines)
     update();
 }
 
+void FigureCard::setCellRights(const QList<int>& rights)
+{
+    if (rights == m_rights)
+        return;
+    m_rights = rights;
+    update();
+}
+
+std::pair<int, int> FigureCard::spanAt(const CardLine& line, int cell, int width) const
+{
+    const int cells = int(line.cells.size());
+    // The given ends, when they fit the card in order (a table scrolled
+    // sideways puts its columns' ends beyond it): else the shares.
+    bool fits = m_rights.size() == cells && cells > 0;
+    for (int i = 0; fits && i < cells; ++i)
+        fits = m_rights.at(i) > (i == 0 ? kPad : m_rights.at(i - 1)) && m_rights.at(i) <= width + 2 * kPad;
+    if (fits) {
+        const int left = cell == 0 ? kPad : m_rights.at(cell - 1);
+        return {left, m_rights.at(cell) - left};
+    }
+    int total = 0;
+    int before = 0;
+    for (int i = 0; i < cells; ++i) {
+        const int share = std::max(1, line.cells.at(i).share);
+        total += share;
+        if (i < cell)
+            before += share;
+    }
+    if (total == 0)
+        return {kPad, width};
+    const int left = width * before / total;
+    const int right = width * (before + std::max(1, line.cells.at(cell).share)) / total;
+    return {kPad + left, std::max(1, right - left)};
+}
+
+QRect FigureCard::cellSpan(const CardLine& line, int cell) const
+{
+    const auto [left, w] = spanAt(line, cell, width() - 2 * kPad);
+    return QRect(left, 0, w, height());
+}
+
 QString FigureCard::readable() const
 {
     QStringList parts;
@@ -60,9 +114,10 @@ int FigureCard::lineHeight(const CardLine& line, int width) const
     if (line.divider)
         return 1;
     int h = 0;
-    const int cellWidth = line.cells.isEmpty() ? width : std::max(1, width / int(line.cells.size()));
-    for (const CardText& t : line.cells) {
+    for (int i = 0; i < line.cells.size(); ++i) {
+        const CardText& t = line.cells.at(i);
         const QFontMetrics fm(fontOf(font(), t));
+        const int cellWidth = std::max(1, spanAt(line, i, width).second - iconRoom(t));
         h = std::max(h, fm.boundingRect(QRect(0, 0, cellWidth, 100000), int(Qt::TextWordWrap | t.align), t.text).height());
     }
     return h;
@@ -99,12 +154,18 @@ void FigureCard::paintEvent(QPaintEvent*)
             p.setPen(Theme::divider());
             p.drawLine(kPad, y, kPad + width, y);
         } else if (!line.cells.isEmpty()) {
-            const int cellWidth = width / int(line.cells.size());
             for (int i = 0; i < line.cells.size(); ++i) {
                 const CardText& t = line.cells[i];
                 p.setFont(fontOf(font(), t));
                 p.setPen(t.color.isValid() ? t.color : Theme::textColor());
-                p.drawText(QRect(kPad + i * cellWidth, y, cellWidth, h), int(t.align | Qt::AlignVCenter | Qt::TextWordWrap), t.text);
+                auto [left, w] = spanAt(line, i, width);
+                if (!t.icon.isEmpty()) {
+                    const int s = iconSize(t);
+                    p.drawPixmap(left, y + (h - s) / 2, Icons::pixmap(t.icon, p.pen().color(), s));
+                    left += iconRoom(t);
+                    w = std::max(1, w - iconRoom(t));
+                }
+                p.drawText(QRect(left, y, w, h), int(t.align | Qt::AlignVCenter | Qt::TextWordWrap), t.text);
             }
         }
         y += h + kGap;

@@ -164,7 +164,10 @@ void PickBox::paintEvent(QPaintEvent*)
     const QColor emphasis = property("emphasis").value<QColor>();
     f.setWeight(m_value && emphasis.isValid() ? QFont::Bold : QFont::Normal);
     p.setFont(f);
-    p.setPen(m_value ? (emphasis.isValid() ? emphasis : Theme::textColor()) : Theme::mutedText());
+    // "tone": a colour of the theme for a value in regular weight (a chosen expiry date).
+    const QString tone = property("tone").toString();
+    const QColor valueColour = emphasis.isValid() ? emphasis : tone.isEmpty() ? Theme::textColor() : Theme::toneColor(tone);
+    p.setPen(m_value ? valueColour : Theme::mutedText());
     const QRect textRect(x, 0, width() - x - 36, height());
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(f).elidedText(shownText(), Qt::ElideRight, textRect.width()));

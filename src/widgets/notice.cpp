@@ -2,6 +2,7 @@
 
 #include "app/theme.h"
 #include "widgets/icons.h"
+#include "widgets/overlay_host.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -14,21 +15,41 @@ namespace {
 
 Notice::Record g_last;
 
-// Keeps the notice at the foot of its window when the window resizes.
+// Where a notice of `height` sits in `window`: at its foot, unless a dialog
+// or sheet shown there reaches the foot, when it rises above that panel (or,
+// with no room above, to the window's top) so that the panel's footer
+// buttons stay in sight.
+QRect noticePlace(const QWidget* window, int height)
+{
+    const int width = qMax(window->width() - 48, 100);
+    QRect r(24, window->height() - 24 - height, width, height);
+    for (const OverlayHost* host : window->findChildren<OverlayHost*>(Qt::FindDirectChildrenOnly)) {
+        // A panel closing (hidden, not yet gone) no longer counts.
+        if (host->isHidden() || !host->isVisible())
+            continue;
+        const QRect panel = host->panelGeometry().translated(host->pos());
+        if (panel.intersects(r))
+            r.moveTop(qMax(12, panel.top() - 12 - height));
+    }
+    return r;
+}
+
+// Keeps the notice at the foot of its window when the window resizes. It
+// takes no click: what lies under it (a footer button, the floating button)
+// gets every click meant for it.
 class NoticeBar : public QWidget {
 public:
     explicit NoticeBar(QWidget* window) : QWidget(window)
     {
         setObjectName(QStringLiteral("notice"));
         setAttribute(Qt::WA_StyledBackground);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
         window->installEventFilter(this);
     }
     void place()
     {
         QWidget* w = parentWidget();
-        const int width = w->width() - 48;
-        const int height = qMax(48, sizeHint().height());
-        setGeometry(24, w->height() - 24 - height, qMax(width, 100), height);
+        setGeometry(noticePlace(w, qMax(48, sizeHint().height())));
         raise();
         emit NoticeBoard::instance().changed(w);
     }
@@ -101,6 +122,16 @@ void Notice::show(QWidget* anchor, const QString& text, NoticeKind kind, int ms)
             guard->deleteLater();
         }
     });
+}
+
+void Notice::placeAgain(QWidget* window)
+{
+    if (!window)
+        return;
+    for (QWidget* bar : window->findChildren<QWidget*>(QStringLiteral("notice"), Qt::FindDirectChildrenOnly)) {
+        if (bar->isVisible())
+            static_cast<NoticeBar*>(bar)->place();
+    }
 }
 
 std::optional<QRect> Notice::shownGeometry(const QWidget* window)

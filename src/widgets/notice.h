@@ -9,7 +9,9 @@
 
 class QWidget;
 
-// Floating notices at the foot of the window (4 s unless said otherwise).
+// Floating notices at the foot of the window (4 s unless said otherwise). A
+// notice takes no click, and rises above a dialog or sheet that reaches the
+// window's foot.
 enum class NoticeKind {
     Info,    // the toolkit's default dark notice: validation messages
     Success, // green
@@ -25,6 +27,9 @@ void show(QWidget* anchor, const QString& text, NoticeKind kind = NoticeKind::In
 inline void error(QWidget* anchor, const QString& text) { show(anchor, text, NoticeKind::Error); }
 inline void success(QWidget* anchor, const QString& text) { show(anchor, text, NoticeKind::Success); }
 QColor colorOf(NoticeKind kind);
+// Places the notice shown in `window` again (a dialog or sheet opened or
+// closed there) and keeps it on top.
+void placeAgain(QWidget* window);
 // Where the notice now shown at the foot of `window` sits, in the window's
 // coordinates; nullopt when none shows.
 std::optional<QRect> shownGeometry(const QWidget* window);

@@ -1,6 +1,7 @@
 #include "widgets/overlay_host.h"
 
 #include "app/theme.h"
+#include "widgets/notice.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -53,6 +54,8 @@ OverlayHost::~OverlayHost()
 void OverlayHost::hideEvent(QHideEvent* e)
 {
     QDialog::hideEvent(e);
+    if (isHidden() && m_window)
+        Notice::placeAgain(m_window);
     // Closed (not its window hidden): focus goes back where it was.
     if (isHidden() && m_focusBefore && m_focusBefore->isVisible())
         m_focusBefore->setFocus(Qt::OtherFocusReason);
@@ -108,6 +111,8 @@ void OverlayHost::place()
         m_panel->setGeometry(0, H - h, W, h);
     }
     update();
+    if (isVisible())
+        Notice::placeAgain(m_window);
 }
 
 bool OverlayHost::eventFilter(QObject* watched, QEvent* event)
@@ -171,6 +176,9 @@ void OverlayHost::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     place();
     raise();
+    // A notice already shown stays above the panel, clear of its footer.
+    if (m_window)
+        Notice::placeAgain(m_window);
     // Focus moves into the panel: the first entry or button that takes it.
     QWidget* f = focusWidget();
     if (!f || !isAncestorOf(f)) {

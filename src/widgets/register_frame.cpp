@@ -447,7 +447,7 @@ QString RegisterCell::readable() const
         parts << leadText;
     parts << text;
     if (second)
-        parts << *second;
+        parts << QString(*second).replace(QLatin1Char('\n'), QLatin1Char('|'));
     parts << tag;
     parts.removeAll(QString());
     return parts.join(QLatin1Char('|'));
@@ -538,6 +538,8 @@ RegisterFrame::RegisterFrame(QWidget* parent) : QWidget(parent)
     m_search->setMinimumHeight(40);
     searchLine->addWidget(m_search, 1);
     m_column->addWidget(m_searchRow);
+    // Only a register that has a search shows one (setSearch).
+    m_searchRow->hide();
 
     // Over a long register the search runs once typing pauses, not on every
     // keystroke; a short one answers at once, as a pass over it costs nothing.
@@ -601,12 +603,20 @@ QTableView* RegisterFrame::table() const
 void RegisterFrame::setSearch(const QString& hint, int widthShare, int widthOf)
 {
     m_search->setPlaceholderText(hint);
+    m_searchRow->show();
     auto* line = static_cast<QHBoxLayout*>(m_searchRow->layout());
     while (line->count() > 1)
         delete line->takeAt(1);
     line->setStretch(0, qMax(1, widthShare));
     if (widthOf > widthShare)
         line->addStretch(widthOf - widthShare);
+}
+
+QLineEdit* RegisterFrame::releaseSearchField()
+{
+    m_searchRow->layout()->removeWidget(m_search);
+    m_searchRow->hide();
+    return m_search;
 }
 
 void RegisterFrame::setSearchedTexts(RegisterRows::SearchedTexts searched, SearchIndexing indexing)

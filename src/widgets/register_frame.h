@@ -128,6 +128,21 @@ struct RegisterAction {
     std::function<void()> run{};
     // The Delete key runs the row's action that has this set.
     bool isDelete = false;
+    // A button with words: this label after the icon (none: the icon alone).
+    QString label{};
+    // A labelled button filled in `color` with white words (else its words in
+    // `color` on a light tint).
+    bool filled = false;
+
+    // A button with words, its label also its tooltip (and so its name).
+    static RegisterAction worded(const QString& icon, const QString& label, const QColor& color,
+                                 std::function<void()> run, bool filled = false)
+    {
+        RegisterAction a{icon, label, color, std::move(run)};
+        a.label = label;
+        a.filled = filled;
+        return a;
+    }
 };
 
 // One painted cell of a register. Its parts, left to right: an optional
@@ -141,11 +156,12 @@ struct RegisterCell {
     std::optional<QColor> color; // default: the theme's text colour (muted: its muted colour)
     bool bold = false;
     bool semiBold = false;
+    bool italic = false;
     bool muted = false;
     int pixelSize = 0; // 0: the table's font
     int maxLines = 1;
 
-    std::optional<QString> second;
+    std::optional<QString> second; // "\n" breaks it into more lines
     QColor secondColor;
     int secondPixelSize = 12;
 
@@ -158,6 +174,8 @@ struct RegisterCell {
 
     bool chip = false;
     QColor chipColor;
+    QString chipIcon;        // a Material icon inside the pill, before its text
+    bool chipBorder = false; // a border of the chip's colour at 30 %
 
     QList<RegisterAction> actions;
 
@@ -239,8 +257,12 @@ public:
     explicit RegisterFrame(QWidget* parent = nullptr);
     ~RegisterFrame() override;
 
-    // The search field's hint and its share of the line (numerator/denominator).
+    // Shows the search line (a register has none until then) with the field's
+    // hint and its share of the line (numerator/denominator).
     void setSearch(const QString& hint, int widthShare = 1, int widthOf = 1);
+    // For a screen that places the search field itself (in its tab bar): the
+    // frame's own search line goes, the field keeps searching this register.
+    QLineEdit* releaseSearchField();
     // Whether the search texts of a long register are gathered on a worker
     // thread once its rows arrive (the function must then read only the row).
     enum SearchIndexing { IndexOnFirstSearch, IndexOffThread };

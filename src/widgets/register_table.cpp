@@ -4,6 +4,7 @@
 #include "services/async.h"
 #include "widgets/icons.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
@@ -95,6 +96,7 @@ QFont mainFont(const RegisterCell& cell, const QFont& base)
         f.setWeight(QFont::Bold);
     else if (cell.semiBold)
         f.setWeight(QFont::DemiBold);
+    f.setItalic(cell.italic);
     return f;
 }
 
@@ -155,6 +157,17 @@ int advanceUp(const QFont& font, const QString& text)
     return int(std::ceil(advance(font, text)));
 }
 
+// The widest of a text's lines ("\n" breaks a second line into more).
+int widestLine(const QFont& font, const QString& text)
+{
+    if (!text.contains(QLatin1Char('\n')))
+        return advanceUp(font, text);
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = qMax(widest, advanceUp(font, line));
+    return widest;
+}
+
 // The text elided to `width`, measured as advance() measures it.
 QString elided(const QString& text, const QFont& font, int width)
 {
@@ -194,6 +207,66 @@ int leadIndex(const RegisterCell& cell)
     return int(cell.lead);
 }
 
+constexpr int kChipIcon = 14;
+
+// The room an icon inside a chip takes, with its gap to the text.
+int chipIconRoom(const RegisterCell& cell)
+{
+    return cell.chipIcon.isEmpty() ? 0 : kChipIcon + 4;
+}
+
+// The room an icon before a chip takes (none without one).
+int chipLead(const RegisterCell& cell)
+{
+    return cell.lead == RegisterCell::Lead::Icon ? kLeadSize[leadIndex(cell)] + kLeadGap[leadIndex(cell)] : 0;
+}
+
+// The words of an action that is a button with words: small and bold.
+QFont actionLabelFont()
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(12);
+    f.setBold(true);
+    return f;
+}
+
+constexpr int kLabelPad = 12;
+constexpr int kLabelIcon = 16;
+constexpr int kLabelGap = 6;
+constexpr int kLabelHeight = 30;
+
+int actionWidth(const RegisterAction& a)
+{
+    if (a.label.isEmpty())
+        return RegisterDelegate::kButton;
+    return 2 * kLabelPad + (a.icon.isEmpty() ? 0 : kLabelIcon + kLabelGap)
+           + QFontMetrics(actionLabelFont()).horizontalAdvance(a.label);
+}
+
+// A button with words: filled in its colour with white words, or its words
+// in its colour on a light tint of it with a thin border.
+void paintLabelledAction(QPainter* p, const RegisterAction& a, const QRect& b, bool hovered)
+{
+    const QRectF box = QRectF(b).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (a.filled) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(hovered ? a.color.darker(112) : a.color);
+    } else {
+        p->setPen(QPen(Theme::withAlpha(a.color, 0.45), 1));
+        p->setBrush(Theme::withAlpha(a.color, hovered ? 0.20 : 0.10));
+    }
+    p->drawRoundedRect(box, 8, 8);
+    const QColor ink = a.filled ? QColor(Qt::white) : a.color;
+    int x = b.left() + kLabelPad;
+    if (!a.icon.isEmpty()) {
+        p->drawPixmap(x, b.center().y() - kLabelIcon / 2 + 1, Icons::pixmap(a.icon, ink, kLabelIcon));
+        x += kLabelIcon + kLabelGap;
+    }
+    p->setFont(actionLabelFont());
+    p->setPen(ink);
+    p->drawText(QRect(x, b.top(), b.right() + 1 - x, b.height()), Qt::AlignVCenter | Qt::AlignLeft, a.label);
+}
+
 } // namespace
 
 RegisterDelegate::RegisterDelegate(QObject* parent) : QStyledItemDelegate(parent), m_pictures(new PictureTiles(this)) {}
@@ -202,19 +275,28 @@ QRect RegisterDelegate::actionRect(const RegisterCell& cell, const QRect& r, int
 {
     if (action < 0 || action >= cell.actions.size())
         return {};
-    const int x = r.left() + kPad - 6 + action * (kButton + 4);
-    return QRect(x, r.center().y() - kButton / 2 + 1, kButton, kButton);
+    int x = r.left() + kPad - 6;
+    for (int i = 0; i < action; ++i)
+        x += actionWidth(cell.actions.at(i)) + 4;
+    const RegisterAction& a = cell.actions.at(action);
+    const int h = a.label.isEmpty() ? kButton : kLabelHeight;
+    return QRect(x, r.center().y() - h / 2 + 1, actionWidth(a), h);
 }
 
 int RegisterDelegate::naturalWidth(const RegisterCell& cell, const QFont& base, int cap) const
 {
-    if (!cell.actions.isEmpty())
-        return 2 * kPad + int(cell.actions.size()) * (kButton + 4);
+    if (!cell.actions.isEmpty()) {
+        int w = 2 * kPad;
+        for (const RegisterAction& a : cell.actions)
+            w += actionWidth(a) + 4;
+        return w;
+    }
     if (cell.chip)
-        return 2 * kPad + QFontMetrics(chipFont(base)).horizontalAdvance(cell.text) + 20;
+        return 2 * kPad + chipLead(cell) + chipIconRoom(cell) + QFontMetrics(chipFont(base)).horizontalAdvance(cell.text)
+               + 20;
     int text = advanceUp(mainFont(cell, base), cell.text);
     if (cell.second)
-        text = qMax(text, advanceUp(secondFont(cell, base), *cell.second));
+        text = qMax(text, widestLine(secondFont(cell, base), *cell.second));
     if (cell.maxLines > 1 && cap > 0)
         text = qMin(text, cap);
     int w = 2 * kPad + kLeadSize[leadIndex(cell)] + kLeadGap[leadIndex(cell)] + text;
@@ -251,6 +333,10 @@ void RegisterDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
         for (int i = 0; i < cell.actions.size(); ++i) {
             const RegisterAction& a = cell.actions.at(i);
             const QRect b = actionRect(cell, r, i);
+            if (!a.label.isEmpty()) {
+                paintLabelledAction(p, a, b, m_hovered == index && m_hoveredAction == i);
+                continue;
+            }
             if (m_hovered == index && m_hoveredAction == i) {
                 p->setPen(Qt::NoPen);
                 p->setBrush(Theme::withAlpha(a.color, 0.12));
@@ -267,16 +353,32 @@ void RegisterDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     if (cell.chip) {
         const QFont f = chipFont(option.font);
         const QFontMetrics fm(f);
-        const int w = qMin(innerWidth, fm.horizontalAdvance(cell.text) + 20);
+        // A chip may follow an icon (the arrow before a transfer's destination).
+        const int lead = chipLead(cell);
+        const int icon = chipIconRoom(cell);
+        const int w = qMin(innerWidth - lead, icon + fm.horizontalAdvance(cell.text) + 20);
         const int h = fm.height() + 6;
-        const int x = numeric ? r.right() - kPad - w : innerLeft;
+        const int x = numeric ? r.right() - kPad - w : innerLeft + lead;
+        if (lead > 0) {
+            const int s = kLeadSize[leadIndex(cell)];
+            p->drawPixmap(x - lead, r.center().y() - s / 2, Icons::pixmap(cell.leadText, cell.leadColor, s));
+        }
         const QRectF pill(x, r.center().y() - h / 2.0 + 0.5, w, h);
-        p->setPen(Qt::NoPen);
+        if (cell.chipBorder)
+            p->setPen(QPen(Theme::withAlpha(cell.chipColor, 0.30), 1));
+        else
+            p->setPen(Qt::NoPen);
         p->setBrush(Theme::withAlpha(cell.chipColor, 0.12));
-        p->drawRoundedRect(pill, 10, 10);
+        p->drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        QRectF textBox = pill;
+        if (icon > 0) {
+            p->drawPixmap(int(pill.left()) + 10, int(pill.center().y()) - kChipIcon / 2,
+                          Icons::pixmap(cell.chipIcon, cell.chipColor, kChipIcon));
+            textBox.setLeft(pill.left() + icon);
+        }
         p->setFont(f);
         p->setPen(cell.chipColor);
-        p->drawText(pill, Qt::AlignCenter, fm.elidedText(cell.text, Qt::ElideRight, w - 12));
+        p->drawText(textBox, Qt::AlignCenter, fm.elidedText(cell.text, Qt::ElideRight, w - 12 - icon));
         p->restore();
         return;
     }
@@ -297,7 +399,7 @@ void RegisterDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     for (const QString& l : lines)
         textW = qMax(textW, qMin(textRoom, advanceUp(mf, l)));
     if (cell.second)
-        textW = qMax(textW, qMin(textRoom, advanceUp(sf, *cell.second)));
+        textW = qMax(textW, qMin(textRoom, widestLine(sf, *cell.second)));
     const int blockW = leadW + textW + tagW;
     int x = numeric ? r.right() - kPad - blockW : innerLeft;
 
@@ -333,7 +435,8 @@ void RegisterDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     }
 
     const int lineH = mfm.lineSpacing();
-    const int blockH = int(lines.size()) * lineH + (cell.second ? 2 + sfm.lineSpacing() : 0);
+    const QStringList seconds = cell.second ? cell.second->split(QLatin1Char('\n')) : QStringList();
+    const int blockH = int(lines.size()) * lineH + (cell.second ? 2 + int(seconds.size()) * sfm.lineSpacing() : 0);
     int y = r.center().y() - blockH / 2;
     p->setFont(mf);
     p->setPen(textColorOf(cell));
@@ -348,9 +451,11 @@ void RegisterDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
         p->setPen(cell.secondColor.isValid() ? cell.secondColor : Theme::mutedText());
         // A line that fits by its whole-pixel width stays whole: eliding on the
         // fractional width would cut a text the column was sized for.
-        const QString second =
-            sfm.horizontalAdvance(*cell.second) <= textW ? *cell.second : sfm.elidedText(*cell.second, Qt::ElideRight, textW);
-        p->drawText(QRect(x, y, textW, sfm.lineSpacing()), align | Qt::TextDontClip, second);
+        for (const QString& line : seconds) {
+            const QString shown = sfm.horizontalAdvance(line) <= textW ? line : sfm.elidedText(line, Qt::ElideRight, textW);
+            p->drawText(QRect(x, y, textW, sfm.lineSpacing()), align | Qt::TextDontClip, shown);
+            y += sfm.lineSpacing();
+        }
     }
     if (!cell.tag.isEmpty()) {
         p->setFont(tf);

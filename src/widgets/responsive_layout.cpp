@@ -111,12 +111,14 @@ void ResponsiveLayout::placeFloating()
         return;
     m_fab->adjustSize();
     const QSize s = m_fab->sizeHint();
-    int bottom = height() - 16;
+    QRect at(width() - s.width() - 16, height() - 16 - s.height(), s.width(), s.height());
+    // Above a notice that would cover it (one risen over a dialog does not).
     if (const auto notice = Notice::shownGeometry(window()); notice) {
-        const int noticeTop = mapFrom(window(), notice->topLeft()).y();
-        bottom = qMin(bottom, noticeTop - 12);
+        const QRect shown(mapFrom(window(), notice->topLeft()), notice->size());
+        if (shown.intersects(at))
+            at.moveBottom(shown.top() - 13);
     }
-    m_fab->setGeometry(width() - s.width() - 16, bottom - s.height(), s.width(), s.height());
+    m_fab->setGeometry(at);
     // Under an open overlay drawer, above everything else.
     if (!isDrawerOpen())
         m_fab->raise();

@@ -1,6 +1,7 @@
 #include "widgets/dialogs.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -65,6 +66,46 @@ private slots:
             dlg->close();
         QTRY_COMPARE(answers, QList<bool>{answer});
         QTRY_VERIFY(dlg.isNull()); // deleted once closed
+    }
+
+    // The title's icon and the confirm button's colour: none and green (or red
+    // for a destructive question) unless the question names its own.
+    void confirmLook_data()
+    {
+        QTest::addColumn<bool>("destructive");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("shownVariant");
+        QTest::newRow("plain") << false << "" << "" << "";
+        QTest::newRow("destructive") << true << "" << "" << "danger";
+        QTest::newRow("red warning, destructive") << true << "warning" << "" << "danger";
+        QTest::newRow("orange clock-and-lock") << false << "lock_clock" << "orange" << "orange";
+        QTest::newRow("own colour beats destructive") << true << "" << "emerald" << "emerald";
+    }
+    void confirmLook()
+    {
+        QFETCH(bool, destructive);
+        QFETCH(QString, icon);
+        QFETCH(QString, variant);
+        QFETCH(QString, shownVariant);
+        QWidget parent;
+        parent.resize(800, 600);
+        parent.show();
+        QPointer<QDialog> dlg = Dialogs::confirm(&parent, "Close Shift?", "Sure?", "Close Shift", destructive, {},
+                                                 {.icon = icon, .iconColour = Qt::red, .confirmVariant = variant});
+        auto* shownIcon = dlg->findChild<QLabel*>("dialogIcon");
+        QCOMPARE(shownIcon != nullptr, !icon.isEmpty());
+        if (shownIcon) {
+            QCOMPARE(shownIcon->property("icon").toString(), icon);
+            QVERIFY(!shownIcon->pixmap().isNull());
+            // Before the title, on its line.
+            auto* title = dlg->findChild<QLabel*>("dialogTitle");
+            QTRY_VERIFY(title->isVisible());
+            QVERIFY(shownIcon->geometry().right() < title->geometry().left());
+            QVERIFY(qAbs(shownIcon->geometry().center().y() - title->geometry().center().y()) <= 4);
+        }
+        QCOMPARE(dlg->findChild<QPushButton*>("closeShift")->property("variant").toString(), shownVariant);
+        dlg->reject();
     }
 };
 

@@ -5,9 +5,12 @@
 #include "support/test_env.h"
 #include "views/core/splash_screen.h"
 #include "widgets/notice.h"
+#include "widgets/overlay_host.h"
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
@@ -156,6 +159,77 @@ private slots:
         const auto bars = window.findChildren<QWidget*>("notice", Qt::FindDirectChildrenOnly);
         QCOMPARE(bars.size(), 1);
         QCOMPARE(bars.first()->findChild<QLabel*>("noticeText")->text(), QStringLiteral("second"));
+    }
+
+    // A notice takes no click: a click on a button lying under it reaches the
+    // button, sent through the window as a real click is.
+    void clickUnderANoticeReachesTheButton()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        auto* button = new QPushButton("CONFIRM & PRINT", &window);
+        button->setGeometry(0, 600 - 64, 800, 64);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Notice::show(&window, "Sale saved", NoticeKind::Success, 4000);
+        auto* bar = window.findChild<QWidget*>("notice", Qt::FindDirectChildrenOnly);
+        QVERIFY(bar && bar->isVisible());
+        const QPoint at = bar->geometry().center();
+        QVERIFY(button->geometry().contains(at)); // the notice lies over the button
+        QCOMPARE(window.childAt(at), button);
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    // A notice never hides the footer of a dialog or sheet reaching the
+    // window's foot, whether it came before the panel or after; once the
+    // panel closes it goes back to the foot.
+    void noticeRisesAboveAPanelAtTheFoot_data()
+    {
+        QTest::addColumn<bool>("sheet");
+        QTest::addColumn<bool>("noticeFirst");
+        QTest::newRow("sheet, then notice") << true << false;
+        QTest::newRow("notice, then sheet") << true << true;
+        QTest::newRow("tall dialog, then notice") << false << false;
+    }
+    void noticeRisesAboveAPanelAtTheFoot()
+    {
+        QFETCH(bool, sheet);
+        QFETCH(bool, noticeFirst);
+        QWidget window;
+        window.resize(900, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        OverlayHost::Options options;
+        if (sheet) {
+            options.placement = OverlayHost::Placement::Sheet;
+            options.sheetFraction = 0.9;
+        } else {
+            options.maxWidth = 600;
+            options.maxHeight = 800;
+        }
+        if (noticeFirst)
+            Notice::show(&window, "Please enter quantity", NoticeKind::Info, 4000);
+        auto* host = new OverlayHost(&window, options);
+        auto* col = new QVBoxLayout(host->panel());
+        col->addStretch();
+        auto* footer = new QPushButton("RECEIVE & UPDATE ACCOUNTS", host->panel());
+        footer->setMinimumHeight(48);
+        col->addWidget(footer);
+        host->open();
+        if (!noticeFirst)
+            Notice::show(footer, "Please enter quantity", NoticeKind::Info, 4000);
+        const auto shown = Notice::shownGeometry(&window);
+        QVERIFY(shown);
+        const QRect button(footer->mapTo(&window, QPoint()), footer->size());
+        QVERIFY(!shown->intersects(button));
+        QVERIFY(shown->top() >= 0);
+        auto* bar = window.findChild<QWidget*>("notice", Qt::FindDirectChildrenOnly);
+        const auto children = window.children();
+        QVERIFY(children.indexOf(bar) > children.indexOf(host)); // drawn above the backdrop
+        host->reject();
+        QCOMPARE(window.height() - 1 - Notice::shownGeometry(&window)->bottom(), 24);
     }
 };
 

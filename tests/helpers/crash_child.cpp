@@ -51,12 +51,12 @@ int signInForever(const char* prefs)
     const QVariantMap user{{"id", 7}, {"name", "Meena"}, {"tenant_id", 3}};
     // Signed in once before "ready": a kill at any later moment meets a record
     // being cleared or written.
-    ApiService::writeSignedIn(user);
+    ApiService::writeSignedIn(user, QStringLiteral("Administrator"));
     std::printf("ready\n");
     std::fflush(stdout);
     for (;;) {
         Preferences::clear();
-        ApiService::writeSignedIn(user);
+        ApiService::writeSignedIn(user, QStringLiteral("Administrator"));
     }
 }
 

@@ -141,33 +141,42 @@ private slots:
             QVERIFY2(!v.toString().contains(password), "the password reached the log");
     }
 
-    // Sign-in tells the menu whether the user may see the administration items.
+    // Sign-in tells the menu whether the user may see the administration
+    // items, and the drawer the role's name ("Administrator" for an
+    // administrator, whatever the role row calls itself).
     void signInRemembersTheRole_data()
     {
         QTest::addColumn<QString>("permissions");
         QTest::addColumn<bool>("administrator");
-        QTest::newRow("all rights") << R"({"all": true})" << true;
-        QTest::newRow("named rights") << R"({"sales": true})" << false;
-        QTest::newRow("all false") << R"({"all": false})" << false;
+        QTest::addColumn<QString>("roleName");
+        QTest::addColumn<QString>("shownRole");
+        QTest::newRow("all rights") << R"({"all": true})" << true << "Desk" << "Administrator";
+        QTest::newRow("named rights") << R"({"sales": true})" << false << "Desk" << "Desk";
+        QTest::newRow("cashier") << R"({"pos": true})" << false << " Cashier " << "Cashier";
+        QTest::newRow("blank role name") << R"({"pos": true})" << false << "" << "Staff";
+        QTest::newRow("all false") << R"({"all": false})" << false << "Desk" << "Desk";
     }
     void signInRemembersTheRole()
     {
         QFETCH(QString, permissions);
         QFETCH(bool, administrator);
+        QFETCH(QString, roleName);
+        QFETCH(QString, shownRole);
         TestEnv env;
-        const qint64 role = env.insert("user_roles", {{"tenant_id", 1}, {"name", "Desk"}, {"permissions", permissions}});
+        const qint64 role = env.insert("user_roles", {{"tenant_id", 1}, {"name", roleName}, {"permissions", permissions}});
         env.insert("users", {{"tenant_id", 1}, {"role_id", role}, {"name", "Ravi"}, {"email", "ravi@shop.in"},
                              {"phone", "9000000001"}, {"password_hash", PasswordHash::hash("515151")}, {"status", 1}});
         AdminAccess::rememberAdministrator(!administrator);
         QCOMPARE(ApiService().login("ravi@shop.in", "515151").result().value("status"), QVariant(200));
         QCOMPARE(AdminAccess::signedInIsAdministrator(), administrator);
+        QCOMPARE(Preferences::getString(PrefKeys::role), std::optional<QString>(shownRole));
     }
 
     void signInWritesPreferences()
     {
         TestEnv env;
         Preferences::setString(PrefKeys::isDarkMode, "true");
-        // A staff user of another tenant and role: role is always "Administrator".
+        // A staff user of another tenant whose role row is gone: "Staff".
         const qint64 meena = env.insert("users", {{"tenant_id", 3}, {"role_id", 5}, {"name", "Meena"}, {"email", "meena@shop.in"},
                              {"phone", "9876543210"}, {"password_hash", PasswordHash::hash("424242")}, {"status", 1}});
         const QVariantMap r = ApiService().login("9876543210", "424242").result();
@@ -175,7 +184,7 @@ private slots:
         QCOMPARE(r.value("status"), QVariant(200));
         QCOMPARE(Preferences::getString(PrefKeys::token), std::optional<QString>("standalone_mode_sign_in_tag"));
         QCOMPARE(Preferences::getString(PrefKeys::name), std::optional<QString>("Meena"));
-        QCOMPARE(Preferences::getString(PrefKeys::role), std::optional<QString>("Administrator"));
+        QCOMPARE(Preferences::getString(PrefKeys::role), std::optional<QString>("Staff"));
         QCOMPARE(Preferences::getString(PrefKeys::tenantId), std::optional<QString>("3"));
         QCOMPARE(Preferences::currentTenantId(), qint64(3));
         QCOMPARE(Preferences::getString(PrefKeys::isDarkMode), std::optional<QString>("true")); // untouched

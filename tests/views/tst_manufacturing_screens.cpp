@@ -9,7 +9,11 @@
 #include "support/test_env.h"
 #include "widgets/form_frame.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 class TestManufacturingScreens : public QObject {
@@ -155,6 +159,19 @@ private slots:
         QVERIFY(input && output);
         QCOMPARE(input->shownText(), QStringLiteral("Select Raw Material"));
         QCOMPARE(output->shownText(), QStringLiteral("Select Finished Good"));
+        // Each entry keeps its name above it once a figure is typed in.
+        const QList<std::pair<QString, QString>> labelled = {{"inputQty0", "Qty"},
+                                                             {"inputCost0", "Cost/Unit (₹)"},
+                                                             {"outputQty0", "Qty Built"},
+                                                             {"outputCost0", "Assigned Cost/Unit"}};
+        for (const auto& [entry, label] : labelled) {
+            auto* field = qobject_cast<FormField*>(processing.findChild<QLineEdit*>(entry)->parentWidget());
+            QVERIFY2(field, qPrintable(entry));
+            QCOMPARE(field->findChild<QLabel*>(QStringLiteral("fieldLabel"))->text(), label);
+        }
+        // The status note: muted for a draft (amber once completing).
+        QCOMPARE(processing.findChild<QLabel*>(QStringLiteral("statusNote"))->property("tone").toString(),
+                 QStringLiteral("muted"));
         settle();
     }
 
@@ -181,6 +198,30 @@ private slots:
         QCOMPARE(QString(receive->text()).replace(QStringLiteral("&&"), QStringLiteral("&")),
                  QStringLiteral("RECEIVE & UPDATE ACCOUNTS"));
         QVERIFY(!QString(receive->text()).remove(QStringLiteral("&&")).contains(QLatin1Char('&')));
+    }
+
+    // On a wide window the receive sheet is as wide as the send sheet, 600,
+    // and its lines never scroll sideways.
+    void jobWorkSheetsShareTheirWidth()
+    {
+        const Row order{{"id", 1},
+                        {"items", QVariantList{Row{{"id", 5}, {"product_id", 2}, {"product_name", "Wheat"},
+                                                   {"qty_sent", 10.0}, {"qty_received", 4.0}, {"job_rate", 2.5}}}}};
+        QWidget window;
+        window.resize(1280, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* send = new SendGoodsSheet(&window, true, {}, {}, [](const Manufacturing::SendEntry&) {});
+        send->open();
+        auto* receive = new ReceiveGoodsSheet(&window, true, order, {}, [](const Manufacturing::ReceiveEntry&) {});
+        receive->open();
+        QCOMPARE(send->panelGeometry().width(), 600);
+        QCOMPARE(receive->panelGeometry().width(), 600);
+        auto* scroll = receive->panel()->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
+        receive->reject();
+        send->reject();
     }
 
     void yieldHeadlines()

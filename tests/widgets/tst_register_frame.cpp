@@ -1,3 +1,4 @@
+#include "app/theme.h"
 #include "services/database_handle.h"
 #include "support/screen_stage.h"
 #include "widgets/notice.h"
@@ -11,6 +12,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QtTest>
@@ -49,6 +51,7 @@ struct Fixture {
         window.resize(900, 600);
         frame = new RegisterFrame(&window);
         frame->resize(900, 600);
+        frame->setSearch(QStringLiteral("Search fruit..."));
         frame->setSearchedTexts([](const Row& r) { return QStringList{r.value("name").toString()}; });
         frame->setEmptyText(QStringLiteral("Nothing here."));
         frame->setColumns({{QStringLiteral("Name")}},
@@ -315,6 +318,42 @@ private slots:
         QCOMPARE(f.shown(), QStringList{"Cherry Apple"});
     }
 
+    // A register shows a search line only when it has a search; a screen may
+    // take the field to place it itself, and it still searches the register.
+    void searchLineOnlyWhereThereIsASearch()
+    {
+        QWidget window;
+        window.resize(900, 600);
+        auto* bare = new RegisterFrame(&window);
+        auto* searched = new RegisterFrame(&window);
+        searched->setSearch(QStringLiteral("Search party..."), 1, 2);
+        auto* moved = new RegisterFrame(&window);
+        moved->setSearch(QStringLiteral("Search party or bag type..."));
+        moved->setSearchedTexts([](const Row& r) { return QStringList{r.value("name").toString()}; });
+        moved->setColumns({{QStringLiteral("Name")}},
+                          [](const Row& r, int) { return RegisterCell::plain(r.value("name").toString()); });
+        moved->setLoader([] { return ready(std::optional<Rows>(kFruit)); }, QStringLiteral("Error loading: "));
+        QLineEdit* field = moved->releaseSearchField();
+        field->setParent(&window);
+        auto* lay = new QVBoxLayout(&window);
+        for (QWidget* w : {static_cast<QWidget*>(field), static_cast<QWidget*>(bare), static_cast<QWidget*>(searched),
+                           static_cast<QWidget*>(moved)})
+            lay->addWidget(w);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!bare->searchField()->isVisible());
+        QVERIFY(searched->searchField()->isVisible());
+        QCOMPARE(searched->searchField()->placeholderText(), QStringLiteral("Search party..."));
+        QVERIFY(field->isVisible());
+        QCOMPARE(moved->searchField(), field);
+        // The moved field leaves no empty line behind: the table starts at the frame's top margin.
+        QVERIFY(moved->table()->parentWidget()->mapTo(moved, QPoint()).y() <= 16);
+        moved->reload();
+        QTRY_VERIFY(!moved->isLoading());
+        field->setText(QStringLiteral("cherry"));
+        QCOMPARE(moved->model()->rowCount(), 1);
+    }
+
     void failedOrRefusedLoadKeepsTheLists_data()
     {
         QTest::addColumn<bool>("throws");
@@ -499,6 +538,74 @@ private slots:
         QTest::mousePress(f.table()->viewport(), Qt::LeftButton, {}, edit.center());
         QTest::mouseRelease(f.table()->viewport(), Qt::LeftButton, {}, del.center());
         QVERIFY(f.ran.isEmpty());
+    }
+
+    // A button with words is as wide as its words and is painted with them;
+    // a click anywhere on it runs it, and the icon buttons after it move along.
+    void wordedActionsAreButtonsWithWords()
+    {
+        Fixture f;
+        QStringList ran;
+        f.frame->setColumns({{QStringLiteral("Name")}, {QStringLiteral("Actions")}}, [&ran](const Row& r, int column) {
+            if (column == 0)
+                return RegisterCell::plain(r.value("name").toString());
+            const QString name = r.value("name").toString();
+            return RegisterCell::buttons(
+                {RegisterAction::worded(QStringLiteral("auto_awesome"), QStringLiteral("Convert"), Brand::green,
+                                        [&ran, name] { ran << "convert " + name; }, true),
+                 {QStringLiteral("print"), QStringLiteral("Print Quotation"), Brand::blue, [&ran, name] { ran << "print " + name; }}});
+        });
+        f.load(ready(std::optional<Rows>(kFruit)));
+        QTRY_VERIFY(!f.frame->isLoading());
+        const QRect convert = f.frame->actionRect(0, 1, 0);
+        const QRect print = f.frame->actionRect(0, 1, 1);
+        QVERIFY(convert.width() > RegisterDelegate::kButton + 30);
+        QCOMPARE(print.width(), RegisterDelegate::kButton);
+        QVERIFY(print.left() > convert.right());
+        // The column holds both buttons.
+        QVERIFY(f.table()->columnWidth(1) >= print.right() - f.table()->columnViewportPosition(1));
+        // Filled in green with white words.
+        const QImage shot = f.table()->viewport()->grab().toImage();
+        QCOMPARE(shot.pixelColor(convert.left() + 4, convert.center().y()).rgb(), QColor(Brand::green).rgb());
+        bool white = false;
+        for (int x = convert.left() + 28; x < convert.right() - 8 && !white; ++x)
+            for (int y = convert.top() + 6; y < convert.bottom() - 6 && !white; ++y)
+                white = shot.pixelColor(x, y).lightness() > 240;
+        QVERIFY(white);
+        QTest::mouseClick(f.table()->viewport(), Qt::LeftButton, {}, QPoint(convert.right() - 3, convert.center().y()));
+        QVERIFY(clickAction(f.frame, 1, QStringLiteral("printQuotation")));
+        QCOMPARE(ran, (QStringList{"convert Apple", "print banana"}));
+        QVERIFY(clickAction(f.frame, 2, QStringLiteral("convert")));
+        QCOMPARE(ran.last(), QStringLiteral("convert Cherry Apple"));
+    }
+
+    // A second text broken by "\n" shows its parts on lines of their own under
+    // the first (a ledger's particulars, then its reference).
+    void secondTextBreaksIntoLines()
+    {
+        Fixture f;
+        f.frame->setColumns({{QStringLiteral("Details")}}, [](const Row& r, int) {
+            return RegisterCell::twoLines(r.value("name").toString(), QStringLiteral("Sale of rice\nRef: Sale - 12"),
+                                          Brand::blue);
+        });
+        f.frame->setRowHeight(64);
+        f.load(ready(std::optional<Rows>(kFruit)));
+        QTRY_VERIFY(!f.frame->isLoading());
+        QCOMPARE(cellText(f.frame, 0, 0), QStringLiteral("Apple|Sale of rice|Ref: Sale - 12"));
+        const QRect cell = f.table()->visualRect(f.frame->model()->index(0, 0));
+        const QImage shot = f.table()->viewport()->grab().toImage();
+        int top = cell.bottom();
+        int bottom = cell.top();
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.blue() > 200 && c.red() < 90) {
+                    top = qMin(top, y);
+                    bottom = qMax(bottom, y);
+                }
+            }
+        // Two lines of small blue text: taller than one line of it.
+        QVERIFY2(bottom - top > 16, qPrintable(QStringLiteral("%1..%2").arg(top).arg(bottom)));
     }
 
     void keyboardMovesOpensAndAsksToDelete()

@@ -226,18 +226,25 @@ private slots:
     }
 
     // A label given a tone is drawn in it, whatever the sheet's text colour;
-    // a figure role makes it larger than the body text.
+    // a figure role makes it larger than the body text. A tone given once the
+    // label shows (Theme::setTone) repaints it at once; an entry takes tones too.
     void tonedLabels_data()
     {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("tone");
         QTest::addColumn<QString>("role");
         QTest::addColumn<QColor>("ink");
-        QTest::newRow("red figure, light") << false << "red" << "figure" << QColor(Brand::red);
-        QTest::newRow("red figure, dark") << true << "red" << "figure" << QColor(Brand::red);
-        QTest::newRow("green big figure") << false << "green" << "bigFigure" << QColor(Brand::green);
-        QTest::newRow("orange text") << false << "orange" << "" << QColor(Brand::orange);
-        QTest::newRow("blue big figure") << false << "blue" << "bigFigure" << QColor(Brand::blue);
+        QTest::addColumn<bool>("late");
+        QTest::newRow("red figure, light") << false << "red" << "figure" << QColor(Brand::red) << false;
+        QTest::newRow("red figure, dark") << true << "red" << "figure" << QColor(Brand::red) << false;
+        QTest::newRow("green big figure") << false << "green" << "bigFigure" << QColor(Brand::green) << false;
+        QTest::newRow("orange text") << false << "orange" << "" << QColor(Brand::orange) << false;
+        QTest::newRow("blue big figure") << false << "blue" << "bigFigure" << QColor(Brand::blue) << false;
+        QTest::newRow("amber note, set late") << false << "amber" << "" << QColor(Brand::amber) << true;
+        QTest::newRow("emerald, dark, set late") << true << "emerald" << "" << QColor(Brand::emerald) << true;
+        QTest::newRow("dark orange stock") << false << "darkOrange" << "" << Brand::orange.darker(115) << true;
+        QTest::newRow("indigo figure") << false << "indigo" << "bigFigure" << QColor(Brand::indigo) << false;
+        QTest::newRow("muted, dark") << true << "muted" << "" << QColor(Brand::faint) << true;
     }
     void tonedLabels()
     {
@@ -245,24 +252,46 @@ private slots:
         QFETCH(QString, tone);
         QFETCH(QString, role);
         QFETCH(QColor, ink);
+        QFETCH(bool, late);
         useTheme(dark);
+        QCOMPARE(Theme::toneColor(tone), ink);
         Page page;
         auto* plain = new QLabel(QStringLiteral("MMMM"));
         auto* toned = new QLabel(QStringLiteral("MMMM"));
-        toned->setProperty("tone", tone);
+        auto* entry = new QLineEdit(QStringLiteral("MMMM"));
+        if (!late) {
+            toned->setProperty("tone", tone);
+            entry->setProperty("tone", tone);
+        }
         if (!role.isEmpty())
             toned->setProperty("role", role);
         page.lay->addWidget(plain);
         page.lay->addWidget(toned);
+        page.lay->addWidget(entry);
         page.show();
-        const QImage shot = shotOf(toned);
-        bool inked = false;
-        for (int y = 0; y < shot.height() && !inked; ++y)
-            for (int x = 0; x < shot.width() && !inked; ++x)
-                inked = near(shot.pixelColor(x, y), ink, 24);
-        QVERIFY(inked);
+        if (late) {
+            Theme::setTone(toned, tone);
+            Theme::setTone(entry, tone);
+        }
+        const auto inked = [&ink](const QImage& shot) {
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (near(shot.pixelColor(x, y), ink, 24))
+                        return true;
+            return false;
+        };
+        QVERIFY(inked(shotOf(toned)));
+        QVERIFY(inked(shotOf(entry)));
         if (!role.isEmpty())
             QVERIFY(toned->sizeHint().height() > plain->sizeHint().height() + 4);
+        // Grey lies among the edge shades of plain text: only a coloured tone
+        // tells itself from the text colour.
+        if (tone == QLatin1String("muted"))
+            return;
+        QVERIFY(!inked(shotOf(plain)));
+        // No tone: the plain text colour again.
+        Theme::setTone(toned, QString());
+        QVERIFY(!inked(shotOf(toned)));
     }
 
     // A date-and-time field looks like the other entries: the same fill and

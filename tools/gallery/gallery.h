@@ -20,6 +20,10 @@ struct GalleryEntry {
     std::function<void(DatabaseHandle&)> seed;     // optional rows to add before the screen opens
     std::function<void(QWidget*)> prepare;         // optional: drive the screen after it loaded
     int waitMs = 600;                              // time for loads and animations to finish
+    // The bottom screen of the window (splash, sign-in, the shell). Any other
+    // screen is pushed over a blank one, as the menu opens it, so its title
+    // bar shows the way back.
+    bool atRoot = false;
 };
 
 QList<GalleryEntry>& galleryEntries();

@@ -84,6 +84,8 @@ int main(int argc, char** argv)
                 Navigator::setRoot(nav);
                 window.resize(size);
                 window.show();
+                if (!e.atRoot)
+                    nav->push(new QWidget);
                 nav->push(e.make());
                 pump(e.waitMs);
                 if (e.prepare) {

@@ -123,8 +123,8 @@ KESTRO_GALLERY({.name = "home",
                 .make = [] { return new HomeScreen; },
                 .sizes = {QSize(1280, 720), QSize(1280, 1400), QSize(700, 2000)},
                 .seed = seedBusiness,
-                .waitMs = 1200});
-KESTRO_GALLERY({.name = "home_empty", .make = [] { return new HomeScreen; }, .waitMs = 1000});
+                .waitMs = 1200, .atRoot = true});
+KESTRO_GALLERY({.name = "home_empty", .make = [] { return new HomeScreen; }, .waitMs = 1000, .atRoot = true});
 KESTRO_GALLERY({.name = "picklist_dialog", .make = [] { return new PickListPreview(true); }});
 KESTRO_GALLERY({.name = "picklist_sheet",
                 .make = [] { return new PickListPreview(false); },

@@ -4,6 +4,7 @@
 #include "views/inventory/bom_form_screen.h"
 #include "views/inventory/bom_list_screen.h"
 #include "views/inventory/job_works_screen.h"
+#include "widgets/register_frame.h"
 #include "views/inventory/manufacturing_processing_form_screen.h"
 #include "views/inventory/manufacturing_processings_screen.h"
 #include "views/inventory/work_order_form_screen.h"
@@ -101,3 +102,18 @@ KESTRO_GALLERY({.name = "job_works_send",
                 .make = [] { return new JobWorksScreen; },
                 .seed = seedMill,
                 .prepare = [](QWidget* s) { static_cast<JobWorksScreen*>(s)->openSendModal(); }});
+// The receive sheet of the order still open (JW-18: two lines pending), wide and narrow.
+KESTRO_GALLERY({.name = "job_works_receive",
+                .make = [] { return new JobWorksScreen; },
+                .sizes = kSizes,
+                .seed = seedMill,
+                .prepare =
+                    [](QWidget* s) {
+                        auto* screen = static_cast<JobWorksScreen*>(s);
+                        for (const Row& order : screen->frame()->rows().shown()) {
+                            if (order.value(QStringLiteral("challan_no")).toString() == QLatin1String("JW-18")) {
+                                screen->openReceiveModal(order);
+                                return;
+                            }
+                        }
+                    }});

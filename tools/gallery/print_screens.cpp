@@ -1,10 +1,11 @@
 #include "tools/gallery/gallery.h"
 
+#include "platform/print_dialog.h"
 #include "platform/share.h"
 #include "tests/support/document_fixture.h"
 #include "views/sales/print_document_screen.h"
 
-#include <QVBoxLayout>
+#include <QPrinter>
 
 namespace F = DocumentFixture;
 
@@ -21,18 +22,18 @@ void seedLongSale(DatabaseHandle& db)
                                            {"quantity", 1.0 + i}, {"rate", 250.5}, {"amount", 250.5 * (1 + i)}});
 }
 
-// The share dialog drawn in place, over the page background.
-QWidget* shareDialogPage()
+// The share dialog over the print preview that opens it.
+void openShareDialog(QWidget* screen)
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("dialogPage"));
-    page->setAttribute(Qt::WA_StyledBackground);
-    auto* lay = new QVBoxLayout(page);
     auto* dialog = new ShareDialog({QStringLiteral("/home/user/.cache/Kestro/shared/Document_INV-00001.pdf")},
-                                   QStringLiteral("Please find the attached document."));
-    dialog->setWindowFlags(Qt::Widget);
-    lay->addWidget(dialog, 0, Qt::AlignCenter);
-    return page;
+                                   QStringLiteral("Please find the attached document."), screen);
+    dialog->open();
+}
+
+// The system print dialog over the print preview, as "Print / Save" opens it.
+void openPrintDialog(QWidget* screen)
+{
+    PrintDialog::open(screen, QStringLiteral("Document_INV-00001.pdf"), [](QPrinter&) {});
 }
 } // namespace
 
@@ -47,4 +48,13 @@ KESTRO_GALLERY({.name = "print_weighbridge",
                 .make = [] { return new PrintDocumentScreen(QStringLiteral("weighbridge"), F::kSlip); },
                 .seed = F::seed});
 KESTRO_GALLERY({.name = "print_not_found", .make = [] { return new PrintDocumentScreen(QStringLiteral("sale"), 424242); }});
-KESTRO_GALLERY({.name = "share_dialog", .make = [] { return shareDialogPage(); }});
+KESTRO_GALLERY({.name = "share_dialog",
+                .make = [] { return new PrintDocumentScreen(QStringLiteral("quotation"), F::kQuotation); },
+                .sizes = kSizes,
+                .seed = F::seed,
+                .prepare = openShareDialog});
+KESTRO_GALLERY({.name = "print_dialog",
+                .make = [] { return new PrintDocumentScreen(QStringLiteral("quotation"), F::kQuotation); },
+                .sizes = kSizes,
+                .seed = F::seed,
+                .prepare = openPrintDialog});

@@ -48,24 +48,24 @@ QWidget* framedSample()
 }
 } // namespace
 
-KESTRO_GALLERY({.name = "shell_sidebar", .make = [] { return new MainLayout; }, .waitMs = 1200});
+KESTRO_GALLERY({.name = "shell_sidebar", .make = [] { return new MainLayout; }, .waitMs = 1200, .atRoot = true});
 
 KESTRO_GALLERY({.name = "shell_menu",
                 .make = [] { return new MainLayout; },
                 .sizes = {QSize(1280, 720), QSize(960, 720)},
                 .prepare = [](QWidget* w) { static_cast<MainLayout*>(w)->toggleLayoutMode(); },
-                .waitMs = 1200});
+                .waitMs = 1200, .atRoot = true});
 
 KESTRO_GALLERY({.name = "shell_mobile",
                 .make = [] { return new MainLayout; },
                 .sizes = {QSize(880, 720)},
-                .waitMs = 1200});
+                .waitMs = 1200, .atRoot = true});
 
 KESTRO_GALLERY({.name = "shell_mobile_drawer",
                 .make = [] { return new MainLayout; },
                 .sizes = {QSize(880, 720)},
                 .prepare = [](QWidget* w) { static_cast<MainLayout*>(w)->openDrawer(); },
-                .waitMs = 1200});
+                .waitMs = 1200, .atRoot = true});
 
 KESTRO_GALLERY({.name = "shell_frame_sidebar", .make = [] { return framedSample(); }, .sizes = {QSize(1280, 720)}});
 
@@ -85,7 +85,7 @@ KESTRO_GALLERY({.name = "shell_branch_switcher",
                     },
                 .sizes = {QSize(1280, 720)},
                 .prepare = [](QWidget* w) { static_cast<MainLayout*>(w)->sidebar()->showBranchSwitcher(); },
-                .waitMs = 1200});
+                .waitMs = 1200, .atRoot = true});
 
 KESTRO_GALLERY({.name = "shell_branch_sheet",
                 .make =
@@ -105,4 +105,4 @@ KESTRO_GALLERY({.name = "shell_branch_sheet",
 KESTRO_GALLERY({.name = "shell_placeholder",
                 .make = [] { return new MainLayout; },
                 .prepare = [](QWidget* w) { static_cast<MainLayout*>(w)->sidebar()->nav(QStringLiteral("Work Orders")); },
-                .waitMs = 800});
+                .waitMs = 800, .atRoot = true});

@@ -76,6 +76,17 @@ bool isAdministrator(DatabaseHandle& db, const Actor& actor)
     return actor.userId && isAdministrator(db, *actor.userId);
 }
 
+QString roleNameOf(DatabaseHandle& db, qint64 userId, bool administrator)
+{
+    if (administrator)
+        return QStringLiteral("Administrator");
+    const Rows rows = db.querySql(QStringLiteral("SELECT r.name FROM users u JOIN user_roles r ON r.id = u.role_id "
+                                                 "WHERE u.id = ?"),
+                                  {userId});
+    const QString name = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("name")).toString().trimmed();
+    return name.isEmpty() ? QStringLiteral("Staff") : name;
+}
+
 std::optional<Outcome> refuseUnlessAdministrator(DatabaseHandle& db, const Actor& actor)
 {
     if (isAdministrator(db, actor))

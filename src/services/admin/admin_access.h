@@ -37,6 +37,11 @@ bool permissionsGrantAll(const QString& permissionsJson);
 bool isAdministrator(DatabaseHandle& db, qint64 userId);
 bool isAdministrator(DatabaseHandle& db, const Actor& actor);
 
+// The role the drawer names for a user: "Administrator" for an
+// administrator, else the name of the user's role, else "Staff" (no role row
+// or a blank name).
+QString roleNameOf(DatabaseHandle& db, qint64 userId, bool administrator);
+
 // Refuses (with kAdminOnly) unless the actor is an administrator;
 // std::nullopt when they are.
 inline const QString kAdminOnly = QStringLiteral("Only an administrator can do this.");

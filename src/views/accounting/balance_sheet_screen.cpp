@@ -289,8 +289,11 @@ void BalanceSheetScreen::fillSide(QVBoxLayout* side, bool liabilities)
     QList<CardLine> foot{{{}, true}};
     if (liabilities) {
         const bool profit = s.netProfit >= 0;
-        foot << twoCells(profit ? QStringLiteral("Profit & Loss A/c (Net Profit)") : QStringLiteral("Net Loss"),
-                         Format::money(s.netProfit), profit ? Brand::emerald : Brand::red, 14, true);
+        CardLine net = twoCells(profit ? QStringLiteral("Profit & Loss A/c (Net Profit)") : QStringLiteral("Net Loss"),
+                                Format::money(s.netProfit), profit ? Brand::emerald : Brand::red, 14, true);
+        // The label on one line: it takes the room the figure leaves.
+        net.cells[0].share = 2;
+        foot << net;
     } else {
         foot << twoCells(QStringLiteral("Closing Stock"), Format::money(s.closingStock), {}, 14, true);
     }

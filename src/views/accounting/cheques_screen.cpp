@@ -205,6 +205,8 @@ void ChequesScreen::showClearChequeDialog(const Row& cheque)
                                                  + QStringLiteral(" • ₹")
                                                  + amountText(cheque.value(QStringLiteral("amount"))),
                                              panel);
+                     line->setObjectName(QStringLiteral("chequeLine"));
+                     Theme::setTone(line, QStringLiteral("green"));
                      auto* bank = new QComboBox(panel);
                      bank->setObjectName(QStringLiteral("depositBank"));
                      bank->setPlaceholderText(QStringLiteral("Deposit to Bank *"));

@@ -94,11 +94,10 @@ PartyLedgerScreen::PartyLedgerScreen(std::optional<qint64> accountId, QWidget* p
             case 0: {
                 QString second = r.value(QStringLiteral("particulars")).toString();
                 const QVariant refType = r.value(QStringLiteral("ref_type"));
-                // The reference follows the particulars on the second line:
-                // a painted cell holds two lines.
+                // The reference on a third line of its own.
                 if (!refType.isNull())
-                    second += (second.isEmpty() ? QString() : QStringLiteral("   ·   ")) + QStringLiteral("Ref: ")
-                        + refType.toString() + QStringLiteral(" - ") + r.value(QStringLiteral("ref_id")).toString();
+                    second += QStringLiteral("\nRef: ") + refType.toString() + QStringLiteral(" - ")
+                              + r.value(QStringLiteral("ref_id")).toString();
                 return RegisterCell::twoLines(r.value(QStringLiteral("date")).toString(), second, Brand::muted);
             }
             case 1: return RegisterCell::plain(amountCell(r.value(QStringLiteral("debit"))));

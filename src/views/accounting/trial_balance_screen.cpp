@@ -9,9 +9,12 @@
 #include "widgets/custom_app_bar.h"
 #include "widgets/date_range_picker.h"
 #include "widgets/register_frame.h"
+#include "widgets/register_table.h"
 #include "widgets/responsive_layout.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -81,6 +84,23 @@ TrialBalanceScreen::TrialBalanceScreen(QWidget* parent) : StatementScreen(parent
     m_footer = new FigureCard(content);
     m_footer->setObjectName(QStringLiteral("grandTotal"));
     col->addWidget(m_footer);
+    // The grand totals stand under their columns: each ends where its column's figures end.
+    auto alignFooter = [this] {
+        QTableView* table = m_table->table();
+        // Not while the body is still being put together (or taken apart).
+        if (!isAncestorOf(table) || !isAncestorOf(m_footer))
+            return;
+        QHeaderView* header = table->horizontalHeader();
+        QList<int> rights;
+        for (int s = 0; s < header->count(); ++s) {
+            const int end = header->sectionViewportPosition(s) + header->sectionSize(s) - RegisterDelegate::kPad;
+            rights << m_footer->mapFrom(this, table->viewport()->mapTo(this, QPoint(end, 0))).x();
+        }
+        m_footer->setCellRights(rights);
+    };
+    connect(m_table->table()->horizontalHeader(), &QHeaderView::sectionResized, m_footer, alignFooter);
+    connect(m_table->table()->horizontalHeader(), &QHeaderView::geometriesChanged, m_footer, alignFooter);
+    connect(m_table, &RegisterFrame::loadFinished, m_footer, alignFooter);
 
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);

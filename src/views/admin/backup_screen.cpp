@@ -10,6 +10,7 @@
 #include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -50,13 +51,21 @@ BackupScreen::BackupScreen(QWidget* parent) : QWidget(parent)
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     col->addWidget(text);
+    // The orange notice box: a warning icon before the text.
+    auto* notice = new QFrame(body);
+    notice->setProperty("role", QStringLiteral("banner"));
+    auto* noticeRow = new QHBoxLayout(notice);
+    noticeRow->setContentsMargins(14, 10, 14, 10);
+    noticeRow->setSpacing(10);
+    auto* warningIcon = new QLabel(notice);
+    warningIcon->setPixmap(Icons::pixmap(QStringLiteral("warning_amber"), Brand::orange, 20));
     auto* warning = new QLabel(QStringLiteral("Keep your backups safe. This action is recorded in the system Audit Logs."),
-                               body);
+                               notice);
     warning->setObjectName(QStringLiteral("backupWarning"));
-    warning->setProperty("role", QStringLiteral("chip"));
     warning->setWordWrap(true);
-    warning->setAlignment(Qt::AlignCenter);
-    col->addWidget(warning);
+    noticeRow->addWidget(warningIcon, 0, Qt::AlignTop);
+    noticeRow->addWidget(warning, 1);
+    col->addWidget(notice);
     m_button = new QPushButton(Icons::icon(QStringLiteral("download"), Qt::white, 20), kButtonText, body);
     m_button->setObjectName(QStringLiteral("generateSaveDatabase"));
     m_button->setFixedSize(350, 56);

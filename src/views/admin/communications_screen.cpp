@@ -15,6 +15,7 @@
 #include "widgets/icons.h"
 #include "widgets/notice.h"
 #include "widgets/responsive_layout.h"
+#include "widgets/searchable_list_modal.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -27,10 +28,21 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+// A window at least 800 wide shows a dialog at most 450 wide; a narrower one a bottom sheet.
+OverlayHost::Options rechargeOptions(bool isDesktop)
+{
+    if (isDesktop)
+        return {.maxWidth = 450, .minWidth = 360};
+    return {.placement = OverlayHost::Placement::Sheet};
+}
+} // namespace
+
 RechargeSheet::RechargeSheet(std::function<void(double)> onProceed, QWidget* parent)
-    : OverlayHost(parent, {.placement = Placement::Sheet}), m_onProceed(std::move(onProceed))
+    : OverlayHost(parent, rechargeOptions(SearchableListModal::isDesktopFor(parent))), m_onProceed(std::move(onProceed))
 {
     setObjectName(QStringLiteral("rechargeSheet"));
     QWidget* card = panel();
@@ -44,6 +56,15 @@ RechargeSheet::RechargeSheet(std::function<void(double)> onProceed, QWidget* par
     title->setObjectName(QStringLiteral("dialogTitle"));
     head->addWidget(icon);
     head->addWidget(title, 1);
+    if (options().placement == Placement::Centre) {
+        auto* close = new QToolButton(card);
+        close->setObjectName(QStringLiteral("close"));
+        close->setToolTip(QStringLiteral("Close"));
+        close->setIcon(Icons::icon(QStringLiteral("close"), Theme::mutedText(), 20));
+        close->setCursor(Qt::PointingHandCursor);
+        connect(close, &QToolButton::clicked, this, &QDialog::reject);
+        head->addWidget(close, 0, Qt::AlignTop);
+    }
     col->addLayout(head);
     auto* text = new QLabel(QStringLiteral("Add funds to continue sending automatic WhatsApp messages and PDFs."), card);
     text->setWordWrap(true);
@@ -137,6 +158,7 @@ CommunicationsScreen::CommunicationsScreen(QWidget* parent) : QWidget(parent)
         card->setCheckable(true);
         card->setFixedSize(280, 200);
         card->setProperty("providerValue", p.value);
+        card->setProperty("providerColour", p.colour);
         auto* c = new QVBoxLayout(card);
         c->setContentsMargins(16, 16, 16, 16);
         auto* title = new QLabel(p.title, card);
@@ -153,7 +175,17 @@ CommunicationsScreen::CommunicationsScreen(QWidget* parent) : QWidget(parent)
         auto* icon = new QLabel(card);
         icon->setPixmap(Icons::icon(QStringLiteral("chat"), p.colour, 28).pixmap(28, 28));
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-        c->addWidget(icon);
+        // The check mark at the top right of the chosen card.
+        auto* check = new QLabel(card);
+        check->setObjectName(QStringLiteral("providerCheck"));
+        check->setPixmap(Icons::pixmap(QStringLiteral("check_circle"), p.colour, 24));
+        check->setAttribute(Qt::WA_TransparentForMouseEvents);
+        check->hide();
+        auto* top = new QHBoxLayout;
+        top->addWidget(icon);
+        top->addStretch(1);
+        top->addWidget(check, 0, Qt::AlignTop);
+        c->addLayout(top);
         c->addWidget(title);
         c->addWidget(description, 1);
         c->addWidget(badge, 0, Qt::AlignLeft);
@@ -263,10 +295,17 @@ void CommunicationsScreen::showProvider()
         const bool chosen = m_cards.at(i)->property("providerValue").toString() == m_settings.provider;
         QPushButton* card = m_cards.at(i);
         card->setChecked(chosen);
-        // The chosen provider's card is filled; the others are plain.
-        card->setProperty("variant", chosen ? QVariant() : QVariant(QStringLiteral("text")));
-        card->style()->unpolish(card);
-        card->style()->polish(card);
+        // The chosen provider's card is tinted in its colour with a border of 2 in
+        // it and a check mark; the others have a neutral border of 1.
+        const QColor colour = card->property("providerColour").value<QColor>();
+        card->setStyleSheet(
+            chosen ? QStringLiteral("QPushButton { background: %1; border: 2px solid %2; border-radius: 16px; }")
+                         .arg(Theme::rgba(Theme::withAlpha(colour, 0.10)), Theme::rgba(colour))
+                   : QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 16px; }"
+                                    "QPushButton:hover { background: %3; }")
+                         .arg(Theme::rgba(Theme::surface()), Theme::rgba(Theme::border()),
+                              Theme::rgba(Theme::withAlpha(colour, 0.05))));
+        card->findChild<QLabel*>(QStringLiteral("providerCheck"))->setVisible(chosen);
         if (chosen)
             m_blocks->setCurrentIndex(i);
     }

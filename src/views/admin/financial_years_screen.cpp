@@ -146,9 +146,9 @@ FinancialYearsScreen::FinancialYearsScreen(QWidget* parent) : QWidget(parent)
             default:
                 if (active)
                     return RegisterCell::plain({});
-                return RegisterCell::buttons(
-                    {{QStringLiteral("check_circle"), QStringLiteral("ACTIVATE"), Brand::green,
-                      [this, row] { confirmActivation(row); }}});
+                return RegisterCell::buttons({RegisterAction::worded(
+                    QStringLiteral("check_circle"), QStringLiteral("ACTIVATE"), Brand::green,
+                    [this, row] { confirmActivation(row); }, true)});
             }
         });
     m_frame->setLoader(RegisterFrame::databaseLoader(&FinancialYears::list),

@@ -52,7 +52,7 @@ UserFormScreen::UserFormScreen(Rows roles, std::optional<Row> user, QWidget* par
     col->addWidget(CatalogueWidgets::statusSwitch(QStringLiteral("isActive"), QStringLiteral("Account Status"),
                                                   QStringLiteral("Active"),
                                                   QStringLiteral("This user will not be able to log in."),
-                                                  m_start.isActive, &m_active));
+                                                  m_start.isActive, &m_active, QStringLiteral("red")));
     m_frame->addWidget(statusCard);
 
     QFrame* personal = CatalogueWidgets::formCard(QStringLiteral("Personal Details"), &col);

@@ -22,18 +22,14 @@
 
 namespace {
 
-QLabel* caption(const QString& text, const QColor& color = {})
+QLabel* caption(const QString& text, const QString& tone = {})
 {
     auto* l = new QLabel(text);
     l->setObjectName(QStringLiteral("fieldLabel"));
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
-    if (color.isValid()) {
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, color);
-        l->setPalette(p);
-    }
+    Theme::setTone(l, tone);
     return l;
 }
 
@@ -75,10 +71,7 @@ QWidget* readOnlyField(const QString& name, const QString& label, const QString&
         f.setBold(true);
         f.setPixelSize(20);
         box->setFont(f);
-        box->setProperty("variant", QStringLiteral("success"));
-        QPalette p = box->palette();
-        p.setColor(QPalette::Text, Brand::emerald);
-        box->setPalette(p);
+        Theme::setTone(box, QStringLiteral("emerald"));
     }
     col->addWidget(box);
     return w;
@@ -156,8 +149,8 @@ GeneratePayslipDialog::GeneratePayslipDialog(const Rows& employees, int month, i
     extras->setSpacing(12);
     m_allowances = amountField(QStringLiteral("allowances"), QStringLiteral("add"), Brand::emerald);
     m_deductions = amountField(QStringLiteral("deductions"), QStringLiteral("remove"), Brand::red);
-    extras->addLayout(labelled(caption(QStringLiteral("Allowances"), Brand::emerald), m_allowances), 1);
-    extras->addLayout(labelled(caption(QStringLiteral("Deductions"), Brand::red), m_deductions), 1);
+    extras->addLayout(labelled(caption(QStringLiteral("Allowances"), QStringLiteral("emerald")), m_allowances), 1);
+    extras->addLayout(labelled(caption(QStringLiteral("Deductions"), QStringLiteral("red")), m_deductions), 1);
     col->addLayout(extras);
 
     auto* infoLine = new QHBoxLayout;
@@ -305,7 +298,7 @@ PaySalaryDialog::PaySalaryDialog(const Row& payslip, const Rows& accounts, std::
     for (const Row& a : accounts)
         m_account->addItem(a.value(QStringLiteral("name")).toString(), Format::readInt(a.value(QStringLiteral("id"))));
     m_account->setCurrentIndex(-1);
-    col->addLayout(labelled(caption(QStringLiteral("Pay From (Cash / Bank) *"), Brand::red), m_account));
+    col->addLayout(labelled(caption(QStringLiteral("Pay From (Cash / Bank) *"), QStringLiteral("red")), m_account));
     m_button = HrWidgets::busyButton(QStringLiteral("Confirm Payment & Post"), 50, &m_buttonSpinner);
     col->addWidget(m_button);
     connect(m_button, &QPushButton::clicked, this, &PaySalaryDialog::confirm);

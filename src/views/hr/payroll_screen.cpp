@@ -95,8 +95,9 @@ PayrollScreen::PayrollScreen(QWidget* parent) : QWidget(parent)
             default:
                 if (isPaid(row))
                     return RegisterCell::mutedText(QStringLiteral("Cleared"));
-                return RegisterCell::buttons({{QStringLiteral("account_balance_wallet"), QStringLiteral("Pay Now"),
-                                               Brand::emerald, [this, row] { showPayModal(row); }}});
+                return RegisterCell::buttons({RegisterAction::worded(QStringLiteral("account_balance_wallet"),
+                                                                     QStringLiteral("Pay Now"), Brand::green,
+                                                                     [this, row] { showPayModal(row); }, true)});
             }
         });
     m_frame->setRowHeight(60);

@@ -27,7 +27,9 @@ AdjustmentFormScreen::AdjustmentFormScreen(QWidget* parent) : QWidget(parent)
     QVBoxLayout* col = nullptr;
     QFrame* card = CatalogueWidgets::formCard(QString(), &col);
     auto* info = new QFrame;
-    info->setFrameShape(QFrame::StyledPanel);
+    info->setObjectName(QStringLiteral("adjustmentInfo"));
+    // Framed in brand green by the theme.
+    info->setProperty("role", QStringLiteral("infoBox"));
     auto* infoLine = new QHBoxLayout(info);
     auto* infoIcon = new QLabel;
     infoIcon->setPixmap(Icons::pixmap(QStringLiteral("info"), Brand::green, 22));

@@ -150,9 +150,7 @@ void BatchFormScreen::setDate(DateField which, const QDate& date)
     } else {
         m_state.expiryDate = date;
         m_expiry->setValue(Format::dayMonthYear(date));
-        QPalette pal = m_expiry->palette();
-        pal.setColor(QPalette::ButtonText, Brand::red);
-        m_expiry->setPalette(pal);
+        Theme::setTone(m_expiry, QStringLiteral("red"));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -76,11 +77,7 @@ QFrame* summaryCard(const QString& name, const QString& title, const QString& ic
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* caption = new QLabel(title);
-    QFont small = caption->font();
-    small.setPixelSize(12);
-    small.setBold(true);
-    caption->setFont(small);
-    caption->setForegroundRole(QPalette::PlaceholderText);
+    caption->setProperty("role", QStringLiteral("caption"));
     *value = new QLabel;
     (*value)->setObjectName(name);
     QFont big = (*value)->font();
@@ -116,7 +113,16 @@ InventoryStatusScreen::InventoryStatusScreen(QWidget* parent) : QWidget(parent)
     m_frame->setSearch(QStringLiteral("Search inventory by item or category..."));
     m_frame->setSearchedTexts(&InventoryStatusScreenState::searchedTexts, RegisterFrame::IndexOffThread);
     m_frame->setEmptyText(QStringLiteral("No stock found."), QStringLiteral("inventory_2"));
-    m_frame->setSummary(m_summary);
+    // The summary cards stand above the search field.
+    auto* head = new QWidget;
+    auto* headCol = new QVBoxLayout(head);
+    headCol->setContentsMargins(0, 0, 0, 0);
+    headCol->setSpacing(16);
+    headCol->addWidget(m_summary);
+    QLineEdit* search = m_frame->releaseSearchField();
+    search->setParent(head);
+    headCol->addWidget(search);
+    m_frame->setSummary(head);
     m_frame->setColumns(
         {{QStringLiteral("Item Name")},
          {QStringLiteral("Category")},

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,6 +30,9 @@ OverlayHost::Options sheetOptions(bool isDesktop)
 {
     OverlayHost::Options o;
     if (isDesktop) {
+        // Both sheets 600 wide, whatever their lines ask for (the window
+        // leaving room): a narrow one would scroll sideways.
+        o.minWidth = 600;
         o.maxWidth = 600;
         o.maxHeight = 800;
     } else {
@@ -48,13 +52,30 @@ QLabel* heading(const QString& text, int px)
     return l;
 }
 
-QLabel* coloured(const QString& text, const QColor& color)
+QLabel* coloured(const QString& text, const QString& tone)
 {
     auto* l = new QLabel(text);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
+    Theme::setTone(l, tone);
     return l;
+}
+
+// A chooser that reads as an entry: its value, or its prompt in muted grey.
+void showChoice(QPushButton* b, const QString& text, bool empty)
+{
+    b->setText(text);
+    b->setProperty("empty", empty);
+    b->style()->unpolish(b);
+    b->style()->polish(b);
+}
+
+QPushButton* chooser(const QString& name, const QString& icon, const QString& text, bool empty)
+{
+    auto* b = new QPushButton(Icons::icon(icon, Theme::mutedText(), 18), QString());
+    b->setObjectName(name);
+    b->setProperty("role", QStringLiteral("fieldBox"));
+    b->setCursor(Qt::PointingHandCursor);
+    showChoice(b, text, empty);
+    return b;
 }
 
 QDateEdit* dateField(const QString& name)
@@ -140,9 +161,7 @@ SendGoodsSheet::SendGoodsSheet(QWidget* anchor, bool isDesktop, Rows vendorList,
     dispatch->setObjectName(QStringLiteral("dispatchChallan"));
     QVBoxLayout* col = sheetLayout(this, QStringLiteral("Send Goods to Vendor"), dispatch);
     col->addWidget(new QLabel(QStringLiteral("Select Vendor *")));
-    m_vendor = new QPushButton(QStringLiteral("Tap to Select"));
-    m_vendor->setObjectName(QStringLiteral("vendorSelector"));
-    m_vendor->setIcon(Icons::icon(QStringLiteral("business"), Theme::mutedText(), 18));
+    m_vendor = chooser(QStringLiteral("vendorSelector"), QStringLiteral("business"), QStringLiteral("Tap to Select"), true);
     col->addWidget(m_vendor);
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Challan No (Auto)")), 0, 0);
@@ -192,11 +211,12 @@ void SendGoodsSheet::showRows()
         QVBoxLayout* c = nullptr;
         QFrame* card = CatalogueWidgets::formCard(QString(), &c);
         auto* top = new QHBoxLayout;
-        auto* product = new QPushButton(r.productId ? (r.unit.isEmpty() ? r.productName
-                                                                        : r.productName + QStringLiteral(" (") + r.unit
-                                                                              + QStringLiteral(")"))
-                                                    : QStringLiteral("Tap to Select Product *"));
-        product->setObjectName(QStringLiteral("product%1").arg(i));
+        auto* product = chooser(QStringLiteral("product%1").arg(i), QStringLiteral("inventory_2"),
+                                r.productId ? (r.unit.isEmpty() ? r.productName
+                                                                : r.productName + QStringLiteral(" (") + r.unit
+                                                                      + QStringLiteral(")"))
+                                            : QStringLiteral("Tap to Select Product *"),
+                                !r.productId);
         top->addWidget(product, 1);
         auto* remove = new QToolButton;
         remove->setObjectName(QStringLiteral("removeRow%1").arg(i));
@@ -214,9 +234,9 @@ void SendGoodsSheet::showRows()
         rate->setObjectName(QStringLiteral("rate%1").arg(i));
         fields->addWidget(qty, 1, 0);
         fields->addWidget(rate, 1, 1);
-        auto* qtyError = coloured(QString(), Brand::red);
+        auto* qtyError = coloured(QString(), QStringLiteral("red"));
         qtyError->setObjectName(QStringLiteral("qtyError%1").arg(i));
-        auto* rateError = coloured(QString(), Brand::red);
+        auto* rateError = coloured(QString(), QStringLiteral("red"));
         rateError->setObjectName(QStringLiteral("rateError%1").arg(i));
         fields->addWidget(qtyError, 2, 0);
         fields->addWidget(rateError, 2, 1);
@@ -242,7 +262,7 @@ void SendGoodsSheet::openVendorSelector()
                           const qint64 v = Format::readInt(id, -1);
                           accountId = v >= 0 ? std::optional(v) : std::nullopt;
                           vendorName = text;
-                          m_vendor->setText(text);
+                          showChoice(m_vendor, text, false);
                       });
 }
 
@@ -332,7 +352,7 @@ ReceiveGoodsSheet::ReceiveGoodsSheet(QWidget* anchor, bool isDesktop, Row jobWor
     QVBoxLayout* col = sheetLayout(this, QStringLiteral("Receive Goods Inward"), receive);
     auto* note = coloured(
         QStringLiteral("Quantities entered here will add to inventory and generate a labor payable for the vendor."),
-        Brand::blue);
+        QStringLiteral("blue"));
     note->setWordWrap(true);
     col->addWidget(note);
     col->addWidget(new QLabel(QStringLiteral("Date Received *")));
@@ -360,22 +380,22 @@ void ReceiveGoodsSheet::showLines()
         c->addWidget(heading(l.productName, 14));
         auto* figures = new QHBoxLayout;
         figures->addWidget(new QLabel(QStringLiteral("Sent Rate: ₹") + Format::plain(l.jobRate) + QStringLiteral("/pc")), 1);
-        figures->addWidget(coloured(QStringLiteral("Pending: ") + Format::plain(l.pending), Brand::red));
+        figures->addWidget(coloured(QStringLiteral("Pending: ") + Format::plain(l.pending), QStringLiteral("red")));
         c->addLayout(figures);
         c->addWidget(new QLabel(QStringLiteral("Return to Inventory As:")));
-        auto* chooser = new QPushButton(Icons::icon(QStringLiteral("edit"), Theme::mutedText(), 16),
-                                        l.returnProductName.isEmpty() ? QStringLiteral("Select Product") : l.returnProductName);
-        chooser->setObjectName(QStringLiteral("returnProduct%1").arg(i));
-        c->addWidget(chooser);
+        auto* returnAs = chooser(QStringLiteral("returnProduct%1").arg(i), QStringLiteral("edit"),
+                                 l.returnProductName.isEmpty() ? QStringLiteral("Select Product") : l.returnProductName,
+                                 l.returnProductName.isEmpty());
+        c->addWidget(returnAs);
         c->addWidget(new QLabel(QStringLiteral("Receiving Now (Max ") + Format::plain(l.pending) + QStringLiteral(")")));
         auto* qty = new QLineEdit(l.qty);
         qty->setObjectName(QStringLiteral("receiveQty%1").arg(i));
         c->addWidget(qty);
-        auto* error = coloured(QString(), Brand::red);
+        auto* error = coloured(QString(), QStringLiteral("red"));
         c->addWidget(error);
         m_errors.append(error);
         m_lines->addWidget(card);
-        connect(chooser, &QPushButton::clicked, this, [this, i] { openReturnProductSelector(i); });
+        connect(returnAs, &QPushButton::clicked, this, [this, i] { openReturnProductSelector(i); });
         connect(qty, &QLineEdit::textChanged, this, [this, i](const QString& t) {
             if (i < receiveLines.size())
                 receiveLines[i].qty = t;
@@ -471,18 +491,23 @@ JobWorksScreen::JobWorksScreen(QWidget* parent) : QWidget(parent)
                                                     : status == QLatin1String("Completed") ? Brand::emerald
                                                                                            : Brand::muted);
             default:
-                if (status == QLatin1String("Completed"))
-                    return RegisterCell::iconText(QStringLiteral("check_circle"), Brand::emerald,
-                                                  QStringLiteral("All Received"), true);
-                return RegisterCell::buttons({{QStringLiteral("download"), QStringLiteral("Receive"), Brand::emerald,
-                                               [this, row] { openReceiveModal(row); }}});
+                if (status == QLatin1String("Completed")) {
+                    RegisterCell done = RegisterCell::iconText(QStringLiteral("check_circle"), Brand::emerald,
+                                                               QStringLiteral("All Received"), true);
+                    done.color = Brand::emerald;
+                    return done;
+                }
+                return RegisterCell::buttons({RegisterAction::worded(QStringLiteral("download"), QStringLiteral("Receive"),
+                                                                     Brand::emerald, [this, row] { openReceiveModal(row); },
+                                                                     true)});
             }
         });
     m_frame->setLoader(RegisterFrame::databaseLoader(&Manufacturing::loadJobWorkOrders),
                        QStringLiteral("Error fetching offline job works: "));
+    QPushButton* send = RegisterFrame::floatingButton(QStringLiteral("Send Goods"), [this] { openSendModal(); });
+    send->setIcon(Icons::icon(QStringLiteral("local_shipping"), Qt::white, 20));
     RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 900), QStringLiteral("Job Work (Subcontract)"),
-                         QStringLiteral("Job Work (Subcontract)"),
-                         RegisterFrame::floatingButton(QStringLiteral("Send Goods"), [this] { openSendModal(); }));
+                         QStringLiteral("Job Work (Subcontract)"), send);
     fetchJobWorks();
 }
 

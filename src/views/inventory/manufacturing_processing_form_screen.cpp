@@ -203,9 +203,7 @@ ManufacturingProcessingFormScreen::ManufacturingProcessingFormScreen(std::option
     m_total = new QLabel;
     m_total->setObjectName(QStringLiteral("totalProcessingCost"));
     m_total->setFont(tf);
-    QPalette tp = m_total->palette();
-    tp.setColor(QPalette::WindowText, Brand::green);
-    m_total->setPalette(tp);
+    Theme::setTone(m_total, QStringLiteral("green"));
     totalLine->addWidget(totalCaption, 1);
     totalLine->addWidget(m_total);
     totalCol->addLayout(totalLine);
@@ -269,20 +267,23 @@ void ManufacturingProcessingFormScreen::showRows()
         remove->setIcon(Icons::icon(QStringLiteral("delete"), Brand::red, 20));
         remove->setToolTip(QStringLiteral("Remove Row"));
         grid->addWidget(remove, 0, 2);
+        // Labelled above the entries, so the names stay once a figure is typed.
+        const QString qtyLabel = isInput ? QStringLiteral("Qty") : QStringLiteral("Qty Built");
+        const QString costLabel = isInput ? QStringLiteral("Cost/Unit (₹)") : QStringLiteral("Assigned Cost/Unit");
         auto* qty = new QLineEdit(l.qty);
         qty->setObjectName(kind + QStringLiteral("Qty%1").arg(i));
-        qty->setPlaceholderText(isInput ? QStringLiteral("Qty") : QStringLiteral("Qty Built"));
+        qty->setPlaceholderText(qtyLabel);
         auto* cost = new QLineEdit(l.cost);
         cost->setObjectName(kind + QStringLiteral("Cost%1").arg(i));
-        cost->setPlaceholderText(isInput ? QStringLiteral("Cost/Unit (₹)") : QStringLiteral("Assigned Cost/Unit"));
-        grid->addWidget(qty, 1, 0);
-        grid->addWidget(cost, 1, 1, 1, 2);
+        cost->setPlaceholderText(costLabel);
+        grid->addWidget(new FormField(qtyLabel, qty), 1, 0);
+        grid->addWidget(new FormField(costLabel, cost), 1, 1, 1, 2);
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
         if (!isInput) {
             auto* avg = new QLabel;
             avg->setObjectName(QStringLiteral("outputAverage%1").arg(i));
-            QPalette p = avg->palette();
-            p.setColor(QPalette::WindowText, Brand::amber);
-            avg->setPalette(p);
+            Theme::setTone(avg, QStringLiteral("amber"));
             grid->addWidget(avg, 2, 1, 1, 2);
             m_averages.append(avg);
         }
@@ -320,9 +321,7 @@ void ManufacturingProcessingFormScreen::refreshFigures()
     for (int i = 0; i < m_averages.size(); ++i)
         m_averages[i]->setText(m_state.averageText(i));
     m_note->setText(m_state.statusNote());
-    QPalette p = m_note->palette();
-    p.setColor(QPalette::WindowText, m_state.status == QLatin1String("Completed") ? Brand::amber : Theme::mutedText());
-    m_note->setPalette(p);
+    Theme::setTone(m_note, m_state.status == QLatin1String("Completed") ? QStringLiteral("amber") : QStringLiteral("muted"));
 }
 
 void ManufacturingProcessingFormScreen::fetchDependencies()

@@ -81,8 +81,9 @@ ManufacturingProcessingsScreen::ManufacturingProcessingsScreen(QWidget* parent) 
                 return RegisterCell::chipOf(status.toUpper(), ManufacturingProcessingsScreenState::getStatusColor(status));
             }
             default:
-                return RegisterCell::buttons({{QStringLiteral("edit"), QStringLiteral("Edit"), RegisterFrame::editColor(),
-                                               [this, row] { navigateToAddEditForm(row); }}});
+                return RegisterCell::buttons({RegisterAction::worded(QStringLiteral("edit"), QStringLiteral("Edit"),
+                                                                     RegisterFrame::editColor(),
+                                                                     [this, row] { navigateToAddEditForm(row); })});
             }
         });
     m_frame->setRowActivated([this](const Row& r) { navigateToAddEditForm(r); });

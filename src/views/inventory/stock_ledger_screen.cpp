@@ -62,7 +62,7 @@ StockLedgerScreen::StockLedgerScreen(qint64 productId, const QString& productNam
     name->setFont(big);
     m_unit = new QLabel(QStringLiteral("Tracking Unit: "));
     m_unit->setObjectName(QStringLiteral("trackingUnit"));
-    m_unit->setForegroundRole(QPalette::PlaceholderText);
+    Theme::setTone(m_unit, QStringLiteral("muted"));
     texts->addWidget(name);
     texts->addWidget(m_unit);
     line->addLayout(texts, 1);

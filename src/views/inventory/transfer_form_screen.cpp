@@ -99,7 +99,7 @@ TransferFormScreen::TransferFormScreen(QWidget* parent) : QWidget(parent)
         f.setBold(true);
         f.setPixelSize(12);
         l->setFont(f);
-        l->setForegroundRole(QPalette::PlaceholderText);
+        Theme::setTone(l, QStringLiteral("muted"));
         return l;
     };
     header->addWidget(caption(QStringLiteral("Select Product")), 4);
@@ -155,9 +155,7 @@ void TransferFormScreen::addItemRow()
     QFont small = w.stock->font();
     small.setPixelSize(12);
     w.stock->setFont(small);
-    QPalette pal = w.stock->palette();
-    pal.setColor(QPalette::WindowText, Brand::orange.darker(115));
-    w.stock->setPalette(pal);
+    Theme::setTone(w.stock, QStringLiteral("darkOrange"));
     w.stock->hide();
     productCol->addWidget(w.product);
     productCol->addWidget(w.stock);

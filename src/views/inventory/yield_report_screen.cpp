@@ -74,16 +74,17 @@ YieldReportScreen::YieldReportScreen(QWidget* parent) : QWidget(parent)
     const struct {
         const char* name;
         const char* title;
-        QColor color;
+        const char* tone;
     } specs[] = {
-        {"totalInput", "Total Input (Qty)", Brand::amber},
-        {"totalOutput", "Total Output (Qty)", Brand::emerald},
-        {"avgYield", "Avg Yield %", Brand::green},
-        {"avgCost", "Avg Cost / Unit", Brand::indigo},
+        {"totalInput", "Total Input (Qty)", "amber"},
+        {"totalOutput", "Total Output (Qty)", "emerald"},
+        {"avgYield", "Avg Yield %", "green"},
+        {"avgCost", "Avg Cost / Unit", "indigo"},
     };
     for (const auto& s : specs) {
         QLabel* value = nullptr;
-        boxes->addWidget(buildSummaryBox(QString::fromLatin1(s.name), QString::fromLatin1(s.title), s.color, &value), 1);
+        boxes->addWidget(buildSummaryBox(QString::fromLatin1(s.name), QString::fromLatin1(s.title),
+                                         QString::fromLatin1(s.tone), &value), 1);
         m_values.append(value);
     }
     col->addLayout(boxes);
@@ -143,7 +144,7 @@ YieldReportScreen::YieldReportScreen(QWidget* parent) : QWidget(parent)
     fetchReport();
 }
 
-QWidget* YieldReportScreen::buildSummaryBox(const QString& objectName, const QString& title, const QColor& color,
+QWidget* YieldReportScreen::buildSummaryBox(const QString& objectName, const QString& title, const QString& tone,
                                             QLabel** value)
 {
     QVBoxLayout* col = nullptr;
@@ -154,24 +155,13 @@ QWidget* YieldReportScreen::buildSummaryBox(const QString& objectName, const QSt
     icon->setPixmap(Icons::icon(QStringLiteral("analytics"), Theme::mutedText(), 18).pixmap(18, 18));
     head->addWidget(icon);
     auto* caption = new QLabel(title);
-    QFont cf = caption->font();
-    cf.setBold(true);
-    cf.setPixelSize(12);
-    caption->setFont(cf);
-    QPalette cp = caption->palette();
-    cp.setColor(QPalette::WindowText, Theme::mutedText());
-    caption->setPalette(cp);
+    caption->setProperty("role", QStringLiteral("caption"));
     head->addWidget(caption, 1);
     col->addLayout(head);
     *value = new QLabel;
     (*value)->setObjectName(objectName);
-    QFont vf = (*value)->font();
-    vf.setBold(true);
-    vf.setPixelSize(24);
-    (*value)->setFont(vf);
-    QPalette vp = (*value)->palette();
-    vp.setColor(QPalette::WindowText, color);
-    (*value)->setPalette(vp);
+    (*value)->setProperty("role", QStringLiteral("bigFigure"));
+    Theme::setTone(*value, tone);
     col->addWidget(*value);
     return card;
 }

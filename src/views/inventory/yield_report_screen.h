@@ -31,7 +31,7 @@ public:
     void fetchReport();
 
 private:
-    QWidget* buildSummaryBox(const QString& objectName, const QString& title, const QColor& color, QLabel** value);
+    QWidget* buildSummaryBox(const QString& objectName, const QString& title, const QString& tone, QLabel** value);
     void showSummary();
 
     RegisterFrame* m_frame;

@@ -173,8 +173,6 @@ BardanaScreen::BardanaScreen(QWidget* parent) : QWidget(parent)
                           }),
                           QStringLiteral("Error fetching bardana: "));
 
-    // The master has nothing to search: only the ledger shows a search line.
-    m_bagTypes->searchField()->parentWidget()->hide();
 
     auto* body = new QWidget;
     auto* col = new QVBoxLayout(body);
@@ -204,6 +202,10 @@ BardanaScreen::BardanaScreen(QWidget* parent) : QWidget(parent)
         tabs->addWidget(b);
     }
     tabs->addStretch();
+    // The ledger's search sits at the right end of the tab bar, on the ledger tab only.
+    m_search = m_ledger->releaseSearchField();
+    m_search->setFixedWidth(300);
+    tabs->addWidget(m_search);
     head->addLayout(tabs);
     m_tabs = new QStackedWidget;
     m_tabs->addWidget(m_ledger);
@@ -229,6 +231,7 @@ void BardanaScreen::setActiveTab(int tab)
 {
     m_tab = tab;
     m_tabs->setCurrentIndex(tab);
+    m_search->setVisible(tab == 0);
     m_fab->setText(tab == 0 ? QStringLiteral("New Transaction") : QStringLiteral("New Bag Type"));
     m_ledgerTab->setProperty("variant", tab == 0 ? QString() : QStringLiteral("text"));
     m_masterTab->setProperty("variant", tab == 1 ? QString() : QStringLiteral("text"));

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class RegisterFrame;
@@ -45,6 +46,7 @@ private:
     QPushButton* m_ledgerTab;
     QPushButton* m_masterTab;
     QPushButton* m_fab;
+    QLineEdit* m_search;
     QLabel* m_out;
     QLabel* m_in;
     QLabel* m_commission;

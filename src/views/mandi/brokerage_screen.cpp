@@ -42,6 +42,7 @@ BrokerageScreen::BrokerageScreen(QWidget* parent) : QWidget(parent)
                 const QString p = row.value(QStringLiteral("particulars")).toString();
                 RegisterCell c = RegisterCell::mutedText(p.isEmpty() ? QStringLiteral("-") : p);
                 c.maxLines = 2;
+                c.italic = true;
                 return c;
             }
             default: return RegisterCell::strong(Format::money(Brokerage::amountOf(row)));

@@ -50,7 +50,11 @@ PosHistoryScreen::PosHistoryScreen(QWidget* parent) : QWidget(parent)
             }
             case 2: {
                 const QString method = r.value(QStringLiteral("payment_method")).toString();
-                return RegisterCell::chipOf(PosService::payLabel(method), PosWidgets::payColor(method));
+                // The method's icon and label in its colour, bordered in it.
+                RegisterCell badge = RegisterCell::chipOf(PosService::payLabel(method), PosWidgets::payColor(method));
+                badge.chipIcon = PosService::payIcon(method);
+                badge.chipBorder = true;
+                return badge;
             }
             case 3: {
                 RegisterCell c = RegisterCell::money(r.value(QStringLiteral("total_amount")));
@@ -127,5 +131,5 @@ void PosHistoryScreen::voidSale(qint64 id, const QString& invoiceNo)
                     Notice::error(this, QStringLiteral("Error: ") + o.message);
                 }
             });
-        });
+        }, {.icon = QStringLiteral("warning"), .iconColour = Brand::red});
 }

@@ -290,10 +290,10 @@ void PosRegisterScreen::closeShift()
         Notice::show(this, QStringLiteral("Please enter the actual cash counted."));
         return;
     }
-    QDialog* ask = Dialogs::confirm(this, QStringLiteral("Close Shift?"),
+    Dialogs::confirm(this, QStringLiteral("Close Shift?"),
                      QStringLiteral("Are you sure you want to close this register? You will not be able to process "
                                     "POS sales until you open a new shift."),
-                     QStringLiteral("Close Shift"), true, [this](bool yes) {
+                     QStringLiteral("Close Shift"), false, [this](bool yes) {
                          if (!yes || m_processing || !m_shift)
                              return;
                          setProcessing(true);
@@ -317,11 +317,8 @@ void PosRegisterScreen::closeShift()
                                  Notice::error(this, (o.isFailed() ? QStringLiteral("Error: ") : QString()) + o.message);
                              }
                          });
-                     });
-    // Closing is a warning, not a deletion: orange, as the close button.
-    if (auto* yes = ask ? ask->findChild<QPushButton*>(QStringLiteral("closeShift")) : nullptr) {
-        yes->setProperty("variant", QStringLiteral("orange"));
-        yes->style()->unpolish(yes);
-        yes->style()->polish(yes);
-    }
+                     },
+                     // Closing is a warning, not a deletion: orange, as the close button.
+                     {.icon = QStringLiteral("lock_clock"), .iconColour = Brand::orange,
+                      .confirmVariant = QStringLiteral("orange")});
 }

@@ -245,6 +245,7 @@ void ChallanFormScreen::build()
     col->addWidget(goods);
 
     m_footer = new TotalsFooter(QStringLiteral("SAVE CHALLAN"));
+    m_footer->setSaveColour(Brand::greenDark);
     m_footer->showTotalOnly(QStringLiteral("Estimated Value Total"));
     m_pages->endForm(m_footer,
                      m_challanId ? QStringLiteral("Edit Delivery Challan") : QStringLiteral("New Delivery Challan"));

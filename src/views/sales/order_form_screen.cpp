@@ -339,8 +339,8 @@ void OrderFormScreen::openSearchableDropdown(const Rows& items,
     o.isDesktop = SearchableListModal::isDesktopFor(this);
     o.onSelected = std::move(onSelected);
     o.priceKey = priceKey;
+    o.searchHint = QStringLiteral("Search...");
     if (priceKey) {
-        o.searchHint = QStringLiteral("Search by name, brand, or category...");
         o.searchKeys = {QStringLiteral("name"), QStringLiteral("category_name"), QStringLiteral("brand_name")};
         o.subtitleBuilder = [](const Row& row) -> std::optional<QString> {
             QStringList parts;
@@ -352,7 +352,6 @@ void OrderFormScreen::openSearchableDropdown(const Rows& items,
             return parts.join(QStringLiteral(" • "));
         };
     } else {
-        o.searchHint = QStringLiteral("Search by name or phone...");
         o.searchKeys = {QStringLiteral("name"), QStringLiteral("phone")};
         o.subtitleBuilder = [](const Row& row) -> std::optional<QString> {
             const QString phone = SearchableListModal::textOf(row.value(QStringLiteral("phone")));

@@ -329,6 +329,7 @@ void QuotationFormScreen::build()
 
     m_footer = new TotalsFooter(QStringLiteral("SAVE QUOTATION"));
     m_footer->setCaptions(QStringLiteral("Tax Amount"), QStringLiteral("Discount"), Brand::red);
+    m_footer->putChargesBeforeTax();
     m_pages->endForm(m_footer, m_quotationId ? QStringLiteral("Edit Quotation") : QStringLiteral("New Quotation"));
 
     connect(m_customer, &QPushButton::clicked, this, [this] {

@@ -96,9 +96,12 @@ QuotationsListScreen::QuotationsListScreen(QWidget* parent) : QWidget(parent)
                 c.color = Brand::green;
                 return c;
             }
-            case 3:
-                return converted ? RegisterCell::chipOf(QStringLiteral("CONVERTED"), Brand::green)
-                                 : RegisterCell::chipOf(QStringLiteral("PENDING"), Brand::orange);
+            case 3: {
+                RegisterCell status = converted ? RegisterCell::chipOf(QStringLiteral("CONVERTED"), Brand::green)
+                                                : RegisterCell::chipOf(QStringLiteral("PENDING"), Brand::orange);
+                status.chipIcon = converted ? QStringLiteral("check_circle") : QStringLiteral("pending_actions");
+                return status;
+            }
             default: {
                 const qint64 id = Format::readInt(row.value(QStringLiteral("id")));
                 RegisterAction print{QStringLiteral("print"), QStringLiteral("Print Quotation"), Brand::blue,
@@ -112,8 +115,9 @@ QuotationsListScreen::QuotationsListScreen(QWidget* parent) : QWidget(parent)
                 return RegisterCell::buttons({{QStringLiteral("edit"), QStringLiteral("Edit Quotation"),
                                                RegisterFrame::editColor(), [this, id] { openForm(id); }},
                                               print,
-                                              {QStringLiteral("auto_awesome"), QStringLiteral("Convert"), Brand::green,
-                                               [this, id, number] { convertToSale(id, number); }},
+                                              RegisterAction::worded(QStringLiteral("auto_awesome"), QStringLiteral("Convert"),
+                                                                     Brand::green,
+                                                                     [this, id, number] { convertToSale(id, number); }, true),
                                               del});
             }
             }
@@ -191,5 +195,5 @@ void QuotationsListScreen::convertToSale(qint64 id, const QString& quotationNo)
                 Notice::error(self, QStringLiteral("Error: ") + outcome.message);
             }
         });
-    });
+    }, {.icon = QStringLiteral("auto_awesome"), .iconColour = Brand::green});
 }

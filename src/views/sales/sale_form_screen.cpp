@@ -84,6 +84,8 @@ void SaleFormScreen::build()
                                         new FormField(QStringLiteral("Date"), m_date)));
     m_gst = new QCheckBox(QStringLiteral("GST Invoice"));
     m_gst->setObjectName(QStringLiteral("isGstBill"));
+    // Drawn as a switch (track and thumb) by the theme.
+    m_gst->setProperty("role", QStringLiteral("switch"));
     m_gst->setChecked(m_state.isGstBill);
     cc->addWidget(m_gst);
     col->addWidget(settings);

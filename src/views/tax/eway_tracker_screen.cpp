@@ -49,7 +49,7 @@ EwayUpdateDialog::EwayUpdateDialog(const Row& row, std::function<void(const QStr
     auto* sub = new QLabel(QStringLiteral("Inv: ") + storedText(row, "invoice_no") + QStringLiteral(" • ₹") +
                                storedText(row, "total_amount"),
                            card);
-    sub->setForegroundRole(QPalette::PlaceholderText);
+    Theme::setTone(sub, QStringLiteral("muted"));
     col->addWidget(sub);
 
     auto field = [&](const QString& label, const QString& name, const QString& text) {
@@ -154,8 +154,8 @@ EwayTrackerScreen::EwayTrackerScreen(QWidget* parent)
                 return RegisterCell::buttons(
                     {RegisterAction{QStringLiteral("print"), QStringLiteral("Print Sale Invoice"), Brand::blue,
                                     [this, row] { printInvoice(row); }},
-                     RegisterAction{QStringLiteral("edit_note"), QStringLiteral("UPDATE"), Brand::green,
-                                    [this, row] { showUpdateDialog(row); }}});
+                     RegisterAction::worded(QStringLiteral("edit_note"), QStringLiteral("UPDATE"), Brand::green,
+                                            [this, row] { showUpdateDialog(row); })});
             }
         });
     m_table->setRowHeight(56);

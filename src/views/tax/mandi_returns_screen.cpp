@@ -42,7 +42,8 @@ QList<CardLine> MandiReturnsScreen::summaryLines(const MandiReturns& r)
         return CardText{label + QLatin1Char('\n') + Format::money(value), color, px, true};
     };
     return {
-        {{CardText{QStringLiteral("AGRICULTURE COMMITTEE SUMMARY"), Brand::faint, 13, true}}},
+        {{CardText{.text = QStringLiteral("AGRICULTURE COMMITTEE SUMMARY"), .color = Brand::faint, .pixelSize = 13,
+                   .bold = true, .icon = QStringLiteral("agriculture")}}},
         {{figure(QStringLiteral("TOTAL GROSS"), r.totalGross, white, 16),
           figure(QStringLiteral("MANDI TAX"), r.totalMandiTax, Brand::orange, 16),
           CardText{QStringLiteral("NET PAYABLE TO FARMERS\n") + Format::money(r.totalNetPayable), green, 20, true,

@@ -11,10 +11,13 @@
 #include "views/accounting/receivables_report_screen.h"
 #include "views/accounting/trial_balance_screen.h"
 #include "views/tax/tax_period_screen.h"
+#include "widgets/figure_card.h"
+#include "widgets/register_table.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -132,6 +135,14 @@ void TstStatementScreens::trialBalanceLinesOpenTheLedger()
     QCOMPARE(cellText(t, 1, 1), QString());
     QCOMPARE(cellText(t, 2, 0), QString("Total Sundry Creditors"));
     QCOMPARE(cellText(t, 5, 1), QString("5000.00"));
+    // The grand totals end where their columns' figures end.
+    FigureCard* footer = s->footer();
+    QTableView* table = t->table();
+    for (int column : {1, 2}) {
+        const QRect figure = table->visualRect(t->model()->index(1, column));
+        const int figureEnd = table->viewport()->mapTo(s, QPoint(figure.right() - RegisterDelegate::kPad, 0)).x();
+        QTRY_VERIFY(qAbs(footer->mapTo(s, footer->cellSpan(footer->lines().first(), column).topRight()).x() - figureEnd) <= 2);
+    }
 
     clickCell(t, 0, 0); // a heading opens nothing
     QCOMPARE(stage.nav->top(), s);
@@ -201,6 +212,16 @@ void TstStatementScreens::balanceSheetPlugLine()
     QVERIFY(s->assetsText().endsWith(total));
     QVERIFY(s->assetsText().contains(QStringLiteral("Sundry Debtors|₹%1").arg(customers, 0, 'f', 2)));
     QVERIFY(s->sideBySide());
+    // The plug line's label takes the room its figure leaves: one line at 1280.
+    auto* foot = s->findChild<FigureCard*>("liabilitiesFoot");
+    QVERIFY(foot);
+    const CardLine& plug = foot->lines().at(1); // after the divider
+    const QString label = plug.cells.first().text;
+    QFont bold = foot->font();
+    bold.setPixelSize(14);
+    bold.setBold(true);
+    QVERIFY(foot->cellSpan(plug, 0).width() > QFontMetrics(bold).horizontalAdvance(label));
+    QVERIFY(foot->cellSpan(plug, 0).width() > foot->cellSpan(plug, 1).width());
     auto* tile = s->findChild<GroupTile*>();
     QVERIFY(tile && !tile->isExpanded());
     tile->setExpanded(true);

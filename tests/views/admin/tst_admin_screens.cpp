@@ -422,6 +422,12 @@ private slots:
             QCOMPARE(screen->findChild<QLabel*>("walletBalance")->text(), QStringLiteral("₹0.00"));
             QTest::mouseClick(screen->findChild<QPushButton*>("wabaProvider"), Qt::LeftButton);
             QCOMPARE(blocks->currentIndex(), 1);
+            // Only the chosen card carries the check mark.
+            const auto checked = [screen](const char* card) {
+                return screen->findChild<QPushButton*>(card)->findChild<QLabel*>("providerCheck")->isVisible();
+            };
+            QVERIFY(checked("wabaProvider"));
+            QVERIFY(!checked("instanceProvider"));
             screen->findChild<QLineEdit*>("wabaAccessToken")->setText(token);
             screen->findChild<QLineEdit*>("wabaPhoneNumberId")->setText("1029384756");
             QTest::mouseClick(screen->findChild<QPushButton*>("instanceProvider"), Qt::LeftButton);
@@ -491,6 +497,42 @@ private slots:
         // No money moved.
         QCOMPARE(env.query("SELECT wa_credits FROM communications").first().value("wa_credits").toString(),
                  QStringLiteral("150.5"));
+    }
+
+    // At 800 wide or more the recharge sheet is a dialog at most 450 wide with
+    // a close button; below that a bottom sheet along the window's width.
+    void rechargeSheetByWindowWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("1280") << 1280 << true;
+        QTest::newRow("800") << 800 << true;
+        QTest::newRow("799") << 799 << false;
+    }
+    void rechargeSheetByWindowWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, dialog);
+        TestEnv env;
+        signIn(env, true);
+        ScreenStage stage(ScreenStage::BlankBase, QSize(width, 760));
+        auto* screen = stage.push<CommunicationsScreen>();
+        QPointer<RechargeSheet> sheet = screen->openTopupSheet();
+        QTRY_VERIFY(sheet->isVisible());
+        const QRect panel = sheet->panelGeometry();
+        auto* close = sheet->findChild<QToolButton*>("close");
+        if (dialog) {
+            QVERIFY(panel.width() <= 450);
+            QVERIFY(panel.bottom() < sheet->height() - 24);
+            QVERIFY(close && close->isVisible());
+            QTest::mouseClick(close, Qt::LeftButton);
+            QTRY_VERIFY(sheet.isNull());
+        } else {
+            QCOMPARE(panel.width(), width);
+            QCOMPARE(panel.bottom(), sheet->height() - 1);
+            QVERIFY(!close);
+            sheet->reject();
+        }
     }
 
     // Every administration screen checks again, whatever the menu showed.

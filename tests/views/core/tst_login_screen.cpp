@@ -184,8 +184,8 @@ private slots:
         }
     }
 
-    // Role and tenant come from the user's row, but the role written is
-    // always "Administrator"; a disabled user is refused.
+    // Role and tenant come from the user's row (a role id without its row
+    // reads "Staff"); a disabled user is refused.
     void otherUsers_data()
     {
         QTest::addColumn<int>("status");
@@ -211,7 +211,7 @@ private slots:
         if (failure.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<MainLayout*>(h.nav->top()), 20000);
             QCOMPARE(pref(PrefKeys::name), QStringLiteral("Clerk"));
-            QCOMPARE(pref(PrefKeys::role), QStringLiteral("Administrator"));
+            QCOMPARE(pref(PrefKeys::role), QStringLiteral("Staff"));
             QCOMPARE(pref(PrefKeys::tenantId), QStringLiteral("2"));
         } else {
             // The service may add a hint after its message.

@@ -1,3 +1,4 @@
+#include "app/theme.h"
 #include "services/preferences.h"
 #include "support/register_cells.h"
 #include "support/screen_stage.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 // The screens over a small shop: what a person reads on each register and
@@ -41,6 +43,16 @@ private slots:
         QCOMPARE(cellText(s->frame(), 0, 1), QString("Uncategorized"));
         QCOMPARE(cellText(s->frame(), 0, 3), QString("12.0 Kg"));
         QCOMPARE(cellText(s->frame(), 1, 4), QString("-20.00"));
+        // The summary cards above the search, the search above the table; the search still filters.
+        QLineEdit* search = s->frame()->searchField();
+        QWidget* card = s->findChild<QLabel*>("totalValuation");
+        QVERIFY(search->isVisible() && card->isVisible());
+        QVERIFY(card->mapTo(s, QPoint(0, card->height())).y() < search->mapTo(s, QPoint()).y());
+        QVERIFY(search->mapTo(s, QPoint(0, search->height())).y() < s->frame()->table()->mapTo(s, QPoint()).y());
+        search->setText("zzzz");
+        QTRY_COMPARE(s->frame()->model()->rowCount(), 0);
+        search->clear();
+        QTRY_COMPARE(s->frame()->model()->rowCount(), 2);
 
         // The ledger opens for the line's product.
         QVERIFY(clickAction(s->frame(), 0, "viewItemLedger"));
@@ -61,6 +73,9 @@ private slots:
         QCOMPARE(cellText(s->frame(), 0, 1), QString("+10.0"));
         QCOMPARE(cellText(s->frame(), 0, 2), QString("-"));
         QCOMPARE(cellText(s->frame(), 0, 3), QString("10.0"));
+        // The ledger has no search: nothing typed can hide its movements.
+        QVERIFY(!s->frame()->searchField()->isVisibleTo(s));
+        QVERIFY(s->frame()->searchField()->text().isEmpty());
     }
 
     void transferRegisterListsTransfer()
@@ -81,6 +96,19 @@ private slots:
         QCOMPARE(cellText(s->frame(), 0, 3), QString("South Shed"));
         QCOMPARE(cellText(s->frame(), 0, 4), QString("2 items"));
         QCOMPARE(cellText(s->frame(), 0, 5), QString("4.0"));
+        // The destination's chip follows an arrow in the muted colour.
+        QTableView* table = s->frame()->table();
+        const QRect to = table->visualRect(s->frame()->model()->index(0, 3));
+        const QImage shot = table->viewport()->grab().toImage();
+        const QColor muted = Theme::mutedText();
+        bool arrow = false;
+        for (int x = to.left() + 8; x < to.left() + 36 && !arrow; ++x)
+            for (int y = to.top() + 8; y < to.bottom() - 8 && !arrow; ++y) {
+                const QColor c = shot.pixelColor(x, y);
+                arrow = qAbs(c.red() - muted.red()) < 24 && qAbs(c.green() - muted.green()) < 24
+                        && qAbs(c.blue() - muted.blue()) < 24;
+            }
+        QVERIFY(arrow);
         s->frame()->searchField()->setText("east");
         s->frame()->applySearch();
         QCOMPARE(s->frame()->model()->rowCount(), 0);

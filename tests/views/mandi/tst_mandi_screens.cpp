@@ -184,7 +184,23 @@ private slots:
         QCOMPARE(reg->findChild<QLabel*>("bagsIn")->text(), QString("4"));
         QCOMPARE(reg->findChild<QLabel*>("earnedDalali")->text(), QString("₹25.00"));
 
+        // The search: 300 wide at the right end of the tab bar, on the ledger tab only.
+        QLineEdit* search = reg->ledgerFrame()->searchField();
+        QVERIFY(search->isVisible());
+        QCOMPARE(search->width(), 300);
+        auto* master = reg->findChild<QPushButton*>("bagTypesMaster");
+        const QRect field(search->mapTo(reg, QPoint()), search->size());
+        const QRect tab(master->mapTo(reg, QPoint()), master->size());
+        QVERIFY(qAbs(field.center().y() - tab.center().y()) <= 2);
+        QVERIFY(field.left() > tab.right());
+        QVERIFY(!reg->ledgerFrame()->isAncestorOf(search));
+        search->setText("zzz");
+        QTRY_COMPARE(reg->ledgerFrame()->model()->rowCount(), 0);
+        search->clear();
+        QTRY_COMPARE(reg->ledgerFrame()->model()->rowCount(), 3);
+
         reg->setActiveTab(1);
+        QVERIFY(!search->isVisible());
         QCOMPARE(cellText(reg->bagTypesFrame(), 0, 1), QString("₹2.5 / bag"));
         reg->deleteBagType(bag);
         bool answered3 = false;
@@ -260,6 +276,7 @@ private slots:
         QCOMPARE(cellText(reg->frame(), 0, 3), QString("-"));
         QCOMPARE(cellText(reg->frame(), 1, 2), QString("PAYABLE"));
         QCOMPARE(cellText(reg->frame(), 1, 3), QString("Old"));
+        QVERIFY(reg->frame()->model()->cell(1, 3).italic);
         QCOMPARE(cellText(reg->frame(), 1, 1), QString("Unknown Party"));
     }
 };

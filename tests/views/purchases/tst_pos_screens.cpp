@@ -188,6 +188,9 @@ private slots:
         screen->findChild<QPushButton*>("closeShiftEndDay")->click();
         QDialog* ask = nullptr;
         QTRY_VERIFY((ask = visibleIn<QDialog>(screen)));
+        // The orange clock-and-lock before the title, the orange button.
+        QCOMPARE(ask->findChild<QLabel*>("dialogIcon")->property("icon").toString(), QString("lock_clock"));
+        QCOMPARE(ask->findChild<QPushButton*>("closeShift")->property("variant").toString(), QString("orange"));
         ask->findChild<QPushButton*>("closeShift")->click();
         QTRY_VERIFY(!screen->isRegisterOpen());
         QTRY_VERIFY(!screen->isLoading());
@@ -271,12 +274,17 @@ private slots:
         QCOMPARE(frame->model()->rowCount(), 1);
         QVERIFY(cellText(frame, 0, 1).startsWith("Sharma Store"));
         QCOMPARE(cellText(frame, 0, 2), QString("CREDIT"));
+        // The method's badge carries its icon and a border of its colour.
+        const RegisterCell badge = frame->model()->cell(0, 2);
+        QCOMPARE(badge.chipIcon, PosService::payIcon("Credit"));
+        QVERIFY(badge.chipBorder);
         QCOMPARE(cellText(frame, 0, 3), QString("₹50.00"));
         QVERIFY(clickAction(frame, 0, "editSale"));
         QCOMPARE(Notice::last().text, QString("We will build the Terminal next!"));
         QVERIFY(clickAction(frame, 0, "voidSale"));
         QDialog* ask = nullptr;
         QTRY_VERIFY((ask = visibleIn<QDialog>(history)));
+        QCOMPARE(ask->findChild<QLabel*>("dialogIcon")->property("icon").toString(), QString("warning"));
         ask->findChild<QPushButton*>("yesVoidIt")->click();
         QTRY_COMPARE(Notice::last().text, QString("POS Sale Voided Successfully."));
         QTRY_VERIFY(!frame->isLoading());

@@ -115,6 +115,17 @@ private slots:
         QCOMPARE(field<QPushButton>(form, "saveOrder")->text(), QString("SAVE ORDER"));
         field<QPushButton>(form, "saveOrder")->click();
         QCOMPARE(Notice::last().text, QString("Please select a Party"));
+        // The pick-lists' search hint.
+        field<PickBox>(form, "selectedAccountId")->click();
+        auto* parties = visibleIn<SearchableListModal>(form);
+        QVERIFY(parties);
+        QCOMPARE(parties->options().searchHint, QString("Search..."));
+        for (QWidget* w = parties; w; w = w->parentWidget()) {
+            if (auto* dialog = qobject_cast<QDialog*>(w)) {
+                dialog->reject();
+                break;
+            }
+        }
         QVERIFY(pick(form, field<PickBox>(form, "selectedAccountId"), "Select Party", "Kisan Mills"));
         field<QPushButton>(form, "saveOrder")->click();
         QCOMPARE(Notice::last().text, QString("Please add at least one product"));
@@ -244,6 +255,11 @@ private slots:
         auto* form = stage.push<ChallanFormScreen>();
         QTRY_VERIFY(!form->state().isLoading);
         QCOMPARE(form->findChild<CustomAppBar*>()->title(), QString("New Delivery Challan"));
+        // SAVE CHALLAN in the dark green.
+        auto* save = field<QPushButton>(form, "saveChallan");
+        QTRY_VERIFY(save->isVisible());
+        const QImage button = save->grab().toImage();
+        QCOMPARE(button.pixelColor(12, button.height() / 2).rgb(), QColor(Brand::greenDark).rgb());
         field<QPushButton>(form, "saveChallan")->click();
         QCOMPARE(Notice::last().text, QString("Please select a Party"));
         QVERIFY(pick(form, field<PickBox>(form, "selectedAccountId"), "Select Party", "Ramesh Traders"));

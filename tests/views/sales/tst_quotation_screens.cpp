@@ -1,3 +1,4 @@
+#include "app/theme.h"
 #include "services/clock.h"
 #include "support/pick_list.h"
 #include "support/register_cells.h"
@@ -91,8 +92,15 @@ private slots:
         QCOMPARE(cellText(screen->frame(), pending, 3), QStringLiteral("PENDING"));
         QCOMPARE(actionsOf(screen->frame(), pending, 4),
                  QStringList({"Edit Quotation", "Print Quotation", "Convert", "Delete Quotation"}));
+        // "Convert" is a green filled button with its words; the chips carry their icons.
+        const RegisterAction convert = screen->frame()->model()->cell(pending, 4).actions.at(2);
+        QCOMPARE(convert.label, QStringLiteral("Convert"));
+        QVERIFY(convert.filled);
+        QCOMPARE(convert.color, QColor(Brand::green));
+        QCOMPARE(screen->frame()->model()->cell(pending, 3).chipIcon, QStringLiteral("pending_actions"));
         const int converted = rowOf(screen, fx.converted);
         QCOMPARE(cellText(screen->frame(), converted, 3), QStringLiteral("CONVERTED"));
+        QCOMPARE(screen->frame()->model()->cell(converted, 3).chipIcon, QStringLiteral("check_circle"));
         QCOMPARE(actionsOf(screen->frame(), converted, 4), QStringList({"Print Quotation"}));
         QCOMPARE(cellText(screen->frame(), 0, 1), QStringLiteral("Unknown Customer"));
 
@@ -127,6 +135,7 @@ private slots:
         QVERIFY(clickAction(screen->frame(), rowOf(screen, fx.pending), "convert"));
         confirm = visibleIn<QDialog>(screen);
         QVERIFY(confirm->findChild<QPushButton*>("convertNow"));
+        QCOMPARE(confirm->findChild<QLabel*>("dialogIcon")->property("icon").toString(), QStringLiteral("auto_awesome"));
         confirm->findChild<QPushButton*>("convertNow")->click();
         QTRY_COMPARE(Notice::last().text, QStringLiteral("Converted to Sale successfully!"));
         QVERIFY(!screen->progressDialog());
@@ -174,6 +183,12 @@ private slots:
         QCOMPARE(form->findChild<CustomAppBar*>()->title(), QStringLiteral("New Quotation"));
         auto* footer = form->findChild<TotalsFooter*>();
         QCOMPARE(footer->saveButton()->text(), QStringLiteral("SAVE QUOTATION"));
+        // The footer reads Subtotal, Discount, Tax Amount.
+        const auto lineOf = [footer](const char* figure) {
+            return footer->layout()->indexOf(footer->findChild<QLabel*>(figure)->parentWidget());
+        };
+        QVERIFY(lineOf("subtotal") < lineOf("chargesTotal"));
+        QVERIFY(lineOf("chargesTotal") < lineOf("taxAmount"));
         QCOMPARE(form->findChild<DateField*>("validUntil")->shownValue(), QStringLiteral("Select Expiry Date"));
         QCOMPARE(form->findChild<DateField*>("selectedDate")->shownValue(), QStringLiteral("01/03/2026"));
 

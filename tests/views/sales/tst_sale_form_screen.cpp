@@ -83,6 +83,7 @@ private slots:
         QCOMPARE(field<QComboBox>(form, "paymentMethod")->currentText(), QStringLiteral("Credit (Udhar)"));
         QVERIFY(!field<QLineEdit>(form, "amountReceivedController")->isVisibleTo(form));
         QVERIFY(!field<QCheckBox>(form, "isGstBill")->isChecked());
+        QCOMPARE(field<QCheckBox>(form, "isGstBill")->property("role").toString(), QString("switch"));
         QCOMPARE(footer(form, "subtotal"), QStringLiteral("₹0.00"));
         QCOMPARE(footer(form, "grandTotal"), QStringLiteral("₹0.00"));
         QCOMPARE(footer(form, "taxAmount"), QString());

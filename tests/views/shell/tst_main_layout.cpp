@@ -326,6 +326,11 @@ private slots:
         QTest::mouseClick(drawerRow(sidebar, title), Qt::LeftButton);
         QCOMPARE(root.nav->count(), 2);
         QCOMPARE(::className(root.nav->top()), className);
+        // Opened from the menu: its title bar shows the way back, whether the
+        // screen sets a back button of its own or not.
+        const auto bars = root.nav->top()->findChildren<CustomAppBar*>();
+        QVERIFY(!bars.isEmpty());
+        QCOMPARE(bars.first()->leadingKind(), QStringLiteral("back"));
         settle();
         QVERIFY(root.nav->pop());
         QCOMPARE(root.nav->top(), shell);

@@ -2,8 +2,10 @@
 #include "support/test_env.h"
 #include "views/shell/shell_fixture.h"
 #include "widgets/icons.h"
+#include "widgets/register_frame.h"
 
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QSet>
 #include <QtTest>
 
@@ -98,6 +100,30 @@ private slots:
             QVERIFY2(fm.horizontalAdvance(e->icon) <= 26, qPrintable(e->icon));
         }
         // Registers start loading when made; let that finish before they go.
+        settle();
+    }
+
+    // A register shows a search field only where its screen has a search.
+    void searchOnlyWhereTheScreenHasOne_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("search");
+        QTest::newRow("financial years") << "Financial Years" << false;
+        QTest::newRow("audit logs") << "Security Audit Logs" << false;
+        QTest::newRow("staff") << "Staff & Roles" << false;
+        QTest::newRow("vouchers") << "All Vouchers" << true;
+        QTest::newRow("brands") << "Products Brands" << true;
+    }
+    void searchOnlyWhereTheScreenHasOne()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, search);
+        TestEnv env;
+        std::unique_ptr<QWidget> screen(ScreenCatalogue::make(title));
+        QVERIFY(screen);
+        auto* frame = screen->findChild<RegisterFrame*>();
+        QVERIFY(frame);
+        QCOMPARE(frame->searchField()->isVisibleTo(frame), search);
         settle();
     }
 

@@ -241,6 +241,8 @@ void TstTaxScreens::mandiReturnsRegister()
     chooseMay2024(screen);
     QCOMPARE(screen->summaryCard()->readable(),
              QString("AGRICULTURE COMMITTEE SUMMARY|TOTAL GROSS\n₹26000.00|MANDI TAX\n₹0.00|NET PAYABLE TO FARMERS\n₹26900.00"));
+    // The heading follows its agriculture icon.
+    QCOMPARE(screen->summaryCard()->lines().first().cells.first().icon, QString("agriculture"));
     RegisterFrame* table = screen->table();
     QTRY_COMPARE(table->model()->rowCount(), 2);
     QCOMPARE(cellText(table, 0, 1), QString("Unknown Farmer|Unknown City"));
