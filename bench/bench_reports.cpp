@@ -118,7 +118,9 @@ void compare(benchmark::State& state, Program program, Sql sql)
 {
     const QString path = book(int(state.range(0))).path();
     sqlite3* raw = nullptr;
-    check(sqlite3_open(path.toUtf8().constData(), &raw), raw, "open");
+    // Opened as the program opens its own: one thread, no lock per call.
+    check(sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), raw,
+          "open");
     double sqlMs = std::numeric_limits<double>::infinity(), programMs = sqlMs;
     {
         DatabaseHandle db(raw);

@@ -59,18 +59,18 @@ EarlierSums earlierSumsInSql(DatabaseHandle& db, const QString& dayText)
 // rules, or an overflow is left to SQL.
 class SqlSum {
 public:
-    bool add(const RowCursor& c, int column)
+    bool add(const QVariant& v)
     {
-        switch (c.kind(column)) {
-        case RowTable::Kind::Null: return true;
-        case RowTable::Kind::Integer: {
-            const qint64 v = c.value(column).toLongLong();
-            m_real += double(v);
+        switch (v.typeId()) {
+        case QMetaType::UnknownType: return true; // null
+        case QMetaType::LongLong: {
+            const qint64 whole = v.toLongLong();
+            m_real += double(whole);
             m_seen = true;
-            return m_approx || !__builtin_add_overflow(m_whole, v, &m_whole);
+            return m_approx || !__builtin_add_overflow(m_whole, whole, &m_whole);
         }
-        case RowTable::Kind::Real:
-            m_real += c.value(column).toDouble();
+        case QMetaType::Double:
+            m_real += v.toDouble();
             m_seen = m_approx = true;
             return true;
         default: return false;
@@ -129,19 +129,20 @@ EarlierSums earlierFundLines(DatabaseHandle& db, const QString& dayText)
         if (!exact)
             return;
         bool reads = false;
-        if (c.kind(0) != RowTable::Kind::Text) {
-            reads = testInSql(c.value(0));
-        } else if (const auto plain = plainDateReads(c.bytes(0))) {
+        const QByteArrayView date = c.bytes(0); // empty for a number
+        if (const auto plain = plainDateReads(date)) {
             reads = *plain;
+        } else if (c.kind(0) != RowTable::Kind::Text) {
+            reads = testInSql(c.value(0));
         } else {
-            const QByteArray text = c.bytes(0).toByteArray();
+            const QByteArray text = date.toByteArray();
             auto known = odd.constFind(text);
             if (known == odd.constEnd())
                 known = odd.insert(text, testInSql(c.value(0)));
             reads = *known;
         }
         if (reads)
-            exact = debit.add(c, 1) && credit.add(c, 2);
+            exact = debit.add(c.value(1)) && credit.add(c.value(2));
     });
     if (!exact)
         return earlierSumsInSql(db, dayText);
