@@ -122,6 +122,30 @@ private slots:
                  qPrintable(QString("%1 != %2").arg(d.openingBalance, 0, 'g', 17).arg(expected, 0, 'g', 17)));
     }
 
+    // A stored date reads as Qt reads its first ten characters as yyyy-MM-dd,
+    // followed by nothing, a blank or a T.
+    void readDayAsQtReadsIt_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char* t : {"2024-04-05", " 2024-04-05 ", "2024-04-05 10:30", "2024-04-05T10:30", "2024-04-05x",
+                              "2024-02-29", "2023-02-29", "2024-04-31", "2024-13-01", "2024-00-01", "2024-01-00",
+                              "0000-01-01", "0001-01-01", "9999-12-31", "2024-4-05", "2024/04/05", "+024-04-05",
+                              "-024-04-05", "2024-04-0x", "２０２４-04-05", "2024-04-05	", "", "2024-04"})
+            QTest::newRow(t) << QString::fromUtf8(t);
+    }
+    void readDayAsQtReadsIt()
+    {
+        QFETCH(QString, text);
+        const QString t = text.trimmed();
+        std::optional<QDate> expected;
+        if (t.size() >= 10 && (t.size() == 10 || t.at(10) == QLatin1Char(' ') || t.at(10) == QLatin1Char('T'))) {
+            const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+            if (d.isValid())
+                expected = d;
+        }
+        QCOMPARE(readDay(text), expected);
+    }
+
     void daybookDay()
     {
         TestEnv env;
