@@ -1,6 +1,7 @@
 #include "services/books_service.h"
 
 #include "services/format.h"
+#include "services/plain_date.h"
 #include "services/row_table.h"
 
 #include <QHash>
@@ -158,26 +159,12 @@ std::optional<QDate> readDay(const QString& text)
         return std::nullopt;
     if (t.size() > 10 && t.at(10) != QLatin1Char(' ') && t.at(10) != QLatin1Char('T'))
         return std::nullopt;
-    // Digits where the pattern has them read as fromString would read them,
-    // without parsing the pattern for every line.
-    const auto digitsAt = [&t](int from, int count) {
-        int v = 0;
-        for (int i = from; i < from + count; ++i) {
-            const char16_t c = t.at(i).unicode();
-            if (c < u'0' || c > u'9')
-                return -1;
-            v = v * 10 + (c - u'0');
-        }
-        return v;
-    };
-    if (t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-')) {
-        const int y = digitsAt(0, 4), m = digitsAt(5, 2), dd = digitsAt(8, 2);
-        if (y >= 0 && m >= 0 && dd >= 0) {
-            const QDate d(y, m, dd);
-            if (!d.isValid())
-                return std::nullopt;
-            return d;
-        }
+    // Plain digits read as fromString would read them, without parsing the
+    // pattern for every line.
+    if (const auto plain = plainDateDigits(t)) {
+        if (!plain->isValid())
+            return std::nullopt;
+        return *plain;
     }
     const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid())

@@ -2,6 +2,7 @@
 
 #include "services/api_service.h"
 #include "services/format.h"
+#include "services/plain_date.h"
 #include "services/row_table.h"
 
 #include <QDate>
@@ -54,22 +55,9 @@ bool inPeriod(const QVariant& date, int month, int year)
     if (text.isEmpty())
         return false;
     // A plain business date, as the saves write it, needs no pattern.
-    if (text.size() == 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')) {
-        const auto digits = [&text](int from, int count) {
-            int v = 0;
-            for (int i = from; i < from + count; ++i) {
-                const char16_t c = text.at(i).unicode();
-                if (c < u'0' || c > u'9')
-                    return -1;
-                v = v * 10 + (c - u'0');
-            }
-            return v;
-        };
-        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
-        if (y >= 0 && m >= 0 && d >= 0) {
-            const QDate day(y, m, d);
-            return day.isValid() && m == month && y == year;
-        }
+    if (text.size() == 10) {
+        if (const auto day = plainDateDigits(text))
+            return day->isValid() && day->month() == month && day->year() == year;
     }
     static const QRegularExpression iso(QStringLiteral(
         R"(^(\d{4})-(\d{2})-(\d{2})(?:[Tt ](\d{2})(?::?(\d{2})(?::?(\d{2})(?:[.,]\d+)?)?)?\s?([zZ]|[+-]\d{2}(?::?\d{2})?)?)?$)"));
