@@ -2,6 +2,8 @@
 
 #include "services/bounds.h"
 #include "services/format.h"
+#include "services/plain_date.h"
+#include "services/row_table.h"
 
 #include <QHash>
 #include <QSet>
@@ -31,6 +33,124 @@ QVariant firstOf(const Row& r, const char* key, const char* fallback)
     return Format::isBlank(v) ? r.value(QLatin1String(fallback)) : v;
 }
 
+struct EarlierSums {
+    double debit = 0;
+    double credit = 0;
+};
+
+// Lines before the day sort before its text; the validity test keeps out the
+// dates that do not read (a modifier makes date() normalise an impossible day
+// such as 2024-02-30 to another one, so the comparison fails).
+const QString kEarlierFrom = QStringLiteral(
+    " FROM ledgers WHERE account_id IN (SELECT id FROM accounts WHERE type IN ('Cash', 'Bank')) AND date < ?");
+const QString kDateReads = QStringLiteral(
+    "date(substr(%1, 1, 10), '+0 days') = substr(%1, 1, 10) AND (length(%1) = 10 OR substr(%1, 11, 1) IN (' ', 'T'))");
+
+EarlierSums earlierSumsInSql(DatabaseHandle& db, const QString& dayText)
+{
+    const Rows sums = db.querySql(
+        QStringLiteral("SELECT SUM(debit) AS dr, SUM(credit) AS cr") + kEarlierFrom + QStringLiteral(" AND ") +
+            kDateReads.arg(QStringLiteral("date")),
+        {dayText});
+    return sums.isEmpty() ? EarlierSums{} : EarlierSums{num(sums.first(), "dr"), num(sums.first(), "cr")};
+}
+
+// SUM() of one column as SQLite (3.40) adds it: whole numbers exactly while
+// no real has joined them, every value into a double in the order read; 0
+// when nothing was added. A text or blob, which SUM() reads by its own
+// rules, or an overflow is left to SQL.
+class SqlSum {
+public:
+    bool add(const QVariant& v)
+    {
+        switch (v.typeId()) {
+        case QMetaType::UnknownType: return true; // null
+        case QMetaType::LongLong: {
+            const qint64 whole = v.toLongLong();
+            m_real += double(whole);
+            m_seen = true;
+            return m_approx || !__builtin_add_overflow(m_whole, whole, &m_whole);
+        }
+        case QMetaType::Double:
+            m_real += v.toDouble();
+            m_seen = m_approx = true;
+            return true;
+        default: return false;
+        }
+    }
+    double result() const { return !m_seen ? 0 : m_approx ? m_real : double(m_whole); }
+
+private:
+    qint64 m_whole = 0;
+    double m_real = 0;
+    bool m_seen = false;
+    bool m_approx = false;
+};
+
+// The date test of kDateReads for a text whose first ten bytes are
+// yyyy-MM-dd digits, as SQLite's date() reads them: a month of 1 to 12 and a
+// day that the month has (the proleptic Gregorian calendar, year 0 a leap
+// year). Empty for any other text, which SQL tests.
+std::optional<bool> plainDateReads(QByteArrayView t)
+{
+    if (t.size() < 10 || t[4] != '-' || t[7] != '-')
+        return std::nullopt;
+    int digits[8];
+    int n = 0;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (t[i] < '0' || t[i] > '9')
+            return std::nullopt;
+        digits[n++] = t[i] - '0';
+    }
+    const int y = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int m = digits[4] * 10 + digits[5];
+    const int d = digits[6] * 10 + digits[7];
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m < 1 || m > 12 || d < 1)
+        return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0))
+        return false;
+    return t.size() == 10 || t[10] == ' ' || t[10] == 'T';
+}
+
+// The cash and bank lines before the day, summed as the SQL of
+// earlierSumsInSql adds them, with the date test done here for plain dates
+// and in SQL, once per distinct text, for any other.
+EarlierSums earlierFundLines(DatabaseHandle& db, const QString& dayText)
+{
+    SqlSum debit, credit;
+    bool exact = true;
+    QHash<QByteArray, bool> odd; // texts of another shape, tested in SQL
+    const QString dateTest = QStringLiteral("SELECT ") + kDateReads.arg(QStringLiteral("?1")) + QStringLiteral(" AS ok");
+    const auto testInSql = [&](const QVariant& date) {
+        const Rows answer = db.querySql(dateTest, {date});
+        return !answer.isEmpty() && Format::readNumber(answer.first().value(QStringLiteral("ok"))) != 0;
+    };
+    forEachRow(db, QStringLiteral("SELECT date, debit, credit") + kEarlierFrom, {dayText}, [&](const RowCursor& c) {
+        if (!exact)
+            return;
+        bool reads = false;
+        const QByteArrayView date = c.bytes(0); // empty for a number
+        if (const auto plain = plainDateReads(date)) {
+            reads = *plain;
+        } else if (c.kind(0) != RowTable::Kind::Text) {
+            reads = testInSql(c.value(0));
+        } else {
+            const QByteArray text = date.toByteArray();
+            auto known = odd.constFind(text);
+            if (known == odd.constEnd())
+                known = odd.insert(text, testInSql(c.value(0)));
+            reads = *known;
+        }
+        if (reads)
+            exact = debit.add(c.value(1)) && credit.add(c.value(2));
+    });
+    if (!exact)
+        return earlierSumsInSql(db, dayText);
+    return {debit.result(), credit.result()};
+}
+
 } // namespace
 
 std::optional<QDate> readDay(const QString& text)
@@ -40,6 +160,13 @@ std::optional<QDate> readDay(const QString& text)
         return std::nullopt;
     if (t.size() > 10 && t.at(10) != QLatin1Char(' ') && t.at(10) != QLatin1Char('T'))
         return std::nullopt;
+    // Plain digits read as fromString would read them, without parsing the
+    // pattern for every line.
+    if (const auto plain = plainDateDigits(t)) {
+        if (!plain->isValid())
+            return std::nullopt;
+        return *plain;
+    }
     const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid())
         return std::nullopt;
@@ -58,38 +185,31 @@ Daybook loadDaybook(DatabaseHandle& db, const QDate& day)
         const double opening = num(a, "opening_balance");
         out.openingBalance += str(a, "opening_balance_type") == QLatin1String("Cr") ? -opening : opening;
     }
-    // Lines before the day sort before its text; the validity test keeps
-    // out the dates that do not read (a modifier makes date() normalise an
-    // impossible day such as 2024-02-30 to another one, so the comparison fails).
-    const Rows before = db.querySql(QStringLiteral(
-        "SELECT SUM(debit) AS dr, SUM(credit) AS cr FROM ledgers "
-        "WHERE account_id IN (SELECT id FROM accounts WHERE type IN ('Cash', 'Bank')) AND date < ? "
-        "AND date(substr(date, 1, 10), '+0 days') = substr(date, 1, 10) "
-        "AND (length(date) = 10 OR substr(date, 11, 1) IN (' ', 'T'))"),
-        {dayText});
-    if (!before.isEmpty())
-        out.openingBalance += num(before.first(), "dr") - num(before.first(), "cr");
+    const EarlierSums before = earlierFundLines(db, dayText);
+    out.openingBalance += before.debit - before.credit;
 
-    const Rows lines = db.querySql(QStringLiteral(
+    const RowTable lines = queryRows(db, QStringLiteral(
         "SELECT l.*, a.name AS joined_account_name FROM ledgers l LEFT JOIN accounts a ON a.id = l.account_id "
         "WHERE l.date >= ? AND l.date < ? ORDER BY l.id DESC"),
         {dayText, Format::businessDate(day.addDays(1))});
-    for (const Row& l : lines) {
-        const auto d = readDay(str(l, "date"));
+    const QString joinedName = QStringLiteral("joined_account_name");
+    const int dateColumn = lines.columnOf(QStringLiteral("date"));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto d = readDay(lines.at(i, dateColumn).toString());
         if (!d || *d != day)
             continue;
-        Row e = l;
-        e.remove(QStringLiteral("joined_account_name"));
-        const QVariant name = l.value(QStringLiteral("joined_account_name"));
+        // Each line becomes its one map: the entry is filled in place.
+        Row e = lines.row(i);
+        const QVariant name = e.take(joinedName);
         e.insert(QStringLiteral("account_name"), name.isNull() ? QStringLiteral("Unknown Account") : name.toString());
-        e.insert(QStringLiteral("debit"), num(l, "debit"));
-        e.insert(QStringLiteral("credit"), num(l, "credit"));
-        e.insert(QStringLiteral("particulars"), firstOf(l, "particulars", "notes"));
-        e.insert(QStringLiteral("ref_type"), firstOf(l, "voucher_type", "ref_type"));
-        e.insert(QStringLiteral("ref_id"), firstOf(l, "voucher_no", "ref_id"));
+        e.insert(QStringLiteral("debit"), num(e, "debit"));
+        e.insert(QStringLiteral("credit"), num(e, "credit"));
+        e.insert(QStringLiteral("particulars"), firstOf(e, "particulars", "notes"));
+        e.insert(QStringLiteral("ref_type"), firstOf(e, "voucher_type", "ref_type"));
+        e.insert(QStringLiteral("ref_id"), firstOf(e, "voucher_no", "ref_id"));
         out.totalDebit += num(e, "debit");
         out.totalCredit += num(e, "credit");
-        out.entries.append(e);
+        out.entries.append(std::move(e));
     }
     return out;
 }
@@ -188,17 +308,21 @@ PartyLedger loadPartyLedger(DatabaseHandle& db, qint64 accountId, const QDate& s
         balance += num(before.first(), "tot_dr") - num(before.first(), "tot_cr");
     out.openingBalance = qAbs(balance);
     out.openingType = balance >= 0 ? QStringLiteral("Dr") : QStringLiteral("Cr");
-    const Rows lines = db.querySql(
+    const RowTable lines = queryRows(db,
         QStringLiteral("SELECT * FROM party_ledgers WHERE account_id = ? AND date >= ? AND date <= ? "
                        "ORDER BY date ASC, id ASC"),
         {accountId, startText, Format::businessDate(end)});
     out.entries.reserve(lines.size());
-    for (const Row& l : lines) {
-        Row e = l;
-        balance += num(l, "debit") - num(l, "credit");
-        e.insert(QStringLiteral("running_balance"), qAbs(balance));
-        e.insert(QStringLiteral("balance_type"), balance >= 0 ? QStringLiteral("Dr") : QStringLiteral("Cr"));
-        out.entries.append(e);
+    const QString runningKey = QStringLiteral("running_balance");
+    const QString sideKey = QStringLiteral("balance_type");
+    const QString dr = QStringLiteral("Dr"), cr = QStringLiteral("Cr");
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // One map per line, filled in place (the read columns of the same names are replaced).
+        Row e = lines.row(i);
+        balance += num(e, "debit") - num(e, "credit");
+        e.insert(runningKey, qAbs(balance));
+        e.insert(sideKey, balance >= 0 ? dr : cr);
+        out.entries.append(std::move(e));
     }
     return out;
 }

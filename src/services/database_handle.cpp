@@ -236,6 +236,27 @@ QVariant RowCursor::value(int column) const
     return columnValue(m_st, column);
 }
 
+RowTable::Kind RowCursor::kind(int column) const
+{
+    switch (sqlite3_column_type(m_st, column)) {
+    case SQLITE_INTEGER: return RowTable::Kind::Integer;
+    case SQLITE_FLOAT: return RowTable::Kind::Real;
+    case SQLITE_TEXT: return RowTable::Kind::Text;
+    case SQLITE_BLOB: return RowTable::Kind::Blob;
+    default: return RowTable::Kind::Null;
+    }
+}
+
+QByteArrayView RowCursor::bytes(int column) const
+{
+    const int type = sqlite3_column_type(m_st, column);
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB)
+        return {};
+    const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(m_st, column))
+                                           : sqlite3_column_blob(m_st, column);
+    return QByteArrayView(static_cast<const char*>(data), sqlite3_column_bytes(m_st, column));
+}
+
 void RowCursor::copyTo(RowTable& table, int column) const
 {
     switch (sqlite3_column_type(m_st, column)) {

@@ -2,7 +2,11 @@
 
 #include "services/database_handle.h"
 
+#include <QStandardPaths>
+
 #include <sodium.h>
+
+#include <atomic>
 
 namespace {
 void ensureSodium()
@@ -11,20 +15,48 @@ void ensureSodium()
     if (ready < 0)
         throw DatabaseError(QStringLiteral("libsodium could not be initialised"));
 }
+
+// Only a test program lowers it, so the program itself always hashes at the shipped cost.
+std::atomic<bool> g_leastCost{false};
 } // namespace
 
-QString PasswordHash::hash(const QString& password)
+namespace PasswordHash {
+
+Cost shippedCost()
+{
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+Cost leastCost()
+{
+    return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+}
+
+Cost currentCost()
+{
+    return g_leastCost.load() ? leastCost() : shippedCost();
+}
+
+bool useLeastCostForTests(bool least)
+{
+    if (!QStandardPaths::isTestModeEnabled())
+        return false;
+    g_leastCost.store(least);
+    return true;
+}
+
+QString hash(const QString& password)
 {
     ensureSodium();
     const QByteArray pw = password.toUtf8();
+    const Cost cost = currentCost();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), cost.ops, cost.memory) != 0)
         throw DatabaseError(QStringLiteral("Out of memory while hashing a password"));
     return QString::fromLatin1(out);
 }
 
-bool PasswordHash::verify(const QString& stored, const QString& password)
+bool verify(const QString& stored, const QString& password)
 {
     ensureSodium();
     const QByteArray s = stored.toLatin1();
@@ -33,3 +65,5 @@ bool PasswordHash::verify(const QString& stored, const QString& password)
     const QByteArray pw = password.toUtf8();
     return crypto_pwhash_str_verify(s.constData(), pw.constData(), quint64(pw.size())) == 0;
 }
+
+} // namespace PasswordHash

@@ -16,23 +16,6 @@ struct sqlite3_stmt;
 // Long reads without a map per row: a compact table of rows, and a cursor
 // over a statement being stepped.
 
-// The current row of a statement being stepped, read in place.
-class RowCursor {
-public:
-    explicit RowCursor(sqlite3_stmt* st) : m_st(st) {}
-    int columnCount() const;
-    QString name(int column) const;
-    bool isNull(int column) const;
-    // The value as querySql would give it (qint64, double, QString, QByteArray or null).
-    QVariant value(int column) const;
-    // Appends the value to `table` as queryRows keeps it, straight from the
-    // statement (a text stays UTF-8, never a QString).
-    void copyTo(class RowTable& table, int column) const;
-
-private:
-    sqlite3_stmt* m_st;
-};
-
 // The rows of one result held compactly: the column names once, then one
 // small cell per value, texts and blobs as UTF-8 bytes in blocks. A value
 // becomes a QVariant (a text a QString) only when it is read, so a long
@@ -121,6 +104,27 @@ private:
     QList<qint64> m_wide;
     QList<QByteArray> m_bytes;
     QList<QVariant> m_others;
+};
+
+// The current row of a statement being stepped, read in place.
+class RowCursor {
+public:
+    explicit RowCursor(sqlite3_stmt* st) : m_st(st) {}
+    int columnCount() const;
+    QString name(int column) const;
+    bool isNull(int column) const;
+    // The value as querySql would give it (qint64, double, QString, QByteArray or null).
+    QVariant value(int column) const;
+    RowTable::Kind kind(int column) const;
+    // The bytes of a text or blob value in place, valid until the next step
+    // (empty for other kinds).
+    QByteArrayView bytes(int column) const;
+    // Appends the value to `table` as queryRows keeps it, straight from the
+    // statement (a text stays UTF-8, never a QString).
+    void copyTo(RowTable& table, int column) const;
+
+private:
+    sqlite3_stmt* m_st;
 };
 
 // The rows of `sql` held compactly (a long register, a report read once).

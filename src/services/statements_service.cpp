@@ -2,6 +2,7 @@
 
 #include "services/advance_interest.h"
 #include "services/format.h"
+#include "services/row_table.h"
 
 #include <QDebug>
 #include <QHash>
@@ -90,34 +91,47 @@ bool totalsAgree(double debit, double credit)
 
 TrialBalance loadTrialBalance(DatabaseHandle& db)
 {
-    const Rows rows = db.querySql(QStringLiteral(
-        "SELECT g.name AS group_name, a.id AS account_id, a.name AS account_name, a.current_balance, "
-        "a.current_balance_type FROM accounts a INNER JOIN account_groups g ON a.account_group_id = g.id "
-        "WHERE a.current_balance <> 0 ORDER BY g.name ASC, a.name ASC"));
     TrialBalance tb;
     QHash<QString, int> byName;
-    for (const Row& r : rows) {
-        const double balance = Format::readNumber(r.value(QStringLiteral("current_balance")));
+    TrialGroup* group = nullptr; // the last row's group: rows come grouped by name
+    QByteArray groupBytes;       // its name as stored, when a text
+    bool groupIsText = false;
+    const QVariant dr(kDr), cr(kCr);
+    // Read as the rows are stepped: no map per account, and a text only for
+    // the account's name and a new group's.
+    forEachRow(db, QStringLiteral(
+        "SELECT g.name AS group_name, a.id AS account_id, a.name AS account_name, a.current_balance, "
+        "a.current_balance_type FROM accounts a INNER JOIN account_groups g ON a.account_group_id = g.id "
+        "WHERE a.current_balance <> 0 ORDER BY g.name ASC, a.name ASC"), {}, [&](const RowCursor& r) {
+        const double balance = Format::readNumber(r.value(3));
         if (balance == 0)
-            continue;
-        const QVariant groupName = r.value(QStringLiteral("group_name"));
-        if (groupName.isNull())
+            return;
+        if (r.isNull(0))
             throw std::runtime_error("account group without a name");
-        const auto [debit, credit] = trialColumns(balance, r.value(QStringLiteral("current_balance_type")));
+        const bool textSide = r.kind(4) == RowTable::Kind::Text;
+        const QByteArrayView side = r.bytes(4);
+        const auto [debit, credit] =
+            trialColumns(balance, textSide && side == "Dr" ? dr : textSide && side == "Cr" ? cr : r.value(4));
         tb.totalDebit += debit;
         tb.totalCredit += credit;
-        const QString name = groupName.toString();
-        auto at = byName.find(name);
-        if (at == byName.end()) {
-            at = byName.insert(name, int(tb.groups.size()));
-            tb.groups.append(TrialGroup{name, 0, 0, {}});
+        const bool textGroup = r.kind(0) == RowTable::Kind::Text;
+        if (!group || !textGroup || !groupIsText || r.bytes(0) != groupBytes) {
+            const QString name = r.value(0).toString();
+            groupBytes = textGroup ? r.bytes(0).toByteArray() : QByteArray();
+            groupIsText = textGroup;
+            if (!group || group->name != name) {
+                auto at = byName.find(name);
+                if (at == byName.end()) {
+                    at = byName.insert(name, int(tb.groups.size()));
+                    tb.groups.append(TrialGroup{name, 0, 0, {}});
+                }
+                group = &tb.groups[*at];
+            }
         }
-        TrialGroup& g = tb.groups[*at];
-        g.totalDr += debit;
-        g.totalCr += credit;
-        g.accounts.append({Format::readInt(r.value(QStringLiteral("account_id"))),
-                           r.value(QStringLiteral("account_name")).toString(), debit, credit});
-    }
+        group->totalDr += debit;
+        group->totalCr += credit;
+        group->accounts.append({Format::readInt(r.value(1)), r.value(2).toString(), debit, credit});
+    });
     tb.isBalanced = totalsAgree(tb.totalDebit, tb.totalCredit);
     return tb;
 }

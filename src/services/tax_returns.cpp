@@ -2,6 +2,7 @@
 
 #include "services/api_service.h"
 #include "services/format.h"
+#include "services/plain_date.h"
 #include "services/row_table.h"
 
 #include <QDate>
@@ -9,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace TaxReturns {
@@ -53,22 +55,9 @@ bool inPeriod(const QVariant& date, int month, int year)
     if (text.isEmpty())
         return false;
     // A plain business date, as the saves write it, needs no pattern.
-    if (text.size() == 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')) {
-        const auto digits = [&text](int from, int count) {
-            int v = 0;
-            for (int i = from; i < from + count; ++i) {
-                const char16_t c = text.at(i).unicode();
-                if (c < u'0' || c > u'9')
-                    return -1;
-                v = v * 10 + (c - u'0');
-            }
-            return v;
-        };
-        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
-        if (y >= 0 && m >= 0 && d >= 0) {
-            const QDate day(y, m, d);
-            return day.isValid() && m == month && y == year;
-        }
+    if (text.size() == 10) {
+        if (const auto day = plainDateDigits(text))
+            return day->isValid() && day->month() == month && day->year() == year;
     }
     static const QRegularExpression iso(QStringLiteral(
         R"(^(\d{4})-(\d{2})-(\d{2})(?:[Tt ](\d{2})(?::?(\d{2})(?::?(\d{2})(?:[.,]\d+)?)?)?\s?([zZ]|[+-]\d{2}(?::?\d{2})?)?)?$)"));
@@ -225,17 +214,22 @@ Gstr3b summariseGstr3b(const Rows& sales, const Rows& purchases)
 }
 
 namespace {
-// Only the columns the heads need, summed as they are read: no row copies.
-void sumHeads(DatabaseHandle& db, Register which, int month, int year, bool registeredOnly, HeadSums& sums)
+// The characters QString::trimmed() drops, for SQL's trim().
+const QString kTrimmedChars = QStringLiteral(
+    "char(32, 9, 10, 11, 12, 13, 133, 160, 5760, 8192, 8193, 8194, 8195, 8196, 8197, 8198, 8199, 8200, 8201, 8202, "
+    "8232, 8233, 8239, 8287, 12288)");
+constexpr qsizetype kMostSkippedDates = 1000;
+
+// The row-by-row reading: only the columns the heads need, summed as they are read.
+void sumHeadsByRow(DatabaseHandle& db, const QString& table, int month, int year, bool registeredOnly, HeadSums& sums)
 {
-    const QString table = tableOf(which);
-    if (!db.tableExists(table))
-        return;
     const auto [from, to] = candidateRange(month, year);
-    forEachRow(db, 
-        QStringLiteral("SELECT d.date, d.subtotal, d.cgst_amount, d.sgst_amount, d.igst_amount, a.id, a.gst_no "
-                       "FROM %1 d LEFT JOIN accounts a ON a.id = d.account_id "
-                       "WHERE d.date >= ? AND d.date < ?")
+    const QString party = registeredOnly
+                              ? QStringLiteral(", a.id, a.gst_no FROM %1 d LEFT JOIN accounts a ON a.id = d.account_id ")
+                              : QStringLiteral(" FROM %1 d ");
+    forEachRow(db,
+        (QStringLiteral("SELECT d.date, d.subtotal, d.cgst_amount, d.sgst_amount, d.igst_amount") + party +
+         QStringLiteral("WHERE d.date >= ? AND d.date < ?"))
             .arg(table),
         {from, to}, [&](const RowCursor& s) {
             if (!inPeriod(s.value(0), month, year))
@@ -247,6 +241,86 @@ void sumHeads(DatabaseHandle& db, Register which, int month, int year, bool regi
             sums.sgst += amount(s.value(3));
             sums.igst += amount(s.value(4));
         });
+}
+
+// The same heads summed in SQL, over the rows in the order the row-by-row
+// reading takes them (the date index's), so each sum is the same to the last
+// bit: each distinct date text of the range is tested once, the sum runs
+// from the first date of the period to the last, and any date between them
+// outside the period is left out by value. False, with `sums` untouched,
+// where SQL would read a value otherwise than amount() does (a text or blob
+// amount, which MAX() finds as it sorts after every number; a non-finite
+// sum) or too many dates fall outside.
+bool sumHeadsInSql(DatabaseHandle& db, const QString& table, int month, int year, bool registeredOnly, HeadSums& sums)
+{
+    const auto [from, to] = candidateRange(month, year);
+    struct Day {
+        QByteArray text;
+        bool in;
+    };
+    QList<Day> days;
+    forEachRow(db, QStringLiteral("SELECT DISTINCT date FROM %1 WHERE date >= ? AND date < ?").arg(table), {from, to},
+               [&](const RowCursor& c) { days.append({c.bytes(0).toByteArray(), inPeriod(c.value(0), month, year)}); });
+    // Texts compare as SQL's BINARY collation does: bytes, then length.
+    const QByteArray* first = nullptr;
+    const QByteArray* last = nullptr;
+    for (const Day& d : std::as_const(days)) {
+        // Bound back as text, a date must come back as the same bytes.
+        if (QString::fromUtf8(d.text).toUtf8() != d.text)
+            return false;
+        if (!d.in)
+            continue;
+        if (!first || d.text < *first)
+            first = &d.text;
+        if (!last || *last < d.text)
+            last = &d.text;
+    }
+    if (!first) {
+        sums = {};
+        return true;
+    }
+    QVariantList args{QString::fromUtf8(*first), QString::fromUtf8(*last)};
+    for (const Day& d : std::as_const(days))
+        if (!d.in && *first < d.text && d.text < *last)
+            args.append(QString::fromUtf8(d.text));
+    if (args.size() - 2 > kMostSkippedDates)
+        return false;
+    QString sql = QStringLiteral(
+        "SELECT SUM(d.subtotal), SUM(d.cgst_amount), SUM(d.sgst_amount), SUM(d.igst_amount), "
+        "MAX(d.subtotal), MAX(d.cgst_amount), MAX(d.sgst_amount), MAX(d.igst_amount) FROM %1 d ")
+                      .arg(table);
+    // CROSS JOIN keeps the documents the outer loop, as the LEFT JOIN of the row-by-row reading does.
+    if (registeredOnly)
+        sql += QStringLiteral("CROSS JOIN accounts a ON a.id = d.account_id ");
+    sql += QStringLiteral("WHERE d.date >= ? AND d.date <= ?");
+    if (args.size() > 2) {
+        const QStringList marks(args.size() - 2, QStringLiteral("?"));
+        sql += QStringLiteral(" AND d.date NOT IN (%1)").arg(marks.join(QLatin1Char(',')));
+    }
+    if (registeredOnly)
+        sql += QStringLiteral(" AND trim(CAST(a.gst_no AS TEXT), %1) <> ''").arg(kTrimmedChars);
+    HeadSums found;
+    bool plain = true;
+    forEachRow(db, sql, args, [&](const RowCursor& c) {
+        for (int i = 4; i < 8; ++i)
+            plain = plain && c.kind(i) != RowTable::Kind::Text && c.kind(i) != RowTable::Kind::Blob;
+        for (int i = 0; i < 4; ++i)
+            plain = plain && (c.isNull(i) || std::isfinite(c.value(i).toDouble()));
+        found = {amount(c.value(0)), amount(c.value(1)), amount(c.value(2)), amount(c.value(3))};
+    });
+    if (!plain)
+        return false;
+    sums = found;
+    return true;
+}
+
+void sumHeads(DatabaseHandle& db, Register which, int month, int year, bool registeredOnly, HeadSums& sums)
+{
+    const QString table = tableOf(which);
+    if (!db.tableExists(table))
+        return;
+    if (!sumHeadsInSql(db, table, month, year, registeredOnly, sums))
+        sumHeadsByRow(db, table, month, year, registeredOnly, sums);
 }
 } // namespace
 

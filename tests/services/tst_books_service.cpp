@@ -69,6 +69,83 @@ private slots:
         QVERIFY(d.entries.isEmpty());
     }
 
+    // The opening is the SQL sum of the earlier cash and bank lines whose
+    // date reads, to the last bit, however the dates repeat, fail to read or
+    // the amounts are stored.
+    void daybookOpeningSumsAsSql_data()
+    {
+        QTest::addColumn<QVariantList>("dates"); // one line per date, cash and bank in turn
+        QTest::addColumn<QVariantList>("debits");
+        QTest::addColumn<QVariantList>("credits");
+        QVariantList dates, debits, credits;
+        for (int i = 0; i < 60; ++i) {
+            dates << QString("2024-03-%1").arg(1 + i % 7, 2, 10, QChar('0'));
+            debits << 0.1 * (i % 11) + 0.07;
+            credits << 0.3 * (i % 5) + 0.01;
+        }
+        QTest::newRow("paise over repeated dates") << dates << debits << credits;
+        QTest::newRow("dates that do not read")
+            << QVariantList{"2024-03-01", "2024-02-30", "2024-02-30", "2024-03-01T09:15:00", "2024-03-01 09:15",
+                            "2024-03-01x", "04/03/2024", "", QVariant(20240301), QVariant(2460000.5), "2024-03-02",
+                            "2024-02-30"}
+            << QVariantList{10.1, 20.2, 30.3, 40.4, 50.5, 60.6, 70.7, 80.8, 90.9, 11.11, 12.12, 13.13}
+            << QVariantList{0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.1, 1.2, 1.3};
+        QTest::newRow("calendar edges")
+            << QVariantList{"0000-02-29", "1900-02-29", "2000-02-29", "2023-02-29", "2024-02-29", "2023-13-01",
+                            "2023-00-10", "2023-01-00", "2023-04-31", "2023-01-01\t", "2023-01-01 ", "2023-1-01"}
+            << QVariantList{1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5, 10.5, 11.5, 12.5}
+            << QVariantList{0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.1, 1.2};
+        QTest::newRow("amounts stored as text and null")
+            << QVariantList{"2024-03-01", "2024-03-01", "2024-03-02", "2024-03-03"}
+            << QVariantList{"12abc", 5.25, QVariant(), "1e2"} << QVariantList{0.5, "", 0.25, QVariant()};
+    }
+    void daybookOpeningSumsAsSql()
+    {
+        QFETCH(QVariantList, dates);
+        QFETCH(QVariantList, debits);
+        QFETCH(QVariantList, credits);
+        TestEnv env;
+        const qint64 funds[] = {account(env, "Cash", "Cash", 1000.35, "Dr"), account(env, "HDFC", "Bank", 250.1, "Cr")};
+        // The openings alone, before any line.
+        double expected = env.db([](DatabaseHandle& db) { return loadDaybook(db, kDay); }).openingBalance;
+        for (int i = 0; i < dates.size(); ++i)
+            env.insert("ledgers", {{"account_id", funds[i % 2]}, {"date", dates[i]}, {"debit", debits[i]},
+                                   {"credit", credits[i]}});
+        const Rows sums = env.query(
+            "SELECT SUM(debit) AS dr, SUM(credit) AS cr FROM ledgers WHERE account_id IN "
+            "(SELECT id FROM accounts WHERE type IN ('Cash', 'Bank')) AND date < '2024-04-05' "
+            "AND date(substr(date, 1, 10), '+0 days') = substr(date, 1, 10) "
+            "AND (length(date) = 10 OR substr(date, 11, 1) IN (' ', 'T'))");
+        expected += Format::readNumber(sums[0].value("dr")) - Format::readNumber(sums[0].value("cr"));
+        const Daybook d = env.db([](DatabaseHandle& db) { return loadDaybook(db, kDay); });
+        QVERIFY2(d.openingBalance == expected,
+                 qPrintable(QString("%1 != %2").arg(d.openingBalance, 0, 'g', 17).arg(expected, 0, 'g', 17)));
+    }
+
+    // A stored date reads as Qt reads its first ten characters as yyyy-MM-dd,
+    // followed by nothing, a blank or a T.
+    void readDayAsQtReadsIt_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char* t : {"2024-04-05", " 2024-04-05 ", "2024-04-05 10:30", "2024-04-05T10:30", "2024-04-05x",
+                              "2024-02-29", "2023-02-29", "2024-04-31", "2024-13-01", "2024-00-01", "2024-01-00",
+                              "0000-01-01", "0001-01-01", "9999-12-31", "2024-4-05", "2024/04/05", "+024-04-05",
+                              "-024-04-05", "2024-04-0x", "２０２４-04-05", "2024-04-05	", "", "2024-04"})
+            QTest::newRow(t) << QString::fromUtf8(t);
+    }
+    void readDayAsQtReadsIt()
+    {
+        QFETCH(QString, text);
+        const QString t = text.trimmed();
+        std::optional<QDate> expected;
+        if (t.size() >= 10 && (t.size() == 10 || t.at(10) == QLatin1Char(' ') || t.at(10) == QLatin1Char('T'))) {
+            const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+            if (d.isValid())
+                expected = d;
+        }
+        QCOMPARE(readDay(text), expected);
+    }
+
     void daybookDay()
     {
         TestEnv env;

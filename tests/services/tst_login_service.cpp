@@ -6,6 +6,7 @@
 #include "support/log_capture.h"
 #include "support/test_env.h"
 
+#include <QStandardPaths>
 #include <QtTest>
 
 namespace {
@@ -33,6 +34,33 @@ private slots:
         QVERIFY(!PasswordHash::verify("", ""));
         QVERIFY(!PasswordHash::verify("123456", "123456"));
         QVERIFY(!PasswordHash::verify(QString(300, QLatin1Char('$')), "123456"));
+    }
+
+    // The program hashes at the shipped cost; a test program, and nothing
+    // else, may lower it for its sign-ins. The parameters travel in the hash,
+    // so a hash of either cost verifies whatever the current cost.
+    void passwordCostIsShippedOutsideTests()
+    {
+        const PasswordHash::Cost least = PasswordHash::leastCost();
+        QVERIFY(PasswordHash::currentCost() == least); // set before any test ran
+        const QString cheap = PasswordHash::hash("123456");
+
+        QStandardPaths::setTestModeEnabled(false);
+        const bool lowered = PasswordHash::useLeastCostForTests(false);
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(!lowered);
+        QVERIFY(PasswordHash::currentCost() == least);
+
+        QVERIFY(PasswordHash::useLeastCostForTests(false));
+        QVERIFY(PasswordHash::currentCost() == PasswordHash::shippedCost());
+        const QString shipped = PasswordHash::hash("123456");
+        QVERIFY(PasswordHash::useLeastCostForTests(true));
+        // libsodium's interactive level: 64 MiB, two passes.
+        QVERIFY2(shipped.contains("$m=65536,t=2,p=1$"), qPrintable(shipped));
+        QVERIFY2(!cheap.contains("$m=65536,"), qPrintable(cheap));
+        QVERIFY(PasswordHash::verify(shipped, "123456"));
+        QVERIFY(PasswordHash::verify(cheap, "123456"));
+        QVERIFY(!PasswordHash::verify(shipped, "123457"));
     }
 
     void signIn_data()

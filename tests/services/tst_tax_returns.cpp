@@ -1,4 +1,5 @@
 #include "services/clock.h"
+#include "services/format.h"
 #include "services/sale_service.h"
 #include "services/tax_returns.h"
 #include "support/test_env.h"
@@ -57,6 +58,8 @@ private slots:
     void gstr3bHeads_data();
     void gstr3bHeads();
     void gstr3bLeavesOutUnregisteredCredit();
+    void gstr3bSumsAsEachDocumentReads_data();
+    void gstr3bSumsAsEachDocumentReads();
     void ewayTrackerCounts();
     void ewayTrackerNames();
     void ewayUpdate_data();
@@ -272,6 +275,89 @@ void TstTaxReturns::gstr3bLeavesOutUnregisteredCredit()
     QCOMPARE(g.eligibleItc.taxable, 0.0);
     QCOMPARE(g.eligibleItc.cgst, 0.0);
     QCOMPARE(g.payable(), 180.0);
+}
+
+namespace {
+// The heads by their definition: every document of the range read in date
+// order (as the date index keeps them), its date and party tested and its
+// amounts read one by one.
+HeadSums headsOneByOne(TestEnv& env, const char* table, bool registeredOnly)
+{
+    HeadSums sums;
+    const Rows rows = env.query(QString("SELECT d.*, a.id AS party, a.gst_no FROM %1 d LEFT JOIN accounts a "
+                                        "ON a.id = d.account_id WHERE d.date >= '2024-04-30' AND d.date < '2024-06-02' "
+                                        "ORDER BY d.date, d.id")
+                                    .arg(table));
+    for (const Row& r : rows) {
+        if (!inPeriod(r.value("date"), 5, 2024))
+            continue;
+        if (registeredOnly && (r.value("party").isNull() || gstinOf(r.value("gst_no")).isEmpty()))
+            continue;
+        sums.taxable += amount(r.value("subtotal"));
+        sums.cgst += amount(r.value("cgst_amount"));
+        sums.sgst += amount(r.value("sgst_amount"));
+        sums.igst += amount(r.value("igst_amount"));
+    }
+    return sums;
+}
+
+bool sameBits(const HeadSums& a, const HeadSums& b)
+{
+    return a.taxable == b.taxable && a.cgst == b.cgst && a.sgst == b.sgst && a.igst == b.igst;
+}
+
+QString headsText(const HeadSums& h)
+{
+    return QString("%1 %2 %3 %4").arg(h.taxable, 0, 'g', 17).arg(h.cgst, 0, 'g', 17).arg(h.sgst, 0, 'g', 17)
+        .arg(h.igst, 0, 'g', 17);
+}
+} // namespace
+
+// Each head equals the documents' amounts added one by one in the order they
+// are kept, to the last bit, whatever their dates, parties and stored values.
+void TstTaxReturns::gstr3bSumsAsEachDocumentReads_data()
+{
+    QTest::addColumn<QStringList>("dates"); // one sale and one purchase per date
+    QTest::addColumn<QVariantList>("taxes"); // each document's cgst (sgst and igst follow from it)
+    QStringList dates;
+    QVariantList taxes;
+    for (int i = 0; i < 90; ++i) {
+        dates << QString("2024-05-%1").arg(1 + i * 7 % 31, 2, 10, QChar('0'));
+        taxes << 0.01 * (i * 37 % 1000) + 0.1;
+    }
+    QTest::newRow("paise over the month") << dates << taxes;
+    QTest::newRow("dates around and outside the month")
+        << QStringList{"2024-04-30", "2024-05-01", "2024-05-31", "2024-06-01", "2024-05-31T23:30:00-02:00",
+                       "2024-06-01T01:00:00+05:30", "2024-05-01T00:10:00+05:30", "2024-05-15 10:00", "2024-05-32",
+                       "2024-02-30", "2024-05-1x", "2024-05-10", "2024-05-10"}
+        << QVariantList{1.1, 2.2, 3.3, 4.4, 5.5, 6.6, 7.7, 8.8, 9.9, 10.01, 11.11, 12.12, 13.13};
+    QTest::newRow("amounts stored as text") << QStringList{"2024-05-02", "2024-05-03", "2024-05-04"}
+                                            << QVariantList{"1,200", 4.5, "abc"};
+    QTest::newRow("no documents") << QStringList{} << QVariantList{};
+}
+
+void TstTaxReturns::gstr3bSumsAsEachDocumentReads()
+{
+    QFETCH(QStringList, dates);
+    QFETCH(QVariantList, taxes);
+    Books b;
+    // GSTINs that QString::trimmed() empties beyond SQL's plain blanks.
+    const qint64 nbsp = b.env.insert("accounts", Row{{"name", "Nbsp"}, {"type", "Supplier"}, {"gst_no", QString::fromUtf8("\u00a0\t\u3000")}});
+    const qint64 number = b.env.insert("accounts", Row{{"name", "Number"}, {"type", "Supplier"}, {"gst_no", 306}});
+    const QVariant parties[] = {b.sharma, b.gupta, b.walkIn, b.blank, nbsp, number, QVariant(), 9999};
+    for (int i = 0; i < dates.size(); ++i) {
+        const QVariant party = parties[i % std::size(parties)];
+        const double tax = Format::readNumber(taxes[i]);
+        for (const char* table : {"sales", "purchases"})
+            b.env.insert(table, Row{{"account_id", party}, {"date", dates[i]}, {"subtotal", tax * 10 + 0.03},
+                                    {"cgst_amount", taxes[i]}, {"sgst_amount", i % 3 ? QVariant(tax) : QVariant()},
+                                    {"igst_amount", tax * 2 + 0.005}, {"total_amount", tax * 13}});
+    }
+    const Gstr3b g = b.env.db([](DatabaseHandle& db) { return loadGstr3b(db, 5, 2024); });
+    const HeadSums outward = headsOneByOne(b.env, "sales", false);
+    const HeadSums credit = headsOneByOne(b.env, "purchases", true);
+    QVERIFY2(sameBits(g.outward, outward), qPrintable(headsText(g.outward) + " != " + headsText(outward)));
+    QVERIFY2(sameBits(g.eligibleItc, credit), qPrintable(headsText(g.eligibleItc) + " != " + headsText(credit)));
 }
 
 void TstTaxReturns::ewayTrackerCounts()
