@@ -2,6 +2,7 @@
 
 #include "services/advance_interest.h"
 #include "services/format.h"
+#include "services/money.h"
 #include "services/row_table.h"
 
 #include <QDebug>
@@ -102,8 +103,9 @@ TrialBalance loadTrialBalance(DatabaseHandle& db)
     forEachRow(db, QStringLiteral(
         "SELECT g.name AS group_name, a.id AS account_id, a.name AS account_name, a.current_balance, "
         "a.current_balance_type FROM accounts a INNER JOIN account_groups g ON a.account_group_id = g.id "
-        "WHERE a.current_balance <> 0 ORDER BY g.name ASC, a.name ASC"), {}, [&](const RowCursor& r) {
-        const double balance = Format::readNumber(r.value(3));
+        "WHERE round(a.current_balance, 2) <> 0 ORDER BY g.name ASC, a.name ASC"), {}, [&](const RowCursor& r) {
+        // A residue below half a paisa is no balance.
+        const double balance = roundToPaisa(Format::readNumber(r.value(3)));
         if (balance == 0)
             return;
         if (r.isNull(0))
@@ -262,7 +264,7 @@ Outstanding loadOutstanding(DatabaseHandle& db, const QString& selectedType, con
         "SELECT a.id, a.name, c.name AS city_name, a.phone, a.current_balance, a.current_balance_type, "
         "COALESCE(MAX(t.date), a.created_at) AS last_tx_date FROM accounts a "
         "LEFT JOIN cities c ON c.id = a.city_id LEFT JOIN transactions t ON t.account_id = a.id "
-        "WHERE a.current_balance > 0 GROUP BY a.id ORDER BY a.current_balance DESC"));
+        "WHERE round(a.current_balance, 2) > 0 GROUP BY a.id ORDER BY a.current_balance DESC"));
     Outstanding out;
     const QString lastTx = QStringLiteral("last_tx_date");
     for (Row& r : rows) {
@@ -330,9 +332,9 @@ PartyReport loadReceivables(DatabaseHandle& db, const QString& filter, const std
     if (all || filter == QLatin1String("Sales")) {
         report.rows = db.querySql(
             QStringLiteral("SELECT a.name AS name, t.date AS date, 'Sales' AS source, "
-                           "t.total_amount - t.amount_paid AS amount FROM transactions t "
+                           "round(t.total_amount - t.amount_paid, 2) AS amount FROM transactions t "
                            "LEFT JOIN accounts a ON a.id = t.account_id "
-                           "WHERE t.type = 'Sale' AND t.total_amount - t.amount_paid > 0") +
+                           "WHERE t.type = 'Sale' AND round(t.total_amount - t.amount_paid, 2) > 0") +
                 (range ? QStringLiteral(" AND t.date >= ? AND t.date <= ?") : QString()) +
                 QStringLiteral(" ORDER BY t.date DESC"),
             args);
@@ -377,9 +379,9 @@ PartyReport loadPayables(DatabaseHandle& db, const QString& filter, const std::o
         // What is still owed on each bill: a paid bill is no payable.
         report.rows = db.querySql(
             QStringLiteral("SELECT a.name AS name, t.date AS date, 'Purchases' AS source, "
-                           "t.total_amount - t.amount_paid AS amount FROM transactions t "
+                           "round(t.total_amount - t.amount_paid, 2) AS amount FROM transactions t "
                            "LEFT JOIN accounts a ON a.id = t.account_id "
-                           "WHERE t.type = 'Purchase' AND t.total_amount - t.amount_paid > 0") +
+                           "WHERE t.type = 'Purchase' AND round(t.total_amount - t.amount_paid, 2) > 0") +
                 (range ? QStringLiteral(" AND t.date >= ? AND t.date <= ?") : QString()) +
                 QStringLiteral(" ORDER BY t.date DESC"),
             args);

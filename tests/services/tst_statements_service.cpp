@@ -143,6 +143,7 @@ private slots:
     void receivablesWithoutAdvancesTable();
 
     void payablesPurchasesOweWhatIsUnpaid();
+    void residuesOfEarlierBuildsAreNoDebt();
     void payablesSalaryMonths_data();
     void payablesSalaryMonths();
     void payablesMixedNewestFirst();
@@ -762,3 +763,27 @@ void TstStatementsService::payablesUnreadableMonthFails()
 
 QTEST_MAIN(TstStatementsService)
 #include "tst_statements_service.moc"
+
+// Rows of an earlier build carry binary residues below half a paisa: a bill
+// paid as shown is paid, a balance of 0.00125 is none.
+void TstStatementsService::residuesOfEarlierBuildsAreNoDebt()
+{
+    Books b;
+    const qint64 sharma = b.account("Sharma", kSundryDebtors, 0.00125);
+    const qint64 mill = b.account("Gupta Mills", kSundryCreditors, 2360, "Cr");
+    b.bill("Sale", sharma, "2025-06-01", 87.49125, 87.49);
+    b.bill("Sale", sharma, "2025-06-02", 0.30000000000000004, 0.3);
+    b.bill("Purchase", mill, "2025-06-03", 1180.0000000000002, 1180);
+    b.bill("Purchase", mill, "2025-06-04", 100.10000000000001, 100.09);
+    QVERIFY(b.receivables("Sales").rows.isEmpty());
+    const PartyReport p = b.payables("Purchases");
+    QCOMPARE(p.rows.size(), 1);
+    QCOMPARE(p.rows.first().value("amount").toDouble(), 0.01);
+    QCOMPARE(p.total, 0.01);
+    QCOMPARE(names(b.outstanding("All").accounts), QStringList{"Gupta Mills"});
+    QStringList trialNames;
+    for (const TrialGroup& g : b.trial().groups)
+        for (const TrialLine& line : g.accounts)
+            trialNames << line.name;
+    QCOMPARE(trialNames, QStringList{"Gupta Mills"});
+}
