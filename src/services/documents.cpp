@@ -315,8 +315,28 @@ void moveBalance(DatabaseHandle& db, const QVariant& accountId, double delta)
     const auto id = idOf(accountId);
     if (!id)
         return;
-    db.updateSql(QStringLiteral("UPDATE accounts SET current_balance = current_balance + ? WHERE id = ?"),
-                 {delta, *id});
+    // Rounded in place: sums of binary fractions never leave a residue.
+    db.updateSql(QStringLiteral("UPDATE accounts SET current_balance = round(current_balance + ?, 2) WHERE id = ?"),
+                 {roundToPaisa(delta), *id});
+}
+
+void removeSale(DatabaseHandle& tx, qint64 tenantId, const Row& sale, qint64 saleId)
+{
+    const Money unpaid = Money::fromRupees(Format::readNumber(sale.value(QStringLiteral("total_amount"))))
+                         - Money::fromRupees(Format::readNumber(sale.value(QStringLiteral("amount_paid"))));
+    if (unpaid > Money())
+        moveBalance(tx, sale.value(QStringLiteral("account_id")), -unpaid.rupees());
+    const Rows lines = tx.querySql(
+        QStringLiteral("SELECT product_id, quantity FROM transaction_items WHERE transaction_id = ? ORDER BY id"), {saleId});
+    for (const Row& line : lines) {
+        if (const auto product = idOf(line.value(QStringLiteral("product_id"))))
+            moveStock(tx, tenantId, *product, Format::readNumber(line.value(QStringLiteral("quantity"))), 0,
+                      MissingStock::Skip);
+    }
+    tx.deleteRows(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"), {saleId});
+    tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {saleId});
+    tx.deleteRows(QStringLiteral("party_ledgers"), QStringLiteral("ref_type = 'Sale' AND ref_id = ?"), {saleId});
+    tx.deleteRows(QStringLiteral("transactions"), QStringLiteral("id = ?"), {saleId});
 }
 
 const PaymentKind& saleReceipt()

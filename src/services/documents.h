@@ -166,9 +166,16 @@ std::optional<Row> mainStockRow(DatabaseHandle& db, qint64 tenantId, qint64 prod
 bool moveStock(DatabaseHandle& db, qint64 tenantId, qint64 productId, double signedQuantity, double avgCost,
                MissingStock missing);
 
-// current_balance += delta in place; nothing when the account is empty or
-// not a positive id. current_balance_type is never touched.
+// current_balance += delta in place, kept to the paisa; nothing when the
+// account is empty or not a positive id. current_balance_type is never
+// touched.
 void moveBalance(DatabaseHandle& db, const QVariant& accountId, double delta);
+
+// Takes a stored sale (an invoice or a POS sale) out of the books inside the
+// caller's transaction: its unpaid part off the customer's balance, its goods
+// back into the main stock rows, then its charges, lines, statement lines and
+// header removed. The delete of an invoice and the void of a POS sale.
+void removeSale(DatabaseHandle& tx, qint64 tenantId, const Row& sale, qint64 saleId);
 
 // A party or product id from a row value: nullopt when empty or not positive.
 std::optional<qint64> idOf(const QVariant& value);

@@ -2,6 +2,7 @@
 
 #include "services/bounds.h"
 #include "services/format.h"
+#include "services/money.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -339,7 +340,8 @@ Outcome checkout(DatabaseHandle& db, const CheckoutEntry& entry, qint64 tenantId
                                  {QStringLiteral("discount_type"), discountTypeName(line.discountType)},
                                  {QStringLiteral("discount_value"), line.discountValue},
                                  {QStringLiteral("discount_amount"), line.discountAmount},
-                                 {QStringLiteral("amount"), line.lineTotal},
+                                 // As on every document: quantity x rate less the line's discount.
+                                 {QStringLiteral("amount"), roundToPaisa(line.lineTotal - line.taxAmount)},
                                  {QStringLiteral("gst_rate"), line.gstRate},
                                  {QStringLiteral("gst_amount"), line.taxAmount},
                              });
@@ -499,21 +501,7 @@ Outcome voidSale(DatabaseHandle& db, qint64 saleId, qint64 tenantId)
             // Undoing an Inf would wipe the real stock and balance.
             if (const QString bad = storedProblem(tx, sale, saleId); !bad.isEmpty())
                 return Outcome::refused(bad);
-            const Rows lines = tx.querySql(
-                QStringLiteral("SELECT product_id, quantity FROM transaction_items WHERE transaction_id = ? ORDER BY id"),
-                {saleId});
-            for (const Row& line : lines) {
-                if (const auto product = idOf(line.value(QStringLiteral("product_id"))))
-                    moveStock(tx, tenantId, *product, Format::readNumber(line.value(QStringLiteral("quantity"))), 0,
-                              MissingStock::Skip);
-            }
-            const double unpaid = Format::readNumber(sale.value(QStringLiteral("total_amount")))
-                                  - Format::readNumber(sale.value(QStringLiteral("amount_paid")));
-            if (unpaid > 0)
-                moveBalance(tx, sale.value(QStringLiteral("account_id")), -unpaid);
-            tx.deleteRows(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"), {saleId});
-            tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {saleId});
-            tx.deleteRows(QStringLiteral("transactions"), QStringLiteral("id = ?"), {saleId});
+            removeSale(tx, tenantId, sale, saleId);
             return Outcome::done(saleId, QStringLiteral("POS Sale Voided Successfully."));
         });
     } catch (const std::exception& e) {

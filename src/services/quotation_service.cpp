@@ -228,7 +228,10 @@ Outcome convertToSale(DatabaseHandle& db, qint64 quotationId, qint64 tenantId, c
                                  {QStringLiteral("discount_type"), nullIfAbsent(line.value(QStringLiteral("discount_type")))},
                                  {QStringLiteral("discount_value"), nullIfAbsent(line.value(QStringLiteral("discount_value")))},
                                  {QStringLiteral("discount_amount"), nullIfAbsent(line.value(QStringLiteral("discount_amount")))},
-                                 {QStringLiteral("amount"), nullIfAbsent(line.value(QStringLiteral("total")))},
+                                 // As on every document: quantity x rate less the line's discount, without its tax.
+                                 {QStringLiteral("amount"),
+                                  roundToPaisa(Format::readNumber(line.value(QStringLiteral("total")))
+                                               - Format::readNumber(line.value(QStringLiteral("tax_amount"))))},
                                  {QStringLiteral("gst_rate"), nullIfAbsent(line.value(QStringLiteral("tax_rate")))},
                                  {QStringLiteral("gst_amount"), nullIfAbsent(line.value(QStringLiteral("tax_amount")))},
                              });

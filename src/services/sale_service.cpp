@@ -265,23 +265,7 @@ Outcome deleteSale(DatabaseHandle& db, qint64 saleId, qint64 tenantId)
             // Undoing an Inf would wipe the real stock and balance.
             if (const QString bad = storedProblem(tx, sale, saleId); !bad.isEmpty())
                 return Outcome::refused(bad);
-            const double unpaid = Format::readNumber(sale.value(QStringLiteral("total_amount")))
-                                  - Format::readNumber(sale.value(QStringLiteral("amount_paid")));
-            if (unpaid > 0)
-                moveBalance(tx, sale.value(QStringLiteral("account_id")), -unpaid);
-            const Rows lines = tx.querySql(
-                QStringLiteral("SELECT product_id, quantity FROM transaction_items WHERE transaction_id = ?"),
-                {saleId});
-            for (const Row& line : lines) {
-                if (const auto product = idOf(line.value(QStringLiteral("product_id"))))
-                    moveStock(tx, tenantId, *product, Format::readNumber(line.value(QStringLiteral("quantity"))), 0,
-                              MissingStock::Skip);
-            }
-            tx.deleteRows(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"), {saleId});
-            tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {saleId});
-            tx.deleteRows(QStringLiteral("party_ledgers"), QStringLiteral("ref_type = 'Sale' AND ref_id = ?"),
-                          {saleId});
-            tx.deleteRows(QStringLiteral("transactions"), QStringLiteral("id = ?"), {saleId});
+            removeSale(tx, tenantId, sale, saleId);
             return Outcome::done(saleId);
         });
     } catch (const std::exception& e) {

@@ -404,7 +404,7 @@ void TestPosService::checkoutWritesTheSaleModel()
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(0).value("quantity").toDouble(), 2.0);
     QCOMPARE(lines.at(0).value("rate").toDouble(), 50.0);
-    QCOMPARE(lines.at(0).value("amount").toDouble(), 118.0); // tax included
+    QCOMPARE(lines.at(0).value("amount").toDouble(), 100.0); // as on every document: without its tax
     QCOMPARE(lines.at(0).value("gst_rate").toDouble(), 18.0);
     QCOMPARE(lines.at(0).value("gst_amount").toDouble(), 18.0);
     QCOMPARE(lines.at(0).value("discount_type").toString(), QString("None"));
@@ -647,6 +647,8 @@ void TestPosService::voidCreditSale()
     const Outcome credit = c.checkout(c.sale("Credit"));
     QCOMPARE(c.balance(c.ravi), 323.0);
     QCOMPARE(c.mainStock(c.rice), 6.0);
+    // A statement line of the sale goes with it, as when an invoice is deleted.
+    c.env.insert("party_ledgers", Row{{"account_id", c.ravi}, {"ref_type", "Sale"}, {"ref_id", credit.id}, {"debit", 223.0}});
     const Outcome v = c.env.db([&](DatabaseHandle& db) { return voidSale(db, credit.id, 1); });
     QVERIFY(v.isDone());
     QCOMPARE(v.message, QString("POS Sale Voided Successfully."));
@@ -655,6 +657,7 @@ void TestPosService::voidCreditSale()
     QCOMPARE(c.value("SELECT quantity FROM inventory WHERE product_id = ? AND branch_id = 3", {c.rice}), 5.0);
     QCOMPARE(c.value("SELECT COUNT(*) FROM transactions WHERE id = ?", {credit.id}), 0.0);
     QCOMPARE(c.value("SELECT COUNT(*) FROM transaction_items WHERE transaction_id = ?", {credit.id}), 0.0);
+    QCOMPARE(c.value("SELECT COUNT(*) FROM party_ledgers WHERE ref_type = 'Sale' AND ref_id = ?", {credit.id}), 0.0);
     QCOMPARE(c.value("SELECT COUNT(*) FROM transactions WHERE id = ?", {cash.id}), 1.0);
     QCOMPARE(c.shift()->cashSales, 223.0);
 }

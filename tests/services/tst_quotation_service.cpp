@@ -273,7 +273,7 @@ private slots:
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.first().value("quantity").toDouble(), 2.0);
         QCOMPARE(lines.first().value("rate").toDouble(), 100.0);
-        QCOMPARE(lines.first().value("amount").toDouble(), 236.0);
+        QCOMPARE(lines.first().value("amount").toDouble(), 200.0); // as on every document: without its tax
         QCOMPARE(lines.first().value("gst_rate").toDouble(), 18.0);
         QCOMPARE(lines.first().value("gst_amount").toDouble(), 36.0);
         QCOMPARE(lines.first().value("discount_type").toString(), QStringLiteral("None"));
