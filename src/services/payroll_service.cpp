@@ -3,6 +3,7 @@
 #include "services/documents.h"
 #include "services/bounds.h"
 #include "services/format.h"
+#include "services/money.h"
 
 namespace PayrollService {
 
@@ -89,7 +90,7 @@ PayProposal proposePay(DatabaseHandle& db, qint64 employeeId, int month, int yea
                                          {employeeId, pattern});
         p.absentDays = counted.isEmpty() ? 0 : Format::readInt(counted.first().value(QStringLiteral("absent_count")));
         // Thirty days a month for every month, as the business pays it.
-        p.deduction = p.basicSalary / 30.0 * double(p.absentDays);
+        p.deduction = roundToPaisa(p.basicSalary * double(p.absentDays) / 30.0);
         p.basicText = Format::fixed2(p.basicSalary);
         p.deductionText = Format::fixed2(p.deduction);
         p.infoLine = QStringLiteral("Base: 30 Days. Absent: %1. Auto-calculated deduction: ₹%2.")
@@ -107,13 +108,21 @@ Outcome generatePayslip(DatabaseHandle& db, const PayslipEntries& e, qint64 tena
 {
     if (!e.employeeId)
         return Outcome::refused(QString::fromLatin1(kSelectEmployee));
-    const double basic = readAmount(e.basicPay);
-    const double allowances = readAmount(e.allowances);
-    const double deductions = readAmount(e.deductions);
+    const double typedBasic = readAmount(e.basicPay);
+    const double typedAllowances = readAmount(e.allowances);
+    const double typedDeductions = readAmount(e.deductions);
     Bounds::Check check;
-    check.amount(basic).amount(allowances).amount(deductions).amount(basic + allowances - deductions);
+    check.amount(typedBasic).amount(typedAllowances).amount(typedDeductions).amount(typedBasic + typedAllowances - typedDeductions);
     if (!check.ok())
         return Outcome::refused(check.problem());
+    // Stored to the paisa, the net as the sum of the stored parts.
+    const Money basicPay = Money::fromRupees(typedBasic);
+    const Money allowancePay = Money::fromRupees(typedAllowances);
+    const Money deductionPay = Money::fromRupees(typedDeductions);
+    const double basic = basicPay.rupees();
+    const double allowances = allowancePay.rupees();
+    const double deductions = deductionPay.rupees();
+    const double net = (basicPay + allowancePay - deductionPay).rupees();
     try {
         const qint64 id = db.inTransaction([&](DatabaseHandle& tx) {
             const Rows existing =
@@ -130,7 +139,7 @@ Outcome generatePayslip(DatabaseHandle& db, const PayslipEntries& e, qint64 tena
                                                                {"basic_pay", basic},
                                                                {"allowances", allowances},
                                                                {"deductions", deductions},
-                                                               {"net_salary", basic + allowances - deductions},
+                                                               {"net_salary", net},
                                                                {"payment_status", QStringLiteral("Pending")},
                                                            });
         });

@@ -168,6 +168,7 @@ private slots:
         QTest::newRow("unreadable fields are 0") << "" << "abc" << "1,000" << 0.0;
         QTest::newRow("blanks around") << " 500 " << " 50" << "25 " << 525.0;
         QTest::newRow("negative net accepted") << "3000.00" << "0" << "3100.00" << -100.0;
+        QTest::newRow("each part to the paisa") << "0.1" << "0.2" << "0.005" << 0.29;
     }
     void generateReadsFields()
     {
@@ -181,7 +182,8 @@ private slots:
         const Outcome o = env.db([e](DatabaseHandle& db) { return generatePayslip(db, e, 1); });
         QVERIFY(o.isDone());
         QVERIFY(o.message.isEmpty());
-        QCOMPARE(payslip(env, o.id).value("net_salary").toDouble(), net);
+        // Exactly the figure shown: no binary residue of the sum.
+        QVERIFY2(payslip(env, o.id).value("net_salary").toDouble() == net, qPrintable(payslip(env, o.id).value("net_salary").toString()));
     }
 
     // A field or net that is not finite or beyond the bound is refused and
