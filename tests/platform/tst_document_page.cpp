@@ -1,5 +1,7 @@
 #include "platform/document_page.h"
 #include "platform/share.h"
+#include "services/sale_service.h"
+#include "support/test_env.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -85,6 +87,33 @@ private slots:
                                      "For Shree Ganesh Traders", "Authorized Signatory"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
         QVERIFY(!text.contains(QStringLiteral("IGST")));
+    }
+
+    // A 60-line GST invoice saved by the program prints every figure to the
+    // paisa: no binary fraction of a sum reaches the page.
+    void savedInvoicePrintsNoFigureBeyondThePaisa()
+    {
+        TestEnv env;
+        const qint64 party = env.insert("accounts", Row{{"name", "Ramesh Kumar"}, {"type", "Customer"}});
+        const qint64 rice = env.insert("products", Row{{"name", "Rice"}, {"unit", "Kg"}});
+        SaleService::SaleEntry sale;
+        sale.accountId = party;
+        sale.date = QDate(2026, 1, 5);
+        sale.invoiceNo = QStringLiteral("INV-60");
+        sale.isGstBill = true;
+        const double gst[] = {5, 12, 18};
+        for (int i = 0; i < 60; ++i)
+            sale.items.append(SaleService::SaleItem{rice, 1.5, QString::number(10.01 + 0.37 * i, 'f', 2).toDouble(), gst[i % 3]}); // as typed
+        const Outcome saved = env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, sale, 1); });
+        QVERIFY2(saved.isDone(), qPrintable(saved.message));
+        const std::optional<PrintData> data =
+            env.db([&](DatabaseHandle& db) { return PrintDocument::load(db, QStringLiteral("sale"), saved.id, 1); });
+        QVERIFY(data);
+        const QString path = writePdf(*data, Kind::Sale);
+        const QString text = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        QVERIFY(text.contains(QStringLiteral("Grand Total")));
+        const QRegularExpressionMatch long_ = QRegularExpression(QStringLiteral("\\d\\.\\d{3,}")).match(text);
+        QVERIFY2(!long_.hasMatch(), qPrintable(long_.captured()));
     }
 
     // Every font is embedded as a subset: Nimbus Sans for the text, DejaVu Sans for ₹.
