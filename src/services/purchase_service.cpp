@@ -3,6 +3,7 @@
 #include "services/advance_interest.h"
 #include "services/bounds.h"
 #include "services/format.h"
+#include "services/money.h"
 
 #include <QDebug>
 
@@ -146,7 +147,7 @@ Outcome savePurchase(DatabaseHandle& db, const PurchaseEntry& entry, qint64 tena
                 {QStringLiteral("cgst_amount"), entry.isGstBill ? totals.cgst : 0.0},
                 {QStringLiteral("sgst_amount"), entry.isGstBill ? totals.sgst : 0.0},
                 {QStringLiteral("total_amount"), totals.grandTotal},
-                {QStringLiteral("amount_paid"), entry.amountPaid},
+                {QStringLiteral("amount_paid"), roundToPaisa(entry.amountPaid)},
                 {QStringLiteral("payment_method"), entry.paymentMethod},
             };
 
@@ -205,11 +206,12 @@ Outcome savePurchase(DatabaseHandle& db, const PurchaseEntry& entry, qint64 tena
                                                                          {QStringLiteral("transaction_id"), purchaseId},
                                                                          {QStringLiteral("charge_name"), charge.name},
                                                                          {QStringLiteral("type"), charge.type},
-                                                                         {QStringLiteral("amount"), charge.amount},
+                                                                         {QStringLiteral("amount"), roundToPaisa(charge.amount)},
                                                                      });
             }
 
-            moveBalance(tx, entry.accountId, totals.grandTotal - entry.amountPaid);
+            // Stored as shown: to the paisa, as the totals count them.
+            moveBalance(tx, entry.accountId, totals.grandTotal - roundToPaisa(entry.amountPaid));
             return Outcome::done(purchaseId, invoiceNo);
         });
     } catch (const std::exception& e) {

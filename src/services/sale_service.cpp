@@ -2,6 +2,7 @@
 
 #include "services/bounds.h"
 #include "services/format.h"
+#include "services/money.h"
 
 #include <QDebug>
 
@@ -113,7 +114,7 @@ Outcome saveSale(DatabaseHandle& db, const SaleEntry& entry, qint64 tenantId)
                 {QStringLiteral("cgst_amount"), entry.isGstBill ? totals.cgst : 0.0},
                 {QStringLiteral("sgst_amount"), entry.isGstBill ? totals.sgst : 0.0},
                 {QStringLiteral("total_amount"), totals.grandTotal},
-                {QStringLiteral("amount_paid"), entry.amountReceived},
+                {QStringLiteral("amount_paid"), roundToPaisa(entry.amountReceived)},
                 {QStringLiteral("payment_method"), entry.paymentMethod},
             };
 
@@ -159,11 +160,12 @@ Outcome saveSale(DatabaseHandle& db, const SaleEntry& entry, qint64 tenantId)
                                                                          {QStringLiteral("transaction_id"), saleId},
                                                                          {QStringLiteral("charge_name"), charge.name},
                                                                          {QStringLiteral("type"), charge.type},
-                                                                         {QStringLiteral("amount"), charge.amount},
+                                                                         {QStringLiteral("amount"), roundToPaisa(charge.amount)},
                                                                      });
             }
 
-            moveBalance(tx, entry.accountId, totals.grandTotal - entry.amountReceived);
+            // Stored as shown: to the paisa, as the totals count them.
+            moveBalance(tx, entry.accountId, totals.grandTotal - roundToPaisa(entry.amountReceived));
             return Outcome::done(saleId, invoiceNo);
         });
     } catch (const std::exception& e) {

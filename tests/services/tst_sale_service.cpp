@@ -172,6 +172,25 @@ private slots:
         QCOMPARE(mirror.value("cgst_amount").toDouble(), 24.5);
     }
 
+    // A typed charge or receipt with more than two decimals is stored as the
+    // totals count it: to the paisa, and the balance moves by what is shown.
+    void typedFiguresAreStoredToThePaisa()
+    {
+        Shop shop;
+        SaleEntry e = shop.example();
+        e.isGstBill = false;
+        e.charges = {SaleCharge{"Labour (Hamali)", "Addition", 20.005}};
+        e.amountReceived = 500.004;
+        const Outcome out = shop.save(e);
+        QVERIFY2(out.isDone(), qPrintable(out.message));
+        const Row t = shop.sale(out.id);
+        QVERIFY(t.value("total_amount").toDouble() == 720.01);
+        QVERIFY(t.value("amount_paid").toDouble() == 500.0);
+        QVERIFY(shop.env.query("SELECT amount FROM transaction_charges WHERE transaction_id = ?", {out.id}).first().value("amount").toDouble()
+                == 20.01);
+        QVERIFY(shop.balance(shop.ravi) == 220.01);
+    }
+
     void stockAndBalanceMoves_data()
     {
         QTest::addColumn<QString>("method");
