@@ -3,6 +3,7 @@
 #include "services/bounds.h"
 #include "services/documents.h"
 #include "services/format.h"
+#include "services/money.h"
 
 #include <QHash>
 #include <QtMath>
@@ -33,7 +34,9 @@ const QStringList& voucherTypes()
 
 double amountOf(const QString& typed)
 {
-    return Bounds::typed(typed);
+    // To the paisa, as the entry is stored and its balance moves; a typed
+    // "inf" stays NaN for the bound check.
+    return roundToPaisa(Bounds::typed(typed));
 }
 
 Totals totalsOf(const QList<VoucherLine>& lines)
@@ -43,12 +46,15 @@ Totals totalsOf(const QList<VoucherLine>& lines)
         t.debit += amountOf(line.debit);
         t.credit += amountOf(line.credit);
     }
+    // Sums of whole paise, without the residue of adding binary fractions.
+    t.debit = roundToPaisa(t.debit);
+    t.credit = roundToPaisa(t.credit);
     return t;
 }
 
 bool isBalanced(const Totals& totals)
 {
-    return qAbs(totals.debit - totals.credit) < 0.01 && totals.debit > 0;
+    return Money::fromRupees(totals.debit) == Money::fromRupees(totals.credit) && totals.debit > 0;
 }
 
 void typeDebit(VoucherLine& line, const QString& text)
@@ -90,8 +96,8 @@ QString problemOf(const VoucherEntry& entry)
     totals.amount(t.debit).amount(t.credit);
     if (!totals.ok())
         return totals.problem();
-    // Balanced means a difference below 0.01: exactly 0.01 is refused too.
-    if (qAbs(t.debit - t.credit) >= 0.01)
+    // Balanced means equal in paise, each line taken to the paisa.
+    if (Money::fromRupees(t.debit) != Money::fromRupees(t.credit))
         return QStringLiteral("Total Debit must equal Total Credit!");
     if (t.debit == 0)
         return QStringLiteral("Voucher amount cannot be zero.");
@@ -122,10 +128,8 @@ Outcome postVoucher(DatabaseHandle& db, const VoucherEntry& entry, qint64 tenant
                 return Outcome::refused(bad);
             for (const Row& line : old) {
                 const double amount = Format::readNumber(line.value(QStringLiteral("amount")));
-                const QString sql = line.value(QStringLiteral("type")).toString() == kDr
-                    ? QStringLiteral("UPDATE accounts SET current_balance = current_balance - ? WHERE id = ?")
-                    : QStringLiteral("UPDATE accounts SET current_balance = current_balance + ? WHERE id = ?");
-                tx.updateSql(sql, {amount, line.value(QStringLiteral("account_id"))});
+                Documents::moveBalance(tx, line.value(QStringLiteral("account_id")),
+                                       line.value(QStringLiteral("type")).toString() == kDr ? -amount : amount);
             }
             tx.updateRows(QStringLiteral("vouchers"),
                           {{QStringLiteral("type"), entry.type},
@@ -151,15 +155,13 @@ Outcome postVoucher(DatabaseHandle& db, const VoucherEntry& entry, qint64 tenant
                 tx.insertRow(QStringLiteral("voucher_entries"),
                              {{QStringLiteral("voucher_id"), voucherId}, {QStringLiteral("account_id"), *line.accountId},
                               {QStringLiteral("type"), kDr}, {QStringLiteral("amount"), dr}});
-                tx.updateSql(QStringLiteral("UPDATE accounts SET current_balance = current_balance + ? WHERE id = ?"),
-                             {dr, *line.accountId});
+                Documents::moveBalance(tx, *line.accountId, dr);
             }
             if (cr > 0) {
                 tx.insertRow(QStringLiteral("voucher_entries"),
                              {{QStringLiteral("voucher_id"), voucherId}, {QStringLiteral("account_id"), *line.accountId},
                               {QStringLiteral("type"), QStringLiteral("Cr")}, {QStringLiteral("amount"), cr}});
-                tx.updateSql(QStringLiteral("UPDATE accounts SET current_balance = current_balance - ? WHERE id = ?"),
-                             {cr, *line.accountId});
+                Documents::moveBalance(tx, *line.accountId, -cr);
             }
         }
         return Outcome::done(voucherId);

@@ -103,7 +103,9 @@ private slots:
         QTest::addColumn<QString>("cr");
         QTest::addColumn<bool>("balanced");
         QTest::newRow("equal") << "500" << "500" << true;
-        QTest::newRow("within 0.01") << "100.004" << "100" << true;
+        QTest::newRow("equal to the paisa") << "100.004" << "100" << true;
+        QTest::newRow("half a paisa rounds up to 0.01 apart") << "100.005" << "100" << false;
+        QTest::newRow("lines adding to the paisa") << "0.3" << "0.30000000000000004" << true;
         QTest::newRow("0.02 apart") << "100.02" << "100" << false;
         QTest::newRow("both zero") << "0" << "0" << false;
         QTest::newRow("letters") << "abc" << "0" << false;
@@ -137,6 +139,19 @@ private slots:
         else
             typeCredit(l, typed);
         QCOMPARE(debitSide ? l.credit : l.debit, other);
+    }
+
+    // A typed amount beyond the paisa is stored, and moves the balances, as shown.
+    void postedToThePaisa()
+    {
+        TestEnv env;
+        const Books b = books(env);
+        const Outcome o = post(env, contra(b, "250.504"));
+        QVERIFY(o.isDone());
+        QVERIFY(balance(env, b.bank) == 250.5);
+        QVERIFY(balance(env, b.cash) == 749.5);
+        for (const Row& r : env.query("SELECT amount FROM voucher_entries WHERE voucher_id = ?", {o.id}))
+            QVERIFY(r.value("amount").toDouble() == 250.5);
     }
 
     void postNew()
