@@ -71,6 +71,18 @@ void setQuietly(QLineEdit* e, const QString& text)
     e->blockSignals(blocked);
 }
 
+// One editor line named `name` with its index in the property "row"; `lay` receives its row layout.
+QWidget* editorLine(const QString& name, int index, QHBoxLayout** lay)
+{
+    auto* line = new QWidget;
+    line->setObjectName(name);
+    line->setProperty("row", index);
+    *lay = new QHBoxLayout(line);
+    (*lay)->setContentsMargins(0, 0, 0, 0);
+    (*lay)->setSpacing(8);
+    return line;
+}
+
 QLabel* figure(const QString& name)
 {
     auto* l = new QLabel;
@@ -182,12 +194,8 @@ void ItemRowsEditor::useLineLayout()
 
 QWidget* ItemRowsEditor::lineFor(int index, const DocumentItemRow& row, Card& c)
 {
-    auto* widget = new QWidget;
-    widget->setObjectName(QStringLiteral("itemRow"));
-    widget->setProperty("row", index);
-    auto* line = new QHBoxLayout(widget);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
+    QHBoxLayout* line = nullptr;
+    QWidget* widget = editorLine(QStringLiteral("itemRow"), index, &line);
     c.tile = new PickBox(QStringLiteral("Tap to Select Product *"), QStringLiteral("inventory_2"));
     c.tile->setObjectName(QStringLiteral("selectProduct"));
     c.qty = numberEdit(QStringLiteral("qtyCtrl"), row.qty);
@@ -332,12 +340,8 @@ void ChargesEditor::setRows(const QList<DocumentChargeRow>& rows)
         delete l.line;
     m_lines.clear();
     for (int i = 0; i < rows.size(); ++i) {
-        auto* line = new QWidget;
-        line->setObjectName(QStringLiteral("chargeRow"));
-        line->setProperty("row", i);
-        auto* lay = new QHBoxLayout(line);
-        lay->setContentsMargins(0, 0, 0, 0);
-        lay->setSpacing(8);
+        QHBoxLayout* lay = nullptr;
+        QWidget* line = editorLine(QStringLiteral("chargeRow"), i, &lay);
         auto* tile = new PickBox(QStringLiteral("Select Charge"), QStringLiteral("receipt_long"));
         tile->setObjectName(QStringLiteral("selectCharge"));
         QLineEdit* amount = numberEdit(QStringLiteral("amountCtrl"), rows.at(i).amount);
