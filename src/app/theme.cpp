@@ -129,6 +129,7 @@ QComboBox QAbstractItemView {
   selection-background-color: rgba(123,174,55,60); selection-color: %2;
 }
 QFrame#card { background: %5; border: 1px solid %6; border-radius: 12px; }
+QFrame#card[currentYear="true"] { border: 2px solid #10B981; }
 QTabWidget::pane { border: none; }
 QTabBar { background: transparent; }
 QTabBar::tab {

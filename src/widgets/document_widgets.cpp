@@ -71,6 +71,18 @@ void setQuietly(QLineEdit* e, const QString& text)
     e->blockSignals(blocked);
 }
 
+// One editor line named `name` with its index in the property "row"; `lay` receives its row layout.
+QWidget* editorLine(const QString& name, int index, QHBoxLayout** lay)
+{
+    auto* line = new QWidget;
+    line->setObjectName(name);
+    line->setProperty("row", index);
+    *lay = new QHBoxLayout(line);
+    (*lay)->setContentsMargins(0, 0, 0, 0);
+    (*lay)->setSpacing(8);
+    return line;
+}
+
 QLabel* figure(const QString& name)
 {
     auto* l = new QLabel;
@@ -140,9 +152,68 @@ ItemRowsEditor::ItemRowsEditor(QWidget* parent) : QWidget(parent)
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(10);
     lay->addWidget(rows);
-    QPushButton* add = addButton(QStringLiteral("addItem"), QStringLiteral("Add Item"));
-    connect(add, &QPushButton::clicked, this, &ItemRowsEditor::addClicked);
-    lay->addWidget(add, 0, Qt::AlignLeft);
+    m_add = addButton(QStringLiteral("addItem"), QStringLiteral("Add Item"));
+    connect(m_add, &QPushButton::clicked, this, &ItemRowsEditor::addClicked);
+    lay->addWidget(m_add, 0, Qt::AlignLeft);
+}
+
+namespace {
+// The shares of a line's width: product, quantity, rate, amount.
+constexpr int kLineShares[] = {4, 2, 2, 2};
+constexpr int kRemoveWidth = 32;
+
+// Widths by the shares alone, so the heading words stand over their fields.
+void byShare(QWidget* w)
+{
+    w->setSizePolicy(QSizePolicy::Ignored, w->sizePolicy().verticalPolicy());
+}
+} // namespace
+
+void ItemRowsEditor::useLineLayout()
+{
+    if (m_lineHeading)
+        return;
+    m_lineHeading = new QWidget;
+    m_lineHeading->setObjectName(QStringLiteral("itemLinesHeading"));
+    auto* line = new QHBoxLayout(m_lineHeading);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    const QStringList words{QStringLiteral("Product"), QStringLiteral("Qty"), QStringLiteral("Rate (₹)"),
+                            QStringLiteral("Amount (₹)")};
+    for (int i = 0; i < words.size(); ++i) {
+        QLabel* word = caption(words.at(i));
+        if (i == 3)
+            word->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        byShare(word);
+        line->addWidget(word, kLineShares[i]);
+    }
+    line->addSpacing(kRemoveWidth);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_lineHeading);
+    m_lineHeading->hide();
+}
+
+QWidget* ItemRowsEditor::lineFor(int index, const DocumentItemRow& row, Card& c)
+{
+    QHBoxLayout* line = nullptr;
+    QWidget* widget = editorLine(QStringLiteral("itemRow"), index, &line);
+    c.tile = new PickBox(QStringLiteral("Tap to Select Product *"), QStringLiteral("inventory_2"));
+    c.tile->setObjectName(QStringLiteral("selectProduct"));
+    c.qty = numberEdit(QStringLiteral("qtyCtrl"), row.qty);
+    c.rate = numberEdit(QStringLiteral("rateCtrl"), row.rate);
+    c.amount = figure(QStringLiteral("lineAmount"));
+    QToolButton* remove = removeButton(QStringLiteral("removeItem"), QStringLiteral("Remove Item"));
+    remove->setFixedWidth(kRemoveWidth);
+    for (QWidget* w : {static_cast<QWidget*>(c.tile), static_cast<QWidget*>(c.qty), static_cast<QWidget*>(c.rate),
+                       static_cast<QWidget*>(c.amount)})
+        byShare(w);
+    line->addWidget(c.tile, kLineShares[0]);
+    line->addWidget(c.qty, kLineShares[1]);
+    line->addWidget(c.rate, kLineShares[2]);
+    line->addWidget(c.amount, kLineShares[3]);
+    line->addWidget(remove);
+    c.card = widget;
+    connect(remove, &QToolButton::clicked, this, [this, index] { emit removeClicked(index); });
+    return widget;
 }
 
 void ItemRowsEditor::setRows(const QList<DocumentItemRow>& rows)
@@ -150,7 +221,19 @@ void ItemRowsEditor::setRows(const QList<DocumentItemRow>& rows)
     for (const Card& c : std::as_const(m_cards))
         delete c.card;
     m_cards.clear();
+    if (m_lineHeading)
+        m_lineHeading->setVisible(!rows.isEmpty());
     for (int i = 0; i < rows.size(); ++i) {
+        if (m_lineHeading) {
+            Card c{};
+            m_rowsLayout->addWidget(lineFor(i, rows.at(i), c));
+            connect(c.tile, &QPushButton::clicked, this, [this, i] { emit productTapped(i); });
+            connect(c.qty, &QLineEdit::textEdited, this, [this, i](const QString& t) { emit qtyEdited(i, t); });
+            connect(c.rate, &QLineEdit::textEdited, this, [this, i](const QString& t) { emit rateEdited(i, t); });
+            fill(c, rows.at(i));
+            m_cards.append(c);
+            continue;
+        }
         QVBoxLayout* col = nullptr;
         QFrame* card = DocumentWidgets::card({}, &col, QStringLiteral("itemRow"));
         card->setProperty("row", i);
@@ -185,7 +268,7 @@ void ItemRowsEditor::setRows(const QList<DocumentItemRow>& rows)
         connect(remove, &QToolButton::clicked, this, [this, i] { emit removeClicked(i); });
         connect(qty, &QLineEdit::textEdited, this, [this, i](const QString& t) { emit qtyEdited(i, t); });
         connect(rate, &QLineEdit::textEdited, this, [this, i](const QString& t) { emit rateEdited(i, t); });
-        const Card c{card, tile, qty, rate, qtyLabel, rateLabel};
+        const Card c{card, tile, qty, rate, qtyLabel, rateLabel, nullptr};
         fill(c, rows.at(i));
         m_rowsLayout->addWidget(card);
         m_cards.append(c);
@@ -199,10 +282,16 @@ void ItemRowsEditor::fill(const Card& c, const DocumentItemRow& row)
     QString rateHint = row.rateHint();
     if (!m_rateWord.isEmpty())
         rateHint.replace(0, 4, m_rateWord); // every hint starts with "Rate"
-    c.qtyLabel->setText(row.qtyHint());
-    c.rateLabel->setText(rateHint);
-    c.qty->setPlaceholderText(row.qtyHint());
-    c.rate->setPlaceholderText(rateHint);
+    if (c.amount) {
+        c.qty->setPlaceholderText(QStringLiteral("Qty"));
+        c.rate->setPlaceholderText(QStringLiteral("Rate"));
+        c.amount->setText(Format::fixed2(row.quantity() * row.rateValue()));
+    } else {
+        c.qtyLabel->setText(row.qtyHint());
+        c.rateLabel->setText(rateHint);
+        c.qty->setPlaceholderText(row.qtyHint());
+        c.rate->setPlaceholderText(rateHint);
+    }
     setQuietly(c.qty, row.qty);
     setQuietly(c.rate, row.rate);
 }
@@ -225,6 +314,7 @@ void ItemRowsEditor::setRateWord(const QString& word)
 QLineEdit* ItemRowsEditor::qtyEdit(int index) const { return m_cards.value(index).qty; }
 QLineEdit* ItemRowsEditor::rateEdit(int index) const { return m_cards.value(index).rate; }
 PickBox* ItemRowsEditor::productTile(int index) const { return m_cards.value(index).tile; }
+QLabel* ItemRowsEditor::amountLabel(int index) const { return m_cards.value(index).amount; }
 
 // ---- charges
 
@@ -250,12 +340,8 @@ void ChargesEditor::setRows(const QList<DocumentChargeRow>& rows)
         delete l.line;
     m_lines.clear();
     for (int i = 0; i < rows.size(); ++i) {
-        auto* line = new QWidget;
-        line->setObjectName(QStringLiteral("chargeRow"));
-        line->setProperty("row", i);
-        auto* lay = new QHBoxLayout(line);
-        lay->setContentsMargins(0, 0, 0, 0);
-        lay->setSpacing(8);
+        QHBoxLayout* lay = nullptr;
+        QWidget* line = editorLine(QStringLiteral("chargeRow"), i, &lay);
         auto* tile = new PickBox(QStringLiteral("Select Charge"), QStringLiteral("receipt_long"));
         tile->setObjectName(QStringLiteral("selectCharge"));
         QLineEdit* amount = numberEdit(QStringLiteral("amountCtrl"), rows.at(i).amount);

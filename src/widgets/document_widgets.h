@@ -33,7 +33,9 @@ QWidget* pair(QWidget* a, QWidget* b, int stretchA = 1, int stretchB = 1, int sp
 // The item lines: one card per row with the product tile (`selectProduct`),
 // a remove button (`removeItem`), the quantity (`qtyCtrl`) and rate
 // (`rateCtrl`) entries, and "Add Item" (`addItem`) below. Each card is named
-// `itemRow` and carries its index in the property "row".
+// `itemRow` and carries its index in the property "row". In the line layout
+// (`useLineLayout`) each row is one line under a heading line, with its
+// amount (`lineAmount`, quantity x rate) read-only after the rate.
 class ItemRowsEditor : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +51,12 @@ public:
     PickBox* productTile(int index) const;
     // The word that heads the rate entry ("Rate" unless set, "Est. Rate" on an order).
     void setRateWord(const QString& word);
+    // One line per row under the heading "Product", "Qty", "Rate (₹)",
+    // "Amount (₹)" (shown while there is a row); call before the first rows.
+    void useLineLayout();
+    // "Add Item", for a form that places it elsewhere (a card's heading).
+    QPushButton* addItemButton() const { return m_add; }
+    QLabel* amountLabel(int index) const;
 
 signals:
     void productTapped(int index);
@@ -65,8 +73,12 @@ private:
         QLineEdit* rate;
         QLabel* qtyLabel;
         QLabel* rateLabel;
+        QLabel* amount;
     };
     void fill(const Card& c, const DocumentItemRow& row);
+    QWidget* lineFor(int index, const DocumentItemRow& row, Card& c);
+    QPushButton* m_add;
+    QWidget* m_lineHeading = nullptr;
     QVBoxLayout* m_rowsLayout;
     QList<Card> m_cards;
     QString m_rateWord;

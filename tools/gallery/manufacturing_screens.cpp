@@ -1,5 +1,6 @@
 #include "tools/gallery/gallery.h"
 
+#include "services/local_db_service.h"
 #include "services/manufacturing_service.h"
 #include "views/inventory/bom_form_screen.h"
 #include "views/inventory/bom_list_screen.h"
@@ -86,6 +87,16 @@ void seedMill(DatabaseHandle& db)
     Q_UNUSED(second);
 }
 
+// The stored row of a register, as its screen hands it to the edit form.
+Row storedRow(Rows (*load)(DatabaseHandle&), const QString& column, const QString& value)
+{
+    const Rows rows = LocalDatabaseService::instance().run([load](DatabaseHandle& db) { return load(db); }).result();
+    for (const Row& row : rows)
+        if (row.value(column).toString() == value)
+            return row;
+    return {};
+}
+
 } // namespace
 
 KESTRO_GALLERY({.name = "processings", .make = [] { return new ManufacturingProcessingsScreen; }, .sizes = kSizes, .seed = seedMill});
@@ -117,3 +128,29 @@ KESTRO_GALLERY({.name = "job_works_receive",
                             }
                         }
                     }});
+
+// The edit forms, each opened on a stored record as its register opens it.
+KESTRO_GALLERY({.name = "bom_form_edit",
+                .make = [] { return new BomFormScreen(storedRow(&loadBoms, QStringLiteral("name"), QStringLiteral("Atta 5kg Pack"))); },
+                .sizes = kSizes,
+                .seed = seedMill});
+KESTRO_GALLERY({.name = "work_order_form_edit",
+                .make = [] { return new WorkOrderFormScreen(storedRow(&loadWorkOrders, QStringLiteral("work_order_no"), QStringLiteral("WO-1002"))); },
+                .sizes = kSizes,
+                .seed = seedMill});
+KESTRO_GALLERY({.name = "processing_form_edit",
+                .make =
+                    [] {
+                        // The draft batch, whole with its lines, as the register reads it before the push.
+                        const std::optional<Row> batch = LocalDatabaseService::instance()
+                                                             .run([](DatabaseHandle& db) {
+                                                                 const Rows ids = db.querySql(QStringLiteral(
+                                                                     "SELECT id FROM processings WHERE batch_no = 'MILL-23'"));
+                                                                 return ids.isEmpty() ? std::nullopt
+                                                                                      : loadProcessing(db, ids.first().value("id").toLongLong());
+                                                             })
+                                                             .result();
+                        return new ManufacturingProcessingFormScreen(batch);
+                    },
+                .sizes = kSizes,
+                .seed = seedMill});

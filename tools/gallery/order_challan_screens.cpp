@@ -63,7 +63,7 @@ KESTRO_GALLERY({.name = "order_form_new",
 
 KESTRO_GALLERY({.name = "order_form_edit",
                 .make = [] { return new OrderFormScreen(1); },
-                .sizes = {QSize(1280, 900)},
+                .sizes = {QSize(1280, 900), QSize(600, 900)},
                 .seed = seedDocuments});
 
 KESTRO_GALLERY({.name = "challans_register",
@@ -78,5 +78,5 @@ KESTRO_GALLERY({.name = "challan_form_new",
 
 KESTRO_GALLERY({.name = "challan_form_edit",
                 .make = [] { return new ChallanFormScreen(1); },
-                .sizes = {QSize(1280, 900)},
+                .sizes = {QSize(1280, 900), QSize(600, 900)},
                 .seed = seedDocuments});

@@ -81,7 +81,7 @@ KESTRO_GALLERY({.name = "purchase_form_new",
 
 KESTRO_GALLERY({.name = "purchase_form_edit",
                 .make = [] { return new PurchaseFormScreen(3); },
-                .sizes = {QSize(1280, 1000)},
+                .sizes = {QSize(1280, 1000), QSize(600, 1000)},
                 .seed = seedPurchases});
 
 KESTRO_GALLERY({.name = "purchases_register",

@@ -9,14 +9,19 @@
 #include "widgets/dialogs.h"
 #include "widgets/form_frame.h"
 #include "widgets/notice.h"
+#include "widgets/icons.h"
 #include "widgets/register_frame.h"
+#include "widgets/spinner.h"
 
 #include <QDateEdit>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -128,40 +133,150 @@ QString FinancialYearsScreen::periodText(const Row& year)
 FinancialYearsScreen::FinancialYearsScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("financialYearsScreen"));
-    m_frame = new RegisterFrame;
-    m_frame->setEmptyText(QStringLiteral("No Financial Years found. Add one to start."), QStringLiteral("calendar_month"));
-    m_frame->setColumns(
-        {{QStringLiteral("Financial Year")}, {QStringLiteral("Period")}, {QStringLiteral("Status")},
-         {QStringLiteral("Actions")}},
-        [this](const Row& row, int column) -> RegisterCell {
-            const bool active = FinancialYears::isActive(row);
-            switch (column) {
-            case 0:
-                return RegisterCell::iconText(QStringLiteral("calendar_month"), active ? Brand::emerald : Brand::muted,
-                                              row.value(QStringLiteral("name")).toString(), true);
-            case 1:
-                return RegisterCell::mutedText(periodText(row));
-            case 2:
-                return active ? RegisterCell::chipOf(QStringLiteral("CURRENT FY"), Brand::emerald) : RegisterCell::plain({});
-            default:
-                if (active)
-                    return RegisterCell::plain({});
-                return RegisterCell::buttons({RegisterAction::worded(
-                    QStringLiteral("check_circle"), QStringLiteral("ACTIVATE"), Brand::green,
-                    [this, row] { confirmActivation(row); }, true)});
-            }
-        });
-    m_frame->setLoader(RegisterFrame::databaseLoader(&FinancialYears::list),
-                       QStringLiteral("Error fetching Financial Years locally: "));
-    RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 900), QStringLiteral("Financial Years"),
+    m_pages = new QStackedWidget;
+    m_pages->addWidget(centredSpinner());
+
+    auto* empty = new QWidget;
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch(1);
+    auto* emptyIcon = new QLabel(empty);
+    emptyIcon->setPixmap(Icons::pixmap(QStringLiteral("calendar_month"), Theme::mutedText(), 64));
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    auto* emptyText = new QLabel(QStringLiteral("No Financial Years found. Add one to start."), empty);
+    emptyText->setObjectName(QStringLiteral("emptyText"));
+    emptyText->setAlignment(Qt::AlignCenter);
+    Theme::setTone(emptyText, QStringLiteral("muted"));
+    emptyColumn->addWidget(emptyIcon);
+    emptyColumn->addWidget(emptyText);
+    emptyColumn->addStretch(2);
+    m_pages->addWidget(empty);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("yearsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list = new QWidget;
+    m_column = new QVBoxLayout(m_list);
+    m_column->setContentsMargins(16, 16, 16, 88); // room under the last card for the floating button
+    m_column->setSpacing(12);
+    m_column->addStretch(1);
+    scroll->setWidget(m_list);
+    m_pages->addWidget(scroll);
+
+    RegisterFrame::mount(this, CatalogueWidgets::centred(m_pages, 900), QStringLiteral("Financial Years"),
                          QStringLiteral("Financial Years"),
                          RegisterFrame::floatingButton(QStringLiteral("Add FY"), [this] { showAddFYDialog(); }));
     fetchFYs();
 }
 
+QList<QFrame*> FinancialYearsScreen::cards() const
+{
+    QList<QFrame*> shown;
+    for (int i = 0; i < m_column->count(); ++i)
+        if (auto* card = qobject_cast<QFrame*>(m_column->itemAt(i)->widget()))
+            shown.append(card);
+    return shown;
+}
+
+bool FinancialYearsScreen::isLoading() const
+{
+    return m_loads > 0;
+}
+
 void FinancialYearsScreen::fetchFYs()
 {
-    m_frame->reload();
+    ++m_loads;
+    render();
+    auto future = LocalDatabaseService::instance().run([](DatabaseHandle& db) { return FinancialYears::list(db); });
+    whenFinished(this, future, [this](QFuture<Rows> done) {
+        try {
+            m_years = done.result();
+        } catch (const std::exception& e) {
+            qDebug().noquote() << QStringLiteral("Error fetching Financial Years locally: ") + QString::fromUtf8(e.what());
+        }
+        --m_loads;
+        render();
+    });
+}
+
+void FinancialYearsScreen::render()
+{
+    if (m_loads > 0) {
+        m_pages->setCurrentIndex(0);
+        return;
+    }
+    while (m_column->count() > 1) {
+        // Later: the render may run from a click inside a card.
+        QLayoutItem* item = m_column->takeAt(0);
+        item->widget()->hide();
+        item->widget()->deleteLater();
+        delete item;
+    }
+    for (int i = 0; i < m_years.size(); ++i)
+        m_column->insertWidget(i, cardFor(m_years.at(i)));
+    m_pages->setCurrentIndex(m_years.isEmpty() ? 1 : 2);
+}
+
+QFrame* FinancialYearsScreen::cardFor(const Row& year)
+{
+    const bool active = FinancialYears::isActive(year);
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("card"));
+    card->setProperty("currentYear", active);
+    card->setProperty("yearId", year.value(QStringLiteral("id")));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(14);
+
+    // The year's icon in a tinted circle of its colour.
+    const QColor colour = active ? Brand::emerald : Brand::muted;
+    QPixmap circle(44, 44);
+    circle.fill(Qt::transparent);
+    {
+        QPainter p(&circle);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::withAlpha(colour, 0.15));
+        p.drawEllipse(circle.rect());
+        p.drawPixmap(10, 10, Icons::pixmap(QStringLiteral("calendar_month"), colour, 24));
+    }
+    auto* icon = new QLabel(card);
+    icon->setPixmap(circle);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto* nameLine = new QHBoxLayout;
+    nameLine->setSpacing(10);
+    auto* name = new QLabel(year.value(QStringLiteral("name")).toString(), card);
+    name->setObjectName(QStringLiteral("yearName"));
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    nameLine->addWidget(name);
+    if (active) {
+        auto* badge = new QLabel(QStringLiteral("CURRENT FY"), card);
+        badge->setObjectName(QStringLiteral("currentBadge"));
+        badge->setProperty("role", QStringLiteral("chip"));
+        Theme::setTone(badge, QStringLiteral("emerald"));
+        nameLine->addWidget(badge);
+    }
+    nameLine->addStretch(1);
+    texts->addLayout(nameLine);
+    auto* period = new QLabel(periodText(year), card);
+    period->setObjectName(QStringLiteral("period"));
+    Theme::setTone(period, QStringLiteral("muted"));
+    texts->addWidget(period);
+    row->addLayout(texts, 1);
+
+    if (!active) {
+        auto* activate = new QPushButton(QStringLiteral("ACTIVATE"), card);
+        activate->setObjectName(QStringLiteral("activateYear"));
+        activate->setAutoDefault(false);
+        connect(activate, &QPushButton::clicked, this, [this, year] { confirmActivation(year); });
+        row->addWidget(activate, 0, Qt::AlignVCenter);
+    }
+    return card;
 }
 
 AddFinancialYearDialog* FinancialYearsScreen::showAddFYDialog()
@@ -177,13 +292,7 @@ void FinancialYearsScreen::saveFY(const QString& name, const QString& start, con
 {
     auto future = LocalDatabaseService::instance().run(
         [name, start, end](DatabaseHandle& db) { return FinancialYears::add(db, name, start, end); });
-    whenFinished(this, future, [this](QFuture<Outcome> done) {
-        try {
-            report(this, done.result(), [this] { fetchFYs(); });
-        } catch (const std::exception& e) {
-            Notice::show(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()), NoticeKind::Error);
-        }
-    });
+    finishChange(future);
 }
 
 void FinancialYearsScreen::confirmActivation(const Row& year)
@@ -204,11 +313,20 @@ void FinancialYearsScreen::activateFY(qint64 yearId)
     const AdminAccess::Actor actor = AdminAccess::Actor::signedIn();
     auto future = LocalDatabaseService::instance().run(
         [yearId, actor](DatabaseHandle& db) { return FinancialYears::activate(db, yearId, actor); });
+    finishChange(future);
+}
+
+void FinancialYearsScreen::finishChange(const QFuture<Outcome>& future)
+{
+    ++m_loads;
+    render();
     whenFinished(this, future, [this](QFuture<Outcome> done) {
+        --m_loads;
         try {
             report(this, done.result(), [this] { fetchFYs(); });
         } catch (const std::exception& e) {
             Notice::show(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()), NoticeKind::Error);
         }
+        render();
     });
 }

@@ -1,16 +1,20 @@
 #pragma once
 
 #include "services/database_handle.h"
+#include "services/outcome.h"
 #include "widgets/overlay_host.h"
 
 #include <QDate>
+#include <QFuture>
 #include <QWidget>
 
 #include <functional>
 
 class FormField;
 class QDateEdit;
-class RegisterFrame;
+class QFrame;
+class QStackedWidget;
+class QVBoxLayout;
 
 // The add dialog: name, start and end dates, proposed for the year that
 // starts on 1 April of the calendar year the dialog opens in.
@@ -37,7 +41,10 @@ class FinancialYearsScreen : public QWidget {
 public:
     explicit FinancialYearsScreen(QWidget* parent = nullptr);
 
-    RegisterFrame* frame() const { return m_frame; }
+    // The cards shown, one per year (highest id first); each carries its
+    // year's id as the property "yearId".
+    QList<QFrame*> cards() const;
+    bool isLoading() const;
     void fetchFYs();
     AddFinancialYearDialog* showAddFYDialog();
     void saveFY(const QString& name, const QString& start, const QString& end);
@@ -48,5 +55,14 @@ public:
     static QString periodText(const Row& year);
 
 private:
-    RegisterFrame* m_frame;
+    void render();
+    // Spinner while a save or switch runs; its notice, then the reload.
+    void finishChange(const QFuture<Outcome>& future);
+    QFrame* cardFor(const Row& year);
+
+    Rows m_years;
+    int m_loads = 0;
+    QStackedWidget* m_pages;
+    QWidget* m_list;
+    QVBoxLayout* m_column;
 };

@@ -11,6 +11,7 @@
 #include "widgets/searchable_list_modal.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -239,8 +240,15 @@ void ChallanFormScreen::build()
     col->addWidget(details);
 
     QVBoxLayout* gc = nullptr;
-    QFrame* goods = DocumentWidgets::card(QStringLiteral("Goods Sent"), &gc);
+    QFrame* goods = DocumentWidgets::card({}, &gc);
     m_items = new ItemRowsEditor;
+    m_items->useLineLayout();
+    auto* goodsHead = new QHBoxLayout;
+    QLabel* goodsHeading = DocumentWidgets::heading(QStringLiteral("Goods Sent"));
+    goodsHeading->setObjectName(QStringLiteral("cardHeading"));
+    goodsHead->addWidget(goodsHeading, 1);
+    goodsHead->addWidget(m_items->addItemButton());
+    gc->addLayout(goodsHead);
     gc->addWidget(m_items);
     col->addWidget(goods);
 
@@ -287,8 +295,7 @@ void ChallanFormScreen::render()
     const int status = m_status->findText(m_state.status);
     if (status >= 0)
         m_status->setCurrentIndex(status);
-    m_items->refresh(m_state.items);
-    renderTotal();
+    renderTotal(); // refreshes the lines too
 }
 
 void ChallanFormScreen::renderTotal()
@@ -297,6 +304,7 @@ void ChallanFormScreen::renderTotal()
     t.subtotal = m_state.total;
     t.grandTotal = m_state.total;
     m_footer->setTotals(t, false);
+    m_items->refresh(m_state.items); // the line amounts follow the typing
 }
 
 void ChallanFormScreen::openSearchableDropdown(const Rows& items,

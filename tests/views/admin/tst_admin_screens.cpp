@@ -64,6 +64,15 @@ QStringList activeYears(TestEnv& env)
     return names;
 }
 
+// The card of the year named `name`, or null.
+QFrame* cardOf(FinancialYearsScreen* screen, const QString& name)
+{
+    for (QFrame* card : screen->cards())
+        if (card->findChild<QLabel*>("yearName")->text() == name)
+            return card;
+    return nullptr;
+}
+
 bool refused(QWidget* screen)
 {
     auto* text = screen->findChild<QLabel*>(QStringLiteral("adminOnlyText"));
@@ -130,7 +139,7 @@ private slots:
         QCOMPARE(added.first().value("end_date").toString(), end);
         QCOMPARE(added.first().value("is_active").toInt(), 0);
         QCOMPARE(activeYears(env), before);
-        QTRY_VERIFY(rowShowing(screen->frame(), name) >= 0);
+        QTRY_VERIFY(cardOf(screen, name));
     }
 
     void emptyNameIsRequired()
@@ -149,6 +158,51 @@ private slots:
         QCOMPARE(AddFinancialYearDialog::nameError(" "), QString()); // as typed, not trimmed
         settle();
         QCOMPARE(env.query("SELECT COUNT(*) AS n FROM financial_years").first().value("n").toLongLong(), before);
+    }
+
+    // One card per year, highest id first: the active one badged, framed 2 wide in green and without
+    // a button; the others 1 wide in the neutral border with "ACTIVATE"; the period exactly as stored.
+    void yearCards()
+    {
+        TestEnv env;
+        signIn(env, true);
+        env.exec("DELETE FROM financial_years");
+        ScreenStage stage;
+        auto* screen = stage.push<FinancialYearsScreen>();
+        QTRY_VERIFY(!screen->isLoading());
+        QVERIFY(screen->cards().isEmpty());
+        QVERIFY(screen->findChild<QLabel*>("emptyText")->isVisible());
+        QCOMPARE(screen->findChild<QLabel*>("emptyText")->text(),
+                 QStringLiteral("No Financial Years found. Add one to start."));
+
+        env.insert("financial_years", {{"name", "2030-2031"}, {"start_date", "2030-04-01"}, {"end_date", "2031-03-31"},
+                                       {"is_active", 1}});
+        env.insert("financial_years", {{"name", "2031-2032"}, {"start_date", "1/4/31"}, {"end_date", "2032-03-31"},
+                                       {"is_active", 0}});
+        screen->fetchFYs();
+        QTRY_COMPARE(screen->cards().size(), 2);
+        QTRY_VERIFY(!screen->isLoading());
+        const QList<QFrame*> cards = screen->cards();
+        QCOMPARE(cards.at(0)->findChild<QLabel*>("yearName")->text(), QStringLiteral("2031-2032"));
+        QCOMPARE(cards.at(0)->findChild<QLabel*>("period")->text(), QStringLiteral("1/4/31  to  2032-03-31"));
+        QCOMPARE(cards.at(1)->findChild<QLabel*>("yearName")->text(), QStringLiteral("2030-2031"));
+        QCOMPARE(cards.at(1)->findChild<QLabel*>("currentBadge")->text(), QStringLiteral("CURRENT FY"));
+        QVERIFY(!cards.at(0)->findChild<QLabel*>("currentBadge"));
+        QCOMPARE(cards.at(0)->findChild<QPushButton*>("activateYear")->text(), QStringLiteral("ACTIVATE"));
+        QVERIFY(!cards.at(1)->findChild<QPushButton*>("activateYear"));
+
+        // The border as the program's sheet draws it: pixels at the middle of the left edge.
+        Theme::apply();
+        const auto plainSheet = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        QTRY_VERIFY(cards.at(1)->isVisible() && cards.at(1)->height() > 20);
+        const auto edge = [](QFrame* card, int x) {
+            const QImage image = card->grab().toImage();
+            return image.pixelColor(QPoint(x, image.height() / 2)).rgb();
+        };
+        QCOMPARE(edge(cards.at(1), 0), QColor(0x10, 0xB9, 0x81).rgb());
+        QCOMPARE(edge(cards.at(1), 1), QColor(0x10, 0xB9, 0x81).rgb());
+        QVERIFY(edge(cards.at(0), 0) != QColor(0x10, 0xB9, 0x81).rgb());
+        QCOMPARE(edge(cards.at(0), 1), Theme::surface().rgb());
     }
 
     // Activation leaves exactly one active year; others are refused and nothing changes.
@@ -170,17 +224,20 @@ private slots:
         const QStringList before = activeYears(env);
         ScreenStage stage;
         auto* screen = stage.push<FinancialYearsScreen>();
-        QTRY_VERIFY(rowShowing(screen->frame(), "2031-2032") >= 0);
-        const int row = rowShowing(screen->frame(), "2031-2032");
-        QVERIFY(cellText(screen->frame(), row, 2).isEmpty());
-        QVERIFY(clickAction(screen->frame(), row, "activate"));
+        QTRY_VERIFY(cardOf(screen, "2031-2032"));
+        QVERIFY(!cardOf(screen, "2031-2032")->findChild<QLabel*>("currentBadge"));
+        auto* activate = cardOf(screen, "2031-2032")->findChild<QPushButton*>("activateYear");
+        QVERIFY(activate);
+        QTest::mouseClick(activate, Qt::LeftButton);
         auto* yes = stage.window.findChild<QPushButton*>("activate");
         QVERIFY(yes);
         QTest::mouseClick(yes, Qt::LeftButton);
         if (administrator) {
             QTRY_COMPARE(Notice::last().text, QStringLiteral("Financial Year Switched Successfully!"));
             QCOMPARE(activeYears(env), QStringList{"2031-2032"});
-            QTRY_VERIFY(cellText(screen->frame(), rowShowing(screen->frame(), "2031-2032"), 2).contains("CURRENT FY"));
+            QTRY_VERIFY(cardOf(screen, "2031-2032") && cardOf(screen, "2031-2032")->findChild<QLabel*>("currentBadge"));
+            QVERIFY(!cardOf(screen, "2031-2032")->findChild<QPushButton*>("activateYear"));
+            QVERIFY(cardOf(screen, "2030-2031")->findChild<QPushButton*>("activateYear"));
         } else {
             QTRY_COMPARE(Notice::last().text, AdminAccess::kAdminOnly);
             QCOMPARE(Notice::last().kind, NoticeKind::Error);

@@ -260,15 +260,43 @@ private slots:
         QTRY_VERIFY(save->isVisible());
         const QImage button = save->grab().toImage();
         QCOMPARE(button.pixelColor(12, button.height() / 2).rgb(), QColor(Brand::greenDark).rgb());
+        // No heading over no lines.
+        form->findChildren<QToolButton*>("removeItem").at(0)->click();
+        QTRY_COMPARE(form->findChildren<PickBox*>("selectProduct").size(), 0);
+        QVERIFY(!field<QWidget>(form, "itemLinesHeading")->isVisible());
+        field<QPushButton>(form, "addItem")->click();
+        QTRY_COMPARE(form->findChildren<PickBox*>("selectProduct").size(), 1);
         field<QPushButton>(form, "saveChallan")->click();
         QCOMPARE(Notice::last().text, QString("Please select a Party"));
         QVERIFY(pick(form, field<PickBox>(form, "selectedAccountId"), "Select Party", "Ramesh Traders"));
         // Inactive products are offered too, and a pick leaves the rate as typed.
         QVERIFY(pick(form, field<PickBox>(form, "selectProduct"), "Select Product", "Urea"));
         QCOMPARE(form->findChild<QLineEdit*>("rateCtrl")->text(), QString("0"));
+        // One line per item under the heading line; the amount follows the typing and is read-only.
+        auto* heading = field<QWidget>(form, "itemLinesHeading");
+        QVERIFY(heading->isVisible());
+        QStringList words;
+        for (QLabel* word : heading->findChildren<QLabel*>())
+            words << word->text();
+        QCOMPARE(words, QStringList({"Product", "Qty", "Rate (₹)", "Amount (₹)"}));
+        auto* amount = field<QLabel>(form, "lineAmount");
+        QCOMPARE(amount->text(), QString("0.00"));
         type(form->findChild<QLineEdit*>("qtyCtrl"), "4");
+        QCOMPARE(amount->text(), QString("0.00"));
         type(form->findChild<QLineEdit*>("rateCtrl"), "250");
+        QCOMPARE(amount->text(), QString("1000.00"));
         QCOMPARE(field<QLabel>(form, "grandTotal")->text(), QString("₹1000.00"));
+        // "Add Item" stands at the right of the card's heading, above the lines.
+        auto* add = field<QPushButton>(form, "addItem");
+        const QPoint addAt = add->mapTo(form, QPoint(0, 0));
+        const QPoint headingAt = heading->mapTo(form, QPoint(0, 0));
+        QVERIFY(addAt.y() < headingAt.y());
+        QVERIFY(addAt.x() + add->width() >= headingAt.x() + heading->width() - 40);
+        add->click();
+        QTRY_COMPARE(form->findChildren<QLabel*>("lineAmount").size(), 2);
+        QCOMPARE(form->findChildren<QLabel*>("lineAmount").at(0)->text(), QString("1000.00"));
+        form->findChildren<QToolButton*>("removeItem").at(1)->click();
+        QTRY_COMPARE(form->findChildren<QLabel*>("lineAmount").size(), 1);
         type(field<QLineEdit>(form, "vehicleNoController"), "HR 05 AB 1234");
         field<QPushButton>(form, "saveChallan")->click();
         QTRY_VERIFY(stage.returned);
@@ -301,6 +329,7 @@ private slots:
         QCOMPARE(tiles.size(), 2);
         QCOMPARE(tiles.at(0)->shownText(), QString("Urea")); // newest first
         QCOMPARE(form->findChildren<QLineEdit*>("qtyCtrl").at(0)->text(), QString("0.0")); // schema default
+        QCOMPARE(form->findChildren<QLabel*>("lineAmount").at(1)->text(), QString("20.00"));
         field<QPushButton>(form, "saveChallan")->click();
         QCOMPARE(Notice::last().text, QString("Please select a Party"));
         QVERIFY(pick(form, field<PickBox>(form, "selectedAccountId"), "Select Party", "Ramesh Traders"));

@@ -122,8 +122,14 @@ private slots:
         std::unique_ptr<QWidget> screen(ScreenCatalogue::make(title));
         QVERIFY(screen);
         auto* frame = screen->findChild<RegisterFrame*>();
-        QVERIFY(frame);
-        QCOMPARE(frame->searchField()->isVisibleTo(frame), search);
+        if (frame) {
+            QCOMPARE(frame->searchField()->isVisibleTo(frame), search);
+        } else {
+            // A screen of cards (the financial years): no entry at all.
+            QVERIFY(!search);
+            for (QLineEdit* entry : screen->findChildren<QLineEdit*>())
+                QVERIFY2(!entry->isVisibleTo(screen.get()), qPrintable(entry->objectName()));
+        }
         settle();
     }
 
