@@ -1,9 +1,13 @@
 #include "bench_fixture.h"
 
 #include "services/local_db_service.h"
+#include "widgets/placeholder_screen.h"
 #include "widgets/register_frame.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -99,6 +103,46 @@ double rawSqlMs(const QString& path, const QList<const char*>& sqls)
     benchmark::DoNotOptimize(bytes);
     sqlite3_close(db);
     return t.nsecsElapsed() / 1e6;
+}
+
+std::pair<double, double> memoryMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    double rss = 0, peak = 0;
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                rss = line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+            if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        }
+    }
+    return {rss, peak};
+}
+
+void paintTable(RegisterFrame* frame)
+{
+    auto* view = frame->findChild<QAbstractItemView*>(QStringLiteral("dataTable"));
+    QApplication::processEvents();
+    if (view)
+        view->viewport()->grab();
+}
+
+void windowUp()
+{
+    PlaceholderScreen screen(QStringLiteral("Kestro ERP"));
+    screen.resize(1280, 800);
+    screen.show();
+    QApplication::processEvents();
+    screen.grab();
+}
+
+bool waitSearched(RegisterFrame* frame, int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, [&loop] { loop.exit(1); });
+    QObject::connect(frame, &RegisterFrame::searchApplied, &loop, [&loop] { loop.exit(0); });
+    return loop.exec() == 0;
 }
 
 bool waitLoaded(RegisterFrame* frame, int ms)

@@ -16,6 +16,7 @@ class RegisterFrame;
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace Bench {
@@ -66,6 +67,16 @@ private:
 // Milliseconds the SELECTs take through the SQLite C API on a connection of
 // their own, every column of every row read.
 double rawSqlMs(const QString& path, const QList<const char*>& sqls);
+
+// Resident memory now and at its peak, in MB.
+std::pair<double, double> memoryMb();
+// Paints the register's table once, as the window would when it next answers.
+void paintTable(RegisterFrame* frame);
+// A register opens from the program's window, which is already up: its
+// fonts, icon font and style are loaded by then.
+void windowUp();
+// Runs the event loop until the register has answered its search; false when `ms` passed first.
+bool waitSearched(RegisterFrame* frame, int ms);
 
 // Runs the event loop until the register's rows have arrived (at once when it
 // is not loading); false when `ms` passed first.

@@ -92,14 +92,6 @@ SeededDatabase& mandi(int n)
     return *m;
 }
 
-void paintTable(RegisterFrame* frame)
-{
-    auto* view = frame->findChild<QAbstractItemView*>(QStringLiteral("dataTable"));
-    QApplication::processEvents();
-    if (view)
-        view->viewport()->grab();
-}
-
 double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());

@@ -72,22 +72,6 @@ SeededDatabase& business(int n)
     return *b;
 }
 
-// Resident memory now and at its peak, in MB.
-std::pair<double, double> memoryMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    double rss = 0, peak = 0;
-    if (f.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                rss = line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-            if (line.startsWith("VmHWM:"))
-                peak = line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-        }
-    }
-    return {rss, peak};
-}
-
 template <typename Signal, typename Sender>
 bool waitFor(Sender* sender, Signal signal, int ms)
 {
@@ -95,26 +79,6 @@ bool waitFor(Sender* sender, Signal signal, int ms)
     QTimer::singleShot(ms, &loop, [&loop] { loop.exit(1); });
     QObject::connect(sender, signal, &loop, [&loop] { loop.exit(0); });
     return loop.exec() == 0;
-}
-
-// Paints the table once, as the window would when it next answers.
-void paintTable(RegisterFrame* frame)
-{
-    auto* view = frame->findChild<QAbstractItemView*>(QStringLiteral("dataTable"));
-    QApplication::processEvents();
-    if (view)
-        view->viewport()->grab();
-}
-
-// A register opens from the program's window, which is already up: its
-// fonts, icon font and style are loaded by then.
-void windowUp()
-{
-    PlaceholderScreen screen(QStringLiteral("Kestro ERP"));
-    screen.resize(1280, 800);
-    screen.show();
-    QApplication::processEvents();
-    screen.grab();
 }
 
 // The same SELECTs the registers run.

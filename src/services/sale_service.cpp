@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Documents;
@@ -189,22 +190,69 @@ std::optional<StoredSale> loadSale(DatabaseHandle& db, qint64 saleId)
     };
 }
 
-QVector<SaleListing> loadSalesRegister(DatabaseHandle& db)
+namespace {
+
+// "+t.type" keeps the planner on the table's own id order: reading backwards
+// needs no sort, which costs more than skipping the other documents' rows,
+// and a page after an id starts right there.
+const char* const kListingSelect =
+    "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.amount_paid, t.account_id, t.payment_method, "
+    "a.name AS party_name FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
+    "WHERE +t.type = 'Sale' AND (t.is_pos = 0 OR t.is_pos IS NULL)";
+
+// The search's own rule, lower-cased as Qt lowers (SQLite's lower() knows
+// ASCII alone): kestro_contains(text, lowered query).
+void containsLowered(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    // Streamed straight from the statement: a register of 100,000 sales
-    // should not build 100,000 row maps. "+t.type" keeps the planner on the
-    // table's own id order: reading backwards needs no sort, which costs
-    // more than skipping the other documents' rows.
-    static const QByteArray sql =
-        "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.amount_paid, t.account_id, t.payment_method, "
-        "a.name AS party_name FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
-        "WHERE +t.type = 'Sale' AND (t.is_pos = 0 OR t.is_pos IS NULL) ORDER BY t.id DESC";
+    const auto* hay = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const auto* needle = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    if (!needle || !*needle) {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    if (!hay) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    const QByteArrayView h(hay, sqlite3_value_bytes(argv[0]));
+    const QByteArrayView n(needle, sqlite3_value_bytes(argv[1]));
+    bool ascii = true;
+    for (char c : h)
+        ascii = ascii && uchar(c) < 0x80;
+    if (ascii) {
+        // ASCII lowers to ASCII, so a byte compare folding A-Z is the same rule.
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+        const auto hit = std::search(h.begin(), h.end(), n.begin(), n.end(),
+                                     [&lower](char a, char b) { return lower(a) == b; });
+        sqlite3_result_int(ctx, hit != h.end() ? 1 : 0);
+        return;
+    }
+    sqlite3_result_int(ctx, QString::fromUtf8(h).toLower().contains(QString::fromUtf8(n)) ? 1 : 0);
+}
+
+sqlite3_stmt* prepareListing(DatabaseHandle& db, const QByteArray& sql)
+{
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db.raw(), sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+    int rc = sqlite3_prepare_v2(db.raw(), sql.constData(), int(sql.size()), &st, nullptr);
+    if (rc != SQLITE_OK && sql.contains("kestro_contains")) {
+        // Registered on first use: a registration expires every prepared statement.
+        sqlite3_finalize(st);
+        st = nullptr;
+        sqlite3_create_function_v2(db.raw(), "kestro_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   &containsLowered, nullptr, nullptr, nullptr);
+        rc = sqlite3_prepare_v2(db.raw(), sql.constData(), int(sql.size()), &st, nullptr);
+    }
+    if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(db.raw()));
         sqlite3_finalize(st);
         throw DatabaseError(message);
     }
+    return st;
+}
+
+// Streamed straight from the statement: no row maps.
+QVector<SaleListing> readListings(DatabaseHandle& db, sqlite3_stmt* st, qsizetype expected)
+{
     auto text = [st](int column) {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
         return p ? QString::fromUtf8(p, sqlite3_column_bytes(st, column)) : QString();
@@ -222,6 +270,7 @@ QVector<SaleListing> loadSalesRegister(DatabaseHandle& db)
         }
     };
     QVector<SaleListing> sales;
+    sales.reserve(expected);
     int rc = SQLITE_OK;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         SaleListing s;
@@ -243,6 +292,39 @@ QVector<SaleListing> loadSalesRegister(DatabaseHandle& db)
     if (!error.isEmpty())
         throw DatabaseError(error);
     return sales;
+}
+
+} // namespace
+
+QVector<SaleListing> loadSalesRegister(DatabaseHandle& db)
+{
+    static const QByteArray sql = QByteArray(kListingSelect) + " ORDER BY t.id DESC";
+    return readListings(db, prepareListing(db, sql), 0);
+}
+
+SalesPage loadSalesPage(DatabaseHandle& db, const QString& query, std::optional<qint64> beforeId, int limit)
+{
+    QByteArray sql = kListingSelect;
+    if (beforeId)
+        sql += " AND t.id < ?1";
+    if (!query.isEmpty())
+        sql += " AND (kestro_contains(a.name, ?2) OR kestro_contains(t.invoice_no, ?2))";
+    sql += " ORDER BY t.id DESC LIMIT ?3";
+    sqlite3_stmt* st = prepareListing(db, sql);
+    if (beforeId)
+        sqlite3_bind_int64(st, 1, *beforeId);
+    const QByteArray lowered = query.toLower().toUtf8();
+    if (!query.isEmpty())
+        sqlite3_bind_text(st, 2, lowered.constData(), int(lowered.size()), SQLITE_TRANSIENT);
+    const int window = qMax(1, limit);
+    // One row past the window tells whether more follow.
+    sqlite3_bind_int(st, 3, window + 1);
+    SalesPage page;
+    page.sales = readListings(db, st, window + 1);
+    page.more = page.sales.size() > window;
+    if (page.more)
+        page.sales.resize(window);
+    return page;
 }
 
 bool matchesSearch(const SaleListing& sale, const QString& query)

@@ -87,6 +87,13 @@ struct SaleListing {
 };
 
 QVector<SaleListing> loadSalesRegister(DatabaseHandle& db);
+// A window of the register: up to `limit` sales in the same order, those
+// below `beforeId` when given, matching `query` by matchesSearch's rule.
+struct SalesPage {
+    QVector<SaleListing> sales;
+    bool more = false; // sales follow the window
+};
+SalesPage loadSalesPage(DatabaseHandle& db, const QString& query, std::optional<qint64> beforeId, int limit);
 // Case-insensitive match of party name or invoice number (the query is not
 // trimmed; an empty query matches everything).
 bool matchesSearch(const SaleListing& sale, const QString& query);

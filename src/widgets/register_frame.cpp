@@ -156,6 +156,16 @@ void RegisterRows::setLoaded(const Rows& rows)
     dropCaches();
 }
 
+void RegisterRows::appendLoaded(const Rows& rows)
+{
+    if (m_compact)
+        return;
+    m_loaded += rows;
+    m_shown += rows;
+    m_index = {};
+    dropCaches();
+}
+
 void RegisterRows::setLoaded(RowTable table)
 {
     m_compact = true;
@@ -471,6 +481,33 @@ void RegisterModel::rowsReplaced()
     endResetModel();
 }
 
+void RegisterModel::rowsAppended(int count, const std::function<void()>& append)
+{
+    if (count <= 0)
+        return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + count - 1);
+    append();
+    endInsertRows();
+}
+
+void RegisterModel::setFetcher(std::function<bool()> canFetch, std::function<void()> fetch)
+{
+    m_canFetch = std::move(canFetch);
+    m_fetch = std::move(fetch);
+}
+
+bool RegisterModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_canFetch && m_canFetch();
+}
+
+void RegisterModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid() && m_fetch)
+        m_fetch();
+}
+
 RegisterCell RegisterModel::cell(int row, int column) const
 {
     if (!m_cells || row < 0 || row >= m_rows->shownCount() || column < 0 || column >= m_columns.size())
@@ -548,7 +585,8 @@ RegisterFrame::RegisterFrame(QWidget* parent) : QWidget(parent)
     m_searchTimer->setInterval(150);
     connect(m_searchTimer, &QTimer::timeout, this, &RegisterFrame::applySearch);
     connect(m_search, &QLineEdit::textChanged, this, [this] {
-        if (m_rows.loadedCount() < m_pauseFromRows)
+        // A register read by windows searches in SQL: always after the pause.
+        if (!m_pageLoader && m_rows.loadedCount() < m_pauseFromRows)
             applySearch();
         else
             m_searchTimer->start();
@@ -668,6 +706,7 @@ void RegisterFrame::setLoader(Loader loader, const QString& debugPrefix)
 {
     m_loader = std::move(loader);
     m_tableLoader = {};
+    m_pageLoader = {};
     m_debugPrefix = debugPrefix;
 }
 
@@ -675,12 +714,87 @@ void RegisterFrame::setTableLoader(TableLoader loader, const QString& debugPrefi
 {
     m_tableLoader = std::move(loader);
     m_loader = {};
+    m_pageLoader = {};
     m_debugPrefix = debugPrefix;
+}
+
+void RegisterFrame::setPageLoader(PageLoader loader, const QString& debugPrefix, int window)
+{
+    m_pageLoader = std::move(loader);
+    m_loader = {};
+    m_tableLoader = {};
+    m_debugPrefix = debugPrefix;
+    m_window = qMax(1, window);
+    m_model->setFetcher([this] { return m_pageLoader && m_more && !m_fetching && !m_loading; },
+                        [this] {
+                            if (!m_pageLoader || !m_more || m_fetching || m_loading || m_rows.shownCount() == 0)
+                                return;
+                            m_fetching = true;
+                            readPage(m_pagedSearch, m_rows.shownRow(m_rows.shownCount() - 1), PageUse::More);
+                        });
+}
+
+void RegisterFrame::readPage(const QString& search, const std::optional<Row>& after, PageUse use)
+{
+    // A reload or a search starts over: windows still on their way are dropped.
+    // No further window is read until the first one is here.
+    if (use != PageUse::More)
+        ++m_loadSerial;
+    m_fetching = true;
+    const int serial = m_loadSerial;
+    auto finish = [this, use] {
+        if (use == PageUse::Reload) {
+            setLoading(false);
+            emit loadFinished();
+        } else if (use == PageUse::Search) {
+            render();
+            emit searchApplied();
+        }
+    };
+    QFuture<Page> future;
+    try {
+        future = m_pageLoader(search, after, m_window);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << m_debugPrefix + QString::fromUtf8(e.what());
+        m_fetching = false;
+        m_more = false;
+        finish();
+        return;
+    }
+    whenFinished(this, future, [this, serial, search, use, finish](QFuture<Page> done) {
+        if (serial != m_loadSerial)
+            return;
+        m_fetching = false;
+        try {
+            Page page = done.result();
+            if (use == PageUse::More) {
+                m_model->rowsAppended(int(page.rows.size()), [&] { m_rows.appendLoaded(page.rows); });
+            } else {
+                m_sortColumn = -1;
+                m_table->horizontalHeader()->setSortIndicatorShown(false);
+                replaceRows(page.rows);
+                m_pagedSearch = search;
+                // A new first window starts at the top, not at the end where the next would be read.
+                m_table->scrollToTop();
+            }
+            m_more = page.more;
+        } catch (const std::exception& e) {
+            qDebug().noquote() << m_debugPrefix + QString::fromUtf8(e.what());
+            // A failed window is not asked for again on every scroll.
+            if (use == PageUse::More)
+                m_more = false;
+        }
+        finish();
+    });
 }
 
 void RegisterFrame::applySearch()
 {
     m_searchTimer->stop();
+    if (m_pageLoader) {
+        readPage(m_search->text(), std::nullopt, PageUse::Search);
+        return;
+    }
     m_rows.filter(m_search->text());
     render();
     emit searchApplied();
@@ -783,9 +897,15 @@ void RegisterFrame::replaceTable(RowTable table)
 
 void RegisterFrame::reload()
 {
-    if (!m_loader && !m_tableLoader)
+    if (!m_loader && !m_tableLoader && !m_pageLoader)
         return;
     m_searchTimer->stop();
+    if (m_pageLoader) {
+        // Every row again, whatever the search holds, as the other registers do.
+        setLoading(true);
+        readPage(QString(), std::nullopt, PageUse::Reload);
+        return;
+    }
     const int serial = ++m_loadSerial;
     setLoading(true);
     try {

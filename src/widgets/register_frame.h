@@ -71,6 +71,9 @@ public:
     // The rows held compactly (a long register): a row becomes a Row only
     // when a cell, a search or a sort reads it.
     void setLoaded(RowTable table);
+    // Adds rows after those loaded (a register read a window at a time);
+    // they are shown as they come, the search having been answered in SQL.
+    void appendLoaded(const Rows& rows);
     bool isCompact() const { return m_compact; }
     // Lower-cased, untrimmed substring match; an empty query keeps every row.
     void filter(const QString& searchText);
@@ -225,6 +228,12 @@ public:
     RegisterCell cell(int row, int column) const;
     // Tells the views that the shown rows were replaced.
     void rowsReplaced();
+    // Runs `append`, which adds `count` rows after the shown ones, and tells the views.
+    void rowsAppended(int count, const std::function<void()>& append);
+    // A register read a window at a time: whether more rows can be read, and the read.
+    void setFetcher(std::function<bool()> canFetch, std::function<void()> fetch);
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -235,6 +244,8 @@ private:
     const RegisterRows* m_rows;
     QList<RegisterColumn> m_columns;
     CellBuilder m_cells;
+    std::function<bool()> m_canFetch;
+    std::function<void()> m_fetch;
     // The last row read as a Row: a row's cells are asked for one after
     // another (painting, column widths), and a compact row is rebuilt per ask.
     mutable qsizetype m_cachedRow = -1;
@@ -285,6 +296,18 @@ public:
     // The same for rows held compactly (registers that can grow to many thousand rows).
     using TableLoader = std::function<QFuture<std::optional<RowTable>>()>;
     void setTableLoader(TableLoader loader, const QString& debugPrefix);
+    // A register too long to read whole: the loader reads up to `limit` rows
+    // matching `search` (the SQL's rule, none: every row) that follow `after`
+    // (the last row shown; none: from the first). The frame reads the first
+    // window, the next as the table scrolls to its end, and answers a search
+    // with a new first window.
+    struct Page {
+        Rows rows;
+        bool more = false; // rows follow this window
+    };
+    using PageLoader = std::function<QFuture<Page>(const QString& search, const std::optional<Row>& after, int limit)>;
+    void setPageLoader(PageLoader loader, const QString& debugPrefix, int window = 200);
+    bool hasMoreRows() const { return m_pageLoader && m_more; }
 
     // Runs the loader: spinner in place of the table, then the table of every row.
     void reload();
@@ -353,6 +376,8 @@ private:
     void replaceTable(RowTable table);
     // Gathers the search texts of the rows just loaded on a worker thread, when asked to.
     void indexElsewhere(std::function<RegisterSearchIndex()> build);
+    enum class PageUse { Reload, Search, More };
+    void readPage(const QString& search, const std::optional<Row>& after, PageUse use);
     template <typename Result>
     void takeLoad(QFuture<std::optional<Result>> future, int serial);
 
@@ -363,6 +388,11 @@ private:
     std::function<void(const Row&)> m_onRow;
     Loader m_loader;
     TableLoader m_tableLoader;
+    PageLoader m_pageLoader;
+    int m_window = 200;
+    bool m_more = false;
+    bool m_fetching = false;
+    QString m_pagedSearch; // the search the loaded windows answer
     QString m_debugPrefix;
     bool m_loading = true;
     int m_loadSerial = 0;

@@ -508,24 +508,95 @@ private slots:
         QCOMPARE(list[2].accountId.toLongLong(), shop.ravi);
     }
 
+    // The rule in C++ and the register's SQL answer alike.
     void search_data()
     {
+        QTest::addColumn<QString>("party");
+        QTest::addColumn<QString>("invoice");
         QTest::addColumn<QString>("query");
         QTest::addColumn<bool>("match");
-        QTest::newRow("empty") << "" << true;
-        QTest::newRow("number prefix any case") << "inv-" << true;
-        QTest::newRow("party any case") << "RAVI" << true;
-        QTest::newRow("not trimmed") << " ravi" << false;
-        QTest::newRow("other") << "meena" << false;
+        QTest::newRow("empty") << "Ravi Traders" << "INV-12345678" << "" << true;
+        QTest::newRow("number prefix any case") << "Ravi Traders" << "INV-12345678" << "inv-" << true;
+        QTest::newRow("party any case") << "Ravi Traders" << "INV-12345678" << "RAVI" << true;
+        QTest::newRow("not trimmed") << "Ravi Traders" << "INV-12345678" << " ravi" << false;
+        QTest::newRow("inner blank") << "Ravi Traders" << "INV-12345678" << "i t" << true;
+        QTest::newRow("other") << "Ravi Traders" << "INV-12345678" << "meena" << false;
+        QTest::newRow("no wildcards") << "Ravi Traders" << "INV-12345678" << "r%s" << false;
+        QTest::newRow("no single wildcard") << "Ravi Traders" << "INV-12345678" << "inv_" << false;
+        QTest::newRow("accented capitals") << "ÉLAN Stores" << "E-1" << "élan" << true;
+        QTest::newRow("accented query in capitals") << "élan stores" << "E-1" << "ÉLAN" << true;
+        QTest::newRow("Devanagari") << "राम ट्रेडर्स" << "E-1" << "ट्रेड" << true;
+        QTest::newRow("no customer") << "" << "E-1" << "ravi" << false;
     }
     void search()
     {
+        QFETCH(QString, party);
+        QFETCH(QString, invoice);
         QFETCH(QString, query);
         QFETCH(bool, match);
         SaleListing s;
-        s.invoiceNo = "INV-12345678";
-        s.partyName = "Ravi Traders";
+        s.invoiceNo = invoice;
+        s.partyName = party;
         QCOMPARE(matchesSearch(s, query), match);
+
+        TestEnv env;
+        Row sale{{"type", "Sale"}, {"is_pos", 0}, {"invoice_no", invoice}};
+        if (!party.isEmpty())
+            sale.insert("account_id", env.insert("accounts", Row{{"name", party}, {"type", "Customer"}}));
+        const qint64 id = env.insert("transactions", sale);
+        env.insert("transactions", Row{{"type", "Sale"}, {"is_pos", 0}, {"invoice_no", "OTHER"}});
+        const SalesPage page = env.db([&](DatabaseHandle& db) { return loadSalesPage(db, query, std::nullopt, 10); });
+        QList<qint64> found;
+        for (const SaleListing& l : page.sales) {
+            if (l.id == id)
+                found.append(l.id);
+        }
+        QCOMPARE(found.size(), match ? 1 : 0);
+        QVERIFY(!page.more);
+    }
+
+    // Windows read one after another give the whole register in its order,
+    // with or without a search, and say when the last one is read.
+    void registerWindowsFollowOneAnother_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("window");
+        QTest::newRow("every sale, windows of 3") << "" << 3;
+        QTest::newRow("every sale, one window") << "" << 50;
+        QTest::newRow("every sale, windows of 1") << "" << 1;
+        QTest::newRow("searched, windows of 2") << "meena" << 2;
+        QTest::newRow("searched, nothing") << "zzz" << 2;
+    }
+    void registerWindowsFollowOneAnother()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, window);
+        Shop shop;
+        for (int i = 0; i < 9; ++i) {
+            shop.env.insert("transactions", Row{{"type", "Sale"}, {"is_pos", i % 4 == 3 ? QVariant() : QVariant(0)},
+                                                {"account_id", i % 2 ? shop.meena : shop.ravi},
+                                                {"invoice_no", QString("INV-%1").arg(i)}});
+            shop.env.insert("transactions", Row{{"type", i % 3 ? "Sale" : "Purchase"}, {"is_pos", 1},
+                                                {"account_id", shop.meena}, {"invoice_no", "X"}});
+        }
+        QList<qint64> expected;
+        for (const SaleListing& l : shop.env.db([](DatabaseHandle& db) { return loadSalesRegister(db); })) {
+            if (matchesSearch(l, query))
+                expected.append(l.id);
+        }
+        QList<qint64> read;
+        std::optional<qint64> before;
+        for (int pages = 0; pages < 20; ++pages) {
+            const SalesPage page = shop.env.db([&](DatabaseHandle& db) { return loadSalesPage(db, query, before, window); });
+            QVERIFY(page.sales.size() <= window);
+            for (const SaleListing& l : page.sales)
+                read.append(l.id);
+            if (!page.more)
+                break;
+            QVERIFY(!page.sales.isEmpty());
+            before = page.sales.last().id;
+        }
+        QCOMPARE(read, expected);
     }
 
     // ---- receipts ----------------------------------------------------------

@@ -29,8 +29,11 @@
 
 namespace {
 const QString route = QStringLiteral("Sales & Quotes");
+} // namespace
 
-Row rowOf(const SaleService::SaleListing& s)
+// ---- state
+
+Row SalesScreenState::rowOf(const SaleService::SaleListing& s)
 {
     return {{QStringLiteral("id"), s.id},
             {QStringLiteral("invoice_no"), s.invoiceNo},
@@ -41,23 +44,17 @@ Row rowOf(const SaleService::SaleListing& s)
             {QStringLiteral("payment_method"), s.paymentMethod},
             {QStringLiteral("party_name"), s.partyName}};
 }
-} // namespace
 
-// ---- state
-
-Rows SalesScreenState::fetchSales(DatabaseHandle& db)
+RegisterFrame::Page SalesScreenState::fetchSales(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId,
+                                                int limit)
 {
-    const QVector<SaleService::SaleListing> sales = SaleService::loadSalesRegister(db);
-    Rows rows;
-    rows.reserve(sales.size());
-    for (const SaleService::SaleListing& s : sales)
-        rows.append(rowOf(s));
-    return rows;
-}
-
-QStringList SalesScreenState::searchedTexts(const Row& row)
-{
-    return {row.value(QStringLiteral("party_name")).toString(), row.value(QStringLiteral("invoice_no")).toString()};
+    const SaleService::SalesPage page = SaleService::loadSalesPage(db, search, beforeId, limit);
+    RegisterFrame::Page out;
+    out.more = page.more;
+    out.rows.reserve(page.sales.size());
+    for (const SaleService::SaleListing& s : page.sales)
+        out.rows.append(rowOf(s));
+    return out;
 }
 
 QString SalesScreenState::statusText(const Row& row)
@@ -124,7 +121,6 @@ SalesScreen::SalesScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("salesScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by party or invoice no..."));
-    m_frame->setSearchedTexts(&SalesScreenState::searchedTexts);
     m_frame->setEmptyText(QStringLiteral("No sales bills found."), QStringLiteral("point_of_sale"));
     m_frame->setColumns(
         {{QStringLiteral("Invoice & Date")},
@@ -160,10 +156,15 @@ SalesScreen::SalesScreen(QWidget* parent) : QWidget(parent)
             }
             }
         });
-    m_frame->setLoader(
-        [] {
-            return LocalDatabaseService::instance().run(
-                [](DatabaseHandle& db) -> std::optional<Rows> { return SalesScreenState::fetchSales(db); });
+    // A window of rows at a time: a book of a million sales opens as fast as an empty one.
+    m_frame->setPageLoader(
+        [](const QString& search, const std::optional<Row>& after, int limit) {
+            std::optional<qint64> beforeId;
+            if (after)
+                beforeId = Format::readInt(after->value(QStringLiteral("id")));
+            return LocalDatabaseService::instance().run([search, beforeId, limit](DatabaseHandle& db) {
+                return SalesScreenState::fetchSales(db, search, beforeId, limit);
+            });
         },
         QStringLiteral("Error fetching offline sales: "));
     RegisterFrame::mount(this, m_frame, route, QStringLiteral("Sales (Bikri)"),

@@ -2,7 +2,9 @@
 
 #include "services/database_handle.h"
 #include "services/outcome.h"
+#include "services/sale_service.h"
 #include "widgets/bill_payment_dialog.h"
+#include "widgets/register_frame.h"
 
 #include <QColor>
 #include <QDialog>
@@ -16,15 +18,17 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class RegisterFrame;
 class Spinner;
 
 // What the sales register knows without widgets.
 struct SalesScreenState {
-    // The register's rows: sales not made at the counter, newest first, with
-    // the customer's name as party_name.
-    static Rows fetchSales(DatabaseHandle& db);
-    static QStringList searchedTexts(const Row& row);
+    // A window of the register's rows: sales not made at the counter, newest
+    // first, with the customer's name as party_name; those below `beforeId`
+    // when given, matching `search` (party or invoice number, any case).
+    // A register line as the cells read it.
+    static Row rowOf(const SaleService::SaleListing& sale);
+    static RegisterFrame::Page fetchSales(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId,
+                                          int limit);
     // "PAID", "PARTIAL" or "UDHAR" from the row's total and amount paid.
     static QString statusText(const Row& row);
     static QColor statusColor(const QString& status);

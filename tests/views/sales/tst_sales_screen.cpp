@@ -137,6 +137,79 @@ private slots:
             QCOMPARE(screen->frame()->emptyLabel()->text(), QStringLiteral("No sales bills found."));
     }
 
+    // A long book is read a window at a time: the first window at once, the
+    // next as the table scrolls to its end, a search over every sale in SQL.
+    void longBookIsReadByWindows()
+    {
+        TestEnv env;
+        env.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 450) "
+                 "INSERT INTO transactions (type, is_pos, invoice_no, date, total_amount, amount_paid) "
+                 "SELECT 'Sale', 0, printf('BK-%04d', i), '2026-01-05', 100, CASE WHEN i % 2 THEN 100 ELSE 0 END FROM n");
+        ScreenStage stage;
+        SalesScreen* screen = openRegister(stage);
+        RegisterFrame* frame = screen->frame();
+        QCOMPARE(frame->rows().shown().size(), 200);
+        QCOMPARE(frame->rows().shown().first().value("invoice_no").toString(), QStringLiteral("BK-0450"));
+        QVERIFY(frame->hasMoreRows());
+
+        frame->table()->scrollToBottom();
+        QTRY_COMPARE(frame->rows().shown().size(), 400);
+        QVERIFY(frame->model()->canFetchMore({}));
+        frame->model()->fetchMore({});
+        QTRY_COMPARE(frame->rows().shown().size(), 450);
+        QVERIFY(!frame->hasMoreRows());
+        QVERIFY(!frame->model()->canFetchMore({}));
+        QCOMPARE(frame->rows().shown().last().value("invoice_no").toString(), QStringLiteral("BK-0001"));
+        for (int i = 1; i < 450; ++i)
+            QVERIFY(frame->rows().shown().at(i - 1).value("id").toLongLong() > frame->rows().shown().at(i).value("id").toLongLong());
+        // Rows of a later window carry their chips and actions.
+        QCOMPARE(cellText(screen, 449, 3), QStringLiteral("PAID"));
+        QCOMPARE(cellText(screen, 448, 3), QStringLiteral("UDHAR"));
+        runAction(screen, 448, "editInvoice");
+        SaleFormScreen* form = nullptr;
+        QTRY_VERIFY((form = qobject_cast<SaleFormScreen*>(stage.nav->top())));
+        QCOMPARE(form->saleId(), std::optional<qint64>(frame->rows().shown().at(448).value("id").toLongLong()));
+        stage.nav->pop();
+        // The form's close reads the first window again.
+        QTRY_COMPARE(frame->rows().shown().size(), 200);
+        QVERIFY(frame->hasMoreRows());
+
+        // An invoice far below the first window is found.
+        frame->searchField()->setText("bk-0007");
+        QTRY_COMPARE(frame->rows().shown().size(), 1);
+        QCOMPARE(frame->rows().shown().first().value("invoice_no").toString(), QStringLiteral("BK-0007"));
+        QVERIFY(!frame->hasMoreRows());
+        // A search of many matches is itself read by windows.
+        frame->searchField()->setText("BK-0");
+        QTRY_COMPARE(frame->rows().shown().size(), 200);
+        QVERIFY(frame->hasMoreRows());
+        frame->model()->fetchMore({});
+        QTRY_COMPARE(frame->rows().shown().size(), 400);
+        frame->model()->fetchMore({});
+        QTRY_COMPARE(frame->rows().shown().size(), 450);
+    }
+
+    // The end of the table reached while a search is on its way: no window of
+    // the former rows joins the search's answer.
+    void noWindowJoinsASearchOnItsWay()
+    {
+        TestEnv env;
+        env.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 250) "
+                 "INSERT INTO transactions (type, is_pos, invoice_no) SELECT 'Sale', 0, printf('BK-%04d', i) FROM n");
+        ScreenStage stage;
+        SalesScreen* screen = openRegister(stage);
+        RegisterFrame* frame = screen->frame();
+        QSignalSpy searched(frame, &RegisterFrame::searchApplied);
+        frame->searchField()->setText("bk-025");
+        QVERIFY(QMetaObject::invokeMethod(frame, "applySearch"));
+        QVERIFY(!frame->model()->canFetchMore({}));
+        frame->model()->fetchMore({});
+        QTRY_COMPARE(searched.size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(frame->rows().shown().size(), 1);
+        QCOMPARE(frame->rows().shown().first().value("invoice_no").toString(), QStringLiteral("BK-0250"));
+    }
+
     void receiptTurnsPartialIntoPaid()
     {
         TestEnv env;
