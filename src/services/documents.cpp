@@ -68,11 +68,6 @@ Money chargeMoney(const ChargeInput& charge, Money subtotal)
 
 } // namespace
 
-double discountOf(DiscountType type, double value, double base)
-{
-    return discountMoney(type, value, Money::fromRupees(base)).rupees();
-}
-
 namespace {
 
 // A line that paise cannot carry (a typed "inf", or a figure beyond the
@@ -116,11 +111,6 @@ LineFigures lineFigures(const LineInput& line, bool gstBill)
 bool isAddition(const QString& chargeType)
 {
     return chargeType == QLatin1String("Addition");
-}
-
-double chargeAmount(const ChargeInput& charge, double subtotal)
-{
-    return chargeMoney(charge, Money::fromRupees(subtotal)).rupees();
 }
 
 std::optional<double> chargePercent(const Row& catalogueCharge)

@@ -33,9 +33,6 @@ enum class DiscountType { None, Fixed, Percentage };
 // "Fixed" and "Percentage" as stored; anything else is None.
 DiscountType discountTypeFrom(const QString& text);
 QString discountTypeName(DiscountType type); // "None", "Fixed", "Percentage"
-// Fixed: the value; Percentage: base x value / 100; None: 0; to the paisa.
-// Not clamped.
-double discountOf(DiscountType type, double value, double base);
 
 struct LineInput {
     double quantity = 0;
@@ -70,9 +67,6 @@ struct ChargeInput {
     bool typed = false;
 };
 
-// The charge's amount without sign: the entered amount, or the subtotal
-// share of a percentage charge that the user has not typed over.
-double chargeAmount(const ChargeInput& charge, double subtotal);
 // The amount a newly chosen catalogue charge starts with (a mandi_charges
 // row): default_value % of the subtotal for value_type "Percentage", else
 // default_value.

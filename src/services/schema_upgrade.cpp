@@ -65,53 +65,9 @@ Rows objects(DatabaseHandle& db, const QString& schema)
                            .arg(schema));
 }
 
-// The definition of a column for ALTER TABLE ADD COLUMN, from the embedded
-// table's own description.
-QString columnDefinition(DatabaseHandle& db, const QString& table, const Row& column)
-{
-    const QString name = column.value(QStringLiteral("name")).toString();
-    QString def = DatabaseHandle::quoteName(name);
-    const QString type = column.value(QStringLiteral("type")).toString();
-    if (!type.isEmpty())
-        def += QLatin1Char(' ') + type;
-    if (column.value(QStringLiteral("notnull")).toLongLong() != 0)
-        def += QStringLiteral(" NOT NULL");
-    const QVariant dflt = column.value(QStringLiteral("dflt_value"));
-    if (!dflt.isNull())
-        def += QStringLiteral(" DEFAULT ") + dflt.toString();
-    const Rows keys = db.querySql(QStringLiteral("SELECT \"table\" AS target, \"to\" AS target_column, \"from\" AS source"
-                                                 " FROM pragma_foreign_key_list(?, ?)"),
-                                  {table, kAsset});
-    for (const Row& key : keys) {
-        if (key.value(QStringLiteral("source")).toString() != name)
-            continue;
-        def += QStringLiteral(" REFERENCES ") + DatabaseHandle::quoteName(key.value(QStringLiteral("target")).toString());
-        const QVariant to = key.value(QStringLiteral("target_column"));
-        if (!to.isNull())
-            def += QLatin1Char('(') + DatabaseHandle::quoteName(to.toString()) + QLatin1Char(')');
-        break;
-    }
-    return def;
-}
-
 QString str(const Row& row, const char* key)
 {
     return row.value(QLatin1String(key)).toString();
-}
-
-// One object of a schema: its kind and its definition.
-struct SchemaObject {
-    QString type;
-    QString table;
-    QString sql;
-};
-
-QHash<QString, SchemaObject> objectsByName(DatabaseHandle& db, const QString& schema)
-{
-    QHash<QString, SchemaObject> byName;
-    for (const Row& o : objects(db, schema))
-        byName.insert(str(o, "name").toLower(), {str(o, "type"), str(o, "tbl_name"), str(o, "sql")});
-    return byName;
 }
 
 // A column as the schema declares it; two columns of one name match when
@@ -138,6 +94,48 @@ QList<ColumnShape> columnShapes(DatabaseHandle& db, const QString& table, const 
         shapes.append({str(c, "name"), str(c, "type"), c.value(QStringLiteral("notnull")).toLongLong() != 0,
                        c.value(QStringLiteral("dflt_value")), c.value(QStringLiteral("pk")).toLongLong()});
     return shapes;
+}
+
+// The definition of a column for ALTER TABLE ADD COLUMN, from the embedded
+// table's own description.
+QString columnDefinition(DatabaseHandle& db, const QString& table, const ColumnShape& column)
+{
+    const QString& name = column.name;
+    QString def = DatabaseHandle::quoteName(name);
+    if (!column.type.isEmpty())
+        def += QLatin1Char(' ') + column.type;
+    if (column.notNull)
+        def += QStringLiteral(" NOT NULL");
+    if (!column.defaultValue.isNull())
+        def += QStringLiteral(" DEFAULT ") + column.defaultValue.toString();
+    const Rows keys = db.querySql(QStringLiteral("SELECT \"table\" AS target, \"to\" AS target_column, \"from\" AS source"
+                                                 " FROM pragma_foreign_key_list(?, ?)"),
+                                  {table, kAsset});
+    for (const Row& key : keys) {
+        if (key.value(QStringLiteral("source")).toString() != name)
+            continue;
+        def += QStringLiteral(" REFERENCES ") + DatabaseHandle::quoteName(key.value(QStringLiteral("target")).toString());
+        const QVariant to = key.value(QStringLiteral("target_column"));
+        if (!to.isNull())
+            def += QLatin1Char('(') + DatabaseHandle::quoteName(to.toString()) + QLatin1Char(')');
+        break;
+    }
+    return def;
+}
+
+// One object of a schema: its kind and its definition.
+struct SchemaObject {
+    QString type;
+    QString table;
+    QString sql;
+};
+
+QHash<QString, SchemaObject> objectsByName(DatabaseHandle& db, const QString& schema)
+{
+    QHash<QString, SchemaObject> byName;
+    for (const Row& o : objects(db, schema))
+        byName.insert(str(o, "name").toLower(), {str(o, "type"), str(o, "tbl_name"), str(o, "sql")});
+    return byName;
 }
 
 std::optional<qint64> sequenceOf(DatabaseHandle& db, const QString& table)
@@ -332,13 +330,11 @@ void upgrade(DatabaseHandle& tx, int version)
         QSet<QString> presentNames;
         for (const ColumnShape& c : present)
             presentNames.insert(c.name.toLower());
-        const Rows columns = tx.querySql(QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?, ?)"),
-                                         {name, kAsset});
-        for (const Row& c : columns) {
-            if (presentNames.contains(str(c, "name").toLower()))
+        for (const ColumnShape& c : wanted) {
+            if (presentNames.contains(c.name.toLower()))
                 continue;
             tx.execute(QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2").arg(DatabaseHandle::quoteName(name), columnDefinition(tx, name, c)));
-            qDebug().noquote() << "Schema upgrade: added column" << name + QLatin1Char('.') + str(c, "name");
+            qDebug().noquote() << "Schema upgrade: added column" << name + QLatin1Char('.') + c.name;
         }
     }
     // Then what rests on the tables: indexes, views (a view after the views it
