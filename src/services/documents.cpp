@@ -2,9 +2,9 @@
 
 #include "services/bounds.h"
 #include "services/clock.h"
-#include "services/bounds.h"
 #include "services/format.h"
 #include "services/money.h"
+#include "services/posting.h"
 
 #include <cmath>
 #include <limits>
@@ -200,6 +200,76 @@ QString boundsProblem(const DocumentInput& input)
     return check.problem();
 }
 
+DocumentInput entryInput(const QList<ItemEntry>& items, const QList<ChargeEntry>& charges, bool gstBill)
+{
+    DocumentInput input;
+    input.gstBill = gstBill;
+    for (const ItemEntry& item : items)
+        input.lines.append(LineInput{item.quantity, item.rate, item.gstRate, DiscountType::None, 0});
+    for (const ChargeEntry& charge : charges) {
+        ChargeInput c;
+        c.name = charge.name;
+        c.type = charge.type;
+        c.amount = charge.amount;
+        input.charges.append(c);
+    }
+    return input;
+}
+
+QString itemsProblem(const QList<ItemEntry>& items)
+{
+    if (items.isEmpty() || !idOf(items.first().productId))
+        return QStringLiteral("Please add at least one product");
+    for (const ItemEntry& item : items) {
+        if (!idOf(item.productId))
+            return QStringLiteral("Please select a product on every item row.");
+    }
+    return {};
+}
+
+QString chargesProblem(const QList<ChargeEntry>& charges)
+{
+    for (const ChargeEntry& charge : charges) {
+        if (charge.name.trimmed().isEmpty() && charge.amount != 0)
+            return QStringLiteral("Please choose a charge for every charge row.");
+    }
+    return {};
+}
+
+QList<Row> itemRows(const QList<ItemEntry>& items, const Totals& totals, bool gstBill)
+{
+    QList<Row> rows;
+    rows.reserve(items.size());
+    for (int i = 0; i < items.size(); ++i) {
+        const ItemEntry& item = items.at(i);
+        const LineFigures& f = totals.lines.at(i);
+        rows.append(Row{
+            {QStringLiteral("product_id"), *idOf(item.productId)},
+            {QStringLiteral("quantity"), item.quantity},
+            {QStringLiteral("rate"), item.rate},
+            {QStringLiteral("amount"), f.gross},
+            {QStringLiteral("gst_rate"), gstBill ? item.gstRate : 0.0},
+            {QStringLiteral("gst_amount"), gstBill ? f.gst : 0.0},
+        });
+    }
+    return rows;
+}
+
+QList<Row> chargeRows(const QList<ChargeEntry>& charges)
+{
+    QList<Row> rows;
+    for (const ChargeEntry& charge : charges) {
+        if (charge.name.trimmed().isEmpty())
+            continue; // an unnamed row of amount 0 (others are refused)
+        rows.append(Row{
+            {QStringLiteral("charge_name"), charge.name},
+            {QStringLiteral("type"), charge.type},
+            {QStringLiteral("amount"), roundToPaisa(charge.amount)},
+        });
+    }
+    return rows;
+}
+
 QString storedProblem(const Row& header, const Rows& lines)
 {
     Bounds::Check check;
@@ -300,33 +370,9 @@ std::optional<qint64> idOf(const QVariant& value)
     return id;
 }
 
-void moveBalance(DatabaseHandle& db, const QVariant& accountId, double delta)
-{
-    const auto id = idOf(accountId);
-    if (!id)
-        return;
-    // Rounded in place: sums of binary fractions never leave a residue.
-    db.updateSql(QStringLiteral("UPDATE accounts SET current_balance = round(current_balance + ?, 2) WHERE id = ?"),
-                 {roundToPaisa(delta), *id});
-}
-
 void removeSale(DatabaseHandle& tx, qint64 tenantId, const Row& sale, qint64 saleId)
 {
-    const Money unpaid = Money::fromRupees(Format::readNumber(sale.value(QStringLiteral("total_amount"))))
-                         - Money::fromRupees(Format::readNumber(sale.value(QStringLiteral("amount_paid"))));
-    if (unpaid > Money())
-        moveBalance(tx, sale.value(QStringLiteral("account_id")), -unpaid.rupees());
-    const Rows lines = tx.querySql(
-        QStringLiteral("SELECT product_id, quantity FROM transaction_items WHERE transaction_id = ? ORDER BY id"), {saleId});
-    for (const Row& line : lines) {
-        if (const auto product = idOf(line.value(QStringLiteral("product_id"))))
-            moveStock(tx, tenantId, *product, Format::readNumber(line.value(QStringLiteral("quantity"))), 0,
-                      MissingStock::Skip);
-    }
-    tx.deleteRows(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"), {saleId});
-    tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {saleId});
-    tx.deleteRows(QStringLiteral("party_ledgers"), QStringLiteral("ref_type = 'Sale' AND ref_id = ?"), {saleId});
-    tx.deleteRows(QStringLiteral("transactions"), QStringLiteral("id = ?"), {saleId});
+    Posting::remove(tx, tenantId, sale, saleId);
 }
 
 const PaymentKind& saleReceipt()
@@ -348,8 +394,10 @@ const PaymentKind& purchasePayment()
 Outcome recordPayment(DatabaseHandle& db, const PaymentKind& kind, qint64 documentId, double amount, qint64 tenantId,
                       const QDate& today)
 {
-    if (!Bounds::isAmount(amount) || amount <= 0)
+    if (!Bounds::isAmount(amount) || roundToPaisa(amount) <= 0)
         return Outcome::refused(Bounds::invalidAmount());
+    // Paid in paise, as every figure of the bill is kept.
+    amount = roundToPaisa(amount);
     try {
         return db.inTransaction([&](DatabaseHandle& tx) {
             const Rows stored = tx.querySql(
@@ -368,24 +416,16 @@ Outcome recordPayment(DatabaseHandle& db, const PaymentKind& kind, qint64 docume
             tx.updateSql(QStringLiteral("UPDATE transactions SET amount_paid = IFNULL(amount_paid, 0) + ? WHERE id = ?"),
                          {amount, documentId});
             if (partyId) {
-                moveBalance(tx, party, -amount);
-                tx.insertRow(QStringLiteral("party_ledgers"),
-                             Row{
-                                 {QStringLiteral("tenant_id"), tenantId},
-                                 {QStringLiteral("branch_id"), 0},
-                                 {QStringLiteral("financial_year_id"), year},
-                                 {QStringLiteral("account_id"), party},
-                                 {QStringLiteral("date"), date},
-                                 {QStringLiteral("particulars"),
-                                  kind.particularsPrefix + (invoiceNo.isEmpty() ? kind.unnumbered : invoiceNo)},
-                                 {QStringLiteral("ref_type"), kind.refType},
-                                 {QStringLiteral("ref_id"), documentId},
-                                 {QStringLiteral("debit"), kind.partyDebited ? amount : 0.0},
-                                 {QStringLiteral("credit"), kind.partyDebited ? 0.0 : amount},
-                                 {QStringLiteral("running_balance"), 0.0},
-                                 {QStringLiteral("balance_type"),
-                                  kind.partyDebited ? QStringLiteral("Cr") : QStringLiteral("Dr")},
-                             });
+                Posting::Line line;
+                line.accountId = party;
+                (kind.partyDebited ? line.debit : line.credit) = Money::fromRupees(amount);
+                line.date = date;
+                line.particulars = kind.particularsPrefix + (invoiceNo.isEmpty() ? kind.unnumbered : invoiceNo);
+                line.refType = kind.refType;
+                line.refId = documentId;
+                line.voucherType = kind.refType;
+                line.voucherNo = invoiceNo;
+                Posting::Books(tx, tenantId, year).post(line);
             }
             const qint64 voucherId = tx.insertRow(QStringLiteral("vouchers"),
                                                   Row{

@@ -118,6 +118,37 @@ DocumentInput plainInput(const Lines& lines)
     return input;
 }
 
+// ---- entries of the sale, purchase and note forms -------------------------
+
+// One item row as entered (numbers already read leniently).
+struct ItemEntry {
+    QVariant productId; // empty: no product chosen
+    double quantity = 0;
+    double rate = 0;
+    double gstRate = 0; // kept on the row; stored as 0 on a bill without GST
+};
+
+// One charge row; `amount` is the figure in its amount entry.
+struct ChargeEntry {
+    QString name; // empty: no charge chosen
+    QString type = QStringLiteral("Addition");
+    double amount = 0;
+};
+
+// The calculator's input of a document's rows.
+DocumentInput entryInput(const QList<ItemEntry>& items, const QList<ChargeEntry>& charges, bool gstBill);
+// "Please add at least one product" or "Please select a product on every
+// item row.", else empty.
+QString itemsProblem(const QList<ItemEntry>& items);
+// "Please choose a charge for every charge row." for an unnamed row with an
+// amount, else empty.
+QString chargesProblem(const QList<ChargeEntry>& charges);
+// The transaction_items rows of the entries with their figures (without
+// transaction_id); GST rate and amount 0 on a bill without GST.
+QList<Row> itemRows(const QList<ItemEntry>& items, const Totals& totals, bool gstBill);
+// The transaction_charges rows of the named charges, amounts to the paisa.
+QList<Row> chargeRows(const QList<ChargeEntry>& charges);
+
 // The refusal for a stored document whose header or lines carry a value out
 // of bound (an Inf of an earlier build, which an edit, delete or conversion
 // would spread over stock and balances): Bounds::storedInvalid(), else empty.
@@ -159,11 +190,6 @@ std::optional<Row> mainStockRow(DatabaseHandle& db, qint64 tenantId, qint64 prod
 // inserted.
 bool moveStock(DatabaseHandle& db, qint64 tenantId, qint64 productId, double signedQuantity, double avgCost,
                MissingStock missing);
-
-// current_balance += delta in place, kept to the paisa; nothing when the
-// account is empty or not a positive id. current_balance_type is never
-// touched.
-void moveBalance(DatabaseHandle& db, const QVariant& accountId, double delta);
 
 // Takes a stored sale (an invoice or a POS sale) out of the books inside the
 // caller's transaction: its unpaid part off the customer's balance, its goods

@@ -4,6 +4,8 @@
 #include "services/documents.h"
 #include "services/bounds.h"
 #include "services/format.h"
+#include "services/money.h"
+#include "services/posting.h"
 
 #include <QHash>
 
@@ -550,7 +552,18 @@ Outcome receiveJobWork(DatabaseHandle& db, const ReceiveEntry& entry, qint64 ten
                           Row{{QStringLiteral("status"), complete ? kCompleted : QStringLiteral("Partial")},
                               {QStringLiteral("total_job_cost"), total}},
                           QStringLiteral("id = ?"), {entry.orderId});
-            Documents::moveBalance(tx, orders.first().value(QStringLiteral("account_id")), labour);
+            // The labour is owed to the vendor: a credit of its account.
+            Posting::Line owed;
+            owed.accountId = orders.first().value(QStringLiteral("account_id"));
+            owed.credit = Money::fromRupees(labour);
+            owed.date = Format::businessDate(entry.dateReceived.isValid() ? entry.dateReceived : Clock::now().date());
+            const QString challan = orders.first().value(QStringLiteral("challan_no")).toString();
+            owed.particulars = QStringLiteral("Job work labour ") + challan;
+            owed.refType = QStringLiteral("Job Work");
+            owed.refId = entry.orderId;
+            owed.voucherType = QStringLiteral("Job Work");
+            owed.voucherNo = challan;
+            Posting::Books(tx, tenantId).post(owed);
             return Outcome::done(entry.orderId, QStringLiteral("Goods received & payable generated!"));
         });
     } catch (const std::exception& e) {

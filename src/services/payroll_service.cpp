@@ -1,9 +1,10 @@
 #include "services/payroll_service.h"
 
-#include "services/documents.h"
 #include "services/bounds.h"
+#include "services/documents.h"
 #include "services/format.h"
 #include "services/money.h"
+#include "services/posting.h"
 
 namespace PayrollService {
 
@@ -206,8 +207,18 @@ Outcome paySalary(DatabaseHandle& db, qint64 payslipId, std::optional<qint64> ac
                     {"posted_from", QString::fromLatin1(kSystemVoucherMarker)},
                 });
             tx.updateRows(QStringLiteral("payroll"), Row{{"ref_voucher_id", id}}, QStringLiteral("id = ?"), {payslipId});
-            tx.updateSql(QStringLiteral("UPDATE accounts SET current_balance = current_balance - ? WHERE id = ?"),
-                         {Format::readNumber(slip.value(QStringLiteral("net_salary"))), *accountId});
+            // The paying account is credited; its statement carries the line too.
+            Posting::Line paid;
+            paid.accountId = *accountId;
+            paid.credit = Money::fromRupees(Format::readNumber(slip.value(QStringLiteral("net_salary"))));
+            paid.date = day;
+            paid.particulars = salaryNarration(employeeName, Format::readInt(slip.value(QStringLiteral("month"))),
+                                               Format::readInt(slip.value(QStringLiteral("year"))));
+            paid.refType = QStringLiteral("Voucher");
+            paid.refId = id;
+            paid.voucherType = QStringLiteral("Payment");
+            paid.voucherNo = QString::number(id);
+            Posting::Books(tx, tenantId, financialYear).post(paid);
             return id;
         });
         return Outcome::done(voucherId, QString::fromLatin1(kPaid));

@@ -3,6 +3,7 @@
 #include "services/bounds.h"
 #include "services/format.h"
 #include "services/money.h"
+#include "services/posting.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -267,6 +268,8 @@ void Cart::calculate()
     taxable = t.taxable;
     billDiscount = t.billDiscount;
     taxTotal = t.tax;
+    cgst = t.cgst;
+    sgst = t.sgst;
     grandTotal = t.grandTotal;
 }
 
@@ -292,29 +295,49 @@ Outcome checkout(DatabaseHandle& db, const CheckoutEntry& entry, qint64 tenantId
             const bool credit = entry.payMode == QLatin1String("Credit");
             const double paid = credit ? 0.0 : cart.grandTotal;
             const QString number = numberOrNew(entry.billNo, QStringLiteral("POS-"));
-            const qint64 saleId = tx.insertRow(
-                QStringLiteral("transactions"),
-                Row{
-                    {QStringLiteral("tenant_id"), tenantId},
-                    {QStringLiteral("financial_year_id"), year},
-                    {QStringLiteral("account_id"), orNull(entry.customerId)},
-                    {QStringLiteral("type"), QStringLiteral("Sale")},
-                    {QStringLiteral("is_pos"), 1},
-                    {QStringLiteral("date"), Format::businessDate(now.date())},
-                    {QStringLiteral("invoice_no"), number},
-                    {QStringLiteral("is_gst_bill"), cart.gstOn ? 1 : 0},
-                    {QStringLiteral("subtotal"), cart.subtotal},
-                    {QStringLiteral("discount_amount"), cart.billDiscount},
-                    {QStringLiteral("discount_type"), discountTypeName(cart.billDiscountType)},
-                    {QStringLiteral("discount_value"), cart.discountNumber()},
-                    {QStringLiteral("cgst_amount"), cart.gstOn ? cart.taxTotal / 2.0 : 0.0},
-                    {QStringLiteral("sgst_amount"), cart.gstOn ? cart.taxTotal / 2.0 : 0.0},
-                    {QStringLiteral("total_amount"), cart.grandTotal},
-                    {QStringLiteral("amount_paid"), paid},
-                    {QStringLiteral("payment_method"), entry.payMode},
-                    {QStringLiteral("commission_account_id"), orNull(entry.brokerAccountId)},
-                    {QStringLiteral("created_at"), Format::isoTimestamp(now)},
+            Posting::Document doc;
+            doc.kind = &Posting::saleKind();
+            doc.accountId = orNull(entry.customerId);
+            doc.total = Money::fromRupees(cart.grandTotal);
+            doc.settled = Money::fromRupees(paid);
+            doc.number = number;
+            doc.date = Format::businessDate(now.date());
+            doc.header = Row{
+                {QStringLiteral("tenant_id"), tenantId},
+                {QStringLiteral("financial_year_id"), year},
+                {QStringLiteral("account_id"), doc.accountId},
+                {QStringLiteral("type"), QStringLiteral("Sale")},
+                {QStringLiteral("is_pos"), 1},
+                {QStringLiteral("date"), doc.date},
+                {QStringLiteral("invoice_no"), number},
+                {QStringLiteral("is_gst_bill"), cart.gstOn ? 1 : 0},
+                {QStringLiteral("subtotal"), cart.subtotal},
+                {QStringLiteral("discount_amount"), cart.billDiscount},
+                {QStringLiteral("discount_type"), discountTypeName(cart.billDiscountType)},
+                {QStringLiteral("discount_value"), cart.discountNumber()},
+                {QStringLiteral("cgst_amount"), cart.gstOn ? cart.cgst : 0.0},
+                {QStringLiteral("sgst_amount"), cart.gstOn ? cart.sgst : 0.0},
+                {QStringLiteral("total_amount"), cart.grandTotal},
+                {QStringLiteral("amount_paid"), paid},
+                {QStringLiteral("payment_method"), entry.payMode},
+                {QStringLiteral("commission_account_id"), orNull(entry.brokerAccountId)},
+                {QStringLiteral("created_at"), Format::isoTimestamp(now)},
+            };
+            for (const CartLine& line : cart.lines) {
+                doc.items.append(Row{
+                    {QStringLiteral("product_id"), line.productId()},
+                    {QStringLiteral("quantity"), line.qty},
+                    {QStringLiteral("rate"), line.rate},
+                    {QStringLiteral("discount_type"), discountTypeName(line.discountType)},
+                    {QStringLiteral("discount_value"), line.discountValue},
+                    {QStringLiteral("discount_amount"), line.discountAmount},
+                    // As on every document: quantity x rate less the line's discount.
+                    {QStringLiteral("amount"), roundToPaisa(line.lineTotal - line.taxAmount)},
+                    {QStringLiteral("gst_rate"), line.gstRate},
+                    {QStringLiteral("gst_amount"), line.taxAmount},
                 });
+            }
+            const qint64 saleId = Posting::post(tx, tenantId, doc);
 
             const QString shiftColumn = entry.payMode == QLatin1String("Cash") ? QStringLiteral("total_cash_sales")
                                         : (entry.payMode == QLatin1String("UPI") || entry.payMode == QLatin1String("Bank"))
@@ -329,28 +352,6 @@ Outcome checkout(DatabaseHandle& db, const CheckoutEntry& entry, qint64 tenantId
                                  {cart.grandTotal, shift.first().value(kId)});
             }
 
-            for (const CartLine& line : cart.lines) {
-                const qint64 productId = line.productId();
-                tx.insertRow(QStringLiteral("transaction_items"),
-                             Row{
-                                 {QStringLiteral("transaction_id"), saleId},
-                                 {QStringLiteral("product_id"), productId},
-                                 {QStringLiteral("quantity"), line.qty},
-                                 {QStringLiteral("rate"), line.rate},
-                                 {QStringLiteral("discount_type"), discountTypeName(line.discountType)},
-                                 {QStringLiteral("discount_value"), line.discountValue},
-                                 {QStringLiteral("discount_amount"), line.discountAmount},
-                                 // As on every document: quantity x rate less the line's discount.
-                                 {QStringLiteral("amount"), roundToPaisa(line.lineTotal - line.taxAmount)},
-                                 {QStringLiteral("gst_rate"), line.gstRate},
-                                 {QStringLiteral("gst_amount"), line.taxAmount},
-                             });
-                moveStock(tx, tenantId, productId, -line.qty, line.rate, MissingStock::Insert);
-            }
-
-            const double unpaid = cart.grandTotal - paid;
-            if (unpaid > 0)
-                moveBalance(tx, entry.customerId, unpaid);
             return Outcome::done(saleId, number);
         });
     } catch (const std::exception& e) {

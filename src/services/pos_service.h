@@ -91,6 +91,7 @@ struct Cart {
     Documents::DiscountType billDiscountType = Documents::DiscountType::None;
     QString discountText = QStringLiteral("0"); // as typed
     double subtotal = 0, lineDiscounts = 0, taxable = 0, billDiscount = 0, taxTotal = 0, grandTotal = 0;
+    double cgst = 0, sgst = 0; // the sums of the lines' halves
 
     // A product already in the cart gains 1 at its old rate; a new one comes
     // in at 1 and the tier's price.

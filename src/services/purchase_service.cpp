@@ -4,6 +4,7 @@
 #include "services/bounds.h"
 #include "services/format.h"
 #include "services/money.h"
+#include "services/posting.h"
 
 #include <QDebug>
 
@@ -15,47 +16,15 @@ namespace PurchaseService {
 
 namespace {
 
-const QString kDocumentNotFound = QStringLiteral("Exception: Document not found");
-
 QVariant orNull(const QVariant& id)
 {
     const auto value = idOf(id);
     return value ? QVariant(*value) : QVariant();
 }
 
-bool hasName(const PurchaseCharge& charge)
-{
-    return !charge.name.trimmed().isEmpty();
-}
-
 DocumentInput calculatorInput(const PurchaseEntry& entry)
 {
-    DocumentInput input;
-    input.gstBill = entry.isGstBill;
-    for (const PurchaseItem& item : entry.items)
-        input.lines.append(LineInput{item.quantity, item.rate, item.gstRate, DiscountType::None, 0});
-    for (const PurchaseCharge& charge : entry.charges) {
-        ChargeInput c;
-        c.name = charge.name;
-        c.type = charge.type;
-        c.amount = charge.amount;
-        input.charges.append(c);
-    }
-    return input;
-}
-
-// Takes the bill's lines back out of stock (existing rows only; the average
-// stays as it is).
-void stockOutLines(DatabaseHandle& tx, qint64 purchaseId, qint64 tenantId)
-{
-    const Rows lines = tx.querySql(
-        QStringLiteral("SELECT product_id, quantity FROM transaction_items WHERE transaction_id = ? ORDER BY id"),
-        {purchaseId});
-    for (const Row& line : lines) {
-        if (const auto product = idOf(line.value(QStringLiteral("product_id"))))
-            moveStock(tx, tenantId, *product, -Format::readNumber(line.value(QStringLiteral("quantity"))), 0,
-                      MissingStock::Skip);
-    }
+    return entryInput(entry.items, entry.charges, entry.isGstBill);
 }
 
 void freeSlips(DatabaseHandle& tx, qint64 purchaseId)
@@ -103,16 +72,10 @@ QString checkPurchase(const PurchaseEntry& entry)
 {
     if (!idOf(entry.accountId))
         return QStringLiteral("Please select a Supplier/Party");
-    if (entry.items.isEmpty() || !idOf(entry.items.first().productId))
-        return QStringLiteral("Please add at least one product");
-    for (const PurchaseItem& item : entry.items) {
-        if (!idOf(item.productId))
-            return QStringLiteral("Please select a product on every item row.");
-    }
-    for (const PurchaseCharge& charge : entry.charges) {
-        if (!hasName(charge) && charge.amount != 0)
-            return QStringLiteral("Please choose a charge for every charge row.");
-    }
+    if (const QString problem = itemsProblem(entry.items); !problem.isEmpty())
+        return problem;
+    if (const QString problem = chargesProblem(entry.charges); !problem.isEmpty())
+        return problem;
     Bounds::Check paid;
     paid.amount(entry.amountPaid);
     if (!paid.ok())
@@ -134,84 +97,41 @@ Outcome savePurchase(DatabaseHandle& db, const PurchaseEntry& entry, qint64 tena
         const Totals totals = purchaseTotals(entry);
         const QString invoiceNo = numberOrNew(entry.invoiceNo, QStringLiteral("PUR-"));
         return db.inTransaction([&](DatabaseHandle& tx) {
-            const Row header{
+            Posting::Document doc;
+            doc.kind = &Posting::purchaseKind();
+            doc.accountId = orNull(entry.accountId);
+            doc.total = Money::fromRupees(totals.grandTotal);
+            doc.settled = Money::fromRupees(entry.amountPaid);
+            doc.number = invoiceNo;
+            doc.date = Format::businessDate(entry.date);
+            doc.header = Row{
                 {QStringLiteral("tenant_id"), tenantId},
                 {QStringLiteral("branch_id"), 0},
                 {QStringLiteral("financial_year_id"), activeFinancialYearId(tx)},
-                {QStringLiteral("account_id"), orNull(entry.accountId)},
+                {QStringLiteral("account_id"), doc.accountId},
                 {QStringLiteral("type"), QStringLiteral("Purchase")},
-                {QStringLiteral("date"), Format::businessDate(entry.date)},
+                {QStringLiteral("date"), doc.date},
                 {QStringLiteral("invoice_no"), invoiceNo},
                 {QStringLiteral("is_gst_bill"), entry.isGstBill ? 1 : 0},
                 {QStringLiteral("subtotal"), totals.subtotal},
                 {QStringLiteral("cgst_amount"), entry.isGstBill ? totals.cgst : 0.0},
                 {QStringLiteral("sgst_amount"), entry.isGstBill ? totals.sgst : 0.0},
                 {QStringLiteral("total_amount"), totals.grandTotal},
-                {QStringLiteral("amount_paid"), roundToPaisa(entry.amountPaid)},
+                {QStringLiteral("amount_paid"), doc.settled.rupees()},
                 {QStringLiteral("payment_method"), entry.paymentMethod},
             };
-
-            qint64 purchaseId = 0;
+            doc.items = itemRows(entry.items, totals, entry.isGstBill);
+            doc.charges = chargeRows(entry.charges);
             if (entry.purchaseId) {
-                purchaseId = *entry.purchaseId;
-                const Rows stored =
-                    tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {purchaseId});
-                // Lines, stock and balance under a vanished header would be
-                // orphans nobody can see or delete.
-                if (stored.isEmpty())
-                    throw DatabaseError(kDocumentNotFound);
-                const Row& old = stored.first();
-                if (const QString bad = storedProblem(tx, old, purchaseId); !bad.isEmpty())
+                if (const QString bad = Posting::editRefusal(tx, *entry.purchaseId); !bad.isEmpty())
                     return Outcome::refused(bad);
-                moveBalance(tx, old.value(QStringLiteral("account_id")),
-                            -(Format::readNumber(old.value(QStringLiteral("total_amount")))
-                              - Format::readNumber(old.value(QStringLiteral("amount_paid")))));
-                tx.updateRows(QStringLiteral("transactions"), header, QStringLiteral("id = ?"), {purchaseId});
-                stockOutLines(tx, purchaseId, tenantId);
-                tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"),
-                              {purchaseId});
-                tx.deleteRows(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"),
-                              {purchaseId});
                 // A slip replaced or removed in the form must not stay tied to this bill.
-                freeSlips(tx, purchaseId);
-            } else {
-                purchaseId = tx.insertRow(QStringLiteral("transactions"), header);
+                freeSlips(tx, *entry.purchaseId);
             }
-
+            const qint64 purchaseId = Posting::post(tx, tenantId, doc, entry.purchaseId);
             if (const auto slip = idOf(entry.slipId))
                 tx.updateSql(QStringLiteral("UPDATE weighbridge_slips SET transaction_id = ? WHERE id = ?"),
                              {purchaseId, *slip});
-
-            for (int i = 0; i < entry.items.size(); ++i) {
-                const PurchaseItem& item = entry.items.at(i);
-                const LineFigures& f = totals.lines.at(i);
-                const qint64 productId = *idOf(item.productId);
-                tx.insertRow(QStringLiteral("transaction_items"),
-                             Row{
-                                 {QStringLiteral("transaction_id"), purchaseId},
-                                 {QStringLiteral("product_id"), productId},
-                                 {QStringLiteral("quantity"), item.quantity},
-                                 {QStringLiteral("rate"), item.rate},
-                                 {QStringLiteral("amount"), f.gross},
-                                 {QStringLiteral("gst_rate"), entry.isGstBill ? item.gstRate : 0.0},
-                                 {QStringLiteral("gst_amount"), entry.isGstBill ? f.gst : 0.0},
-                             });
-                stockIn(tx, tenantId, productId, item.quantity, item.rate);
-            }
-
-            for (const PurchaseCharge& charge : entry.charges) {
-                if (!hasName(charge))
-                    continue; // an unnamed row of amount 0 (others were refused)
-                tx.insertRow(QStringLiteral("transaction_charges"), Row{
-                                                                         {QStringLiteral("transaction_id"), purchaseId},
-                                                                         {QStringLiteral("charge_name"), charge.name},
-                                                                         {QStringLiteral("type"), charge.type},
-                                                                         {QStringLiteral("amount"), roundToPaisa(charge.amount)},
-                                                                     });
-            }
-
-            // Stored as shown: to the paisa, as the totals count them.
-            moveBalance(tx, entry.accountId, totals.grandTotal - roundToPaisa(entry.amountPaid));
             return Outcome::done(purchaseId, invoiceNo);
         });
     } catch (const std::exception& e) {
@@ -300,17 +220,8 @@ Outcome deletePurchase(DatabaseHandle& db, qint64 purchaseId, qint64 tenantId)
             // Undoing an Inf would wipe the real stock and balance.
             if (const QString bad = storedProblem(tx, bill, purchaseId); !bad.isEmpty())
                 return Outcome::refused(bad);
-            const double unpaid = Format::readNumber(bill.value(QStringLiteral("total_amount")))
-                                  - Format::readNumber(bill.value(QStringLiteral("amount_paid")));
-            if (unpaid > 0)
-                moveBalance(tx, bill.value(QStringLiteral("account_id")), -unpaid);
-            stockOutLines(tx, purchaseId, tenantId);
             freeSlips(tx, purchaseId);
-            tx.deleteRows(QStringLiteral("party_ledgers"), QStringLiteral("ref_type = 'Purchase' AND ref_id = ?"),
-                          {purchaseId});
-            tx.deleteRows(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"), {purchaseId});
-            tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {purchaseId});
-            tx.deleteRows(QStringLiteral("transactions"), QStringLiteral("id = ?"), {purchaseId});
+            Posting::remove(tx, tenantId, bill, purchaseId);
             return Outcome::done(purchaseId);
         });
     } catch (const std::exception& e) {

@@ -30,18 +30,9 @@ StockAfter weightedAverage(double stock, double average, double quantity, double
 // row's absolute quantity and average (inserts the row when missing).
 void stockIn(DatabaseHandle& db, qint64 tenantId, qint64 productId, double quantity, double rate);
 
-struct PurchaseItem {
-    QVariant productId; // empty: no product chosen
-    double quantity = 0;
-    double rate = 0;
-    double gstRate = 0; // stored as 0 on a bill without GST
-};
+using PurchaseItem = Documents::ItemEntry;
 
-struct PurchaseCharge {
-    QString name; // empty: no charge chosen
-    QString type = QStringLiteral("Addition");
-    double amount = 0;
-};
+using PurchaseCharge = Documents::ChargeEntry;
 
 struct PurchaseEntry {
     std::optional<qint64> purchaseId; // set: edit of that stored bill

@@ -2,6 +2,7 @@
 
 #include "services/format.h"
 #include "services/money.h"
+#include "services/posting.h"
 
 #include <QDebug>
 
@@ -193,56 +194,54 @@ Outcome convertToSale(DatabaseHandle& db, qint64 quotationId, qint64 tenantId, c
             const QVariant taxValue = q.value(QStringLiteral("tax_amount"));
             const double tax = Format::readNumber(taxValue);
             const QString invoiceNo = documentNumber(QStringLiteral("INV-"));
-            const qint64 saleId = tx.insertRow(
-                QStringLiteral("transactions"),
-                Row{
-                    {QStringLiteral("tenant_id"), tenantId},
-                    {QStringLiteral("financial_year_id"), activeFinancialYearId(tx)},
-                    {QStringLiteral("account_id"), nullIfAbsent(q.value(QStringLiteral("account_id")))},
-                    {QStringLiteral("type"), QStringLiteral("Sale")},
-                    {QStringLiteral("date"), Format::businessDate(today)},
-                    {QStringLiteral("invoice_no"), invoiceNo},
-                    {QStringLiteral("is_gst_bill"), !Format::isBlank(taxValue) && tax > 0 ? 1 : 0},
-                    {QStringLiteral("subtotal"), nullIfAbsent(q.value(QStringLiteral("sub_total")))},
-                    {QStringLiteral("discount_amount"), nullIfAbsent(q.value(QStringLiteral("discount_amount")))},
-                    {QStringLiteral("discount_type"), nullIfAbsent(q.value(QStringLiteral("discount_type")))},
-                    {QStringLiteral("discount_value"), nullIfAbsent(q.value(QStringLiteral("discount_value")))},
-                    // The stored tax is the sum of its lines' two equal halves.
-                    {QStringLiteral("cgst_amount"), roundToPaisa(tax / 2.0)},
-                    {QStringLiteral("sgst_amount"), roundToPaisa(tax / 2.0)},
-                    {QStringLiteral("total_amount"), nullIfAbsent(q.value(QStringLiteral("total_amount")))},
-                    {QStringLiteral("amount_paid"), 0.0},
-                    {QStringLiteral("payment_method"), QStringLiteral("Credit")},
-                    {QStringLiteral("linked_quotation_id"), quotationId},
-                });
-
+            Posting::Document doc;
+            doc.kind = &Posting::saleKind();
+            doc.accountId = nullIfAbsent(q.value(QStringLiteral("account_id")));
+            doc.total = Money::fromRupees(Format::readNumber(q.value(QStringLiteral("total_amount"))));
+            doc.number = invoiceNo;
+            doc.date = Format::businessDate(today);
+            // The stored tax is the sum of its lines' two equal halves.
+            Money cgst;
+            for (const Row& line : lines)
+                cgst += Money::fromPaise(Money::fromRupees(Format::readNumber(line.value(QStringLiteral("tax_amount")))).paise() / 2);
+            const Money sgst = Money::fromRupees(tax) - cgst;
+            doc.header = Row{
+                {QStringLiteral("tenant_id"), tenantId},
+                {QStringLiteral("financial_year_id"), activeFinancialYearId(tx)},
+                {QStringLiteral("account_id"), doc.accountId},
+                {QStringLiteral("type"), QStringLiteral("Sale")},
+                {QStringLiteral("date"), doc.date},
+                {QStringLiteral("invoice_no"), invoiceNo},
+                {QStringLiteral("is_gst_bill"), !Format::isBlank(taxValue) && tax > 0 ? 1 : 0},
+                {QStringLiteral("subtotal"), nullIfAbsent(q.value(QStringLiteral("sub_total")))},
+                {QStringLiteral("discount_amount"), nullIfAbsent(q.value(QStringLiteral("discount_amount")))},
+                {QStringLiteral("discount_type"), nullIfAbsent(q.value(QStringLiteral("discount_type")))},
+                {QStringLiteral("discount_value"), nullIfAbsent(q.value(QStringLiteral("discount_value")))},
+                {QStringLiteral("cgst_amount"), cgst.rupees()},
+                {QStringLiteral("sgst_amount"), sgst.rupees()},
+                {QStringLiteral("total_amount"), nullIfAbsent(q.value(QStringLiteral("total_amount")))},
+                {QStringLiteral("amount_paid"), 0.0},
+                {QStringLiteral("payment_method"), QStringLiteral("Credit")},
+                {QStringLiteral("linked_quotation_id"), quotationId},
+            };
             for (const Row& line : lines) {
-                const double quantity = Format::readNumber(line.value(QStringLiteral("qty")));
-                const QVariant product = line.value(QStringLiteral("product_id"));
-                tx.insertRow(QStringLiteral("transaction_items"),
-                             Row{
-                                 {QStringLiteral("transaction_id"), saleId},
-                                 {QStringLiteral("product_id"), nullIfAbsent(product)},
-                                 {QStringLiteral("quantity"), quantity},
-                                 {QStringLiteral("rate"), nullIfAbsent(line.value(QStringLiteral("price")))},
-                                 {QStringLiteral("discount_type"), nullIfAbsent(line.value(QStringLiteral("discount_type")))},
-                                 {QStringLiteral("discount_value"), nullIfAbsent(line.value(QStringLiteral("discount_value")))},
-                                 {QStringLiteral("discount_amount"), nullIfAbsent(line.value(QStringLiteral("discount_amount")))},
-                                 // As on every document: quantity x rate less the line's discount, without its tax.
-                                 {QStringLiteral("amount"),
-                                  roundToPaisa(Format::readNumber(line.value(QStringLiteral("total")))
-                                               - Format::readNumber(line.value(QStringLiteral("tax_amount"))))},
-                                 {QStringLiteral("gst_rate"), nullIfAbsent(line.value(QStringLiteral("tax_rate")))},
-                                 {QStringLiteral("gst_amount"), nullIfAbsent(line.value(QStringLiteral("tax_amount")))},
-                             });
-                // A line without a product (kept from older data) moves no stock.
-                if (const auto productId = idOf(product))
-                    moveStock(tx, tenantId, *productId, -quantity,
-                              Format::readNumber(line.value(QStringLiteral("price"))), MissingStock::Insert);
+                doc.items.append(Row{
+                    {QStringLiteral("product_id"), nullIfAbsent(line.value(QStringLiteral("product_id")))},
+                    {QStringLiteral("quantity"), Format::readNumber(line.value(QStringLiteral("qty")))},
+                    {QStringLiteral("rate"), nullIfAbsent(line.value(QStringLiteral("price")))},
+                    {QStringLiteral("discount_type"), nullIfAbsent(line.value(QStringLiteral("discount_type")))},
+                    {QStringLiteral("discount_value"), nullIfAbsent(line.value(QStringLiteral("discount_value")))},
+                    {QStringLiteral("discount_amount"), nullIfAbsent(line.value(QStringLiteral("discount_amount")))},
+                    // As on every document: quantity x rate less the line's discount, without its tax.
+                    {QStringLiteral("amount"),
+                     roundToPaisa(Format::readNumber(line.value(QStringLiteral("total")))
+                                  - Format::readNumber(line.value(QStringLiteral("tax_amount"))))},
+                    {QStringLiteral("gst_rate"), nullIfAbsent(line.value(QStringLiteral("tax_rate")))},
+                    {QStringLiteral("gst_amount"), nullIfAbsent(line.value(QStringLiteral("tax_amount")))},
+                });
             }
-
-            moveBalance(tx, q.value(QStringLiteral("account_id")),
-                        Format::readNumber(q.value(QStringLiteral("total_amount"))));
+            // A line without a product (kept from older data) moves no stock.
+            const qint64 saleId = Posting::post(tx, tenantId, doc);
             tx.updateRows(QStringLiteral("quotations"),
                           Row{{QStringLiteral("status"), kConverted},
                               {QStringLiteral("converted_transaction_id"), saleId}},

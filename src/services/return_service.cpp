@@ -1,6 +1,8 @@
 #include "services/return_service.h"
 
 #include "services/format.h"
+#include "services/money.h"
+#include "services/posting.h"
 
 #include <QDebug>
 
@@ -20,28 +22,7 @@ QVariant orNull(const QVariant& id)
 
 DocumentInput calculatorInput(const ReturnEntry& entry)
 {
-    DocumentInput input;
-    input.gstBill = entry.isGstNote;
-    for (const ReturnItem& item : entry.items)
-        input.lines.append(LineInput{item.quantity, item.rate, item.gstRate, DiscountType::None, 0});
-    return input;
-}
-
-// Puts back what a stored note did: its total back on its party and its
-// lines' quantities back out of (credit) or into (debit) existing stock.
-void undoStoredNote(DatabaseHandle& tx, const Row& stored, qint64 noteId, qint64 tenantId)
-{
-    const QString type = stored.value(QStringLiteral("type")).toString();
-    moveBalance(tx, stored.value(QStringLiteral("account_id")),
-                Format::readNumber(stored.value(QStringLiteral("total_amount"))));
-    const Rows lines = tx.querySql(
-        QStringLiteral("SELECT product_id, quantity FROM transaction_items WHERE transaction_id = ?"), {noteId});
-    const double sign = type == kSaleReturn ? -1.0 : 1.0;
-    for (const Row& line : lines) {
-        if (const auto product = idOf(line.value(QStringLiteral("product_id"))))
-            moveStock(tx, tenantId, *product, sign * Format::readNumber(line.value(QStringLiteral("quantity"))), 0,
-                      MissingStock::Skip);
-    }
+    return entryInput(entry.items, {}, entry.isGstNote);
 }
 
 } // namespace
@@ -75,12 +56,8 @@ QString checkReturn(const ReturnEntry& entry)
 {
     if (!idOf(entry.accountId))
         return QStringLiteral("Please select a Party");
-    if (entry.items.isEmpty() || !idOf(entry.items.first().productId))
-        return QStringLiteral("Please add at least one product");
-    for (const ReturnItem& item : entry.items) {
-        if (!idOf(item.productId))
-            return QStringLiteral("Please select a product on every item row.");
-    }
+    if (const QString problem = itemsProblem(entry.items); !problem.isEmpty())
+        return problem;
     return boundsProblem(calculatorInput(entry));
 }
 
@@ -95,15 +72,20 @@ Outcome saveReturn(DatabaseHandle& db, const ReturnEntry& entry, qint64 tenantId
     try {
         const Totals totals = returnTotals(entry);
         const QString docNo = numberOrNew(entry.docNo, numberPrefix(entry.returnType));
-        const bool credit = entry.returnType == kSaleReturn;
         return db.inTransaction([&](DatabaseHandle& tx) {
-            const Row header{
+            Posting::Document doc;
+            doc.kind = entry.returnType == kSaleReturn ? &Posting::creditNoteKind() : &Posting::debitNoteKind();
+            doc.accountId = orNull(entry.accountId);
+            doc.total = Money::fromRupees(totals.grandTotal);
+            doc.number = docNo;
+            doc.date = Format::businessDate(entry.date);
+            doc.header = Row{
                 {QStringLiteral("tenant_id"), tenantId},
                 {QStringLiteral("financial_year_id"), activeFinancialYearId(tx)},
                 {QStringLiteral("branch_id"), 0},
-                {QStringLiteral("account_id"), orNull(entry.accountId)},
+                {QStringLiteral("account_id"), doc.accountId},
                 {QStringLiteral("type"), entry.returnType},
-                {QStringLiteral("date"), Format::businessDate(entry.date)},
+                {QStringLiteral("date"), doc.date},
                 {QStringLiteral("invoice_no"), docNo},
                 {QStringLiteral("is_gst_bill"), entry.isGstNote ? 1 : 0},
                 {QStringLiteral("subtotal"), totals.subtotal},
@@ -113,46 +95,15 @@ Outcome saveReturn(DatabaseHandle& db, const ReturnEntry& entry, qint64 tenantId
                 {QStringLiteral("amount_paid"), 0.0},
                 {QStringLiteral("payment_method"), QStringLiteral("Credit")},
             };
-
-            qint64 noteId = 0;
+            doc.items = itemRows(entry.items, totals, entry.isGstNote);
+            // A row that is no note (a bill) must not be rewritten as one
+            // without undoing it as what it is.
             if (entry.returnId) {
-                noteId = *entry.returnId;
-                const Rows stored = tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {noteId});
-                // Lines, stock and balance under a header that is gone would be
-                // orphans; a row that is no note (a bill) must not be rewritten
-                // as one without undoing it as what it is.
-                if (stored.isEmpty() || !isNoteType(stored.first().value(QStringLiteral("type")).toString()))
-                    throw DatabaseError(kDocumentNotFound);
-                if (const QString bad = storedProblem(tx, stored.first(), noteId); !bad.isEmpty())
+                if (const QString bad = Posting::editRefusal(tx, *entry.returnId, {kSaleReturn, kPurchaseReturn});
+                    !bad.isEmpty())
                     return Outcome::refused(bad);
-                tx.updateRows(QStringLiteral("transactions"), header, QStringLiteral("id = ?"), {noteId});
-                undoStoredNote(tx, stored.first(), noteId, tenantId);
-                tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {noteId});
-            } else {
-                noteId = tx.insertRow(QStringLiteral("transactions"), header);
             }
-
-            for (int i = 0; i < entry.items.size(); ++i) {
-                const ReturnItem& item = entry.items.at(i);
-                const LineFigures& f = totals.lines.at(i);
-                const qint64 productId = *idOf(item.productId);
-                tx.insertRow(QStringLiteral("transaction_items"),
-                             Row{
-                                 {QStringLiteral("transaction_id"), noteId},
-                                 {QStringLiteral("product_id"), productId},
-                                 {QStringLiteral("quantity"), item.quantity},
-                                 {QStringLiteral("rate"), item.rate},
-                                 {QStringLiteral("amount"), f.gross},
-                                 {QStringLiteral("gst_rate"), entry.isGstNote ? item.gstRate : 0.0},
-                                 {QStringLiteral("gst_amount"), f.gst},
-                             });
-                if (credit)
-                    moveStock(tx, tenantId, productId, item.quantity, item.rate, MissingStock::Insert);
-                else
-                    moveStock(tx, tenantId, productId, -item.quantity, 0, MissingStock::Skip);
-            }
-
-            moveBalance(tx, entry.accountId, -totals.grandTotal);
+            const qint64 noteId = Posting::post(tx, tenantId, doc, entry.returnId);
             return Outcome::done(noteId, docNo);
         });
     } catch (const std::exception& e) {
@@ -200,11 +151,7 @@ Outcome deleteReturn(DatabaseHandle& db, qint64 returnId, qint64 tenantId)
                 throw DatabaseError(kDocumentNotFound);
             if (const QString bad = storedProblem(tx, note, returnId); !bad.isEmpty())
                 return Outcome::refused(bad);
-            undoStoredNote(tx, note, returnId, tenantId);
-            tx.deleteRows(QStringLiteral("party_ledgers"), QStringLiteral("ref_id = ? AND ref_type = ?"),
-                          {returnId, type});
-            tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {returnId});
-            tx.deleteRows(QStringLiteral("transactions"), QStringLiteral("id = ?"), {returnId});
+            Posting::remove(tx, tenantId, note, returnId);
             return Outcome::done(returnId);
         });
     } catch (const std::exception& e) {

@@ -30,12 +30,7 @@ QString documentKindOf(const QString& type);
 // The register's chip: "DEBIT NOTE (DN)" or "CREDIT NOTE (CN)".
 QString chipText(const QString& type);
 
-struct ReturnItem {
-    QVariant productId; // empty: no product chosen
-    double quantity = 0;
-    double rate = 0;
-    double gstRate = 0; // kept on the row; stored as 0 on a note without GST
-};
+using ReturnItem = Documents::ItemEntry;
 
 struct ReturnEntry {
     std::optional<qint64> returnId; // set: edit of that stored note

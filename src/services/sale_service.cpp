@@ -3,6 +3,7 @@
 #include "services/bounds.h"
 #include "services/format.h"
 #include "services/money.h"
+#include "services/posting.h"
 
 #include <QDebug>
 
@@ -17,8 +18,6 @@ namespace SaleService {
 
 namespace {
 
-const QString kDocumentNotFound = QStringLiteral("Exception: Document not found");
-
 QVariant orNull(const QVariant& id)
 {
     const auto value = idOf(id);
@@ -27,39 +26,7 @@ QVariant orNull(const QVariant& id)
 
 DocumentInput calculatorInput(const SaleEntry& entry)
 {
-    DocumentInput input;
-    input.gstBill = entry.isGstBill;
-    for (const SaleItem& item : entry.items)
-        input.lines.append(LineInput{item.quantity, item.rate, item.gstRate, DiscountType::None, 0});
-    for (const SaleCharge& charge : entry.charges) {
-        ChargeInput c;
-        c.name = charge.name;
-        c.type = charge.type;
-        c.amount = charge.amount;
-        input.charges.append(c);
-    }
-    return input;
-}
-
-bool hasName(const SaleCharge& charge)
-{
-    return !charge.name.trimmed().isEmpty();
-}
-
-// Puts back what a stored sale did: its unpaid part off its customer and
-// its lines' quantities back into stock (existing rows only).
-void undoStoredSale(DatabaseHandle& tx, const Row& stored, qint64 saleId, qint64 tenantId)
-{
-    const double unpaid = Format::readNumber(stored.value(QStringLiteral("total_amount")))
-                          - Format::readNumber(stored.value(QStringLiteral("amount_paid")));
-    moveBalance(tx, stored.value(QStringLiteral("account_id")), -unpaid);
-    const Rows lines = tx.querySql(
-        QStringLiteral("SELECT product_id, quantity FROM transaction_items WHERE transaction_id = ?"), {saleId});
-    for (const Row& line : lines) {
-        if (const auto product = idOf(line.value(QStringLiteral("product_id"))))
-            moveStock(tx, tenantId, *product, Format::readNumber(line.value(QStringLiteral("quantity"))), 0,
-                      MissingStock::Skip);
-    }
+    return entryInput(entry.items, entry.charges, entry.isGstBill);
 }
 
 } // namespace
@@ -73,16 +40,10 @@ QString checkSale(const SaleEntry& entry)
 {
     if (!idOf(entry.accountId))
         return QStringLiteral("Please select a Customer");
-    if (entry.items.isEmpty() || !idOf(entry.items.first().productId))
-        return QStringLiteral("Please add at least one product");
-    for (const SaleItem& item : entry.items) {
-        if (!idOf(item.productId))
-            return QStringLiteral("Please select a product on every item row.");
-    }
-    for (const SaleCharge& charge : entry.charges) {
-        if (!hasName(charge) && charge.amount != 0)
-            return QStringLiteral("Please choose a charge for every charge row.");
-    }
+    if (const QString problem = itemsProblem(entry.items); !problem.isEmpty())
+        return problem;
+    if (const QString problem = chargesProblem(entry.charges); !problem.isEmpty())
+        return problem;
     Bounds::Check received;
     received.amount(entry.amountReceived);
     if (!received.ok())
@@ -100,73 +61,38 @@ Outcome saveSale(DatabaseHandle& db, const SaleEntry& entry, qint64 tenantId)
         const Totals totals = saleTotals(entry);
         const QString invoiceNo = numberOrNew(entry.invoiceNo, QStringLiteral("INV-"));
         return db.inTransaction([&](DatabaseHandle& tx) {
-            const Row header{
+            Posting::Document doc;
+            doc.kind = &Posting::saleKind();
+            doc.accountId = orNull(entry.accountId);
+            doc.total = Money::fromRupees(totals.grandTotal);
+            doc.settled = Money::fromRupees(entry.amountReceived);
+            doc.number = invoiceNo;
+            doc.date = Format::businessDate(entry.date);
+            doc.header = Row{
                 {QStringLiteral("tenant_id"), tenantId},
                 {QStringLiteral("financial_year_id"), activeFinancialYearId(tx)},
                 {QStringLiteral("branch_id"), 0},
-                {QStringLiteral("account_id"), orNull(entry.accountId)},
+                {QStringLiteral("account_id"), doc.accountId},
                 {QStringLiteral("commission_account_id"), orNull(entry.commissionAccountId)},
                 {QStringLiteral("type"), QStringLiteral("Sale")},
                 {QStringLiteral("is_pos"), 0},
-                {QStringLiteral("date"), Format::businessDate(entry.date)},
+                {QStringLiteral("date"), doc.date},
                 {QStringLiteral("invoice_no"), invoiceNo},
                 {QStringLiteral("is_gst_bill"), entry.isGstBill ? 1 : 0},
                 {QStringLiteral("subtotal"), totals.subtotal},
                 {QStringLiteral("cgst_amount"), entry.isGstBill ? totals.cgst : 0.0},
                 {QStringLiteral("sgst_amount"), entry.isGstBill ? totals.sgst : 0.0},
                 {QStringLiteral("total_amount"), totals.grandTotal},
-                {QStringLiteral("amount_paid"), roundToPaisa(entry.amountReceived)},
+                {QStringLiteral("amount_paid"), doc.settled.rupees()},
                 {QStringLiteral("payment_method"), entry.paymentMethod},
             };
-
-            qint64 saleId = 0;
             if (entry.saleId) {
-                saleId = *entry.saleId;
-                const Rows stored = tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {saleId});
-                // Writing lines, stock and balance under a header that is gone
-                // would leave orphans nobody can see or delete.
-                if (stored.isEmpty())
-                    throw DatabaseError(kDocumentNotFound);
-                if (const QString bad = storedProblem(tx, stored.first(), saleId); !bad.isEmpty())
+                if (const QString bad = Posting::editRefusal(tx, *entry.saleId); !bad.isEmpty())
                     return Outcome::refused(bad);
-                tx.updateRows(QStringLiteral("transactions"), header, QStringLiteral("id = ?"), {saleId});
-                undoStoredSale(tx, stored.first(), saleId, tenantId);
-                tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {saleId});
-                tx.deleteRows(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"), {saleId});
-            } else {
-                saleId = tx.insertRow(QStringLiteral("transactions"), header);
             }
-
-            for (int i = 0; i < entry.items.size(); ++i) {
-                const SaleItem& item = entry.items.at(i);
-                const LineFigures& f = totals.lines.at(i);
-                const qint64 productId = *idOf(item.productId);
-                tx.insertRow(QStringLiteral("transaction_items"),
-                             Row{
-                                 {QStringLiteral("transaction_id"), saleId},
-                                 {QStringLiteral("product_id"), productId},
-                                 {QStringLiteral("quantity"), item.quantity},
-                                 {QStringLiteral("rate"), item.rate},
-                                 {QStringLiteral("amount"), f.gross},
-                                 {QStringLiteral("gst_rate"), entry.isGstBill ? item.gstRate : 0.0},
-                                 {QStringLiteral("gst_amount"), f.gst},
-                             });
-                moveStock(tx, tenantId, productId, -item.quantity, item.rate, MissingStock::Insert);
-            }
-
-            for (const SaleCharge& charge : entry.charges) {
-                if (!hasName(charge))
-                    continue; // an unnamed row of amount 0 (others were refused)
-                tx.insertRow(QStringLiteral("transaction_charges"), Row{
-                                                                         {QStringLiteral("transaction_id"), saleId},
-                                                                         {QStringLiteral("charge_name"), charge.name},
-                                                                         {QStringLiteral("type"), charge.type},
-                                                                         {QStringLiteral("amount"), roundToPaisa(charge.amount)},
-                                                                     });
-            }
-
-            // Stored as shown: to the paisa, as the totals count them.
-            moveBalance(tx, entry.accountId, totals.grandTotal - roundToPaisa(entry.amountReceived));
+            doc.items = itemRows(entry.items, totals, entry.isGstBill);
+            doc.charges = chargeRows(entry.charges);
+            const qint64 saleId = Posting::post(tx, tenantId, doc, entry.saleId);
             return Outcome::done(saleId, invoiceNo);
         });
     } catch (const std::exception& e) {

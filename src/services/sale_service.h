@@ -17,20 +17,9 @@
 // database thread; screens call these through LocalDatabaseService::run.
 namespace SaleService {
 
-// One item row of the form as entered (numbers already read leniently).
-struct SaleItem {
-    QVariant productId; // empty: no product chosen
-    double quantity = 0;
-    double rate = 0;
-    double gstRate = 0; // kept on the row; stored as 0 on a bill without GST
-};
+using SaleItem = Documents::ItemEntry;
 
-// One charge row of the form; `amount` is the figure in its amount entry.
-struct SaleCharge {
-    QString name; // empty: no charge chosen
-    QString type = QStringLiteral("Addition");
-    double amount = 0;
-};
+using SaleCharge = Documents::ChargeEntry;
 
 struct SaleEntry {
     std::optional<qint64> saleId; // set: edit of that stored sale

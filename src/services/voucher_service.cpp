@@ -4,8 +4,11 @@
 #include "services/documents.h"
 #include "services/format.h"
 #include "services/money.h"
+#include "services/posting.h"
 
 #include <QHash>
+
+#include <algorithm>
 #include <QtMath>
 
 namespace VoucherService {
@@ -13,6 +16,31 @@ namespace VoucherService {
 namespace {
 
 const QString kDr = QStringLiteral("Dr");
+const QString kVoucherRef = QStringLiteral("Voucher");
+
+// Takes a stored voucher's lines off the books. What its entries moved that
+// the lines do not carry (a voucher of an earlier build) is written as a line
+// of its own, so each balance still moves back by exactly its entries.
+void undoVoucherLines(Posting::Books& books, const Rows& entries, qint64 voucherId)
+{
+    QHash<qint64, Money> stood;
+    for (const Row& line : entries) {
+        if (const auto account = Documents::idOf(line.value(QStringLiteral("account_id")))) {
+            const Money amount = Money::fromRupees(Format::readNumber(line.value(QStringLiteral("amount"))));
+            stood[*account] += line.value(QStringLiteral("type")).toString() == kDr ? amount : -amount;
+        }
+    }
+    const QHash<qint64, Money> taken = books.takeOff(kVoucherRef, voucherId);
+    QList<qint64> accounts = stood.keys() + taken.keys();
+    std::sort(accounts.begin(), accounts.end());
+    accounts.erase(std::unique(accounts.begin(), accounts.end()), accounts.end());
+    for (qint64 account : accounts) {
+        const Money left = taken.value(account) - stood.value(account);
+        if (!left.isZero())
+            books.adjust(account, left, QStringLiteral("Balance adjustment: Voucher #") + QString::number(voucherId),
+                         voucherId, QString::number(voucherId));
+    }
+}
 
 bool readDate(const QString& text, QDate* out)
 {
@@ -112,6 +140,7 @@ Outcome postVoucher(DatabaseHandle& db, const VoucherEntry& entry, qint64 tenant
     const qint64 fy = Documents::activeFinancialYearId(db);
     const QString dateText = Format::businessDate(entry.date);
     return db.inTransaction([&](DatabaseHandle& tx) -> Outcome {
+        Posting::Books books(tx, tenantId, fy);
         qint64 voucherId = 0;
         if (entry.id) {
             const Rows stored = tx.queryTable(QStringLiteral("vouchers"), QStringLiteral("id = ?"), {*entry.id});
@@ -126,11 +155,7 @@ Outcome postVoucher(DatabaseHandle& db, const VoucherEntry& entry, qint64 tenant
             // Undoing a stored Inf would leave the balances at Inf or NaN.
             if (const QString bad = Documents::storedProblem(stored.first(), old); !bad.isEmpty())
                 return Outcome::refused(bad);
-            for (const Row& line : old) {
-                const double amount = Format::readNumber(line.value(QStringLiteral("amount")));
-                Documents::moveBalance(tx, line.value(QStringLiteral("account_id")),
-                                       line.value(QStringLiteral("type")).toString() == kDr ? -amount : amount);
-            }
+            undoVoucherLines(books, old, voucherId);
             tx.updateRows(QStringLiteral("vouchers"),
                           {{QStringLiteral("type"), entry.type},
                            {QStringLiteral("date"), dateText},
@@ -148,21 +173,28 @@ Outcome postVoucher(DatabaseHandle& db, const VoucherEntry& entry, qint64 tenant
                                       {QStringLiteral("ref_no"), entry.refNo.trimmed()},
                                       {QStringLiteral("narration"), entry.narration.trimmed()}});
         }
+        Posting::Line posted;
+        posted.date = dateText;
+        posted.particulars = entry.narration.trimmed().isEmpty() ? entry.type + QStringLiteral(" Voucher")
+                                                                 : entry.narration.trimmed();
+        posted.refType = kVoucherRef;
+        posted.refId = voucherId;
+        posted.voucherType = entry.type;
+        posted.voucherNo = entry.refNo.trimmed().isEmpty() ? QString::number(voucherId) : entry.refNo.trimmed();
         for (const auto& line : entry.lines) {
-            const double dr = amountOf(line.debit);
-            const double cr = amountOf(line.credit);
-            if (dr > 0) {
+            const Money dr = Money::fromRupees(amountOf(line.debit));
+            const Money cr = Money::fromRupees(amountOf(line.credit));
+            for (const auto& [amount, type] : {std::pair{dr, kDr}, std::pair{cr, QStringLiteral("Cr")}}) {
+                if (amount <= Money())
+                    continue;
                 tx.insertRow(QStringLiteral("voucher_entries"),
                              {{QStringLiteral("voucher_id"), voucherId}, {QStringLiteral("account_id"), *line.accountId},
-                              {QStringLiteral("type"), kDr}, {QStringLiteral("amount"), dr}});
-                Documents::moveBalance(tx, *line.accountId, dr);
+                              {QStringLiteral("type"), type}, {QStringLiteral("amount"), amount.rupees()}});
             }
-            if (cr > 0) {
-                tx.insertRow(QStringLiteral("voucher_entries"),
-                             {{QStringLiteral("voucher_id"), voucherId}, {QStringLiteral("account_id"), *line.accountId},
-                              {QStringLiteral("type"), QStringLiteral("Cr")}, {QStringLiteral("amount"), cr}});
-                Documents::moveBalance(tx, *line.accountId, -cr);
-            }
+            posted.accountId = *line.accountId;
+            posted.debit = dr > Money() ? dr : Money();
+            posted.credit = cr > Money() ? cr : Money();
+            books.post(posted);
         }
         return Outcome::done(voucherId);
     });

@@ -382,37 +382,6 @@ private slots:
                      5.0);
     }
 
-    void balance_data()
-    {
-        QTest::addColumn<QVariant>("account");
-        QTest::addColumn<double>("start");
-        QTest::addColumn<double>("delta");
-        QTest::addColumn<double>("balance");
-        QTest::newRow("the account") << QVariant(qint64(-1)) << 100.0 << 25.5 << 125.5; // -1: the fixture's account id
-        QTest::newRow("empty account") << QVariant() << 100.0 << 25.5 << 100.0;
-        QTest::newRow("zero means none") << QVariant(0) << 100.0 << 25.5 << 100.0;
-        QTest::newRow("unknown account") << QVariant(987654) << 100.0 << 25.5 << 100.0;
-        QTest::newRow("binary fractions add to the paisa") << QVariant(qint64(-1)) << 0.1 << 0.2 << 0.3;
-        QTest::newRow("an earlier residue is dropped") << QVariant(qint64(-1)) << 87.49125 << -87.49 << 0.0;
-    }
-    void balance()
-    {
-        QFETCH(QVariant, account);
-        QFETCH(double, start);
-        QFETCH(double, delta);
-        QFETCH(double, balance);
-        TestEnv env;
-        const qint64 id = env.insert("accounts", Row{{"name", "Ravi"}, {"type", "Customer"}, {"current_balance", start},
-                                                     {"current_balance_type", "Cr"}});
-        if (account == QVariant(qint64(-1)))
-            account = id;
-        env.db([&](DatabaseHandle& db) { moveBalance(db, account, delta); });
-        const Row row = env.query("SELECT * FROM accounts WHERE id = ?", {id}).first();
-        // Exactly the figure shown, not a near one.
-        QVERIFY2(row.value("current_balance").toDouble() == balance, qPrintable(row.value("current_balance").toString()));
-        QCOMPARE(row.value("current_balance_type").toString(), QString("Cr"));
-    }
-
     // The bound over a whole document: each number typed, then each figure.
     void boundsOfADocument_data()
     {

@@ -368,7 +368,10 @@ void TestPurchaseService::paymentWritesLedgerVoucherAndOneEntry()
     QCOMPARE(g.balance(g.kisan), 600.0);
     QCOMPARE(g.env.query("SELECT amount_paid FROM transactions WHERE id = ?", {bill.id}).first().first().toDouble(), 400.0);
 
-    const Rows ledger = g.env.query("SELECT * FROM party_ledgers WHERE account_id = ?", {g.kisan});
+    // The bill's own line, then the payment's.
+    QCOMPARE(g.count("SELECT COUNT(*) FROM party_ledgers WHERE account_id = ? AND ref_type = 'Purchase'", {g.kisan}), 1);
+    const Rows ledger =
+        g.env.query("SELECT * FROM party_ledgers WHERE account_id = ? AND ref_type = 'Payment'", {g.kisan});
     QCOMPARE(ledger.size(), 1);
     QCOMPARE(ledger.first().value("ref_type").toString(), QString("Payment"));
     QCOMPARE(ledger.first().value("particulars").toString(), QString("Payment against PB-1"));
@@ -443,8 +446,15 @@ void TestPurchaseService::deleteReversesAndFreesSlip()
     QCOMPARE(g.count("SELECT COUNT(*) FROM transaction_items WHERE transaction_id = ?", {bill.id}), 0);
     QCOMPARE(g.count("SELECT COUNT(*) FROM transaction_charges WHERE transaction_id = ?", {bill.id}), 0);
     QCOMPARE(g.count("SELECT COUNT(*) FROM purchases WHERE id = ?", {bill.id}), 0);
-    // The payment's own trail stays.
-    QCOMPARE(g.count("SELECT COUNT(*) FROM party_ledgers WHERE ref_type = 'Payment' AND ref_id = ?", {bill.id}), 1);
+    // The bill's lines and its payment's come off the khata; the voucher
+    // stays, and an overpaid bill's excess stays on the supplier as a line.
+    QCOMPARE(g.count("SELECT COUNT(*) FROM party_ledgers WHERE ref_type IN ('Purchase', 'Payment') AND ref_id = ?",
+                     {bill.id}),
+             0);
+    QCOMPARE(g.count("SELECT COUNT(*) FROM ledgers WHERE ref_type IN ('Purchase', 'Payment') AND ref_id = ?", {bill.id}),
+             0);
+    QCOMPARE(g.count("SELECT COUNT(*) FROM party_ledgers WHERE ref_type = 'Adjustment' AND ref_id = ?", {bill.id}),
+             balanceAfter != 0 ? 1 : 0);
     QCOMPARE(g.count("SELECT COUNT(*) FROM vouchers WHERE posted_from = 'Purchase Bill'"), 1);
 
     QVERIFY(g.remove(bill.id).isDone()); // already gone

@@ -297,7 +297,9 @@ private slots:
         QCOMPARE(register_.first().id, o.id);
         QCOMPARE(shop.count("sales"), 1);
         QCOMPARE(shop.count("transaction_charges"), 0);
-        QCOMPARE(shop.count("party_ledgers"), 0);
+        // The invoice's one line on the customer's statement; no voucher.
+        QCOMPARE(shop.count("party_ledgers"), 1);
+        QCOMPARE(shop.count("ledgers"), 1);
         QCOMPARE(shop.count("vouchers"), 0);
     }
 

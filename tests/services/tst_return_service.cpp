@@ -127,9 +127,10 @@ private slots:
         QCOMPARE(line.value("amount").toDouble(), 1000.0);
         QCOMPARE(line.value("gst_rate").toDouble(), 18.0);
         QCOMPARE(line.value("gst_amount").toDouble(), 180.0);
-        // A note writes no charges, statement line or voucher.
+        // A note writes no charges or voucher; its one statement line is in both books.
         QCOMPARE(shop.count("SELECT COUNT(*) AS n FROM transaction_charges"), 0);
-        QCOMPARE(shop.count("SELECT COUNT(*) AS n FROM party_ledgers"), 0);
+        QCOMPARE(shop.count("SELECT COUNT(*) AS n FROM party_ledgers"), 1);
+        QCOMPARE(shop.count("SELECT COUNT(*) AS n FROM ledgers"), 1);
         QCOMPARE(shop.count("SELECT COUNT(*) AS n FROM vouchers"), 0);
     }
 
@@ -297,9 +298,11 @@ private slots:
         QTest::addColumn<double>("stockBefore");
         QTest::addColumn<double>("qty");
         QTest::addColumn<double>("stockAfterDelete");
+        QTest::addColumn<bool>("toSupplier");
         // Stock 3: a credit note of 5 makes 8, its delete takes 5 out again.
-        QTest::newRow("credit") << kSaleReturn << 3.0 << 5.0 << 3.0;
-        QTest::newRow("debit") << kPurchaseReturn << 3.0 << 5.0 << 3.0;
+        // Each note to the party of its usual role: a customer, a supplier.
+        QTest::newRow("credit") << kSaleReturn << 3.0 << 5.0 << 3.0 << false;
+        QTest::newRow("debit") << kPurchaseReturn << 3.0 << 5.0 << 3.0 << true;
     }
     void deleteRestores()
     {
@@ -307,19 +310,21 @@ private slots:
         QFETCH(double, stockBefore);
         QFETCH(double, qty);
         QFETCH(double, stockAfterDelete);
+        QFETCH(bool, toSupplier);
         Shop shop;
+        const qint64 party = toSupplier ? shop.supplier : shop.customer;
         shop.env.exec(QStringLiteral("UPDATE inventory SET quantity = %1").arg(stockBefore));
-        ReturnEntry e = shop.note(type, shop.customer, shop.rice);
+        ReturnEntry e = shop.note(type, party, shop.rice);
         e.items = {ReturnItem{shop.rice, qty, 200, 18}};
         const Outcome saved = shop.save(e);
         QVERIFY(saved.isDone());
-        QCOMPARE(shop.balance(shop.customer), 5000.0 - 1180.0);
-        shop.env.insert("party_ledgers", Row{{"account_id", shop.customer}, {"ref_type", type}, {"ref_id", saved.id}});
-        shop.env.insert("party_ledgers", Row{{"account_id", shop.customer}, {"ref_type", "Receipt"}, {"ref_id", saved.id}});
+        QCOMPARE(shop.balance(party), 5000.0 - 1180.0);
+        shop.env.insert("party_ledgers", Row{{"account_id", party}, {"ref_type", type}, {"ref_id", saved.id}});
+        shop.env.insert("party_ledgers", Row{{"account_id", party}, {"ref_type", "Receipt"}, {"ref_id", saved.id}});
 
         const Outcome o = shop.remove(saved.id);
         QVERIFY2(o.isDone(), qPrintable(o.message));
-        QCOMPARE(shop.balance(shop.customer), 5000.0);
+        QCOMPARE(shop.balance(party), 5000.0);
         QCOMPARE(shop.stock(shop.rice), stockAfterDelete);
         QCOMPARE(shop.count("SELECT COUNT(*) AS n FROM transactions"), 0);
         QCOMPARE(shop.count("SELECT COUNT(*) AS n FROM transaction_items"), 0);

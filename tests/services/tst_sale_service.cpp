@@ -624,8 +624,13 @@ private slots:
                  QString("PAID"));
         QCOMPARE(shop.balance(shop.ravi), 0.0);
 
-        const Rows ledger = shop.env.query("SELECT * FROM party_ledgers");
-        QCOMPARE(ledger.size(), 1);
+        // The invoice's line, the 400 received at save, then this receipt.
+        const Rows all = shop.env.query("SELECT ref_type, debit, credit FROM party_ledgers ORDER BY id");
+        QCOMPARE(all.size(), 3);
+        QCOMPARE(all[0].value("ref_type").toString(), QString("Sale"));
+        QCOMPARE(all[0].value("debit").toDouble(), 1000.0);
+        QCOMPARE(all[1].value("credit").toDouble(), 400.0);
+        const Rows ledger = shop.env.query("SELECT * FROM party_ledgers ORDER BY id DESC LIMIT 1");
         QCOMPARE(ledger[0].value("account_id").toLongLong(), shop.ravi);
         QCOMPARE(ledger[0].value("date").toString(), QString("2026-02-01"));
         QCOMPARE(ledger[0].value("particulars").toString(), QString("Receipt against INV-1"));

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "services/database_handle.h"
+#include "services/money.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// Every movement of an account's live balance goes through here. A movement
+// is a debit or a credit of one account: it moves current_balance by the
+// account's side (Dr - Cr on a debit-side account, Cr - Dr on a supplier's)
+// and writes the same line into the khata (party_ledgers) and the general
+// ledger (ledgers), so the balance, the party's statement and the day book
+// never disagree. Interest postings are the one exception: ledger only.
+namespace Posting {
+
+// "Cr" for a supplier, "Dr" for every other account type.
+QString sideOfType(const QString& type);
+
+struct Line {
+    QVariant accountId;   // empty or not a positive id: nothing is posted
+    Money debit;
+    Money credit;
+    QString date;         // yyyy-MM-dd
+    QString particulars;
+    QString refType;      // what the line belongs to: "Sale", "Receipt", "Voucher", ...
+    qint64 refId = 0;
+    QString voucherType;  // the day book's reference: "Sale", "Receipt", "Journal", ...
+    QString voucherNo;    // ... and its number
+};
+
+// The books of one transaction: posts lines and takes them off again.
+class Books {
+public:
+    Books(DatabaseHandle& tx, qint64 tenantId, std::optional<qint64> financialYearId = std::nullopt);
+
+    // Moves the balance by the line and writes it to both books. A line of
+    // no amount or without an account does nothing.
+    void post(const Line& line);
+    // Moves the balance by (debit - credit) of a debit-side account (the
+    // opposite on a supplier's) and writes a line of that amount on the side
+    // it stands: a signed posting.
+    void postSigned(Line line, Money debitLessCredit);
+    // Takes every line of the reference off both books and puts their
+    // balance moves back. Returns the debit - credit taken off each account.
+    QHash<qint64, Money> takeOff(const QString& refType, qint64 refId);
+    // Writes `debitLessCredit` as a dated "Balance adjustment" line of the
+    // reference's, for what a stored document or voucher moved that its
+    // lines did not carry.
+    void adjust(const QVariant& accountId, Money debitLessCredit, const QString& particulars, qint64 refId,
+                const QString& voucherNo);
+
+private:
+    qint64 year();
+
+    DatabaseHandle& m_tx;
+    qint64 m_tenantId;
+    std::optional<qint64> m_year;
+};
+
+// ---- documents ---------------------------------------------------------
+
+// What differs between the kinds of transactions documents. The posting,
+// the edit and the delete are the same for all.
+struct DocumentKind {
+    QString type;         // transactions.type: "Sale", "Purchase", "Sale_Return", "Purchase_Return"
+    QString name;         // in statement lines: "Sales Invoice", "Purchase Bill", "Credit Note", "Debit Note"
+    bool partyDebited;    // the total is a debit of the party (a sale, a debit note)
+    QString settledType;  // the line of money settled at save: "Receipt" / "Payment"; empty for notes
+    enum class Stock {
+        OutInserting,    // goods out; a product without a main row gets one (sales)
+        OutExisting,     // goods out of existing rows only (debit notes)
+        InAveraged,      // goods in at a weighted average cost (purchases)
+        InInserting,     // goods in; a missing main row is made at the line's rate (credit notes)
+    } stock;
+};
+const DocumentKind& saleKind();
+const DocumentKind& purchaseKind();
+const DocumentKind& creditNoteKind();
+const DocumentKind& debitNoteKind();
+// The kind of a stored transactions type, or null.
+const DocumentKind* kindOfType(const QString& type);
+
+struct Document {
+    const DocumentKind* kind = nullptr;
+    Row header;            // transactions columns, without the id
+    QList<Row> items;      // transaction_items columns without transaction_id; product_id, quantity, rate read
+    QList<Row> charges;    // transaction_charges columns without transaction_id
+    QVariant accountId;
+    Money total;
+    Money settled;         // received or paid at save
+    QString number;
+    QString date;          // yyyy-MM-dd
+};
+
+// Before an edit: the refusal of a stored document with a value out of
+// bound (Documents::storedProblem), else empty. A document that no longer
+// exists, or whose type is not among `types` (when given), throws
+// "Exception: Document not found".
+QString editRefusal(DatabaseHandle& tx, qint64 id, const QStringList& types = {});
+
+// Writes a document in the caller's transaction: its header (a new row, or
+// the stored one rewritten after taking it off the books), lines, charges,
+// stock and its party's lines and balance. Returns its id. A stored id that
+// no longer exists throws "Exception: Document not found".
+qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optional<qint64> replacing = std::nullopt);
+
+// Deletes a stored document in the caller's transaction: its goods back,
+// its lines off the books, and what its delete leaves on the party (an
+// overpaid bill keeps its excess there) as a line of its own; then its
+// charges, lines and header. Rows whose type is no document kind throw
+// "Exception: Document not found".
+void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id);
+
+} // namespace Posting

@@ -1,0 +1,437 @@
+// The books agree: every movement of a live balance is a line of the khata
+// and of the general ledger, on the side of the account's type.
+
+#include "services/money.h"
+#include "services/pos_service.h"
+#include "services/posting.h"
+#include "services/purchase_service.h"
+#include "services/quotation_service.h"
+#include "services/return_service.h"
+#include "services/sale_service.h"
+#include "services/voucher_service.h"
+#include "support/test_env.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+qint64 kTenant = 1;
+
+struct Book {
+    TestEnv env;
+    QList<qint64> parties;
+    qint64 rice = 0;
+    qint64 oil = 0;
+    qint64 cash = 0;
+    qint64 income = 0;
+
+    Book()
+    {
+        for (const auto& [name, type] : {std::pair{"Ravi", "Customer"}, std::pair{"Kisan Mills", "Supplier"},
+                                         std::pair{"Both Ways", "Both"}, std::pair{"Mehta", "Customer"},
+                                         std::pair{"Agro Supply", "Supplier"}})
+            parties.append(env.insert("accounts", Row{{"name", name}, {"type", type}}));
+        cash = env.insert("accounts", Row{{"name", "Cash"}, {"type", "Cash"}});
+        income = env.insert("accounts", Row{{"name", "Interest Received"}, {"type", "Other"}});
+        rice = env.insert("products", Row{{"name", "Rice"}, {"default_gst_rate", 5.0}, {"sale_price", 33.33}});
+        oil = env.insert("products", Row{{"name", "Oil"}, {"default_gst_rate", 18.0}, {"sale_price", 120.5}});
+    }
+
+    double balance(qint64 account)
+    {
+        return env.query("SELECT current_balance FROM accounts WHERE id = ?", {account}).first().first().toDouble();
+    }
+    QString type(qint64 account)
+    {
+        return env.query("SELECT type FROM accounts WHERE id = ?", {account}).first().first().toString();
+    }
+    Money sum(const QString& table, qint64 account)
+    {
+        const Rows lines =
+            env.query(QStringLiteral("SELECT debit, credit FROM %1 WHERE account_id = ? AND ref_type IS NOT NULL").arg(table),
+                      {account});
+        Money total;
+        for (const Row& l : lines)
+            total += Money::fromRupees(l.value("debit").toDouble()) - Money::fromRupees(l.value("credit").toDouble());
+        return total;
+    }
+    // The live balance as a debit (positive) or a credit, by the account's side.
+    Money signedBalance(qint64 account)
+    {
+        const Money b = Money::fromRupees(balance(account));
+        return Posting::sideOfType(type(account)) == QLatin1String("Cr") ? -b : b;
+    }
+};
+
+QList<Documents::ItemEntry> someItems(QRandomGenerator& rng, const Book& book)
+{
+    QList<Documents::ItemEntry> items;
+    const int n = 1 + int(rng.bounded(3));
+    for (int i = 0; i < n; ++i) {
+        const bool rice = rng.bounded(2) == 0;
+        items.append(Documents::ItemEntry{rice ? book.rice : book.oil, 0.5 * (1 + rng.bounded(9)),
+                                          rice ? 33.33 : 120.5, rice ? 5.0 : 18.0});
+    }
+    return items;
+}
+
+} // namespace
+
+class TestPosting : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sideOfType_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("side");
+        QTest::newRow("supplier") << "Supplier" << "Cr";
+        QTest::newRow("customer") << "Customer" << "Dr";
+        QTest::newRow("both") << "Both" << "Dr";
+        QTest::newRow("cash") << "Cash" << "Dr";
+        QTest::newRow("other") << "Other" << "Dr";
+    }
+    void sideOfType()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, side);
+        QCOMPARE(Posting::sideOfType(type), side);
+    }
+
+    // One line: the balance moves by its side, and both books carry it.
+    void postMovesBalanceBySide_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QVariant>("account"); // -1: the account made here
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("debit");
+        QTest::addColumn<double>("credit");
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("debit of a customer") << "Customer" << QVariant(-1) << 100.0 << 25.5 << 0.0 << 125.5 << 1;
+        QTest::newRow("credit of a customer") << "Customer" << QVariant(-1) << 100.0 << 0.0 << 40.0 << 60.0 << 1;
+        QTest::newRow("credit of a supplier") << "Supplier" << QVariant(-1) << 100.0 << 0.0 << 40.0 << 140.0 << 1;
+        QTest::newRow("debit of a supplier") << "Supplier" << QVariant(-1) << 100.0 << 30.0 << 0.0 << 70.0 << 1;
+        QTest::newRow("debit of a both-way party") << "Both" << QVariant(-1) << 0.0 << 30.0 << 0.0 << 30.0 << 1;
+        QTest::newRow("binary fractions add to the paisa") << "Customer" << QVariant(-1) << 0.1 << 0.2 << 0.0 << 0.3 << 1;
+        QTest::newRow("an earlier residue is dropped") << "Customer" << QVariant(-1) << 87.49125 << 0.0 << 87.49 << 0.0 << 1;
+        QTest::newRow("no account") << "Customer" << QVariant() << 100.0 << 25.5 << 0.0 << 100.0 << 0;
+        QTest::newRow("zero means none") << "Customer" << QVariant(0) << 100.0 << 25.5 << 0.0 << 100.0 << 0;
+        QTest::newRow("unknown account") << "Customer" << QVariant(987654) << 100.0 << 25.5 << 0.0 << 100.0 << 0;
+        QTest::newRow("nothing to post") << "Customer" << QVariant(-1) << 100.0 << 0.0 << 0.0 << 100.0 << 0;
+    }
+    void postMovesBalanceBySide()
+    {
+        QFETCH(QString, type);
+        QFETCH(QVariant, account);
+        QFETCH(double, start);
+        QFETCH(double, debit);
+        QFETCH(double, credit);
+        QFETCH(double, balance);
+        QFETCH(int, lines);
+        TestEnv env;
+        const qint64 id = env.insert("accounts", Row{{"name", "Ravi"}, {"type", type}, {"current_balance", start}});
+        if (account == QVariant(-1))
+            account = id;
+        env.db([&](DatabaseHandle& db) {
+            Posting::Line line;
+            line.accountId = account;
+            line.debit = Money::fromRupees(debit);
+            line.credit = Money::fromRupees(credit);
+            line.date = "2026-04-01";
+            line.particulars = "Test";
+            line.refType = "Test";
+            line.refId = 7;
+            line.voucherType = "Journal";
+            line.voucherNo = "J-1";
+            Posting::Books(db, kTenant).post(line);
+        });
+        const double stored = env.query("SELECT current_balance FROM accounts WHERE id = ?", {id}).first().first().toDouble();
+        // Exactly the figure shown, not a near one.
+        QVERIFY2(stored == balance, qPrintable(QString::number(stored, 'g', 17)));
+        QCOMPARE(env.query("SELECT COUNT(*) FROM party_ledgers").first().first().toInt(), lines);
+        QCOMPARE(env.query("SELECT COUNT(*) FROM ledgers").first().first().toInt(), lines);
+        if (lines) {
+            const Row l = env.query("SELECT * FROM ledgers").first();
+            QCOMPARE(l.value("voucher_type").toString(), QString("Journal"));
+            QCOMPARE(l.value("voucher_no").toString(), QString("J-1"));
+            QCOMPARE(l.value("debit").toDouble(), debit);
+            QCOMPARE(l.value("credit").toDouble(), credit);
+        }
+    }
+
+    // A sale with money received at save is two lines; the day book's table
+    // holds both, and the delete takes both off.
+    void saleWithMoneyAtSaveIsTwoLines()
+    {
+        Book book;
+        const qint64 ravi = book.parties.at(0);
+        SaleService::SaleEntry e;
+        e.accountId = ravi;
+        e.date = QDate(2026, 4, 2);
+        e.invoiceNo = "INV/2026/001";
+        e.isGstBill = true;
+        e.paymentMethod = "Cash";
+        e.items = {Documents::ItemEntry{book.rice, 2.5, 33.33, 5}};
+        e.amountReceived = 50;
+        const Outcome o = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
+        QVERIFY2(o.isDone(), qPrintable(o.message));
+        // 83.33 + 2.08 + 2.08 = 87.49, 50 received.
+        QCOMPARE(book.balance(ravi), 37.49);
+        const Rows lines = book.env.query("SELECT * FROM ledgers WHERE account_id = ? ORDER BY id", {ravi});
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].value("debit").toDouble(), 87.49);
+        QCOMPARE(lines[0].value("particulars").toString(), QString("Sales Invoice INV/2026/001"));
+        QCOMPARE(lines[0].value("voucher_type").toString(), QString("Sales Invoice"));
+        QCOMPARE(lines[0].value("date").toString(), QString("2026-04-02"));
+        QCOMPARE(lines[1].value("credit").toDouble(), 50.0);
+        QCOMPARE(lines[1].value("particulars").toString(), QString("Receipt against INV/2026/001"));
+        QCOMPARE(book.sum("party_ledgers", ravi), Money::fromPaise(3749));
+
+        const Outcome gone = book.env.db([&](DatabaseHandle& db) { return SaleService::deleteSale(db, o.id, kTenant); });
+        QVERIFY(gone.isDone());
+        QCOMPARE(book.balance(ravi), 0.0);
+        QCOMPARE(book.env.query("SELECT COUNT(*) FROM ledgers").first().first().toInt(), 0);
+        QCOMPARE(book.env.query("SELECT COUNT(*) FROM party_ledgers").first().first().toInt(), 0);
+    }
+
+    // What a delete leaves on the balance (an overpaid bill's excess), or
+    // what a stored document of an earlier build moved without lines, is a
+    // line of its own.
+    void whatADeleteLeavesIsALine_data()
+    {
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<bool>("lined"); // false: the sale came without lines
+        QTest::addColumn<double>("balanceAfter");
+        QTest::addColumn<int>("adjustments");
+        QTest::newRow("unpaid") << 0.0 << true << 0.0 << 0;
+        QTest::newRow("part paid") << 40.0 << true << 0.0 << 0;
+        QTest::newRow("overpaid keeps the excess") << 150.0 << true << -50.0 << 1;
+        QTest::newRow("earlier build, unpaid") << 0.0 << false << 0.0 << 1;
+        QTest::newRow("earlier build, overpaid") << 150.0 << false << -50.0 << 0;
+    }
+    void whatADeleteLeavesIsALine()
+    {
+        QFETCH(double, paid);
+        QFETCH(bool, lined);
+        QFETCH(double, balanceAfter);
+        QFETCH(int, adjustments);
+        Book book;
+        const qint64 ravi = book.parties.at(0);
+        qint64 id = 0;
+        if (lined) {
+            SaleService::SaleEntry e;
+            e.accountId = ravi;
+            e.date = QDate(2026, 4, 2);
+            e.items = {Documents::ItemEntry{book.rice, 1, 100, 0}};
+            const Outcome o = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
+            QVERIFY(o.isDone());
+            id = o.id;
+            if (paid > 0) {
+                const Outcome r = book.env.db(
+                    [&](DatabaseHandle& db) { return SaleService::receivePayment(db, id, paid, kTenant, QDate(2026, 4, 3)); });
+                QVERIFY(r.isDone());
+            }
+        } else {
+            // As an earlier build left it: a header and a balance, no lines.
+            id = book.env.insert("transactions", Row{{"type", "Sale"}, {"account_id", ravi}, {"total_amount", 100.0},
+                                                     {"amount_paid", paid}, {"invoice_no", "OLD-1"}});
+            book.env.exec(QStringLiteral("UPDATE accounts SET current_balance = %1 WHERE id = %2").arg(100.0 - paid).arg(ravi));
+        }
+        const Outcome gone = book.env.db([&](DatabaseHandle& db) { return SaleService::deleteSale(db, id, kTenant); });
+        QVERIFY2(gone.isDone(), qPrintable(gone.message));
+        QCOMPARE(book.balance(ravi), balanceAfter);
+        QCOMPARE(book.env.query("SELECT COUNT(*) FROM party_ledgers WHERE ref_type = 'Adjustment'").first().first().toInt(),
+                 adjustments);
+        if (lined) // the khata agrees with the balance
+            QCOMPARE(book.sum("party_ledgers", ravi), book.signedBalance(ravi));
+    }
+
+    // Random sequences of the program's own saves, edits and deletes: for
+    // every account the khata, the general ledger and the live balance agree,
+    // and every day's lines are in the day book's table.
+    void randomSequencesKeepTheBooksAgreeing_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u})
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    }
+    void randomSequencesKeepTheBooksAgreeing()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator rng(seed);
+        Book book;
+        QList<qint64> sales, purchases, notes, quotations;
+        QList<std::optional<qint64>> vouchers;
+        const QDate start(2026, 4, 1);
+        for (int step = 0; step < 60; ++step) {
+            const QDate day = start.addDays(int(rng.bounded(10)));
+            const qint64 party = book.parties.at(int(rng.bounded(book.parties.size())));
+            const int op = int(rng.bounded(12));
+            Outcome o = Outcome::done(0);
+            switch (op) {
+            case 0:
+            case 1: { // a sale, new or an edit of one
+                SaleService::SaleEntry e;
+                if (op == 1 && !sales.isEmpty())
+                    e.saleId = sales.at(int(rng.bounded(sales.size())));
+                e.accountId = party;
+                e.date = day;
+                e.isGstBill = rng.bounded(2) == 0;
+                e.items = someItems(rng, book);
+                e.charges = {Documents::ChargeEntry{"Freight", rng.bounded(2) ? "Addition" : "Deduction", 12.5}};
+                e.amountReceived = rng.bounded(3) == 0 ? 0.0 : double(rng.bounded(400));
+                o = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
+                if (o.isDone() && !e.saleId)
+                    sales.append(o.id);
+                break;
+            }
+            case 2: { // a purchase, new or an edit
+                PurchaseService::PurchaseEntry e;
+                if (rng.bounded(2) && !purchases.isEmpty())
+                    e.purchaseId = purchases.at(int(rng.bounded(purchases.size())));
+                e.accountId = party;
+                e.date = day;
+                e.isGstBill = rng.bounded(2) == 0;
+                e.items = someItems(rng, book);
+                e.amountPaid = rng.bounded(2) ? 0.0 : double(rng.bounded(300));
+                o = book.env.db([&](DatabaseHandle& db) { return PurchaseService::savePurchase(db, e, kTenant); });
+                if (o.isDone() && !e.purchaseId)
+                    purchases.append(o.id);
+                break;
+            }
+            case 3: { // a credit or debit note, new or an edit
+                ReturnService::ReturnEntry e;
+                if (rng.bounded(2) && !notes.isEmpty())
+                    e.returnId = notes.at(int(rng.bounded(notes.size())));
+                e.accountId = party;
+                e.returnType = rng.bounded(2) ? ReturnService::kSaleReturn : ReturnService::kPurchaseReturn;
+                e.date = day;
+                e.isGstNote = rng.bounded(2) == 0;
+                e.items = someItems(rng, book);
+                o = book.env.db([&](DatabaseHandle& db) { return ReturnService::saveReturn(db, e, kTenant); });
+                if (o.isDone() && !e.returnId)
+                    notes.append(o.id);
+                break;
+            }
+            case 4: { // a POS sale, paid or on credit
+                PosService::CheckoutEntry e;
+                e.cart.add(Row{{"id", book.rice}, {"sale_price", 33.33}, {"default_gst_rate", 5.0}});
+                e.cart.add(Row{{"id", book.oil}, {"sale_price", 120.5}, {"default_gst_rate", 18.0}});
+                e.cart.setGst(rng.bounded(2) == 0);
+                e.customerId = party;
+                e.payMode = rng.bounded(2) ? "Cash" : "Credit";
+                e.now = QDateTime(day, QTime(10, 0));
+                o = book.env.db([&](DatabaseHandle& db) { return PosService::checkout(db, e, kTenant); });
+                if (o.isDone())
+                    sales.append(o.id);
+                break;
+            }
+            case 5: { // a quotation converted to a sale
+                QuotationService::QuotationEntry q;
+                q.accountId = party;
+                q.date = day;
+                q.items = {QuotationService::QuotationItem{book.oil, 3, 120.5, 18}};
+                const Outcome saved = book.env.db([&](DatabaseHandle& db) { return QuotationService::saveQuotation(db, q, kTenant); });
+                QVERIFY2(saved.isDone(), qPrintable(saved.message));
+                o = book.env.db([&](DatabaseHandle& db) { return QuotationService::convertToSale(db, saved.id, kTenant, day); });
+                if (o.isDone())
+                    sales.append(o.id);
+                break;
+            }
+            case 6: // a receipt against a sale
+                if (!sales.isEmpty()) {
+                    const qint64 id = sales.at(int(rng.bounded(sales.size())));
+                    o = book.env.db([&](DatabaseHandle& db) {
+                        return SaleService::receivePayment(db, id, 1 + rng.bounded(200), kTenant, day);
+                    });
+                }
+                break;
+            case 7: // a payment against a purchase
+                if (!purchases.isEmpty()) {
+                    const qint64 id = purchases.at(int(rng.bounded(purchases.size())));
+                    o = book.env.db([&](DatabaseHandle& db) {
+                        return PurchaseService::payPurchase(db, id, 1 + rng.bounded(200), kTenant, day);
+                    });
+                }
+                break;
+            case 8: { // a delete of a sale (invoice or POS) or a purchase or a note
+                const int which = int(rng.bounded(3));
+                QList<qint64>& list = which == 0 ? sales : which == 1 ? purchases : notes;
+                if (list.isEmpty())
+                    break;
+                const qint64 id = list.takeAt(int(rng.bounded(list.size())));
+                o = book.env.db([&](DatabaseHandle& db) {
+                    return which == 0 ? SaleService::deleteSale(db, id, kTenant)
+                           : which == 1 ? PurchaseService::deletePurchase(db, id, kTenant)
+                                        : ReturnService::deleteReturn(db, id, kTenant);
+                });
+                break;
+            }
+            case 9: { // a manual voucher, new or an edit
+                VoucherService::VoucherEntry v;
+                if (rng.bounded(2) && !vouchers.isEmpty())
+                    v.id = vouchers.at(int(rng.bounded(vouchers.size())));
+                v.type = rng.bounded(2) ? "Journal" : "Receipt";
+                v.date = day;
+                const QString amount = QString::number(1 + rng.bounded(500)) + ".25";
+                v.lines = {VoucherService::VoucherLine{party, "", amount, "0"},
+                           VoucherService::VoucherLine{rng.bounded(2) ? book.cash : book.income, "", "0", amount}};
+                if (rng.bounded(2))
+                    std::swap(v.lines[0], v.lines[1]);
+                o = book.env.db([&](DatabaseHandle& db) { return VoucherService::postVoucher(db, v, kTenant); });
+                if (o.isDone() && !v.id)
+                    vouchers.append(o.id);
+                break;
+            }
+            case 10: { // a POS void
+                if (sales.isEmpty())
+                    break;
+                const qint64 id = sales.takeAt(int(rng.bounded(sales.size())));
+                o = book.env.db([&](DatabaseHandle& db) { return PosService::voidSale(db, id, kTenant); });
+                break;
+            }
+            default: { // a second sale the same day, fully paid at save
+                SaleService::SaleEntry e;
+                e.accountId = party;
+                e.date = day;
+                e.items = {Documents::ItemEntry{book.rice, 3, 0.1, 0}};
+                e.amountReceived = 0.3;
+                o = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
+                if (o.isDone())
+                    sales.append(o.id);
+                break;
+            }
+            }
+            QVERIFY2(!o.isFailed(), qPrintable(QStringLiteral("step %1 op %2: %3").arg(step).arg(op).arg(o.message)));
+        }
+
+        QList<qint64> accounts = book.parties;
+        accounts << book.cash << book.income;
+        for (qint64 account : accounts) {
+            const Money khata = book.sum("party_ledgers", account);
+            QVERIFY2(khata == book.signedBalance(account),
+                     qPrintable(QStringLiteral("account %1: khata %2, balance %3")
+                                    .arg(account)
+                                    .arg(khata.rupees())
+                                    .arg(book.balance(account))));
+            QCOMPARE(book.sum("ledgers", account), khata);
+        }
+        // Each day's movements are in the day book's table, line for line.
+        const Rows khataDays = book.env.query(
+            "SELECT date, COUNT(*) AS n, SUM(debit) AS dr FROM party_ledgers GROUP BY date ORDER BY date");
+        const Rows ledgerDays = book.env.query(
+            "SELECT date, COUNT(*) AS n, SUM(debit) AS dr FROM ledgers GROUP BY date ORDER BY date");
+        QCOMPARE(ledgerDays.size(), khataDays.size());
+        for (int i = 0; i < khataDays.size(); ++i) {
+            QCOMPARE(ledgerDays[i].value("date"), khataDays[i].value("date"));
+            QCOMPARE(ledgerDays[i].value("n"), khataDays[i].value("n"));
+            QCOMPARE(Money::fromRupees(ledgerDays[i].value("dr").toDouble()),
+                     Money::fromRupees(khataDays[i].value("dr").toDouble()));
+        }
+    }
+};
+
+QTEST_MAIN(TestPosting)
+#include "tst_posting.moc"
