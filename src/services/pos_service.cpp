@@ -302,27 +302,13 @@ Outcome checkout(DatabaseHandle& db, const CheckoutEntry& entry, qint64 tenantId
             doc.settled = Money::fromRupees(paid);
             doc.number = number;
             doc.date = Format::businessDate(now.date());
-            doc.header = Row{
-                {QStringLiteral("tenant_id"), tenantId},
-                {QStringLiteral("financial_year_id"), year},
-                {QStringLiteral("account_id"), doc.accountId},
-                {QStringLiteral("type"), QStringLiteral("Sale")},
-                {QStringLiteral("is_pos"), 1},
-                {QStringLiteral("date"), doc.date},
-                {QStringLiteral("invoice_no"), number},
-                {QStringLiteral("is_gst_bill"), cart.gstOn ? 1 : 0},
-                {QStringLiteral("subtotal"), cart.subtotal},
-                {QStringLiteral("discount_amount"), cart.billDiscount},
-                {QStringLiteral("discount_type"), discountTypeName(cart.billDiscountType)},
-                {QStringLiteral("discount_value"), cart.discountNumber()},
-                {QStringLiteral("cgst_amount"), cart.gstOn ? cart.cgst : 0.0},
-                {QStringLiteral("sgst_amount"), cart.gstOn ? cart.sgst : 0.0},
-                {QStringLiteral("total_amount"), cart.grandTotal},
-                {QStringLiteral("amount_paid"), paid},
-                {QStringLiteral("payment_method"), entry.payMode},
-                {QStringLiteral("commission_account_id"), orNull(entry.brokerAccountId)},
-                {QStringLiteral("created_at"), Format::isoTimestamp(now)},
-            };
+            doc.header = Posting::headerRow(doc, tenantId, year, {cart.subtotal, cart.cgst, cart.sgst, cart.gstOn, entry.payMode});
+            doc.header.insert(QStringLiteral("is_pos"), 1);
+            doc.header.insert(QStringLiteral("discount_amount"), cart.billDiscount);
+            doc.header.insert(QStringLiteral("discount_type"), discountTypeName(cart.billDiscountType));
+            doc.header.insert(QStringLiteral("discount_value"), cart.discountNumber());
+            doc.header.insert(QStringLiteral("commission_account_id"), orNull(entry.brokerAccountId));
+            doc.header.insert(QStringLiteral("created_at"), Format::isoTimestamp(now));
             for (const CartLine& line : cart.lines) {
                 doc.items.append(Row{
                     {QStringLiteral("product_id"), line.productId()},

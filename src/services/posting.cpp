@@ -271,6 +271,26 @@ Rows storedHeader(DatabaseHandle& tx, qint64 id)
 
 } // namespace
 
+Row headerRow(const Document& doc, qint64 tenantId, qint64 financialYearId, const HeaderFigures& figures)
+{
+    return Row{
+        {QStringLiteral("tenant_id"), tenantId},
+        {QStringLiteral("financial_year_id"), financialYearId},
+        {QStringLiteral("branch_id"), 0},
+        {QStringLiteral("account_id"), doc.accountId},
+        {QStringLiteral("type"), doc.kind->type},
+        {QStringLiteral("date"), doc.date},
+        {QStringLiteral("invoice_no"), doc.number},
+        {QStringLiteral("is_gst_bill"), figures.gstBill ? 1 : 0},
+        {QStringLiteral("subtotal"), figures.subtotal},
+        {QStringLiteral("cgst_amount"), figures.gstBill ? figures.cgst : QVariant(0.0)},
+        {QStringLiteral("sgst_amount"), figures.gstBill ? figures.sgst : QVariant(0.0)},
+        {QStringLiteral("total_amount"), doc.total.rupees()},
+        {QStringLiteral("amount_paid"), doc.settled.rupees()},
+        {QStringLiteral("payment_method"), figures.paymentMethod},
+    };
+}
+
 QString editRefusal(DatabaseHandle& tx, qint64 id, const QStringList& types)
 {
     const Rows stored = storedHeader(tx, id);

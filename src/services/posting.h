@@ -97,6 +97,18 @@ struct Document {
     QString date;          // yyyy-MM-dd
 };
 
+// The transactions row every document kind writes: tenant, year, party,
+// type, date, number, GST flag and halves, subtotal, total, amount settled and
+// payment method. Kinds add their own columns to it.
+struct HeaderFigures {
+    QVariant subtotal;
+    QVariant cgst;
+    QVariant sgst;
+    bool gstBill = false;
+    QString paymentMethod = QStringLiteral("Credit");
+};
+Row headerRow(const Document& doc, qint64 tenantId, qint64 financialYearId, const HeaderFigures& figures);
+
 // Before an edit: the refusal of a stored document with a value out of
 // bound (Documents::storedProblem), else empty. A document that no longer
 // exists, or whose type is not among `types` (when given), throws

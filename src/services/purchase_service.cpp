@@ -104,22 +104,7 @@ Outcome savePurchase(DatabaseHandle& db, const PurchaseEntry& entry, qint64 tena
             doc.settled = Money::fromRupees(entry.amountPaid);
             doc.number = invoiceNo;
             doc.date = Format::businessDate(entry.date);
-            doc.header = Row{
-                {QStringLiteral("tenant_id"), tenantId},
-                {QStringLiteral("branch_id"), 0},
-                {QStringLiteral("financial_year_id"), activeFinancialYearId(tx)},
-                {QStringLiteral("account_id"), doc.accountId},
-                {QStringLiteral("type"), QStringLiteral("Purchase")},
-                {QStringLiteral("date"), doc.date},
-                {QStringLiteral("invoice_no"), invoiceNo},
-                {QStringLiteral("is_gst_bill"), entry.isGstBill ? 1 : 0},
-                {QStringLiteral("subtotal"), totals.subtotal},
-                {QStringLiteral("cgst_amount"), entry.isGstBill ? totals.cgst : 0.0},
-                {QStringLiteral("sgst_amount"), entry.isGstBill ? totals.sgst : 0.0},
-                {QStringLiteral("total_amount"), totals.grandTotal},
-                {QStringLiteral("amount_paid"), doc.settled.rupees()},
-                {QStringLiteral("payment_method"), entry.paymentMethod},
-            };
+            doc.header = Posting::headerRow(doc, tenantId, activeFinancialYearId(tx), {totals.subtotal, totals.cgst, totals.sgst, entry.isGstBill, entry.paymentMethod});
             doc.items = itemRows(entry.items, totals, entry.isGstBill);
             doc.charges = chargeRows(entry.charges);
             if (entry.purchaseId) {

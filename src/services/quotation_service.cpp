@@ -205,25 +205,14 @@ Outcome convertToSale(DatabaseHandle& db, qint64 quotationId, qint64 tenantId, c
             for (const Row& line : lines)
                 cgst += Money::fromPaise(Money::fromRupees(Format::readNumber(line.value(QStringLiteral("tax_amount")))).paise() / 2);
             const Money sgst = Money::fromRupees(tax) - cgst;
-            doc.header = Row{
-                {QStringLiteral("tenant_id"), tenantId},
-                {QStringLiteral("financial_year_id"), activeFinancialYearId(tx)},
-                {QStringLiteral("account_id"), doc.accountId},
-                {QStringLiteral("type"), QStringLiteral("Sale")},
-                {QStringLiteral("date"), doc.date},
-                {QStringLiteral("invoice_no"), invoiceNo},
-                {QStringLiteral("is_gst_bill"), !Format::isBlank(taxValue) && tax > 0 ? 1 : 0},
-                {QStringLiteral("subtotal"), nullIfAbsent(q.value(QStringLiteral("sub_total")))},
-                {QStringLiteral("discount_amount"), nullIfAbsent(q.value(QStringLiteral("discount_amount")))},
-                {QStringLiteral("discount_type"), nullIfAbsent(q.value(QStringLiteral("discount_type")))},
-                {QStringLiteral("discount_value"), nullIfAbsent(q.value(QStringLiteral("discount_value")))},
-                {QStringLiteral("cgst_amount"), cgst.rupees()},
-                {QStringLiteral("sgst_amount"), sgst.rupees()},
-                {QStringLiteral("total_amount"), nullIfAbsent(q.value(QStringLiteral("total_amount")))},
-                {QStringLiteral("amount_paid"), 0.0},
-                {QStringLiteral("payment_method"), QStringLiteral("Credit")},
-                {QStringLiteral("linked_quotation_id"), quotationId},
-            };
+            doc.header = Posting::headerRow(doc, tenantId, activeFinancialYearId(tx),
+                                            {nullIfAbsent(q.value(QStringLiteral("sub_total"))), cgst.rupees(),
+                                             sgst.rupees(), !Format::isBlank(taxValue) && tax > 0});
+            // The quotation's own figures, absent ones left empty.
+            doc.header.insert(QStringLiteral("total_amount"), nullIfAbsent(q.value(QStringLiteral("total_amount"))));
+            for (const char* column : {"discount_amount", "discount_type", "discount_value"})
+                doc.header.insert(QLatin1String(column), nullIfAbsent(q.value(QLatin1String(column))));
+            doc.header.insert(QStringLiteral("linked_quotation_id"), quotationId);
             for (const Row& line : lines) {
                 doc.items.append(Row{
                     {QStringLiteral("product_id"), nullIfAbsent(line.value(QStringLiteral("product_id")))},

@@ -79,22 +79,7 @@ Outcome saveReturn(DatabaseHandle& db, const ReturnEntry& entry, qint64 tenantId
             doc.total = Money::fromRupees(totals.grandTotal);
             doc.number = docNo;
             doc.date = Format::businessDate(entry.date);
-            doc.header = Row{
-                {QStringLiteral("tenant_id"), tenantId},
-                {QStringLiteral("financial_year_id"), activeFinancialYearId(tx)},
-                {QStringLiteral("branch_id"), 0},
-                {QStringLiteral("account_id"), doc.accountId},
-                {QStringLiteral("type"), entry.returnType},
-                {QStringLiteral("date"), doc.date},
-                {QStringLiteral("invoice_no"), docNo},
-                {QStringLiteral("is_gst_bill"), entry.isGstNote ? 1 : 0},
-                {QStringLiteral("subtotal"), totals.subtotal},
-                {QStringLiteral("cgst_amount"), entry.isGstNote ? totals.cgst : 0.0},
-                {QStringLiteral("sgst_amount"), entry.isGstNote ? totals.sgst : 0.0},
-                {QStringLiteral("total_amount"), totals.grandTotal},
-                {QStringLiteral("amount_paid"), 0.0},
-                {QStringLiteral("payment_method"), QStringLiteral("Credit")},
-            };
+            doc.header = Posting::headerRow(doc, tenantId, activeFinancialYearId(tx), {totals.subtotal, totals.cgst, totals.sgst, entry.isGstNote});
             doc.items = itemRows(entry.items, totals, entry.isGstNote);
             // A row that is no note (a bill) must not be rewritten as one
             // without undoing it as what it is.

@@ -68,24 +68,9 @@ Outcome saveSale(DatabaseHandle& db, const SaleEntry& entry, qint64 tenantId)
             doc.settled = Money::fromRupees(entry.amountReceived);
             doc.number = invoiceNo;
             doc.date = Format::businessDate(entry.date);
-            doc.header = Row{
-                {QStringLiteral("tenant_id"), tenantId},
-                {QStringLiteral("financial_year_id"), activeFinancialYearId(tx)},
-                {QStringLiteral("branch_id"), 0},
-                {QStringLiteral("account_id"), doc.accountId},
-                {QStringLiteral("commission_account_id"), orNull(entry.commissionAccountId)},
-                {QStringLiteral("type"), QStringLiteral("Sale")},
-                {QStringLiteral("is_pos"), 0},
-                {QStringLiteral("date"), doc.date},
-                {QStringLiteral("invoice_no"), invoiceNo},
-                {QStringLiteral("is_gst_bill"), entry.isGstBill ? 1 : 0},
-                {QStringLiteral("subtotal"), totals.subtotal},
-                {QStringLiteral("cgst_amount"), entry.isGstBill ? totals.cgst : 0.0},
-                {QStringLiteral("sgst_amount"), entry.isGstBill ? totals.sgst : 0.0},
-                {QStringLiteral("total_amount"), totals.grandTotal},
-                {QStringLiteral("amount_paid"), doc.settled.rupees()},
-                {QStringLiteral("payment_method"), entry.paymentMethod},
-            };
+            doc.header = Posting::headerRow(doc, tenantId, activeFinancialYearId(tx), {totals.subtotal, totals.cgst, totals.sgst, entry.isGstBill, entry.paymentMethod});
+            doc.header.insert(QStringLiteral("commission_account_id"), orNull(entry.commissionAccountId));
+            doc.header.insert(QStringLiteral("is_pos"), 0);
             if (entry.saleId) {
                 if (const QString bad = Posting::editRefusal(tx, *entry.saleId); !bad.isEmpty())
                     return Outcome::refused(bad);
