@@ -352,4 +352,88 @@ void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id)
     tx.deleteRows(QStringLiteral("transactions"), QStringLiteral("id = ?"), {id});
 }
 
+// ---- upgrade -----------------------------------------------------------
+
+namespace {
+
+// The khata's columns as every line below writes them.
+const char* const kKhataInsert =
+    "INSERT INTO party_ledgers (tenant_id, branch_id, financial_year_id, account_id, date, particulars, ref_type, "
+    "ref_id, debit, credit, running_balance, balance_type) ";
+// The side of the joined account `a`.
+const char* const kSideOfA = "CASE a.type WHEN 'Supplier' THEN 'Cr' ELSE 'Dr' END";
+
+} // namespace
+
+void writeStoredLines(DatabaseHandle& tx, const QDate& today)
+{
+    const QString khata = QString::fromLatin1(kKhataInsert);
+    const QString side = QString::fromLatin1(kSideOfA);
+    for (const DocumentKind* kind : {&saleKind(), &purchaseKind(), &creditNoteKind(), &debitNoteKind()}) {
+        const int debited = kind->partyDebited ? 1 : 0;
+        // The document's total on its party.
+        tx.updateSql(khata + QStringLiteral(
+                       "SELECT t.tenant_id, 0, t.financial_year_id, t.account_id, t.date, ?1 || ' ' || IFNULL(t.invoice_no, ''), "
+                       "t.type, t.id, CASE WHEN ?2 THEN round(IFNULL(t.total_amount, 0), 2) ELSE 0 END, "
+                       "CASE WHEN ?2 THEN 0 ELSE round(IFNULL(t.total_amount, 0), 2) END, 0, %1 "
+                       "FROM transactions t JOIN accounts a ON a.id = t.account_id WHERE t.type = ?3 "
+                       "AND NOT EXISTS (SELECT 1 FROM party_ledgers p WHERE p.ref_type = t.type AND p.ref_id = t.id) "
+                       "ORDER BY t.id").arg(side),
+                   {kind->name, debited, kind->type});
+        if (kind->settledType.isEmpty())
+            continue;
+        // What was settled at save: the amount paid beside the receipts or
+        // payments that already have their lines.
+        tx.updateSql(khata + QStringLiteral(
+                       "SELECT t.tenant_id, 0, t.financial_year_id, t.account_id, t.date, ?1 || ' against ' || IFNULL(t.invoice_no, ''), "
+                       "?1, t.id, CASE WHEN ?2 THEN 0 ELSE t.settled END, CASE WHEN ?2 THEN t.settled ELSE 0 END, 0, %1 "
+                       "FROM (SELECT t.*, round(IFNULL(t.amount_paid, 0) - IFNULL((SELECT SUM(CASE WHEN ?2 THEN p.credit ELSE p.debit END) "
+                       "FROM party_ledgers p WHERE p.ref_type = ?1 AND p.ref_id = t.id), 0), 2) AS settled "
+                       "FROM transactions t WHERE t.type = ?3) t JOIN accounts a ON a.id = t.account_id "
+                       "WHERE t.settled > 0 ORDER BY t.id").arg(side),
+                   {kind->settledType, debited, kind->type});
+    }
+    // Manual vouchers, entry by entry.
+    tx.updateSql(khata + QStringLiteral(
+                   "SELECT v.tenant_id, 0, v.financial_year_id, e.account_id, v.date, "
+                   "COALESCE(NULLIF(trim(v.narration), ''), IFNULL(v.type, 'Journal') || ' Voucher'), 'Voucher', v.id, "
+                   "CASE e.type WHEN 'Dr' THEN round(e.amount, 2) ELSE 0 END, "
+                   "CASE e.type WHEN 'Dr' THEN 0 ELSE round(e.amount, 2) END, 0, %1 "
+                   "FROM vouchers v JOIN voucher_entries e ON e.voucher_id = v.id JOIN accounts a ON a.id = e.account_id "
+                   "WHERE IFNULL(trim(v.posted_from), '') = '' "
+                   "AND NOT EXISTS (SELECT 1 FROM party_ledgers p WHERE p.ref_type = 'Voucher' AND p.ref_id = v.id) "
+                   "ORDER BY v.id, e.id").arg(side));
+    // Job-work labour owed to the vendor.
+    tx.updateSql(khata + QStringLiteral(
+                   "SELECT j.tenant_id, 0, NULL, j.account_id, j.date_sent, 'Job work labour ' || IFNULL(j.challan_no, ''), "
+                   "'Job Work', j.id, 0, round(j.total_job_cost, 2), 0, %1 "
+                   "FROM job_work_orders j JOIN accounts a ON a.id = j.account_id WHERE IFNULL(j.total_job_cost, 0) > 0 "
+                   "AND NOT EXISTS (SELECT 1 FROM party_ledgers p WHERE p.ref_type = 'Job Work' AND p.ref_id = j.id) "
+                   "ORDER BY j.id").arg(side));
+    // Whatever the lines do not explain stays as one dated line per account.
+    tx.updateSql(khata + QStringLiteral(
+                   "SELECT a.tenant_id, 0, ?2, a.id, ?1, 'Balance adjustment', 'Adjustment', 0, "
+                   "CASE WHEN a.diff > 0 THEN a.diff ELSE 0 END, CASE WHEN a.diff < 0 THEN -a.diff ELSE 0 END, 0, %1 "
+                   "FROM (SELECT a.*, round((CASE a.type WHEN 'Supplier' THEN -1 ELSE 1 END) * IFNULL(a.current_balance, 0) "
+                   "- IFNULL((SELECT SUM(p.debit) - SUM(p.credit) FROM party_ledgers p WHERE p.account_id = a.id "
+                   "AND p.ref_type IS NOT NULL), 0), 2) AS diff FROM accounts a) a WHERE a.diff <> 0 ORDER BY a.id").arg(side),
+               {Format::businessDate(today), Documents::activeFinancialYearId(tx)});
+    // The general ledger mirrors the khata; interest postings (no reference) stay.
+    tx.updateSql(QStringLiteral("DELETE FROM ledgers WHERE ref_type IS NOT NULL"));
+    tx.updateSql(QStringLiteral(
+        "INSERT INTO ledgers (tenant_id, account_id, date, particulars, voucher_type, debit, credit, voucher_no, ref_type, ref_id) "
+        "SELECT p.tenant_id, p.account_id, p.date, p.particulars, "
+        "CASE p.ref_type WHEN 'Sale' THEN ?1 WHEN 'Purchase' THEN ?2 WHEN 'Sale_Return' THEN ?3 WHEN 'Purchase_Return' THEN ?4 "
+        "WHEN 'Voucher' THEN IFNULL(v.type, 'Journal') ELSE p.ref_type END, p.debit, p.credit, "
+        "CASE WHEN p.ref_type = 'Voucher' THEN COALESCE(NULLIF(trim(v.ref_no), ''), CAST(p.ref_id AS TEXT)) "
+        "WHEN p.ref_type = 'Job Work' THEN j.challan_no ELSE t.invoice_no END, p.ref_type, p.ref_id "
+        "FROM party_ledgers p "
+        "LEFT JOIN transactions t ON t.id = p.ref_id AND p.ref_type IN ('Sale', 'Purchase', 'Sale_Return', 'Purchase_Return', "
+        "'Receipt', 'Payment', 'Adjustment') "
+        "LEFT JOIN vouchers v ON v.id = p.ref_id AND p.ref_type = 'Voucher' "
+        "LEFT JOIN job_work_orders j ON j.id = p.ref_id AND p.ref_type = 'Job Work' "
+        "WHERE p.ref_type IS NOT NULL ORDER BY p.id"),
+               {saleKind().name, purchaseKind().name, creditNoteKind().name, debitNoteKind().name});
+}
+
 } // namespace Posting

@@ -128,4 +128,17 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
 // "Exception: Document not found".
 void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id);
 
+// ---- upgrade -----------------------------------------------------------
+
+// Once, for a file of an earlier build, in the caller's transaction: the
+// khata lines of its stored documents (the total, and what was settled at
+// save beside the receipts and payments already written), of its manual
+// vouchers and job-work labour; then the general ledger made the mirror of
+// the khata (interest postings stay); then, for every account whose live
+// balance still differs from its lines (older arithmetic, payroll payments
+// that never named their account in the file, lines of deleted bills), one
+// "Balance adjustment" line dated `today`. Balances are not moved. Running
+// it again adds nothing.
+void writeStoredLines(DatabaseHandle& tx, const QDate& today);
+
 } // namespace Posting

@@ -248,6 +248,69 @@ private slots:
             QCOMPARE(book.sum("party_ledgers", ravi), book.signedBalance(ravi));
     }
 
+    // A file of an earlier build: documents, receipts, vouchers and job work
+    // without their lines. The upgrade writes them once; the khata, the
+    // general ledger and every balance agree, and a second run adds nothing.
+    void storedBooksGainTheirLinesOnce()
+    {
+        Book book;
+        const qint64 ravi = book.parties.at(0), kisan = book.parties.at(1);
+        auto insert = [&](const char* table, const Row& row) { return book.env.insert(table, row); };
+        // A sale of 300: 100 paid, 40 of it by a later receipt with its line.
+        const qint64 sale = insert("transactions", Row{{"type", "Sale"}, {"account_id", ravi}, {"date", "2026-04-01"},
+                                                       {"invoice_no", "INV-9"}, {"total_amount", 300.0}, {"amount_paid", 100.0}});
+        insert("party_ledgers", Row{{"account_id", ravi}, {"date", "2026-04-03"}, {"particulars", "Receipt against INV-9"},
+                                    {"ref_type", "Receipt"}, {"ref_id", sale}, {"credit", 40.0}, {"debit", 0.0}});
+        // A purchase of 500 with 200 paid at save; a credit note of 50 to Ravi.
+        insert("transactions", Row{{"type", "Purchase"}, {"account_id", kisan}, {"date", "2026-04-02"},
+                                   {"invoice_no", "PB-1"}, {"total_amount", 500.0}, {"amount_paid", 200.0}});
+        insert("transactions", Row{{"type", "Sale_Return"}, {"account_id", ravi}, {"date", "2026-04-04"},
+                                   {"invoice_no", "CRN-1"}, {"total_amount", 50.0}, {"amount_paid", 0.0}});
+        // A journal: Dr cash 70, Cr Interest Received 70.
+        const qint64 voucher = insert("vouchers", Row{{"type", "Journal"}, {"date", "2026-04-05"}, {"narration", "Interest"}});
+        insert("voucher_entries", Row{{"voucher_id", voucher}, {"account_id", book.cash}, {"type", "Dr"}, {"amount", 70.0}});
+        insert("voucher_entries", Row{{"voucher_id", voucher}, {"account_id", book.income}, {"type", "Cr"}, {"amount", 70.0}});
+        // Job-work labour of 25 owed to Kisan; an interest posting on Ravi.
+        insert("job_work_orders", Row{{"account_id", kisan}, {"challan_no", "JW-1"}, {"date_sent", "2026-04-06"},
+                                      {"total_job_cost", 25.0}});
+        insert("ledgers", Row{{"account_id", ravi}, {"date", "2026-04-07"}, {"particulars", "Interest Applied"},
+                              {"voucher_type", "Journal"}, {"debit", 3.0}});
+        // Balances as the earlier arithmetic left them, and a cash balance of
+        // a salary paid without naming its account in the file (-70 + 1000).
+        book.env.exec(QStringLiteral("UPDATE accounts SET current_balance = 150 WHERE id = %1").arg(ravi));
+        book.env.exec(QStringLiteral("UPDATE accounts SET current_balance = 325 WHERE id = %1").arg(kisan));
+        book.env.exec(QStringLiteral("UPDATE accounts SET current_balance = -930 WHERE id = %1").arg(book.cash));
+        book.env.exec(QStringLiteral("UPDATE accounts SET current_balance = -70 WHERE id = %1").arg(book.income));
+
+        for (int run = 0; run < 2; ++run) {
+            book.env.db([](DatabaseHandle& db) {
+                db.inTransaction([](DatabaseHandle& tx) { Posting::writeStoredLines(tx, QDate(2026, 5, 1)); });
+            });
+            QCOMPARE(book.env.query("SELECT COUNT(*) FROM party_ledgers").first().first().toInt(), 10);
+            QCOMPARE(book.env.query("SELECT COUNT(*) FROM ledgers").first().first().toInt(), 11); // and the interest line
+        }
+        QCOMPARE(book.balance(ravi), 150.0); // balances are not moved
+        const Rows ravis = book.env.query(
+            "SELECT particulars, debit, credit FROM party_ledgers WHERE account_id = ? ORDER BY date, id", {ravi});
+        QCOMPARE(ravis.size(), 4);
+        QCOMPARE(ravis[0].value("particulars").toString(), QString("Sales Invoice INV-9"));
+        QCOMPARE(ravis[1].value("particulars").toString(), QString("Receipt against INV-9"));
+        QCOMPARE(ravis[1].value("credit").toDouble(), 60.0); // settled at save: 100 - 40
+        // Only the cash account needs an adjustment: the salary of 1000.
+        const Rows adjustments = book.env.query("SELECT account_id, debit, credit, date FROM party_ledgers WHERE ref_type = 'Adjustment'");
+        QCOMPARE(adjustments.size(), 1);
+        QCOMPARE(adjustments[0].value("account_id").toLongLong(), book.cash);
+        QCOMPARE(adjustments[0].value("credit").toDouble(), 1000.0);
+        QCOMPARE(adjustments[0].value("date").toString(), QString("2026-05-01"));
+        for (qint64 account : {ravi, kisan, book.cash, book.income, book.parties.at(2)}) {
+            QCOMPARE(book.sum("party_ledgers", account), book.signedBalance(account));
+            QCOMPARE(book.sum("ledgers", account), book.signedBalance(account));
+        }
+        const Row saleLine = book.env.query("SELECT * FROM ledgers WHERE ref_type = 'Sale'").first();
+        QCOMPARE(saleLine.value("voucher_type").toString(), QString("Sales Invoice"));
+        QCOMPARE(saleLine.value("voucher_no").toString(), QString("INV-9"));
+    }
+
     // Random sequences of the program's own saves, edits and deletes: for
     // every account the khata, the general ledger and the live balance agree,
     // and every day's lines are in the day book's table.
