@@ -155,4 +155,38 @@ bool waitLoaded(RegisterFrame* frame, int ms)
     return loop.exec() == 0;
 }
 
+RawPosting::RawPosting(sqlite3* db)
+    : m_db(db),
+      m_type(prepare(db, "SELECT type FROM accounts WHERE id = ?")),
+      m_balance(prepare(db, "UPDATE accounts SET current_balance = round(current_balance + ?, 2) WHERE id = ?")),
+      m_khata(db, "INSERT INTO party_ledgers (tenant_id, branch_id, financial_year_id, account_id, date, particulars, "
+                  "ref_type, ref_id, debit, credit, running_balance, balance_type) "
+                  "VALUES (1, 0, 1, ?1, '2026-01-05', ?2, ?3, ?4, ?5, ?6, 0, ?7)"),
+      m_ledger(db, "INSERT INTO ledgers (tenant_id, account_id, date, particulars, voucher_type, debit, credit, "
+                   "voucher_no, ref_type, ref_id) VALUES (1, ?1, '2026-01-05', ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+{
+}
+
+RawPosting::~RawPosting()
+{
+    sqlite3_finalize(m_type);
+    sqlite3_finalize(m_balance);
+}
+
+void RawPosting::post(sqlite3_int64 account, double debit, double credit, const char* refType, sqlite3_int64 refId,
+                      const std::string& particulars, const std::string& voucherType, const std::string& voucherNo)
+{
+    sqlite3_bind_int64(m_type, 1, account);
+    check(sqlite3_step(m_type), m_db, "account type");
+    const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(m_type, 0));
+    const bool creditSide = type && std::string(type) == "Supplier";
+    sqlite3_reset(m_type);
+    sqlite3_bind_double(m_balance, 1, creditSide ? credit - debit : debit - credit);
+    sqlite3_bind_int64(m_balance, 2, account);
+    step(m_db, m_balance);
+    m_khata.row({account, particulars, std::string(refType), refId, debit, credit,
+                 std::string(creditSide ? "Cr" : "Dr")});
+    m_ledger.row({account, particulars, voucherType, debit, credit, voucherNo, std::string(refType), refId});
+}
+
 } // namespace Bench

@@ -45,6 +45,26 @@ private:
     sqlite3_stmt* m_st;
 };
 
+// One movement of a balance as raw SQL, the rows the program writes for it:
+// the account's type read for its side, the balance moved, and the line in
+// the khata and in the general ledger. Made and used on the database thread.
+class RawPosting {
+public:
+    explicit RawPosting(sqlite3* db);
+    ~RawPosting();
+    RawPosting(const RawPosting&) = delete;
+    RawPosting& operator=(const RawPosting&) = delete;
+    void post(sqlite3_int64 account, double debit, double credit, const char* refType, sqlite3_int64 refId,
+              const std::string& particulars, const std::string& voucherType, const std::string& voucherNo);
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_type;
+    sqlite3_stmt* m_balance;
+    Insert m_khata;
+    Insert m_ledger;
+};
+
 // A seeded database in its own temporary folder, filled once by `fill`
 // inside one transaction with syncing off (a benchmark's fixture, not data
 // to keep).

@@ -24,6 +24,7 @@ namespace {
 using Bench::check;
 using Bench::prepare;
 using Bench::step;
+using Bench::RawPosting;
 
 constexpr int kCustomers = 2000;
 constexpr int kProducts = 10000;
@@ -177,7 +178,7 @@ void BM_PosCheckoutRawSql(benchmark::State& state)
         sqlite3_stmt* line;
         sqlite3_stmt* findStock;
         sqlite3_stmt* moveStock;
-        sqlite3_stmt* balance;
+        RawPosting* lines;
     };
     Statements s = LocalDatabaseService::instance()
                        .run([](DatabaseHandle& db) {
@@ -197,7 +198,7 @@ void BM_PosCheckoutRawSql(benchmark::State& state)
                                prepare(raw, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "
                                             "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1"),
                                prepare(raw, "UPDATE inventory SET quantity = quantity + ? WHERE id = ?"),
-                               prepare(raw, "UPDATE accounts SET current_balance = current_balance + ? WHERE id = ?"),
+                               new RawPosting(raw),
                            };
                        })
                        .result();
@@ -247,19 +248,22 @@ void BM_PosCheckoutRawSql(benchmark::State& state)
                     sqlite3_bind_int64(s.moveStock, 2, stockRow);
                     step(raw, s.moveStock);
                 }
-                if (credit) {
-                    sqlite3_bind_double(s.balance, 1, c.grandTotal);
-                    sqlite3_bind_int64(s.balance, 2, e.customerId.toLongLong());
-                    step(raw, s.balance);
-                }
+                // The sale's line and, when paid, the money received.
+                const std::string number = no.toStdString();
+                s.lines->post(e.customerId.toLongLong(), c.grandTotal, 0, "Sale", id, "Sales Invoice " + number,
+                              "Sales Invoice", number);
+                if (!credit)
+                    s.lines->post(e.customerId.toLongLong(), 0, c.grandTotal, "Receipt", id, "Receipt against " + number,
+                                  "Receipt", number);
                 check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
             })
             .waitForFinished();
     }
     LocalDatabaseService::instance()
         .run([&s](DatabaseHandle&) {
-            for (sqlite3_stmt* st : {s.header, s.shift, s.addShift, s.line, s.findStock, s.moveStock, s.balance})
+            for (sqlite3_stmt* st : {s.header, s.shift, s.addShift, s.line, s.findStock, s.moveStock})
                 sqlite3_finalize(st);
+            delete s.lines;
         })
         .waitForFinished();
 }

@@ -20,6 +20,7 @@ namespace {
 using Bench::check;
 using Bench::prepare;
 using Bench::step;
+using Bench::RawPosting;
 
 constexpr int kSuppliers = 2000;
 constexpr int kProducts = 2000;
@@ -137,7 +138,7 @@ void BM_SavePurchaseRawSql(benchmark::State& state)
         sqlite3_stmt* findStock;
         sqlite3_stmt* setStock;
         sqlite3_stmt* charge;
-        sqlite3_stmt* balance;
+        RawPosting* lines;
     };
     Statements s = LocalDatabaseService::instance()
                        .run([](DatabaseHandle& db) {
@@ -156,7 +157,7 @@ void BM_SavePurchaseRawSql(benchmark::State& state)
                                prepare(raw, "UPDATE inventory SET quantity = ?, avg_cost = ? WHERE id = ?"),
                                prepare(raw, "INSERT INTO transaction_charges (transaction_id, charge_name, type, "
                                             "amount) VALUES (?, ?, ?, ?)"),
-                               prepare(raw, "UPDATE accounts SET current_balance = current_balance + ? WHERE id = ?"),
+                               new RawPosting(raw),
                            };
                        })
                        .result();
@@ -210,17 +211,21 @@ void BM_SavePurchaseRawSql(benchmark::State& state)
                     sqlite3_bind_double(s.charge, 4, c.amount);
                     step(raw, s.charge);
                 }
-                sqlite3_bind_double(s.balance, 1, t.grandTotal - e.amountPaid);
-                sqlite3_bind_int64(s.balance, 2, e.accountId.toLongLong());
-                step(raw, s.balance);
+                // The bill's line and the money paid at save.
+                const std::string number = no.toStdString();
+                s.lines->post(e.accountId.toLongLong(), 0, t.grandTotal, "Purchase", id, "Purchase Bill " + number,
+                              "Purchase Bill", number);
+                s.lines->post(e.accountId.toLongLong(), e.amountPaid, 0, "Payment", id, "Payment against " + number,
+                              "Payment", number);
                 check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
             })
             .waitForFinished();
     }
     LocalDatabaseService::instance()
         .run([&s](DatabaseHandle&) {
-            for (sqlite3_stmt* st : {s.year, s.header, s.slip, s.line, s.findStock, s.setStock, s.charge, s.balance})
+            for (sqlite3_stmt* st : {s.year, s.header, s.slip, s.line, s.findStock, s.setStock, s.charge})
                 sqlite3_finalize(st);
+            delete s.lines;
         })
         .waitForFinished();
 }

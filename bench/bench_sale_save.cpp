@@ -120,7 +120,7 @@ void BM_SaveSaleRawSql(benchmark::State& state)
         sqlite3_stmt* findStock;
         sqlite3_stmt* moveStock;
         sqlite3_stmt* charge;
-        sqlite3_stmt* balance;
+        RawPosting* lines;
     };
     Statements s = LocalDatabaseService::instance()
                        .run([](DatabaseHandle& db) {
@@ -138,7 +138,7 @@ void BM_SaveSaleRawSql(benchmark::State& state)
                                prepare(raw, "UPDATE inventory SET quantity = quantity + ? WHERE id = ?"),
                                prepare(raw, "INSERT INTO transaction_charges (transaction_id, charge_name, type, "
                                             "amount) VALUES (?, ?, ?, ?)"),
-                               prepare(raw, "UPDATE accounts SET current_balance = current_balance + ? WHERE id = ?"),
+                               new RawPosting(raw),
                            };
                        })
                        .result();
@@ -187,17 +187,21 @@ void BM_SaveSaleRawSql(benchmark::State& state)
                     sqlite3_bind_double(s.charge, 4, c.amount);
                     step(raw, s.charge);
                 }
-                sqlite3_bind_double(s.balance, 1, t.grandTotal - e.amountReceived);
-                sqlite3_bind_int64(s.balance, 2, e.accountId.toLongLong());
-                step(raw, s.balance);
+                // The invoice's line and the money received at save.
+                const std::string number = no.toStdString();
+                s.lines->post(e.accountId.toLongLong(), t.grandTotal, 0, "Sale", id, "Sales Invoice " + number,
+                              "Sales Invoice", number);
+                s.lines->post(e.accountId.toLongLong(), 0, e.amountReceived, "Receipt", id, "Receipt against " + number,
+                              "Receipt", number);
                 check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
             })
             .waitForFinished();
     }
     LocalDatabaseService::instance()
         .run([&s](DatabaseHandle&) {
-            for (sqlite3_stmt* st : {s.header, s.line, s.findStock, s.moveStock, s.charge, s.balance})
+            for (sqlite3_stmt* st : {s.header, s.line, s.findStock, s.moveStock, s.charge})
                 sqlite3_finalize(st);
+            delete s.lines;
         })
         .waitForFinished();
 }

@@ -343,12 +343,13 @@ std::optional<Row> mainStockRow(DatabaseHandle& db, qint64 tenantId, qint64 prod
 bool moveStock(DatabaseHandle& db, qint64 tenantId, qint64 productId, double signedQuantity, double avgCost,
                MissingStock missing)
 {
-    const auto row = mainStockRow(db, tenantId, productId);
-    if (row) {
-        db.updateSql(QStringLiteral("UPDATE inventory SET quantity = quantity + ? WHERE id = ?"),
-                     {signedQuantity, row->value(QStringLiteral("id"))});
+    // The main row found and moved in one statement.
+    const int moved = db.updateSql(
+        QStringLiteral("UPDATE inventory SET quantity = quantity + ? WHERE id = (SELECT id FROM inventory "
+                       "WHERE product_id = ? AND tenant_id = ? AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1)"),
+        {signedQuantity, productId, tenantId});
+    if (moved > 0)
         return true;
-    }
     if (missing == MissingStock::Skip)
         return false;
     db.insertRow(QStringLiteral("inventory"), Row{

@@ -40,40 +40,24 @@ void Books::post(const Line& line)
     const auto account = Documents::idOf(line.accountId);
     if (!account || (line.debit.isZero() && line.credit.isZero()))
         return;
-    const Rows found = m_tx.querySql(QStringLiteral("SELECT type FROM accounts WHERE id = ?"), {*account});
+    // The side is the type's, so the move and the side are read in one step.
+    const Rows moved = m_tx.querySql(
+        QStringLiteral("UPDATE accounts SET current_balance = round(current_balance + CASE type WHEN 'Supplier' "
+                       "THEN ?2 - ?1 ELSE ?1 - ?2 END, 2) WHERE id = ?3 RETURNING type"),
+        {line.debit.rupees(), line.credit.rupees(), *account});
     // A line on an account that is gone would be a line nobody can see.
-    if (found.isEmpty())
+    if (moved.isEmpty())
         return;
-    const QString side = sideOfType(found.first().value(QStringLiteral("type")).toString());
-    const Money move = side == QLatin1String("Cr") ? line.credit - line.debit : line.debit - line.credit;
-    m_tx.updateSql(QStringLiteral("UPDATE accounts SET current_balance = round(current_balance + ?, 2) WHERE id = ?"),
-                   {move.rupees(), *account});
-    m_tx.insertRow(QStringLiteral("party_ledgers"), Row{
-                                                        {QStringLiteral("tenant_id"), m_tenantId},
-                                                        {QStringLiteral("branch_id"), 0},
-                                                        {QStringLiteral("financial_year_id"), year()},
-                                                        {QStringLiteral("account_id"), *account},
-                                                        {QStringLiteral("date"), line.date},
-                                                        {QStringLiteral("particulars"), line.particulars},
-                                                        {QStringLiteral("ref_type"), line.refType},
-                                                        {QStringLiteral("ref_id"), line.refId},
-                                                        {QStringLiteral("debit"), line.debit.rupees()},
-                                                        {QStringLiteral("credit"), line.credit.rupees()},
-                                                        {QStringLiteral("running_balance"), 0.0},
-                                                        {QStringLiteral("balance_type"), side},
-                                                    });
-    m_tx.insertRow(QStringLiteral("ledgers"), Row{
-                                                  {QStringLiteral("tenant_id"), m_tenantId},
-                                                  {QStringLiteral("account_id"), *account},
-                                                  {QStringLiteral("date"), line.date},
-                                                  {QStringLiteral("particulars"), line.particulars},
-                                                  {QStringLiteral("voucher_type"), line.voucherType},
-                                                  {QStringLiteral("debit"), line.debit.rupees()},
-                                                  {QStringLiteral("credit"), line.credit.rupees()},
-                                                  {QStringLiteral("voucher_no"), line.voucherNo},
-                                                  {QStringLiteral("ref_type"), line.refType},
-                                                  {QStringLiteral("ref_id"), line.refId},
-                                              });
+    const QString side = sideOfType(moved.first().value(QStringLiteral("type")).toString());
+    m_tx.updateSql(QStringLiteral("INSERT INTO party_ledgers (tenant_id, branch_id, financial_year_id, account_id, date, "
+                                  "particulars, ref_type, ref_id, debit, credit, running_balance, balance_type) "
+                                  "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
+                   {m_tenantId, year(), *account, line.date, line.particulars, line.refType, line.refId,
+                    line.debit.rupees(), line.credit.rupees(), side});
+    m_tx.updateSql(QStringLiteral("INSERT INTO ledgers (tenant_id, account_id, date, particulars, voucher_type, debit, "
+                                  "credit, voucher_no, ref_type, ref_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {m_tenantId, *account, line.date, line.particulars, line.voucherType, line.debit.rupees(),
+                    line.credit.rupees(), line.voucherNo, line.refType, line.refId});
 }
 
 void Books::postSigned(Line line, Money debitLessCredit)
