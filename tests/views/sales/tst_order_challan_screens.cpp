@@ -100,7 +100,7 @@ private slots:
         s.chooseProduct(0, 5, "Basmati", product);
         QCOMPARE(s.items.first().rate, rate);
         QCOMPARE(s.items.first().productText(), QString("Basmati (Kg)"));
-        QCOMPARE(s.total, s.items.first().rateValue());
+        QCOMPARE(s.totals.grandTotal, s.items.first().rateValue());
     }
 
     void orderFormSavesThroughTheScreen()
