@@ -14,21 +14,14 @@ std::optional<QString> optionalText(const QVariant& v)
 
 PurchaseFormScreenState::Loaded PurchaseFormScreenState::load(DatabaseHandle& db, std::optional<qint64> purchaseId)
 {
-    Loaded l;
-    try {
-        l.accounts = db.queryTable(QStringLiteral("accounts"), {}, {}, QStringLiteral("name ASC"));
-        l.products = db.querySql(QStringLiteral(
-            "SELECT p.*, c.name AS category_name, b.name AS brand_name FROM products p "
-            "LEFT JOIN product_categories c ON p.category_id = c.id "
-            "LEFT JOIN product_brands b ON p.brand_id = b.id WHERE p.is_active = 1"));
-        l.mandiCharges = db.queryTable(QStringLiteral("mandi_charges"), QStringLiteral("is_active = 1"));
+    return readLoaded<Loaded>([&](Loaded& l) {
+        l.accounts = readAccounts(db);
+        l.products = readProducts(db);
+        l.mandiCharges = readCharges(db);
         l.freeSlips = loadFreeSlips(db);
         if (purchaseId)
             l.purchase = loadPurchase(db, *purchaseId);
-    } catch (const std::exception& e) {
-        l.error = QString::fromUtf8(e.what());
-    }
-    return l;
+    });
 }
 
 const QList<QPair<QString, QString>>& PurchaseFormScreenState::paymentMethods()
@@ -142,12 +135,7 @@ PurchaseEntry PurchaseFormScreenState::entry(std::optional<qint64> purchaseId) c
 {
     PurchaseEntry e;
     e.purchaseId = purchaseId;
-    if (selectedAccountId)
-        e.accountId = *selectedAccountId;
-    e.date = selectedDate.date();
-    e.invoiceNo = invoiceNo;
-    e.isGstBill = isGstBill;
-    e.paymentMethod = payment.method;
+    fillEntry(e);
     e.amountPaid = payment.amountValue();
     if (selectedSlipId)
         e.slipId = *selectedSlipId;

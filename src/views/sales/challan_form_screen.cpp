@@ -30,16 +30,12 @@ ChallanFormScreenState::ChallanFormScreenState() : date(Clock::now().date()) {}
 
 ChallanFormScreenState::Loaded ChallanFormScreenState::load(DatabaseHandle& db, std::optional<qint64> challanId)
 {
-    Loaded l;
-    try {
+    return readLoaded<Loaded>([&](Loaded& l) {
         l.accounts = ChallanService::loadParties(db);
         l.products = ChallanService::loadProducts(db);
         if (challanId)
             l.challan = ChallanService::loadChallan(db, *challanId);
-    } catch (const std::exception& e) {
-        l.error = QString::fromUtf8(e.what());
-    }
-    return l;
+    });
 }
 
 const QStringList& ChallanFormScreenState::statuses()
@@ -94,7 +90,7 @@ ChallanService::ChallanEntry ChallanFormScreenState::entry(std::optional<qint64>
 {
     ChallanService::ChallanEntry e;
     e.challanId = challanId;
-    e.accountId = selectedAccountId ? QVariant(*selectedAccountId) : QVariant();
+    e.accountId = partyId();
     e.status = status;
     e.date = date;
     e.challanNo = challanNo;

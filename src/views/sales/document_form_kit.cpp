@@ -66,6 +66,19 @@ void DocumentFormState::chooseProduct(int index, const QVariant& id, const QStri
     calculateTotals();
 }
 
+Rows DocumentFormState::readAccounts(DatabaseHandle& db)
+{
+    return db.queryTable(QStringLiteral("accounts"), {}, {}, QStringLiteral("name ASC"));
+}
+
+Rows DocumentFormState::readProducts(DatabaseHandle& db)
+{
+    return db.querySql(QStringLiteral(
+        "SELECT p.*, c.name AS category_name, b.name AS brand_name FROM products p "
+        "LEFT JOIN product_categories c ON p.category_id = c.id "
+        "LEFT JOIN product_brands b ON p.brand_id = b.id WHERE p.is_active = 1"));
+}
+
 std::optional<Row> DocumentFormState::rowWithId(const Rows& rows, qint64 id)
 {
     for (const Row& r : rows) {
@@ -143,6 +156,11 @@ void DocumentFormState::takeLists(const Rows& accountRows, const Rows& productRo
 }
 
 BillFormState::BillFormState() : selectedDate(Clock::now()) {}
+
+Rows BillFormState::readCharges(DatabaseHandle& db)
+{
+    return db.queryTable(QStringLiteral("mandi_charges"), QStringLiteral("is_active = 1"));
+}
 
 void BillFormState::addChargeRow()
 {

@@ -70,6 +70,23 @@ public:
     // The message of the first failed check before a save, or empty text.
     virtual QString validationMessage() const = 0;
 
+    // What `read` fills into a new Loaded; a thrown failure stops the reading
+    // and is kept in its `error`, the lists keeping what came before.
+    template <typename Loaded, typename Read>
+    static Loaded readLoaded(Read read)
+    {
+        Loaded l;
+        try {
+            read(l);
+        } catch (const std::exception& e) {
+            l.error = QString::fromUtf8(e.what());
+        }
+        return l;
+    }
+    // The masters of the pick-lists: every account by name, and the active
+    // products with their category_name and brand_name.
+    static Rows readAccounts(DatabaseHandle& db);
+    static Rows readProducts(DatabaseHandle& db);
     // The row of `rows` whose id reads as `id`.
     static std::optional<Row> rowWithId(const Rows& rows, qint64 id);
     // A stored yyyy-MM-dd date (a time after it is ignored); invalid when unreadable.
@@ -79,6 +96,9 @@ public:
     // A picked price as the line's rate text: above 0 with two decimals, else
     // its trimmed text; nothing for an absent or blank price.
     static std::optional<QString> rateFromPrice(const QVariant& price);
+
+    // The party as a save takes it: empty while none is chosen.
+    QVariant partyId() const { return selectedAccountId ? QVariant(*selectedAccountId) : QVariant(); }
 
     // The item lines as a save takes them: product, quantity, rate and the
     // GST rate into `gst` when given.
@@ -124,6 +144,9 @@ public:
 
     BillFormState();
 
+    // The active charges of the catalogue.
+    static Rows readCharges(DatabaseHandle& db);
+
     void addChargeRow();
     // A read-only (advance) row stays.
     void removeChargeRow(int index);
@@ -140,6 +163,16 @@ public:
     // The date as the save writes it.
     QString dateText() const;
 
+    // The header fields both bills save alike.
+    template <typename Entry>
+    void fillEntry(Entry& e) const
+    {
+        e.accountId = partyId();
+        e.date = selectedDate.date();
+        e.invoiceNo = invoiceNo;
+        e.isGstBill = isGstBill;
+        e.paymentMethod = payment.method;
+    }
     // The charge rows as a save takes them.
     template <typename Charge>
     QList<Charge> entryCharges() const

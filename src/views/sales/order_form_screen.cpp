@@ -26,16 +26,12 @@ OrderFormScreenState::OrderFormScreenState() : date(Clock::now().date()) {}
 
 OrderFormScreenState::Loaded OrderFormScreenState::load(DatabaseHandle& db, std::optional<qint64> orderId)
 {
-    Loaded l;
-    try {
+    return readLoaded<Loaded>([&](Loaded& l) {
         l.accounts = OrderService::loadParties(db);
         l.products = OrderService::loadProducts(db);
         if (orderId)
             l.order = OrderService::loadOrder(db, *orderId);
-    } catch (const std::exception& e) {
-        l.error = QString::fromUtf8(e.what());
-    }
-    return l;
+    });
 }
 
 const QList<QPair<QString, QString>>& OrderFormScreenState::orderTypes()
@@ -108,7 +104,7 @@ OrderService::OrderEntry OrderFormScreenState::entry(std::optional<qint64> order
 {
     OrderService::OrderEntry e;
     e.orderId = orderId;
-    e.accountId = selectedAccountId ? QVariant(*selectedAccountId) : QVariant();
+    e.accountId = partyId();
     e.type = orderType;
     e.status = status;
     e.date = date;

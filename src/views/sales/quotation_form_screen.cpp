@@ -27,23 +27,16 @@ QuotationFormScreenState::QuotationFormScreenState() : date(Clock::now().date())
 
 QuotationFormScreenState::Loaded QuotationFormScreenState::load(DatabaseHandle& db, std::optional<qint64> quotationId)
 {
-    Loaded l;
-    try {
-        l.accounts = db.queryTable(QStringLiteral("accounts"), {}, {}, QStringLiteral("name ASC"));
-        l.products = db.querySql(QStringLiteral(
-            "SELECT p.*, c.name AS category_name, b.name AS brand_name FROM products p "
-            "LEFT JOIN product_categories c ON p.category_id = c.id "
-            "LEFT JOIN product_brands b ON p.brand_id = b.id WHERE p.is_active = 1"));
+    return readLoaded<Loaded>([&](Loaded& l) {
+        l.accounts = readAccounts(db);
+        l.products = readProducts(db);
         if (quotationId) {
             if (const auto stored = QuotationService::loadQuotation(db, *quotationId)) {
                 l.quotation = stored->header;
                 l.quotationItems = stored->lines;
             }
         }
-    } catch (const std::exception& e) {
-        l.error = QString::fromUtf8(e.what());
-    }
-    return l;
+    });
 }
 
 const QStringList& QuotationFormScreenState::discountTypes()
@@ -135,8 +128,7 @@ QuotationService::QuotationEntry QuotationFormScreenState::entry(std::optional<q
 {
     QuotationService::QuotationEntry e;
     e.quotationId = quotationId;
-    if (selectedAccountId)
-        e.accountId = *selectedAccountId;
+    e.accountId = partyId();
     e.quotationNo = quotationNo;
     e.date = date;
     e.validUntil = validUntil;

@@ -19,9 +19,8 @@ ReturnFormScreenState::ReturnFormScreenState() : selectedDate(Clock::now()) {}
 
 ReturnFormScreenState::Loaded ReturnFormScreenState::load(DatabaseHandle& db, std::optional<qint64> returnId)
 {
-    Loaded l;
-    try {
-        l.accounts = db.queryTable(QStringLiteral("accounts"), {}, {}, QStringLiteral("name ASC"));
+    return readLoaded<Loaded>([&](Loaded& l) {
+        l.accounts = readAccounts(db);
         l.products = db.queryTable(QStringLiteral("products"), QStringLiteral("is_active = 1"));
         if (returnId) {
             if (const auto stored = ReturnService::loadReturn(db, *returnId)) {
@@ -29,10 +28,7 @@ ReturnFormScreenState::Loaded ReturnFormScreenState::load(DatabaseHandle& db, st
                 l.noteItems = stored->lines;
             }
         }
-    } catch (const std::exception& e) {
-        l.error = QString::fromUtf8(e.what());
-    }
-    return l;
+    });
 }
 
 const QList<QPair<QString, QString>>& ReturnFormScreenState::returnTypes()
@@ -97,8 +93,7 @@ ReturnService::ReturnEntry ReturnFormScreenState::entry(std::optional<qint64> re
 {
     ReturnService::ReturnEntry e;
     e.returnId = returnId;
-    if (selectedAccountId)
-        e.accountId = *selectedAccountId;
+    e.accountId = partyId();
     e.returnType = returnType;
     e.date = selectedDate.date();
     e.docNo = docNo;

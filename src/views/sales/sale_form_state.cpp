@@ -5,14 +5,10 @@
 
 SaleFormScreenState::Loaded SaleFormScreenState::load(DatabaseHandle& db, std::optional<qint64> saleId)
 {
-    Loaded l;
-    try {
-        l.accounts = db.queryTable(QStringLiteral("accounts"), {}, {}, QStringLiteral("name ASC"));
-        l.products = db.querySql(QStringLiteral(
-            "SELECT p.*, c.name AS category_name, b.name AS brand_name FROM products p "
-            "LEFT JOIN product_categories c ON p.category_id = c.id "
-            "LEFT JOIN product_brands b ON p.brand_id = b.id WHERE p.is_active = 1"));
-        l.mandiCharges = db.queryTable(QStringLiteral("mandi_charges"), QStringLiteral("is_active = 1"));
+    return readLoaded<Loaded>([&](Loaded& l) {
+        l.accounts = readAccounts(db);
+        l.products = readProducts(db);
+        l.mandiCharges = readCharges(db);
         if (saleId) {
             if (const auto stored = SaleService::loadSale(db, *saleId)) {
                 l.sale = stored->header;
@@ -20,10 +16,7 @@ SaleFormScreenState::Loaded SaleFormScreenState::load(DatabaseHandle& db, std::o
                 l.saleCharges = stored->charges;
             }
         }
-    } catch (const std::exception& e) {
-        l.error = QString::fromUtf8(e.what());
-    }
-    return l;
+    });
 }
 
 const QList<QPair<QString, QString>>& SaleFormScreenState::priceTiers()
@@ -104,14 +97,9 @@ SaleService::SaleEntry SaleFormScreenState::entry(std::optional<qint64> saleId) 
 {
     SaleService::SaleEntry e;
     e.saleId = saleId;
-    if (selectedAccountId)
-        e.accountId = *selectedAccountId;
+    fillEntry(e);
     if (selectedCommissionId)
         e.commissionAccountId = *selectedCommissionId;
-    e.date = selectedDate.date();
-    e.invoiceNo = invoiceNo;
-    e.isGstBill = isGstBill;
-    e.paymentMethod = payment.method;
     e.amountReceived = payment.amountValue();
     e.items = entryItems<SaleService::SaleItem>(&SaleService::SaleItem::gstRate);
     e.charges = entryCharges<SaleService::SaleCharge>();
