@@ -28,6 +28,7 @@ struct DocumentItemRow {
     QString qty = QStringLiteral("1");
     QString rate = QStringLiteral("0");
     double gstRate = 0.0;
+    std::optional<qint64> storedLineId; // the stored line an edit writes back to (challans)
 
     bool hasProduct() const { return productId.has_value(); }
     // Read by Bounds::typed: leniently, but text that reads as a number that

@@ -5,8 +5,6 @@
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
-#include "services/preferences.h"
-#include "widgets/document_pages.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/icons.h"
@@ -23,27 +21,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString route = QStringLiteral("Purchases");
 const QString grandTotalRefusal = QStringLiteral("Grand total must be > 0.");
-
-// The second line of a pick-list row: a product's brand, category and unit,
-// a slip's vehicle, else an account's phone.
-std::optional<QString> pickSubtitle(const Row& row, const QString& displayKey, const std::optional<QString>& priceKey)
-{
-    if (displayKey == QLatin1String("slip_no"))
-        return QStringLiteral("Vehicle: ") + SearchableListModal::textOf(row.value(QStringLiteral("vehicle_no")));
-    if (priceKey) {
-        QStringList parts;
-        for (const char* key : {"brand_name", "category_name", "unit"}) {
-            const QString t = SearchableListModal::textOf(row.value(QLatin1String(key)));
-            if (!t.isEmpty())
-                parts.append(t);
-        }
-        return parts.join(QStringLiteral(" • "));
-    }
-    const QString phone = SearchableListModal::textOf(row.value(QStringLiteral("phone")));
-    return phone.isEmpty() ? std::nullopt : std::optional<QString>(phone);
-}
 
 // "Active Udhaar Found": only its buttons answer; "Yes, Deduct" runs `deduct`.
 void offerAdvanceDeduction(QWidget* anchor, double principal, double interest, std::function<void()> deduct)
@@ -87,24 +65,12 @@ void offerAdvanceDeduction(QWidget* anchor, double principal, double interest, s
 } // namespace
 
 PurchaseFormScreen::PurchaseFormScreen(std::optional<qint64> purchaseId, QWidget* parent)
-    : QWidget(parent), m_purchaseId(purchaseId)
+    : BillFormScreen(QStringLiteral("purchaseFormScreen"), QStringLiteral("Purchases"), m_state, parent),
+      m_purchaseId(purchaseId)
 {
-    setObjectName(QStringLiteral("purchaseFormScreen"));
-    m_pages = new DocumentPages(this, route);
     m_pages->setRedRefusal([](const QString& message) { return message == grandTotalRefusal; });
-    initForm();
-}
-
-void PurchaseFormScreen::initForm()
-{
-    const std::optional<qint64> purchaseId = m_purchaseId;
-    m_pages->load(
-        [purchaseId](DatabaseHandle& db) { return PurchaseFormScreenState::load(db, purchaseId); },
-        QStringLiteral("Error loading offline form data: "), [this](const PurchaseFormScreenState::Loaded& l) {
-            m_state.apply(l, m_purchaseId.has_value());
-            build();
-            emit ready();
-        });
+    loadForm(m_state, [purchaseId](DatabaseHandle& db) { return PurchaseFormScreenState::load(db, purchaseId); },
+             QStringLiteral("Error loading offline form data: "), m_purchaseId.has_value());
 }
 
 void PurchaseFormScreen::build()
@@ -137,35 +103,20 @@ void PurchaseFormScreen::build()
     col->addWidget(DocumentWidgets::heading(QStringLiteral("Items")));
     m_items = new ItemRowsEditor;
     col->addWidget(m_items);
-
-    col->addWidget(DocumentWidgets::heading(QStringLiteral("Mandi Charges & Deductions")));
-    m_charges = new ChargesEditor;
-    col->addWidget(m_charges);
-
-    QVBoxLayout* pc = nullptr;
-    QFrame* paymentCard = DocumentWidgets::card(QStringLiteral("Payment Details"), &pc);
-    m_payment = new PaymentBlock(PurchaseFormScreenState::paymentMethods(), QStringLiteral("Amount Paid Right Now"),
-                                 QStringLiteral("amountPaidController"));
-    pc->addWidget(m_payment);
-    col->addWidget(paymentCard);
+    addChargesAndPayment(col, QStringLiteral("Mandi Charges & Deductions"), PurchaseFormScreenState::paymentMethods(),
+                         QStringLiteral("Amount Paid Right Now"), QStringLiteral("amountPaidController"));
 
     m_footer = new TotalsFooter(QStringLiteral("SAVE BILL"));
     m_pages->endForm(m_footer,
                      m_purchaseId ? QStringLiteral("Edit Purchase Bill") : QStringLiteral("New Purchase Bill"));
 
-    connect(m_supplier, &QPushButton::clicked, this, [this] {
-        openSearchableDropdown(
-            m_state.accounts,
-            [this](const QVariant& id, const QString& name, const Row&) {
-                m_state.chooseSupplier(id, name);
-                render();
-                if (m_state.selectedAccountId)
-                    checkFarmerAdvances(*m_state.selectedAccountId);
-            },
-            QStringLiteral("Select Supplier"));
+    pickPartyOn(m_supplier, QStringLiteral("Select Supplier"), [this](const QVariant& id, const QString& name) {
+        m_state.chooseSupplier(id, name);
+        if (m_state.selectedAccountId)
+            checkFarmerAdvances(*m_state.selectedAccountId);
     });
     connect(m_slip, &QPushButton::clicked, this, [this] {
-        openSearchableDropdown(
+        openPickList(
             m_state.freeSlips,
             [this](const QVariant& id, const QString& slipNo, const Row& slip) {
                 const std::optional<QString> notice = m_state.onSlipSelected(id, slipNo, slip);
@@ -173,7 +124,7 @@ void PurchaseFormScreen::build()
                 if (notice)
                     Notice::show(this, *notice, NoticeKind::Success, 2000);
             },
-            QStringLiteral("Link Weighbridge Slip"), QStringLiteral("slip_no"));
+            QStringLiteral("Link Weighbridge Slip"), std::nullopt, QStringLiteral("slip_no"));
     });
     connect(m_invoiceNo, &QLineEdit::textChanged, this, [this](const QString& t) { m_state.invoiceNo = t; });
     connect(m_date, &DateField::dateChosen, this, [this](const QDate& d) { m_state.setDate(d); });
@@ -181,39 +132,9 @@ void PurchaseFormScreen::build()
         m_state.setGstBill(on);
         renderTotals();
     });
-    connectItemRows(m_items, this, m_state, [this] { render(); }, [this] { renderTotals(); });
-    connect(m_items, &ItemRowsEditor::productTapped, this, [this](int i) {
-        openSearchableDropdown(
-            m_state.products,
-            [this, i](const QVariant& id, const QString& name, const Row& row) {
-                m_state.chooseProduct(i, id, name, row);
-                render();
-            },
-            QStringLiteral("Select Product"), QStringLiteral("name"), QStringLiteral("purchase_price"));
-    });
-    connectChargeRows(m_charges, this, m_state, [this] { render(); }, [this] { renderTotals(); });
-    connect(m_charges, &ChargesEditor::chargeTapped, this, [this](int i) {
-        if (i < 0 || i >= m_state.charges.size() || m_state.charges.at(i).readOnly)
-            return;
-        openSearchableDropdown(
-            m_state.mandiCharges,
-            [this, i](const QVariant&, const QString&, const Row& row) {
-                m_state.chooseCharge(i, row);
-                render();
-            },
-            QStringLiteral("Select Charge"));
-    });
-    connect(m_payment, &PaymentBlock::methodChosen, this, [this](const QString& m) {
-        m_state.choosePaymentMethod(m);
-        renderTotals();
-    });
-    connect(m_payment, &PaymentBlock::amountEdited, this, [this](const QString& t) { m_state.typeAmountPaid(t); });
+    connectItems([] { return std::optional<QString>(QStringLiteral("purchase_price")); });
     connect(m_footer, &TotalsFooter::saveClicked, this, &PurchaseFormScreen::savePurchase);
-
-    m_items->setRows(m_state.items);
-    m_charges->setRows(m_state.charges);
-    render();
-    m_pages->showForm();
+    finishBuild();
 }
 
 void PurchaseFormScreen::render()
@@ -227,39 +148,18 @@ void PurchaseFormScreen::render()
     renderTotals();
 }
 
-void PurchaseFormScreen::renderTotals()
+void PurchaseFormScreen::stylePickList(SearchableListModal::Options& o) const
 {
-    m_charges->refresh(m_state.charges);
-    m_payment->setState(m_state.payment);
-    m_footer->setTotals(m_state.totals, m_state.isGstBill);
-}
-
-void PurchaseFormScreen::openSearchableDropdown(const Rows& items,
-                                                std::function<void(const QVariant&, const QString&, const Row&)> onSelected,
-                                                const QString& title, const QString& displayKey,
-                                                const std::optional<QString>& priceKey)
-{
-    SearchableListModal::Options o;
-    o.title = title;
-    o.items = items;
-    o.isDesktop = SearchableListModal::isDesktopFor(this);
-    o.onSelected = std::move(onSelected);
-    o.displayKey = displayKey;
-    o.priceKey = priceKey;
-    if (priceKey) {
-        o.searchHint = QStringLiteral("Search by name, brand, or category...");
-        o.searchKeys = {QStringLiteral("name"), QStringLiteral("category_name"), QStringLiteral("brand_name")};
-    } else if (displayKey == QLatin1String("slip_no")) {
+    const bool slips = o.displayKey == QLatin1String("slip_no");
+    if (o.priceKey)
+        DocumentPick::searchProducts(o);
+    else if (slips)
         o.searchKeys = {QStringLiteral("slip_no"), QStringLiteral("vehicle_no")};
-    }
-    o.subtitleBuilder = [displayKey, priceKey](const Row& row) { return pickSubtitle(row, displayKey, priceKey); };
-    SearchableListModal::show(this, o);
-}
-
-void PurchaseFormScreen::selectDate()
-{
-    if (m_date)
-        m_date->pick();
+    o.subtitleBuilder = [slips, priced = o.priceKey.has_value()](const Row& row) -> std::optional<QString> {
+        if (slips)
+            return QStringLiteral("Vehicle: ") + SearchableListModal::textOf(row.value(QStringLiteral("vehicle_no")));
+        return priced ? DocumentPick::productLine(row) : DocumentPick::phoneLine(row);
+    };
 }
 
 void PurchaseFormScreen::checkFarmerAdvances(qint64 accountId)
@@ -289,26 +189,10 @@ void PurchaseFormScreen::checkFarmerAdvances(qint64 accountId)
     });
 }
 
-void PurchaseFormScreen::setSaving(bool saving)
-{
-    m_state.isSaving = saving;
-    if (m_footer)
-        m_footer->setSaving(saving);
-}
-
 void PurchaseFormScreen::savePurchase()
 {
-    if (m_state.isSaving || m_state.isLoading)
-        return;
-    const QString message = m_state.validationMessage();
-    if (!message.isEmpty()) {
-        m_pages->showRefusal(message);
-        return;
-    }
-    setSaving(true);
     const PurchaseService::PurchaseEntry entry = m_state.entry(m_purchaseId);
-    const qint64 tenantId = Preferences::currentTenantId();
-    auto saved = LocalDatabaseService::instance().run(
-        [entry, tenantId](DatabaseHandle& db) { return PurchaseService::savePurchase(db, entry, tenantId); });
-    m_pages->finishSave(saved, QStringLiteral("Purchase Bill Saved!"), [this] { setSaving(false); });
+    saveWith([entry](DatabaseHandle& db,
+                     qint64 tenantId) { return PurchaseService::savePurchase(db, entry, tenantId); },
+             QStringLiteral("Purchase Bill Saved!"));
 }

@@ -3,12 +3,9 @@
 #include "app/theme.h"
 #include "services/clock.h"
 #include "services/format.h"
-#include "services/local_db_service.h"
-#include "services/preferences.h"
-#include "widgets/document_pages.h"
+#include "services/documents.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/searchable_list_modal.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -17,31 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-std::optional<qint64> idOf(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 id = Format::plain(v).trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(id) : std::nullopt;
-}
-
-bool absent(const QVariant& v)
-{
-    return !v.isValid() || v.isNull();
-}
-
-// The name of the row whose id reads as `id`, compared as text.
-std::optional<QString> nameWithId(const Rows& rows, const QVariant& id)
-{
-    const QString wanted = Format::plain(id);
-    for (const Row& r : rows) {
-        if (Format::plain(r.value(QStringLiteral("id"))) == wanted)
-            return r.value(QStringLiteral("name")).toString();
-    }
-    return std::nullopt;
-}
-
 QLineEdit* entry(const QString& name, const QString& text, const QString& hint)
 {
     auto* e = new QLineEdit(text);
@@ -58,16 +30,12 @@ ChallanFormScreenState::ChallanFormScreenState() : date(Clock::now().date()) {}
 
 ChallanFormScreenState::Loaded ChallanFormScreenState::load(DatabaseHandle& db, std::optional<qint64> challanId)
 {
-    Loaded l;
-    try {
+    return readLoaded<Loaded>([&](Loaded& l) {
         l.accounts = ChallanService::loadParties(db);
         l.products = ChallanService::loadProducts(db);
         if (challanId)
             l.challan = ChallanService::loadChallan(db, *challanId);
-    } catch (const std::exception& e) {
-        l.error = QString::fromUtf8(e.what());
-    }
-    return l;
+    });
 }
 
 const QStringList& ChallanFormScreenState::statuses()
@@ -78,95 +46,39 @@ const QStringList& ChallanFormScreenState::statuses()
 
 void ChallanFormScreenState::apply(const Loaded& loaded, bool editing)
 {
-    accounts = loaded.accounts;
-    products = loaded.products;
-    if (!editing) {
-        addItemRow();
-    } else if (loaded.challan) {
+    takeLists(loaded.accounts, loaded.products, !editing);
+    if (editing && loaded.challan) {
         const Row& h = loaded.challan->header;
-        const QVariant account = h.value(QStringLiteral("account_id"));
-        selectedAccountId = idOf(account);
-        selectedAccountName = nameWithId(accounts, account).value_or(QStringLiteral("Unknown Party"));
-        status = absent(h.value(QStringLiteral("status"))) ? QStringLiteral("Pending")
-                                                            : h.value(QStringLiteral("status")).toString();
+        loadParty(h.value(QStringLiteral("account_id")));
+        if (!selectedAccountName)
+            selectedAccountName = QStringLiteral("Unknown Party");
+        const QVariant storedStatus = h.value(QStringLiteral("status"));
+        status = storedStatus.isNull() ? QStringLiteral("Pending") : storedStatus.toString();
         challanNo = ChallanService::formNumber(h);
         vehicleNo = h.value(QStringLiteral("vehicle_no")).toString();
         notes = h.value(QStringLiteral("notes")).toString();
         const QVariant stored = h.value(QStringLiteral("date"));
-        if (!absent(stored)) {
-            const QDate d = QDate::fromString(stored.toString().trimmed(), QStringLiteral("yyyy-MM-dd"));
+        if (!stored.isNull()) {
+            const QDate d = storedDate(stored);
             date = d.isValid() ? d : Clock::now().date();
         }
-        items.clear();
-        lineIds.clear();
-        for (const Row& line : loaded.challan->lines) {
-            DocumentItemRow row;
-            const QVariant product = line.value(QStringLiteral("product_id"));
-            row.productId = idOf(product);
-            row.productName = nameWithId(products, product).value_or(QStringLiteral("Unknown Product"));
-            const QVariant qty = line.value(QStringLiteral("quantity"));
-            const QVariant rate = line.value(QStringLiteral("rate"));
-            row.qty = absent(qty) ? QStringLiteral("1") : Format::plain(qty);
-            row.rate = absent(rate) ? QStringLiteral("0") : Format::plain(rate);
-            items.append(row);
-            lineIds.append(idOf(line.value(QStringLiteral("id"))));
-        }
-        calculateTotal();
+        StoredLineKeys keys;
+        keys.blankQty = QStringLiteral("1");
+        loadItems(loaded.challan->lines, keys);
+        calculateTotals();
     }
     isLoading = false;
 }
 
-void ChallanFormScreenState::addItemRow()
+void ChallanFormScreenState::calculateTotals()
 {
-    items.append(DocumentItemRow{});
-    lineIds.append(std::nullopt);
-    calculateTotal();
+    totals = documentTotals(items, {}, false);
 }
 
-void ChallanFormScreenState::removeItemRow(int index)
+void ChallanFormScreenState::takeProduct(DocumentItemRow& row, const QVariant& id, const QString& name, const Row&)
 {
-    if (index >= 0 && index < items.size()) {
-        items.removeAt(index);
-        lineIds.removeAt(index);
-    }
-    calculateTotal();
-}
-
-void ChallanFormScreenState::calculateTotal()
-{
-    double sum = 0;
-    for (const DocumentItemRow& row : std::as_const(items))
-        sum += row.quantity() * row.rateValue();
-    total = sum;
-}
-
-void ChallanFormScreenState::chooseParty(const QVariant& id, const QString& name)
-{
-    selectedAccountId = idOf(id);
-    selectedAccountName = name;
-}
-
-void ChallanFormScreenState::chooseProduct(int index, const QVariant& id, const QString& name)
-{
-    if (index < 0 || index >= items.size())
-        return;
-    items[index].productId = idOf(id);
-    items[index].productName = name;
-    calculateTotal();
-}
-
-void ChallanFormScreenState::typeQty(int index, const QString& text)
-{
-    if (index >= 0 && index < items.size())
-        items[index].qty = text;
-    calculateTotal();
-}
-
-void ChallanFormScreenState::typeRate(int index, const QString& text)
-{
-    if (index >= 0 && index < items.size())
-        items[index].rate = text;
-    calculateTotal();
+    row.productId = Documents::idOf(id);
+    row.productName = name;
 }
 
 QString ChallanFormScreenState::validationMessage() const
@@ -178,41 +90,26 @@ ChallanService::ChallanEntry ChallanFormScreenState::entry(std::optional<qint64>
 {
     ChallanService::ChallanEntry e;
     e.challanId = challanId;
-    e.accountId = selectedAccountId ? QVariant(*selectedAccountId) : QVariant();
+    e.accountId = partyId();
     e.status = status;
     e.date = date;
     e.challanNo = challanNo;
     e.vehicleNo = vehicleNo;
     e.notes = notes;
-    for (int i = 0; i < items.size(); ++i) {
-        const DocumentItemRow& row = items.at(i);
-        e.lines.append(ChallanService::ChallanLine{lineIds.value(i), row.productId ? QVariant(*row.productId) : QVariant(),
-                                                   row.quantity(), row.rateValue()});
-    }
+    e.lines = entryItems<ChallanService::ChallanLine>();
+    for (int i = 0; i < items.size(); ++i)
+        e.lines[i].id = items.at(i).storedLineId;
     return e;
 }
 
 // ---- screen
 
 ChallanFormScreen::ChallanFormScreen(std::optional<qint64> challanId, QWidget* parent)
-    : QWidget(parent), m_challanId(challanId)
-{
-    setObjectName(QStringLiteral("challanFormScreen"));
     // Without the side drawer: the title bar carries a back button.
-    m_pages = new DocumentPages(this, std::nullopt);
-    initForm();
-}
-
-void ChallanFormScreen::initForm()
+    : DocumentFormScreen(QStringLiteral("challanFormScreen"), std::nullopt, m_state, parent), m_challanId(challanId)
 {
-    const std::optional<qint64> challanId = m_challanId;
-    m_pages->load(
-        [challanId](DatabaseHandle& db) { return ChallanFormScreenState::load(db, challanId); },
-        QStringLiteral("Error loading local form data: "), [this](const ChallanFormScreenState::Loaded& l) {
-            m_state.apply(l, m_challanId.has_value());
-            build();
-            emit ready();
-        });
+    loadForm(m_state, [challanId](DatabaseHandle& db) { return ChallanFormScreenState::load(db, challanId); },
+             QStringLiteral("Error loading local form data: "), m_challanId.has_value());
 }
 
 void ChallanFormScreen::build()
@@ -260,33 +157,14 @@ void ChallanFormScreen::build()
 
     connect(m_status, &QComboBox::activated, this, [this](int i) { m_state.status = m_status->itemText(i); });
     connect(m_date, &DateField::dateChosen, this, [this](const QDate& d) { m_state.date = d; });
-    connect(m_party, &QPushButton::clicked, this, [this] {
-        openSearchableDropdown(
-            m_state.accounts,
-            [this](const QVariant& id, const QString& name, const Row&) {
-                m_state.chooseParty(id, name);
-                render();
-            },
-            QStringLiteral("Select Party"));
-    });
+    pickPartyOn(m_party, QStringLiteral("Select Party"),
+                [this](const QVariant& id, const QString& name) { m_state.chooseParty(id, name); });
     connect(m_challanNo, &QLineEdit::textChanged, this, [this](const QString& t) { m_state.challanNo = t; });
     connect(m_vehicleNo, &QLineEdit::textChanged, this, [this](const QString& t) { m_state.vehicleNo = t; });
     connect(m_notes, &QLineEdit::textChanged, this, [this](const QString& t) { m_state.notes = t; });
-    connectItemRows(m_items, this, m_state, [this] { render(); }, [this] { renderTotal(); });
-    connect(m_items, &ItemRowsEditor::productTapped, this, [this](int i) {
-        openSearchableDropdown(
-            m_state.products,
-            [this, i](const QVariant& id, const QString& name, const Row&) {
-                m_state.chooseProduct(i, id, name);
-                render();
-            },
-            QStringLiteral("Select Product"));
-    });
+    connectItems();
     connect(m_footer, &TotalsFooter::saveClicked, this, &ChallanFormScreen::saveChallan);
-
-    m_items->setRows(m_state.items);
-    render();
-    m_pages->showForm();
+    finishBuild();
 }
 
 void ChallanFormScreen::render()
@@ -295,58 +173,24 @@ void ChallanFormScreen::render()
     const int status = m_status->findText(m_state.status);
     if (status >= 0)
         m_status->setCurrentIndex(status);
-    renderTotal(); // refreshes the lines too
+    renderTotals(); // refreshes the lines too
 }
 
-void ChallanFormScreen::renderTotal()
+void ChallanFormScreen::renderTotals()
 {
-    DocumentTotals t;
-    t.subtotal = m_state.total;
-    t.grandTotal = m_state.total;
-    m_footer->setTotals(t, false);
+    m_footer->setTotals(m_state.totals, false);
     m_items->refresh(m_state.items); // the line amounts follow the typing
 }
 
-void ChallanFormScreen::openSearchableDropdown(const Rows& items,
-                                               std::function<void(const QVariant&, const QString&, const Row&)> onSelected,
-                                               const QString& title)
+void ChallanFormScreen::stylePickList(SearchableListModal::Options& o) const
 {
-    SearchableListModal::Options o;
-    o.title = title;
-    o.items = items;
-    o.isDesktop = SearchableListModal::isDesktopFor(this);
-    o.onSelected = std::move(onSelected);
     o.searchHint = QStringLiteral("Search...");
     o.searchKeys = {QStringLiteral("name"), QStringLiteral("phone")};
-    SearchableListModal::show(this, o);
-}
-
-void ChallanFormScreen::selectDate()
-{
-    if (m_date)
-        m_date->pick();
-}
-
-void ChallanFormScreen::setSaving(bool saving)
-{
-    m_state.isSaving = saving;
-    if (m_footer)
-        m_footer->setSaving(saving);
 }
 
 void ChallanFormScreen::saveChallan()
 {
-    if (m_state.isSaving || m_state.isLoading)
-        return;
-    const QString message = m_state.validationMessage();
-    if (!message.isEmpty()) {
-        m_pages->showRefusal(message);
-        return;
-    }
-    setSaving(true);
     const ChallanService::ChallanEntry entry = m_state.entry(m_challanId);
-    const qint64 tenantId = Preferences::currentTenantId();
-    auto saved = LocalDatabaseService::instance().run(
-        [entry, tenantId](DatabaseHandle& db) { return ChallanService::saveChallan(db, entry, tenantId); });
-    m_pages->finishSave(saved, QStringLiteral("Challan Saved Successfully!"), [this] { setSaving(false); }, true);
+    saveWith([entry](DatabaseHandle& db, qint64 tenantId) { return ChallanService::saveChallan(db, entry, tenantId); },
+             QStringLiteral("Challan Saved Successfully!"), true);
 }

@@ -3,12 +3,9 @@
 #include "app/theme.h"
 #include "services/clock.h"
 #include "services/format.h"
-#include "services/local_db_service.h"
-#include "services/preferences.h"
-#include "widgets/document_pages.h"
+#include "services/documents.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/searchable_list_modal.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -17,31 +14,10 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString route = QStringLiteral("Sales / Purchase Orders"); // the drawer item it highlights
-
-std::optional<qint64> idOf(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 id = Format::plain(v).trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(id) : std::nullopt;
-}
-
 bool absent(const QVariant& v)
 {
     return !v.isValid() || v.isNull();
 }
-
-std::optional<Row> rowWithId(const Rows& rows, qint64 id)
-{
-    for (const Row& r : rows) {
-        if (idOf(r.value(QStringLiteral("id"))) == id)
-            return r;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 // ---- state
@@ -50,16 +26,12 @@ OrderFormScreenState::OrderFormScreenState() : date(Clock::now().date()) {}
 
 OrderFormScreenState::Loaded OrderFormScreenState::load(DatabaseHandle& db, std::optional<qint64> orderId)
 {
-    Loaded l;
-    try {
+    return readLoaded<Loaded>([&](Loaded& l) {
         l.accounts = OrderService::loadParties(db);
         l.products = OrderService::loadProducts(db);
         if (orderId)
             l.order = OrderService::loadOrder(db, *orderId);
-    } catch (const std::exception& e) {
-        l.error = QString::fromUtf8(e.what());
-    }
-    return l;
+    });
 }
 
 const QList<QPair<QString, QString>>& OrderFormScreenState::orderTypes()
@@ -77,19 +49,10 @@ const QStringList& OrderFormScreenState::statuses()
 
 void OrderFormScreenState::apply(const Loaded& loaded, bool editing)
 {
-    accounts = loaded.accounts;
-    products = loaded.products;
-    if (!editing) {
-        addItemRow();
-    } else if (loaded.order) {
+    takeLists(loaded.accounts, loaded.products, !editing);
+    if (editing && loaded.order) {
         const Row& h = loaded.order->header;
-        selectedAccountId = idOf(h.value(QStringLiteral("account_id")));
-        selectedAccountName.reset();
-        if (selectedAccountId) {
-            if (const auto party = rowWithId(accounts, *selectedAccountId);
-                party && !absent(party->value(QStringLiteral("name"))))
-                selectedAccountName = party->value(QStringLiteral("name")).toString();
-        }
+        loadParty(h.value(QStringLiteral("account_id")));
         orderType = absent(h.value(QStringLiteral("type"))) ? QStringLiteral("Sale") : h.value(QStringLiteral("type")).toString();
         status = absent(h.value(QStringLiteral("status"))) ? QStringLiteral("Pending")
                                                             : h.value(QStringLiteral("status")).toString();
@@ -97,93 +60,34 @@ void OrderFormScreenState::apply(const Loaded& loaded, bool editing)
         notes = h.value(QStringLiteral("notes")).toString();
         const QVariant stored = h.value(QStringLiteral("date"));
         if (!absent(stored)) {
-            const QDate d = QDate::fromString(stored.toString().trimmed(), QStringLiteral("yyyy-MM-dd"));
+            const QDate d = storedDate(stored);
             date = d.isValid() ? d : Clock::now().date();
         }
-        items.clear();
-        for (const Row& line : loaded.order->lines) {
-            DocumentItemRow row;
-            row.productId = idOf(line.value(QStringLiteral("product_id")));
-            const auto product = row.productId ? rowWithId(products, *row.productId) : std::nullopt;
-            if (product) {
-                row.productName = product->value(QStringLiteral("name")).toString();
-                row.unit = product->value(QStringLiteral("unit")).toString();
-                row.fullProduct = *product;
-            } else {
-                row.productName = QStringLiteral("Unknown Product");
-                row.unit = QString();
-            }
-            row.qty = Format::plain(line.value(QStringLiteral("quantity")));
-            row.rate = Format::plain(line.value(QStringLiteral("rate")));
-            items.append(row);
-        }
-        calculateTotal();
+        StoredLineKeys keys;
+        keys.blankQty = keys.blankRate = QString();
+        keys.unit = keys.keepProduct = true;
+        loadItems(loaded.order->lines, keys);
+        calculateTotals();
     }
     isLoading = false;
 }
 
-void OrderFormScreenState::addItemRow()
+void OrderFormScreenState::calculateTotals()
 {
-    items.append(DocumentItemRow{});
-    calculateTotal();
+    totals = documentTotals(items, {}, false);
 }
 
-void OrderFormScreenState::removeItemRow(int index)
+void OrderFormScreenState::takeProduct(DocumentItemRow& row, const QVariant& id, const QString& name,
+                                       const Row& product)
 {
-    if (index >= 0 && index < items.size())
-        items.removeAt(index);
-    calculateTotal();
-}
-
-void OrderFormScreenState::calculateTotal()
-{
-    double sum = 0;
-    for (const DocumentItemRow& row : std::as_const(items))
-        sum += row.quantity() * row.rateValue();
-    total = sum;
-}
-
-void OrderFormScreenState::chooseParty(const QVariant& id, const QString& name)
-{
-    selectedAccountId = idOf(id);
-    selectedAccountName = name;
-}
-
-void OrderFormScreenState::chooseProduct(int index, const QVariant& id, const QString& name, const Row& product)
-{
-    if (index < 0 || index >= items.size())
-        return;
-    DocumentItemRow& row = items[index];
-    row.productId = idOf(id);
+    row.productId = Documents::idOf(id);
     row.productName = name;
     row.brandName.reset();
     const QVariant unit = product.value(QStringLiteral("unit"));
     row.unit = absent(unit) ? std::nullopt : std::optional<QString>(unit.toString());
     row.fullProduct = product;
-    const QVariant price = product.value(priceKey());
-    if (!absent(price)) {
-        bool ok = false;
-        const double value = Format::plain(price).trimmed().toDouble(&ok);
-        if (ok && value > 0)
-            row.rate = QString::number(value, 'f', 2);
-        else if (const QString text = Format::plain(price).trimmed(); !text.isEmpty())
-            row.rate = text;
-    }
-    calculateTotal();
-}
-
-void OrderFormScreenState::typeQty(int index, const QString& text)
-{
-    if (index >= 0 && index < items.size())
-        items[index].qty = text;
-    calculateTotal();
-}
-
-void OrderFormScreenState::typeRate(int index, const QString& text)
-{
-    if (index >= 0 && index < items.size())
-        items[index].rate = text;
-    calculateTotal();
+    if (const auto rate = rateFromPrice(product.value(priceKey())))
+        row.rate = *rate;
 }
 
 QString OrderFormScreenState::priceKey() const
@@ -200,38 +104,24 @@ OrderService::OrderEntry OrderFormScreenState::entry(std::optional<qint64> order
 {
     OrderService::OrderEntry e;
     e.orderId = orderId;
-    e.accountId = selectedAccountId ? QVariant(*selectedAccountId) : QVariant();
+    e.accountId = partyId();
     e.type = orderType;
     e.status = status;
     e.date = date;
     e.orderNo = orderNo;
     e.notes = notes;
-    for (const DocumentItemRow& row : items) {
-        e.items.append(OrderService::OrderItem{row.productId ? QVariant(*row.productId) : QVariant(), row.quantity(),
-                                               row.rateValue()});
-    }
+    e.items = entryItems<OrderService::OrderItem>();
     return e;
 }
 
 // ---- screen
 
-OrderFormScreen::OrderFormScreen(std::optional<qint64> orderId, QWidget* parent) : QWidget(parent), m_orderId(orderId)
+OrderFormScreen::OrderFormScreen(std::optional<qint64> orderId, QWidget* parent)
+    : DocumentFormScreen(QStringLiteral("orderFormScreen"), QStringLiteral("Sales / Purchase Orders"), m_state, parent),
+      m_orderId(orderId)
 {
-    setObjectName(QStringLiteral("orderFormScreen"));
-    m_pages = new DocumentPages(this, route);
-    initForm();
-}
-
-void OrderFormScreen::initForm()
-{
-    const std::optional<qint64> orderId = m_orderId;
-    m_pages->load(
-        [orderId](DatabaseHandle& db) { return OrderFormScreenState::load(db, orderId); },
-        QStringLiteral("Error loading offline form data: "), [this](const OrderFormScreenState::Loaded& l) {
-            m_state.apply(l, m_orderId.has_value());
-            build();
-            emit ready();
-        });
+    loadForm(m_state, [orderId](DatabaseHandle& db) { return OrderFormScreenState::load(db, orderId); },
+             QStringLiteral("Error loading offline form data: "), m_orderId.has_value());
 }
 
 void OrderFormScreen::build()
@@ -279,33 +169,14 @@ void OrderFormScreen::build()
 
     connect(m_type, &QComboBox::activated, this, [this](int i) { m_state.orderType = m_type->itemData(i).toString(); });
     connect(m_status, &QComboBox::activated, this, [this](int i) { m_state.status = m_status->itemText(i); });
-    connect(m_party, &QPushButton::clicked, this, [this] {
-        openSearchableDropdown(
-            m_state.accounts,
-            [this](const QVariant& id, const QString& name, const Row&) {
-                m_state.chooseParty(id, name);
-                render();
-            },
-            QStringLiteral("Select Party"));
-    });
+    pickPartyOn(m_party, QStringLiteral("Select Party"),
+                [this](const QVariant& id, const QString& name) { m_state.chooseParty(id, name); });
     connect(m_orderNo, &QLineEdit::textChanged, this, [this](const QString& t) { m_state.orderNo = t; });
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] { m_state.notes = m_notes->toPlainText(); });
     connect(m_date, &DateField::dateChosen, this, [this](const QDate& d) { m_state.date = d; });
-    connectItemRows(m_items, this, m_state, [this] { render(); }, [this] { renderTotal(); });
-    connect(m_items, &ItemRowsEditor::productTapped, this, [this](int i) {
-        openSearchableDropdown(
-            m_state.products,
-            [this, i](const QVariant& id, const QString& name, const Row& row) {
-                m_state.chooseProduct(i, id, name, row);
-                render();
-            },
-            QStringLiteral("Select Product"), m_state.priceKey());
-    });
+    connectItems([this] { return std::optional<QString>(m_state.priceKey()); });
     connect(m_footer, &TotalsFooter::saveClicked, this, &OrderFormScreen::saveOrder);
-
-    m_items->setRows(m_state.items);
-    render();
-    m_pages->showForm();
+    finishBuild();
 }
 
 void OrderFormScreen::render()
@@ -318,75 +189,29 @@ void OrderFormScreen::render()
     if (status >= 0)
         m_status->setCurrentIndex(status);
     m_items->refresh(m_state.items);
-    renderTotal();
+    renderTotals();
 }
 
-void OrderFormScreen::renderTotal()
+void OrderFormScreen::renderTotals()
 {
-    DocumentTotals t;
-    t.subtotal = m_state.total;
-    t.grandTotal = m_state.total;
-    m_footer->setTotals(t, false);
+    m_footer->setTotals(m_state.totals, false);
 }
 
-void OrderFormScreen::openSearchableDropdown(const Rows& items,
-                                             std::function<void(const QVariant&, const QString&, const Row&)> onSelected,
-                                             const QString& title, const std::optional<QString>& priceKey)
+void OrderFormScreen::stylePickList(SearchableListModal::Options& o) const
 {
-    SearchableListModal::Options o;
-    o.title = title;
-    o.items = items;
-    o.isDesktop = SearchableListModal::isDesktopFor(this);
-    o.onSelected = std::move(onSelected);
-    o.priceKey = priceKey;
     o.searchHint = QStringLiteral("Search...");
-    if (priceKey) {
+    if (o.priceKey) {
         o.searchKeys = {QStringLiteral("name"), QStringLiteral("category_name"), QStringLiteral("brand_name")};
-        o.subtitleBuilder = [](const Row& row) -> std::optional<QString> {
-            QStringList parts;
-            for (const char* key : {"brand_name", "category_name", "unit"}) {
-                const QString t = SearchableListModal::textOf(row.value(QLatin1String(key)));
-                if (!t.isEmpty())
-                    parts.append(t);
-            }
-            return parts.join(QStringLiteral(" • "));
-        };
+        o.subtitleBuilder = &DocumentPick::productLine;
     } else {
         o.searchKeys = {QStringLiteral("name"), QStringLiteral("phone")};
-        o.subtitleBuilder = [](const Row& row) -> std::optional<QString> {
-            const QString phone = SearchableListModal::textOf(row.value(QStringLiteral("phone")));
-            return phone.isEmpty() ? std::nullopt : std::optional<QString>(phone);
-        };
+        o.subtitleBuilder = &DocumentPick::phoneLine;
     }
-    SearchableListModal::show(this, o);
-}
-
-void OrderFormScreen::selectDate()
-{
-    if (m_date)
-        m_date->pick();
-}
-
-void OrderFormScreen::setSaving(bool saving)
-{
-    m_state.isSaving = saving;
-    if (m_footer)
-        m_footer->setSaving(saving);
 }
 
 void OrderFormScreen::saveOrder()
 {
-    if (m_state.isSaving || m_state.isLoading)
-        return;
-    const QString message = m_state.validationMessage();
-    if (!message.isEmpty()) {
-        m_pages->showRefusal(message);
-        return;
-    }
-    setSaving(true);
     const OrderService::OrderEntry entry = m_state.entry(m_orderId);
-    const qint64 tenantId = Preferences::currentTenantId();
-    auto saved = LocalDatabaseService::instance().run(
-        [entry, tenantId](DatabaseHandle& db) { return OrderService::saveOrder(db, entry, tenantId); });
-    m_pages->finishSave(saved, QStringLiteral("Order Saved Successfully!"), [this] { setSaving(false); });
+    saveWith([entry](DatabaseHandle& db, qint64 tenantId) { return OrderService::saveOrder(db, entry, tenantId); },
+             QStringLiteral("Order Saved Successfully!"));
 }

@@ -2,7 +2,7 @@
 
 #include "services/database_handle.h"
 #include "services/order_service.h"
-#include "widgets/document_rows.h"
+#include "views/sales/document_form_kit.h"
 
 #include <QDate>
 #include <QList>
@@ -10,20 +10,15 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
-class DateField;
-class DocumentPages;
-class ItemRowsEditor;
 class PickBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
-class TotalsFooter;
 
 // What the order form holds and its rules, free of widgets.
-class OrderFormScreenState {
+class OrderFormScreenState : public DocumentFormState {
 public:
     struct Loaded {
         Rows accounts, products;
@@ -34,18 +29,12 @@ public:
     // stops the reading and is kept in `error`.
     static Loaded load(DatabaseHandle& db, std::optional<qint64> orderId);
 
-    bool isLoading = true;
-    bool isSaving = false;
-    Rows accounts, products;
-    std::optional<qint64> selectedAccountId;
-    std::optional<QString> selectedAccountName;
     QString orderType = QStringLiteral("Sale");
     QString status = QStringLiteral("Pending");
     QString orderNo;
     QString notes;
     QDate date;
-    QList<DocumentItemRow> items;
-    double total = 0;
+    DocumentTotals totals; // the lines' quantity x rate, each to the paisa
 
     OrderFormScreenState();
 
@@ -55,24 +44,21 @@ public:
     // Takes the loaded lists; a new order gets one empty row, an edit the stored order.
     void apply(const Loaded& loaded, bool editing);
 
-    void addItemRow();
-    void removeItemRow(int index);
-    void calculateTotal();
-    void chooseParty(const QVariant& id, const QString& name);
-    // Picks a product: name and unit, and the rate from the price key when
-    // the product has one there (a number above 0 with two decimals, else its text).
-    void chooseProduct(int index, const QVariant& id, const QString& name, const Row& product);
-    void typeQty(int index, const QString& text);
-    void typeRate(int index, const QString& text);
+    void calculateTotals() override;
     // "sale_price" for a sales order, "purchase_price" otherwise.
     QString priceKey() const;
 
-    QString validationMessage() const;
+    QString validationMessage() const override;
     OrderService::OrderEntry entry(std::optional<qint64> orderId) const;
+
+protected:
+    // Picks a product: name and unit, and the rate from the price key when
+    // the product has one there (a number above 0 with two decimals, else its text).
+    void takeProduct(DocumentItemRow& row, const QVariant& id, const QString& name, const Row& product) override;
 };
 
 // The sales / purchase order form: new without an id, else the edit of a stored order.
-class OrderFormScreen : public QWidget {
+class OrderFormScreen : public DocumentFormScreen {
     Q_OBJECT
 public:
     explicit OrderFormScreen(std::optional<qint64> orderId = std::nullopt, QWidget* parent = nullptr);
@@ -80,30 +66,20 @@ public:
     const std::optional<qint64>& orderId() const { return m_orderId; }
     const OrderFormScreenState& state() const { return m_state; }
 
-    void initForm();
     void saveOrder();
-    void openSearchableDropdown(const Rows& items, std::function<void(const QVariant&, const QString&, const Row&)> onSelected,
-                                const QString& title, const std::optional<QString>& priceKey = std::nullopt);
-    void selectDate();
-
-signals:
-    void ready();
 
 private:
-    void build();
-    void render();
-    void renderTotal();
-    void setSaving(bool saving);
+    void build() override;
+    void render() override;
+    void renderTotals() override;
+    // Products (priced) by name, brand and category; parties by name and phone.
+    void stylePickList(SearchableListModal::Options& o) const override;
 
     std::optional<qint64> m_orderId;
     OrderFormScreenState m_state;
-    DocumentPages* m_pages = nullptr;
     QComboBox* m_type = nullptr;
     QComboBox* m_status = nullptr;
     PickBox* m_party = nullptr;
     QLineEdit* m_orderNo = nullptr;
-    DateField* m_date = nullptr;
     QPlainTextEdit* m_notes = nullptr;
-    ItemRowsEditor* m_items = nullptr;
-    TotalsFooter* m_footer = nullptr;
 };

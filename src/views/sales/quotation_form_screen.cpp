@@ -4,12 +4,8 @@
 #include "services/clock.h"
 #include "services/bounds.h"
 #include "services/format.h"
-#include "services/local_db_service.h"
-#include "services/preferences.h"
-#include "widgets/document_pages.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/searchable_list_modal.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -19,41 +15,9 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString route = QStringLiteral("Sales & Quotes");
-
 QString textOf(const QVariant& v, const QString& nullText = {})
 {
     return !v.isValid() || v.isNull() ? nullText : Format::plain(v);
-}
-
-std::optional<Row> rowWithId(const Rows& rows, qint64 id)
-{
-    for (const Row& r : rows) {
-        if (Documents::idOf(r.value(QStringLiteral("id"))) == id)
-            return r;
-    }
-    return std::nullopt;
-}
-
-QDate storedDate(const QVariant& v)
-{
-    return QDate::fromString(v.toString().trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
-}
-
-// Brand, category and unit of a priced row; an account's phone otherwise.
-std::optional<QString> pickSubtitle(const Row& row)
-{
-    if (!Format::isBlank(row.value(QStringLiteral("sale_price")))) {
-        QStringList parts;
-        for (const char* key : {"brand_name", "category_name", "unit"}) {
-            const QString t = SearchableListModal::textOf(row.value(QLatin1String(key)));
-            if (!t.isEmpty())
-                parts.append(t);
-        }
-        return parts.join(QStringLiteral(" • "));
-    }
-    const QString phone = SearchableListModal::textOf(row.value(QStringLiteral("phone")));
-    return phone.isEmpty() ? std::nullopt : std::optional<QString>(phone);
 }
 } // namespace
 
@@ -63,23 +27,16 @@ QuotationFormScreenState::QuotationFormScreenState() : date(Clock::now().date())
 
 QuotationFormScreenState::Loaded QuotationFormScreenState::load(DatabaseHandle& db, std::optional<qint64> quotationId)
 {
-    Loaded l;
-    try {
-        l.accounts = db.queryTable(QStringLiteral("accounts"), {}, {}, QStringLiteral("name ASC"));
-        l.products = db.querySql(QStringLiteral(
-            "SELECT p.*, c.name AS category_name, b.name AS brand_name FROM products p "
-            "LEFT JOIN product_categories c ON p.category_id = c.id "
-            "LEFT JOIN product_brands b ON p.brand_id = b.id WHERE p.is_active = 1"));
+    return readLoaded<Loaded>([&](Loaded& l) {
+        l.accounts = readAccounts(db);
+        l.products = readProducts(db);
         if (quotationId) {
             if (const auto stored = QuotationService::loadQuotation(db, *quotationId)) {
                 l.quotation = stored->header;
                 l.quotationItems = stored->lines;
             }
         }
-    } catch (const std::exception& e) {
-        l.error = QString::fromUtf8(e.what());
-    }
-    return l;
+    });
 }
 
 const QStringList& QuotationFormScreenState::discountTypes()
@@ -90,19 +47,10 @@ const QStringList& QuotationFormScreenState::discountTypes()
 
 void QuotationFormScreenState::apply(const Loaded& loaded, bool editing)
 {
-    accounts = loaded.accounts;
-    products = loaded.products;
-    if (!editing) {
-        if (loaded.error.isEmpty())
-            addItemRow();
-    } else if (loaded.quotation) {
+    takeLists(loaded.accounts, loaded.products, !editing && loaded.error.isEmpty());
+    if (editing && loaded.quotation) {
         const Row& q = *loaded.quotation;
-        selectedAccountId = Documents::idOf(q.value(QStringLiteral("account_id")));
-        if (selectedAccountId) {
-            const auto account = rowWithId(accounts, *selectedAccountId);
-            if (account && !account->value(QStringLiteral("name")).isNull())
-                selectedAccountName = account->value(QStringLiteral("name")).toString();
-        }
+        loadParty(q.value(QStringLiteral("account_id")));
         quotationNo = textOf(q.value(QStringLiteral("quotation_no")));
         notes = textOf(q.value(QStringLiteral("notes")));
         if (!Format::isBlank(q.value(QStringLiteral("date")))) {
@@ -117,37 +65,17 @@ void QuotationFormScreenState::apply(const Loaded& loaded, bool editing)
         if (!discountTypes().contains(discountType))
             discountType = QStringLiteral("None");
         discountValue = textOf(q.value(QStringLiteral("discount_value")), QStringLiteral("0"));
-        items.clear();
-        for (const Row& line : loaded.quotationItems) {
-            DocumentItemRow row;
-            row.productId = Documents::idOf(line.value(QStringLiteral("product_id")));
-            const auto product = row.productId ? rowWithId(products, *row.productId) : std::nullopt;
-            row.productName = product ? textOf(product->value(QStringLiteral("name"))) : QStringLiteral("Unknown Product");
-            row.unit = product ? textOf(product->value(QStringLiteral("unit"))) : QString();
-            row.qty = textOf(line.value(QStringLiteral("qty")), QStringLiteral("1"));
-            row.rate = textOf(line.value(QStringLiteral("price")), QStringLiteral("0"));
-            const QVariant rate = !Format::isBlank(line.value(QStringLiteral("tax_rate")))
-                                      ? line.value(QStringLiteral("tax_rate"))
-                                      : (product ? product->value(QStringLiteral("default_gst_rate")) : QVariant());
-            row.gstRate = Format::readNumber(rate);
-            items.append(row);
-        }
+        StoredLineKeys keys;
+        keys.qty = QStringLiteral("qty");
+        keys.rate = QStringLiteral("price");
+        keys.gstRate = QStringLiteral("tax_rate");
+        keys.gstFromProduct = true;
+        keys.blankQty = QStringLiteral("1");
+        keys.unit = true;
+        loadItems(loaded.quotationItems, keys);
         calculateTotals();
     }
     isLoading = false;
-}
-
-void QuotationFormScreenState::addItemRow()
-{
-    items.append(DocumentItemRow{});
-    calculateTotals();
-}
-
-void QuotationFormScreenState::removeItemRow(int index)
-{
-    if (index >= 0 && index < items.size())
-        items.removeAt(index);
-    calculateTotals();
 }
 
 void QuotationFormScreenState::calculateTotals()
@@ -155,45 +83,16 @@ void QuotationFormScreenState::calculateTotals()
     totals = QuotationService::quotationTotals(entry(std::nullopt));
 }
 
-void QuotationFormScreenState::chooseCustomer(const QVariant& id, const QString& name)
+void QuotationFormScreenState::takeProduct(DocumentItemRow& row, const QVariant& id, const QString& name,
+                                           const Row& product)
 {
-    selectedAccountId = Documents::idOf(id);
-    selectedAccountName = name;
-}
-
-void QuotationFormScreenState::chooseProduct(int index, const QVariant& id, const QString& name, const Row& product)
-{
-    if (index < 0 || index >= items.size())
-        return;
-    DocumentItemRow& row = items[index];
     row.productId = Documents::idOf(id);
     row.productName = name;
     const QVariant unit = product.value(QStringLiteral("unit"));
     row.unit = unit.isValid() && !unit.isNull() ? std::optional<QString>(textOf(unit)) : std::nullopt;
     row.gstRate = Format::readNumber(product.value(QStringLiteral("default_gst_rate")));
-    const QVariant price = product.value(QStringLiteral("sale_price"));
-    if (price.isValid() && !price.isNull()) {
-        double value = 0;
-        if (Format::tryReadNumber(price, &value) && value > 0)
-            row.rate = Format::fixed2(value);
-        else if (!Format::plain(price).isEmpty())
-            row.rate = Format::plain(price);
-    }
-    calculateTotals();
-}
-
-void QuotationFormScreenState::typeQty(int index, const QString& text)
-{
-    if (index >= 0 && index < items.size())
-        items[index].qty = text;
-    calculateTotals();
-}
-
-void QuotationFormScreenState::typeRate(int index, const QString& text)
-{
-    if (index >= 0 && index < items.size())
-        items[index].rate = text;
-    calculateTotals();
+    if (const auto rate = rateFromPrice(product.value(QStringLiteral("sale_price"))))
+        row.rate = *rate;
 }
 
 void QuotationFormScreenState::setDiscountType(const QString& type)
@@ -229,23 +128,14 @@ QuotationService::QuotationEntry QuotationFormScreenState::entry(std::optional<q
 {
     QuotationService::QuotationEntry e;
     e.quotationId = quotationId;
-    if (selectedAccountId)
-        e.accountId = *selectedAccountId;
+    e.accountId = partyId();
     e.quotationNo = quotationNo;
     e.date = date;
     e.validUntil = validUntil;
     e.discountType = discountType;
     e.discountValue = Bounds::typed(discountValue);
     e.notes = notes;
-    for (const DocumentItemRow& row : items) {
-        QuotationService::QuotationItem item;
-        if (row.productId)
-            item.productId = *row.productId;
-        item.quantity = row.quantity();
-        item.rate = row.rateValue();
-        item.taxRate = row.gstRate;
-        e.items.append(item);
-    }
+    e.items = entryItems<QuotationService::QuotationItem>(&QuotationService::QuotationItem::taxRate);
     return e;
 }
 
@@ -257,24 +147,12 @@ QString QuotationFormScreenState::validationMessage() const
 // ---- screen
 
 QuotationFormScreen::QuotationFormScreen(std::optional<qint64> quotationId, QWidget* parent)
-    : QWidget(parent), m_quotationId(quotationId)
+    : DocumentFormScreen(QStringLiteral("quotationFormScreen"), QStringLiteral("Sales & Quotes"), m_state, parent),
+      m_quotationId(quotationId)
 {
-    setObjectName(QStringLiteral("quotationFormScreen"));
-    m_pages = new DocumentPages(this, route);
     m_pages->setRedRefusal([](const QString& message) { return message.startsWith(QLatin1String("Grand total")); });
-    initForm();
-}
-
-void QuotationFormScreen::initForm()
-{
-    const std::optional<qint64> id = m_quotationId;
-    m_pages->load(
-        [id](DatabaseHandle& db) { return QuotationFormScreenState::load(db, id); },
-        QStringLiteral("Error loading offline form data: "), [this](const QuotationFormScreenState::Loaded& l) {
-            m_state.apply(l, m_quotationId.has_value());
-            build();
-            emit ready();
-        });
+    loadForm(m_state, [quotationId](DatabaseHandle& db) { return QuotationFormScreenState::load(db, quotationId); },
+             QStringLiteral("Error loading offline form data: "), m_quotationId.has_value());
 }
 
 void QuotationFormScreen::build()
@@ -332,28 +210,12 @@ void QuotationFormScreen::build()
     m_footer->putChargesBeforeTax();
     m_pages->endForm(m_footer, m_quotationId ? QStringLiteral("Edit Quotation") : QStringLiteral("New Quotation"));
 
-    connect(m_customer, &QPushButton::clicked, this, [this] {
-        openSearchableDropdown(
-            m_state.accounts,
-            [this](const QVariant& id, const QString& name, const Row&) {
-                m_state.chooseCustomer(id, name);
-                render();
-            },
-            QStringLiteral("Select Customer"));
-    });
+    pickPartyOn(m_customer, QStringLiteral("Select Customer"),
+                [this](const QVariant& id, const QString& name) { m_state.chooseParty(id, name); });
     connect(m_number, &QLineEdit::textChanged, this, [this](const QString& t) { m_state.quotationNo = t; });
     connect(m_date, &DateField::dateChosen, this, [this](const QDate& d) { m_state.date = d; });
     connect(m_validUntil, &DateField::dateChosen, this, [this](const QDate& d) { m_state.validUntil = d; });
-    connectItemRows(m_items, this, m_state, [this] { render(); }, [this] { renderTotals(); });
-    connect(m_items, &ItemRowsEditor::productTapped, this, [this](int i) {
-        openSearchableDropdown(
-            m_state.products,
-            [this, i](const QVariant& id, const QString& name, const Row& row) {
-                m_state.chooseProduct(i, id, name, row);
-                render();
-            },
-            QStringLiteral("Select Product"));
-    });
+    connectItems();
     connect(m_discountType, &QComboBox::activated, this, [this](int i) {
         m_state.setDiscountType(m_discountType->itemText(i));
         render();
@@ -364,10 +226,7 @@ void QuotationFormScreen::build()
     });
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] { m_state.notes = m_notes->toPlainText(); });
     connect(m_footer, &TotalsFooter::saveClicked, this, &QuotationFormScreen::saveQuotation);
-
-    m_items->setRows(m_state.items);
-    render();
-    m_pages->showForm();
+    finishBuild();
 }
 
 void QuotationFormScreen::render()
@@ -386,53 +245,28 @@ void QuotationFormScreen::renderTotals()
     m_footer->setTotals(m_state.footerTotals(), m_state.totals.tax > 0);
 }
 
-void QuotationFormScreen::openSearchableDropdown(const Rows& items,
-                                                 std::function<void(const QVariant&, const QString&, const Row&)> onSelected,
-                                                 const QString& title)
+void QuotationFormScreen::stylePickList(SearchableListModal::Options& o) const
 {
-    SearchableListModal::Options o;
-    o.title = title;
-    o.items = items;
-    o.isDesktop = SearchableListModal::isDesktopFor(this);
-    o.onSelected = std::move(onSelected);
     o.priceKey = QStringLiteral("sale_price");
-    o.searchHint = QStringLiteral("Search by name, brand, or category...");
-    o.searchKeys = {QStringLiteral("name"), QStringLiteral("category_name"), QStringLiteral("brand_name")};
-    o.subtitleBuilder = &pickSubtitle;
-    SearchableListModal::show(this, o);
+    DocumentPick::searchProducts(o);
+    o.subtitleBuilder = [](const Row& row) {
+        return Format::isBlank(row.value(QStringLiteral("sale_price"))) ? DocumentPick::phoneLine(row)
+                                                                         : DocumentPick::productLine(row);
+    };
 }
 
-void QuotationFormScreen::selectDate(bool validUntil)
+void QuotationFormScreen::selectValidUntil()
 {
-    if (validUntil && m_validUntil) {
+    if (m_validUntil) {
         m_validUntil->setPlaceholder(QStringLiteral("Select Expiry Date"), m_state.validUntilStart());
         m_validUntil->pick();
-    } else if (!validUntil && m_date) {
-        m_date->pick();
     }
-}
-
-void QuotationFormScreen::setSaving(bool saving)
-{
-    m_state.isSaving = saving;
-    if (m_footer)
-        m_footer->setSaving(saving);
 }
 
 void QuotationFormScreen::saveQuotation()
 {
-    if (m_state.isSaving || m_state.isLoading)
-        return;
-    const QString message = m_state.validationMessage();
-    if (!message.isEmpty()) {
-        m_pages->showRefusal(message);
-        return;
-    }
-    setSaving(true);
     const QuotationService::QuotationEntry entry = m_state.entry(m_quotationId);
-    const qint64 tenantId = Preferences::currentTenantId();
-    auto saved = LocalDatabaseService::instance().run(
-        [entry, tenantId](DatabaseHandle& db) { return QuotationService::saveQuotation(db, entry, tenantId); });
-    m_pages->finishSave(saved, QStringLiteral("Quotation Saved Successfully!"), [this] { setSaving(false); }, true,
-                        QStringLiteral("Offline Quotation Save Error: "));
+    saveWith([entry](DatabaseHandle& db,
+                     qint64 tenantId) { return QuotationService::saveQuotation(db, entry, tenantId); },
+             QStringLiteral("Quotation Saved Successfully!"), true, QStringLiteral("Offline Quotation Save Error: "));
 }

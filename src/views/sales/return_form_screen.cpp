@@ -3,12 +3,8 @@
 #include "app/theme.h"
 #include "services/clock.h"
 #include "services/format.h"
-#include "services/local_db_service.h"
-#include "services/preferences.h"
-#include "widgets/document_pages.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/searchable_list_modal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,34 +13,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-const QString route = QStringLiteral("Returns");
-
-QString textOf(const QVariant& v, const QString& nullText = {})
-{
-    return !v.isValid() || v.isNull() ? nullText : Format::plain(v);
-}
-
-std::optional<Row> rowWithId(const Rows& rows, qint64 id)
-{
-    for (const Row& r : rows) {
-        if (Documents::idOf(r.value(QStringLiteral("id"))) == id)
-            return r;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 // ---- state
 
 ReturnFormScreenState::ReturnFormScreenState() : selectedDate(Clock::now()) {}
 
 ReturnFormScreenState::Loaded ReturnFormScreenState::load(DatabaseHandle& db, std::optional<qint64> returnId)
 {
-    Loaded l;
-    try {
-        l.accounts = db.queryTable(QStringLiteral("accounts"), {}, {}, QStringLiteral("name ASC"));
+    return readLoaded<Loaded>([&](Loaded& l) {
+        l.accounts = readAccounts(db);
         l.products = db.queryTable(QStringLiteral("products"), QStringLiteral("is_active = 1"));
         if (returnId) {
             if (const auto stored = ReturnService::loadReturn(db, *returnId)) {
@@ -52,10 +28,7 @@ ReturnFormScreenState::Loaded ReturnFormScreenState::load(DatabaseHandle& db, st
                 l.noteItems = stored->lines;
             }
         }
-    } catch (const std::exception& e) {
-        l.error = QString::fromUtf8(e.what());
-    }
-    return l;
+    });
 }
 
 const QList<QPair<QString, QString>>& ReturnFormScreenState::returnTypes()
@@ -68,52 +41,22 @@ const QList<QPair<QString, QString>>& ReturnFormScreenState::returnTypes()
 
 void ReturnFormScreenState::apply(const Loaded& loaded, bool editing)
 {
-    accounts = loaded.accounts;
-    products = loaded.products;
-    if (!editing) {
-        if (loaded.error.isEmpty())
-            addItemRow();
-    } else if (loaded.note) {
+    takeLists(loaded.accounts, loaded.products, !editing && loaded.error.isEmpty());
+    if (editing && loaded.note) {
         const Row& note = *loaded.note;
-        selectedAccountId = Documents::idOf(note.value(QStringLiteral("account_id")));
-        if (selectedAccountId) {
-            const auto account = rowWithId(accounts, *selectedAccountId);
-            if (account && !account->value(QStringLiteral("name")).isNull())
-                selectedAccountName = account->value(QStringLiteral("name")).toString();
-        }
+        loadParty(note.value(QStringLiteral("account_id")));
         returnType = note.value(QStringLiteral("type")).toString();
-        docNo = textOf(note.value(QStringLiteral("invoice_no")));
-        const QDate d = QDate::fromString(note.value(QStringLiteral("date")).toString().trimmed(),
-                                          QStringLiteral("yyyy-MM-dd"));
-        selectedDate = d.isValid() ? QDateTime(d, Clock::now().time()) : Clock::now();
+        const QVariant number = note.value(QStringLiteral("invoice_no"));
+        docNo = number.isNull() ? QString() : Format::plain(number);
+        selectedDate = storedDateTime(note.value(QStringLiteral("date")), Clock::now());
         isGstNote = Format::readInt(note.value(QStringLiteral("is_gst_bill"))) == 1;
-        items.clear();
-        for (const Row& line : loaded.noteItems) {
-            DocumentItemRow row;
-            row.productId = Documents::idOf(line.value(QStringLiteral("product_id")));
-            const auto product = row.productId ? rowWithId(products, *row.productId) : std::nullopt;
-            row.productName = product ? textOf(product->value(QStringLiteral("name"))) : QStringLiteral("Unknown Product");
-            row.qty = textOf(line.value(QStringLiteral("quantity")));
-            row.rate = textOf(line.value(QStringLiteral("rate")));
-            row.gstRate = Format::readNumber(line.value(QStringLiteral("gst_rate")));
-            items.append(row);
-        }
+        StoredLineKeys keys;
+        keys.gstRate = QStringLiteral("gst_rate");
+        keys.blankQty = keys.blankRate = QString();
+        loadItems(loaded.noteItems, keys);
         calculateTotals();
     }
     isLoading = false;
-}
-
-void ReturnFormScreenState::addItemRow()
-{
-    items.append(DocumentItemRow{});
-    calculateTotals();
-}
-
-void ReturnFormScreenState::removeItemRow(int index)
-{
-    if (index >= 0 && index < items.size())
-        items.removeAt(index);
-    calculateTotals();
 }
 
 void ReturnFormScreenState::calculateTotals()
@@ -138,56 +81,24 @@ void ReturnFormScreenState::setDate(const QDate& date)
         selectedDate = QDateTime(date, selectedDate.time());
 }
 
-void ReturnFormScreenState::chooseParty(const QVariant& id, const QString& name)
+void ReturnFormScreenState::takeProduct(DocumentItemRow& row, const QVariant& id, const QString& name,
+                                        const Row& product)
 {
-    selectedAccountId = Documents::idOf(id);
-    selectedAccountName = name;
-}
-
-void ReturnFormScreenState::chooseProduct(int index, const QVariant& id, const QString& name, const Row& product)
-{
-    if (index < 0 || index >= items.size())
-        return;
-    DocumentItemRow& row = items[index];
     row.productId = Documents::idOf(id);
     row.productName = name;
     row.gstRate = Format::readNumber(product.value(QStringLiteral("default_gst_rate")));
-    calculateTotals();
-}
-
-void ReturnFormScreenState::typeQty(int index, const QString& text)
-{
-    if (index >= 0 && index < items.size())
-        items[index].qty = text;
-    calculateTotals();
-}
-
-void ReturnFormScreenState::typeRate(int index, const QString& text)
-{
-    if (index >= 0 && index < items.size())
-        items[index].rate = text;
-    calculateTotals();
 }
 
 ReturnService::ReturnEntry ReturnFormScreenState::entry(std::optional<qint64> returnId) const
 {
     ReturnService::ReturnEntry e;
     e.returnId = returnId;
-    if (selectedAccountId)
-        e.accountId = *selectedAccountId;
+    e.accountId = partyId();
     e.returnType = returnType;
     e.date = selectedDate.date();
     e.docNo = docNo;
     e.isGstNote = isGstNote;
-    for (const DocumentItemRow& row : items) {
-        ReturnService::ReturnItem item;
-        if (row.productId)
-            item.productId = *row.productId;
-        item.quantity = row.quantity();
-        item.rate = row.rateValue();
-        item.gstRate = row.gstRate;
-        e.items.append(item);
-    }
+    e.items = entryItems<ReturnService::ReturnItem>(&ReturnService::ReturnItem::gstRate);
     return e;
 }
 
@@ -199,23 +110,12 @@ QString ReturnFormScreenState::validationMessage() const
 // ---- screen
 
 ReturnFormScreen::ReturnFormScreen(std::optional<qint64> returnId, std::optional<QString> docType, QWidget* parent)
-    : QWidget(parent), m_returnId(returnId), m_docType(docType)
-{
-    setObjectName(QStringLiteral("returnFormScreen"));
-    m_pages = new DocumentPages(this, route);
-    initForm();
-}
-
-void ReturnFormScreen::initForm()
+    : DocumentFormScreen(QStringLiteral("returnFormScreen"), QStringLiteral("Returns"), m_state, parent),
+      m_returnId(returnId), m_docType(docType)
 {
     const std::optional<qint64> id = isEditing() ? m_returnId : std::nullopt;
-    m_pages->load(
-        [id](DatabaseHandle& db) { return ReturnFormScreenState::load(db, id); },
-        QStringLiteral("Error loading offline return form data: "), [this](const ReturnFormScreenState::Loaded& l) {
-            m_state.apply(l, isEditing());
-            build();
-            emit ready();
-        });
+    loadForm(m_state, [id](DatabaseHandle& db) { return ReturnFormScreenState::load(db, id); },
+             QStringLiteral("Error loading offline return form data: "), isEditing());
 }
 
 void ReturnFormScreen::build()
@@ -255,36 +155,17 @@ void ReturnFormScreen::build()
     m_pages->endForm(m_footer, isEditing() ? QStringLiteral("Edit Dr/Cr Note") : QStringLiteral("New Dr/Cr Note"));
 
     connect(m_type, &QComboBox::activated, this, [this](int i) { m_state.setReturnType(m_type->itemData(i).toString()); });
-    connect(m_party, &QPushButton::clicked, this, [this] {
-        openSearchableDropdown(
-            m_state.accounts,
-            [this](const QVariant& id, const QString& name, const Row&) {
-                m_state.chooseParty(id, name);
-                render();
-            },
-            QStringLiteral("Select Party"));
-    });
+    pickPartyOn(m_party, QStringLiteral("Select Party"),
+                [this](const QVariant& id, const QString& name) { m_state.chooseParty(id, name); });
     connect(m_docNo, &QLineEdit::textChanged, this, [this](const QString& t) { m_state.docNo = t; });
     connect(m_date, &DateField::dateChosen, this, [this](const QDate& d) { m_state.setDate(d); });
     connect(m_gst, &QCheckBox::toggled, this, [this](bool on) {
         m_state.setGstNote(on);
         renderTotals();
     });
-    connectItemRows(m_items, this, m_state, [this] { render(); }, [this] { renderTotals(); });
-    connect(m_items, &ItemRowsEditor::productTapped, this, [this](int i) {
-        openSearchableDropdown(
-            m_state.products,
-            [this, i](const QVariant& id, const QString& name, const Row& row) {
-                m_state.chooseProduct(i, id, name, row);
-                render();
-            },
-            QStringLiteral("Select Product"));
-    });
+    connectItems();
     connect(m_footer, &TotalsFooter::saveClicked, this, &ReturnFormScreen::saveReturn);
-
-    m_items->setRows(m_state.items);
-    render();
-    m_pages->showForm();
+    finishBuild();
 }
 
 void ReturnFormScreen::render()
@@ -301,45 +182,9 @@ void ReturnFormScreen::renderTotals()
     m_footer->setTotals(m_state.totals, m_state.isGstNote);
 }
 
-void ReturnFormScreen::openSearchableDropdown(const Rows& items,
-                                              std::function<void(const QVariant&, const QString&, const Row&)> onSelected,
-                                              const QString& title)
-{
-    SearchableListModal::Options o;
-    o.title = title;
-    o.items = items;
-    o.isDesktop = SearchableListModal::isDesktopFor(this);
-    o.onSelected = std::move(onSelected);
-    SearchableListModal::show(this, o);
-}
-
-void ReturnFormScreen::selectDate()
-{
-    if (m_date)
-        m_date->pick();
-}
-
-void ReturnFormScreen::setSaving(bool saving)
-{
-    m_state.isSaving = saving;
-    if (m_footer)
-        m_footer->setSaving(saving);
-}
-
 void ReturnFormScreen::saveReturn()
 {
-    if (m_state.isSaving || m_state.isLoading)
-        return;
-    const QString message = m_state.validationMessage();
-    if (!message.isEmpty()) {
-        m_pages->showRefusal(message);
-        return;
-    }
-    setSaving(true);
     const ReturnService::ReturnEntry entry = m_state.entry(isEditing() ? m_returnId : std::nullopt);
-    const qint64 tenantId = Preferences::currentTenantId();
-    auto saved = LocalDatabaseService::instance().run(
-        [entry, tenantId](DatabaseHandle& db) { return ReturnService::saveReturn(db, entry, tenantId); });
-    m_pages->finishSave(saved, QStringLiteral("Return Note Saved!"), [this] { setSaving(false); }, {},
-                        QStringLiteral("Offline Return Save Error: "));
+    saveWith([entry](DatabaseHandle& db, qint64 tenantId) { return ReturnService::saveReturn(db, entry, tenantId); },
+             QStringLiteral("Return Note Saved!"), {}, QStringLiteral("Offline Return Save Error: "));
 }

@@ -2,7 +2,7 @@
 
 #include "services/database_handle.h"
 #include "services/return_service.h"
-#include "widgets/document_rows.h"
+#include "views/sales/document_form_kit.h"
 
 #include <QDateTime>
 #include <QList>
@@ -10,20 +10,15 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
-class DateField;
-class DocumentPages;
-class ItemRowsEditor;
 class PickBox;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class TotalsFooter;
 
 // What the credit/debit note form holds and its rules, free of widgets.
-class ReturnFormScreenState {
+class ReturnFormScreenState : public DocumentFormState {
 public:
     struct Loaded {
         Rows accounts, products;
@@ -33,16 +28,10 @@ public:
     };
     static Loaded load(DatabaseHandle& db, std::optional<qint64> returnId);
 
-    bool isLoading = true;
-    bool isSaving = false;
-    Rows accounts, products;
-    std::optional<qint64> selectedAccountId;
-    std::optional<QString> selectedAccountName;
     QString docNo;
     QDateTime selectedDate;
     bool isGstNote = false;
     QString returnType = ReturnService::kSaleReturn;
-    QList<DocumentItemRow> items;
     DocumentTotals totals;
 
     ReturnFormScreenState();
@@ -53,27 +42,24 @@ public:
     // Takes the loaded lists; a new note gets one empty line, an edit the stored note.
     void apply(const Loaded& loaded, bool editing);
 
-    void addItemRow();
-    void removeItemRow(int index);
-    void calculateTotals();
+    void calculateTotals() override;
     void setGstNote(bool on);
     // Changes only the kind; the totals stay.
     void setReturnType(const QString& type);
     void setDate(const QDate& date);
-    void chooseParty(const QVariant& id, const QString& name);
-    // Product, name and GST rate; the typed rate and quantity stay.
-    void chooseProduct(int index, const QVariant& id, const QString& name, const Row& product);
-    void typeQty(int index, const QString& text);
-    void typeRate(int index, const QString& text);
 
     ReturnService::ReturnEntry entry(std::optional<qint64> returnId) const;
-    QString validationMessage() const;
+    QString validationMessage() const override;
+
+protected:
+    // Product, name and GST rate; the typed rate and quantity stay.
+    void takeProduct(DocumentItemRow& row, const QVariant& id, const QString& name, const Row& product) override;
 };
 
 // The credit/debit note form: new without arguments, else the edit of the
 // stored note `returnId` (`docType` only marks the edit; the kind is read
 // from the stored row).
-class ReturnFormScreen : public QWidget {
+class ReturnFormScreen : public DocumentFormScreen {
     Q_OBJECT
 public:
     explicit ReturnFormScreen(std::optional<qint64> returnId = std::nullopt,
@@ -82,31 +68,18 @@ public:
     bool isEditing() const { return m_returnId.has_value() && m_docType.has_value(); }
     const ReturnFormScreenState& state() const { return m_state; }
 
-    void initForm();
     void saveReturn();
-    void openSearchableDropdown(const Rows& items,
-                                std::function<void(const QVariant&, const QString&, const Row&)> onSelected,
-                                const QString& title);
-    void selectDate();
-
-signals:
-    void ready();
 
 private:
-    void build();
-    void render();
-    void renderTotals();
-    void setSaving(bool saving);
+    void build() override;
+    void render() override;
+    void renderTotals() override;
 
     std::optional<qint64> m_returnId;
     std::optional<QString> m_docType;
     ReturnFormScreenState m_state;
-    DocumentPages* m_pages = nullptr;
     QComboBox* m_type = nullptr;
     PickBox* m_party = nullptr;
     QLineEdit* m_docNo = nullptr;
-    DateField* m_date = nullptr;
     QCheckBox* m_gst = nullptr;
-    ItemRowsEditor* m_items = nullptr;
-    TotalsFooter* m_footer = nullptr;
 };

@@ -65,12 +65,47 @@ struct Fixture {
     }
 };
 
+// Lines typed into an order or challan state: the total is the one the save
+// stores (each line to the paisa), and a blank later row is refused.
+template <typename State>
+void checkTypedLines()
+{
+    State s;
+    s.addItemRow();
+    s.chooseParty(7, "Kisan Mills");
+    s.chooseProduct(0, 5, "Basmati", Row{{"name", "Basmati"}});
+    s.typeQty(0, "2.5");
+    s.typeRate(0, "33.33");
+    QCOMPARE(s.totals.grandTotal, 83.33); // 83.325 to the paisa
+    QVERIFY(s.validationMessage().isEmpty());
+    s.addItemRow();
+    s.typeQty(1, "1");
+    QCOMPARE(s.validationMessage(), QString("Please select a product on every item row."));
+    s.removeItemRow(1);
+    QVERIFY(s.validationMessage().isEmpty());
+    QCOMPARE(s.totals.grandTotal, 83.33);
+}
 } // namespace
 
 class TestOrderChallanScreens : public QObject {
     Q_OBJECT
 private slots:
     void init() { Notice::resetLast(); }
+
+    void typedLines_data()
+    {
+        QTest::addColumn<bool>("order");
+        QTest::newRow("order") << true;
+        QTest::newRow("challan") << false;
+    }
+    void typedLines()
+    {
+        QFETCH(bool, order);
+        if (order)
+            checkTypedLines<OrderFormScreenState>();
+        else
+            checkTypedLines<ChallanFormScreenState>();
+    }
 
     // The rate a product pick puts on an order line, by the product's price.
     void orderPickRate_data()
@@ -100,7 +135,7 @@ private slots:
         s.chooseProduct(0, 5, "Basmati", product);
         QCOMPARE(s.items.first().rate, rate);
         QCOMPARE(s.items.first().productText(), QString("Basmati (Kg)"));
-        QCOMPARE(s.total, s.items.first().rateValue());
+        QCOMPARE(s.totals.grandTotal, s.items.first().rateValue());
     }
 
     void orderFormSavesThroughTheScreen()

@@ -121,7 +121,7 @@ private slots:
         QVERIFY(s.payment.amountShown());
         setLine(s, 1, "2", "10", 0);
         QCOMPARE(s.payment.amount, QStringLiteral("895.50"));
-        s.typeAmountReceived("500");
+        s.typeAmountPaid("500");
         setLine(s, 2, "1", "4.5", 0);
         s.setGstBill(true);
         QCOMPARE(s.payment.amount, QStringLiteral("500"));
@@ -263,7 +263,7 @@ private slots:
         State s = newForm();
         s.removeItemRow(0);
         if (customer)
-            s.chooseCustomer(7, "Ramesh Traders");
+            s.chooseParty(7, "Ramesh Traders");
         for (int p : products) {
             s.addItemRow();
             if (p >= 0)
@@ -395,7 +395,7 @@ private slots:
         QFETCH(QString, rate);
         QFETCH(QString, message);
         State s = newForm();
-        s.chooseCustomer(7, "Ramesh Traders");
+        s.chooseParty(7, "Ramesh Traders");
         s.chooseProduct(0, s.products.at(0).value("id"), "x", s.products.at(0));
         setLine(s, 0, qty, rate, 0);
         QCOMPARE(s.validationMessage(), message);
@@ -414,10 +414,10 @@ private slots:
     {
         QFETCH(QString, amount);
         State s = newForm();
-        s.chooseCustomer(7, "Ramesh Traders");
+        s.chooseParty(7, "Ramesh Traders");
         s.chooseProduct(0, s.products.at(0).value("id"), "x", s.products.at(0));
         s.choosePaymentMethod("Cash");
-        s.typeAmountReceived(amount);
+        s.typeAmountPaid(amount);
         QCOMPARE(s.validationMessage(), QStringLiteral("Enter a valid amount"));
     }
 };
