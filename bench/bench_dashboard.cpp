@@ -1,5 +1,6 @@
 // Loading the dashboard's figures from a large business: 10,000 accounts,
-// 1,000,000 ledger lines, 100,000 sales and 100,000 purchases.
+// 1,000,000 ledger lines, 100,000 sales and 100,000 purchases, and 10,000
+// stock rows of 2,000 products for the stock value.
 #include "bench_fixture.h"
 #include "services/dashboard.h"
 #include "services/local_db_service.h"
@@ -18,6 +19,8 @@ constexpr int kAccounts = 10000;
 constexpr int kLedgerLines = 1000000;
 constexpr int kSales = 100000;
 constexpr int kPurchases = 100000;
+constexpr int kProducts = 2000;
+constexpr int kStockRows = 10000;
 
 using namespace Bench;
 
@@ -85,6 +88,24 @@ void fill(sqlite3* db)
         }
         sqlite3_finalize(doc);
     }
+
+    sqlite3_stmt* product = prepare(db, "INSERT INTO products (id, tenant_id, name, unit) VALUES (?, 1, ?, 'Kg')");
+    for (int i = 1; i <= kProducts; ++i) {
+        const std::string name = "Item " + std::to_string(i);
+        sqlite3_bind_int(product, 1, i);
+        sqlite3_bind_text(product, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        step(db, product);
+    }
+    sqlite3_finalize(product);
+    sqlite3_stmt* stock = prepare(db, "INSERT INTO inventory (tenant_id, branch_id, product_id, quantity, avg_cost) "
+                                      "VALUES (1, 0, ?, ?, ?)");
+    for (int i = 0; i < kStockRows; ++i) {
+        sqlite3_bind_int(stock, 1, i % kProducts + 1);
+        sqlite3_bind_double(stock, 2, std::uniform_real_distribution<double>(-5.0, 500.0)(rng));
+        sqlite3_bind_double(stock, 3, std::uniform_real_distribution<double>(1.0, 900.0)(rng));
+        step(db, stock);
+    }
+    sqlite3_finalize(stock);
 }
 
 // The database is built once per run, in a temporary folder.
