@@ -89,23 +89,13 @@ void fill(sqlite3* db)
         sqlite3_finalize(doc);
     }
 
-    sqlite3_stmt* product = prepare(db, "INSERT INTO products (id, tenant_id, name, unit) VALUES (?, 1, ?, 'Kg')");
-    for (int i = 1; i <= kProducts; ++i) {
-        const std::string name = "Item " + std::to_string(i);
-        sqlite3_bind_int(product, 1, i);
-        sqlite3_bind_text(product, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-        step(db, product);
-    }
-    sqlite3_finalize(product);
-    sqlite3_stmt* stock = prepare(db, "INSERT INTO inventory (tenant_id, branch_id, product_id, quantity, avg_cost) "
-                                      "VALUES (1, 0, ?, ?, ?)");
-    for (int i = 0; i < kStockRows; ++i) {
-        sqlite3_bind_int(stock, 1, i % kProducts + 1);
-        sqlite3_bind_double(stock, 2, std::uniform_real_distribution<double>(-5.0, 500.0)(rng));
-        sqlite3_bind_double(stock, 3, std::uniform_real_distribution<double>(1.0, 900.0)(rng));
-        step(db, stock);
-    }
-    sqlite3_finalize(stock);
+    Insert product(db, "INSERT INTO products (id, tenant_id, name, unit) VALUES (?, 1, ?, 'Kg')");
+    for (int i = 1; i <= kProducts; ++i)
+        product.row({sqlite3_int64(i), "Item " + std::to_string(i)});
+    Insert stock(db, "INSERT INTO inventory (tenant_id, branch_id, product_id, quantity, avg_cost) VALUES (1, 0, ?, ?, ?)");
+    std::uniform_real_distribution<double> quantity(-5.0, 500.0), cost(1.0, 900.0);
+    for (int i = 0; i < kStockRows; ++i)
+        stock.row({sqlite3_int64(i % kProducts + 1), quantity(rng), cost(rng)});
 }
 
 // The database is built once per run, in a temporary folder.
