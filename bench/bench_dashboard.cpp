@@ -1,5 +1,6 @@
 // Loading the dashboard's figures from a large business: 10,000 accounts,
-// 1,000,000 ledger lines, 100,000 sales and 100,000 purchases.
+// 1,000,000 ledger lines, 100,000 sales and 100,000 purchases, and 10,000
+// stock rows of 2,000 products for the stock value.
 #include "bench_fixture.h"
 #include "services/dashboard.h"
 #include "services/local_db_service.h"
@@ -18,6 +19,8 @@ constexpr int kAccounts = 10000;
 constexpr int kLedgerLines = 1000000;
 constexpr int kSales = 100000;
 constexpr int kPurchases = 100000;
+constexpr int kProducts = 2000;
+constexpr int kStockRows = 10000;
 
 using namespace Bench;
 
@@ -85,6 +88,14 @@ void fill(sqlite3* db)
         }
         sqlite3_finalize(doc);
     }
+
+    Insert product(db, "INSERT INTO products (id, tenant_id, name, unit) VALUES (?, 1, ?, 'Kg')");
+    for (int i = 1; i <= kProducts; ++i)
+        product.row({sqlite3_int64(i), "Item " + std::to_string(i)});
+    Insert stock(db, "INSERT INTO inventory (tenant_id, branch_id, product_id, quantity, avg_cost) VALUES (1, 0, ?, ?, ?)");
+    std::uniform_real_distribution<double> quantity(-5.0, 500.0), cost(1.0, 900.0);
+    for (int i = 0; i < kStockRows; ++i)
+        stock.row({sqlite3_int64(i % kProducts + 1), quantity(rng), cost(rng)});
 }
 
 // The database is built once per run, in a temporary folder.

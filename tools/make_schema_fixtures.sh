@@ -21,6 +21,7 @@ VERSIONS=(
     3:c536f88
     4:84c3e47
     5:a859be3
+    6:02a51f5
 )
 
 # The administrator's password in every fixture is 123456.

@@ -29,7 +29,7 @@ CREATE TABLE tenants (
     gst_no        TEXT,      -- seller's GSTIN on printed documents
     status        INTEGER DEFAULT 1,
     is_active     INTEGER DEFAULT 1,
-    created_at    TEXT DEFAULT (strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime'))
+    created_at    TEXT DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))
 );
 
 -- Staff roles. The first-launch seed writes the administrator role as row 1
@@ -57,7 +57,7 @@ CREATE TABLE users (
     status        INTEGER DEFAULT 1,   -- 1 active, 0 may not sign in
     -- The staff form does not write it; the default records when a user
     -- was added.
-    created_at    TEXT DEFAULT (strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime'))
+    created_at    TEXT DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))
 );
 
 -- Shipped empty: every saver stamps financial_year_id 1 while no year is

@@ -44,11 +44,35 @@ CREATE TABLE accounts (
     -- Moved only in place by documents, payments and vouchers, never by the
     -- account form, hence NOT NULL with a starting value.
     current_balance      REAL NOT NULL DEFAULT 0,
-    current_balance_type TEXT DEFAULT 'Dr',
+    -- The side the live balance stands on: 'Cr' for a supplier (what we owe
+    -- him), 'Dr' for every other type. No default: the insert trigger below
+    -- fills it from the type when the insert leaves it out.
+    current_balance_type TEXT,
     -- No save writes it; the ageing report falls back on it for an account
     -- without documents.
-    created_at           TEXT DEFAULT (strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime'))
+    created_at           TEXT DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))
 );
+
+CREATE TRIGGER trg_accounts_side_insert AFTER INSERT ON accounts
+WHEN NEW.current_balance_type IS NULL
+BEGIN
+    UPDATE accounts SET current_balance_type = CASE WHEN NEW.type = 'Supplier' THEN 'Cr' ELSE 'Dr' END
+    WHERE id = NEW.id;
+END;
+
+-- A type change that moves the account to the other side negates the
+-- balance, so that what is owed stays owed. 0 - x, not -x: a zero balance
+-- stays +0.
+CREATE TRIGGER trg_accounts_side_retype AFTER UPDATE OF type ON accounts
+WHEN (OLD.type = 'Supplier') IS NOT (NEW.type = 'Supplier')
+BEGIN
+    UPDATE accounts
+    SET current_balance = CASE WHEN IFNULL(current_balance_type, 'Dr')
+                                    = CASE WHEN NEW.type = 'Supplier' THEN 'Cr' ELSE 'Dr' END
+                               THEN current_balance ELSE 0 - current_balance END,
+        current_balance_type = CASE WHEN NEW.type = 'Supplier' THEN 'Cr' ELSE 'Dr' END
+    WHERE id = NEW.id;
+END;
 
 -- A group that accounts use may not be deleted; the check looks it up here.
 CREATE INDEX idx_accounts_group ON accounts (account_group_id);

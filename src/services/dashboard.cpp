@@ -1,6 +1,7 @@
 #include "services/dashboard.h"
 
 #include "services/format.h"
+#include "services/inventory_service.h"
 
 #include <sqlite3.h>
 
@@ -313,6 +314,7 @@ struct Totals {
     std::vector<Recent> recent;   // at most five, newest first
     bool yearFound = false;
     QVariant yearName; // of the first active year
+    double stockValue = 0; // the live stock status valuation
 };
 
 // The figures, fed row by row in list order. Every sum is added up in the
@@ -464,7 +466,7 @@ QVariantMap Figures::result() const
     const QVariantMap kpi{
         {QStringLiteral("total_liquidity"), liquidity},
         {QStringLiteral("net_profit"), t.totalSales - t.totalPurchases},
-        {QStringLiteral("stock_value"), 0.0},
+        {QStringLiteral("stock_value"), t.stockValue},
         {QStringLiteral("total_sales"), t.totalSales},
         {QStringLiteral("total_purchases"), t.totalPurchases},
         {QStringLiteral("total_receivable"), receivable},
@@ -637,7 +639,18 @@ QVariantMap Dashboard::compute(const Input& in, int currentYear)
         figures.addLedgerLine(MapRow(line));
     for (const Row& year : in.years)
         figures.addYear(MapRow(year));
+    figures.totals.stockValue = in.stockValue;
     return figures.result();
+}
+
+double Dashboard::stockValue(DatabaseHandle& db)
+{
+    try {
+        return InventoryService::loadStockStatus(db).totalValuation;
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Offline Get Error for inventory: ") + QString::fromUtf8(e.what());
+        return 0;
+    }
 }
 
 QVariantMap Dashboard::load(DatabaseHandle& db, int currentYear)
@@ -671,5 +684,6 @@ QVariantMap Dashboard::load(DatabaseHandle& db, int currentYear)
         if (!error.isEmpty())
             qDebug().noquote() << error;
     }
+    figures.totals.stockValue = stockValue(db);
     return figures.result();
 }

@@ -16,13 +16,14 @@
 namespace Dashboard {
 
 // The five lists the figures are made from, each as ApiService reads it
-// (highest id first).
+// (highest id first), and the stock valuation of the stock status screen.
 struct Input {
     Rows sales{};
     Rows purchases{};
     Rows accounts{};
     Rows ledgers{};
     Rows years{};
+    double stockValue = 0;
 };
 
 // A stored value read as a real; absent or not a number is 0.
@@ -54,10 +55,15 @@ inline constexpr double kEwayThreshold = 50000.0;
 // Throws std::invalid_argument when the active year's name is not text.
 QVariantMap compute(const Input& input, int currentYear);
 
+// The valuation the stock status screen shows; 0, with a debug line, when
+// the stock cannot be read.
+double stockValue(DatabaseHandle& db);
+
 // The figures from the five tables of the open database, as compute() would
 // make them from the request facade's whole-table reads: rows highest id
 // first, a missing column read as absent, a missing table as empty, and a
-// failed read as empty with the facade's "Offline Get Error for ..." line.
+// failed read as empty with the facade's "Offline Get Error for ..." line;
+// the stock value is InventoryService's live valuation.
 // Database thread only. Throws std::invalid_argument as compute() does.
 QVariantMap load(DatabaseHandle& db, int currentYear);
 

@@ -203,6 +203,31 @@ const KindStep kKindSteps[] = {
     {"roles", "table", "view", rolesTableBecomesRows},
 };
 
+// Steps on the rows of a file older than `version`, run once the tables have
+// their new shape.
+
+// Earlier builds left every side at 'Dr' and kept a supplier's balance as
+// what we owe him: the side follows the type, the balance stays as it is.
+// A side that is neither 'Dr' nor 'Cr' was not written by this program and
+// is left alone.
+void sidesByType(DatabaseHandle& tx)
+{
+    const int changed = tx.updateSql(QStringLiteral(
+        "UPDATE main.accounts SET current_balance_type = CASE WHEN type = 'Supplier' THEN 'Cr' ELSE 'Dr' END"
+        " WHERE (current_balance_type IS NULL OR current_balance_type IN ('Dr', 'Cr'))"
+        " AND current_balance_type IS NOT (CASE WHEN type = 'Supplier' THEN 'Cr' ELSE 'Dr' END)"));
+    qDebug().noquote() << "Schema upgrade: set the balance side of" << changed << "accounts by their type";
+}
+
+struct DataStep {
+    int version;
+    void (*run)(DatabaseHandle&);
+};
+
+const DataStep kDataSteps[] = {
+    {6, sidesByType},
+};
+
 // Rebuilds a table whose columns changed shape (a column became NOT NULL, its
 // type or default changed) with the embedded definition, copying every row.
 // A value that the new shape forbids fails the upgrade, never silently: a
@@ -270,7 +295,7 @@ void checkMatches(DatabaseHandle& tx, const QHash<QString, SchemaObject>& theirs
     }
 }
 
-void upgrade(DatabaseHandle& tx, int version)
+void upgrade(DatabaseHandle& tx, int from, int version)
 {
     const QHash<QString, SchemaObject> theirs = objectsByName(tx, kAsset);
     QHash<QString, SchemaObject> mine = objectsByName(tx, QStringLiteral("main"));
@@ -337,6 +362,10 @@ void upgrade(DatabaseHandle& tx, int version)
             qDebug().noquote() << "Schema upgrade: added column" << name + QLatin1Char('.') + c.name;
         }
     }
+    for (const DataStep& step : kDataSteps) {
+        if (from < step.version)
+            step.run(tx);
+    }
     // Then what rests on the tables: indexes, views (a view after the views it
     // reads) and triggers.
     mine = objectsByName(tx, QStringLiteral("main"));
@@ -377,7 +406,7 @@ bool bringUpToDate(DatabaseHandle& db, const QString& assetPath)
     qDebug().noquote() << QStringLiteral("Upgrading the database from schema %1 to %2...").arg(current).arg(target);
     try {
         AttachedAsset asset(db, readAsset(assetPath));
-        db.inTransaction([target](DatabaseHandle& tx) { upgrade(tx, target); });
+        db.inTransaction([current, target](DatabaseHandle& tx) { upgrade(tx, current, target); });
     } catch (const std::exception& e) {
         throw SchemaError(QStringLiteral("The database could not be upgraded from schema %1 to %2: %3."
                                          " The file was left as it was.")

@@ -27,7 +27,8 @@ int versionOfImage(const QByteArray& header);
 // - the file is newer: throws SchemaError and changes nothing;
 // - the file is older: in one transaction adds every table, column, index,
 //   view and trigger that the embedded database has and the file lacks
-//   (new tables bring the embedded rows with them), then stamps the version.
+//   (new tables bring the embedded rows with them), runs each step on rows
+//   that a version after the file's brings, then stamps the version.
 //   Any failure rolls all of it back and throws SchemaError.
 // Returns true when the file was upgraded.
 bool bringUpToDate(DatabaseHandle& db, const QString& assetPath);

@@ -45,14 +45,18 @@ double sumOf(DatabaseHandle& db, const QString& sql, const QVariantList& args = 
 }
 
 // One guarded list of the profit and loss account: a failure keeps what was
-// taken before it and ends the list.
-ItemList accountList(DatabaseHandle& db, const QString& sql, const QString& failurePrefix)
+// taken before it and ends the list. An expense is a debit balance, an
+// income a credit one, each read by the account's side; so an account that
+// both lists select shows only on the side its balance stands.
+ItemList accountList(DatabaseHandle& db, const QString& sql, bool credit, const QString& failurePrefix)
 {
     ItemList list;
     try {
         const Rows rows = db.querySql(sql);
         for (const Row& r : rows) {
-            const double balance = strictBalance(r.value(QStringLiteral("current_balance")));
+            const auto [dr, cr] = trialColumns(strictBalance(r.value(QStringLiteral("current_balance"))),
+                                               r.value(QStringLiteral("current_balance_type")));
+            const double balance = credit ? cr : dr;
             if (!(balance > 0))
                 continue;
             list.items.append({r.value(QStringLiteral("name")).toString(), balance});
@@ -62,6 +66,16 @@ ItemList accountList(DatabaseHandle& db, const QString& sql, const QString& fail
         qDebug().noquote() << failurePrefix + QString::fromUtf8(e.what());
     }
     return list;
+}
+
+// A stored date-time shows as its date: the part before the first space, or
+// before the T of an ISO-8601 stamp (older files' creation times).
+QString datePart(const QString& text)
+{
+    if (text.size() > 10 && text.at(10) == QLatin1Char('T') && text.at(4) == QLatin1Char('-'))
+        return text.left(10);
+    const int space = text.indexOf(QLatin1Char(' '));
+    return space >= 0 ? text.left(space) : text;
 }
 
 QString rangeText(const QDate& d)
@@ -161,15 +175,15 @@ ProfitLoss loadProfitLoss(DatabaseHandle& db, const QDate& start, const QDate& e
     pl.grossProfit = pl.salesTotal - pl.purchaseTotal + pl.closingStockValue;
     pl.indirectExpenses = accountList(
         db,
-        QStringLiteral("SELECT a.name, a.current_balance FROM accounts a LEFT JOIN account_groups g "
+        QStringLiteral("SELECT a.name, a.current_balance, a.current_balance_type FROM accounts a LEFT JOIN account_groups g "
                        "ON a.account_group_id = g.id WHERE g.type LIKE '%Expense%' OR g.name LIKE '%Expense%'"),
-        QStringLiteral("Expenses mapping error: "));
+        false, QStringLiteral("Expenses mapping error: "));
     pl.otherIncome = accountList(
         db,
-        QStringLiteral("SELECT a.name, a.current_balance FROM accounts a LEFT JOIN account_groups g "
+        QStringLiteral("SELECT a.name, a.current_balance, a.current_balance_type FROM accounts a LEFT JOIN account_groups g "
                        "ON a.account_group_id = g.id WHERE (g.type LIKE '%Income%' OR g.name LIKE '%Income%') "
                        "AND a.name NOT LIKE '%Sale%'"),
-        QStringLiteral("Incomes mapping error: "));
+        true, QStringLiteral("Incomes mapping error: "));
     pl.netProfit = pl.grossProfit + pl.otherIncome.total - pl.indirectExpenses.total;
     return pl;
 }
@@ -278,11 +292,8 @@ Outstanding loadOutstanding(DatabaseHandle& db, const QString& selectedType, con
         const qint64 days = daysSince(r.value(lastTx), now);
         r.insert(QStringLiteral("days_old"), days);
         const QVariant last = r.value(lastTx);
-        if (!last.isNull()) {
-            const QString text = last.toString();
-            if (const int space = text.indexOf(QLatin1Char(' ')); space >= 0)
-                r.insert(lastTx, text.left(space));
-        }
+        if (!last.isNull())
+            r.insert(lastTx, datePart(last.toString()));
         (side == kDr ? out.summary.totalDr : out.summary.totalCr) += balance;
         switch (ageingBucket(days)) {
         case 1: out.summary.b1 += balance; break;

@@ -76,7 +76,8 @@ struct ProfitLoss {
 // Σ quantity × avg_cost over stock rows with a quantity above 0, now.
 double closingStockValue(DatabaseHandle& db);
 // Sales and purchases (GST-inclusive totals) dated start..end inclusive; the
-// closing stock now; expense and income accounts by their live balances.
+// closing stock now; expense accounts by their debit balances and income
+// accounts by their credit balances, each read with its side.
 // A bad row in the expense or income list ends that list only (logged).
 ProfitLoss loadProfitLoss(DatabaseHandle& db, const QDate& start, const QDate& end);
 

@@ -398,6 +398,48 @@ private slots:
         QCOMPARE(definitions(fixture(kNow)), today);
     }
 
+    // Earlier builds left every side at 'Dr' and kept what a supplier is owed
+    // as a balance above 0: his side becomes 'Cr' and the balance stays.
+    void upgradedSuppliersStandOnTheCreditSide()
+    {
+        TestEnv env;
+        useFile(env, fixture(5));
+        {
+            sqlite3* db = nullptr;
+            sqlite3_open(QFile::encodeName(env.dbPath()).constData(), &db);
+            QCOMPARE(sqlite3_exec(db, "INSERT INTO accounts (id, name, type, current_balance, created_at) VALUES"
+                                      " (11, 'Kisan Mills', 'Supplier', 2360, '2026-04-01T09:00:00.000'),"
+                                      " (12, 'Ravi Traders', 'Customer', 392, NULL),"
+                                      " (13, 'Old Supplier', 'Supplier', -40, NULL),"
+                                      " (14, 'Unsided', 'Supplier', 10, NULL);"
+                                      "UPDATE accounts SET current_balance_type = NULL WHERE id = 14",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
+        }
+        QCOMPARE(userVersion(env), qint64(kNow));
+        const Rows rows = env.query("SELECT id, current_balance, current_balance_type, created_at FROM accounts"
+                                    " WHERE id > 10 ORDER BY id");
+        QCOMPARE(rows.size(), 4);
+        const QList<std::pair<double, QString>> expected{{2360, "Cr"}, {392, "Dr"}, {-40, "Cr"}, {10, "Cr"}};
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QCOMPARE(rows[i].value("current_balance").toDouble(), expected[i].first);
+            QCOMPARE(rows[i].value("current_balance_type").toString(), expected[i].second);
+        }
+        QCOMPARE(rows[0].value("created_at").toString(), QString("2026-04-01T09:00:00.000"));
+        // The fixture's own rows hold sides no build wrote: left as they were.
+        QCOMPARE(env.query("SELECT current_balance_type FROM accounts WHERE id = 1").first().value("current_balance_type"),
+                 QVariant("accounts 1"));
+        // The upgraded file sides new accounts and type changes as a new one does.
+        QCOMPARE(env.query("SELECT current_balance_type FROM accounts WHERE id = ?",
+                           {env.insert("accounts", {{"name", "New"}, {"type", "Supplier"}})})
+                     .first().value("current_balance_type"),
+                 QVariant("Cr"));
+        env.exec("UPDATE accounts SET type = 'Both' WHERE id = 11");
+        QCOMPARE(env.query("SELECT current_balance FROM accounts WHERE id = 11").first().value("current_balance").toDouble(),
+                 -2360.0);
+    }
+
     // The first release kept the administrator's role in a table; the view
     // that replaces it reads the same rows, and ids go on from the highest
     // ever handed out.

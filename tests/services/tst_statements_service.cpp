@@ -1,4 +1,5 @@
 #include "services/statements_service.h"
+#include "services/voucher_service.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
 
@@ -121,6 +122,7 @@ private slots:
     void profitAndLoss_data();
     void profitAndLoss();
     void profitAndLossLists();
+    void profitAndLossTakesIncomeCreditedByAVoucher();
     void profitAndLossBadBalanceEndsOnlyItsList();
 
     void balanceSheetSide_data();
@@ -130,6 +132,7 @@ private slots:
     void balanceSheetGroupsAndStock();
     void balanceSheetTileHiddenAtZero();
 
+    void suppliersStandOnTheCreditSide();
     void ageingBuckets_data();
     void ageingBuckets();
     void outstandingFilters_data();
@@ -334,8 +337,9 @@ void TstStatementsService::profitAndLoss()
     b.stock(-4, 50);
     if (expense > 0)
         b.account("Rent", kIndirectExpenses, expense);
+    // A credited income account, as vouchers leave it.
     if (income > 0)
-        b.account("Interest Received", kIndirectIncome, income);
+        b.account("Interest Received", kIndirectIncome, -income);
 
     const ProfitLoss pl = b.profitLoss(QDate(2025, 4, 1), QDate(2025, 4, 15));
     QCOMPARE(pl.salesTotal, sales);
@@ -351,22 +355,50 @@ void TstStatementsService::profitAndLossLists()
 {
     Books b;
     b.account("Freight Inward", kDirectExpenses, 400);
-    b.account("Rent", kIndirectExpenses, 1000, "Cr"); // the side is not read
+    b.account("Rent", kIndirectExpenses, 1000, "Cr"); // a credit balance is no expense
     b.account("Written Off", kIndirectExpenses, 0);
     b.account("Refund", kIndirectExpenses, -50);
-    b.account("Sales Commission", kIndirectIncome, 700);
-    b.account("Wholesale Income", kIndirectIncome, 200);
-    b.account("Interest Received", kIndirectIncome, 150);
+    b.account("Sales Commission", kIndirectIncome, -700);
+    b.account("Wholesale Income", kIndirectIncome, 200, "Cr");
+    b.account("Interest Received", kIndirectIncome, -500);      // credited by a voucher
+    b.account("Commission Received", kIndirectIncome, 150, "Cr"); // a credit on a Cr side
+    b.account("Discount Allowed", kIndirectIncome, 80);          // a debit balance is no income
+    b.account("Odd Side", kIndirectIncome, -60, "");             // on neither side
     b.account("Ungrouped Expense", QVariant(), 90);
     const qint64 both = b.env.insert("account_groups", Row{{"name", "Expense & Income Adjustments"}, {"type", "Assets"}});
     b.account("Round Off", both, 5);
+    b.account("Rate Difference", both, -30);
 
     const ProfitLoss pl = b.profitLoss(QDate(2025, 4, 1), QDate(2025, 4, 30));
-    QCOMPARE(itemNames(pl.indirectExpenses.items), (QStringList{"Freight Inward", "Rent", "Round Off"}));
-    QCOMPARE(pl.indirectExpenses.total, 1405.0);
-    QCOMPARE(itemNames(pl.otherIncome.items), (QStringList{"Interest Received", "Round Off"}));
-    QCOMPARE(pl.otherIncome.total, 155.0);
-    QCOMPARE(pl.netProfit, 155.0 - 1405.0);
+    QCOMPARE(itemNames(pl.indirectExpenses.items), (QStringList{"Freight Inward", "Round Off"}));
+    QCOMPARE(pl.indirectExpenses.total, 405.0);
+    QCOMPARE(itemNames(pl.otherIncome.items), (QStringList{"Commission Received", "Interest Received", "Rate Difference"}));
+    for (const StatementItem& i : pl.otherIncome.items) {
+        if (i.name == QLatin1String("Interest Received"))
+            QCOMPARE(i.balance, 500.0);
+    }
+    QCOMPARE(pl.otherIncome.total, 680.0);
+    QCOMPARE(pl.netProfit, 680.0 - 405.0);
+}
+
+// A journal crediting an income account, posted as the voucher form posts it.
+void TstStatementsService::profitAndLossTakesIncomeCreditedByAVoucher()
+{
+    Books b;
+    const qint64 cash = b.account("Cash", kCash, 0);
+    const qint64 interest = b.account("Interest Received", kIndirectIncome, 0);
+    const ProfitLoss before = b.profitLoss(QDate(2025, 4, 1), QDate(2025, 4, 30));
+    VoucherService::VoucherEntry journal;
+    journal.date = QDate(2025, 4, 10);
+    journal.lines = {{cash, "Cash", "500", "0"}, {interest, "Interest Received", "0", "500"}};
+    const Outcome posted = b.env.db([&](DatabaseHandle& db) { return VoucherService::postVoucher(db, journal, 1); });
+    QVERIFY2(posted.isDone(), qPrintable(posted.message));
+
+    const ProfitLoss pl = b.profitLoss(QDate(2025, 4, 1), QDate(2025, 4, 30));
+    QCOMPARE(pl.otherIncome.items.size(), 1);
+    QCOMPARE(pl.otherIncome.items.first().name, QString("Interest Received"));
+    QCOMPARE(pl.otherIncome.items.first().balance, 500.0);
+    QCOMPARE(pl.netProfit, before.netProfit + 500);
 }
 
 void TstStatementsService::profitAndLossBadBalanceEndsOnlyItsList()
@@ -374,7 +406,7 @@ void TstStatementsService::profitAndLossBadBalanceEndsOnlyItsList()
     Books b;
     b.account("Rent", kIndirectExpenses, 1000);
     b.env.exec("UPDATE accounts SET current_balance = 'lots' WHERE name = 'Rent'");
-    b.account("Interest Received", kIndirectIncome, 150);
+    b.account("Interest Received", kIndirectIncome, 150, "Cr");
     b.bill("Sale", QVariant(), "2025-04-02", 500);
     LogCapture log;
     const ProfitLoss pl = b.profitLoss(QDate(2025, 4, 1), QDate(2025, 4, 30));
@@ -495,6 +527,35 @@ void TstStatementsService::balanceSheetTileHiddenAtZero()
 
 // -------------------------------------------------------------- outstanding
 
+// Parties saved without a side take it from their type: what a supplier is
+// owed is a credit, in every statement that reads sides.
+void TstStatementsService::suppliersStandOnTheCreditSide()
+{
+    Books b;
+    const auto party = [&b](const char* name, const char* type, int group, double balance) {
+        return b.env.insert("accounts", Row{{"name", name}, {"type", type}, {"account_group_id", group},
+                                            {"current_balance", balance}});
+    };
+    party("Kisan Mills", "Supplier", kSundryCreditors, 2360);
+    party("Ravi Traders", "Customer", kSundryDebtors, 392);
+    party("Arora Stores", "Both", kSundryDebtors, 100);
+
+    QCOMPARE(names(b.outstanding("Supplier").accounts), QStringList{"Kisan Mills"});
+    QCOMPARE(b.outstanding("Supplier").summary.totalCr, 2360.0);
+    QCOMPARE(names(b.outstanding("Customer").accounts), (QStringList{"Ravi Traders", "Arora Stores"}));
+    QCOMPARE(b.outstanding("Customer").summary.totalDr, 492.0);
+
+    const BalanceSheet bs = b.sheet();
+    QVERIFY(block(bs.liabilities, "Sundry Creditors"));
+    QCOMPARE(block(bs.liabilities, "Sundry Creditors")->total, 2360.0);
+    QVERIFY(!block(bs.assets, "Sundry Creditors"));
+    QCOMPARE(block(bs.assets, "Sundry Debtors")->total, 492.0);
+
+    const TrialBalance tb = b.trial();
+    QCOMPARE(tb.totalCredit, 2360.0);
+    QCOMPARE(tb.totalDebit, 492.0);
+}
+
 void TstStatementsService::ageingBuckets_data()
 {
     QTest::addColumn<int>("days");
@@ -563,9 +624,12 @@ void TstStatementsService::outstandingAgeingByLastTransaction()
     b.env.exec(QStringLiteral("UPDATE accounts SET created_at = '2025-05-01 09:30:00' WHERE id = %1").arg(fresh));
     const qint64 future = b.account("Future", kSundryDebtors, 30);
     b.bill("Sale", future, "2025-07-01", 30);
+    // Older files stored creation times in the ISO form.
+    const qint64 stamped = b.account("Stamped", kSundryDebtors, 5);
+    b.env.exec(QStringLiteral("UPDATE accounts SET created_at = '2025-05-20T08:15:00.123' WHERE id = %1").arg(stamped));
 
     const Outstanding out = b.outstanding("All");
-    QCOMPARE(names(out.accounts), (QStringList{"Busy", "Future", "Fresh", "Never"}));
+    QCOMPARE(names(out.accounts), (QStringList{"Busy", "Future", "Fresh", "Never", "Stamped"}));
     const Row& busyRow = out.accounts[0];
     QCOMPARE(busyRow.value("last_tx_date").toString(), day(45));
     QCOMPARE(busyRow.value("days_old").toLongLong(), 45);
@@ -576,7 +640,9 @@ void TstStatementsService::outstandingAgeingByLastTransaction()
     QCOMPARE(out.accounts[2].value("days_old").toLongLong(), 45);
     QVERIFY(out.accounts[3].value("last_tx_date").isNull());
     QCOMPARE(out.accounts[3].value("days_old").toLongLong(), 0);
-    QCOMPARE(out.summary.b1, 40.0);
+    QCOMPARE(out.accounts[4].value("last_tx_date").toString(), QString("2025-05-20"));
+    QCOMPARE(out.accounts[4].value("days_old").toLongLong(), 26);
+    QCOMPARE(out.summary.b1, 45.0);
     QCOMPARE(out.summary.b2, 1254.5);
     QCOMPARE(out.summary.b3, 0.0);
     QCOMPARE(out.summary.b4, 0.0);

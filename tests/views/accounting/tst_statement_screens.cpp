@@ -1,5 +1,7 @@
 #include "app/statement_colors.h"
+#include "services/api_service.h"
 #include "services/clock.h"
+#include "services/purchase_service.h"
 #include "support/register_cells.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
@@ -76,6 +78,7 @@ private slots:
     void balanceSheetPlugLine_data();
     void balanceSheetPlugLine();
     void outstandingFilterAndLedger();
+    void supplierOwedIsAPayable();
     void receivablesRowsRangeAndFilter();
     void payablesShowPlainAmounts();
 };
@@ -250,6 +253,38 @@ void TstStatementScreens::outstandingFilterAndLedger()
     QCOMPARE(cellText(s->table(), 0, 2), QString("↑ Payable"));
     QVERIFY(clickAction(s->table(), 1, "viewLedger"));
     QTRY_VERIFY(qobject_cast<PartyLedgerScreen*>(stage.nav->top()));
+}
+
+// A supplier made by the account form's facade and a credit purchase made by
+// the purchase save: what we owe him is a payable, never a receivable.
+void TstStatementScreens::supplierOwedIsAPayable()
+{
+    Books b;
+    const QVariantMap made = b.env.db([](DatabaseHandle& db) {
+        return ApiService::postApiOn(db, "accounts", {{"name", "Kisan Mills"}, {"type", "Supplier"},
+                                                      {"account_group_id", kSundryCreditors}}, std::nullopt);
+    });
+    const qint64 supplier = made.value("data").toMap().value("id").toLongLong();
+    const qint64 rice = b.env.insert("products", Row{{"name", "Rice"}});
+    PurchaseService::PurchaseEntry bill;
+    bill.accountId = supplier;
+    bill.date = QDate(2025, 4, 10);
+    bill.items = {PurchaseService::PurchaseItem{rice, 59, 40, 0}};
+    const Outcome saved = b.env.db([&](DatabaseHandle& db) { return PurchaseService::savePurchase(db, bill, 1); });
+    QVERIFY2(saved.isDone(), qPrintable(saved.message));
+
+    ScreenStage stage;
+    auto* s = loaded<OutstandingScreen>(stage);
+    QTRY_VERIFY(s->table()->emptyLabel()->isVisible()); // no customer owes anything
+    reloadWith(s, [&] {
+        s->typePicker()->setCurrentIndex(1);
+        emit s->typePicker()->activated(1);
+    });
+    QCOMPARE(s->selectedType(), QString("Supplier"));
+    QTRY_COMPARE(s->table()->model()->rowCount(), 1);
+    QCOMPARE(cellText(s->table(), 0, 2), QString("↑ Payable"));
+    QVERIFY(s->summaryCard()->readable().contains("Payable (Cr)\n₹2360.00"));
+    QVERIFY(s->summaryCard()->readable().contains("Receivable (Dr)\n₹0.00"));
 }
 
 void TstStatementScreens::receivablesRowsRangeAndFilter()

@@ -1,5 +1,6 @@
 #include "services/api_service.h"
 #include "services/dashboard.h"
+#include "services/inventory_service.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -66,6 +67,7 @@ Dashboard::Input readThroughFacade(DatabaseHandle& db)
     in.accounts = list(QStringLiteral("accounts"));
     in.ledgers = list(QStringLiteral("ledgers"));
     in.years = list(QStringLiteral("financial_years"));
+    in.stockValue = Dashboard::stockValue(db);
     return in;
 }
 
@@ -194,6 +196,26 @@ private slots:
             s.insert("eway_bill_no", eway);
         const QVariantMap d = Dashboard::compute({.sales = {s}}, kYear);
         QCOMPARE(d.value("compliance_and_flow").toMap().value("eway_pending_count").toLongLong(), qint64(pending));
+    }
+
+    // The stock status screen's valuation: every stock row of a product that
+    // exists, at its average cost, short stock included.
+    void stockValueIsTheStockStatusValuation()
+    {
+        TestEnv env;
+        env.exec("INSERT INTO products (id, name) VALUES (1, 'Rice'), (2, 'Salt');"
+                 "INSERT INTO inventory (product_id, quantity, avg_cost) VALUES"
+                 " (1, 100, 40), (2, 3.5, 20), (2, -1, 20), (99, 50, 10)");
+        const double statusValue = env.db([](DatabaseHandle& db) { return InventoryService::loadStockStatus(db).totalValuation; });
+        QCOMPARE(statusValue, 4000.0 + 70 - 20);
+        const QVariantMap d = env.db([](DatabaseHandle& db) { return Dashboard::load(db, kYear); });
+        QCOMPARE(kpi(d).value("stock_value").toDouble(), statusValue);
+        QCOMPARE(kpi(Dashboard::compute({.stockValue = 125.5}, kYear)).value("stock_value").toDouble(), 125.5);
+        // Without a stock table the card reads 0, and the other figures still come.
+        env.exec("DROP TABLE inventory");
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Offline Get Error for inventory: "));
+        const QVariantMap without = env.db([](DatabaseHandle& db) { return Dashboard::load(db, kYear); });
+        QCOMPARE(kpi(without).value("stock_value").toDouble(), 0.0);
     }
 
     void salesTotalsAndOutputTax()
@@ -532,6 +554,8 @@ private slots:
               (77, '2025-03-10', 'P-3', NULL, 9, 9, 9, 50), (NULL, NULL, NULL, NULL, 1, 1, 1, NULL),
               (6, '2025-06-01T01:00:00+0530', 'P-5', NULL, 'x', 2.5, 2.5, '  42.25 ');
             INSERT INTO financial_years (name, is_active) VALUES ('FY 2024-25', 0), ('FY 2025-26', 1), ('Later', 1);
+            INSERT INTO products (id, name) VALUES (1, 'Rice');
+            INSERT INTO inventory (product_id, quantity, avg_cost) VALUES (1, 12.5, 40), (1, -2, 40);
         )") << QStringList() << 5 << false;
 
         // Untyped columns keep every value as written: ids and numbers as

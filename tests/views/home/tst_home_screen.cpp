@@ -38,6 +38,8 @@ void seedBusiness(TestEnv& env)
     env.insert("purchases", {{"account_id", supplier}, {"date", "2025-02-11"}, {"voucher_no", "PV-2"},
                              {"total_amount", 1250.5}, {"igst_amount", 62.5}});
     env.insert("financial_years", {{"name", "FY 2024-25"}, {"is_active", 1}});
+    const qint64 rice = env.insert("products", {{"name", "Rice"}});
+    env.insert("inventory", {{"product_id", rice}, {"quantity", 12.5}, {"avg_cost", 40.0}});
 }
 
 } // namespace
@@ -169,7 +171,7 @@ private slots:
         QCOMPARE(textOf(&screen, "financialYear"), QStringLiteral("FY 2024-25"));
         QCOMPARE(textOf(&screen, "total_liquidity"), QStringLiteral("₹-700.00"));
         QCOMPARE(textOf(&screen, "net_profit"), QStringLiteral("₹48749.50"));
-        QCOMPARE(textOf(&screen, "stock_value"), QStringLiteral("₹0.00"));
+        QCOMPARE(textOf(&screen, "stock_value"), QStringLiteral("₹500.00"));
         QCOMPARE(textOf(&screen, "total_sales"), QStringLiteral("₹50000.00"));
         QCOMPARE(textOf(&screen, "total_purchases"), QStringLiteral("₹1250.50"));
         QCOMPARE(textOf(&screen, "total_receivable"), QStringLiteral("₹2500.00"));

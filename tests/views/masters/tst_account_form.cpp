@@ -204,8 +204,30 @@ private slots:
         QCOMPARE(r.value("opening_balance_type").toString(), QStringLiteral("Cr"));
         QCOMPARE(r.value("interest_rate").toDouble(), 0.0);
         QCOMPARE(r.value("current_balance").toDouble(), 0.0);
+        QCOMPARE(r.value("current_balance_type").toString(), QStringLiteral("Cr")); // a supplier's side
         QVERIFY(r.value("state_id").isNull());
         QVERIFY(r.value("city_id").isNull());
+    }
+
+    // A supplier we owe 2360 made a customer owes nothing to us: the balance
+    // turns to the debit side as -2360.
+    void typeChangeKeepsWhatIsOwed()
+    {
+        TestEnv env;
+        const qint64 id = env.insert("accounts", {{"name", "Kisan Mills"}, {"type", "Supplier"},
+                                                  {"account_group_id", groupId(env, QStringLiteral("Sundry Creditors"))},
+                                                  {"current_balance", 2360.0}});
+        ScreenStage stage;
+        AccountFormScreen* form = stage.push<AccountFormScreen>(env.query("SELECT * FROM accounts WHERE id = ?", {id}).first());
+        QTRY_VERIFY(!form->state().loading);
+        chooseType(form, QStringLiteral("Customer"));
+        form->saveAccount();
+        QTRY_VERIFY(stage.returned);
+        QCOMPARE(Notice::last().text, QStringLiteral("Account saved successfully!"));
+        const Row after = env.query("SELECT * FROM accounts WHERE id = ?", {id}).first();
+        QCOMPARE(after.value("type").toString(), QStringLiteral("Customer"));
+        QCOMPARE(after.value("current_balance").toDouble(), -2360.0);
+        QCOMPARE(after.value("current_balance_type").toString(), QStringLiteral("Dr"));
     }
 
     void checksRefuseBeforeWriting()
