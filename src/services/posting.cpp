@@ -402,8 +402,9 @@ void writeStoredLines(DatabaseHandle& tx, const QDate& today)
                    "- IFNULL((SELECT SUM(p.debit) - SUM(p.credit) FROM party_ledgers p WHERE p.account_id = a.id "
                    "AND p.ref_type IS NOT NULL), 0), 2) AS diff FROM accounts a) a WHERE a.diff <> 0 ORDER BY a.id").arg(side),
                {Format::businessDate(today), Documents::activeFinancialYearId(tx)});
-    // The general ledger mirrors the khata; interest postings (no reference) stay.
-    tx.updateSql(QStringLiteral("DELETE FROM ledgers WHERE ref_type IS NOT NULL"));
+    // The general ledger gains each khata line it does not hold yet (a twin
+    // has the same reference, account, date and amounts); its own lines, as
+    // interest postings, stay as they are.
     tx.updateSql(QStringLiteral(
         "INSERT INTO ledgers (tenant_id, account_id, date, particulars, voucher_type, debit, credit, voucher_no, ref_type, ref_id) "
         "SELECT p.tenant_id, p.account_id, p.date, p.particulars, "
@@ -411,12 +412,15 @@ void writeStoredLines(DatabaseHandle& tx, const QDate& today)
         "WHEN 'Voucher' THEN IFNULL(v.type, 'Journal') ELSE p.ref_type END, p.debit, p.credit, "
         "CASE WHEN p.ref_type = 'Voucher' THEN COALESCE(NULLIF(trim(v.ref_no), ''), CAST(p.ref_id AS TEXT)) "
         "WHEN p.ref_type = 'Job Work' THEN j.challan_no ELSE t.invoice_no END, p.ref_type, p.ref_id "
-        "FROM party_ledgers p "
+        "FROM (SELECT p.*, ROW_NUMBER() OVER (PARTITION BY p.ref_type, p.ref_id, p.account_id, p.date, p.debit, p.credit "
+        "ORDER BY p.id) AS k FROM party_ledgers p WHERE p.ref_type IS NOT NULL) p "
         "LEFT JOIN transactions t ON t.id = p.ref_id AND p.ref_type IN ('Sale', 'Purchase', 'Sale_Return', 'Purchase_Return', "
         "'Receipt', 'Payment', 'Adjustment') "
         "LEFT JOIN vouchers v ON v.id = p.ref_id AND p.ref_type = 'Voucher' "
         "LEFT JOIN job_work_orders j ON j.id = p.ref_id AND p.ref_type = 'Job Work' "
-        "WHERE p.ref_type IS NOT NULL ORDER BY p.id"),
+        "WHERE p.k > (SELECT COUNT(*) FROM ledgers l WHERE l.ref_type = p.ref_type AND l.ref_id = p.ref_id "
+        "AND l.account_id = p.account_id AND l.date IS p.date AND l.debit IS p.debit AND l.credit IS p.credit) "
+        "ORDER BY p.id"),
                {saleKind().name, purchaseKind().name, creditNoteKind().name, debitNoteKind().name});
 }
 

@@ -1,5 +1,8 @@
 #include "services/schema_upgrade.h"
 
+#include "services/clock.h"
+#include "services/posting.h"
+
 #include <sqlite3.h>
 
 #include <QDebug>
@@ -224,8 +227,18 @@ struct DataStep {
     void (*run)(DatabaseHandle&);
 };
 
+// Earlier builds wrote statement lines for receipts and payments alone: the
+// books gain the lines of every stored document and voucher, so the khata,
+// the day book and the balances agree from here on.
+void linesOfStoredBooks(DatabaseHandle& tx)
+{
+    Posting::writeStoredLines(tx, Clock::now().date());
+    qDebug().noquote() << "Schema upgrade: wrote the statement lines of stored documents and vouchers";
+}
+
 const DataStep kDataSteps[] = {
     {6, sidesByType},
+    {6, linesOfStoredBooks},
 };
 
 // Rebuilds a table whose columns changed shape (a column became NOT NULL, its

@@ -368,11 +368,22 @@ private slots:
         for (auto it = before.rows.constBegin(); it != before.rows.constEnd(); ++it) {
             const QList<QVariantList> now = after.rows.value(it.key());
             const QString what = QStringLiteral("%1: %2 rows before, %3 after").arg(it.key()).arg(it->size()).arg(now.size());
-            // The sign-in adds its own line to the security log.
-            QVERIFY2(now.size() == it->size() || (it.key() == QLatin1String("audit_logs") && now.size() == it->size() + 1),
+            // The sign-in adds its own line to the security log; the books of
+            // a file before schema 6 gain the lines of its stored documents.
+            const bool books = it.key() == QLatin1String("party_ledgers") || it.key() == QLatin1String("ledgers");
+            QVERIFY2(now.size() == it->size() || (it.key() == QLatin1String("audit_logs") && now.size() == it->size() + 1)
+                         || (books && version < 6 && now.size() > it->size()),
                      qPrintable(what));
             QVERIFY2(now.mid(0, it->size()) == *it, qPrintable(what));
         }
+
+        // Every account's khata closes at its live balance, on its side.
+        const Rows disagreeing = env.query(
+            "SELECT a.id FROM accounts a WHERE round((CASE a.type WHEN 'Supplier' THEN -1 ELSE 1 END) "
+            "* IFNULL(a.current_balance, 0) - IFNULL((SELECT SUM(p.debit) - SUM(p.credit) FROM party_ledgers p "
+            "WHERE p.account_id = a.id AND p.ref_type IS NOT NULL), 0), 2) <> 0");
+        if (version < 6)
+            QVERIFY2(disagreeing.isEmpty(), qPrintable(disagreeing.value(0).value("id").toString()));
 
         // A sale of 10 units saves and takes its stock.
         const double stock = env.query("SELECT SUM(quantity) AS q FROM inventory WHERE product_id = 1").first().value("q").toDouble();
