@@ -1,6 +1,8 @@
 // The books agree: every movement of a live balance is a line of the khata
 // and of the general ledger, on the side of the account's type.
 
+#include "services/books_service.h"
+#include "services/dashboard.h"
 #include "services/money.h"
 #include "services/pos_service.h"
 #include "services/posting.h"
@@ -8,6 +10,7 @@
 #include "services/quotation_service.h"
 #include "services/return_service.h"
 #include "services/sale_service.h"
+#include "services/statements_service.h"
 #include "services/voucher_service.h"
 #include "support/test_env.h"
 
@@ -33,7 +36,7 @@ struct Book {
                                          std::pair{"Agro Supply", "Supplier"}})
             parties.append(env.insert("accounts", Row{{"name", name}, {"type", type}}));
         cash = env.insert("accounts", Row{{"name", "Cash"}, {"type", "Cash"}});
-        income = env.insert("accounts", Row{{"name", "Interest Received"}, {"type", "Other"}});
+        income = env.insert("accounts", Row{{"name", "Interest Received"}, {"type", "Other"}, {"account_group_id", 4}});
         rice = env.insert("products", Row{{"name", "Rice"}, {"default_gst_rate", 5.0}, {"sale_price", 33.33}});
         oil = env.insert("products", Row{{"name", "Oil"}, {"default_gst_rate", 18.0}, {"sale_price", 120.5}});
     }
@@ -246,6 +249,74 @@ private slots:
                  adjustments);
         if (lined) // the khata agrees with the balance
             QCOMPARE(book.sum("party_ledgers", ravi), book.signedBalance(ravi));
+    }
+
+    // A trader's day as the screens read it: a credit sale of 692, a receipt
+    // of 300, a credit purchase of 2,360, a payment of 1,000 and a journal
+    // crediting "Interest Received" 500.
+    void aTradersDayAgreesOnEveryScreen()
+    {
+        Book book;
+        const qint64 ravi = book.parties.at(0), kisan = book.parties.at(1);
+        const QDate day(2026, 4, 10);
+        const auto dashboard = [&] { return book.env.db([](DatabaseHandle& db) { return Dashboard::load(db, 2026); }); };
+        const QVariantMap before = dashboard();
+
+        SaleService::SaleEntry sale;
+        sale.accountId = ravi;
+        sale.date = day;
+        sale.items = {Documents::ItemEntry{book.oil, 4, 173, 0}};
+        const Outcome sold = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, sale, kTenant); });
+        QVERIFY(sold.isDone());
+        QVERIFY(book.env.db([&](DatabaseHandle& db) { return SaleService::receivePayment(db, sold.id, 300, kTenant, day); }).isDone());
+        PurchaseService::PurchaseEntry bill;
+        bill.accountId = kisan;
+        bill.date = day;
+        bill.items = {Documents::ItemEntry{book.rice, 20, 118, 0}};
+        const Outcome bought = book.env.db([&](DatabaseHandle& db) { return PurchaseService::savePurchase(db, bill, kTenant); });
+        QVERIFY(bought.isDone());
+        QVERIFY(book.env.db([&](DatabaseHandle& db) { return PurchaseService::payPurchase(db, bought.id, 1000, kTenant, day); }).isDone());
+        VoucherService::VoucherEntry journal;
+        journal.date = day;
+        journal.lines = {VoucherService::VoucherLine{book.cash, "", "500", "0"},
+                         VoucherService::VoucherLine{book.income, "", "0", "500"}};
+        QVERIFY(book.env.db([&](DatabaseHandle& db) { return VoucherService::postVoucher(db, journal, kTenant); }).isDone());
+
+        // The khata: 392 Dr for the customer, 1,360 Cr for the supplier.
+        const auto closing = [&](qint64 account) {
+            const BooksService::PartyLedger l = book.env.db(
+                [&](DatabaseHandle& db) { return BooksService::loadPartyLedger(db, account, day, day); });
+            return l.entries.isEmpty() ? QString() : l.entries.last().value("running_balance").toString() + " "
+                                                         + l.entries.last().value("balance_type").toString();
+        };
+        QCOMPARE(closing(ravi), QString("392 Dr"));
+        QCOMPARE(closing(kisan), QString("1360 Cr"));
+        // The day book: the sale, the receipt, the bill, the payment and the journal's two lines.
+        const BooksService::Daybook daybook = book.env.db([&](DatabaseHandle& db) { return BooksService::loadDaybook(db, day); });
+        QCOMPARE(daybook.entries.size(), 6);
+        QCOMPARE(daybook.totalDebit, 692.0 + 1000.0 + 500.0);
+        QCOMPARE(daybook.totalCredit, 300.0 + 2360.0 + 500.0);
+        // The dashboard: receivable up 392; payable up 1,360 and the 500 on "Interest Received".
+        const QVariantMap after = dashboard();
+        const auto kpi = [](const QVariantMap& m, const char* key) { return m.value("kpi").toMap().value(key).toDouble(); };
+        QCOMPARE(kpi(after, "total_receivable") - kpi(before, "total_receivable"), 392.0);
+        QCOMPARE(kpi(after, "total_payable") - kpi(before, "total_payable"), 1860.0);
+        // Outstanding lists the supplier under payables, not receivables.
+        const auto outstanding = [&](const QString& type) {
+            QList<qint64> ids;
+            const Statements::Outstanding o = book.env.db(
+                [&](DatabaseHandle& db) { return Statements::loadOutstanding(db, type, QDateTime(day, QTime(12, 0))); });
+            for (const Row& r : o.accounts)
+                ids << r.value("id").toLongLong();
+            return ids;
+        };
+        QVERIFY(outstanding("Supplier").contains(kisan));
+        QVERIFY(!outstanding("Customer").contains(kisan));
+        QVERIFY(outstanding("Customer").contains(ravi));
+        // The profit and loss shows the 500 of income.
+        const Statements::ProfitLoss pl = book.env.db(
+            [&](DatabaseHandle& db) { return Statements::loadProfitLoss(db, day, day); });
+        QCOMPARE(pl.otherIncome.total, 500.0);
     }
 
     // A file of an earlier build: documents, receipts, vouchers and job work
