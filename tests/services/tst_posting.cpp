@@ -3,7 +3,9 @@
 
 #include "services/books_service.h"
 #include "services/dashboard.h"
+#include "services/manufacturing_service.h"
 #include "services/money.h"
+#include "services/payroll_service.h"
 #include "services/pos_service.h"
 #include "services/posting.h"
 #include "services/purchase_service.h"
@@ -388,7 +390,7 @@ private slots:
     void randomSequencesKeepTheBooksAgreeing_data()
     {
         QTest::addColumn<quint32>("seed");
-        for (quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u})
+        for (quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u})
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
     }
     void randomSequencesKeepTheBooksAgreeing()
@@ -402,7 +404,7 @@ private slots:
         for (int step = 0; step < 60; ++step) {
             const QDate day = start.addDays(int(rng.bounded(10)));
             const qint64 party = book.parties.at(int(rng.bounded(book.parties.size())));
-            const int op = int(rng.bounded(12));
+            const int op = int(rng.bounded(15));
             Outcome o = Outcome::done(0);
             switch (op) {
             case 0:
@@ -526,6 +528,34 @@ private slots:
                 o = book.env.db([&](DatabaseHandle& db) { return PosService::voidSale(db, id, kTenant); });
                 break;
             }
+            case 11: { // a change of type, as the account form saves it
+                const char* types[] = {"Customer", "Supplier", "Both"};
+                book.env.exec(QStringLiteral("UPDATE accounts SET type = '%1' WHERE id = %2")
+                                  .arg(QLatin1String(types[rng.bounded(3)]))
+                                  .arg(party));
+                break;
+            }
+            case 12: { // a salary paid from cash
+                const qint64 employee = book.env.insert("employees", Row{{"name", "Staff"}, {"basic_salary", 900.0}});
+                const qint64 slip = book.env.insert("payroll", Row{{"employee_id", employee}, {"month", 1 + step % 12},
+                                                                   {"year", 2026}, {"net_salary", 850.5}});
+                o = book.env.db([&](DatabaseHandle& db) {
+                    return PayrollService::paySalary(db, slip, book.cash, kTenant, day);
+                });
+                break;
+            }
+            case 13: { // job-work goods received: labour owed to the vendor
+                const qint64 order = book.env.insert("job_work_orders", Row{{"account_id", party}, {"challan_no", "JW-1"},
+                                                                            {"date_sent", "2026-04-01"}});
+                const qint64 item = book.env.insert("job_work_items", Row{{"job_work_order_id", order}, {"product_id", book.rice},
+                                                                          {"qty_sent", 10.0}, {"job_rate", 7.25}});
+                Manufacturing::ReceiveEntry r;
+                r.orderId = order;
+                r.dateReceived = day;
+                r.items = {Manufacturing::ReceiveItem{item, book.rice, double(1 + rng.bounded(10))}};
+                o = book.env.db([&](DatabaseHandle& db) { return Manufacturing::receiveJobWork(db, r, kTenant); });
+                break;
+            }
             default: { // a second sale the same day, fully paid at save
                 SaleService::SaleEntry e;
                 e.accountId = party;
@@ -552,6 +582,12 @@ private slots:
                                     .arg(book.balance(account))));
             QCOMPARE(book.sum("ledgers", account), khata);
         }
+        // Every salary paid and every labour earned is a line.
+        QCOMPARE(book.env.query("SELECT COUNT(*) FROM party_ledgers WHERE account_id = ? AND ref_type = 'Voucher' "
+                                "AND particulars LIKE 'Salary%'", {book.cash}).first().first().toInt(),
+                 book.env.query("SELECT COUNT(*) FROM payroll WHERE payment_status = 'Paid'").first().first().toInt());
+        QCOMPARE(book.env.query("SELECT COUNT(*) FROM party_ledgers WHERE ref_type = 'Job Work'").first().first().toInt(),
+                 book.env.query("SELECT COUNT(*) FROM job_work_orders WHERE total_job_cost > 0").first().first().toInt());
         // Each day's movements are in the day book's table, line for line.
         const Rows khataDays = book.env.query(
             "SELECT date, COUNT(*) AS n, SUM(debit) AS dr FROM party_ledgers GROUP BY date ORDER BY date");
