@@ -380,6 +380,8 @@ QPushButton* FormFrame::saveButton(const QString& text, std::function<void()> on
     lay->addWidget(m_saveSpinner, 0, Qt::AlignCenter);
     m_saveSpinner->hide();
     connect(m_saveButton, &QPushButton::clicked, this, &FormFrame::requestSave);
+    // Scrolled to the foot of a long form, the button sits where a notice shows.
+    Notice::keepClear(m_saveButton);
     return m_saveButton;
 }
 
