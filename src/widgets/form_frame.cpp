@@ -209,6 +209,7 @@ FormFrame::FormFrame(const QString& title, bool withAppBar, int maxWidth, QWidge
     m_column = new QVBoxLayout(m_content);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(16);
+    m_target = m_column;
     centre->addStretch(1);
     centre->addWidget(m_content, 100, Qt::AlignTop);
     centre->addStretch(1);
@@ -239,14 +240,14 @@ QLabel* FormFrame::addSection(const QString& heading)
     auto* l = new QLabel(heading, m_content);
     l->setObjectName(QStringLiteral("sectionHeading"));
     l->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 700; margin-top: 8px;").arg(Theme::rgba(Brand::green)));
-    m_column->addWidget(l);
+    m_target->addWidget(l);
     return l;
 }
 
 void FormFrame::addWidget(QWidget* w)
 {
     w->setParent(m_content);
-    m_column->addWidget(w);
+    m_target->addWidget(w);
 }
 
 void FormFrame::addRow(const QList<QWidget*>& fields, const QList<int>& stretches)
@@ -259,7 +260,7 @@ void FormFrame::addRow(const QList<QWidget*>& fields, const QList<int>& stretche
         fields.at(i)->setParent(row);
         lay->addWidget(fields.at(i), i < stretches.size() ? stretches.at(i) : 1, Qt::AlignTop);
     }
-    m_column->addWidget(row);
+    m_target->addWidget(row);
 }
 
 void FormFrame::addButtonRight(QWidget* button)
@@ -270,7 +271,26 @@ void FormFrame::addButtonRight(QWidget* button)
     lay->addStretch();
     button->setParent(row);
     lay->addWidget(button);
-    m_column->addWidget(row);
+    m_target->addWidget(row);
+}
+
+QFrame* FormFrame::beginCard(const QString& heading)
+{
+    auto* card = new QFrame(m_content);
+    card->setObjectName(QStringLiteral("formCard"));
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(20, 12, 20, 20);
+    col->setSpacing(16);
+    m_column->addWidget(card);
+    m_target = col;
+    if (!heading.isEmpty())
+        addSection(heading);
+    return card;
+}
+
+void FormFrame::endCard()
+{
+    m_target = m_column;
 }
 
 FormField* FormFrame::lineEdit(const QString& name, const QString& label, const QString& icon, const QString& text)
