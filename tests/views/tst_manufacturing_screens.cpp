@@ -202,6 +202,26 @@ private slots:
         QVERIFY(!QString(receive->text()).remove(QStringLiteral("&&")).contains(QLatin1Char('&')));
     }
 
+    // The expected end date reads "Not Set" until one is set; both dates show yyyy-MM-dd.
+    void workOrderFormDates_data()
+    {
+        QTest::addColumn<QVariant>("end");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("not set") << QVariant() << "Not Set";
+        QTest::newRow("set") << QVariant("2026-03-09") << "2026-03-09";
+    }
+    void workOrderFormDates()
+    {
+        QFETCH(QVariant, end);
+        QFETCH(QString, shown);
+        TestEnv env;
+        WorkOrderFormScreen form(Row{{"id", 4}, {"work_order_no", "WO-4"}, {"target_quantity", 10.0}, {"bom_id", 9},
+                                     {"status", "Draft"}, {"start_date", "2026-03-02"}, {"expected_end_date", end}});
+        QCOMPARE(form.findChild<DateField*>("startDate")->shownValue(), QStringLiteral("2026-03-02"));
+        QCOMPARE(form.findChild<DateField*>("expectedEndDate")->shownValue(), shown);
+        settle();
+    }
+
     // The receive sheet as drawn: an emerald footer, the date with its
     // calendar icon, a divider on each line's card, and a drag handle only on
     // the bottom sheet of a narrow window.
