@@ -144,8 +144,8 @@ void PickBox::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool error = property("error").toBool();
-    // The same fill and chevron as an entry and a drop-down.
-    const QColor fill = Theme::surface();
+    // The same fill and chevron as an entry and a drop-down; grey when it cannot be changed.
+    const QColor fill = isEnabled() ? Theme::surface() : Theme::isDark() ? Brand::darkBackground : QColor(0xF1, 0xF5, 0xF9);
     const QColor edge = error ? Brand::red : (hasFocus() ? Brand::green : Theme::border());
     p.setPen(QPen(edge, error || hasFocus() ? 1.5 : 1.0));
     p.setBrush(fill);
