@@ -21,11 +21,19 @@ class TestNotice : public QObject {
 
     static QRect inWindow(const QWidget* w) { return QRect(w->mapTo(w->window(), QPoint()), w->size()); }
 
-    // A long master form: twenty fields and its save button below them.
-    static FormFrame* longForm(QWidget* window, QPushButton** save, int* saves)
+    // A window of `size` whose page fills it edge to edge.
+    static QVBoxLayout* page(QWidget& window, QSize size)
     {
-        auto* lay = new QVBoxLayout(window);
+        window.resize(size);
+        auto* lay = new QVBoxLayout(&window);
         lay->setContentsMargins(0, 0, 0, 0);
+        return lay;
+    }
+
+    // A long master form: twenty fields and its save button below them.
+    static FormFrame* longForm(QWidget& window, QPushButton** save, int* saves)
+    {
+        QVBoxLayout* lay = page(window, QSize(900, 560));
         auto* frame = new FormFrame("Add Ledger", false);
         lay->addWidget(frame);
         for (int i = 0; i < 20; ++i)
@@ -57,10 +65,9 @@ private slots:
     {
         QFETCH(bool, scrollFirst);
         QWidget window;
-        window.resize(900, 560);
         QPushButton* save = nullptr;
         int saves = 0;
-        FormFrame* frame = longForm(&window, &save, &saves);
+        FormFrame* frame = longForm(window, &save, &saves);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QScrollBar* bar = scrollOf(frame);
@@ -88,9 +95,7 @@ private slots:
     void noticeStaysAtTheFootWhenTheButtonIsHigher()
     {
         QWidget window;
-        window.resize(900, 700);
-        auto* lay = new QVBoxLayout(&window);
-        lay->setContentsMargins(0, 0, 0, 0);
+        QVBoxLayout* lay = page(window, QSize(900, 700));
         auto* frame = new FormFrame("Add Category", false);
         lay->addWidget(frame);
         frame->addWidget(frame->lineEdit("name", "Category Name"));
@@ -107,9 +112,7 @@ private slots:
     void noticeRisesAboveATotalsFooter()
     {
         QWidget window;
-        window.resize(1000, 640);
-        auto* lay = new QVBoxLayout(&window);
-        lay->setContentsMargins(0, 0, 0, 0);
+        QVBoxLayout* lay = page(window, QSize(1000, 640));
         lay->addWidget(new QLineEdit);
         lay->addStretch(1);
         auto* footer = new TotalsFooter("SAVE INVOICE");
@@ -130,9 +133,7 @@ private slots:
     void aFooterUnderAnOpenSheetDoesNotCount()
     {
         QWidget window;
-        window.resize(900, 600);
-        auto* lay = new QVBoxLayout(&window);
-        lay->setContentsMargins(0, 0, 0, 0);
+        QVBoxLayout* lay = page(window, QSize(900, 600));
         lay->addStretch();
         auto* footer = new TotalsFooter("SAVE BILL");
         lay->addWidget(footer);
