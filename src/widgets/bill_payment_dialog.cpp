@@ -56,7 +56,7 @@ BillPaymentDialog::BillPaymentDialog(const Row& bill, const Texts& texts, Write 
     buttons->addStretch();
     m_cancel = new QPushButton(QStringLiteral("Cancel"));
     m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_cancel->setProperty("variant", QStringLiteral("text"));
+    m_cancel->setProperty("variant", QStringLiteral("muted")); // grey, as both payment dialogs draw it
     m_submit = new QPushButton(texts.buttonText);
     m_submit->setObjectName(Dialogs::objectNameFor(texts.buttonText));
     m_submit->setMinimumSize(130, 40);

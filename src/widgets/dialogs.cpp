@@ -54,7 +54,7 @@ QDialog* Dialogs::confirm(QWidget* parent, const QString& title, const QString& 
     buttons->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), panel);
     cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
+    cancel->setProperty("variant", look.cancelVariant.isEmpty() ? QStringLiteral("text") : look.cancelVariant);
     auto* ok = new QPushButton(confirmText, panel);
     ok->setObjectName(objectNameFor(confirmText));
     if (!look.confirmVariant.isEmpty())

@@ -15,11 +15,12 @@ QString objectNameFor(const QString& text);
 // How a question looks beyond its texts: an icon before the title (a
 // Material icon name; none when empty) in its colour, and the confirm
 // button's variant of the theme ("orange", "emerald"; empty: green, or red
-// when destructive).
+// when destructive), and Cancel's ("muted" grey; empty: plain text).
 struct ConfirmLook {
     QString icon{};
     QColor iconColour{};
     QString confirmVariant{};
+    QString cancelVariant{};
 };
 
 // A modal question with "Cancel" (answers false) and a confirm button (answers

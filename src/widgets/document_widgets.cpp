@@ -6,6 +6,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/form_frame.h"
 #include "widgets/icons.h"
+#include "widgets/notice.h"
 #include "widgets/spinner.h"
 
 #include <QCalendarWidget>
@@ -452,6 +453,7 @@ void TotalsFooter::setSaveColour(const QColor& colour)
 TotalsFooter::TotalsFooter(const QString& saveText, QWidget* parent) : QFrame(parent), m_saveText(saveText)
 {
     setObjectName(QStringLiteral("totalsFooter"));
+    Notice::keepClear(this);
     setStyleSheet(QStringLiteral("QFrame#totalsFooter { background: %1; border-top: 1px solid %2; }")
                       .arg(Theme::rgba(Theme::surface()), Theme::rgba(Theme::border())));
     auto* col = new QVBoxLayout(this);

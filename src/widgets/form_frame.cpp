@@ -144,8 +144,8 @@ void PickBox::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool error = property("error").toBool();
-    // The same fill and chevron as an entry and a drop-down.
-    const QColor fill = Theme::surface();
+    // The same fill and chevron as an entry and a drop-down; grey when it cannot be changed.
+    const QColor fill = isEnabled() ? Theme::surface() : Theme::isDark() ? Brand::darkBackground : QColor(0xF1, 0xF5, 0xF9);
     const QColor edge = error ? Brand::red : (hasFocus() ? Brand::green : Theme::border());
     p.setPen(QPen(edge, error || hasFocus() ? 1.5 : 1.0));
     p.setBrush(fill);
@@ -209,6 +209,7 @@ FormFrame::FormFrame(const QString& title, bool withAppBar, int maxWidth, QWidge
     m_column = new QVBoxLayout(m_content);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(16);
+    m_target = m_column;
     centre->addStretch(1);
     centre->addWidget(m_content, 100, Qt::AlignTop);
     centre->addStretch(1);
@@ -239,14 +240,14 @@ QLabel* FormFrame::addSection(const QString& heading)
     auto* l = new QLabel(heading, m_content);
     l->setObjectName(QStringLiteral("sectionHeading"));
     l->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 700; margin-top: 8px;").arg(Theme::rgba(Brand::green)));
-    m_column->addWidget(l);
+    m_target->addWidget(l);
     return l;
 }
 
 void FormFrame::addWidget(QWidget* w)
 {
     w->setParent(m_content);
-    m_column->addWidget(w);
+    m_target->addWidget(w);
 }
 
 void FormFrame::addRow(const QList<QWidget*>& fields, const QList<int>& stretches)
@@ -259,7 +260,7 @@ void FormFrame::addRow(const QList<QWidget*>& fields, const QList<int>& stretche
         fields.at(i)->setParent(row);
         lay->addWidget(fields.at(i), i < stretches.size() ? stretches.at(i) : 1, Qt::AlignTop);
     }
-    m_column->addWidget(row);
+    m_target->addWidget(row);
 }
 
 void FormFrame::addButtonRight(QWidget* button)
@@ -270,7 +271,26 @@ void FormFrame::addButtonRight(QWidget* button)
     lay->addStretch();
     button->setParent(row);
     lay->addWidget(button);
-    m_column->addWidget(row);
+    m_target->addWidget(row);
+}
+
+QFrame* FormFrame::beginCard(const QString& heading)
+{
+    auto* card = new QFrame(m_content);
+    card->setObjectName(QStringLiteral("formCard"));
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(20, 12, 20, 20);
+    col->setSpacing(16);
+    m_column->addWidget(card);
+    m_target = col;
+    if (!heading.isEmpty())
+        addSection(heading);
+    return card;
+}
+
+void FormFrame::endCard()
+{
+    m_target = m_column;
 }
 
 FormField* FormFrame::lineEdit(const QString& name, const QString& label, const QString& icon, const QString& text)
@@ -380,6 +400,8 @@ QPushButton* FormFrame::saveButton(const QString& text, std::function<void()> on
     lay->addWidget(m_saveSpinner, 0, Qt::AlignCenter);
     m_saveSpinner->hide();
     connect(m_saveButton, &QPushButton::clicked, this, &FormFrame::requestSave);
+    // Scrolled to the foot of a long form, the button sits where a notice shows.
+    Notice::keepClear(m_saveButton);
     return m_saveButton;
 }
 

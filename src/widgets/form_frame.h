@@ -16,6 +16,7 @@
 #include <optional>
 
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -115,6 +116,9 @@ public:
     void addRow(const QList<QWidget*>& fields, const QList<int>& stretches = {});
     // The save button (or another), right-aligned.
     void addButtonRight(QWidget* button);
+    // What is added until endCard() goes into a framed card under `heading`.
+    QFrame* beginCard(const QString& heading);
+    void endCard();
     QVBoxLayout* column() const { return m_column; }
 
     // Field makers; the input carries `name` as its objectName.
@@ -179,6 +183,7 @@ private:
     QStackedWidget* m_pages;
     QWidget* m_content;
     QVBoxLayout* m_column;
+    QVBoxLayout* m_target = nullptr; // the open card's column, else m_column
 };
 
 // The text of an id read as an integer: none when it is not a whole number.

@@ -11,30 +11,86 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 Notice::Record g_last;
 
-// Where a notice of `height` sits in `window`: at its foot, unless a dialog
-// or sheet shown there reaches the foot, when it rises above that panel (or,
-// with no room above, to the window's top) so that the panel's footer
-// buttons stay in sight.
-QRect noticePlace(const QWidget* window, int height)
+const char* const kKeepClear = "kestroNoticeKeepsClear";
+
+// The part of `w` in sight, in the coordinates of `window`: clipped by every
+// ancestor (a scroll area's viewport), empty when hidden or scrolled away.
+QRect shownPart(const QWidget* w, const QWidget* window)
 {
-    const int width = qMax(window->width() - 48, 100);
-    QRect r(24, window->height() - 24 - height, width, height);
-    for (const OverlayHost* host : window->findChildren<OverlayHost*>(Qt::FindDirectChildrenOnly)) {
-        // A panel closing (hidden, not yet gone) no longer counts.
-        if (host->isHidden() || !host->isVisible())
-            continue;
-        const QRect panel = host->panelGeometry().translated(host->pos());
-        if (panel.intersects(r))
-            r.moveTop(qMax(12, panel.top() - 12 - height));
+    if (!w->isVisible() || w->window() != window)
+        return {};
+    QRect r = w->rect();
+    for (const QWidget* at = w; at != window; at = at->parentWidget()) {
+        r.translate(at->pos());
+        if (!at->parentWidget())
+            return {};
+        r &= at->parentWidget()->rect();
+        if (r.isEmpty())
+            return {};
     }
     return r;
 }
 
-// Keeps the notice at the foot of its window when the window resizes. It
+// The footers marked in `window` that a notice keeps clear of. While a dialog
+// or sheet shows, only those on it count: the page's own lie under its backdrop.
+QList<QWidget*> keptClear(const QWidget* window)
+{
+    QList<const OverlayHost*> open;
+    for (const OverlayHost* host : window->findChildren<OverlayHost*>(Qt::FindDirectChildrenOnly))
+        if (!host->isHidden() && host->isVisible())
+            open.append(host);
+    QList<QWidget*> out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->property(kKeepClear).toBool())
+            continue;
+        if (open.isEmpty() || std::any_of(open.begin(), open.end(), [w](const OverlayHost* h) { return h->isAncestorOf(w); }))
+            out.append(w);
+    }
+    return out;
+}
+
+// Where a notice of `height` sits in `window`: at its foot, unless a dialog
+// or sheet shown there, or a page footer in sight, reaches the foot; then it
+// rises above that (or, with no room above, to the window's top) so that the
+// footer's buttons stay in sight.
+QRect noticePlace(const QWidget* window, int height)
+{
+    const int width = qMax(window->width() - 48, 100);
+    QRect r(24, window->height() - 24 - height, width, height);
+    QList<QRect> obstacles;
+    for (const OverlayHost* host : window->findChildren<OverlayHost*>(Qt::FindDirectChildrenOnly)) {
+        // A panel closing (hidden, not yet gone) no longer counts.
+        if (!host->isHidden() && host->isVisible())
+            obstacles.append(host->panelGeometry().translated(host->pos()));
+    }
+    for (const QWidget* footer : keptClear(window)) {
+        const QRect part = shownPart(footer, window);
+        if (!part.isEmpty())
+            obstacles.append(part);
+    }
+    // Rising above one may meet another higher up.
+    for (int pass = 0; pass <= obstacles.size(); ++pass) {
+        bool moved = false;
+        for (const QRect& o : obstacles) {
+            if (o.intersects(r) && r.top() > 12) {
+                r.moveTop(qMax(12, o.top() - 12 - height));
+                moved = true;
+            }
+        }
+        if (!moved)
+            break;
+    }
+    return r;
+}
+
+// Keeps the notice at the foot of its window when the window resizes, and
+// clear of the footers marked there as they scroll, move, show or hide. It
 // takes no click: what lies under it (a footer button, the floating button)
 // gets every click meant for it.
 class NoticeBar : public QWidget {
@@ -49,16 +105,32 @@ public:
     void place()
     {
         QWidget* w = parentWidget();
+        const QRect before = geometry();
         setGeometry(noticePlace(w, qMax(48, sizeHint().height())));
         raise();
-        emit NoticeBoard::instance().changed(w);
+        follow();
+        if (geometry() != before && isVisible())
+            emit NoticeBoard::instance().changed(w);
     }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (o == parentWidget() && e->type() == QEvent::Resize)
-            place();
+        if (o == parentWidget()) {
+            if (e->type() == QEvent::Resize)
+                place();
+            return false;
+        }
+        switch (e->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            placeSoon();
+            break;
+        default:
+            break;
+        }
         return false;
     }
     void hideEvent(QHideEvent*) override
@@ -67,6 +139,35 @@ protected:
         if (isHidden())
             emit NoticeBoard::instance().changed(parentWidget());
     }
+
+private:
+    // Watches each marked footer and the widgets between it and the window:
+    // a scroll moves one of them, a page switch shows or hides one.
+    void follow()
+    {
+        QWidget* window = parentWidget();
+        for (QWidget* footer : window->findChildren<QWidget*>()) {
+            if (!footer->property(kKeepClear).toBool())
+                continue;
+            for (QWidget* at = footer; at && at != window; at = at->parentWidget())
+                at->installEventFilter(this);
+        }
+    }
+    // Once the event at hand is done: a parent hiding still reports its
+    // children shown, and a layout moves many widgets at once.
+    void placeSoon()
+    {
+        if (m_placeSoon)
+            return;
+        m_placeSoon = true;
+        QTimer::singleShot(0, this, [this] {
+            m_placeSoon = false;
+            if (isVisible())
+                place();
+        });
+    }
+
+    bool m_placeSoon = false;
 };
 
 } // namespace
@@ -132,6 +233,12 @@ void Notice::placeAgain(QWidget* window)
         if (bar->isVisible())
             static_cast<NoticeBar*>(bar)->place();
     }
+}
+
+void Notice::keepClear(QWidget* footer)
+{
+    if (footer)
+        footer->setProperty(kKeepClear, true);
 }
 
 std::optional<QRect> Notice::shownGeometry(const QWidget* window)

@@ -11,7 +11,8 @@ class QWidget;
 
 // Floating notices at the foot of the window (4 s unless said otherwise). A
 // notice takes no click, and rises above a dialog or sheet that reaches the
-// window's foot.
+// window's foot, and above a page's footer or save button (keepClear) that
+// shows there.
 enum class NoticeKind {
     Info,    // the toolkit's default dark notice: validation messages
     Success, // green
@@ -30,6 +31,11 @@ QColor colorOf(NoticeKind kind);
 // Places the notice shown in `window` again (a dialog or sheet opened or
 // closed there) and keeps it on top.
 void placeAgain(QWidget* window);
+// Marks `footer` (a full-page form's save button, a document's totals
+// footer) as something a notice never covers: while the notice shows it sits
+// above the footer whenever the footer is in sight at the window's foot,
+// following it as the page scrolls or lays out again.
+void keepClear(QWidget* footer);
 // Where the notice now shown at the foot of `window` sits, in the window's
 // coordinates; nullopt when none shows.
 std::optional<QRect> shownGeometry(const QWidget* window);

@@ -68,19 +68,23 @@ private slots:
         QTRY_VERIFY(dlg.isNull()); // deleted once closed
     }
 
-    // The title's icon and the confirm button's colour: none and green (or red
-    // for a destructive question) unless the question names its own.
+    // The title's icon and the buttons' colours: no icon, a plain Cancel and a
+    // green (or, for a destructive question, red) confirm unless the question
+    // names its own.
     void confirmLook_data()
     {
         QTest::addColumn<bool>("destructive");
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QString>("variant");
         QTest::addColumn<QString>("shownVariant");
-        QTest::newRow("plain") << false << "" << "" << "";
-        QTest::newRow("destructive") << true << "" << "" << "danger";
-        QTest::newRow("red warning, destructive") << true << "warning" << "" << "danger";
-        QTest::newRow("orange clock-and-lock") << false << "lock_clock" << "orange" << "orange";
-        QTest::newRow("own colour beats destructive") << true << "" << "emerald" << "emerald";
+        QTest::addColumn<QString>("cancelVariant");
+        QTest::addColumn<QString>("shownCancel");
+        QTest::newRow("plain") << false << "" << "" << "" << "" << "text";
+        QTest::newRow("destructive") << true << "" << "" << "danger" << "" << "text";
+        QTest::newRow("red warning, destructive") << true << "warning" << "" << "danger" << "" << "text";
+        QTest::newRow("orange clock-and-lock") << false << "lock_clock" << "orange" << "orange" << "" << "text";
+        QTest::newRow("own colour beats destructive") << true << "" << "emerald" << "emerald" << "" << "text";
+        QTest::newRow("grey Cancel, emerald confirm") << false << "" << "emerald" << "emerald" << "muted" << "muted";
     }
     void confirmLook()
     {
@@ -88,11 +92,14 @@ private slots:
         QFETCH(QString, icon);
         QFETCH(QString, variant);
         QFETCH(QString, shownVariant);
+        QFETCH(QString, cancelVariant);
+        QFETCH(QString, shownCancel);
         QWidget parent;
         parent.resize(800, 600);
         parent.show();
         QPointer<QDialog> dlg = Dialogs::confirm(&parent, "Close Shift?", "Sure?", "Close Shift", destructive, {},
-                                                 {.icon = icon, .iconColour = Qt::red, .confirmVariant = variant});
+                                                 {.icon = icon, .iconColour = Qt::red, .confirmVariant = variant,
+                                                  .cancelVariant = cancelVariant});
         auto* shownIcon = dlg->findChild<QLabel*>("dialogIcon");
         QCOMPARE(shownIcon != nullptr, !icon.isEmpty());
         if (shownIcon) {
@@ -105,6 +112,7 @@ private slots:
             QVERIFY(qAbs(shownIcon->geometry().center().y() - title->geometry().center().y()) <= 4);
         }
         QCOMPARE(dlg->findChild<QPushButton*>("closeShift")->property("variant").toString(), shownVariant);
+        QCOMPARE(dlg->findChild<QPushButton*>("cancel")->property("variant").toString(), shownCancel);
         dlg->reject();
     }
 };

@@ -6,7 +6,9 @@
 #include "views/inventory/work_orders_screen.h"
 #include "views/inventory/yield_report_screen.h"
 
+#include "services/clock.h"
 #include "support/test_env.h"
+#include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 
 #include <QLabel>
@@ -198,6 +200,56 @@ private slots:
         QCOMPARE(QString(receive->text()).replace(QStringLiteral("&&"), QStringLiteral("&")),
                  QStringLiteral("RECEIVE & UPDATE ACCOUNTS"));
         QVERIFY(!QString(receive->text()).remove(QStringLiteral("&&")).contains(QLatin1Char('&')));
+    }
+
+    // The expected end date reads "Not Set" until one is set; both dates show yyyy-MM-dd.
+    void workOrderFormDates_data()
+    {
+        QTest::addColumn<QVariant>("end");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("not set") << QVariant() << "Not Set";
+        QTest::newRow("set") << QVariant("2026-03-09") << "2026-03-09";
+    }
+    void workOrderFormDates()
+    {
+        QFETCH(QVariant, end);
+        QFETCH(QString, shown);
+        TestEnv env;
+        WorkOrderFormScreen form(Row{{"id", 4}, {"work_order_no", "WO-4"}, {"target_quantity", 10.0}, {"bom_id", 9},
+                                     {"status", "Draft"}, {"start_date", "2026-03-02"}, {"expected_end_date", end}});
+        QCOMPARE(form.findChild<DateField*>("startDate")->shownValue(), QStringLiteral("2026-03-02"));
+        QCOMPARE(form.findChild<DateField*>("expectedEndDate")->shownValue(), shown);
+        settle();
+    }
+
+    // The receive sheet as drawn: an emerald footer, the date with its
+    // calendar icon, a divider on each line's card, and a drag handle only on
+    // the bottom sheet of a narrow window.
+    void receiveSheetLook_data()
+    {
+        QTest::addColumn<bool>("isDesktop");
+        QTest::newRow("dialog") << true;
+        QTest::newRow("bottom sheet") << false;
+    }
+    void receiveSheetLook()
+    {
+        QFETCH(bool, isDesktop);
+        const Row order{{"id", 1},
+                        {"items", QVariantList{Row{{"id", 5}, {"product_id", 2}, {"product_name", "Wheat"},
+                                                   {"qty_sent", 10.0}, {"qty_received", 4.0}, {"job_rate", 2.5}}}}};
+        QWidget window;
+        window.resize(isDesktop ? 1280 : 480, 800);
+        window.show();
+        auto* sheet = new ReceiveGoodsSheet(&window, isDesktop, order, {}, [](const Manufacturing::ReceiveEntry&) {});
+        sheet->open();
+        QCOMPARE(sheet->findChild<QPushButton*>("receiveUpdateAccounts")->property("variant").toString(),
+                 QStringLiteral("emerald"));
+        auto* date = sheet->findChild<DateField*>("dateReceived");
+        QVERIFY(date);
+        QCOMPARE(date->shownValue(), Clock::now().date().toString("dd/MM/yyyy"));
+        QVERIFY(sheet->findChild<QFrame*>("divider"));
+        QCOMPARE(sheet->findChild<QFrame*>("dragHandle") != nullptr, !isDesktop);
+        sheet->reject();
     }
 
     // On a wide window the receive sheet is as wide as the send sheet, 600,

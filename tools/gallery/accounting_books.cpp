@@ -8,6 +8,7 @@
 #include "views/accounting/party_ledger_screen.h"
 #include "views/accounting/voucher_form_screen.h"
 #include "views/accounting/vouchers_screen.h"
+#include "widgets/register_frame.h"
 
 #include "services/clock.h"
 #include "services/format.h"
@@ -92,3 +93,33 @@ KESTRO_GALLERY({.name = "interest_calculator_result",
                         return s;
                     },
                 .seed = seedBooks});
+
+KESTRO_GALLERY({.name = "interest_post_confirm",
+                .make =
+                    [] {
+                        auto* s = new InterestCalculatorScreen;
+                        s->chooseAccount(3, QStringLiteral("Asha Stores"), QStringLiteral("18.0"));
+                        return s;
+                    },
+                .seed = seedBooks,
+                .prepare = [](QWidget* s) { static_cast<InterestCalculatorScreen*>(s)->postInterest(); }});
+
+namespace {
+// The register's row of the pending cheque 001234, as its row action hands it on.
+Row pendingCheque(QWidget* screen)
+{
+    for (const Row& row : static_cast<ChequesScreen*>(screen)->frame()->rows().shown())
+        if (row.value(QStringLiteral("cheque_no")).toString() == QLatin1String("001234"))
+            return row;
+    return {};
+}
+} // namespace
+
+KESTRO_GALLERY({.name = "cheque_clear_dialog",
+                .make = [] { return new ChequesScreen; },
+                .seed = seedBooks,
+                .prepare = [](QWidget* s) { static_cast<ChequesScreen*>(s)->showClearChequeDialog(pendingCheque(s)); }});
+KESTRO_GALLERY({.name = "cheque_bounce_dialog",
+                .make = [] { return new ChequesScreen; },
+                .seed = seedBooks,
+                .prepare = [](QWidget* s) { static_cast<ChequesScreen*>(s)->showBounceDialog(pendingCheque(s)); }});

@@ -82,3 +82,17 @@ KESTRO_GALLERY({.name = "communications",
 KESTRO_GALLERY({.name = "communications_recharge",
                 .make = [] { return new CommunicationsScreen; },
                 .prepare = [](QWidget* s) { static_cast<CommunicationsScreen*>(s)->openTopupSheet(); }});
+
+KESTRO_GALLERY({.name = "financial_years_switch_confirm",
+                .make = [] { return new FinancialYearsScreen; },
+                .seed = seedYears,
+                .prepare =
+                    [](QWidget* s) {
+                        static_cast<FinancialYearsScreen*>(s)->confirmActivation(Row{{"id", 4}, {"name", "2026-2027"}});
+                    }});
+KESTRO_GALLERY({.name = "user_form_edit_active",
+                .make = [] {
+                    return new UserFormScreen({}, Row{{"id", 2}, {"name", "Ravi Kumar"}, {"email", "ravi@shop.in"},
+                                                      {"phone", "9876500001"}, {"role_id", 2}, {"role_name", "Cashier"},
+                                                      {"status", 1}});
+                }});

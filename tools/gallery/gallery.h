@@ -16,7 +16,8 @@ class QWidget;
 struct GalleryEntry {
     QString name;                                  // file name stem, e.g. "login"
     std::function<QWidget*()> make;                // builds the screen (pushed onto the root navigator)
-    QList<QSize> sizes = {QSize(1280, 720)};       // every size is rendered in both themes
+    // Every size is rendered in both themes: wide and narrow unless an entry names its own.
+    QList<QSize> sizes = {QSize(1280, 720), QSize(480, 800)};
     std::function<void(DatabaseHandle&)> seed;     // optional rows to add before the screen opens
     std::function<void(QWidget*)> prepare;         // optional: drive the screen after it loaded
     int waitMs = 600;                              // time for loads and animations to finish

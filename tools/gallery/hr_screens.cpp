@@ -103,3 +103,16 @@ KESTRO_GALLERY({.name = "hr_payroll_pay",
                     screen->showPayModal(Row{{"id", 1}, {"name", "Ram Kumar Yadav"}, {"net_salary", 29000.0},
                                              {"month", 3}, {"year", 2025}});
                 }});
+KESTRO_GALLERY({.name = "hr_designation_sheet_new",
+                .make = [] { return new DepartmentsScreen; },
+                .seed = seedStaff,
+                .prepare =
+                    [](QWidget* s) {
+                        auto* screen = static_cast<DepartmentsScreen*>(s);
+                        screen->tabs()->setCurrentIndex(1);
+                        screen->showDesignationForm();
+                    }});
+KESTRO_GALLERY({.name = "hr_attendance_date_sheet",
+                .make = [] { return new AttendanceScreen; },
+                .seed = seedStaff,
+                .prepare = [](QWidget* s) { static_cast<AttendanceScreen*>(s)->pickDate(); }});

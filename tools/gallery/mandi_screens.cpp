@@ -107,3 +107,18 @@ KESTRO_GALLERY({.name = "bardana_form_edit_two_sided",
 KESTRO_GALLERY({.name = "brokerage", .make = [] { return new BrokerageScreen; }, .sizes = kMandiSizes, .seed = seedMandi});
 KESTRO_GALLERY({.name = "brokerage_empty", .make = [] { return new BrokerageScreen; }});
 KESTRO_GALLERY({.name = "brokerage_form", .make = [] { return new BrokerageFormScreen(kAccounts); }, .sizes = kMandiSizes});
+
+// A slip not yet on a bill: every field open to change.
+KESTRO_GALLERY({.name = "weighbridge_form_edit",
+                .make = [] {
+                    return new WeighbridgeFormScreen(Row{{"id", 2}, {"slip_no", "DK-1042"}, {"vehicle_no", "MH14ZZ9999"},
+                                                         {"date", "2025-03-07"}, {"date_time", "2025-03-07 16:05"},
+                                                         {"gross_weight", 95.0}, {"tare_weight", 70.0}, {"net_weight", 25.0}});
+                }});
+KESTRO_GALLERY({.name = "advances_repaid_confirm",
+                .make = [] { return new ArhtiyaAdvancesListScreen; },
+                .seed = seedMandi,
+                .prepare = [](QWidget* s) { static_cast<ArhtiyaAdvancesListScreen*>(s)->clearAdvance(1, QStringLiteral("Ramesh Kisan")); }});
+KESTRO_GALLERY({.name = "brokerage_form_picker",
+                .make = [] { return new BrokerageFormScreen(kAccounts); },
+                .prepare = [](QWidget* s) { static_cast<BrokerageFormScreen*>(s)->openSearchableDropdown(); }});

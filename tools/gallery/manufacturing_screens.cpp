@@ -154,3 +154,13 @@ KESTRO_GALLERY({.name = "processing_form_edit",
                     },
                 .sizes = kSizes,
                 .seed = seedMill});
+
+KESTRO_GALLERY({.name = "work_order_complete_confirm",
+                .make = [] { return new WorkOrdersScreen; },
+                .seed = seedMill,
+                .prepare =
+                    [](QWidget* s) {
+                        const Row order = storedRow(&loadWorkOrders, QStringLiteral("work_order_no"), QStringLiteral("WO-1002"));
+                        static_cast<WorkOrdersScreen*>(s)->completeWorkOrder(order.value(QStringLiteral("id")).toLongLong(),
+                                                                            QStringLiteral("WO-1002"));
+                    }});

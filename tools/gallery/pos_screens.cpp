@@ -5,6 +5,7 @@
 #include "views/purchases/pos_terminal_screen.h"
 
 #include <QDateTime>
+#include <QLineEdit>
 
 namespace {
 
@@ -121,4 +122,24 @@ KESTRO_GALLERY({.name = "pos_terminal_sheet",
                     [](QWidget* w) {
                         fillCart(w);
                         static_cast<PosTerminalScreen*>(w)->openCartSheet();
+                    }});
+
+KESTRO_GALLERY({.name = "pos_terminal_customer_picker",
+                .make = [] { return new PosTerminalScreen; },
+                .seed = seedCounter,
+                .prepare = [](QWidget* w) { static_cast<PosTerminalScreen*>(w)->openCustomerPicker(); }});
+
+KESTRO_GALLERY({.name = "pos_history_void_confirm",
+                .make = [] { return new PosHistoryScreen; },
+                .seed = seedHistory,
+                .prepare = [](QWidget* w) { static_cast<PosHistoryScreen*>(w)->voidSale(11, QStringLiteral("POS-41930012")); }});
+
+KESTRO_GALLERY({.name = "pos_register_close_confirm",
+                .make = [] { return new PosRegisterScreen; },
+                .seed = seedOpenShift,
+                .prepare =
+                    [](QWidget* w) {
+                        auto* s = static_cast<PosRegisterScreen*>(w);
+                        s->countedCashField()->setText(QStringLiteral("2350"));
+                        s->closeShift();
                     }});

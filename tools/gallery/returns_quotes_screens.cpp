@@ -64,7 +64,7 @@ KESTRO_GALLERY({.name = "return_form_new",
 
 KESTRO_GALLERY({.name = "return_form_edit",
                 .make = [] { return new ReturnFormScreen(11, QStringLiteral("sale_return")); },
-                .sizes = {QSize(1280, 800)},
+                .sizes = {QSize(1280, 800), QSize(600, 900)},
                 .seed = seedNotesAndQuotes});
 
 KESTRO_GALLERY({.name = "quotations_register",
@@ -79,5 +79,11 @@ KESTRO_GALLERY({.name = "quotation_form_new",
 
 KESTRO_GALLERY({.name = "quotation_form_edit",
                 .make = [] { return new QuotationFormScreen(21); },
-                .sizes = {QSize(1280, 1000)},
+                .sizes = {QSize(1280, 1000), QSize(600, 1000)},
                 .seed = seedNotesAndQuotes});
+
+// The conversion asked from the register's Convert button.
+KESTRO_GALLERY({.name = "quotations_convert_confirm",
+                .make = [] { return new QuotationsListScreen; },
+                .seed = seedNotesAndQuotes,
+                .prepare = [](QWidget* s) { static_cast<QuotationsListScreen*>(s)->convertToSale(21, QStringLiteral("QT-41250011")); }});

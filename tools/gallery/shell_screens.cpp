@@ -102,7 +102,13 @@ KESTRO_GALLERY({.name = "shell_branch_sheet",
                     },
                 .waitMs = 1200});
 
+// Chosen from the sidebar, which only a wide window has.
 KESTRO_GALLERY({.name = "shell_placeholder",
                 .make = [] { return new MainLayout; },
-                .prepare = [](QWidget* w) { static_cast<MainLayout*>(w)->sidebar()->nav(QStringLiteral("Work Orders")); },
+                .sizes = {QSize(1280, 720)},
+                .prepare =
+                    [](QWidget* w) {
+                        if (AppDrawer* sidebar = static_cast<MainLayout*>(w)->sidebar())
+                            sidebar->nav(QStringLiteral("Work Orders"));
+                    },
                 .waitMs = 800, .atRoot = true});

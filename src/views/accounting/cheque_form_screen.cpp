@@ -37,7 +37,7 @@ ChequeFormScreen::ChequeFormScreen(std::optional<Row> cheque, QWidget* parent)
 void ChequeFormScreen::build()
 {
     FormFrame* f = m_frame;
-    f->addSection(QStringLiteral("Transaction Details"));
+    f->beginCard(QStringLiteral("Transaction Details"));
     FormField* type = f->comboBox(QStringLiteral("chequeType"), QStringLiteral("Cheque Type"), kTypeLabels,
                                   kTypeLabels.first(), QStringLiteral("swap_horiz"));
     m_type = type->comboBox();
@@ -57,9 +57,12 @@ void ChequeFormScreen::build()
         const QString text = m_amount->lineEdit()->text();
         return text.isEmpty() ? QStringLiteral("Required") : Bounds::amountText(text);
     });
+    // The amount in large heavy figures.
+    m_amount->lineEdit()->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 800;"));
     f->addRow({m_amount, new QWidget}, {1, 2});
+    f->endCard();
 
-    f->addSection(QStringLiteral("Cheque Information"));
+    f->beginCard(QStringLiteral("Cheque Information"));
     m_chequeNo = f->lineEdit(QStringLiteral("chequeNoController"), QStringLiteral("6-Digit Cheque Number *"),
                              QStringLiteral("pin"));
     f->addCheck(m_chequeNo,
@@ -85,6 +88,7 @@ void ChequeFormScreen::build()
     f->addWidget(explain);
     m_notes = f->textArea(QStringLiteral("notesController"), QStringLiteral("Remarks / Notes"), QStringLiteral("notes"), 2);
     f->addWidget(m_notes);
+    f->endCard();
     f->addButtonRight(f->saveButton(QStringLiteral("SAVE CHEQUE"), [this] { saveCheque(); }, 250, 52));
     showDates();
 }

@@ -155,7 +155,7 @@ void ChequesScreen::showBounceDialog(const Row& cheque)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     QPushButton* cancel = dialogButton(QStringLiteral("Cancel"), panel, "text");
-    QPushButton* returned = dialogButton(QStringLiteral("Returned"), panel, "text");
+    QPushButton* returned = dialogButton(QStringLiteral("Returned"), panel, "muted");
     QPushButton* bounced = dialogButton(QStringLiteral("Bounced"), panel, "danger");
     buttons->addWidget(cancel);
     buttons->addWidget(returned);

@@ -111,6 +111,7 @@ InterestCalculatorScreen::InterestCalculatorScreen(QWidget* parent) : QWidget(pa
     m_post = new QPushButton(QStringLiteral("POST TO LEDGER"));
     m_post->setObjectName(QStringLiteral("postToLedger"));
     connect(m_post, &QPushButton::clicked, this, &InterestCalculatorScreen::postInterest);
+    Notice::keepClear(m_post);
     tl->setContentsMargins(16, 8, 16, 12);
     tl->addWidget(caption);
     tl->addWidget(m_total);

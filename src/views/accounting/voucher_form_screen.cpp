@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -113,6 +114,9 @@ void VoucherFormScreen::build()
     fl->addLayout(totals, 1);
     f->addWidget(footer);
     m_post = f->saveButton(QStringLiteral("POST VOUCHER"), [this] { saveVoucher(); }, 250, 48);
+    // Out of balance it is grey, not the faded green of a save running.
+    m_post->setStyleSheet(m_post->styleSheet()
+                          + QStringLiteral(" QPushButton[balanced=\"false\"] { background: %1; }").arg(Theme::rgba(Brand::faint)));
     f->addButtonRight(m_post);
     refreshTotals();
 }
@@ -242,6 +246,11 @@ void VoucherFormScreen::refreshTotals()
     m_status->setText(balanced ? QStringLiteral("✔ Voucher Balanced") : QStringLiteral("⚠ Out of Balance"));
     m_status->setColour(balanced ? Brand::green : Brand::red);
     m_post->setEnabled(balanced && !m_frame->isSaving() && !isReadOnly());
+    if (m_post->property("balanced").toBool() != balanced || !m_post->property("balanced").isValid()) {
+        m_post->setProperty("balanced", balanced);
+        m_post->style()->unpolish(m_post);
+        m_post->style()->polish(m_post);
+    }
 }
 
 void VoucherFormScreen::addEntryRow()

@@ -8,12 +8,12 @@
 #include "services/preferences.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/custom_app_bar.h"
+#include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/notice.h"
 #include "widgets/responsive_layout.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -112,13 +112,11 @@ EmployeeFormScreen::EmployeeFormScreen(std::optional<Row> employee, QWidget* par
                                      QStringLiteral("badge"));
     row({m_department, m_designation});
 
-    m_joining = new QDateEdit;
+    // The date as text with its calendar icon; a tap opens the picker.
+    m_joining = new DateField(m_entries.joiningDate);
     m_joining->setObjectName(QStringLiteral("joiningDate"));
-    m_joining->setCalendarPopup(true);
     m_joining->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_joining->setDateRange(HrService::earliestJoiningDate(), HrService::latestJoiningDate(today));
-    m_joining->setDate(m_entries.joiningDate);
-    m_joining->setMinimumHeight(40);
+    m_joining->setRange(HrService::earliestJoiningDate(), HrService::latestJoiningDate(today));
     auto* joining = new FormField(QStringLiteral("Joining Date"), m_joining);
     FormField* salary = m_frame->lineEdit(QStringLiteral("salaryController"), QStringLiteral("Salary"),
                                           QStringLiteral("currency_rupee"), m_entries.salary);
@@ -132,7 +130,7 @@ EmployeeFormScreen::EmployeeFormScreen(std::optional<Row> employee, QWidget* par
     connect(m_name->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_entries.name = t; });
     connect(code->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_entries.code = t; });
     connect(salary->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_entries.salary = t; });
-    connect(m_joining, &QDateEdit::dateChanged, this, [this](const QDate& d) { m_entries.joiningDate = d; });
+    connect(m_joining, &DateField::dateChosen, this, [this](const QDate& d) { m_entries.joiningDate = d; });
     connect(status->comboBox(), &QComboBox::currentTextChanged, this, [this](const QString& t) { m_entries.status = t; });
     m_frame->addCheck(m_name, [this] {
         return HrService::checkEmployee(m_entries) == HrService::EmployeeProblem::NameRequired

@@ -9,7 +9,7 @@
 
 class FormField;
 class FormFrame;
-class QDateEdit;
+class DateField;
 
 // The add or edit form of one employee.
 class EmployeeFormScreen : public QWidget {
@@ -47,5 +47,5 @@ private:
     FormField* m_user;
     FormField* m_department;
     FormField* m_designation;
-    QDateEdit* m_joining;
+    DateField* m_joining;
 };

@@ -5,6 +5,7 @@
 #include "widgets/breakpoints.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
+#include "widgets/notice.h"
 #include "widgets/spinner.h"
 
 #include <QDebug>
@@ -73,6 +74,8 @@ QPushButton* busyButton(const QString& text, int height, Spinner** spinner)
     *spinner = new Spinner(button, Qt::white, 20, 2);
     lay->addWidget(*spinner, 0, Qt::AlignCenter);
     (*spinner)->hide();
+    // A save or confirm button: a notice never covers it.
+    Notice::keepClear(button);
     return button;
 }
 

@@ -7,12 +7,12 @@
 #include "services/local_db_service.h"
 #include "services/preferences.h"
 #include "widgets/catalogue_widgets.h"
+#include "widgets/document_widgets.h"
 #include "widgets/icons.h"
 #include "widgets/notice.h"
 #include "widgets/register_frame.h"
 #include "widgets/searchable_list_modal.h"
 
-#include <QDateEdit>
 #include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -78,15 +78,15 @@ QPushButton* chooser(const QString& name, const QString& icon, const QString& te
     return b;
 }
 
-QDateEdit* dateField(const QString& name)
+// A date with its calendar icon; a click opens the calendar.
+DateField* dateField(const QString& name)
 {
-    auto* d = new QDateEdit(Clock::now().date());
+    auto* d = new DateField(Clock::now().date());
     d->setObjectName(name);
-    d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     d->setMinimumWidth(150);
     // The range reaches today even once today lies past its usual end.
-    d->setDateRange(QDate(2020, 1, 1), std::max(QDate(2030, 1, 1), Clock::now().date()));
+    d->setRange(QDate(2020, 1, 1), std::max(QDate(2030, 1, 1), Clock::now().date()));
     return d;
 }
 
@@ -94,6 +94,15 @@ QDateEdit* dateField(const QString& name)
 QVBoxLayout* sheetLayout(OverlayHost* host, const QString& title, QPushButton* footer)
 {
     auto* outer = new QVBoxLayout(host->panel());
+    if (host->options().placement == OverlayHost::Placement::Sheet) {
+        // The bottom sheet's drag handle.
+        auto* handle = new QFrame;
+        handle->setObjectName(QStringLiteral("dragHandle"));
+        handle->setFixedSize(40, 4);
+        handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
+                                  .arg(Theme::rgba(Theme::withAlpha(Theme::mutedText(), 0.4))));
+        outer->addWidget(handle, 0, Qt::AlignHCenter);
+    }
     auto* top = new QHBoxLayout;
     top->addWidget(heading(title, 18), 1);
     auto* close = new QToolButton;
@@ -349,6 +358,7 @@ ReceiveGoodsSheet::ReceiveGoodsSheet(QWidget* anchor, bool isDesktop, Row jobWor
     // "&&": a single ampersand would be taken as a shortcut marker and vanish.
     auto* receive = new QPushButton(QStringLiteral("RECEIVE && UPDATE ACCOUNTS"));
     receive->setObjectName(QStringLiteral("receiveUpdateAccounts"));
+    receive->setProperty("variant", QStringLiteral("emerald"));
     QVBoxLayout* col = sheetLayout(this, QStringLiteral("Receive Goods Inward"), receive);
     auto* note = coloured(
         QStringLiteral("Quantities entered here will add to inventory and generate a labor payable for the vendor."),
@@ -382,6 +392,11 @@ void ReceiveGoodsSheet::showLines()
         figures->addWidget(new QLabel(QStringLiteral("Sent Rate: ₹") + Format::plain(l.jobRate) + QStringLiteral("/pc")), 1);
         figures->addWidget(coloured(QStringLiteral("Pending: ") + Format::plain(l.pending), QStringLiteral("red")));
         c->addLayout(figures);
+        auto* rule = new QFrame;
+        rule->setObjectName(QStringLiteral("divider"));
+        rule->setFixedHeight(1);
+        rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(Theme::rgba(Theme::divider())));
+        c->addWidget(rule);
         c->addWidget(new QLabel(QStringLiteral("Return to Inventory As:")));
         auto* returnAs = chooser(QStringLiteral("returnProduct%1").arg(i), QStringLiteral("edit"),
                                  l.returnProductName.isEmpty() ? QStringLiteral("Select Product") : l.returnProductName,
@@ -390,6 +405,9 @@ void ReceiveGoodsSheet::showLines()
         c->addWidget(new QLabel(QStringLiteral("Receiving Now (Max ") + Format::plain(l.pending) + QStringLiteral(")")));
         auto* qty = new QLineEdit(l.qty);
         qty->setObjectName(QStringLiteral("receiveQty%1").arg(i));
+        // The quantity coming back, in green.
+        qty->setStyleSheet(QStringLiteral("QLineEdit { color: %1; font-weight: 700; border-color: %1; }")
+                               .arg(Theme::rgba(Brand::green)));
         c->addWidget(qty);
         auto* error = coloured(QString(), QStringLiteral("red"));
         c->addWidget(error);

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-class QDateEdit;
+class DateField;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -54,7 +54,7 @@ private:
     std::function<void(const Manufacturing::SendEntry&)> m_onSubmit;
     QPushButton* m_vendor = nullptr;
     QLineEdit* m_challan = nullptr;
-    QDateEdit* m_date = nullptr;
+    DateField* m_date = nullptr;
     QVBoxLayout* m_rows = nullptr;
 };
 
@@ -88,7 +88,7 @@ private:
     Row m_order;
     Rows m_products;
     std::function<void(const Manufacturing::ReceiveEntry&)> m_onSubmit;
-    QDateEdit* m_date = nullptr;
+    DateField* m_date = nullptr;
     QVBoxLayout* m_lines = nullptr;
     QList<QLabel*> m_errors;
 };

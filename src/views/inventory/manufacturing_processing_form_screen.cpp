@@ -9,6 +9,7 @@
 #include "widgets/catalogue_widgets.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/dialogs.h"
+#include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/icons.h"
 #include "widgets/notice.h"
@@ -16,7 +17,6 @@
 #include "widgets/searchable_list_modal.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -137,17 +137,16 @@ ManufacturingProcessingFormScreen::ManufacturingProcessingFormScreen(std::option
     QFrame* details = CatalogueWidgets::formCard(QStringLiteral("Batch Details"), &col);
     FormField* batch = m_frame->lineEdit(QStringLiteral("batchNoController"), QStringLiteral("Batch No. (Auto if blank)"),
                                          QStringLiteral("tag"), m_state.batchNo);
-    auto* date = new QDateEdit(m_state.selectedDate);
+    auto* date = new DateField(m_state.selectedDate);
     date->setObjectName(QStringLiteral("batchDate"));
-    date->setCalendarPopup(true);
     date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    date->setDateRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
+    date->setRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
     auto* line = new QWidget;
     auto* lineLay = new QHBoxLayout(line);
     lineLay->setContentsMargins(0, 0, 0, 0);
     lineLay->setSpacing(16);
     lineLay->addWidget(batch, 3, Qt::AlignTop);
-    lineLay->addWidget(date, 2, Qt::AlignVCenter);
+    lineLay->addWidget(date, 2, Qt::AlignBottom); // level with the batch number box
     col->addWidget(line);
     FormField* status = m_frame->comboBox(QStringLiteral("status"), QStringLiteral("Batch Status"),
                                           ManufacturingProcessingFormScreenState::statusOptions(), m_state.status);
@@ -210,7 +209,7 @@ ManufacturingProcessingFormScreen::ManufacturingProcessingFormScreen(std::option
     m_frame->addWidget(totalCard);
 
     connect(batch->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_state.batchNo = t; });
-    connect(date, &QDateEdit::dateChanged, this, [this](const QDate& d) { m_state.selectedDate = d; });
+    connect(date, &DateField::dateChosen, this, [this](const QDate& d) { m_state.selectedDate = d; });
     connect(status->comboBox(), &QComboBox::currentTextChanged, this, [this](const QString& t) {
         m_state.status = t;
         refreshFigures();

@@ -1,5 +1,6 @@
 #include "views/inventory/work_order_form_screen.h"
 
+#include "app/theme.h"
 #include "services/async.h"
 #include "services/clock.h"
 #include "services/format.h"
@@ -7,13 +8,13 @@
 #include "services/preferences.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/custom_app_bar.h"
+#include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/notice.h"
 #include "widgets/responsive_layout.h"
 #include "widgets/searchable_list_modal.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,39 +112,28 @@ WorkOrderFormScreen::WorkOrderFormScreen(std::optional<Row> workOrder, QWidget* 
     QVBoxLayout* timeCol = nullptr;
     QFrame* timeline = CatalogueWidgets::formCard(QStringLiteral("Timeline & Scheduling"), &timeCol);
     auto makeDate = [](const QString& name) {
-        auto* d = new QDateEdit;
+        auto* d = new DateField(QDate());
         d->setObjectName(name);
-        d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setDateRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
+        d->setRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
         return d;
     };
     m_start = makeDate(QStringLiteral("startDate"));
     m_end = makeDate(QStringLiteral("expectedEndDate"));
-    // The end date may be unset: the minimum date reads "Not Set".
-    m_end->setDateRange(QDate(1999, 12, 31), QDate(2100, 1, 1));
-    m_end->setSpecialValueText(QStringLiteral("Not Set"));
-    m_clearEnd = new QPushButton(QStringLiteral("Clear"));
-    m_clearEnd->setObjectName(QStringLiteral("clear"));
-    m_clearEnd->setProperty("variant", QStringLiteral("text"));
     auto* dates = new QWidget;
     auto* datesLay = new QHBoxLayout(dates);
     datesLay->setContentsMargins(0, 0, 0, 0);
     datesLay->setSpacing(16);
-    auto labelled = [](const QString& label, QWidget* w, QWidget* extra = nullptr) {
+    auto labelled = [](const QString& label, QWidget* w) {
         auto* box = new QWidget;
         auto* v = new QVBoxLayout(box);
         v->setContentsMargins(0, 0, 0, 0);
         v->addWidget(new QLabel(label));
-        auto* h = new QHBoxLayout;
-        h->addWidget(w, 1);
-        if (extra)
-            h->addWidget(extra);
-        v->addLayout(h);
+        v->addWidget(w);
         return box;
     };
     datesLay->addWidget(labelled(QStringLiteral("Start Date"), m_start), 1);
-    datesLay->addWidget(labelled(QStringLiteral("Expected End Date"), m_end, m_clearEnd), 1);
+    datesLay->addWidget(labelled(QStringLiteral("Expected End Date"), m_end), 1);
     timeCol->addWidget(dates);
     m_frame->addWidget(timeline);
     showDates();
@@ -151,17 +141,12 @@ WorkOrderFormScreen::WorkOrderFormScreen(std::optional<Row> workOrder, QWidget* 
     connect(number->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_state.number = t; });
     connect(target->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_state.target = t; });
     connect(status->comboBox(), &QComboBox::currentTextChanged, this, [this](const QString& t) { m_state.status = t; });
-    connect(m_start, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        if (d == m_state.startDate)
-            return;
+    connect(m_start, &DateField::dateChosen, this, [this](const QDate& d) {
         m_state.setStartDate(d);
         showDates();
     });
-    connect(m_end, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        m_state.expectedEndDate = d == m_end->minimumDate() ? std::nullopt : std::optional(d);
-    });
-    connect(m_clearEnd, &QPushButton::clicked, this, [this] {
-        m_state.expectedEndDate.reset();
+    connect(m_end, &DateField::dateChosen, this, [this](const QDate& d) {
+        m_state.expectedEndDate = d;
         showDates();
     });
     m_frame->addCheck(target, [this] { return Manufacturing::targetProblem(m_state.target); });
@@ -174,10 +159,11 @@ WorkOrderFormScreen::WorkOrderFormScreen(std::optional<Row> workOrder, QWidget* 
 
 void WorkOrderFormScreen::showDates()
 {
-    const QSignalBlocker a(m_start);
-    const QSignalBlocker b(m_end);
     m_start->setDate(m_state.startDate);
-    m_end->setDate(m_state.expectedEndDate.value_or(m_end->minimumDate()));
+    m_end->setDate(m_state.expectedEndDate.value_or(QDate()));
+    // Unset: "Not Set" and its icon muted; the calendar opens at the start date.
+    m_end->setPlaceholder(QStringLiteral("Not Set"), m_state.startDate);
+    m_end->setIcon(QStringLiteral("calendar_today"), m_state.expectedEndDate ? Brand::green : Theme::mutedText());
 }
 
 void WorkOrderFormScreen::fetchDependencies()

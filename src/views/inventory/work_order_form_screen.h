@@ -10,7 +10,7 @@
 class FormFrame;
 class FormField;
 class QComboBox;
-class QDateEdit;
+class DateField;
 class QPushButton;
 
 // The entries of the work order form, free of widgets.
@@ -51,7 +51,6 @@ private:
     Rows m_boms;
     FormFrame* m_frame;
     FormField* m_bomBox = nullptr;
-    QDateEdit* m_start = nullptr;
-    QDateEdit* m_end = nullptr;
-    QPushButton* m_clearEnd = nullptr;
+    DateField* m_start = nullptr;
+    DateField* m_end = nullptr;
 };

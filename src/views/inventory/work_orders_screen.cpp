@@ -150,5 +150,5 @@ void WorkOrdersScreen::completeWorkOrder(qint64 id, const QString& number)
                                  Notice::error(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
                              }
                          });
-                     }, {.confirmVariant = QStringLiteral("emerald")});
+                     }, {.confirmVariant = QStringLiteral("emerald"), .cancelVariant = QStringLiteral("muted")});
 }

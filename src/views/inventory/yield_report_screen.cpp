@@ -156,6 +156,8 @@ QWidget* YieldReportScreen::buildSummaryBox(const QString& objectName, const QSt
     head->addWidget(icon);
     auto* caption = new QLabel(title);
     caption->setProperty("role", QStringLiteral("caption"));
+    // Four boxes share a phone-wide window too: a long title wraps.
+    caption->setWordWrap(true);
     head->addWidget(caption, 1);
     col->addLayout(head);
     *value = new QLabel;

@@ -6,11 +6,11 @@
 #include "services/local_db_service.h"
 #include "services/preferences.h"
 #include "widgets/catalogue_widgets.h"
+#include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/notice.h"
 #include "widgets/searchable_list_modal.h"
 
-#include <QDateEdit>
 #include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -49,16 +49,16 @@ ArhtiyaAdvanceFormScreen::ArhtiyaAdvanceFormScreen(std::optional<Row> advance, Q
     pf.setBold(true);
     pf.setPixelSize(18);
     m_principal->setFont(pf);
-    m_date = new QDateEdit(m_entry.date);
+    m_date = new DateField(m_entry.date);
     m_date->setObjectName(QStringLiteral("advanceDate"));
-    m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("dd MMM yyyy"));
-    m_date->setMinimumHeight(40);
+    m_date->setRange(QDate(2020, 1, 1), QDate(2035, 1, 1));
     auto* dateField = new FormField(QStringLiteral("Date Given"), m_date);
     FormField* rate = m_frame->lineEdit(QStringLiteral("rateController"), QStringLiteral("Rate (%)"),
                                         QStringLiteral("percent"), m_entry.rate);
     m_rate = rate->lineEdit();
     m_rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_rate->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::rgba(Brand::green))); // the accent colour
     auto* rateCol = new QWidget;
     auto* rc = new QVBoxLayout(rateCol);
     rc->setContentsMargins(0, 0, 0, 0);
@@ -79,7 +79,7 @@ ArhtiyaAdvanceFormScreen::ArhtiyaAdvanceFormScreen(std::optional<Row> advance, Q
     connect(m_principal, &QLineEdit::textChanged, this, [this](const QString& t) { m_entry.principal = t; });
     connect(m_rate, &QLineEdit::textChanged, this, [this](const QString& t) { m_entry.rate = t; });
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] { m_entry.notes = m_notes->toPlainText(); });
-    connect(m_date, &QDateEdit::dateChanged, this, [this](const QDate& d) { m_entry.date = d; });
+    connect(m_date, &DateField::dateChosen, this, [this](const QDate& d) { m_entry.date = d; });
     m_frame->addCheck(principal, [this] { return Advances::checkFields(m_entry).principal; });
     m_frame->addCheck(rate, [this] { return Advances::checkFields(m_entry).rate; });
     initForm();
@@ -110,13 +110,9 @@ void ArhtiyaAdvanceFormScreen::fill()
         m_principal->setText(e.principal);
         m_rate->setText(e.rate);
         m_notes->setPlainText(e.notes);
-        // Dates outside the picker's range stay as stored until one is picked.
-        if (e.date >= QDate(2020, 1, 1) && e.date <= QDate(2035, 1, 1))
-            m_date->setDateRange(QDate(2020, 1, 1), QDate(2035, 1, 1));
+        // A date outside the picker's range stays as stored until one is picked.
         m_date->setDate(e.date);
         m_entry = e;
-    } else {
-        m_date->setDateRange(QDate(2020, 1, 1), QDate(2035, 1, 1));
     }
 }
 

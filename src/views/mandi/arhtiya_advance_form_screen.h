@@ -9,7 +9,7 @@
 
 class FormField;
 class FormFrame;
-class QDateEdit;
+class DateField;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -38,5 +38,5 @@ private:
     QLineEdit* m_principal;
     QLineEdit* m_rate;
     QPlainTextEdit* m_notes;
-    QDateEdit* m_date;
+    DateField* m_date;
 };

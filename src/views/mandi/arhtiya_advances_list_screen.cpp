@@ -203,5 +203,5 @@ void ArhtiyaAdvancesListScreen::clearAdvance(std::optional<qint64> id, const QSt
                                               Notice::error(self, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
                                           }
                                       });
-                     }, {.icon = QStringLiteral("check_circle"), .iconColour = Brand::green});
+                     }, {.icon = QStringLiteral("check_circle"), .iconColour = Brand::green, .cancelVariant = QStringLiteral("muted")});
 }

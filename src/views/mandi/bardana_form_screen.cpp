@@ -14,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,13 +70,10 @@ BardanaFormScreen::BardanaFormScreen(Rows accounts, Rows bagTypes, std::optional
     // Date and bag type.
     QVBoxLayout* col = nullptr;
     QFrame* card = CatalogueWidgets::formCard(QString(), &col);
-    auto* date = new QDateEdit(m_entry.date);
+    // With its calendar icon; a stored date outside the picker's range shows as stored.
+    auto* date = new DateField(m_entry.date);
     date->setObjectName(QStringLiteral("date"));
-    date->setCalendarPopup(true);
-    date->setDisplayFormat(QStringLiteral("d/M/yyyy"));
-    date->setMinimumHeight(40);
-    if (m_entry.date >= QDate(2020, 1, 1) && m_entry.date <= QDate(2030, 1, 1))
-        date->setDateRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
+    date->setRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
     QStringList bagNames;
     std::optional<QString> chosenBag;
     for (const Row& b : m_bagTypes) {
@@ -173,7 +169,7 @@ BardanaFormScreen::BardanaFormScreen(Rows accounts, Rows bagTypes, std::optional
     m_frame->addButtonRight(m_frame->saveButton(QStringLiteral("SAVE TRANSACTION"), [this] { saveTransaction(); }, 250, 48));
     m_frame->column()->addStretch();
 
-    connect(date, &QDateEdit::dateChanged, this, [this](const QDate& d) { m_entry.date = d; });
+    connect(date, &DateField::dateChosen, this, [this](const QDate& d) { m_entry.date = d; });
     connect(bag->comboBox(), &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i < 0 || i >= m_bagTypes.size())
             return;

@@ -202,9 +202,11 @@ BardanaScreen::BardanaScreen(QWidget* parent) : QWidget(parent)
         tabs->addWidget(b);
     }
     tabs->addStretch();
-    // The ledger's search sits at the right end of the tab bar, on the ledger tab only.
+    // The ledger's search sits at the right end of the tab bar, on the ledger tab only:
+    // 300 wide, narrower when a phone-wide window has no room for that.
     m_search = m_ledger->releaseSearchField();
-    m_search->setFixedWidth(300);
+    m_search->setMaximumWidth(300);
+    m_search->setMinimumWidth(100);
     tabs->addWidget(m_search);
     head->addLayout(tabs);
     m_tabs = new QStackedWidget;

@@ -54,6 +54,14 @@ QString labelText(QWidget* w, const char* name)
     return p ? p->text() : QString();
 }
 
+// The fill a button is drawn with, read off its left edge at mid height.
+bool drawnIn(QPushButton* b, const QColor& expected)
+{
+    const QColor c = b->grab().toImage().pixelColor(4, b->height() / 2);
+    return qAbs(c.red() - expected.red()) <= 3 && qAbs(c.green() - expected.green()) <= 3
+           && qAbs(c.blue() - expected.blue()) <= 3;
+}
+
 } // namespace
 
 class TestBooksScreens : public QObject {
@@ -70,6 +78,7 @@ private slots:
         QCOMPARE(labelText(f, "totalDebit"), QString("Total Debit (Dr): ₹0.00"));
         QVERIFY(labelText(f, "balanceStatus").contains("Out of Balance"));
         QVERIFY(!f->findChild<QPushButton*>("postVoucher")->isEnabled());
+        QVERIFY(drawnIn(f->findChild<QPushButton*>("postVoucher"), Brand::faint)); // grey, not a faded green
 
         // Two rows are the least a voucher has.
         f->findChild<QToolButton*>("removeRow0")->click();
@@ -100,6 +109,7 @@ private slots:
         QCOMPARE(f->findChild<PaintedText*>("balanceStatus")->colour(), Brand::green);
         auto* post = f->findChild<QPushButton*>("postVoucher");
         QVERIFY(post->isEnabled());
+        QVERIFY(drawnIn(post, Brand::greenDark));
         post->click();
         QTRY_VERIFY(stage.returned);
         QCOMPARE(b.balance(b.bank), 2500.0);

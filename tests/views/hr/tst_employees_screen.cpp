@@ -6,12 +6,13 @@
 #include "services/hr_service.h"
 #include "views/hr/employee_form_screen.h"
 #include "views/hr/employees_screen.h"
+#include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -233,7 +234,11 @@ private slots:
         pick(form, "departmentId", "Accounts");
         pick(form, "designationId", "Clerk");
         form->findChild<QLineEdit*>("salaryController")->setText(" 18500.50 ");
-        form->findChild<QDateEdit*>("joiningDate")->setDate(QDate(2024, 2, 29));
+        // The date is picked in the calendar the field opens.
+        form->findChild<DateField*>("joiningDate")->pick();
+        auto* calendar = stage.window.findChild<QCalendarWidget*>("calendar");
+        QVERIFY(calendar);
+        emit calendar->activated(QDate(2024, 2, 29));
         form->findChild<QComboBox*>("statusController")->setCurrentText("Inactive");
         form->findChild<QPushButton*>("saveEmployee")->click();
         QTRY_VERIFY(stage.returned);
@@ -270,7 +275,7 @@ private slots:
         QCOMPARE(form->findChild<QLineEdit*>("salaryController")->text(), QString("12000.5"));
         QCOMPARE(form->findChild<PickBox*>("departmentId")->shownText(), QString("STORES"));
         QCOMPARE(form->findChild<PickBox*>("designationId")->shownText(), QString("Loader"));
-        QCOMPARE(form->findChild<QDateEdit*>("joiningDate")->date(), QDate(2022, 6, 1));
+        QCOMPARE(form->findChild<DateField*>("joiningDate")->shownValue(), QString("2022-06-01"));
         form->findChild<QLineEdit*>("nameController")->setText("Ravi Shankar");
         form->findChild<QPushButton*>("saveEmployee")->click();
         QTRY_VERIFY(!reloaded.isEmpty());

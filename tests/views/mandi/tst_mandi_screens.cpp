@@ -10,6 +10,7 @@
 #include "views/mandi/weighbridge_screen.h"
 #include "views/sales/print_document_screen.h"
 #include "widgets/dialogs.h"
+#include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/notice.h"
 #include "widgets/register_frame.h"
@@ -159,6 +160,8 @@ private slots:
         QVERIFY(form->findChild<QLabel*>("partyLocked"));
         QVERIFY(!form->findChild<QWidget*>("party")->isEnabled());
         QCOMPARE(form->findChild<PickBox*>("party")->shownText(), QString("Ramesh"));
+        // The date given reads as 05 Mar 2025 does.
+        QCOMPARE(form->findChild<DateField*>("advanceDate")->shownValue(), QDate::fromString(d30, "yyyy-MM-dd").toString("dd MMM yyyy"));
     }
 
     // The ledger's balance column runs forward in time; a used bag type stays.
