@@ -275,6 +275,24 @@ Row headerRow(const Document& doc, qint64 tenantId, qint64 financialYearId, cons
     };
 }
 
+Document documentOf(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kind, const Documents::Totals& totals,
+                    const Entered& entered)
+{
+    Document doc;
+    doc.kind = &kind;
+    const auto account = Documents::idOf(entered.accountId);
+    doc.accountId = account ? QVariant(*account) : QVariant();
+    doc.total = Money::fromRupees(totals.grandTotal);
+    doc.settled = Money::fromRupees(entered.settled);
+    doc.number = entered.number;
+    doc.date = Format::businessDate(entered.date);
+    doc.header = headerRow(doc, tenantId, Documents::activeFinancialYearId(tx),
+                           {totals.subtotal, totals.cgst, totals.sgst, entered.gstBill, entered.paymentMethod});
+    doc.items = Documents::itemRows(entered.items, totals, entered.gstBill);
+    doc.charges = Documents::chargeRows(entered.charges);
+    return doc;
+}
+
 QString editRefusal(DatabaseHandle& tx, qint64 id, const QStringList& types)
 {
     const Rows stored = storedHeader(tx, id);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "services/database_handle.h"
+#include "services/documents.h"
 #include "services/money.h"
 
 #include <QHash>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -108,6 +110,21 @@ struct HeaderFigures {
     QString paymentMethod = QStringLiteral("Credit");
 };
 Row headerRow(const Document& doc, qint64 tenantId, qint64 financialYearId, const HeaderFigures& figures);
+
+// A document as the sale, purchase and note forms enter it: its figures
+// from the calculator, its rows, its header made by headerRow.
+struct Entered {
+    QVariant accountId;
+    QDate date;
+    QString number;
+    bool gstBill = false;
+    QString paymentMethod = QStringLiteral("Credit");
+    double settled = 0;
+    QList<Documents::ItemEntry> items;
+    QList<Documents::ChargeEntry> charges;
+};
+Document documentOf(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kind, const Documents::Totals& totals,
+                    const Entered& entered);
 
 // Before an edit: the refusal of a stored document with a value out of
 // bound (Documents::storedProblem), else empty. A document that no longer

@@ -16,12 +16,6 @@ namespace PurchaseService {
 
 namespace {
 
-QVariant orNull(const QVariant& id)
-{
-    const auto value = idOf(id);
-    return value ? QVariant(*value) : QVariant();
-}
-
 DocumentInput calculatorInput(const PurchaseEntry& entry)
 {
     return entryInput(entry.items, entry.charges, entry.isGstBill);
@@ -97,16 +91,10 @@ Outcome savePurchase(DatabaseHandle& db, const PurchaseEntry& entry, qint64 tena
         const Totals totals = purchaseTotals(entry);
         const QString invoiceNo = numberOrNew(entry.invoiceNo, QStringLiteral("PUR-"));
         return db.inTransaction([&](DatabaseHandle& tx) {
-            Posting::Document doc;
-            doc.kind = &Posting::purchaseKind();
-            doc.accountId = orNull(entry.accountId);
-            doc.total = Money::fromRupees(totals.grandTotal);
-            doc.settled = Money::fromRupees(entry.amountPaid);
-            doc.number = invoiceNo;
-            doc.date = Format::businessDate(entry.date);
-            doc.header = Posting::headerRow(doc, tenantId, activeFinancialYearId(tx), {totals.subtotal, totals.cgst, totals.sgst, entry.isGstBill, entry.paymentMethod});
-            doc.items = itemRows(entry.items, totals, entry.isGstBill);
-            doc.charges = chargeRows(entry.charges);
+            const Posting::Document doc = Posting::documentOf(
+                tx, tenantId, Posting::purchaseKind(), totals,
+                {entry.accountId, entry.date, invoiceNo, entry.isGstBill, entry.paymentMethod, entry.amountPaid,
+                 entry.items, entry.charges});
             if (entry.purchaseId) {
                 if (const QString bad = Posting::editRefusal(tx, *entry.purchaseId); !bad.isEmpty())
                     return Outcome::refused(bad);

@@ -14,12 +14,6 @@ namespace {
 
 const QString kDocumentNotFound = QStringLiteral("Exception: Document not found");
 
-QVariant orNull(const QVariant& id)
-{
-    const auto value = idOf(id);
-    return value ? QVariant(*value) : QVariant();
-}
-
 DocumentInput calculatorInput(const ReturnEntry& entry)
 {
     return entryInput(entry.items, {}, entry.isGstNote);
@@ -73,14 +67,9 @@ Outcome saveReturn(DatabaseHandle& db, const ReturnEntry& entry, qint64 tenantId
         const Totals totals = returnTotals(entry);
         const QString docNo = numberOrNew(entry.docNo, numberPrefix(entry.returnType));
         return db.inTransaction([&](DatabaseHandle& tx) {
-            Posting::Document doc;
-            doc.kind = entry.returnType == kSaleReturn ? &Posting::creditNoteKind() : &Posting::debitNoteKind();
-            doc.accountId = orNull(entry.accountId);
-            doc.total = Money::fromRupees(totals.grandTotal);
-            doc.number = docNo;
-            doc.date = Format::businessDate(entry.date);
-            doc.header = Posting::headerRow(doc, tenantId, activeFinancialYearId(tx), {totals.subtotal, totals.cgst, totals.sgst, entry.isGstNote});
-            doc.items = itemRows(entry.items, totals, entry.isGstNote);
+            const Posting::Document doc = Posting::documentOf(
+                tx, tenantId, entry.returnType == kSaleReturn ? Posting::creditNoteKind() : Posting::debitNoteKind(),
+                totals, {entry.accountId, entry.date, docNo, entry.isGstNote, QStringLiteral("Credit"), 0, entry.items, {}});
             // A row that is no note (a bill) must not be rewritten as one
             // without undoing it as what it is.
             if (entry.returnId) {

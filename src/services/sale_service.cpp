@@ -61,22 +61,16 @@ Outcome saveSale(DatabaseHandle& db, const SaleEntry& entry, qint64 tenantId)
         const Totals totals = saleTotals(entry);
         const QString invoiceNo = numberOrNew(entry.invoiceNo, QStringLiteral("INV-"));
         return db.inTransaction([&](DatabaseHandle& tx) {
-            Posting::Document doc;
-            doc.kind = &Posting::saleKind();
-            doc.accountId = orNull(entry.accountId);
-            doc.total = Money::fromRupees(totals.grandTotal);
-            doc.settled = Money::fromRupees(entry.amountReceived);
-            doc.number = invoiceNo;
-            doc.date = Format::businessDate(entry.date);
-            doc.header = Posting::headerRow(doc, tenantId, activeFinancialYearId(tx), {totals.subtotal, totals.cgst, totals.sgst, entry.isGstBill, entry.paymentMethod});
+            Posting::Document doc = Posting::documentOf(
+                tx, tenantId, Posting::saleKind(), totals,
+                {entry.accountId, entry.date, invoiceNo, entry.isGstBill, entry.paymentMethod, entry.amountReceived,
+                 entry.items, entry.charges});
             doc.header.insert(QStringLiteral("commission_account_id"), orNull(entry.commissionAccountId));
             doc.header.insert(QStringLiteral("is_pos"), 0);
             if (entry.saleId) {
                 if (const QString bad = Posting::editRefusal(tx, *entry.saleId); !bad.isEmpty())
                     return Outcome::refused(bad);
             }
-            doc.items = itemRows(entry.items, totals, entry.isGstBill);
-            doc.charges = chargeRows(entry.charges);
             const qint64 saleId = Posting::post(tx, tenantId, doc, entry.saleId);
             return Outcome::done(saleId, invoiceNo);
         });
