@@ -39,7 +39,11 @@ StockAfter weightedAverage(double stock, double average, double quantity, double
 
 void stockIn(DatabaseHandle& db, qint64 tenantId, qint64 productId, double quantity, double rate)
 {
-    const auto row = mainStockRow(db, tenantId, productId);
+    // Only the three columns the average needs, not the whole row.
+    const Rows found = db.querySql(QStringLiteral("SELECT id, quantity, avg_cost FROM inventory WHERE product_id = ? "
+                                                  "AND tenant_id = ? AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1"),
+                                   {productId, tenantId});
+    const std::optional<Row> row = found.isEmpty() ? std::nullopt : std::optional<Row>(found.first());
     if (!row) {
         db.insertRow(QStringLiteral("inventory"), Row{
                                                       {QStringLiteral("tenant_id"), tenantId},
