@@ -56,7 +56,6 @@ ArhtiyaAdvancesListScreen::ArhtiyaAdvancesListScreen(QWidget* parent) : QWidget(
     setObjectName(QStringLiteral("arhtiyaAdvancesListScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by farmer name or phone..."), 3, 7);
-    m_frame->setSearchedColumns({QStringLiteral("farmer_name"), QStringLiteral("phone")}, RegisterFrame::IndexOffThread);
     m_frame->setEmptyText(QStringLiteral("No Active Advances\nClick 'Give Advance' to issue an Udhaar."),
                           QStringLiteral("account_balance_wallet"));
 
@@ -119,12 +118,17 @@ ArhtiyaAdvancesListScreen::ArhtiyaAdvancesListScreen(QWidget* parent) : QWidget(
         });
     m_frame->setRowActivated([this](const Row& r) { navigateToForm(r); });
     auto loadedTotals = m_loadedTotals;
-    m_frame->setTableLoader(RegisterFrame::tableLoader([loadedTotals](DatabaseHandle& db) {
-                                Advances::Register reg = Advances::loadRegister(db, Clock::now());
-                                QMetaObject::invokeMethod(qApp, [loadedTotals, t = reg.totals] { *loadedTotals = t; });
-                                return std::move(reg.rows);
-                            }),
-                            QStringLiteral("Error fetching advances: "));
+    m_frame->setPageLoader(RegisterFrame::windowLoader([loadedTotals](DatabaseHandle& db, const QString& search,
+                                                                       std::optional<qint64> beforeId, int limit) {
+                               const QDateTime now = Clock::now();
+                               // A reload's first window brings the totals of every open advance.
+                               if (!beforeId && search.isEmpty()) {
+                                   const Advances::Totals t = Advances::loadTotals(db, now);
+                                   QMetaObject::invokeMethod(qApp, [loadedTotals, t] { *loadedTotals = t; });
+                               }
+                               return Advances::loadRegisterPage(db, now, search, beforeId, limit);
+                           }),
+                           QStringLiteral("Error fetching advances: "));
     // The totals always cover every open advance, whatever the search shows.
     connect(m_frame, &RegisterFrame::loadFinished, this, [this] {
         m_totals = *m_loadedTotals;

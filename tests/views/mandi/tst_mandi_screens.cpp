@@ -139,10 +139,11 @@ private slots:
 
         reg->frame()->searchField()->setText("zzz");
         reg->frame()->applySearch();
-        QCOMPARE(reg->frame()->rows().shown().size(), 0);
+        QTRY_COMPARE(reg->frame()->rows().shown().size(), 0);
         QCOMPARE(reg->findChild<QLabel*>("principalOut")->text(), QString("₹12000.00"));
         reg->frame()->searchField()->clear();
         reg->frame()->applySearch();
+        QTRY_COMPARE(reg->frame()->rows().shown().size(), 2);
 
         reg->clearAdvance(reg->frame()->rows().shown().first().value("id").toLongLong(), "Ramesh");
         bool answered2 = false;
