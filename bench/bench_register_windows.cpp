@@ -355,6 +355,40 @@ std::vector<Case> cases()
     return c;
 }
 
+// The registers' first window as each screen reads it on the database thread, in the order of cases().
+std::function<qsizetype(DatabaseHandle&)> firstWindowOf(int index)
+{
+    auto window = [](auto read) {
+        return std::function<qsizetype(DatabaseHandle&)>(
+            [read](DatabaseHandle& db) { return qsizetype(read(db, QString(), std::nullopt, 200).rows.size()); });
+    };
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::vector<std::function<qsizetype(DatabaseHandle&)>> all{
+        window(&PurchaseService::loadPurchasesPage),
+        window(&PosService::loadHistoryPage),
+        window(&ReturnService::loadReturnsPage),
+        window(&QuotationService::loadQuotationsPage),
+        window(&OrderService::loadOrdersPage),
+        window(&ChallanService::loadChallansPage),
+        window(&VoucherService::loadRegisterPage),
+        window(&Weighbridge::loadSlipsPage),
+        window(&Brokerage::loadRegisterPage),
+        window([now](DatabaseHandle& db, const QString& s, std::optional<qint64> b, int l) {
+            return Advances::loadRegisterPage(db, now, s, b, l);
+        }),
+        window(&InventoryService::loadAdjustmentsPage),
+        window(&InventoryService::loadTransfersPage),
+        window([now](DatabaseHandle& db, const QString& s, std::optional<qint64> b, int l) {
+            return InventoryService::loadBatchesPage(db, now, s, b, l);
+        }),
+        window(&Manufacturing::loadWorkOrdersPage),
+        window(&Manufacturing::loadJobWorkOrdersPage),
+        window(&Manufacturing::loadProcessingPage),
+        window(&AccountRegister::loadPage),
+    };
+    return all.at(size_t(index));
+}
+
 const Case& caseOf(int index)
 {
     static const std::vector<Case> all = cases();
@@ -427,6 +461,12 @@ void BM_RegisterWindow(benchmark::State& state)
     }
     if (rareFound < 1)
         state.SkipWithError("the rare query found nothing");
+    // The first window's read alone, on the database thread (the side the SQL figure matches).
+    const auto read = firstWindowOf(int(state.range(0)));
+    QElapsedTimer r;
+    r.start();
+    LocalDatabaseService::instance().run([&read](DatabaseHandle& db) { return read(db); }).result();
+    state.counters["window_read_ms"] = r.nsecsElapsed() / 1e6;
     state.counters["sql_first_window_ms"] = windowSql;
     state.counters["first_rows_ms"] = firstRows;
     state.counters["sql_search_common_ms"] = commonSql;

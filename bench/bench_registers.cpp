@@ -146,13 +146,13 @@ void BM_ProductsRegister(benchmark::State& state)
 {
     registerBench<ProductsScreen>(state, kProductsSql, QStringLiteral("number 4242"));
 }
-BENCHMARK(BM_ProductsRegister)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ProductsRegister)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_AccountsRegister(benchmark::State& state)
 {
     registerBench<AccountsScreen>(state, kAccountsSql, QStringLiteral("party 4242"));
 }
-BENCHMARK(BM_AccountsRegister)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AccountsRegister)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The products register's rows read on the database thread: as maps
 // (arg 0), held compactly as the register holds them (arg 1), and the bare

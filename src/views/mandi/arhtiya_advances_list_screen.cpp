@@ -15,6 +15,7 @@
 #include <QPushButton>
 
 #include <QApplication>
+#include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -117,22 +118,25 @@ ArhtiyaAdvancesListScreen::ArhtiyaAdvancesListScreen(QWidget* parent) : QWidget(
             }
         });
     m_frame->setRowActivated([this](const Row& r) { navigateToForm(r); });
-    auto loadedTotals = m_loadedTotals;
-    m_frame->setPageLoader(RegisterFrame::windowLoader([loadedTotals](DatabaseHandle& db, const QString& search,
-                                                                       std::optional<qint64> beforeId, int limit) {
-                               const QDateTime now = Clock::now();
-                               // A reload's first window brings the totals of every open advance.
-                               if (!beforeId && search.isEmpty()) {
-                                   const Advances::Totals t = Advances::loadTotals(db, now);
-                                   QMetaObject::invokeMethod(qApp, [loadedTotals, t] { *loadedTotals = t; });
-                               }
-                               return Advances::loadRegisterPage(db, now, search, beforeId, limit);
+    m_frame->setPageLoader(RegisterFrame::windowLoader([](DatabaseHandle& db, const QString& search,
+                                                          std::optional<qint64> beforeId, int limit) {
+                               return Advances::loadRegisterPage(db, Clock::now(), search, beforeId, limit);
                            }),
                            QStringLiteral("Error fetching advances: "));
-    // The totals always cover every open advance, whatever the search shows.
+    // The totals always cover every open advance, whatever the search shows;
+    // read after the first rows, which need not wait for them.
     connect(m_frame, &RegisterFrame::loadFinished, this, [this] {
-        m_totals = *m_loadedTotals;
-        showTotals();
+        const QDateTime now = Clock::now();
+        whenFinished(this,
+                     LocalDatabaseService::instance().run([now](DatabaseHandle& db) { return Advances::loadTotals(db, now); }),
+                     [this](QFuture<Advances::Totals> done) {
+                         try {
+                             m_totals = done.result();
+                         } catch (const std::exception& e) {
+                             qDebug().noquote() << QStringLiteral("Error fetching advances: ") + QString::fromUtf8(e.what());
+                         }
+                         showTotals();
+                     });
     });
     RegisterFrame::mount(this, m_frame, QStringLiteral("Advances (Udhaar)"), QStringLiteral("Advances (Udhaar)"),
                          RegisterFrame::floatingButton(QStringLiteral("Give Advance"), [this] { navigateToForm(); }));

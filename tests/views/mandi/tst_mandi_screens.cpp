@@ -131,7 +131,7 @@ private slots:
         ScreenStage stage;
         auto* reg = stage.push<ArhtiyaAdvancesListScreen>();
         QTRY_VERIFY(!reg->frame()->isLoading());
-        QCOMPARE(reg->findChild<QLabel*>("principalOut")->text(), QString("₹12000.00"));
+        QTRY_COMPARE(reg->findChild<QLabel*>("principalOut")->text(), QString("₹12000.00"));
         QCOMPARE(reg->findChild<QLabel*>("accruedInterest")->text(), QString("+ ₹190.00"));
         QCOMPARE(reg->findChild<QLabel*>("totalMarketDue")->text(), QString("₹12190.00"));
         QCOMPARE(cellText(reg->frame(), 0, 3), QString("2.0% / mo|+ ₹40.00"));
