@@ -415,14 +415,10 @@ SeededDatabase& bookOf(int index, int n)
 
 double searchMs(RegisterFrame* frame, const std::string& query, benchmark::State& state)
 {
-    frame->searchField()->setText(QString::fromStdString(query));
-    QElapsedTimer t;
-    t.start();
-    QMetaObject::invokeMethod(frame, "applySearch", Qt::DirectConnection);
-    if (!waitSearched(frame, 600000))
+    const double ms = searchPaintedMs(frame, QString::fromStdString(query));
+    if (ms < 0)
         state.SkipWithError("search did not finish");
-    paintTable(frame);
-    return t.nsecsElapsed() / 1e6;
+    return ms;
 }
 
 void BM_RegisterWindow(benchmark::State& state)

@@ -123,14 +123,10 @@ void registerBench(benchmark::State& state, const char* sql, const QString& quer
         look.start();
         while (look.elapsed() < 500)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QElapsedTimer s;
-        s.start();
-        frame->searchField()->setText(query);
-        QApplication::processEvents();
-        if (QMetaObject::invokeMethod(frame, "applySearch", Qt::DirectConnection))
-            QApplication::processEvents();
-        paintTable(frame);
-        searchMs = s.nsecsElapsed() / 1e6;
+        // The register searches in SQL after the pause: its answer painted.
+        searchMs = searchPaintedMs(frame, query);
+        if (searchMs < 0)
+            state.SkipWithError("search did not finish");
         delete screen;
         QApplication::processEvents();
     }

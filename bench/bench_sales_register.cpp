@@ -72,17 +72,12 @@ std::string searchSql(const std::string& query)
            " LIMIT 201";
 }
 
-// From the end of the pause to the register's search answer painted.
 double searchMs(RegisterFrame* frame, const QString& query, benchmark::State& state)
 {
-    frame->searchField()->setText(query);
-    QElapsedTimer t;
-    t.start();
-    QMetaObject::invokeMethod(frame, "applySearch", Qt::DirectConnection);
-    if (!waitSearched(frame, 600000))
+    const double ms = searchPaintedMs(frame, query);
+    if (ms < 0)
         state.SkipWithError("search did not finish");
-    paintTable(frame);
-    return t.nsecsElapsed() / 1e6;
+    return ms;
 }
 
 void BM_SalesRegister(benchmark::State& state)
