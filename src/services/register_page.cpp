@@ -149,27 +149,4 @@ Window read(DatabaseHandle& db, const Listing& listing, const QString& search, s
     return out;
 }
 
-QVariantList figures(DatabaseHandle& db, const Listing& listing, const QByteArray& figures, const QString& search,
-                     const QVariantList& args)
-{
-    const QByteArray lowered = loweredQuery(search);
-    QByteArray sql = "SELECT " + figures + " FROM (" + listing.select;
-    if (!lowered.isEmpty() && !listing.searched.isEmpty())
-        sql += searchClause(listing);
-    sql += ")";
-    sqlite3_stmt* st = prepare(db, sql);
-    // The limit's slot is unused here; the filter's parameters keep their numbers.
-    if (!lowered.isEmpty())
-        sqlite3_bind_text(st, 2, lowered.constData(), int(lowered.size()), SQLITE_TRANSIENT);
-    for (qsizetype i = 0; i < args.size(); ++i)
-        bindValue(st, int(i) + 4, args.at(i));
-    QVariantList values;
-    stepAll(db, st, [&](sqlite3_stmt* row) {
-        const RowCursor cursor(row);
-        for (int c = 0, n = cursor.columnCount(); c < n; ++c)
-            values.append(cursor.value(c));
-    });
-    return values;
-}
-
 } // namespace RegisterPage

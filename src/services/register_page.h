@@ -72,11 +72,6 @@ bool trimToWindow(List& rows, int limit)
     return true;
 }
 
-// `figures` (e.g. "COUNT(*), SUM(total_amount)") over every row of the
-// listing matching `search`, by the listing's own column names; one value each.
-QVariantList figures(DatabaseHandle& db, const Listing& listing, const QByteArray& figures, const QString& search,
-                     const QVariantList& args = {});
-
 // ---- implementation
 
 // Finalizes the statement and throws when the last step failed.

@@ -340,31 +340,29 @@ private slots:
         QCOMPARE(row->value("total_amount").toDouble(), total.toDouble());
     }
 
-    // Figures over every matching row, with the search, and a filter's own parameters.
-    void figuresCountEveryMatchingRow()
+    // A listing's own filter parameters follow the window's, beside its search and keyset.
+    void filterParametersFollowTheWindow()
     {
         TestEnv env;
+        QList<qint64> ids;
         for (int i = 0; i < 7; ++i)
-            env.insert("orders", Row{{"order_no", i % 2 ? "SO-RAVI" : "PO"}, {"type", i % 3 ? "Sale" : "Purchase"},
-                                     {"total_amount", 10 + i}});
+            ids.append(env.insert("orders", Row{{"order_no", i % 2 ? "SO-RAVI" : "PO"}, {"type", i % 3 ? "Sale" : "Purchase"},
+                                                {"total_amount", 10 + i}}));
         const RegisterPage::Listing listing{"SELECT o.id, o.order_no, o.total_amount FROM orders o WHERE o.type = ?4",
                                             "o.id",
                                             {"o.order_no"}};
-        auto figures = [&](const QString& search, const QString& type) {
-            return env.db([&](DatabaseHandle& db) {
-                return RegisterPage::figures(db, listing, "COUNT(*), TOTAL(total_amount)", search, {type});
-            });
+        auto read = [&](std::optional<qint64> before) {
+            return env.db([&](DatabaseHandle& db) { return RegisterPage::read(db, listing, "ravi", before, 1, {"Sale"}); });
         };
-        // Sales are i = 1, 2, 4, 5; of them RAVI at 1 and 5.
-        QCOMPARE(figures("", "Sale"), (QVariantList{qint64(4), 10.0 + 1 + 10 + 2 + 10 + 4 + 10 + 5}));
-        QCOMPARE(figures("ravi", "Sale"), (QVariantList{qint64(2), 11.0 + 15}));
-        QCOMPARE(figures("zzz", "Sale"), (QVariantList{qint64(0), 0.0}));
-        const RegisterPage::Window w = env.db([&](DatabaseHandle& db) {
-            return RegisterPage::read(db, listing, "ravi", std::nullopt, 1, {"Sale"});
-        });
-        QCOMPARE(w.rows.size(), 1);
-        QVERIFY(w.more);
-        QCOMPARE(w.rows.value(0, "total_amount").toDouble(), 15.0);
+        // Sales are i = 1, 2, 4, 5; of them RAVI at 1 and 5, newest first.
+        const RegisterPage::Window first = read(std::nullopt);
+        QCOMPARE(first.rows.size(), 1);
+        QVERIFY(first.more);
+        QCOMPARE(first.rows.value(0, "id").toLongLong(), ids.at(5));
+        const RegisterPage::Window second = read(ids.at(5));
+        QCOMPARE(second.rows.size(), 1);
+        QVERIFY(!second.more);
+        QCOMPARE(second.rows.value(0, "total_amount").toDouble(), 11.0);
     }
 
     // A failing statement is a DatabaseError, not a crash or an empty window.
