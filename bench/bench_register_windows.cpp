@@ -1,4 +1,4 @@
-// Every register read a window at a time, over n rows of its own (10,000
+// Every register (the sales register first) read a window at a time, over n rows of its own (10,000
 // parties and products beside them): the first rows painted from the
 // screen's opening, a common and a rare search's first matches painted from
 // the end of the pause, and memory, beside the best plain SQL of the same
@@ -16,6 +16,7 @@
 #include "services/purchase_service.h"
 #include "services/quotation_service.h"
 #include "services/return_service.h"
+#include "services/sale_service.h"
 #include "services/voucher_service.h"
 #include "views/accounting/vouchers_screen.h"
 #include "views/inventory/adjustments_screen.h"
@@ -34,6 +35,7 @@
 #include "views/sales/orders_screen.h"
 #include "views/sales/quotations_list_screen.h"
 #include "views/sales/returns_screen.h"
+#include "views/sales/sales_screen.h"
 #include "widgets/register_frame.h"
 
 #include <benchmark/benchmark.h>
@@ -142,6 +144,24 @@ std::vector<Case> cases()
                 t.row({std::string(type), sqlite3_int64(isPos), party(i), numbered(prefix, i), 1000.0 + i % 97});
         };
     };
+    add(
+        "sales",
+        [](sqlite3* db, int n) {
+            // A tenth as many counter sales between them, which the register passes over.
+            Insert t(db, "INSERT INTO transactions (tenant_id, type, is_pos, account_id, invoice_no, date, total_amount, "
+                         "amount_paid, payment_method) VALUES (1, 'Sale', ?, ?, ?, '2026-01-05', ?, ?, 'Credit')");
+            for (int i = 1; i <= n; ++i) {
+                t.row({sqlite3_int64(0), party(i), numbered("INV", i), 1000.0 + i % 97, double(i % 3 ? 1000 : 0)});
+                if (i % 10 == 0)
+                    t.row({sqlite3_int64(1), Value(), numbered("POS", i), 50.0, 50.0});
+            }
+        },
+        screenOf<SalesScreen>(),
+        "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.amount_paid, t.account_id, t.payment_method, "
+        "a.name AS party_name FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
+        "WHERE +t.type = 'Sale' AND (t.is_pos = 0 OR t.is_pos IS NULL)",
+        "t.id", {"a.name", "t.invoice_no"}, "party 12", "INV-0000007",
+        [](DatabaseHandle& db) { return qsizetype(SaleService::loadSalesRegister(db).size()); });
     const std::string txSelect = "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.amount_paid, t.account_id, "
                                  "t.payment_method, a.name AS party_name FROM transactions t "
                                  "LEFT JOIN accounts a ON t.account_id = a.id WHERE ";
@@ -364,6 +384,7 @@ std::function<qsizetype(DatabaseHandle&)> firstWindowOf(int index)
     };
     const QDateTime now = QDateTime::currentDateTime();
     const std::vector<std::function<qsizetype(DatabaseHandle&)>> all{
+        [](DatabaseHandle& db) { return qsizetype(SaleService::loadSalesPage(db, QString(), std::nullopt, 200).sales.size()); },
         window(&PurchaseService::loadPurchasesPage),
         window(&PosService::loadHistoryPage),
         window(&ReturnService::loadReturnsPage),
@@ -431,7 +452,7 @@ void BM_RegisterWindow(benchmark::State& state)
     const double commonSql = rawSqlMs(b.path(), {withQuery(c.searchSql, c.common).c_str()});
     const double rareSql = rawSqlMs(b.path(), {withQuery(c.searchSql, c.rare).c_str()});
     windowUp();
-    double firstRows = 0, commonMs = 0, rareMs = 0, rssGrowth = 0;
+    double firstRows = 0, nextWindow = 0, commonMs = 0, rareMs = 0, rssGrowth = 0;
     qsizetype rareFound = 0;
     for (auto _ : state) {
         const double rssBefore = memoryMb().first;
@@ -448,6 +469,17 @@ void BM_RegisterWindow(benchmark::State& state)
             state.SkipWithError("load did not finish");
         paintTable(frame);
         firstRows = t.nsecsElapsed() / 1e6;
+
+        // The table scrolled to its end: the next window read and painted.
+        QElapsedTimer more;
+        more.start();
+        const qsizetype shown = frame->rows().shownCount();
+        frame->model()->fetchMore({});
+        while (frame->rows().shownCount() == shown && frame->hasMoreRows() && more.elapsed() < 600000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        paintTable(frame);
+        nextWindow = more.nsecsElapsed() / 1e6;
+
         commonMs = searchMs(frame, c.common, state);
         rareMs = searchMs(frame, c.rare, state);
         rareFound = frame->rows().shownCount();
@@ -465,6 +497,7 @@ void BM_RegisterWindow(benchmark::State& state)
     state.counters["window_read_ms"] = r.nsecsElapsed() / 1e6;
     state.counters["sql_first_window_ms"] = windowSql;
     state.counters["first_rows_ms"] = firstRows;
+    state.counters["next_window_ms"] = nextWindow;
     state.counters["sql_search_common_ms"] = commonSql;
     state.counters["search_common_ms"] = commonMs;
     state.counters["sql_search_rare_ms"] = rareSql;
