@@ -13,6 +13,7 @@
 #include "services/manufacturing_service.h"
 #include "services/order_service.h"
 #include "services/pos_service.h"
+#include "services/product_service.h"
 #include "services/purchase_service.h"
 #include "services/quotation_service.h"
 #include "services/return_service.h"
@@ -29,6 +30,7 @@
 #include "views/mandi/brokerage_screen.h"
 #include "views/mandi/weighbridge_screen.h"
 #include "views/masters/accounts_screen.h"
+#include "views/masters/products_screen.h"
 #include "views/purchases/pos_history_screen.h"
 #include "views/purchases/purchases_screen.h"
 #include "views/sales/challans_screen.h"
@@ -362,6 +364,22 @@ std::vector<Case> cases()
         {"batch_no", "status"}, "pb-00012", "PB-0000007",
         [](DatabaseHandle& db) { return Manufacturing::loadProcessingRegister(db).size(); });
     add(
+        "products",
+        [](sqlite3* db, int n) {
+            Insert category(db, "INSERT INTO product_categories (id, name, type) VALUES (?, ?, 'Raw_Crop')");
+            for (int i = 1; i <= 40; ++i)
+                category.row({sqlite3_int64(1000 + i), "Category " + std::to_string(i)});
+            Insert p(db, "INSERT INTO products (tenant_id, category_id, name, hsn_code, unit, default_gst_rate, is_active) "
+                         "VALUES (1, ?, ?, ?, 'Kg', 5, 1)");
+            for (int i = 1; i <= n; ++i)
+                p.row({sqlite3_int64(1001 + i % 40), numbered("Item", i), std::to_string(1000 + i % 9000)});
+        },
+        screenOf<ProductsScreen>(),
+        "SELECT p.id, p.name, p.image, p.hsn_code, p.unit, p.default_gst_rate, c.name AS category_name, b.name AS "
+        "brand_name FROM products p LEFT JOIN product_categories c ON p.category_id = c.id "
+        "LEFT JOIN product_brands b ON p.brand_id = b.id WHERE p.is_active = 1",
+        "p.id", {"p.name", "c.name", "p.hsn_code"}, "category 12", "Item-0000007", sizeOf(&ProductService::loadRegister));
+    add(
         "accounts",
         [](sqlite3* db, int n) {
             Insert a(db, "INSERT INTO accounts (tenant_id, name, type, account_group_id, phone, current_balance, "
@@ -405,6 +423,7 @@ std::function<qsizetype(DatabaseHandle&)> firstWindowOf(int index)
         window(&Manufacturing::loadWorkOrdersPage),
         window(&Manufacturing::loadJobWorkOrdersPage),
         window(&Manufacturing::loadProcessingPage),
+        window(&ProductService::loadRegisterPage),
         window(&AccountRegister::loadPage),
     };
     return all.at(size_t(index));
