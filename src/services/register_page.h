@@ -12,9 +12,9 @@
 
 struct sqlite3_stmt;
 
-// A register read a window at a time, newest first: the window's rows,
-// its search and the figures over every matching row all answered in SQL,
-// so a book of a million documents opens as fast as an empty one.
+// A register read a window at a time, newest first: the window's rows and
+// its search answered in SQL, so a book of a million documents opens as
+// fast as an empty one.
 namespace RegisterPage {
 
 // Prepares `sql` on `db`. kestro_contains(text, lowered query), the
