@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -143,6 +144,18 @@ bool waitSearched(RegisterFrame* frame, int ms)
     QTimer::singleShot(ms, &loop, [&loop] { loop.exit(1); });
     QObject::connect(frame, &RegisterFrame::searchApplied, &loop, [&loop] { loop.exit(0); });
     return loop.exec() == 0;
+}
+
+double searchPaintedMs(RegisterFrame* frame, const QString& query)
+{
+    frame->searchField()->setText(query);
+    QElapsedTimer t;
+    t.start();
+    QMetaObject::invokeMethod(frame, "applySearch", Qt::DirectConnection);
+    if (!waitSearched(frame, 600000))
+        return -1;
+    paintTable(frame);
+    return t.nsecsElapsed() / 1e6;
 }
 
 bool waitLoaded(RegisterFrame* frame, int ms)

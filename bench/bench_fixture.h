@@ -97,6 +97,9 @@ void paintTable(RegisterFrame* frame);
 void windowUp();
 // Runs the event loop until the register has answered its search; false when `ms` passed first.
 bool waitSearched(RegisterFrame* frame, int ms);
+// Milliseconds from the end of the pause after typing `query` to the
+// register's answer painted; negative when no answer came within ten minutes.
+double searchPaintedMs(RegisterFrame* frame, const QString& query);
 
 // Runs the event loop until the register's rows have arrived (at once when it
 // is not loading); false when `ms` passed first.

@@ -1,13 +1,10 @@
-// Registers over a long history: the products and accounts registers with
-// N rows (first rows on screen after the data arrives, against the raw SQL
-// of the same rows in the same run; a search answer; memory held), and the
-// pick-list over 10,000 products.
+// Reading a long register: the products register's rows as maps, compactly
+// and as bare SQL; a frame showing rows that have arrived; and the pick-list
+// over 10,000 products. (The registers themselves: bench_register_windows.)
 #include "bench_fixture.h"
 #include "services/local_db_service.h"
 #include "services/product_service.h"
 #include "services/row_table.h"
-#include "views/masters/accounts_screen.h"
-#include "views/masters/products_screen.h"
 #include "widgets/placeholder_screen.h"
 #include "widgets/register_frame.h"
 #include "widgets/searchable_list_modal.h"
@@ -86,73 +83,6 @@ const char* kProductsSql = "SELECT p.id, p.name, p.image, p.hsn_code, p.unit, p.
                            "c.name AS category_name, b.name AS brand_name FROM products p "
                            "LEFT JOIN product_categories c ON p.category_id = c.id "
                            "LEFT JOIN product_brands b ON p.brand_id = b.id WHERE p.is_active = 1 ORDER BY p.id DESC";
-const char* kAccountsSql = "SELECT id, name, type, phone, current_balance, current_balance_type FROM accounts ORDER BY id DESC";
-
-// Opens the register screen over n rows: counters give the raw SQL, the
-// load on the database thread, the first rows painted once the rows have
-// arrived, the first search answer, and memory.
-template <typename Screen>
-void registerBench(benchmark::State& state, const char* sql, const QString& query)
-{
-    const int n = int(state.range(0));
-    SeededDatabase& b = business(n);
-    double sqlMs = 0, openMs = 0, showMs = 0, searchMs = 0, rssGrowth = 0;
-    windowUp();
-    for (auto _ : state) {
-        sqlMs = rawSqlMs(b.path(), {sql});
-        const double rssBefore = memoryMb().first;
-        QWidget window;
-        window.resize(1280, 800);
-        window.show();
-        QElapsedTimer t;
-        t.start();
-        auto* screen = new Screen(&window);
-        screen->resize(1280, 800);
-        screen->show();
-        RegisterFrame* frame = screen->frame();
-        if (frame->isLoading() && !waitFor(frame, &RegisterFrame::loadFinished, 600000))
-            state.SkipWithError("load did not finish");
-        const double arrived = t.nsecsElapsed() / 1e6;
-        paintTable(frame);
-        openMs = t.nsecsElapsed() / 1e6;
-        // From the rows' arrival: the handler that takes them emits loadFinished.
-        showMs = openMs - arrived;
-        rssGrowth = memoryMb().first - rssBefore;
-        // A person looks at the rows for a moment before typing.
-        QElapsedTimer look;
-        look.start();
-        while (look.elapsed() < 500)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QElapsedTimer s;
-        s.start();
-        frame->searchField()->setText(query);
-        QApplication::processEvents();
-        if (QMetaObject::invokeMethod(frame, "applySearch", Qt::DirectConnection))
-            QApplication::processEvents();
-        paintTable(frame);
-        searchMs = s.nsecsElapsed() / 1e6;
-        delete screen;
-        QApplication::processEvents();
-    }
-    state.counters["raw_sql_ms"] = sqlMs;
-    state.counters["open_ms"] = openMs;
-    state.counters["paint_after_arrival_ms"] = showMs;
-    state.counters["search_ms"] = searchMs;
-    state.counters["rss_growth_mb"] = rssGrowth;
-    state.counters["peak_rss_mb"] = memoryMb().second;
-}
-
-void BM_ProductsRegister(benchmark::State& state)
-{
-    registerBench<ProductsScreen>(state, kProductsSql, QStringLiteral("number 4242"));
-}
-BENCHMARK(BM_ProductsRegister)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_AccountsRegister(benchmark::State& state)
-{
-    registerBench<AccountsScreen>(state, kAccountsSql, QStringLiteral("party 4242"));
-}
-BENCHMARK(BM_AccountsRegister)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The products register's rows read on the database thread: as maps
 // (arg 0), held compactly as the register holds them (arg 1), and the bare

@@ -4,18 +4,32 @@
 namespace AccountRegister {
 
 namespace {
-const char* const kRegisterSql =
-    "SELECT id, name, type, phone, current_balance, current_balance_type FROM accounts ORDER BY id DESC";
+const RegisterPage::Listing& listing()
+{
+    static const RegisterPage::Listing l{
+        "SELECT id, name, type, phone, current_balance, current_balance_type FROM accounts WHERE 1", "id", {"name", "phone"}};
+    return l;
 }
+
+QString registerSql()
+{
+    return QString::fromUtf8(listing().select + " ORDER BY id DESC");
+}
+} // namespace
 
 Rows load(DatabaseHandle& db)
 {
-    return db.querySql(QString::fromLatin1(kRegisterSql));
+    return db.querySql(registerSql());
 }
 
 RowTable loadRows(DatabaseHandle& db)
 {
-    return queryRows(db, QString::fromLatin1(kRegisterSql));
+    return queryRows(db, registerSql());
+}
+
+RegisterPage::Window loadPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
+{
+    return RegisterPage::read(db, listing(), search, beforeId, limit);
 }
 
 std::optional<Row> loadAccount(DatabaseHandle& db, qint64 id)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/database_handle.h"
+#include "services/register_page.h"
 
 #include <optional>
 
@@ -14,6 +15,9 @@ namespace AccountRegister {
 Rows load(DatabaseHandle& db);
 // The same rows held compactly, for the register itself.
 RowTable loadRows(DatabaseHandle& db);
+// A window of those rows: up to `limit` below `beforeId` (none: from the
+// newest) whose name or phone holds `search` (any case).
+RegisterPage::Window loadPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
 // One account with every column; none when it is gone.
 std::optional<Row> loadAccount(DatabaseHandle& db, qint64 id);
 

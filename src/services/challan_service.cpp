@@ -3,6 +3,7 @@
 #include "services/documents.h"
 #include "services/format.h"
 #include "services/money.h"
+#include "services/register_page.h"
 
 #include <QDebug>
 #include <QSet>
@@ -152,16 +153,28 @@ QString registerNumber(const Row& header)
     return absent(invoice) ? QStringLiteral("-") : invoice.toString();
 }
 
+// The shown number and party as registerNumber and the register name them,
+// in SQL so that the search looks in what is shown (the later challan_no
+// stands for the row's, as a Row keeps the last of a name).
+const RegisterPage::Listing& registerListing()
+{
+    static const RegisterPage::Listing l{
+        "SELECT c.*, COALESCE(a.name, 'Unknown Party') AS party_name, "
+        "COALESCE(c.challan_no, c.invoice_no, '-') AS challan_no FROM challans c "
+        "LEFT JOIN accounts a ON c.account_id = a.id WHERE 1",
+        "c.id",
+        {"COALESCE(a.name, 'Unknown Party')", "COALESCE(c.challan_no, c.invoice_no, '-')"}};
+    return l;
+}
+
 Rows loadChallansRegister(DatabaseHandle& db)
 {
-    Rows rows = db.querySql(QStringLiteral("SELECT c.*, a.name AS party_name FROM challans c "
-                                           "LEFT JOIN accounts a ON c.account_id = a.id ORDER BY c.id DESC"));
-    for (Row& row : rows) {
-        if (absent(row.value(QStringLiteral("party_name"))))
-            row.insert(QStringLiteral("party_name"), QStringLiteral("Unknown Party"));
-        row.insert(QStringLiteral("challan_no"), registerNumber(row));
-    }
-    return rows;
+    return queryRows(db, QString::fromUtf8(registerListing().select + " ORDER BY c.id DESC")).toRows();
+}
+
+RegisterPage::Window loadChallansPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
+{
+    return RegisterPage::read(db, registerListing(), search, beforeId, limit);
 }
 
 QStringList searchedTexts(const Row& row)

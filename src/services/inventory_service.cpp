@@ -350,14 +350,72 @@ Rows loadTransferProducts(DatabaseHandle& db)
         "GROUP BY p.id ORDER BY p.name ASC"));
 }
 
+namespace {
+
+const RegisterPage::Listing& transferListing()
+{
+    static const RegisterPage::Listing l{
+        "SELECT t.id, t.date, u.name AS user_name, gf.name AS from_godown, gt.name AS to_godown, "
+        "(SELECT COUNT(*) FROM stock_transfer_items x WHERE x.transfer_id = t.id) AS item_count, "
+        "(SELECT TOTAL(x.qty) FROM stock_transfer_items x WHERE x.transfer_id = t.id) AS total_qty "
+        "FROM stock_transfers t LEFT JOIN users u ON t.user_id = u.id "
+        "LEFT JOIN godowns gf ON t.from_godown_id = gf.id "
+        "LEFT JOIN godowns gt ON t.to_godown_id = gt.id WHERE 1",
+        "t.id",
+        {"gf.name", "gt.name"}};
+    return l;
+}
+
+const RegisterPage::Listing& adjustmentListing()
+{
+    static const RegisterPage::Listing l{
+        "SELECT a.id, a.type, a.qty, a.date, p.name AS product_name, p.unit, u.name AS user_name "
+        "FROM adjustments a LEFT JOIN products p ON a.product_id = p.id LEFT JOIN users u ON a.user_id = u.id WHERE 1",
+        "a.id",
+        {"p.name", "u.name"}};
+    return l;
+}
+
+// The shown product name ("Unknown" for a blank one, as loadBatches names it)
+// is what the search looks in.
+const RegisterPage::Listing& batchListing()
+{
+    static const RegisterPage::Listing l{
+        "SELECT b.*, p.name AS product_name, p.unit AS unit FROM product_batches b "
+        "LEFT JOIN products p ON p.id = b.product_id WHERE 1",
+        "b.id",
+        {"CASE WHEN TRIM(IFNULL(p.name, ''), ' ' || char(9, 10, 11, 12, 13)) = '' THEN 'Unknown' ELSE p.name END",
+         "b.batch_number"}};
+    return l;
+}
+
+void finishBatch(Row& row, const QDateTime& now);
+
+} // namespace
+
+RegisterPage::Window loadTransfersPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
+{
+    return RegisterPage::read(db, transferListing(), search, beforeId, limit);
+}
+
+RegisterPage::Window loadAdjustmentsPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
+{
+    return RegisterPage::read(db, adjustmentListing(), search, beforeId, limit);
+}
+
+RegisterPage::RowsWindow loadBatchesPage(DatabaseHandle& db, const QDateTime& now, const QString& search,
+                                         std::optional<qint64> beforeId, int limit)
+{
+    RegisterPage::Window window = RegisterPage::read(db, batchListing(), search, beforeId, limit);
+    RegisterPage::RowsWindow out{window.rows.toRows(), window.more};
+    for (Row& row : out.rows)
+        finishBatch(row, now);
+    return out;
+}
+
 QVector<TransferRecord> loadTransfers(DatabaseHandle& db)
 {
-    Statement st(db, "SELECT t.id, t.date, u.name, gf.name, gt.name, "
-                     "(SELECT COUNT(*) FROM stock_transfer_items x WHERE x.transfer_id = t.id), "
-                     "(SELECT TOTAL(x.qty) FROM stock_transfer_items x WHERE x.transfer_id = t.id) "
-                     "FROM stock_transfers t LEFT JOIN users u ON t.user_id = u.id "
-                     "LEFT JOIN godowns gf ON t.from_godown_id = gf.id "
-                     "LEFT JOIN godowns gt ON t.to_godown_id = gt.id ORDER BY t.id DESC");
+    Statement st(db, transferListing().select + " ORDER BY t.id DESC");
     QVector<TransferRecord> records;
     while (st.next()) {
         TransferRecord r;
@@ -424,10 +482,7 @@ Outcome saveAdjustment(DatabaseHandle& db, const AdjustmentEntry& entry, qint64 
 
 Rows loadAdjustments(DatabaseHandle& db)
 {
-    return db.querySql(QStringLiteral(
-        "SELECT a.id, a.type, a.qty, a.date, p.name AS product_name, p.unit, u.name AS user_name "
-        "FROM adjustments a LEFT JOIN products p ON a.product_id = p.id LEFT JOIN users u ON a.user_id = u.id "
-        "ORDER BY a.id DESC"));
+    return db.querySql(QString::fromUtf8(adjustmentListing().select + " ORDER BY a.id DESC"));
 }
 
 bool matchesAdjustmentSearch(const Row& line, const QString& needle)
@@ -498,20 +553,26 @@ Outcome saveBatch(DatabaseHandle& db, const BatchEntry& entry, qint64 tenantId)
     }
 }
 
+namespace {
+
+void finishBatch(Row& row, const QDateTime& now)
+{
+    if (Format::isBlank(row.value(QStringLiteral("product_name"))))
+        row.insert(QStringLiteral("product_name"), QStringLiteral("Unknown"));
+    if (Format::isBlank(row.value(QStringLiteral("unit"))))
+        row.insert(QStringLiteral("unit"), QStringLiteral("Qty"));
+    const Expiry e = expiryOf(row.value(QStringLiteral("expiry_date")), now);
+    row.insert(QStringLiteral("days_to_expiry"), e.days ? QVariant(*e.days) : QVariant());
+    row.insert(QStringLiteral("expiry_status"), e.status);
+}
+
+} // namespace
+
 Rows loadBatches(DatabaseHandle& db, const QDateTime& now)
 {
-    Rows rows = db.querySql(QStringLiteral(
-        "SELECT b.*, p.name AS product_name, p.unit AS unit FROM product_batches b "
-        "LEFT JOIN products p ON p.id = b.product_id ORDER BY b.id DESC"));
-    for (Row& row : rows) {
-        if (Format::isBlank(row.value(QStringLiteral("product_name"))))
-            row.insert(QStringLiteral("product_name"), QStringLiteral("Unknown"));
-        if (Format::isBlank(row.value(QStringLiteral("unit"))))
-            row.insert(QStringLiteral("unit"), QStringLiteral("Qty"));
-        const Expiry e = expiryOf(row.value(QStringLiteral("expiry_date")), now);
-        row.insert(QStringLiteral("days_to_expiry"), e.days ? QVariant(*e.days) : QVariant());
-        row.insert(QStringLiteral("expiry_status"), e.status);
-    }
+    Rows rows = db.querySql(QString::fromUtf8(batchListing().select + " ORDER BY b.id DESC"));
+    for (Row& row : rows)
+        finishBatch(row, now);
     return rows;
 }
 

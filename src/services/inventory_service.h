@@ -2,6 +2,7 @@
 
 #include "services/database_handle.h"
 #include "services/outcome.h"
+#include "services/register_page.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -121,6 +122,10 @@ struct TransferRecord {
 
 // Recorded transfers, newest first.
 QVector<TransferRecord> loadTransfers(DatabaseHandle& db);
+// A window of the transfers as rows (id, date, user_name, from_godown,
+// to_godown, item_count, total_qty): up to `limit` below `beforeId` (none:
+// from the newest) matching `search` by matchesTransferSearch's rule.
+RegisterPage::Window loadTransfersPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
 bool matchesTransferSearch(const TransferRecord& record, const QString& needle);
 
 // ---- adjustments -------------------------------------------------------
@@ -142,6 +147,9 @@ Outcome saveAdjustment(DatabaseHandle& db, const AdjustmentEntry& entry, qint64 
                        std::optional<qint64> userId, const QDateTime& now);
 // Log lines newest first: id, type, qty, date, product_name, unit, user_name.
 Rows loadAdjustments(DatabaseHandle& db);
+// A window of those lines: up to `limit` below `beforeId` (none: from the
+// newest) matching `search` by matchesAdjustmentSearch's rule.
+RegisterPage::Window loadAdjustmentsPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
 bool matchesAdjustmentSearch(const Row& line, const QString& needle);
 
 // ---- product batches ---------------------------------------------------
@@ -171,6 +179,10 @@ Outcome saveBatch(DatabaseHandle& db, const BatchEntry& entry, qint64 tenantId);
 // Batch rows newest first, each with product_name ("Unknown"), unit ("Qty"),
 // days_to_expiry (null or integer) and expiry_status.
 Rows loadBatches(DatabaseHandle& db, const QDateTime& now);
+// A window of those rows: up to `limit` below `beforeId` (none: from the
+// newest) matching `search` by matchesBatchSearch's rule.
+RegisterPage::RowsWindow loadBatchesPage(DatabaseHandle& db, const QDateTime& now, const QString& search,
+                                         std::optional<qint64> beforeId, int limit);
 bool matchesBatchSearch(const Row& row, const QString& needle);
 
 } // namespace InventoryService

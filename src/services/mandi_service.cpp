@@ -2,8 +2,11 @@
 
 #include "services/bounds.h"
 #include "services/format.h"
+#include "services/register_page.h"
 
 #include <QHash>
+
+#include <sqlite3.h>
 
 #include <cmath>
 
@@ -172,18 +175,32 @@ Outcome Weighbridge::deleteSlip(DatabaseHandle& db, qint64 id)
     });
 }
 
+namespace {
+
+// Nothing writes a slip's invoice_no: a linked slip is named by its bill's number.
+const RegisterPage::Listing& slipListing()
+{
+    static const RegisterPage::Listing l{
+        "SELECT w.id, w.slip_no, w.vehicle_no, w.date, w.date AS date_time, w.date_time AS picked_at, "
+        "w.gross_weight, w.tare_weight, w.net_weight, "
+        "w.transaction_id, COALESCE(NULLIF(TRIM(w.invoice_no), ''), t.invoice_no) AS invoice_no "
+        "FROM weighbridge_slips w LEFT JOIN transactions t ON t.id = w.transaction_id WHERE 1",
+        "w.id",
+        {"w.slip_no", "w.vehicle_no"}};
+    return l;
+}
+
+} // namespace
+
 Rows Weighbridge::loadSlips(DatabaseHandle& db)
 {
-    // Nothing writes a slip's invoice_no: a linked slip is named by its bill's number.
-    Rows rows = db.querySql(QStringLiteral(
-        "SELECT w.id, w.slip_no, w.vehicle_no, w.date, w.date_time, w.gross_weight, w.tare_weight, w.net_weight, "
-        "w.transaction_id, COALESCE(NULLIF(TRIM(w.invoice_no), ''), t.invoice_no) AS invoice_no "
-        "FROM weighbridge_slips w LEFT JOIN transactions t ON t.id = w.transaction_id ORDER BY w.id DESC"));
-    for (Row& r : rows) {
-        r.insert(QStringLiteral("picked_at"), r.value(QStringLiteral("date_time")));
-        r.insert(QStringLiteral("date_time"), r.value(QStringLiteral("date")));
-    }
-    return rows;
+    return queryRows(db, QString::fromUtf8(slipListing().select + " ORDER BY w.id DESC")).toRows();
+}
+
+RegisterPage::Window Weighbridge::loadSlipsPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId,
+                                                int limit)
+{
+    return RegisterPage::read(db, slipListing(), search, beforeId, limit);
 }
 
 bool Weighbridge::matchesSearch(const Row& slip, const QString& lowerText)
@@ -208,36 +225,90 @@ QString Weighbridge::lockBanner(const Row& slip)
 
 // ---- Farmer advances --------------------------------------------------------
 
+namespace {
+
+const RegisterPage::Listing& advanceListing()
+{
+    static const RegisterPage::Listing l{
+        "SELECT a.id, a.advance_date, a.principal_amount, a.interest_rate_monthly, "
+        "CASE WHEN p.id IS NULL THEN 'Unknown Farmer' ELSE IFNULL(p.name, '') END, "
+        "CASE WHEN p.id IS NULL THEN '' ELSE IFNULL(p.phone, '') END FROM farmer_advances a "
+        "LEFT JOIN accounts p ON p.id = a.account_id "
+        "WHERE a.status IS NOT 'Cleared'",
+        "a.id",
+        {"CASE WHEN p.id IS NULL THEN 'Unknown Farmer' ELSE IFNULL(p.name, '') END",
+         "CASE WHEN p.id IS NULL THEN '' ELSE IFNULL(p.phone, '') END"}};
+    return l;
+}
+
+RowTable advanceTable()
+{
+    return RowTable({QStringLiteral("id"), QStringLiteral("advance_date"), QStringLiteral("principal_amount"),
+                     QStringLiteral("interest_rate_monthly"), QStringLiteral("farmer_name"), QStringLiteral("phone"),
+                     QStringLiteral("days_elapsed"), QStringLiteral("accrued_interest"), QStringLiteral("total_due")});
+}
+
+// The stored columns straight into the compact table, the interest worked out as each is read.
+AdvanceInterest::Accrual appendAdvance(RowTable& rows, const RowCursor& c, AdvanceInterest::Accruer& accruer)
+{
+    enum { Id, Date, Principal, Rate, FarmerName, Phone };
+    const AdvanceInterest::Accrual a = accruer.accrue(c.value(Principal), c.value(Rate), c.value(Date));
+    for (int i = Id; i <= Phone; ++i)
+        c.copyTo(rows, i);
+    rows.appendInteger(a.days);
+    rows.appendReal(a.interest);
+    rows.appendReal(a.due());
+    return a;
+}
+
+} // namespace
+
 Advances::Register Advances::loadRegister(DatabaseHandle& db, const QDateTime& now)
 {
-    // Rows go straight into the compact table, the interest worked out as each is read.
-    Register reg{RowTable({QStringLiteral("id"), QStringLiteral("advance_date"), QStringLiteral("principal_amount"),
-                           QStringLiteral("interest_rate_monthly"), QStringLiteral("farmer_name"), QStringLiteral("phone"),
-                           QStringLiteral("days_elapsed"), QStringLiteral("accrued_interest"),
-                           QStringLiteral("total_due")}),
-                 {}};
-    enum { Id, Date, Principal, Rate, FarmerName, Phone };
+    Register reg{advanceTable(), {}};
+    AdvanceInterest::Accruer accruer(now);
+    forEachRow(db, QString::fromUtf8(advanceListing().select + " ORDER BY a.id DESC"), {}, [&](const RowCursor& c) {
+        const AdvanceInterest::Accrual a = appendAdvance(reg.rows, c, accruer);
+        reg.totals.principal += a.principal;
+        reg.totals.interest += a.interest;
+    });
+    return reg;
+}
+
+RegisterPage::Window Advances::loadRegisterPage(DatabaseHandle& db, const QDateTime& now, const QString& search,
+                                                std::optional<qint64> beforeId, int limit)
+{
+    const QByteArray lowered = RegisterPage::loweredQuery(search);
+    sqlite3_stmt* st =
+        RegisterPage::prepare(db, RegisterPage::windowSql(advanceListing(), beforeId.has_value(), !lowered.isEmpty()));
+    const int window = qMax(1, limit);
+    RegisterPage::bindWindow(st, lowered, beforeId, window + 1);
+    RegisterPage::Window out{advanceTable()};
+    AdvanceInterest::Accruer accruer(now);
+    int read = 0;
+    RegisterPage::stepAll(db, st, [&](sqlite3_stmt* row) {
+        if (++read > window)
+            out.more = true;
+        else
+            appendAdvance(out.rows, RowCursor(row), accruer);
+    });
+    return out;
+}
+
+Advances::Totals Advances::loadTotals(DatabaseHandle& db, const QDateTime& now)
+{
+    // Interest is linear in principal x rate for one date: one row per date, not per advance.
+    Totals totals;
     AdvanceInterest::Accruer accruer(now);
     forEachRow(db,
-               QStringLiteral("SELECT a.id, a.advance_date, a.principal_amount, a.interest_rate_monthly, "
-                              "CASE WHEN p.id IS NULL THEN 'Unknown Farmer' ELSE IFNULL(p.name, '') END, "
-                              "CASE WHEN p.id IS NULL THEN '' ELSE IFNULL(p.phone, '') END FROM farmer_advances a "
-                              "LEFT JOIN accounts p ON p.id = a.account_id "
-                              "WHERE a.status IS NOT 'Cleared' ORDER BY a.id DESC"),
+               QStringLiteral("SELECT advance_date, TOTAL(principal_amount), TOTAL(principal_amount * interest_rate_monthly) "
+                              "FROM farmer_advances WHERE status IS NOT 'Cleared' GROUP BY advance_date"),
                {}, [&](const RowCursor& c) {
-                   const QVariant date = c.value(Date);
-                   const QVariant principal = c.value(Principal);
-                   const QVariant rate = c.value(Rate);
-                   const AdvanceInterest::Accrual a = accruer.accrue(principal, rate, date);
-                   reg.totals.principal += a.principal;
-                   reg.totals.interest += a.interest;
-                   for (int i = Id; i <= Phone; ++i)
-                       c.copyTo(reg.rows, i);
-                   reg.rows.appendInteger(a.days);
-                   reg.rows.appendReal(a.interest);
-                   reg.rows.appendReal(a.due());
+                   const AdvanceInterest::Accrual a = accruer.accrue(1.0, c.value(2), c.value(0));
+                   totals.principal += c.value(1).toDouble();
+                   totals.interest += a.interest;
                });
-    return reg;
+    return totals;
 }
 
 std::optional<Row> Advances::loadAdvance(DatabaseHandle& db, qint64 id)
@@ -606,6 +677,34 @@ Rows Brokerage::buildRows(const Rows& entries, const Rows& accounts)
         out.append(std::move(row));
     }
     return out;
+}
+
+namespace {
+
+// buildRows's party and particulars in SQL, so that the search looks in them.
+const RegisterPage::Listing& brokerageListing()
+{
+    static const RegisterPage::Listing l{
+        "SELECT b.*, CASE WHEN a.id IS NULL THEN 'Unknown Party' ELSE IFNULL(a.name, '') END AS party_name, "
+        "COALESCE(b.notes, b.particulars, '') AS particulars FROM brokerage b "
+        "LEFT JOIN accounts a ON a.id = b.account_id WHERE 1",
+        "b.id",
+        {"CASE WHEN a.id IS NULL THEN 'Unknown Party' ELSE IFNULL(a.name, '') END",
+         "COALESCE(b.notes, b.particulars, '')"}};
+    return l;
+}
+
+} // namespace
+
+RegisterPage::Window Brokerage::loadRegisterPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId,
+                                                 int limit)
+{
+    return RegisterPage::read(db, brokerageListing(), search, beforeId, limit);
+}
+
+Rows Brokerage::loadParties(DatabaseHandle& db)
+{
+    return tableOrEmpty(db, QStringLiteral("accounts"), QStringLiteral("id, name, phone"), QStringLiteral(" ORDER BY id DESC"));
 }
 
 Rows Brokerage::loadRegister(DatabaseHandle& db, Rows* accountsOut)

@@ -3,6 +3,7 @@
 #include "services/advance_interest.h"
 #include "services/database_handle.h"
 #include "services/outcome.h"
+#include "services/register_page.h"
 #include "services/row_table.h"
 
 #include <QDate>
@@ -61,6 +62,9 @@ Outcome deleteSlip(DatabaseHandle& db, qint64 id);
 // the register's "Date & Time" column and the stored date_time kept as
 // picked_at for the form; invoice_no falls back to the linked bill's number.
 Rows loadSlips(DatabaseHandle& db);
+// A window of those slips: up to `limit` below `beforeId` (none: from the
+// newest) matching `search` by matchesSearch's rule.
+RegisterPage::Window loadSlipsPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
 bool matchesSearch(const Row& slip, const QString& lowerText);
 bool isLinked(const Row& slip);
 // "Weights are locked because this slip is attached to Invoice <no>."
@@ -93,6 +97,12 @@ struct Register {
 // interest_rate_monthly, farmer_name ("Unknown Farmer" when the party is
 // gone), phone, days_elapsed, accrued_interest and total_due as of `now`.
 Register loadRegister(DatabaseHandle& db, const QDateTime& now);
+// A window of those rows: up to `limit` below `beforeId` (none: from the
+// newest) matching `search` by matchesSearch's rule.
+RegisterPage::Window loadRegisterPage(DatabaseHandle& db, const QDateTime& now, const QString& search,
+                                      std::optional<qint64> beforeId, int limit);
+// The totals of every open advance as of `now`, summed in SQL by advance date.
+Totals loadTotals(DatabaseHandle& db, const QDateTime& now);
 // One stored advance with its farmer_name, for the form; none when it is gone.
 std::optional<Row> loadAdvance(DatabaseHandle& db, qint64 id);
 bool matchesSearch(const Row& row, const QString& lowerText);
@@ -220,6 +230,12 @@ double amountOf(const Row& row);
 // else the stored particulars, else empty text).
 Rows buildRows(const Rows& entries, const Rows& accounts);
 Rows loadRegister(DatabaseHandle& db, Rows* accountsOut = nullptr);
+// A window of the register, rows as buildRows gives them: up to `limit`
+// entries below `beforeId` (none: from the newest) matching `search` by
+// matchesSearch's rule.
+RegisterPage::Window loadRegisterPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
+// The accounts the form picks from: id, name and phone, newest first.
+Rows loadParties(DatabaseHandle& db);
 bool matchesSearch(const Row& row, const QString& lowerText);
 // "Required" for an empty field, "Enter a valid amount" out of its bound,
 // "Must be > 0" unless it reads above 0.

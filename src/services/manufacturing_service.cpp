@@ -171,10 +171,27 @@ Outcome saveProcessing(DatabaseHandle& db, const ProcessingEntry& entry, qint64 
     }
 }
 
+namespace {
+
+const RegisterPage::Listing& processingListing()
+{
+    static const RegisterPage::Listing l{"SELECT id, batch_no, date, labour_cost, other_cost, total_cost, status "
+                                         "FROM processings WHERE 1",
+                                         "id",
+                                         {"batch_no", "status"}};
+    return l;
+}
+
+} // namespace
+
 RowTable loadProcessingRegister(DatabaseHandle& db)
 {
-    return queryRows(db, QStringLiteral("SELECT id, batch_no, date, labour_cost, other_cost, total_cost, status "
-                                        "FROM processings ORDER BY id DESC"));
+    return queryRows(db, QString::fromUtf8(processingListing().select + " ORDER BY id DESC"));
+}
+
+RegisterPage::Window loadProcessingPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
+{
+    return RegisterPage::read(db, processingListing(), search, beforeId, limit);
 }
 
 std::optional<Row> loadProcessing(DatabaseHandle& db, qint64 id)
@@ -407,12 +424,29 @@ Outcome saveWorkOrder(DatabaseHandle& db, const WorkOrderEntry& entry, qint64 te
     }
 }
 
-Rows loadWorkOrders(DatabaseHandle& db)
+namespace {
+
+const RegisterPage::Listing& workOrderListing()
 {
-    return db.querySql(QStringLiteral(
+    static const RegisterPage::Listing l{
         "SELECT w.*, b.name AS bom_name, p.name AS finished_good_name, w.target_quantity AS planned_quantity"
         " FROM manufacturing_work_orders w LEFT JOIN boms b ON b.id = w.bom_id"
-        " LEFT JOIN products p ON p.id = b.product_id ORDER BY w.id DESC"));
+        " LEFT JOIN products p ON p.id = b.product_id WHERE 1",
+        "w.id",
+        {"w.work_order_no", "b.name", "p.name"}};
+    return l;
+}
+
+} // namespace
+
+Rows loadWorkOrders(DatabaseHandle& db)
+{
+    return db.querySql(QString::fromUtf8(workOrderListing().select + " ORDER BY w.id DESC"));
+}
+
+RegisterPage::Window loadWorkOrdersPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
+{
+    return RegisterPage::read(db, workOrderListing(), search, beforeId, limit);
 }
 
 bool workOrderMatches(const Row& order, const QString& needle)
@@ -581,17 +615,51 @@ JobWorkData loadJobWorkChoices(DatabaseHandle& db)
     return data;
 }
 
-Rows loadJobWorkOrders(DatabaseHandle& db)
+namespace {
+
+const RegisterPage::Listing& jobWorkListing()
 {
-    Rows orders = db.querySql(QStringLiteral("SELECT o.*, a.name AS vendor_name FROM job_work_orders o"
-                                             " LEFT JOIN accounts a ON a.id = o.account_id ORDER BY o.id DESC"));
-    const auto items = groupBy(db.querySql(QStringLiteral(
-                                   "SELECT i.*, p.name AS product_name, p.unit AS unit FROM job_work_items i"
-                                   " LEFT JOIN products p ON p.id = i.product_id ORDER BY i.id")),
-                               QStringLiteral("job_work_order_id"));
+    static const RegisterPage::Listing l{"SELECT o.*, a.name AS vendor_name FROM job_work_orders o"
+                                         " LEFT JOIN accounts a ON a.id = o.account_id WHERE 1",
+                                         "o.id",
+                                         {"a.name", "o.challan_no"}};
+    return l;
+}
+
+const char* const kJobWorkItems = "SELECT i.*, p.name AS product_name, p.unit AS unit FROM job_work_items i"
+                                  " LEFT JOIN products p ON p.id = i.product_id";
+
+// Each order's `items` from lines read in one query.
+void attachItems(Rows& orders, const Rows& lines)
+{
+    const auto items = groupBy(lines, QStringLiteral("job_work_order_id"));
     for (Row& o : orders)
         o.insert(QStringLiteral("items"), items.value(o.value(QStringLiteral("id")).toLongLong()));
+}
+
+} // namespace
+
+Rows loadJobWorkOrders(DatabaseHandle& db)
+{
+    Rows orders = db.querySql(QString::fromUtf8(jobWorkListing().select + " ORDER BY o.id DESC"));
+    attachItems(orders, db.querySql(QString::fromUtf8(kJobWorkItems) + QStringLiteral(" ORDER BY i.id")));
     return orders;
+}
+
+RegisterPage::RowsWindow loadJobWorkOrdersPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId,
+                                               int limit)
+{
+    const RegisterPage::Window window = RegisterPage::read(db, jobWorkListing(), search, beforeId, limit);
+    RegisterPage::RowsWindow out{window.rows.toRows(), window.more};
+    if (out.rows.isEmpty())
+        return out;
+    // The window's lines alone (ids read back as integers, so written in place).
+    QStringList ids;
+    for (const Row& o : out.rows)
+        ids.append(QString::number(o.value(QStringLiteral("id")).toLongLong()));
+    attachItems(out.rows, db.querySql(QString::fromUtf8(kJobWorkItems) + QStringLiteral(" WHERE i.job_work_order_id IN (")
+                                      + ids.join(QLatin1Char(',')) + QStringLiteral(") ORDER BY i.id")));
+    return out;
 }
 
 JobWorkData loadJobWorks(DatabaseHandle& db)

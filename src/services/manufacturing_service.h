@@ -3,6 +3,7 @@
 #include "services/database_handle.h"
 #include "services/row_table.h"
 #include "services/outcome.h"
+#include "services/register_page.h"
 
 #include <QDate>
 #include <QList>
@@ -54,6 +55,9 @@ Outcome saveProcessing(DatabaseHandle& db, const ProcessingEntry& entry, qint64 
 // Every batch, newest first, with the columns the register shows (id,
 // batch_no, date, labour_cost, other_cost, total_cost, status).
 RowTable loadProcessingRegister(DatabaseHandle& db);
+// A window of it: up to `limit` batches below `beforeId` (none: from the
+// newest) matching `search` by processingMatches's rule.
+RegisterPage::Window loadProcessingPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
 // One whole batch with its `inputs` and `outputs` (lists of row maps with
 // product_name and unit), for the form; none when it is gone.
 std::optional<Row> loadProcessing(DatabaseHandle& db, qint64 id);
@@ -130,6 +134,9 @@ Rows loadBomChoices(DatabaseHandle& db);
 Outcome saveWorkOrder(DatabaseHandle& db, const WorkOrderEntry& entry, qint64 tenantId);
 // Every order, newest first, with bom_name, finished_good_name and planned_quantity.
 Rows loadWorkOrders(DatabaseHandle& db);
+// A window of them: up to `limit` below `beforeId` (none: from the newest)
+// matching `search` by workOrderMatches's rule.
+RegisterPage::Window loadWorkOrdersPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
 bool workOrderMatches(const Row& order, const QString& needle);
 // Raw materials out by q x T, the finished good in by T, status Completed;
 // once per order.
@@ -177,6 +184,10 @@ struct JobWorkData {
 JobWorkData loadJobWorks(DatabaseHandle& db);
 // The orders alone, and the vendors and products alone.
 Rows loadJobWorkOrders(DatabaseHandle& db);
+// A window of those orders, each with its `items`: up to `limit` below
+// `beforeId` (none: from the newest) matching `search` by jobWorkMatches's rule.
+RegisterPage::RowsWindow loadJobWorkOrdersPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId,
+                                               int limit);
 JobWorkData loadJobWorkChoices(DatabaseHandle& db);
 bool jobWorkMatches(const Row& order, const QString& needle);
 

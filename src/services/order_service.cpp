@@ -3,6 +3,7 @@
 #include "services/documents.h"
 #include "services/format.h"
 #include "services/money.h"
+#include "services/register_page.h"
 
 #include <QDebug>
 
@@ -114,11 +115,24 @@ std::optional<StoredOrder> loadOrder(DatabaseHandle& db, qint64 orderId)
                                                      {orderId}, QStringLiteral("id ASC"))};
 }
 
+const RegisterPage::Listing& registerListing()
+{
+    static const RegisterPage::Listing l{"SELECT o.id, o.order_no, o.date, o.type, o.status, o.total_amount, "
+                                         "a.name AS party_name FROM orders o "
+                                         "LEFT JOIN accounts a ON o.account_id = a.id WHERE 1",
+                                         "o.id",
+                                         {"a.name", "o.order_no", "o.type"}};
+    return l;
+}
+
 Rows loadOrdersRegister(DatabaseHandle& db)
 {
-    return db.querySql(QStringLiteral("SELECT o.id, o.order_no, o.date, o.type, o.status, o.total_amount, "
-                                      "a.name AS party_name FROM orders o "
-                                      "LEFT JOIN accounts a ON o.account_id = a.id ORDER BY o.id DESC"));
+    return db.querySql(QString::fromUtf8(registerListing().select + " ORDER BY o.id DESC"));
+}
+
+RegisterPage::Window loadOrdersPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
+{
+    return RegisterPage::read(db, registerListing(), search, beforeId, limit);
 }
 
 QStringList searchedTexts(const Row& row)

@@ -2,6 +2,7 @@
 
 #include "services/database_handle.h"
 #include "services/outcome.h"
+#include "services/register_page.h"
 
 #include <QDate>
 #include <QList>
@@ -62,6 +63,9 @@ std::optional<StoredOrder> loadOrder(DatabaseHandle& db, qint64 orderId);
 // The register: id, order_no, date, type, status, total_amount and
 // party_name (null when the party is gone), newest first.
 Rows loadOrdersRegister(DatabaseHandle& db);
+// A window of the register: up to `limit` orders below `beforeId` (none:
+// from the newest) whose searchedTexts hold `search` (any case).
+RegisterPage::Window loadOrdersPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
 // The texts the register's search looks in: party name, number and type.
 QStringList searchedTexts(const Row& row);
 // "SO: ORD-1" for a sales order, "PO: ..." for any other type.

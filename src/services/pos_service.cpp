@@ -4,6 +4,7 @@
 #include "services/format.h"
 #include "services/money.h"
 #include "services/posting.h"
+#include "services/register_page.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -418,12 +419,26 @@ QString shiftTime(const QString& stored)
 
 // ---- history
 
-Rows loadHistory(DatabaseHandle& db)
+// The (type, is_pos) index holds the counter's sales in id order.
+const RegisterPage::Listing& historyListing()
 {
-    return db.querySql(QStringLiteral(
+    static const RegisterPage::Listing l{
         "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.payment_method, t.created_at, t.account_id, "
         "a.name AS party_name, a.phone AS phone FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
-        "WHERE t.is_pos = 1 AND t.type = 'Sale' ORDER BY t.id DESC"));
+        "WHERE t.is_pos = 1 AND t.type = 'Sale'",
+        "t.id",
+        {"t.invoice_no", "a.name", "t.payment_method"}};
+    return l;
+}
+
+Rows loadHistory(DatabaseHandle& db)
+{
+    return db.querySql(QString::fromUtf8(historyListing().select + " ORDER BY t.id DESC"));
+}
+
+RegisterPage::Window loadHistoryPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
+{
+    return RegisterPage::read(db, historyListing(), search, beforeId, limit);
 }
 
 QStringList historySearchedTexts(const Row& row)

@@ -3,6 +3,7 @@
 #include "services/database_handle.h"
 #include "services/documents.h"
 #include "services/outcome.h"
+#include "services/register_page.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -155,6 +156,9 @@ QString shiftTime(const QString& stored);
 
 // POS sales newest first with party_name and phone of their customer.
 Rows loadHistory(DatabaseHandle& db);
+// A window of the history: up to `limit` sales below `beforeId` (none: from
+// the newest) matching `search` by historyMatches's rule.
+RegisterPage::Window loadHistoryPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
 // Invoice number, customer or payment method contains the lower-cased
 // (untrimmed) query; absent values are empty text.
 bool historyMatches(const Row& row, const QString& query);

@@ -148,15 +148,28 @@ Outcome saveProduct(DatabaseHandle& db, const ProductEntries& entries, qint64 te
 
 namespace {
 // Only what the register shows: a long catalogue then costs a few columns a row.
+const RegisterPage::Listing& registerListing()
+{
+    static const RegisterPage::Listing l{"SELECT p.id, p.name, p.image, p.hsn_code, p.unit, p.default_gst_rate, "
+                                         "c.name AS category_name, b.name AS brand_name FROM products p "
+                                         "LEFT JOIN product_categories c ON p.category_id = c.id "
+                                         "LEFT JOIN product_brands b ON p.brand_id = b.id "
+                                         "WHERE p.is_active = 1",
+                                         "p.id",
+                                         {"p.name", "c.name", "p.hsn_code"}};
+    return l;
+}
+
 QString registerSql()
 {
-    return QStringLiteral("SELECT p.id, p.name, p.image, p.hsn_code, p.unit, p.default_gst_rate, "
-                          "c.name AS category_name, b.name AS brand_name FROM products p "
-                          "LEFT JOIN product_categories c ON p.category_id = c.id "
-                          "LEFT JOIN product_brands b ON p.brand_id = b.id "
-                          "WHERE p.is_active = 1 ORDER BY p.id DESC");
+    return QString::fromUtf8(registerListing().select + " ORDER BY p.id DESC");
 }
 } // namespace
+
+RegisterPage::Window loadRegisterPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
+{
+    return RegisterPage::read(db, registerListing(), search, beforeId, limit);
+}
 
 Rows loadRegister(DatabaseHandle& db)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/database_handle.h"
+#include "services/register_page.h"
 #include "services/outcome.h"
 
 #include <QStringList>
@@ -70,6 +71,9 @@ Outcome saveProduct(DatabaseHandle& db, const ProductEntries& entries, qint64 te
 Rows loadRegister(DatabaseHandle& db);
 // The same rows held compactly, for the register itself.
 RowTable loadRegisterRows(DatabaseHandle& db);
+// A window of those rows: up to `limit` below `beforeId` (none: from the
+// newest) whose name, category name or HSN code holds `search` (any case).
+RegisterPage::Window loadRegisterPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
 // One product with every column, category_name and brand_name; none when it is gone.
 std::optional<Row> loadProduct(DatabaseHandle& db, qint64 id);
 

@@ -5,6 +5,7 @@
 #include "services/format.h"
 #include "services/money.h"
 #include "services/posting.h"
+#include "services/register_page.h"
 
 #include <QDebug>
 
@@ -166,12 +167,26 @@ bool isAdvanceCharge(const QString& chargeName)
     return chargeName.contains(QLatin1String("Advance"), Qt::CaseSensitive);
 }
 
-Rows loadPurchasesRegister(DatabaseHandle& db)
+// "+t.type": read backwards along the ids, as the sales register does.
+const RegisterPage::Listing& registerListing()
 {
-    return db.querySql(QStringLiteral(
+    static const RegisterPage::Listing l{
         "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.amount_paid, t.account_id, t.payment_method, "
         "a.name AS party_name FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
-        "WHERE t.type = 'Purchase' ORDER BY t.id DESC"));
+        "WHERE +t.type = 'Purchase'",
+        "t.id",
+        {"a.name", "t.invoice_no"}};
+    return l;
+}
+
+Rows loadPurchasesRegister(DatabaseHandle& db)
+{
+    return db.querySql(QString::fromUtf8(registerListing().select + " ORDER BY t.id DESC"));
+}
+
+RegisterPage::Window loadPurchasesPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
+{
+    return RegisterPage::read(db, registerListing(), search, beforeId, limit);
 }
 
 bool matchesSearch(const Row& purchase, const QString& query)

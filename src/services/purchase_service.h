@@ -3,6 +3,7 @@
 #include "services/database_handle.h"
 #include "services/documents.h"
 #include "services/outcome.h"
+#include "services/register_page.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -94,6 +95,9 @@ bool isAdvanceCharge(const QString& chargeName);
 // A register line: bills of type "Purchase", newest first, with the
 // supplier's name as party_name (absent when the account is missing).
 Rows loadPurchasesRegister(DatabaseHandle& db);
+// A window of the register: up to `limit` bills below `beforeId` (none: from
+// the newest) whose party or invoice number holds `search` (matchesSearch's rule).
+RegisterPage::Window loadPurchasesPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
 // Case-insensitive match of party_name or invoice_no (query not trimmed).
 bool matchesSearch(const Row& purchase, const QString& query);
 

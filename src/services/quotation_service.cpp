@@ -3,6 +3,7 @@
 #include "services/format.h"
 #include "services/money.h"
 #include "services/posting.h"
+#include "services/register_page.h"
 
 #include <QDebug>
 
@@ -145,10 +146,23 @@ std::optional<StoredQuotation> loadQuotation(DatabaseHandle& db, qint64 quotatio
                                          {quotationId}, QStringLiteral("id"))};
 }
 
+const RegisterPage::Listing& registerListing()
+{
+    static const RegisterPage::Listing l{"SELECT q.*, a.name AS party_name FROM quotations q "
+                                         "LEFT JOIN accounts a ON q.account_id = a.id WHERE 1",
+                                         "q.id",
+                                         {"a.name", "q.quotation_no"}};
+    return l;
+}
+
 Rows loadQuotationsRegister(DatabaseHandle& db)
 {
-    return db.querySql(QStringLiteral("SELECT q.*, a.name AS party_name FROM quotations q "
-                                      "LEFT JOIN accounts a ON q.account_id = a.id ORDER BY q.id DESC"));
+    return db.querySql(QString::fromUtf8(registerListing().select + " ORDER BY q.id DESC"));
+}
+
+RegisterPage::Window loadQuotationsPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
+{
+    return RegisterPage::read(db, registerListing(), search, beforeId, limit);
 }
 
 QStringList searchedTexts(const Row& row)

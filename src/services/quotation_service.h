@@ -3,6 +3,7 @@
 #include "services/database_handle.h"
 #include "services/documents.h"
 #include "services/outcome.h"
+#include "services/register_page.h"
 
 #include <QDate>
 #include <QList>
@@ -72,6 +73,9 @@ std::optional<StoredQuotation> loadQuotation(DatabaseHandle& db, qint64 quotatio
 // Every quotation with its columns and the customer's name as party_name,
 // newest id first.
 Rows loadQuotationsRegister(DatabaseHandle& db);
+// A window of the register: up to `limit` quotations below `beforeId` (none:
+// from the newest) whose searchedTexts hold `search` (any case).
+RegisterPage::Window loadQuotationsPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
 // Party name and number, what the register's search looks in.
 QStringList searchedTexts(const Row& row);
 // status "Converted"; anything else is pending.

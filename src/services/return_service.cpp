@@ -3,6 +3,7 @@
 #include "services/format.h"
 #include "services/money.h"
 #include "services/posting.h"
+#include "services/register_page.h"
 
 #include <QDebug>
 
@@ -97,12 +98,26 @@ std::optional<StoredReturn> loadReturn(DatabaseHandle& db, qint64 returnId)
                                       {returnId}, QStringLiteral("id"))};
 }
 
-Rows loadReturnsRegister(DatabaseHandle& db)
+// "+t.type": read backwards along the ids, no sort of every note first.
+const RegisterPage::Listing& registerListing()
 {
-    return db.querySql(QStringLiteral(
+    static const RegisterPage::Listing l{
         "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.type, a.name AS party_name "
         "FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
-        "WHERE t.type IN ('Sale_Return', 'Purchase_Return') ORDER BY t.id DESC"));
+        "WHERE +t.type IN ('Sale_Return', 'Purchase_Return')",
+        "t.id",
+        {"a.name", "t.invoice_no", "t.type"}};
+    return l;
+}
+
+Rows loadReturnsRegister(DatabaseHandle& db)
+{
+    return db.querySql(QString::fromUtf8(registerListing().select + " ORDER BY t.id DESC"));
+}
+
+RegisterPage::Window loadReturnsPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
+{
+    return RegisterPage::read(db, registerListing(), search, beforeId, limit);
 }
 
 QStringList searchedTexts(const Row& row)

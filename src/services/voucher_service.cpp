@@ -5,6 +5,7 @@
 #include "services/format.h"
 #include "services/money.h"
 #include "services/posting.h"
+#include "services/register_page.h"
 
 #include <QHash>
 
@@ -250,19 +251,38 @@ Rows loadAccounts(DatabaseHandle& db)
     return db.querySql(QStringLiteral("SELECT id, name, type FROM accounts ORDER BY name ASC"));
 }
 
+namespace {
+
+// Each voucher's larger side from the covering index of its lines, newest
+// voucher first: rows stream in id order with no grouping pass. The larger
+// side, as a one-sided receipt or payment has only its Cr or its Dr line.
+const RegisterPage::Listing& registerListing()
+{
+    static const RegisterPage::Listing l{
+        "SELECT v.id, v.date, v.ref_no, v.type, v.narration, v.posted_from, "
+        "(SELECT MAX(s) FROM (SELECT SUM(e.amount) AS s FROM voucher_entries e "
+        "WHERE e.voucher_id = v.id AND e.type IN ('Dr', 'Cr') GROUP BY e.type)) AS total_amount "
+        "FROM vouchers v WHERE 1",
+        "v.id",
+        {"v.ref_no", "v.type", "v.narration"}};
+    return l;
+}
+
+} // namespace
+
 QString registerSql()
 {
-    // Each voucher's Dr sum from the covering index of its lines, newest
-    // voucher first: rows stream in id order with no grouping pass.
-    return QStringLiteral(
-        "SELECT v.id, v.date, v.ref_no, v.type, v.narration, v.posted_from, "
-        "(SELECT SUM(e.amount) FROM voucher_entries e WHERE e.voucher_id = v.id AND e.type = 'Dr') AS total_amount "
-        "FROM vouchers v ORDER BY v.id DESC");
+    return QString::fromUtf8(registerListing().select + " ORDER BY v.id DESC");
 }
 
 Rows loadRegister(DatabaseHandle& db)
 {
     return db.querySql(registerSql());
+}
+
+RegisterPage::Window loadRegisterPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
+{
+    return RegisterPage::read(db, registerListing(), search, beforeId, limit);
 }
 
 Rows filterRegister(const Rows& all, const QString& search)

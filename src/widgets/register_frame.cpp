@@ -1093,6 +1093,27 @@ RegisterFrame::TableLoader RegisterFrame::tableLoader(std::function<RowTable(Dat
     };
 }
 
+RegisterFrame::PageLoader RegisterFrame::pageLoader(PageReader read, const QString& keyColumn)
+{
+    return [read = std::move(read), keyColumn](const QString& search, const std::optional<Row>& after, int limit) {
+        std::optional<qint64> beforeKey;
+        if (after)
+            beforeKey = Format::readInt(after->value(keyColumn));
+        return LocalDatabaseService::instance().run(
+            [read, search, beforeKey, limit](DatabaseHandle& db) { return read(db, search, beforeKey, limit); });
+    };
+}
+
+RegisterFrame::PageLoader RegisterFrame::windowLoader(WindowReader read, const QString& keyColumn)
+{
+    return pageLoader(
+        [read = std::move(read)](DatabaseHandle& db, const QString& search, std::optional<qint64> beforeKey, int limit) {
+            const RegisterPage::Window window = read(db, search, beforeKey, limit);
+            return Page{window.rows.toRows(), window.more};
+        },
+        keyColumn);
+}
+
 QColor RegisterFrame::editColor()
 {
     return Brand::blue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/database_handle.h"
+#include "services/register_page.h"
 #include "services/row_table.h"
 #include "services/outcome.h"
 
@@ -301,12 +302,18 @@ public:
     // (the last row shown; none: from the first). The frame reads the first
     // window, the next as the table scrolls to its end, and answers a search
     // with a new first window.
-    struct Page {
-        Rows rows;
-        bool more = false; // rows follow this window
-    };
+    using Page = RegisterPage::RowsWindow;
     using PageLoader = std::function<QFuture<Page>(const QString& search, const std::optional<Row>& after, int limit)>;
     void setPageLoader(PageLoader loader, const QString& debugPrefix, int window = 200);
+    // A page loader over `read` run on the database thread with the search,
+    // the key of the last row shown (its `keyColumn`; none: from the first)
+    // and the window's size.
+    using WindowReader =
+        std::function<RegisterPage::Window(DatabaseHandle&, const QString& search, std::optional<qint64> beforeKey, int limit)>;
+    static PageLoader windowLoader(WindowReader read, const QString& keyColumn = QStringLiteral("id"));
+    // The same for a reader whose rows are finished in C++.
+    using PageReader = std::function<Page(DatabaseHandle&, const QString& search, std::optional<qint64> beforeKey, int limit)>;
+    static PageLoader pageLoader(PageReader read, const QString& keyColumn = QStringLiteral("id"));
     bool hasMoreRows() const { return m_pageLoader && m_more; }
 
     // Runs the loader: spinner in place of the table, then the table of every row.

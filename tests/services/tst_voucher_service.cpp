@@ -275,7 +275,8 @@ private slots:
         QCOMPARE(totalText(rows[0].value("total_amount")), QString("₹300.00"));
         QCOMPARE(rows[1].value("id").toLongLong(), salary);
         QCOMPARE(totalText(rows[1].value("total_amount")), QString("₹0.00"));
-        QCOMPARE(totalText(rows[2].value("total_amount")), QString("₹0.00"));
+        // A one-sided receipt shows its one line.
+        QCOMPARE(totalText(rows[2].value("total_amount")), QString("₹80.00"));
         QCOMPARE(filterRegister(rows, "PAY").size(), 1);
         QCOMPARE(filterRegister(rows, "c-1").size(), 1);
         QCOMPARE(filterRegister(rows, "").size(), 3);

@@ -19,12 +19,9 @@ VouchersScreen::VouchersScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("vouchersScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by ref no, type, or narration..."));
-    m_frame->setSearchedTexts([](const Row& r) {
-        return QStringList{textOf(r, "ref_no"), textOf(r, "type"), textOf(r, "narration")};
-    });
     m_frame->setEmptyText(QStringLiteral("No vouchers found."));
-    m_frame->setLoader(RegisterFrame::databaseLoader(&VoucherService::loadRegister),
-                       QStringLiteral("Error fetching offline vouchers: "));
+    m_frame->setPageLoader(RegisterFrame::windowLoader(&VoucherService::loadRegisterPage),
+                           QStringLiteral("Error fetching offline vouchers: "));
     m_frame->setRowActivated([this](const Row& r) { openForm(idFromText(r.value(QStringLiteral("id")))); });
     m_frame->setColumns(
         {{QStringLiteral("Date")},

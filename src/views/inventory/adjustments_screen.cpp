@@ -9,11 +9,6 @@
 
 #include <QPushButton>
 
-QStringList AdjustmentsScreenState::searchedTexts(const Row& row)
-{
-    return {row.value(QStringLiteral("product_name")).toString(), row.value(QStringLiteral("user_name")).toString()};
-}
-
 bool AdjustmentsScreenState::isAdd(const Row& row)
 {
     return row.value(QStringLiteral("type")).toString() == QLatin1String(InventoryService::kAdd);
@@ -30,7 +25,6 @@ AdjustmentsScreen::AdjustmentsScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("adjustmentsScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by product or user..."));
-    m_frame->setSearchedTexts(&AdjustmentsScreenState::searchedTexts);
     m_frame->setEmptyText(QStringLiteral("No manual adjustments found."), QStringLiteral("remove_circle_outline"));
     m_frame->setColumns(
         {{QStringLiteral("Product Name")},
@@ -70,8 +64,8 @@ AdjustmentsScreen::AdjustmentsScreen(QWidget* parent) : QWidget(parent)
             }
             }
         });
-    m_frame->setLoader(RegisterFrame::databaseLoader(&InventoryService::loadAdjustments),
-                       QStringLiteral("Error fetching offline adjustments: "));
+    m_frame->setPageLoader(RegisterFrame::windowLoader(&InventoryService::loadAdjustmentsPage),
+                           QStringLiteral("Error fetching offline adjustments: "));
     RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 900), QStringLiteral("Shortage / Wastage"),
                          QStringLiteral("Stock Adjustments Log"),
                          RegisterFrame::floatingButton(QStringLiteral("New Adjustment"), [this] { navigateToForm(); }));

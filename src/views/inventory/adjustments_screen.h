@@ -8,7 +8,6 @@ class RegisterFrame;
 
 // What the adjustment log knows without widgets.
 struct AdjustmentsScreenState {
-    static QStringList searchedTexts(const Row& row);
     static bool isAdd(const Row& row);
     // "+2.5 Kg" / "-2.5 Kg": the quantity as stored with the direction's sign.
     static QString quantityText(const Row& row);

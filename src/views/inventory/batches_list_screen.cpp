@@ -11,11 +11,6 @@
 
 #include <QPushButton>
 
-QStringList BatchesListScreenState::searchedTexts(const Row& row)
-{
-    return {row.value(QStringLiteral("product_name")).toString(), row.value(QStringLiteral("batch_number")).toString()};
-}
-
 QString BatchesListScreenState::stockText(const Row& row)
 {
     const QVariant unit = row.value(QStringLiteral("unit"));
@@ -48,7 +43,6 @@ BatchesListScreen::BatchesListScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("batchesListScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by product or batch number..."), 3, 5);
-    m_frame->setSearchedTexts(&BatchesListScreenState::searchedTexts);
     m_frame->setEmptyText(QStringLiteral("No Active Batches\nClick 'Add Batch' to log incoming agri-inputs."),
                           QStringLiteral("inventory_2"));
     m_frame->setColumns(
@@ -87,9 +81,11 @@ BatchesListScreen::BatchesListScreen(QWidget* parent) : QWidget(parent)
             }
             }
         });
-    m_frame->setLoader(RegisterFrame::databaseLoader(
-                           [](DatabaseHandle& db) { return InventoryService::loadBatches(db, Clock::now()); }),
-                       QStringLiteral("Error fetching batches: "));
+    m_frame->setPageLoader(RegisterFrame::pageLoader([](DatabaseHandle& db, const QString& search,
+                                                        std::optional<qint64> beforeId, int limit) {
+                               return InventoryService::loadBatchesPage(db, Clock::now(), search, beforeId, limit);
+                           }),
+                           QStringLiteral("Error fetching batches: "));
     RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 900), QStringLiteral("Batch & Expiry Tracking"),
                          QStringLiteral("Batch & Expiry Ledger"),
                          RegisterFrame::floatingButton(QStringLiteral("Add Batch"), [this] { navigateToForm(); }));

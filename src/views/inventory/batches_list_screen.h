@@ -8,7 +8,6 @@ class RegisterFrame;
 
 // What the batch register knows without widgets.
 struct BatchesListScreenState {
-    static QStringList searchedTexts(const Row& row);
     // "12.5 Kg"
     static QString stockText(const Row& row);
     // "28 Feb 2026", or "No Expiry" without an expiry text.

@@ -470,9 +470,6 @@ JobWorksScreen::JobWorksScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("jobWorksScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by vendor or challan..."));
-    m_frame->setSearchedTexts([](const Row& r) {
-        return QStringList{r.value(QStringLiteral("vendor_name")).toString(), r.value(QStringLiteral("challan_no")).toString()};
-    });
     m_frame->setEmptyText(QStringLiteral("No job works found."), QStringLiteral("precision_manufacturing"));
     m_frame->setColumns(
         {{QStringLiteral("Challan & Date"), false, 170},
@@ -520,8 +517,8 @@ JobWorksScreen::JobWorksScreen(QWidget* parent) : QWidget(parent)
                                                                      true)});
             }
         });
-    m_frame->setLoader(RegisterFrame::databaseLoader(&Manufacturing::loadJobWorkOrders),
-                       QStringLiteral("Error fetching offline job works: "));
+    m_frame->setPageLoader(RegisterFrame::pageLoader(&Manufacturing::loadJobWorkOrdersPage),
+                           QStringLiteral("Error fetching offline job works: "));
     QPushButton* send = RegisterFrame::floatingButton(QStringLiteral("Send Goods"), [this] { openSendModal(); });
     send->setIcon(Icons::icon(QStringLiteral("local_shipping"), Qt::white, 20));
     RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 900), QStringLiteral("Job Work (Subcontract)"),

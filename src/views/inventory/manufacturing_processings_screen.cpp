@@ -42,7 +42,6 @@ ManufacturingProcessingsScreen::ManufacturingProcessingsScreen(QWidget* parent) 
     setObjectName(QStringLiteral("manufacturingProcessingsScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search Batch No. or Status..."));
-    m_frame->setSearchedColumns({QStringLiteral("batch_no"), QStringLiteral("status")});
     m_frame->setEmptyText(QStringLiteral("No Processings found.\nClick 'New Batch' to log production."),
                           QStringLiteral("precision_manufacturing"));
     connect(m_frame, &RegisterFrame::searchApplied, this, [this] {
@@ -87,8 +86,8 @@ ManufacturingProcessingsScreen::ManufacturingProcessingsScreen(QWidget* parent) 
             }
         });
     m_frame->setRowActivated([this](const Row& r) { navigateToAddEditForm(r); });
-    m_frame->setTableLoader(RegisterFrame::tableLoader(&Manufacturing::loadProcessingRegister),
-                       QStringLiteral("Error fetching offline Processings: "));
+    m_frame->setPageLoader(RegisterFrame::windowLoader(&Manufacturing::loadProcessingPage),
+                           QStringLiteral("Error fetching offline Processings: "));
     RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 900), QStringLiteral("Manufacturing"),
                          QStringLiteral("Manufacturing Processings"),
                          RegisterFrame::floatingButton(QStringLiteral("New Batch"), [this] { navigateToAddEditForm(); }));

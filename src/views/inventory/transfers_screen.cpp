@@ -10,39 +10,11 @@
 
 #include <QDateTime>
 
-Row TransfersScreenState::rowOf(const InventoryService::TransferRecord& r)
-{
-    auto text = [](const QString& s) { return s.isNull() ? QVariant() : QVariant(s); };
-    return Row{
-        {QStringLiteral("id"), r.id},
-        {QStringLiteral("date"), text(r.date)},
-        {QStringLiteral("user_name"), text(r.userName)},
-        {QStringLiteral("from_godown"), text(r.fromGodown)},
-        {QStringLiteral("to_godown"), text(r.toGodown)},
-        {QStringLiteral("item_count"), r.itemCount},
-        {QStringLiteral("total_qty"), r.totalQty},
-    };
-}
-
-QStringList TransfersScreenState::searchedTexts(const Row& row)
-{
-    return {row.value(QStringLiteral("from_godown")).toString(), row.value(QStringLiteral("to_godown")).toString()};
-}
-
-Rows TransfersScreenState::fetchTransfers(DatabaseHandle& db)
-{
-    Rows rows;
-    for (const InventoryService::TransferRecord& r : InventoryService::loadTransfers(db))
-        rows.append(rowOf(r));
-    return rows;
-}
-
 TransfersScreen::TransfersScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("transfersScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by Godown name..."));
-    m_frame->setSearchedTexts(&TransfersScreenState::searchedTexts);
     m_frame->setEmptyText(QStringLiteral("No transfers recorded."), QStringLiteral("swap_horiz"));
     auto orDash = [](const Row& row, const char* key, const QString& absent) {
         const QVariant v = row.value(QString::fromLatin1(key));
@@ -82,8 +54,8 @@ TransfersScreen::TransfersScreen(QWidget* parent) : QWidget(parent)
                 return RegisterCell::strong(Format::plain(row.value(QStringLiteral("total_qty")).toDouble()));
             }
         });
-    m_frame->setLoader(RegisterFrame::databaseLoader(&TransfersScreenState::fetchTransfers),
-                       QStringLiteral("Error fetching offline transfers: "));
+    m_frame->setPageLoader(RegisterFrame::windowLoader(&InventoryService::loadTransfersPage),
+                           QStringLiteral("Error fetching offline transfers: "));
     RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 900), QStringLiteral("Godown Transfers"),
                          QStringLiteral("Godown Transfers"),
                          RegisterFrame::floatingButton(QStringLiteral("New Transfer"), [this] { navigateToForm(); }));

@@ -7,13 +7,6 @@
 
 class RegisterFrame;
 
-// What the transfer register knows without widgets.
-struct TransfersScreenState {
-    static Row rowOf(const InventoryService::TransferRecord& record);
-    static QStringList searchedTexts(const Row& row);
-    static Rows fetchTransfers(DatabaseHandle& db);
-};
-
 // The register of recorded godown transfers, newest first.
 class TransfersScreen : public QWidget {
     Q_OBJECT

@@ -53,11 +53,6 @@ WorkOrdersScreen::WorkOrdersScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("workOrdersScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search WO No., BOM, or Product..."), 3, 5);
-    m_frame->setSearchedTexts([](const Row& r) {
-        return QStringList{r.value(QStringLiteral("work_order_no")).toString(),
-                           r.value(QStringLiteral("bom_name")).toString(),
-                           r.value(QStringLiteral("finished_good_name")).toString()};
-    });
     m_frame->setEmptyText(QStringLiteral("No Work Orders found."), QStringLiteral("precision_manufacturing"));
     connect(m_frame, &RegisterFrame::searchApplied, this, [this] {
         m_frame->setEmptyText(m_frame->searchField()->text().isEmpty() ? QStringLiteral("No Work Orders found.")
@@ -104,8 +99,8 @@ WorkOrdersScreen::WorkOrdersScreen(QWidget* parent) : QWidget(parent)
             }
         });
     m_frame->setRowActivated([this](const Row& r) { navigateToAddEditForm(r); });
-    m_frame->setLoader(RegisterFrame::databaseLoader(&Manufacturing::loadWorkOrders),
-                       QStringLiteral("Error fetching offline Work Orders: "));
+    m_frame->setPageLoader(RegisterFrame::windowLoader(&Manufacturing::loadWorkOrdersPage),
+                           QStringLiteral("Error fetching offline Work Orders: "));
     RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 1100), QStringLiteral("Manufacturing Orders"),
                          QStringLiteral("Work Orders"),
                          RegisterFrame::floatingButton(QStringLiteral("New Order"), [this] { navigateToAddEditForm(); }));

@@ -15,6 +15,7 @@
 #include <QPushButton>
 
 #include <QApplication>
+#include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,7 +57,6 @@ ArhtiyaAdvancesListScreen::ArhtiyaAdvancesListScreen(QWidget* parent) : QWidget(
     setObjectName(QStringLiteral("arhtiyaAdvancesListScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by farmer name or phone..."), 3, 7);
-    m_frame->setSearchedColumns({QStringLiteral("farmer_name"), QStringLiteral("phone")}, RegisterFrame::IndexOffThread);
     m_frame->setEmptyText(QStringLiteral("No Active Advances\nClick 'Give Advance' to issue an Udhaar."),
                           QStringLiteral("account_balance_wallet"));
 
@@ -118,17 +118,25 @@ ArhtiyaAdvancesListScreen::ArhtiyaAdvancesListScreen(QWidget* parent) : QWidget(
             }
         });
     m_frame->setRowActivated([this](const Row& r) { navigateToForm(r); });
-    auto loadedTotals = m_loadedTotals;
-    m_frame->setTableLoader(RegisterFrame::tableLoader([loadedTotals](DatabaseHandle& db) {
-                                Advances::Register reg = Advances::loadRegister(db, Clock::now());
-                                QMetaObject::invokeMethod(qApp, [loadedTotals, t = reg.totals] { *loadedTotals = t; });
-                                return std::move(reg.rows);
-                            }),
-                            QStringLiteral("Error fetching advances: "));
-    // The totals always cover every open advance, whatever the search shows.
+    m_frame->setPageLoader(RegisterFrame::windowLoader([](DatabaseHandle& db, const QString& search,
+                                                          std::optional<qint64> beforeId, int limit) {
+                               return Advances::loadRegisterPage(db, Clock::now(), search, beforeId, limit);
+                           }),
+                           QStringLiteral("Error fetching advances: "));
+    // The totals always cover every open advance, whatever the search shows;
+    // read after the first rows, which need not wait for them.
     connect(m_frame, &RegisterFrame::loadFinished, this, [this] {
-        m_totals = *m_loadedTotals;
-        showTotals();
+        const QDateTime now = Clock::now();
+        whenFinished(this,
+                     LocalDatabaseService::instance().run([now](DatabaseHandle& db) { return Advances::loadTotals(db, now); }),
+                     [this](QFuture<Advances::Totals> done) {
+                         try {
+                             m_totals = done.result();
+                         } catch (const std::exception& e) {
+                             qDebug().noquote() << QStringLiteral("Error fetching advances: ") + QString::fromUtf8(e.what());
+                         }
+                         showTotals();
+                     });
     });
     RegisterFrame::mount(this, m_frame, QStringLiteral("Advances (Udhaar)"), QStringLiteral("Advances (Udhaar)"),
                          RegisterFrame::floatingButton(QStringLiteral("Give Advance"), [this] { navigateToForm(); }));

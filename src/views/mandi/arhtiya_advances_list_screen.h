@@ -32,7 +32,6 @@ private:
     RegisterFrame* m_frame;
     Advances::Totals m_totals;
     // The totals of the last load, handed over from the database thread.
-    std::shared_ptr<Advances::Totals> m_loadedTotals = std::make_shared<Advances::Totals>();
     QLabel* m_principal;
     QLabel* m_interest;
     QLabel* m_due;

@@ -15,10 +15,6 @@ BrokerageScreen::BrokerageScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("brokerageScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by party or notes..."), 3, 5);
-    m_frame->setSearchedTexts([](const Row& r) {
-        return QStringList{r.value(QStringLiteral("party_name")).toString(),
-                           r.value(QStringLiteral("particulars")).toString()};
-    });
     m_frame->setEmptyText(QStringLiteral("No brokerage logs found."), QStringLiteral("handshake"));
     m_frame->setColumns(
         {{QStringLiteral("Date")},
@@ -49,13 +45,16 @@ BrokerageScreen::BrokerageScreen(QWidget* parent) : QWidget(parent)
             }
         });
     auto accounts = m_accounts;
-    m_frame->setLoader(RegisterFrame::databaseLoader([accounts](DatabaseHandle& db) {
-                           Rows parties;
-                           Rows rows = Brokerage::loadRegister(db, &parties);
-                           QMetaObject::invokeMethod(qApp, [accounts, parties] { *accounts = parties; });
-                           return rows;
-                       }),
-                       QStringLiteral("Error fetching brokerage locally: "));
+    // The form's parties come with each first window (a reload after a post included).
+    m_frame->setPageLoader(RegisterFrame::windowLoader([accounts](DatabaseHandle& db, const QString& search,
+                                                                  std::optional<qint64> beforeId, int limit) {
+                               if (!beforeId) {
+                                   Rows parties = Brokerage::loadParties(db);
+                                   QMetaObject::invokeMethod(qApp, [accounts, parties] { *accounts = parties; });
+                               }
+                               return Brokerage::loadRegisterPage(db, search, beforeId, limit);
+                           }),
+                           QStringLiteral("Error fetching brokerage locally: "));
     RegisterFrame::mount(this, m_frame, QStringLiteral("Brokerage (Dalali)"), QStringLiteral("Brokerage & Dalali"),
                          RegisterFrame::floatingButton(QStringLiteral("Post Dalali"), [this] { openForm(); }));
     fetchBrokerage();

@@ -24,9 +24,6 @@ WeighbridgeScreen::WeighbridgeScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("weighbridgeScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by slip no or vehicle no..."), 3, 5);
-    m_frame->setSearchedTexts([](const Row& r) {
-        return QStringList{r.value(QStringLiteral("slip_no")).toString(), r.value(QStringLiteral("vehicle_no")).toString()};
-    });
     m_frame->setEmptyText(QStringLiteral("No weighbridge slips found."), QStringLiteral("scale"));
     m_frame->setColumns(
         {{QStringLiteral("Date & Time")},
@@ -73,8 +70,8 @@ WeighbridgeScreen::WeighbridgeScreen(QWidget* parent) : QWidget(parent)
             }
         });
     m_frame->setRowActivated([this](const Row& r) { openForm(r); });
-    m_frame->setLoader(RegisterFrame::databaseLoader(&Weighbridge::loadSlips),
-                       QStringLiteral("Error fetching offline weighbridge slips: "));
+    m_frame->setPageLoader(RegisterFrame::windowLoader(&Weighbridge::loadSlipsPage),
+                           QStringLiteral("Error fetching offline weighbridge slips: "));
     RegisterFrame::mount(this, m_frame, QStringLiteral("Weighbridge Slips"), QStringLiteral("Weighbridge Slips"),
                          RegisterFrame::floatingButton(QStringLiteral("New Slip"), [this] { openForm(); }));
     fetchSlips();

@@ -71,7 +71,6 @@ ProductsScreen::ProductsScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("productsScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by name, category, or HSN..."));
-    m_frame->setSearchedColumns(ProductsScreenState::searchedColumns(), RegisterFrame::IndexOffThread);
     m_frame->setEmptyText(QStringLiteral("No products found."), QStringLiteral("inventory_2"));
     m_frame->setColumns(
         {{QStringLiteral("Product Info"), false, 280},
@@ -101,8 +100,8 @@ ProductsScreen::ProductsScreen(QWidget* parent) : QWidget(parent)
             }
         });
     m_frame->setRowHeight(68);
-    m_frame->setTableLoader(RegisterFrame::tableLoader(&ProductService::loadRegisterRows),
-                       QStringLiteral("Error fetching offline products: "));
+    m_frame->setPageLoader(RegisterFrame::windowLoader(&ProductService::loadRegisterPage),
+                           QStringLiteral("Error fetching offline products: "));
     RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 1000), QStringLiteral("Products"),
                          QStringLiteral("Items & Products"),
                          RegisterFrame::floatingButton(QStringLiteral("New Product"), [this] { openForm(std::nullopt); }));

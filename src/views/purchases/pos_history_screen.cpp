@@ -24,7 +24,6 @@ PosHistoryScreen::PosHistoryScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("posHistoryScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by invoice no, customer, or payment method..."));
-    m_frame->setSearchedTexts(&PosService::historySearchedTexts, RegisterFrame::IndexOffThread);
     m_frame->setEmptyText(QStringLiteral("No POS Sales Found\nYour fast counter checkouts will appear here."),
                           QStringLiteral("point_of_sale"));
     m_frame->setRowHeight(60);
@@ -75,8 +74,8 @@ PosHistoryScreen::PosHistoryScreen(QWidget* parent) : QWidget(parent)
             }
             }
         });
-    m_frame->setLoader(RegisterFrame::databaseLoader(&PosService::loadHistory),
-                       QStringLiteral("Error fetching offline POS history: "));
+    m_frame->setPageLoader(RegisterFrame::windowLoader(&PosService::loadHistoryPage),
+                           QStringLiteral("Error fetching offline POS history: "));
     RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 1050), QStringLiteral("POS History"),
                          QStringLiteral("POS Sales History"), nullptr);
     fetchHistory();

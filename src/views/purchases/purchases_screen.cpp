@@ -21,13 +21,6 @@ const QString route = QStringLiteral("Purchases");
 
 // ---- state
 
-Rows PurchasesScreenState::fetchPurchases(DatabaseHandle& db) { return PurchaseService::loadPurchasesRegister(db); }
-
-QStringList PurchasesScreenState::searchedTexts(const Row& row)
-{
-    return {row.value(QStringLiteral("party_name")).toString(), row.value(QStringLiteral("invoice_no")).toString()};
-}
-
 QString PurchasesScreenState::statusText(const Row& row)
 {
     return Documents::paymentStatusText(
@@ -86,7 +79,6 @@ PurchasesScreen::PurchasesScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("purchasesScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by party or invoice no..."));
-    m_frame->setSearchedTexts(&PurchasesScreenState::searchedTexts);
     m_frame->setEmptyText(QStringLiteral("No purchase bills found."), QStringLiteral("shopping_bag"));
     m_frame->setColumns(
         {{QStringLiteral("Invoice & Date")},
@@ -123,12 +115,8 @@ PurchasesScreen::PurchasesScreen(QWidget* parent) : QWidget(parent)
             }
             }
         });
-    m_frame->setLoader(
-        [] {
-            return LocalDatabaseService::instance().run(
-                [](DatabaseHandle& db) -> std::optional<Rows> { return PurchasesScreenState::fetchPurchases(db); });
-        },
-        QStringLiteral("Error fetching offline purchases: "));
+    m_frame->setPageLoader(RegisterFrame::windowLoader(&PurchaseService::loadPurchasesPage),
+                           QStringLiteral("Error fetching offline purchases: "));
     RegisterFrame::mount(this, m_frame, route, QStringLiteral("Purchases (Kharid)"),
                          RegisterFrame::floatingButton(QStringLiteral("New Bill"), [this] { openForm(std::nullopt); }));
     fetchPurchases();

@@ -13,9 +13,6 @@ class RegisterFrame;
 
 // What the purchases register knows without widgets.
 struct PurchasesScreenState {
-    // Bills of type "Purchase", newest first, with the supplier's name as party_name.
-    static Rows fetchPurchases(DatabaseHandle& db);
-    static QStringList searchedTexts(const Row& row);
     // "PAID", "PARTIAL" or "UDHAR" from the row's total and amount paid.
     static QString statusText(const Row& row);
     static QColor statusColor(const QString& status);

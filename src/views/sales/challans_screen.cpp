@@ -40,7 +40,6 @@ ChallansScreen::ChallansScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("challansScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by party or challan no..."), 3, 5);
-    m_frame->setSearchedTexts(&ChallanService::searchedTexts);
     m_frame->setEmptyText(QStringLiteral("No challans found."), QStringLiteral("local_shipping"));
     m_frame->setColumns(
         {{QStringLiteral("Date")},
@@ -84,8 +83,8 @@ ChallansScreen::ChallansScreen(QWidget* parent) : QWidget(parent)
             }
         });
     m_frame->setRowActivated([this](const Row& r) { openForm(idOfRow(r)); });
-    m_frame->setLoader(RegisterFrame::databaseLoader(&ChallanService::loadChallansRegister),
-                       QStringLiteral("Error fetching challans locally: "));
+    m_frame->setPageLoader(RegisterFrame::windowLoader(&ChallanService::loadChallansPage),
+                           QStringLiteral("Error fetching challans locally: "));
     RegisterFrame::mount(this, m_frame, QStringLiteral("Delivery Challans"), QStringLiteral("Delivery Challans"),
                          RegisterFrame::floatingButton(QStringLiteral("New Challan"), [this] { openForm(); }));
     fetchChallans();

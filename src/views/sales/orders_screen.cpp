@@ -35,7 +35,6 @@ OrdersScreen::OrdersScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("ordersScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by party, order no, or type..."));
-    m_frame->setSearchedTexts(&OrderService::searchedTexts);
     m_frame->setEmptyText(QStringLiteral("No orders found."), QStringLiteral("shopping_bag"));
     m_frame->setColumns(
         {{QStringLiteral("Order No & Date")},
@@ -77,8 +76,8 @@ OrdersScreen::OrdersScreen(QWidget* parent) : QWidget(parent)
             }
         });
     m_frame->setRowActivated([this](const Row& r) { openForm(idOfRow(r)); });
-    m_frame->setLoader(RegisterFrame::databaseLoader(&OrderService::loadOrdersRegister),
-                       QStringLiteral("Error fetching offline orders: "));
+    m_frame->setPageLoader(RegisterFrame::windowLoader(&OrderService::loadOrdersPage),
+                           QStringLiteral("Error fetching offline orders: "));
     RegisterFrame::mount(this, m_frame, QStringLiteral("Sales / Purchase Orders"), QStringLiteral("Sales / Purchase Orders"),
                          RegisterFrame::floatingButton(QStringLiteral("New Order"), [this] { openForm(); }));
     fetchOrders();

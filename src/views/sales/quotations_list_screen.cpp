@@ -72,7 +72,6 @@ QuotationsListScreen::QuotationsListScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("quotationsListScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by customer or quotation no..."));
-    m_frame->setSearchedTexts(&QuotationService::searchedTexts);
     m_frame->setEmptyText(QStringLiteral("No Quotations Found\nCreate estimates for your customers here."),
                           QStringLiteral("request_quote"));
     m_frame->setColumns(
@@ -122,8 +121,8 @@ QuotationsListScreen::QuotationsListScreen(QWidget* parent) : QWidget(parent)
             }
             }
         });
-    m_frame->setLoader(RegisterFrame::databaseLoader(&QuotationService::loadQuotationsRegister),
-                       QStringLiteral("Error fetching offline quotations: "));
+    m_frame->setPageLoader(RegisterFrame::windowLoader(&QuotationService::loadQuotationsPage),
+                           QStringLiteral("Error fetching offline quotations: "));
     RegisterFrame::mount(this, m_frame, route, QStringLiteral("Quotations (Estimates)"),
                          RegisterFrame::floatingButton(QStringLiteral("New Quote"), [this] { openForm(std::nullopt); }));
     fetchQuotations();

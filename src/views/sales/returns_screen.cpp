@@ -29,7 +29,6 @@ ReturnsScreen::ReturnsScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("returnsScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by party, doc no, or type..."));
-    m_frame->setSearchedTexts(&ReturnService::searchedTexts);
     m_frame->setEmptyText(QStringLiteral("No return notes found."), QStringLiteral("assignment_return"));
     m_frame->setColumns(
         {{QStringLiteral("Doc No & Date")},
@@ -77,8 +76,8 @@ ReturnsScreen::ReturnsScreen(QWidget* parent) : QWidget(parent)
             }
             }
         });
-    m_frame->setLoader(RegisterFrame::databaseLoader(&ReturnService::loadReturnsRegister),
-                       QStringLiteral("Error fetching offline returns: "));
+    m_frame->setPageLoader(RegisterFrame::windowLoader(&ReturnService::loadReturnsPage),
+                           QStringLiteral("Error fetching offline returns: "));
     RegisterFrame::mount(this, m_frame, route, QStringLiteral("Returns (Dr/Cr Notes)"),
                          RegisterFrame::floatingButton(QStringLiteral("New Return"),
                                                        [this] { openForm(std::nullopt, std::nullopt); }));

@@ -111,7 +111,7 @@ private slots:
         QVERIFY(arrow);
         s->frame()->searchField()->setText("east");
         s->frame()->applySearch();
-        QCOMPARE(s->frame()->model()->rowCount(), 0);
+        QTRY_COMPARE(s->frame()->model()->rowCount(), 0);
     }
 
     void adjustmentFormWritesAndLogShowsUser()

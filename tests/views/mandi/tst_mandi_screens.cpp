@@ -132,7 +132,7 @@ private slots:
         ScreenStage stage;
         auto* reg = stage.push<ArhtiyaAdvancesListScreen>();
         QTRY_VERIFY(!reg->frame()->isLoading());
-        QCOMPARE(reg->findChild<QLabel*>("principalOut")->text(), QString("₹12000.00"));
+        QTRY_COMPARE(reg->findChild<QLabel*>("principalOut")->text(), QString("₹12000.00"));
         QCOMPARE(reg->findChild<QLabel*>("accruedInterest")->text(), QString("+ ₹190.00"));
         QCOMPARE(reg->findChild<QLabel*>("totalMarketDue")->text(), QString("₹12190.00"));
         QCOMPARE(cellText(reg->frame(), 0, 3), QString("2.0% / mo|+ ₹40.00"));
@@ -140,10 +140,11 @@ private slots:
 
         reg->frame()->searchField()->setText("zzz");
         reg->frame()->applySearch();
-        QCOMPARE(reg->frame()->rows().shown().size(), 0);
+        QTRY_COMPARE(reg->frame()->rows().shown().size(), 0);
         QCOMPARE(reg->findChild<QLabel*>("principalOut")->text(), QString("₹12000.00"));
         reg->frame()->searchField()->clear();
         reg->frame()->applySearch();
+        QTRY_COMPARE(reg->frame()->rows().shown().size(), 2);
 
         reg->clearAdvance(reg->frame()->rows().shown().first().value("id").toLongLong(), "Ramesh");
         bool answered2 = false;

@@ -91,7 +91,7 @@ private slots:
         auto* s = stage.push<ProductsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         s->frame()->searchField()->setText(query);
-        QCOMPARE(shownNames(s), names);
+        QTRY_COMPARE(shownNames(s), names);
         if (names.isEmpty())
             QCOMPARE(s->frame()->emptyLabel()->text(), QString("No products found."));
     }
@@ -176,7 +176,7 @@ private slots:
         auto* s = stage.push<ProductsScreen>();
         QTRY_VERIFY(!s->frame()->isLoading());
         s->frame()->searchField()->setText("zzz");
-        QVERIFY(s->frame()->rows().shown().isEmpty());
+        QTRY_VERIFY(s->frame()->rows().shown().isEmpty());
         stage.window.findChild<QPushButton*>(QStringLiteral("newProduct"))->click();
         QVERIFY(qobject_cast<ProductFormScreen*>(stage.nav->top()));
         env.insert("products", {{"name", "Sugar"}, {"is_active", 1}});

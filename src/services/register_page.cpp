@@ -1,0 +1,152 @@
+#include "services/register_page.h"
+
+#include <sqlite3.h>
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace RegisterPage {
+
+namespace {
+
+// kestro_contains(text, lowered query), the rule of the registers' search.
+void containsLowered(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const auto* hay = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const auto* needle = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    if (!needle || !*needle) {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    if (!hay) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    const QByteArrayView h(hay, sqlite3_value_bytes(argv[0]));
+    const QByteArrayView n(needle, sqlite3_value_bytes(argv[1]));
+    const bool ascii = std::all_of(h.begin(), h.end(), [](char c) { return uchar(c) < 0x80; });
+    if (ascii) {
+        // ASCII lowers to ASCII, so a byte compare folding A-Z is the same rule.
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+        const auto hit = std::search(h.begin(), h.end(), n.begin(), n.end(),
+                                     [&lower](char a, char b) { return lower(a) == b; });
+        sqlite3_result_int(ctx, hit != h.end() ? 1 : 0);
+        return;
+    }
+    sqlite3_result_int(ctx, QString::fromUtf8(h).toLower().contains(QString::fromUtf8(n)) ? 1 : 0);
+}
+
+void bindValue(sqlite3_stmt* st, int index, const QVariant& v)
+{
+    if (v.isNull()) {
+        sqlite3_bind_null(st, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        sqlite3_bind_int64(st, index, v.toLongLong());
+        return;
+    case QMetaType::Double:
+        sqlite3_bind_double(st, index, v.toDouble());
+        return;
+    default: {
+        const QByteArray text = v.toString().toUtf8();
+        sqlite3_bind_text(st, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+QByteArray searchClause(const Listing& listing)
+{
+    QByteArray clause = " AND (";
+    for (qsizetype i = 0; i < listing.searched.size(); ++i)
+        clause += (i ? " OR kestro_contains(" : "kestro_contains(") + listing.searched.at(i) + ", ?2)";
+    return clause + ")";
+}
+
+} // namespace
+
+sqlite3_stmt* prepare(DatabaseHandle& db, const QByteArray& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db.raw(), sql.constData(), int(sql.size()), &st, nullptr);
+    if (rc != SQLITE_OK && sql.contains("kestro_contains")) {
+        // Registered on first use: a registration expires every prepared statement.
+        sqlite3_finalize(st);
+        st = nullptr;
+        sqlite3_create_function_v2(db.raw(), "kestro_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   &containsLowered, nullptr, nullptr, nullptr);
+        rc = sqlite3_prepare_v2(db.raw(), sql.constData(), int(sql.size()), &st, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db.raw()));
+        sqlite3_finalize(st);
+        throw DatabaseError(message);
+    }
+    return st;
+}
+
+int step(sqlite3_stmt* st) { return sqlite3_step(st); }
+
+void finish(DatabaseHandle& db, sqlite3_stmt* st, int lastStep)
+{
+    const QString error = lastStep == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db.raw()));
+    sqlite3_finalize(st);
+    if (!error.isEmpty())
+        throw DatabaseError(error);
+}
+
+QByteArray loweredQuery(const QString& query) { return query.toLower().toUtf8(); }
+
+QByteArray windowSql(const Listing& listing, bool after, bool search)
+{
+    QByteArray sql = listing.select;
+    if (after)
+        sql += " AND " + listing.key + " < ?1";
+    if (search && !listing.searched.isEmpty())
+        sql += searchClause(listing);
+    return sql + " ORDER BY " + listing.key + " DESC LIMIT ?3";
+}
+
+void bindWindow(sqlite3_stmt* st, const QByteArray& lowered, std::optional<qint64> beforeKey, int limit,
+                const QVariantList& args)
+{
+    if (beforeKey)
+        sqlite3_bind_int64(st, 1, *beforeKey);
+    if (!lowered.isEmpty())
+        sqlite3_bind_text(st, 2, lowered.constData(), int(lowered.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 3, limit);
+    for (qsizetype i = 0; i < args.size(); ++i)
+        bindValue(st, int(i) + 4, args.at(i));
+}
+
+Window read(DatabaseHandle& db, const Listing& listing, const QString& search, std::optional<qint64> beforeKey,
+            int limit, const QVariantList& args)
+{
+    const QByteArray lowered = loweredQuery(search);
+    sqlite3_stmt* st = prepare(db, windowSql(listing, beforeKey.has_value(), !lowered.isEmpty()));
+    const int window = qMax(1, limit);
+    // One row past the window tells whether more follow.
+    bindWindow(st, lowered, beforeKey, window + 1, args);
+    QStringList columns;
+    for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
+        columns.append(QString::fromUtf8(sqlite3_column_name(st, c)));
+    Window out{RowTable(columns)};
+    qsizetype count = 0;
+    stepAll(db, st, [&](sqlite3_stmt* row) {
+        if (++count > window) {
+            out.more = true;
+            return;
+        }
+        const RowCursor cursor(row);
+        for (int c = 0; c < columns.size(); ++c)
+            cursor.copyTo(out.rows, c);
+    });
+    return out;
+}
+
+} // namespace RegisterPage

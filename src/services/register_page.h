@@ -1,0 +1,95 @@
+#pragma once
+
+#include "services/database_handle.h"
+#include "services/row_table.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+struct sqlite3_stmt;
+
+// A register read a window at a time, newest first: the window's rows and
+// its search answered in SQL, so a book of a million documents opens as
+// fast as an empty one.
+namespace RegisterPage {
+
+// Prepares `sql` on `db`. kestro_contains(text, lowered query), the
+// registers' search rule (Qt's case folding, an untrimmed substring, an
+// empty query matching every text and a null text none), is registered on
+// the connection the first time a statement uses it. Throws DatabaseError.
+sqlite3_stmt* prepare(DatabaseHandle& db, const QByteArray& sql);
+
+// Steps `st` to its end, calling `each` on every row, then finalizes it
+// (also when `each` throws). Throws DatabaseError on a failed step.
+template <typename Each>
+void stepAll(DatabaseHandle& db, sqlite3_stmt* st, Each&& each);
+
+// The query as the search compares it: lower-cased as Qt lowers.
+QByteArray loweredQuery(const QString& query);
+
+// A register's listing: `select` is a SELECT ending in its WHERE clause
+// ("... WHERE 1" when it keeps every row), `key` the integer column it is
+// ordered by, highest first (the keyset cursor), and `searched` the SQL
+// expressions the search looks in. A filter's own parameters follow the
+// window's: ?4, ?5, ... in `select`.
+struct Listing {
+    QByteArray select;
+    QByteArray key;
+    QList<QByteArray> searched;
+};
+
+// The window's SQL: ?1 the key to read below (when `after`), ?2 the lowered
+// search (when `search`), ?3 the row limit.
+QByteArray windowSql(const Listing& listing, bool after, bool search);
+// Binds the window's parameters (and `args` from ?4 on) to a statement of windowSql.
+void bindWindow(sqlite3_stmt* st, const QByteArray& lowered, std::optional<qint64> beforeKey, int limit,
+                const QVariantList& args = {});
+
+struct Window {
+    RowTable rows;
+    bool more = false; // rows follow the window
+};
+// A window whose rows are finished in C++ (figures SQL does not give).
+struct RowsWindow {
+    Rows rows;
+    bool more = false; // rows follow the window
+};
+// Up to `limit` rows matching `search`, those below `beforeKey` when given.
+// One row past the window is read to tell whether more follow.
+Window read(DatabaseHandle& db, const Listing& listing, const QString& search, std::optional<qint64> beforeKey,
+            int limit, const QVariantList& args = {});
+// Drops the row read past a window of `limit` rows; true when there was one.
+template <typename List>
+bool trimToWindow(List& rows, int limit)
+{
+    if (rows.size() <= limit)
+        return false;
+    rows.resize(limit);
+    return true;
+}
+
+// ---- implementation
+
+// Finalizes the statement and throws when the last step failed.
+void finish(DatabaseHandle& db, sqlite3_stmt* st, int lastStep);
+int step(sqlite3_stmt* st);
+
+template <typename Each>
+void stepAll(DatabaseHandle& db, sqlite3_stmt* st, Each&& each)
+{
+    int rc = 0;
+    try {
+        while ((rc = step(st)) == 100 /* SQLITE_ROW */)
+            each(st);
+    } catch (...) {
+        finish(db, st, 101 /* SQLITE_DONE */);
+        throw;
+    }
+    finish(db, st, rc);
+}
+
+} // namespace RegisterPage
