@@ -117,5 +117,26 @@ void BM_LoadDashboard(benchmark::State& state)
 }
 BENCHMARK(BM_LoadDashboard)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same rows read as plain SQL on a connection of their own: every
+// column the dashboard reads of each table, and the stock valuation.
+void BM_LoadDashboardRawSql(benchmark::State& state)
+{
+    const QString path = business().path();
+    for (auto _ : state) {
+        const double ms = rawSqlMs(path, {
+            "SELECT id, name, type, opening_balance, opening_balance_type, gst_no FROM accounts",
+            "SELECT total_amount, cgst_amount, sgst_amount, igst_amount, eway_bill_no, date, account_id, invoice_no "
+            "FROM sales",
+            "SELECT total_amount, cgst_amount, sgst_amount, igst_amount, date, account_id, invoice_no, voucher_no "
+            "FROM purchases",
+            "SELECT account_id, debit, credit FROM ledgers",
+            "SELECT is_active, name FROM financial_years",
+            "SELECT SUM(quantity * avg_cost) FROM inventory WHERE quantity > 0",
+        });
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK(BM_LoadDashboardRawSql)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
 } // namespace
 
