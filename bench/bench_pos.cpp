@@ -141,7 +141,7 @@ PosService::CheckoutEntry cartOf(int round)
     PosService::CheckoutEntry e;
     const auto& products = counter().catalogue.products;
     for (int i = 0; i < kCartLines; ++i)
-        e.cart.add(products.at((round * kCartLines + i) % products.size()));
+        e.cart.add(products.row((round * kCartLines + i) % products.size()));
     e.cart.gstOn = true;
     e.cart.calculate();
     e.customerId = 1 + round % kCustomers;

@@ -2,6 +2,7 @@
 
 #include "services/format.h"
 #include "services/hr_service.h"
+#include "services/row_table.h"
 
 #include <QHash>
 
@@ -71,23 +72,119 @@ QList<DayRow> buildDay(const Rows& employees, const Rows& attendanceOfDay)
     return rows;
 }
 
+namespace {
+
+// The index of the last column of that name, as a row's map keeps it; -1 when absent.
+int lastColumn(const RowCursor& c, const char* name)
+{
+    for (int i = c.columnCount() - 1; i >= 0; --i)
+        if (c.name(i) == QLatin1String(name))
+            return i;
+    return -1;
+}
+
+// The day's cards read straight from the statements, as buildDay makes them
+// from the rows: the marks by whole-number employee id (as the id keys
+// compare for whole numbers). Empty when an id is of another kind, which
+// the rows then settle.
+std::optional<QList<DayRow>> readDay(DatabaseHandle& db, const QString& employeesSql, bool withMarks, const QString& day)
+{
+    struct Mark {
+        QString status;
+        qint64 id;
+    };
+    QHash<qint64, Mark> marks;
+    bool whole = true;
+    if (withMarks)
+        forEachRow(db, QStringLiteral("SELECT id, employee_id, status FROM attendance WHERE date = ? ORDER BY id DESC"),
+                   {day}, [&](const RowCursor& c) {
+                       if (c.kind(1) == RowTable::Kind::Null)
+                           return; // no key: never matched
+                       if (c.kind(1) != RowTable::Kind::Integer) {
+                           whole = false;
+                           return;
+                       }
+                       const qint64 employee = c.value(1).toLongLong();
+                       if (!marks.contains(employee))
+                           marks.insert(employee, {c.value(2).toString(), Format::readInt(c.value(0))});
+                   });
+    if (!whole)
+        return std::nullopt;
+    QList<DayRow> rows;
+    if (employeesSql.isEmpty())
+        return rows;
+    int id = -1, name = -1, status = -1;
+    QList<int> designation; // designation_name, then designation
+    bool named = false;
+    forEachRow(db, employeesSql, {}, [&](const RowCursor& c) {
+        if (!whole)
+            return;
+        if (!named) {
+            named = true;
+            id = lastColumn(c, "id");
+            name = lastColumn(c, "name");
+            status = lastColumn(c, "status");
+            for (const char* key : {"designation_name", "designation"})
+                if (const int i = lastColumn(c, key); i >= 0)
+                    designation << i;
+        }
+        if (status < 0 || c.bytes(status) != "Active")
+            return;
+        if (id < 0 || c.kind(id) != RowTable::Kind::Integer) {
+            whole = false;
+            return;
+        }
+        DayRow d;
+        d.employeeId = c.value(id).toLongLong();
+        d.name = name >= 0 && !c.isNull(name) ? c.value(name).toString() : QStringLiteral("Unknown");
+        d.designationName = QStringLiteral("Staff");
+        for (int i : std::as_const(designation)) {
+            if (!c.isNull(i)) {
+                d.designationName = c.value(i).toString();
+                break;
+            }
+        }
+        d.status = QString::fromLatin1(kPresent);
+        const auto it = marks.constFind(d.employeeId);
+        if (it != marks.constEnd()) {
+            d.status = it->status;
+            d.attendanceId = it->id;
+        }
+        rows.append(d);
+    });
+    if (!whole)
+        return std::nullopt;
+    return rows;
+}
+
+} // namespace
+
 QList<DayRow> loadDay(DatabaseHandle& db, const QDate& day)
 {
-    Rows employees;
-    if (db.tableExists(QStringLiteral("employees"))) {
+    bool employees = false, designations = false, attendance = false;
+    forEachRow(db,
+               QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
+                              "AND name IN ('employees', 'designations', 'attendance')"),
+               {}, [&](const RowCursor& c) {
+                   const QByteArrayView n = c.bytes(0);
+                   employees = employees || n == "employees";
+                   designations = designations || n == "designations";
+                   attendance = attendance || n == "attendance";
+               });
+    QString sql;
+    if (employees) {
         // The card names the employee's designation; the employees table keeps only its id.
-        const QString sql = db.tableExists(QStringLiteral("designations"))
-                                ? QStringLiteral("SELECT e.*, d.name AS designation_name FROM employees e "
-                                                 "LEFT JOIN designations d ON d.id = e.designation_id "
-                                                 "WHERE e.status = 'Active' ORDER BY e.id DESC")
-                                : QStringLiteral("SELECT * FROM employees WHERE status = 'Active' ORDER BY id DESC");
-        employees = db.querySql(sql);
+        sql = designations ? QStringLiteral("SELECT e.*, d.name AS designation_name FROM employees e "
+                                            "LEFT JOIN designations d ON d.id = e.designation_id "
+                                            "WHERE e.status = 'Active' ORDER BY e.id DESC")
+                           : QStringLiteral("SELECT * FROM employees WHERE status = 'Active' ORDER BY id DESC");
     }
-    Rows marks;
-    if (db.tableExists(QStringLiteral("attendance")))
-        marks = db.queryTable(QStringLiteral("attendance"), QStringLiteral("date = ?"), {formatDate(day)},
-                              QStringLiteral("id DESC"));
-    return buildDay(employees, marks);
+    if (auto rows = readDay(db, sql, attendance, formatDate(day)))
+        return *rows;
+    const Rows marks = attendance ? db.queryTable(QStringLiteral("attendance"), QStringLiteral("date = ?"),
+                                                  {formatDate(day)}, QStringLiteral("id DESC"))
+                                  : Rows();
+    return buildDay(sql.isEmpty() ? Rows() : db.querySql(sql), marks);
 }
 
 void markAllPresent(QList<DayRow>& rows)

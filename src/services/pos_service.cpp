@@ -3,6 +3,7 @@
 #include "services/bounds.h"
 #include "services/format.h"
 #include "services/money.h"
+#include "services/row_table.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -54,13 +55,22 @@ void Catalogue::index()
     byBarcode.clear();
     lowerNames.reserve(products.size());
     lowerBarcodes.reserve(products.size());
-    for (int i = 0; i < products.size(); ++i) {
-        const Row& p = products.at(i);
-        lowerNames.append(textOf(p.value(kName)).toLower());
-        const QString code = textOf(p.value(kBarcode));
+    const int name = products.columnOf(kName);
+    const int barcode = products.columnOf(kBarcode);
+    const auto textAt = [this](qsizetype i, int column) {
+        if (column < 0)
+            return QString();
+        // A text cell is read from its bytes; any other value as textOf reads it.
+        if (products.kindAt(i, column) == RowTable::Kind::Text)
+            return QString::fromUtf8(products.bytesAt(i, column));
+        return textOf(products.at(i, column));
+    };
+    for (qsizetype i = 0; i < products.size(); ++i) {
+        lowerNames.append(textAt(i, name).toLower());
+        const QString code = textAt(i, barcode);
         lowerBarcodes.append(code.toLower());
         if (!code.isEmpty())
-            byBarcode[code].append(i);
+            byBarcode[code].append(int(i));
     }
 }
 
@@ -69,19 +79,24 @@ Catalogue loadCatalogue(DatabaseHandle& db)
     Catalogue c;
     c.categories = db.queryTable(QStringLiteral("product_categories"));
     c.accounts = db.querySql(QStringLiteral("SELECT id, name FROM accounts"));
-    // Only the columns the terminal uses: a catalogue of ten thousand
-    // products should not carry every column of each.
-    c.products = db.querySql(QStringLiteral(
-        "SELECT id, name, category_id, is_active, sale_price, wholesale_price, mrp, default_gst_rate, barcode, "
-        "image_url FROM products WHERE is_active = 1"));
     QHash<qint64, double> stock;
-    const Rows rows = db.querySql(QStringLiteral(
-        "SELECT product_id, SUM(IFNULL(quantity, 0)) AS quantity FROM inventory GROUP BY product_id"));
-    for (const Row& r : rows)
-        stock.insert(Format::readInt(r.value(QStringLiteral("product_id"))),
-                     Format::readNumber(r.value(QStringLiteral("quantity"))));
-    for (Row& p : c.products)
-        p.insert(QStringLiteral("stock"), stock.value(Format::readInt(p.value(kId)), 0.0));
+    forEachRow(db,
+               QStringLiteral("SELECT product_id, SUM(IFNULL(quantity, 0)) AS quantity FROM inventory GROUP BY product_id"),
+               {}, [&stock](const RowCursor& r) { stock.insert(Format::readInt(r.value(0)), Format::readNumber(r.value(1))); });
+    // Only the columns the terminal uses, read into one compact table: a
+    // catalogue of ten thousand products carries no map per product.
+    const QString sql = QStringLiteral("SELECT id, name, category_id, is_active, sale_price, wholesale_price, mrp, "
+                                       "default_gst_rate, barcode, image_url FROM products WHERE is_active = 1");
+    constexpr int kRead = 10;
+    QStringList columns{kId, kName, QStringLiteral("category_id"), QStringLiteral("is_active"),
+                        QStringLiteral("sale_price"), QStringLiteral("wholesale_price"), QStringLiteral("mrp"),
+                        QStringLiteral("default_gst_rate"), kBarcode, QStringLiteral("image_url"), QStringLiteral("stock")};
+    c.products = RowTable(columns);
+    forEachRow(db, sql, {}, [&](const RowCursor& r) {
+        for (int i = 0; i < kRead; ++i)
+            r.copyTo(c.products, i);
+        c.products.appendReal(stock.value(Format::readInt(r.value(0)), 0.0));
+    });
     c.index();
     return c;
 }
@@ -118,7 +133,8 @@ QString stockBadge(double stock)
 
 bool passesFilter(const Catalogue& catalogue, int index, qint64 categoryId, const QString& lowerSearch)
 {
-    if (categoryId != 0 && Format::readInt(catalogue.products.at(index).value(QStringLiteral("category_id"))) != categoryId)
+    if (categoryId != 0
+        && Format::readInt(catalogue.products.value(index, QStringLiteral("category_id"))) != categoryId)
         return false;
     if (lowerSearch.isEmpty())
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/database_handle.h"
+#include "services/row_table.h"
 #include "services/documents.h"
 #include "services/outcome.h"
 
@@ -27,7 +28,8 @@ namespace PosService {
 struct Catalogue {
     Rows categories;
     Rows accounts;
-    Rows products;
+    // The active products: the terminal's columns and "stock", held compactly.
+    RowTable products;
     // Lower-cased name and barcode of each product, for the search.
     QStringList lowerNames;
     QStringList lowerBarcodes;

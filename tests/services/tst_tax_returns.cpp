@@ -161,13 +161,13 @@ void TstTaxReturns::gstr1SplitsB2bAndB2c()
     QCOMPARE(s.unregistered.total, 525.0);
     QCOMPARE(s.returnRows.size(), 3);
 
-    const Rows b2b = s.registeredRows();
+    const RowTable& b2b = s.registeredRows;
     QCOMPARE(b2b.size(), 2);
-    QCOMPARE(b2b[0].value("invoice_no").toString(), QString("INV-3")); // highest id first
-    QCOMPARE(b2b[0].value("gstin").toString(), QString("03PQRSX9876L1Z2"));
-    QCOMPARE(b2b[1].value("party_name").toString(), QString("Sharma Traders"));
-    QCOMPARE(b2b[1].value("igst_amount").toDouble(), 0.0);
-    QCOMPARE(b2b[1].value("date").toString(), QString("2024-05-10"));
+    QCOMPARE(b2b.value(0, "invoice_no").toString(), QString("INV-3")); // highest id first
+    QCOMPARE(b2b.value(0, "gstin").toString(), QString("03PQRSX9876L1Z2"));
+    QCOMPARE(b2b.value(1, "party_name").toString(), QString("Sharma Traders"));
+    QCOMPARE(b2b.value(1, "igst_amount").toDouble(), 0.0);
+    QCOMPARE(b2b.value(1, "date").toString(), QString("2024-05-10"));
 }
 
 void TstTaxReturns::gstr1PartyAndNumberFallbacks()
@@ -183,15 +183,15 @@ void TstTaxReturns::gstr1PartyAndNumberFallbacks()
 
     const ReturnSummary s = b.env.db([](DatabaseHandle& db) { return loadReturn(db, Register::Sales, 5, 2024); });
     QCOMPARE(s.returnRows.size(), 5);
-    QCOMPARE(s.registeredRows().size(), 1);
-    QCOMPARE(s.registeredRows()[0].value("invoice_no").toString(), QString("TXT-1"));
+    QCOMPARE(s.registeredRows.size(), 1);
+    QCOMPARE(s.registeredRows.value(0, "invoice_no").toString(), QString("TXT-1"));
     QCOMPARE(s.unregistered.taxable, 700.0); // the separated amount counts 0
     QCOMPARE(s.unregistered.total, 750.0);
-    const Row& voucherOnly = s.returnRows.last();
+    const Row voucherOnly = s.returnRows.row(s.returnRows.size() - 1);
     QCOMPARE(voucherOnly.value("invoice_no").toString(), QString("V-9"));
     QCOMPARE(voucherOnly.value("party_name").toString(), QString("Unknown Party"));
-    QCOMPARE(s.returnRows[3].value("invoice_no").toString(), QString("-"));
-    QCOMPARE(s.returnRows[3].value("party_name").toString(), QString("Unknown Party"));
+    QCOMPARE(s.returnRows.value(3, "invoice_no").toString(), QString("-"));
+    QCOMPARE(s.returnRows.value(3, "party_name").toString(), QString("Unknown Party"));
 }
 
 void TstTaxReturns::gstr2RegisteredAndUrd()
@@ -208,8 +208,8 @@ void TstTaxReturns::gstr2RegisteredAndUrd()
     QCOMPARE(s.unregistered.taxable, 5100.0);
     QCOMPARE(s.unregistered.tax, 260.0);
     QCOMPARE(s.unregistered.total, 5360.0);
-    QCOMPARE(s.registeredRows().size(), 1);
-    QCOMPARE(s.registeredRows()[0].value("gstin").toString(), QString("03PQRSX9876L1Z2"));
+    QCOMPARE(s.registeredRows.size(), 1);
+    QCOMPARE(s.registeredRows.value(0, "gstin").toString(), QString("03PQRSX9876L1Z2"));
 }
 
 void TstTaxReturns::missingTableGivesNothing()
@@ -379,11 +379,11 @@ void TstTaxReturns::ewayTrackerCounts()
     QCOMPARE(t.pending, 3);
     QCOMPARE(t.required, t.pending + t.completed);
     QStringList numbers;
-    for (const Row& r : t.rows)
+    for (const Row& r : t.rows.toRows())
         numbers << r.value("invoice_no").toString();
     QCOMPARE(numbers, (QStringList{"-", "BLANK", "DONE", "AT-LIMIT"}));
-    QVERIFY(hasEwayBill(t.rows[2]));
-    QVERIFY(!hasEwayBill(t.rows[1]));
+    QVERIFY(hasEwayBill(t.rows.row(2)));
+    QVERIFY(!hasEwayBill(t.rows.row(1)));
 }
 
 void TstTaxReturns::ewayTrackerNames()
@@ -396,12 +396,12 @@ void TstTaxReturns::ewayTrackerNames()
     b.document("sales", noState, "2024-05-04", 0, 0, 0, 0, 60000, "D");
     const EwayTracker t = b.env.db([](DatabaseHandle& db) { return loadEwayTracker(db, 5, 2024); });
     QCOMPARE(t.rows.size(), 4);
-    QCOMPARE(t.rows[3].value("state_name").toString(), QString("Punjab"));
-    QCOMPARE(t.rows[2].value("party_name").toString(), QString("Unknown Party"));
-    QCOMPARE(t.rows[2].value("state_name").toString(), QString("Unknown State"));
-    QCOMPARE(t.rows[1].value("party_name").toString(), QString("Walk-in"));
-    QCOMPARE(t.rows[1].value("state_name").toString(), QString("Unknown State"));
-    QCOMPARE(t.rows[0].value("state_name").toString(), QString("Unknown State"));
+    QCOMPARE(t.rows.value(3, "state_name").toString(), QString("Punjab"));
+    QCOMPARE(t.rows.value(2, "party_name").toString(), QString("Unknown Party"));
+    QCOMPARE(t.rows.value(2, "state_name").toString(), QString("Unknown State"));
+    QCOMPARE(t.rows.value(1, "party_name").toString(), QString("Walk-in"));
+    QCOMPARE(t.rows.value(1, "state_name").toString(), QString("Unknown State"));
+    QCOMPARE(t.rows.value(0, "state_name").toString(), QString("Unknown State"));
 }
 
 void TstTaxReturns::ewayUpdate_data()
@@ -545,8 +545,8 @@ void TstTaxReturns::savedBillsReachEverySummary()
                                      {"sgst_amount", 250.0}, {"total_amount", 10500.0}});
 
     const ReturnSummary g1 = b.env.db([](DatabaseHandle& db) { return loadReturn(db, Register::Sales, 5, 2024); });
-    QCOMPARE(g1.registeredRows().size(), 1);
-    QCOMPARE(g1.registeredRows()[0].value("invoice_no").toString(), QString("GST-BIG"));
+    QCOMPARE(g1.registeredRows.size(), 1);
+    QCOMPARE(g1.registeredRows.value(0, "invoice_no").toString(), QString("GST-BIG"));
     QCOMPARE(g1.registered.taxable, 60000.0);
     QCOMPARE(g1.registered.tax, 3000.0);
     QCOMPARE(g1.registered.total, 63000.0);
@@ -561,7 +561,7 @@ void TstTaxReturns::savedBillsReachEverySummary()
 
     const EwayTracker t = b.env.db([](DatabaseHandle& db) { return loadEwayTracker(db, 5, 2024); });
     QCOMPARE(t.required, 1);
-    QCOMPARE(t.rows[0].value("id").toLongLong(), saved.id);
+    QCOMPARE(t.rows.value(0, "id").toLongLong(), saved.id);
 
     const MandiReturns m = b.env.db([](DatabaseHandle& db) { return loadMandiReturns(db, 5, 2024); });
     QCOMPARE(m.rows.size(), 1);
