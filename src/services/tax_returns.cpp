@@ -42,6 +42,22 @@ std::pair<QString, QString> candidateRange(int month, int year)
     return {dayText(first.addDays(-1)), dayText(first.addMonths(1).addDays(1))};
 }
 
+// The rows of candidateRange through the date index, where a neighbouring
+// day's text is read only when it is longer than a plain date (only a time
+// with a zone can move it into the month), as ?1 to ?4 of monthArgs.
+QString monthRows(const QString& alias)
+{
+    return QStringLiteral("%1.date >= ?1 AND %1.date < ?4 AND ((%1.date >= ?2 AND %1.date < ?3) OR length(%1.date) > 10)")
+        .arg(alias);
+}
+
+QVariantList monthArgs(int month, int year)
+{
+    const QDate first(year, month, 1);
+    const auto [from, to] = candidateRange(month, year);
+    return {from, dayText(first), dayText(first.addMonths(1)), to};
+}
+
 QString tableOf(Register which)
 {
     return which == Register::Sales ? QStringLiteral("sales") : QStringLiteral("purchases");
@@ -210,24 +226,23 @@ ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year
     const QString table = tableOf(which);
     if (!db.tableExists(table))
         return summary;
-    const auto [from, to] = candidateRange(month, year);
     QStringList names;
     int read = 0, date = -1, invoice = -1, voucher = -1, partyName = -1, gstin = -1;
     QList<int> amountAt; // each kept column's place among the amounts, or -1
     // accounts.id is an integer key and account_id has integer affinity, so
     // the join matches exactly the ids whose text forms are equal.
     forEachRow(db,
-        QStringLiteral("SELECT d.*, a.id AS %2, a.name AS %3, a.gst_no AS %4 FROM %1 d "
-                       "LEFT JOIN accounts a ON a.id = d.account_id "
-                       "WHERE d.date >= ? AND d.date < ? ORDER BY d.id DESC")
-            .arg(table, kPartyId, kPartyName, kPartyGst),
-        {from, to}, [&](const RowCursor& c) {
+        QStringLiteral("SELECT d.id, d.account_id, d.date, d.invoice_no, d.voucher_no, d.subtotal, d.cgst_amount, "
+                       "d.sgst_amount, d.igst_amount, d.total_amount, a.id AS %2, a.name AS %3, a.gst_no AS %4 FROM %1 d "
+                       "LEFT JOIN accounts a ON a.id = d.account_id WHERE %5 ORDER BY d.id DESC")
+            .arg(table, kPartyId, kPartyName, kPartyGst, monthRows(QStringLiteral("d"))),
+        monthArgs(month, year), [&](const RowCursor& c) {
             if (names.isEmpty()) {
                 read = c.columnCount() - 3; // the party's three columns come last
                 names = keptColumns(c, read, QStringList{QStringLiteral("party_name"), QStringLiteral("gstin"),
                                                          QStringLiteral("invoice_no")} + amountColumns());
-                summary.returnRows = RowTable(names);
                 summary.registeredRows = RowTable(names);
+                summary.unregisteredRows = RowTable(names);
                 const auto at = [&](const char* n) { return int(names.indexOf(QLatin1String(n))); };
                 date = at("date");
                 invoice = at("invoice_no");
@@ -267,9 +282,7 @@ ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year
                     }
                 }
             };
-            append(summary.returnRows);
-            if (!party.isEmpty())
-                append(summary.registeredRows);
+            append(party.isEmpty() ? summary.unregisteredRows : summary.registeredRows);
         });
     return summary;
 }
@@ -435,7 +448,6 @@ EwayTracker loadEwayTracker(DatabaseHandle& db, int month, int year)
     EwayTracker tracker;
     if (!db.tableExists(QStringLiteral("sales")))
         return tracker;
-    const auto [from, to] = candidateRange(month, year);
     // The sale's own columns, then the party's id and name and the state's name.
     enum { Id, Date, Account, Invoice, Voucher, Total, Eway, Vehicle, PartyId, PartyName, State };
     tracker.rows = RowTable({QStringLiteral("id"), QStringLiteral("date"), QStringLiteral("account_id"),
@@ -446,9 +458,11 @@ EwayTracker loadEwayTracker(DatabaseHandle& db, int month, int year)
         QStringLiteral("SELECT s.id, s.date, s.account_id, s.invoice_no, s.voucher_no, s.total_amount, "
                        "s.eway_bill_no, s.vehicle_no, a.id, a.name, st.name "
                        "FROM sales s LEFT JOIN accounts a ON a.id = s.account_id "
-                       "LEFT JOIN states st ON st.id = a.state_id "
-                       "WHERE s.date >= ? AND s.date < ? ORDER BY s.id DESC"),
-        {from, to}, [&](const RowCursor& c) {
+                       "LEFT JOIN states st ON st.id = a.state_id WHERE ") + monthRows(QStringLiteral("s")) +
+            // Numbers below the threshold stay in SQL; a text is read here as amount() reads it.
+            QStringLiteral(" AND (s.total_amount >= %1 OR typeof(s.total_amount) IN ('text', 'blob')) ORDER BY s.id DESC")
+                .arg(kEwayThreshold),
+        monthArgs(month, year), [&](const RowCursor& c) {
             if (!cellInPeriod(c, Date, month, year) || amount(c.value(Total)) < kEwayThreshold)
                 return;
             const bool found = !c.isNull(PartyId);

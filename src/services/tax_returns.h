@@ -40,14 +40,15 @@ struct SectionTotals {
 };
 
 // GSTR-1 (sales: B2B / B2C) or GSTR-2 (purchases: registered / URD).
-// The documents are the month's rows of `sales` or `purchases`, highest id
-// first, each with party_name, gstin, invoice_no resolved and the five
-// amounts read as numbers. An absent table gives no rows.
+// The month's documents of `sales` or `purchases`, highest id first, split
+// by whether the party has a GSTIN: each with its id, account, date, number
+// columns and the five amounts read as numbers, and party_name, gstin and
+// invoice_no resolved. An absent table gives no rows.
 struct ReturnSummary {
     SectionTotals registered;   // b2b, or registered suppliers
     SectionTotals unregistered; // b2c, or URD
-    RowTable returnRows;        // every document of the month
-    RowTable registeredRows;    // the ones with a GSTIN, in order
+    RowTable registeredRows;    // the documents with a GSTIN
+    RowTable unregisteredRows;  // the others
 };
 
 ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year);
