@@ -87,13 +87,33 @@ int lastColumn(const RowCursor& c, const char* name)
 // from the rows: the marks by whole-number employee id (as the id keys
 // compare for whole numbers). Empty when an id is of another kind, which
 // the rows then settle.
-std::optional<QList<DayRow>> readDay(DatabaseHandle& db, const QString& employeesSql, bool withMarks, const QString& day)
+std::optional<QList<DayRow>> readCards(DatabaseHandle& db, bool employees, bool designations, bool withMarks,
+                                       const QString& day)
 {
+    // Only the columns a card reads.
+    QString employeesSql;
+    if (employees)
+        employeesSql = designations ? QStringLiteral("SELECT e.id, e.name, e.status, d.name AS designation_name "
+                                                     "FROM employees e LEFT JOIN designations d ON d.id = e.designation_id "
+                                                     "WHERE e.status = 'Active' ORDER BY e.id DESC")
+                                    : QStringLiteral("SELECT id, name, status FROM employees WHERE status = 'Active' "
+                                                     "ORDER BY id DESC");
     struct Mark {
         QString status;
         qint64 id;
     };
+    // The statuses as shared texts: a day of marks holds a handful of them.
+    const auto statusOf = [](const RowCursor& c, int column) {
+        if (c.kind(column) == RowTable::Kind::Text) {
+            const QByteArrayView b = c.bytes(column);
+            for (const QString& known : statuses())
+                if (b.size() == known.size() && QLatin1String(b.data(), b.size()) == known)
+                    return known;
+        }
+        return c.value(column).toString();
+    };
     QHash<qint64, Mark> marks;
+    marks.reserve(512);
     bool whole = true;
     if (withMarks)
         forEachRow(db, QStringLiteral("SELECT id, employee_id, status FROM attendance WHERE date = ? ORDER BY id DESC"),
@@ -106,13 +126,15 @@ std::optional<QList<DayRow>> readDay(DatabaseHandle& db, const QString& employee
                        }
                        const qint64 employee = c.value(1).toLongLong();
                        if (!marks.contains(employee))
-                           marks.insert(employee, {c.value(2).toString(), Format::readInt(c.value(0))});
+                           marks.insert(employee, {statusOf(c, 2), Format::readInt(c.value(0))});
                    });
     if (!whole)
         return std::nullopt;
     QList<DayRow> rows;
     if (employeesSql.isEmpty())
         return rows;
+    const QString present = QString::fromLatin1(kPresent);
+    const QString staff = QStringLiteral("Staff");
     int id = -1, name = -1, status = -1;
     QList<int> designation; // designation_name, then designation
     bool named = false;
@@ -137,20 +159,20 @@ std::optional<QList<DayRow>> readDay(DatabaseHandle& db, const QString& employee
         DayRow d;
         d.employeeId = c.value(id).toLongLong();
         d.name = name >= 0 && !c.isNull(name) ? c.value(name).toString() : QStringLiteral("Unknown");
-        d.designationName = QStringLiteral("Staff");
+        d.designationName = staff;
         for (int i : std::as_const(designation)) {
             if (!c.isNull(i)) {
                 d.designationName = c.value(i).toString();
                 break;
             }
         }
-        d.status = QString::fromLatin1(kPresent);
+        d.status = present;
         const auto it = marks.constFind(d.employeeId);
         if (it != marks.constEnd()) {
             d.status = it->status;
             d.attendanceId = it->id;
         }
-        rows.append(d);
+        rows.append(std::move(d));
     });
     if (!whole)
         return std::nullopt;
@@ -161,16 +183,27 @@ std::optional<QList<DayRow>> readDay(DatabaseHandle& db, const QString& employee
 
 QList<DayRow> loadDay(DatabaseHandle& db, const QDate& day)
 {
-    bool employees = false, designations = false, attendance = false;
+    bool employees = false, designations = false, attendance = false, ownDesignation = false;
     forEachRow(db,
-               QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
+               QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type IN ('table', 'view') "
                               "AND name IN ('employees', 'designations', 'attendance')"),
                {}, [&](const RowCursor& c) {
                    const QByteArrayView n = c.bytes(0);
                    employees = employees || n == "employees";
                    designations = designations || n == "designations";
                    attendance = attendance || n == "attendance";
+                   // A designation column of the employees' own (or a view, whose
+                   // columns its text does not list) leaves the cards to the rows.
+                   if (n == "employees") {
+                       const QByteArray text = c.bytes(1).toByteArray().toLower().replace("designation_id", "");
+                       ownDesignation = text.contains("designation") || text.startsWith("create view");
+                   }
                });
+    if (!ownDesignation) {
+        if (auto rows = readCards(db, employees, designations, attendance, formatDate(day)))
+            return *rows;
+    }
+    // Another kind of id: the rows settle it.
     QString sql;
     if (employees) {
         // The card names the employee's designation; the employees table keeps only its id.
@@ -179,8 +212,6 @@ QList<DayRow> loadDay(DatabaseHandle& db, const QDate& day)
                                             "WHERE e.status = 'Active' ORDER BY e.id DESC")
                            : QStringLiteral("SELECT * FROM employees WHERE status = 'Active' ORDER BY id DESC");
     }
-    if (auto rows = readDay(db, sql, attendance, formatDate(day)))
-        return *rows;
     const Rows marks = attendance ? db.queryTable(QStringLiteral("attendance"), QStringLiteral("date = ?"),
                                                   {formatDate(day)}, QStringLiteral("id DESC"))
                                   : Rows();
