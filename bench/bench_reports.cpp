@@ -212,7 +212,7 @@ void BM_ReportDaybookDay(benchmark::State& state)
         state, [](DatabaseHandle& db) { return programDaybook(db, kBookDay); },
         [](sqlite3* raw) { return bareDaybook(raw, kBookDay); });
 }
-BENCHMARK(BM_ReportDaybookDay)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReportDaybookDay)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void BM_ReportDaybook30Days(benchmark::State& state)
 {

@@ -5,8 +5,6 @@
 #include "services/plain_date.h"
 #include "services/row_table.h"
 
-#include <QHash>
-#include <QSet>
 #include <QtMath>
 
 #include <sqlite3.h>
@@ -41,42 +39,6 @@ const QString kEarlierFrom = QStringLiteral(
     " FROM ledgers WHERE account_id IN (SELECT id FROM accounts WHERE type IN ('Cash', 'Bank')) AND date < ?");
 const QString kDateReads = QStringLiteral(
     "date(substr(%1, 1, 10), '+0 days') = substr(%1, 1, 10) AND (length(%1) = 10 OR substr(%1, 11, 1) IN (' ', 'T'))");
-
-EarlierSums earlierSumsInSql(DatabaseHandle& db, const QString& dayText)
-{
-    const Rows sums = db.querySql(
-        QStringLiteral("SELECT SUM(debit) AS dr, SUM(credit) AS cr") + kEarlierFrom + QStringLiteral(" AND ") +
-            kDateReads.arg(QStringLiteral("date")),
-        {dayText});
-    return sums.isEmpty() ? EarlierSums{} : EarlierSums{num(sums.first(), "dr"), num(sums.first(), "cr")};
-}
-
-// SUM() of one column as SQLite (3.40) adds it: whole numbers exactly while
-// no real has joined them, every value into a double in the order read; 0
-// when nothing was added. A text or blob, which SUM() reads by its own
-// rules, or an overflow is left to SQL.
-class SqlSum {
-public:
-    // False when SQL would have overflowed.
-    bool addWhole(qint64 whole)
-    {
-        m_real += double(whole);
-        m_seen = true;
-        return m_approx || !__builtin_add_overflow(m_whole, whole, &m_whole);
-    }
-    void addReal(double v)
-    {
-        m_real += v;
-        m_seen = m_approx = true;
-    }
-    double result() const { return !m_seen ? 0 : m_approx ? m_real : double(m_whole); }
-
-private:
-    qint64 m_whole = 0;
-    double m_real = 0;
-    bool m_seen = false;
-    bool m_approx = false;
-};
 
 // The date test of kDateReads for a text whose first ten bytes are
 // yyyy-MM-dd digits, as SQLite's date() reads them: a month of 1 to 12 and a
@@ -158,59 +120,42 @@ private:
     sqlite3_stmt* m_st = nullptr;
 };
 
-// The cash and bank lines before the day, summed as the SQL of
-// earlierSumsInSql adds them, with the date test done here for plain dates
-// (once per run of equal texts, as the index hands them over in order) and
-// in SQL, once per distinct text, for any other.
-EarlierSums earlierFundLines(DatabaseHandle& db, const QString& dayText)
+// plainDateReads as an SQL function of one value: 1 or 0 for a text whose
+// first ten bytes are yyyy-MM-dd digits, null for any other value.
+void plainDateReadsInSql(sqlite3_context* context, int, sqlite3_value** args)
 {
-    SqlSum debit, credit;
-    bool exact = true;
-    QHash<QByteArray, bool> odd; // texts of another shape, tested in SQL
-    const QString dateTest = QStringLiteral("SELECT ") + kDateReads.arg(QStringLiteral("?1")) + QStringLiteral(" AS ok");
-    const auto testInSql = [&](const QVariant& date) {
-        const Rows answer = db.querySql(dateTest, {date});
-        return !answer.isEmpty() && Format::readNumber(answer.first().value(QStringLiteral("ok"))) != 0;
-    };
-    Statement lines(db, "SELECT date, debit, credit FROM ledgers WHERE account_id IN "
-                        "(SELECT id FROM accounts WHERE type IN ('Cash', 'Bank')) AND date < ?");
-    lines.bind(1, dayText.toUtf8());
-    sqlite3_stmt* st = lines.get();
-    QByteArray last; // the plain date text last tested, and its answer
-    bool lastReads = false;
-    while (exact && lines.next()) {
-        bool reads = false;
-        const QByteArrayView date = lines.isText(0) ? lines.bytes(0) : QByteArrayView();
-        if (!date.isEmpty() && date == last) {
-            reads = lastReads;
-        } else if (const auto plain = plainDateReads(date)) {
-            reads = *plain;
-            last = date.toByteArray();
-            lastReads = reads;
-        } else if (!lines.isText(0)) {
-            reads = testInSql(lines.value(0));
-        } else {
-            const QByteArray text = date.toByteArray();
-            auto known = odd.constFind(text);
-            if (known == odd.constEnd())
-                known = odd.insert(text, testInSql(lines.value(0)));
-            reads = *known;
-        }
-        if (!reads)
-            continue;
-        for (int c : {1, 2}) {
-            SqlSum& sum = c == 1 ? debit : credit;
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_NULL: break;
-            case SQLITE_INTEGER: exact = sum.addWhole(sqlite3_column_int64(st, c)) && exact; break;
-            case SQLITE_FLOAT: sum.addReal(sqlite3_column_double(st, c)); break;
-            default: exact = false; break;
-            }
+    if (sqlite3_value_type(args[0]) == SQLITE_TEXT) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+        if (const auto reads = plainDateReads(QByteArrayView(text, sqlite3_value_bytes(args[0])))) {
+            sqlite3_result_int(context, *reads ? 1 : 0);
+            return;
         }
     }
-    if (!exact)
-        return earlierSumsInSql(db, dayText);
-    return {debit.result(), credit.result()};
+    sqlite3_result_null(context);
+}
+
+const char* const kPlainDateReads = "kestro_plain_date_reads";
+
+// The cash and bank lines before the day whose date reads, summed by SQL:
+// plain dates are tested by plainDateReads inside the query, any other value
+// by kDateReads, so no row is handed out per line. The function is added to
+// a connection the first time its query finds it missing.
+EarlierSums earlierSums(DatabaseHandle& db, const QString& dayText)
+{
+    const QString sql = QStringLiteral("SELECT SUM(debit) AS dr, SUM(credit) AS cr") + kEarlierFrom +
+                        QStringLiteral(" AND CASE %1(date) WHEN 1 THEN 1 WHEN 0 THEN 0 ELSE (%2) END")
+                            .arg(QLatin1String(kPlainDateReads), kDateReads.arg(QStringLiteral("date")));
+    Rows sums;
+    try {
+        sums = db.querySql(sql, {dayText});
+    } catch (const DatabaseError&) {
+        if (sqlite3_create_function_v2(db.raw(), kPlainDateReads, 1,
+                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                       plainDateReadsInSql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw;
+        sums = db.querySql(sql, {dayText});
+    }
+    return sums.isEmpty() ? EarlierSums{} : EarlierSums{num(sums.first(), "dr"), num(sums.first(), "cr")};
 }
 
 // "else" of a fallback column: the first that holds some text. Plain ASCII
@@ -287,7 +232,7 @@ Daybook loadDaybook(DatabaseHandle& db, const QDate& day)
             out.openingBalance += cr ? -opening : opening;
         }
     }
-    const EarlierSums before = earlierFundLines(db, dayText);
+    const EarlierSums before = earlierSums(db, dayText);
     out.openingBalance += before.debit - before.credit;
 
     Statement lines(db, "SELECT l.*, a.name FROM ledgers l LEFT JOIN accounts a ON a.id = l.account_id "
