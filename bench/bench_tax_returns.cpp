@@ -168,21 +168,21 @@ double bareReturn(sqlite3* db, const char* table)
 
 // The program and the bare SQL of each screen alternate on one connection of
 // this thread, each timed in its CPU time (see Bench::compareOn).
-void BM_Gstr1Month(benchmark::State& state)
+void returnMonth(benchmark::State& state, TaxReturns::Register which, const char* table)
 {
     Bench::compareOn(
         state, taxBusiness().path,
-        [](DatabaseHandle& db) { return TaxReturns::loadReturn(db, TaxReturns::Register::Sales, kMonth, kYear).registered.total; },
-        [](sqlite3* raw) { return bareReturn(raw, "sales"); });
+        [which](DatabaseHandle& db) { return TaxReturns::loadReturn(db, which, kMonth, kYear).registered.total; },
+        [table](sqlite3* raw) { return bareReturn(raw, table); });
     LocalDatabaseService::instance().close();
+}
+void BM_Gstr1Month(benchmark::State& state)
+{
+    returnMonth(state, TaxReturns::Register::Sales, "sales");
 }
 void BM_Gstr2Month(benchmark::State& state)
 {
-    Bench::compareOn(
-        state, taxBusiness().path,
-        [](DatabaseHandle& db) { return TaxReturns::loadReturn(db, TaxReturns::Register::Purchases, kMonth, kYear).registered.total; },
-        [](sqlite3* raw) { return bareReturn(raw, "purchases"); });
-    LocalDatabaseService::instance().close();
+    returnMonth(state, TaxReturns::Register::Purchases, "purchases");
 }
 void BM_Gstr3bMonth(benchmark::State& state)
 {

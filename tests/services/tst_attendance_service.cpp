@@ -199,16 +199,21 @@ private slots:
         QTest::newRow("a mark keyed by text") << QStringList{"UPDATE attendance SET employee_id = 'x' || employee_id "
                                                              "WHERE status = 'Leave'"};
         QTest::newRow("a status of another kind") << QStringList{"UPDATE attendance SET status = 7 WHERE status = 'Absent'"};
+        QTest::newRow("two marks of one employee, no one-a-day key")
+            << QStringList{"CREATE TABLE marks AS SELECT * FROM attendance", "DROP TABLE attendance",
+                           "ALTER TABLE marks RENAME TO attendance",
+                           "INSERT INTO attendance (id, employee_id, date, status) SELECT id + 100, employee_id, date, "
+                           "'Half Day' FROM attendance"};
+        QTest::newRow("a mark keyed by a blob") << QStringList{"UPDATE attendance SET employee_id = CAST(employee_id AS BLOB) "
+                                                               "WHERE status = 'Leave'"};
     }
     void loadDayAsBuildDay()
     {
         QFETCH(QStringList, changes);
         TestEnv env;
-        addStaff(env);
-        QList<DayRow> rows = load(env);
-        rows[0].status = "Absent";
-        rows[2].status = "Leave";
-        QVERIFY(save(env, rows).isDone());
+        const Staff staff = addStaff(env);
+        env.insert("attendance", {{"employee_id", staff.mohan}, {"date", formatDate(kDay)}, {"status", "Absent"}});
+        env.insert("attendance", {{"employee_id", staff.ravi}, {"date", formatDate(kDay)}, {"status", "Leave"}});
         for (const QString& sql : changes)
             env.exec(sql);
         const bool designations = !env.query("SELECT 1 FROM sqlite_master WHERE name = 'designations'").isEmpty();
