@@ -128,7 +128,12 @@ struct BigCounter {
                         .run([](DatabaseHandle& db) { return PosService::loadCatalogue(db); })
                         .result();
     }
-    ~BigCounter() { LocalDatabaseService::instance().close(); }
+    ~BigCounter()
+    {
+        LocalDatabaseService& service = LocalDatabaseService::instance();
+        if (service.databasePath() == path)
+            service.close();
+    }
 };
 
 BigCounter& counter()

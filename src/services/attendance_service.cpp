@@ -4,6 +4,8 @@
 #include "services/hr_service.h"
 #include "services/row_table.h"
 
+#include <sqlite3.h>
+
 #include <QHash>
 
 namespace AttendanceService {
@@ -100,7 +102,8 @@ std::optional<QList<DayRow>> readCards(DatabaseHandle& db, bool employees, bool 
                                                      "ORDER BY id DESC");
     struct Mark {
         QString status;
-        qint64 id;
+        qint64 id = 0;
+        bool seen = false;
     };
     // The statuses as shared texts: a day of marks holds a handful of them.
     const auto statusOf = [](const RowCursor& c, int column) {
@@ -124,9 +127,10 @@ std::optional<QList<DayRow>> readCards(DatabaseHandle& db, bool employees, bool 
                            whole = false;
                            return;
                        }
-                       const qint64 employee = c.value(1).toLongLong();
-                       if (!marks.contains(employee))
-                           marks.insert(employee, {statusOf(c, 2), Format::readInt(c.value(0))});
+                       // The first mark seen for an employee is the newest.
+                       Mark& mark = marks[c.value(1).toLongLong()];
+                       if (!mark.seen)
+                           mark = {statusOf(c, 2), Format::readInt(c.value(0)), true};
                    });
     if (!whole)
         return std::nullopt;
@@ -181,8 +185,28 @@ std::optional<QList<DayRow>> readCards(DatabaseHandle& db, bool employees, bool 
 
 } // namespace
 
+namespace {
+
+// Whether the main database has the table and, given a column, that column:
+// a look at the schema SQLite already holds, no statement run. A view reads
+// as missing here.
+bool hasTable(DatabaseHandle& db, const char* table, const char* column = nullptr)
+{
+    return sqlite3_table_column_metadata(db.raw(), "main", table, column, nullptr, nullptr, nullptr, nullptr, nullptr)
+        == SQLITE_OK;
+}
+
+} // namespace
+
 QList<DayRow> loadDay(DatabaseHandle& db, const QDate& day)
 {
+    // The usual book: the three tables, the employees without a designation
+    // column of their own.
+    if (hasTable(db, "employees") && hasTable(db, "designations") && hasTable(db, "attendance")
+        && !hasTable(db, "employees", "designation") && !hasTable(db, "employees", "designation_name")) {
+        if (auto rows = readCards(db, true, true, true, formatDate(day)))
+            return *rows;
+    }
     bool employees = false, designations = false, attendance = false, ownDesignation = false;
     forEachRow(db,
                QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type IN ('table', 'view') "
