@@ -13,9 +13,17 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <ctime>
 #include <stdexcept>
 
 namespace Bench {
+
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 void check(int rc, sqlite3* db, const char* what)
 {

@@ -4,6 +4,8 @@
 // program's database in a temporary folder, filled once over a raw
 // connection, and the raw SQLite steps the fill and the bare-SQL sides use.
 
+#include "services/row_table.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -13,7 +15,9 @@
 
 class RegisterFrame;
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -83,6 +87,39 @@ private:
     QTemporaryDir m_dir;
     QString m_path;
 };
+
+// This thread's CPU time, in milliseconds.
+double cpuMs();
+
+// Times the program's read and the best SQL of the same figures on one
+// connection to the file at `path` (opened as the program opens its own: one
+// thread, no lock per call), alternately, each timed in this thread's CPU
+// time and keeping its fastest pass, so that other work on a busy machine
+// counts against neither. Reports sql_ms, program_ms and their ratio.
+template <typename Program, typename Sql>
+void compareOn(benchmark::State& state, const QString& path, Program program, Sql sql)
+{
+    sqlite3* raw = nullptr;
+    check(sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), raw,
+          "open");
+    double sqlMs = std::numeric_limits<double>::infinity(), programMs = sqlMs;
+    {
+        DatabaseHandle db(raw);
+        for (auto _ : state) {
+            double start = cpuMs();
+            benchmark::DoNotOptimize(sql(raw));
+            sqlMs = std::min(sqlMs, cpuMs() - start);
+            start = cpuMs();
+            benchmark::DoNotOptimize(program(db));
+            programMs = std::min(programMs, cpuMs() - start);
+        }
+    }
+    releaseStatements(raw);
+    sqlite3_close(raw);
+    state.counters["sql_ms"] = sqlMs;
+    state.counters["program_ms"] = programMs;
+    state.counters["ratio"] = programMs / sqlMs;
+}
 
 // Milliseconds the SELECTs take through the SQLite C API on a connection of
 // their own, every column of every row read.

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/theme.h"
+#include "services/local_db_service.h"
 
 #include <QApplication>
 
@@ -17,5 +18,8 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // Closed while the application lives: the fixtures' files go after main,
+    // when the database thread is gone.
+    LocalDatabaseService::instance().setDatabasePath(QString());
     return 0;
 }

@@ -1,6 +1,7 @@
 // Attendance and payroll of a large staff: 300 employees with two years of
 // daily marks (219,000 attendance rows). Each figure is set beside the bare
 // SQL of the same work on the same file.
+#include "bench_fixture.h"
 #include "services/attendance_service.h"
 #include "services/local_db_service.h"
 #include "services/row_table.h"
@@ -72,11 +73,12 @@ void fill(sqlite3* db)
 // Its own connection: the benchmark needs no database thread.
 struct Staff {
     QTemporaryDir dir;
+    QString path;
     sqlite3* raw = nullptr;
     std::unique_ptr<DatabaseHandle> db;
     Staff()
     {
-        const QString path = QDir(dir.path()).filePath(QStringLiteral("staff.db"));
+        path = QDir(dir.path()).filePath(QStringLiteral("staff.db"));
         LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), path);
         check(sqlite3_open(path.toUtf8().constData(), &raw), raw, "open");
         fill(raw);
@@ -113,29 +115,38 @@ int countRows(sqlite3* db, const char* sql, const std::string& arg1, int arg2 = 
     return n;
 }
 
-// One day's cards, as the attendance screen loads them.
+// One day's cards, as the attendance screen loads them, beside the bare SQL
+// of the same rows (the employees with their designation, the day's marks),
+// alternating on one connection of this thread in its CPU time.
 void BM_AttendanceLoadDay(benchmark::State& state)
 {
-    Staff& s = staff();
     const QDate day = kFirstDay.addDays(400);
-    for (auto _ : state) {
-        const auto rows = AttendanceService::loadDay(*s.db, day);
-        benchmark::DoNotOptimize(rows);
-    }
+    const std::string dayText = day.toString(Qt::ISODate).toStdString();
+    Bench::compareOn(
+        state, staff().path, [&day](DatabaseHandle& db) { return AttendanceService::loadDay(db, day).size(); },
+        [&dayText](sqlite3* raw) {
+            // The columns a card shows: the name, the designation, the day's status.
+            size_t n = 0;
+            sqlite3_stmt* st = nullptr;
+            check(sqlite3_prepare_v2(raw, "SELECT e.id, e.name, d.name FROM employees e LEFT JOIN designations d "
+                                          "ON d.id = e.designation_id WHERE e.status = 'Active' ORDER BY e.id DESC",
+                                     -1, &st, nullptr),
+                  raw, "employees");
+            while (sqlite3_step(st) == SQLITE_ROW)
+                n += size_t(sqlite3_column_int64(st, 0)) + size_t(sqlite3_column_bytes(st, 1)) +
+                     (sqlite3_column_text(st, 2) ? 1 : 0);
+            sqlite3_finalize(st);
+            check(sqlite3_prepare_v2(raw, "SELECT id, employee_id, status FROM attendance WHERE date = ? ORDER BY id DESC",
+                                     -1, &st, nullptr),
+                  raw, "attendance");
+            sqlite3_bind_text(st, 1, dayText.c_str(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                n += size_t(sqlite3_column_int64(st, 1)) + size_t(sqlite3_column_bytes(st, 2));
+            sqlite3_finalize(st);
+            return n;
+        });
 }
-BENCHMARK(BM_AttendanceLoadDay)->Unit(benchmark::kMicrosecond);
-
-void BM_AttendanceLoadDay_BareSql(benchmark::State& state)
-{
-    Staff& s = staff();
-    const std::string day = kFirstDay.addDays(400).toString(Qt::ISODate).toStdString();
-    for (auto _ : state) {
-        int n = countRows(s.raw, "SELECT * FROM employees WHERE status = 'Active' AND name <> ? ORDER BY id DESC", "");
-        n += countRows(s.raw, "SELECT * FROM attendance WHERE date = ? ORDER BY id DESC", day);
-        benchmark::DoNotOptimize(n);
-    }
-}
-BENCHMARK(BM_AttendanceLoadDay_BareSql)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AttendanceLoadDay)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
 // Saving a whole day of 270 cards in one transaction.
 void BM_AttendanceSaveDay(benchmark::State& state)

@@ -117,10 +117,11 @@ void fill(const QString& path)
 
 struct BigCounter {
     QTemporaryDir dir;
+    QString path;
     PosService::Catalogue catalogue;
     BigCounter()
     {
-        const QString path = QDir(dir.path()).filePath(QStringLiteral("pos_bench.db"));
+        path = QDir(dir.path()).filePath(QStringLiteral("pos_bench.db"));
         LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), path);
         fill(path);
         LocalDatabaseService::instance().setDatabasePath(path);
@@ -128,7 +129,12 @@ struct BigCounter {
                         .run([](DatabaseHandle& db) { return PosService::loadCatalogue(db); })
                         .result();
     }
-    ~BigCounter() { LocalDatabaseService::instance().close(); }
+    ~BigCounter()
+    {
+        LocalDatabaseService& service = LocalDatabaseService::instance();
+        if (service.databasePath() == path)
+            service.close();
+    }
 };
 
 BigCounter& counter()
@@ -142,7 +148,7 @@ PosService::CheckoutEntry cartOf(int round)
     PosService::CheckoutEntry e;
     const auto& products = counter().catalogue.products;
     for (int i = 0; i < kCartLines; ++i)
-        e.cart.add(products.at((round * kCartLines + i) % products.size()));
+        e.cart.add(products.row((round * kCartLines + i) % products.size()));
     e.cart.gstOn = true;
     e.cart.calculate();
     e.customerId = 1 + round % kCustomers;
@@ -292,41 +298,31 @@ void BM_PosTerminalOpens(benchmark::State& state)
 }
 BENCHMARK(BM_PosTerminalOpens)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
-// The terminal's reads alone, as the service builds them.
+// The terminal's reads as the service builds them, beside the same reads as
+// bare SQL stepped over every column the terminal uses, alternating on one
+// connection of this thread in its CPU time.
 void BM_PosCatalogueLoad(benchmark::State& state)
 {
-    counter();
-    for (auto _ : state) {
-        const PosService::Catalogue c = LocalDatabaseService::instance()
-                                            .run([](DatabaseHandle& db) { return PosService::loadCatalogue(db); })
-                                            .result();
-        benchmark::DoNotOptimize(c.products.size());
-    }
+    Bench::compareOn(
+        state, counter().path, [](DatabaseHandle& db) { return PosService::loadCatalogue(db).products.size(); },
+        [](sqlite3* raw) {
+            size_t n = 0;
+            for (const char* sql : {"SELECT * FROM product_categories", "SELECT id, name FROM accounts",
+                                    "SELECT id, name, category_id, is_active, sale_price, wholesale_price, mrp, "
+                                    "default_gst_rate, barcode, image_url FROM products WHERE is_active = 1",
+                                    "SELECT product_id, SUM(IFNULL(quantity, 0)) FROM inventory GROUP BY product_id"}) {
+                sqlite3_stmt* st = prepare(raw, sql);
+                const int columns = sqlite3_column_count(st);
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    for (int c = 0; c < columns; ++c)
+                        n += sqlite3_column_type(st, c) == SQLITE_TEXT ? size_t(sqlite3_column_bytes(st, c))
+                                                                       : size_t(sqlite3_column_double(st, c) != 0);
+                sqlite3_finalize(st);
+            }
+            return n;
+        });
 }
-BENCHMARK(BM_PosCatalogueLoad)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-
-// The reads of the opening as bare SQL, stepped without building rows.
-void BM_PosTerminalReadsRawSql(benchmark::State& state)
-{
-    counter();
-    for (auto _ : state) {
-        LocalDatabaseService::instance()
-            .run([](DatabaseHandle& db) {
-                sqlite3* raw = db.raw();
-                for (const char* sql : {"SELECT * FROM product_categories", "SELECT * FROM accounts",
-                                        "SELECT id, name, category_id, is_active, sale_price, wholesale_price, mrp, "
-                                        "default_gst_rate, barcode, image_url FROM products WHERE is_active = 1",
-                                        "SELECT product_id, SUM(IFNULL(quantity, 0)) FROM inventory GROUP BY product_id"}) {
-                    sqlite3_stmt* st = prepare(raw, sql);
-                    while (sqlite3_step(st) == SQLITE_ROW)
-                        benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
-                    sqlite3_finalize(st);
-                }
-            })
-            .waitForFinished();
-    }
-}
-BENCHMARK(BM_PosTerminalReadsRawSql)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PosCatalogueLoad)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 // A typed search over the 10,000 products, in memory as the grid does it.
 void BM_PosSearchFilter(benchmark::State& state)

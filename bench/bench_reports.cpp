@@ -104,40 +104,12 @@ Bench::SeededDatabase& book(int lines)
     return *made;
 }
 
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 // Times the program's report and the best SQL of its figures on one
-// connection, alternately, and keeps each side's fastest pass.
+// connection to the book, alternately, and keeps each side's fastest pass.
 template <typename Program, typename Sql>
 void compare(benchmark::State& state, Program program, Sql sql)
 {
-    const QString path = book(int(state.range(0))).path();
-    sqlite3* raw = nullptr;
-    // Opened as the program opens its own: one thread, no lock per call.
-    check(sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), raw,
-          "open");
-    double sqlMs = std::numeric_limits<double>::infinity(), programMs = sqlMs;
-    {
-        DatabaseHandle db(raw);
-        for (auto _ : state) {
-            double start = cpuMs();
-            benchmark::DoNotOptimize(sql(raw));
-            sqlMs = std::min(sqlMs, cpuMs() - start);
-            start = cpuMs();
-            benchmark::DoNotOptimize(program(db));
-            programMs = std::min(programMs, cpuMs() - start);
-        }
-    }
-    releaseStatements(raw);
-    sqlite3_close(raw);
-    state.counters["sql_ms"] = sqlMs;
-    state.counters["program_ms"] = programMs;
-    state.counters["ratio"] = programMs / sqlMs;
+    Bench::compareOn(state, book(int(state.range(0))).path(), program, sql);
 }
 
 // A statement of the bare side, finalized when it goes.
@@ -240,7 +212,7 @@ void BM_ReportDaybookDay(benchmark::State& state)
         state, [](DatabaseHandle& db) { return programDaybook(db, kBookDay); },
         [](sqlite3* raw) { return bareDaybook(raw, kBookDay); });
 }
-BENCHMARK(BM_ReportDaybookDay)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReportDaybookDay)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void BM_ReportDaybook30Days(benchmark::State& state)
 {

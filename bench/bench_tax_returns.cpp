@@ -1,7 +1,10 @@
 // The month screens of tax and compliance over two years of a large
 // business: 10,000 accounts, 100,000 sales and 100,000 purchases (plus a
 // month of 10,000 purchase bills for the J-form register). Each program path
-// runs beside the bare SQL of the same sums in the same run.
+// runs beside the bare SQL of the same figures in the same run: for GSTR-1,
+// GSTR-2 and the e-way tracker, the month read through the date index,
+// summed and its shown columns stepped.
+#include "bench_fixture.h"
 #include "services/local_db_service.h"
 #include "services/tax_returns.h"
 
@@ -14,6 +17,7 @@
 
 #include <random>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -123,32 +127,62 @@ void onDatabase(benchmark::State& state, Work work)
     LocalDatabaseService::instance().close();
 }
 
-// The bare SQL: the same month's sums, split by the party's GSTIN.
-Rows bareReturnSums(DatabaseHandle& db, const char* table)
+// Steps `sql` over the month's range and hands each row to `each`.
+template <typename Each>
+void stepMonth(sqlite3* db, const char* sql, Each each)
 {
-    return db.querySql(QStringLiteral("SELECT TRIM(IFNULL(a.gst_no, '')) <> '' AS registered, SUM(d.subtotal), "
-                                      "SUM(d.cgst_amount + d.sgst_amount + d.igst_amount), SUM(d.total_amount), COUNT(*) "
-                                      "FROM %1 d LEFT JOIN accounts a ON a.id = d.account_id "
-                                      "WHERE d.date LIKE ? GROUP BY registered")
-                           .arg(QLatin1String(table)),
-                       {QStringLiteral("2024-05-%")});
+    sqlite3_stmt* st = nullptr;
+    ok(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
+    sqlite3_bind_text(st, 1, "2024-05-01", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, "2024-06-01", -1, SQLITE_STATIC);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        each(st);
+    sqlite3_finalize(st);
 }
 
+size_t textBytes(sqlite3_stmt* st, int column)
+{
+    return sqlite3_column_text(st, column) ? size_t(sqlite3_column_bytes(st, column)) : 0;
+}
+
+// The bare SQL of the screen's figures: the month's documents with their
+// party, summed by whether the party has a GSTIN, and the registered ones'
+// shown columns read.
+double bareReturn(sqlite3* db, const char* table)
+{
+    double sums[2][3] = {};
+    size_t shown = 0;
+    const std::string sql = std::string("SELECT d.invoice_no, d.date, a.name, trim(a.gst_no), d.subtotal, "
+                                        "d.cgst_amount + d.sgst_amount + d.igst_amount, d.total_amount FROM ") +
+                            table + " d LEFT JOIN accounts a ON a.id = d.account_id "
+                                    "WHERE d.date >= ? AND d.date < ? ORDER BY d.id DESC";
+    stepMonth(db, sql.c_str(), [&](sqlite3_stmt* st) {
+        const bool registered = textBytes(st, 3) > 0;
+        for (int i = 0; i < 3; ++i)
+            sums[registered][i] += sqlite3_column_double(st, 4 + i);
+        if (registered)
+            shown += textBytes(st, 0) + textBytes(st, 1) + textBytes(st, 2) + textBytes(st, 3);
+    });
+    return sums[0][0] + sums[1][2] + double(shown);
+}
+
+// The program and the bare SQL of each screen alternate on one connection of
+// this thread, each timed in its CPU time (see Bench::compareOn).
+void returnMonth(benchmark::State& state, TaxReturns::Register which, const char* table)
+{
+    Bench::compareOn(
+        state, taxBusiness().path,
+        [which](DatabaseHandle& db) { return TaxReturns::loadReturn(db, which, kMonth, kYear).registered.total; },
+        [table](sqlite3* raw) { return bareReturn(raw, table); });
+    LocalDatabaseService::instance().close();
+}
 void BM_Gstr1Month(benchmark::State& state)
 {
-    onDatabase(state, [](DatabaseHandle& db) { return TaxReturns::loadReturn(db, TaxReturns::Register::Sales, kMonth, kYear).returnRows.size(); });
-}
-void BM_Gstr1MonthBareSql(benchmark::State& state)
-{
-    onDatabase(state, [](DatabaseHandle& db) { return bareReturnSums(db, "sales").size(); });
+    returnMonth(state, TaxReturns::Register::Sales, "sales");
 }
 void BM_Gstr2Month(benchmark::State& state)
 {
-    onDatabase(state, [](DatabaseHandle& db) { return TaxReturns::loadReturn(db, TaxReturns::Register::Purchases, kMonth, kYear).returnRows.size(); });
-}
-void BM_Gstr2MonthBareSql(benchmark::State& state)
-{
-    onDatabase(state, [](DatabaseHandle& db) { return bareReturnSums(db, "purchases").size(); });
+    returnMonth(state, TaxReturns::Register::Purchases, "purchases");
 }
 void BM_Gstr3bMonth(benchmark::State& state)
 {
@@ -169,18 +203,23 @@ void BM_Gstr3bMonthBareSql(benchmark::State& state)
 }
 void BM_EwayTrackerMonth(benchmark::State& state)
 {
-    onDatabase(state, [](DatabaseHandle& db) { return TaxReturns::loadEwayTracker(db, kMonth, kYear).required; });
-}
-void BM_EwayTrackerMonthBareSql(benchmark::State& state)
-{
-    onDatabase(state, [](DatabaseHandle& db) {
-        return db.querySql(QStringLiteral("SELECT s.id, s.invoice_no, s.total_amount, s.eway_bill_no, a.name, st.name "
-                                          "FROM sales s LEFT JOIN accounts a ON a.id = s.account_id "
-                                          "LEFT JOIN states st ON st.id = a.state_id "
-                                          "WHERE s.date LIKE ? AND s.total_amount >= 50000 ORDER BY s.id DESC"),
-                           {QStringLiteral("2024-05-%")})
-            .size();
-    });
+    Bench::compareOn(
+        state, taxBusiness().path, [](DatabaseHandle& db) { return TaxReturns::loadEwayTracker(db, kMonth, kYear).required; },
+        [](sqlite3* raw) {
+            size_t shown = 0;
+            int pending = 0;
+            stepMonth(raw,
+                      "SELECT s.id, s.invoice_no, s.total_amount, s.eway_bill_no, a.name, st.name "
+                      "FROM sales s LEFT JOIN accounts a ON a.id = s.account_id "
+                      "LEFT JOIN states st ON st.id = a.state_id "
+                      "WHERE s.date >= ? AND s.date < ? AND s.total_amount >= 50000 ORDER BY s.id DESC",
+                      [&](sqlite3_stmt* st) {
+                          pending += textBytes(st, 3) == 0;
+                          shown += textBytes(st, 1) + textBytes(st, 4) + textBytes(st, 5);
+                      });
+            return double(shown) + pending;
+        });
+    LocalDatabaseService::instance().close();
 }
 void BM_MandiReturnsMonth(benchmark::State& state)
 {
@@ -199,14 +238,11 @@ void BM_MandiReturnsMonthBareSql(benchmark::State& state)
     });
 }
 
-BENCHMARK(BM_Gstr1Month)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Gstr1MonthBareSql)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Gstr2Month)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Gstr2MonthBareSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gstr1Month)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Gstr2Month)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Gstr3bMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gstr3bMonthBareSql)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EwayTrackerMonth)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EwayTrackerMonthBareSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EwayTrackerMonth)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_MandiReturnsMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MandiReturnsMonthBareSql)->Unit(benchmark::kMillisecond);
 

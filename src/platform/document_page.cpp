@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -176,22 +177,47 @@ public:
         return h;
     }
 
-    double tableHeader(double y)
+    // A table row's six cells, each laid out once: measured to place the
+    // row, then drawn from the same layouts.
+    struct RowLayout {
+        QTextLayout cells[6];
+        double height = 0;
+        bool header = false;
+    };
+
+    void layHeader(RowLayout& row) const
     {
         static const QString labels[] = {QStringLiteral("S.N."), QStringLiteral("Description of Goods"), QStringLiteral("HSN"),
                                          QStringLiteral("Qty"),  QStringLiteral("Rate"),                 QStringLiteral("Amount ₹")};
         Qt::Alignment align[6];
         for (int c = 0; c < 6; ++c)
             align[c] = m_preview ? Qt::AlignHCenter : (c == 0 ? Qt::AlignHCenter : c == 5 ? Qt::AlignRight : Qt::AlignLeft);
-        return tableRow(y, labels, align, font(m_preview ? 11 : 10, QFont::Bold), true);
+        layRow(row, labels, align, font(m_preview ? 11 : 10, QFont::Bold), true);
     }
 
-    double lineRow(int i, double y)
+    void layLine(RowLayout& row, int i) const
     {
         const Printable::Line& l = d.lines[i];
         const QString cells[] = {l.sn, l.description, l.hsn, l.qty, l.rate, l.amount};
         const Qt::Alignment align[] = {Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight};
-        return tableRow(y, cells, align, font(m_preview ? 11 : 10), false);
+        layRow(row, cells, align, font(m_preview ? 11 : 10), false);
+    }
+
+    // The row's height with its rule below.
+    double rowHeight(const RowLayout& row) const { return row.height + 2 * cellInset() + kRule; }
+
+    double tableHeader(double y)
+    {
+        RowLayout row;
+        layHeader(row);
+        return drawRow(y, row);
+    }
+
+    double lineRow(int i, double y)
+    {
+        RowLayout row;
+        layLine(row, i);
+        return drawRow(y, row);
     }
 
     double wordsTotals(double y)
@@ -293,7 +319,17 @@ public:
     }
 
 private:
-    QFont font(int size, QFont::Weight weight = QFont::Normal) const
+    // Made once per size and weight: a page sets thousands of texts in a few fonts.
+    const QFont& font(int size, QFont::Weight weight = QFont::Normal) const
+    {
+        const int key = size * 1000 + int(weight);
+        auto it = m_fonts.constFind(key);
+        if (it == m_fonts.constEnd())
+            it = m_fonts.insert(key, makeFont(size, weight));
+        return *it;
+    }
+
+    QFont makeFont(int size, QFont::Weight weight) const
     {
         QFont f;
         f.setFamilies(m_families);
@@ -342,12 +378,15 @@ private:
         layout.draw(p, QPointF(r.left(), top));
     }
 
-    // Text wrapped into the width at x; answers its height.
+    // Text wrapped into the width at x, laid out once; answers its height.
     double text(const QFont& f, double y, double x, double w, Qt::Alignment a, const QString& s, const QColor& c = Qt::black)
     {
-        const double h = textHeight(f, s, w);
-        if (p)
-            drawText(f, QRectF(x, y, w, h), a | Qt::AlignTop, s, c);
+        QTextLayout layout(s);
+        const double h = lay(layout, f, a, w);
+        if (p) {
+            p->setPen(c);
+            layout.draw(p, QPointF(x, y));
+        }
         return h;
     }
 
@@ -365,29 +404,39 @@ private:
         return h;
     }
 
-    double tableRow(double y, const QString* cells, const Qt::Alignment* align, const QFont& f, bool header)
+public:
+    double cellInset() const { return m_preview ? 6 : 4; }
+
+    void layRow(RowLayout& row, const QString* cells, const Qt::Alignment* align, const QFont& f, bool header) const
     {
-        const double inset = m_preview ? 6 : 4;
-        double widths[6];
-        for (int c = 0; c < 6; ++c)
-            widths[c] = m_w * kFlex[c] / 13.0;
-        double h = 0;
-        for (int c = 0; c < 6; ++c)
-            h = std::max(h, textHeight(f, cells[c], widths[c] - 2 * inset - kRule));
-        h += 2 * inset;
+        row.header = header;
+        row.height = 0;
+        for (int c = 0; c < 6; ++c) {
+            row.cells[c].setText(cells[c]);
+            row.height = std::max(row.height, lay(row.cells[c], f, align[c], cellWidth(c) - 2 * cellInset() - kRule));
+        }
+    }
+
+    double drawRow(double y, RowLayout& row)
+    {
+        const double h = row.height + 2 * cellInset();
         if (p) {
-            if (header)
+            if (row.header)
                 p->fillRect(QRectF(m_x, y, m_w, h), m_pale);
             double x = m_x;
             for (int c = 0; c < 6; ++c) {
-                text(f, y + inset, x + inset, widths[c] - 2 * inset - kRule, align[c], cells[c]);
-                x += widths[c];
+                p->setPen(Qt::black);
+                row.cells[c].draw(p, QPointF(x + cellInset(), y + cellInset()));
+                x += cellWidth(c);
                 if (c < 5)
                     vline(x - kRule / 2, y, y + h + kRule);
             }
         }
         return ruleBelow(y, h);
     }
+
+private:
+    double cellWidth(int c) const { return m_w * kFlex[c] / 13.0; }
 
     double ruleBelow(double y, double h)
     {
@@ -416,6 +465,7 @@ private:
     QColor m_pale;
     QColor m_caption;
     QColor m_red;
+    mutable QHash<int, QFont> m_fonts;
 };
 
 } // namespace
@@ -456,13 +506,14 @@ int paintPages(QPainter& painter, const Printable& doc, const std::function<void
         startPage();
         y = top;
     };
+    Renderer::RowLayout row;
     for (int i = 0; i < doc.lines.size(); ++i) {
-        const double h = m.lineRow(i, 0);
-        if (y + h > bottom) {
+        r.layLine(row, i);
+        if (y + r.rowHeight(row) > bottom) {
             nextPage();
             y += r.tableHeader(y);
         }
-        y += r.lineRow(i, y);
+        y += r.drawRow(y, row);
     }
     const double totalsH = m.wordsTotals(0);
     if (y + totalsH + footerH > bottom)

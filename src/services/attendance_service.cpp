@@ -2,6 +2,9 @@
 
 #include "services/format.h"
 #include "services/hr_service.h"
+#include "services/row_table.h"
+
+#include <sqlite3.h>
 
 #include <QHash>
 
@@ -71,23 +74,172 @@ QList<DayRow> buildDay(const Rows& employees, const Rows& attendanceOfDay)
     return rows;
 }
 
+namespace {
+
+// The index of the last column of that name, as a row's map keeps it; -1 when absent.
+int lastColumn(const RowCursor& c, const char* name)
+{
+    for (int i = c.columnCount() - 1; i >= 0; --i)
+        if (c.name(i) == QLatin1String(name))
+            return i;
+    return -1;
+}
+
+// The day's cards read straight from the statements, as buildDay makes them
+// from the rows: the marks by whole-number employee id (as the id keys
+// compare for whole numbers). Empty when an id is of another kind, which
+// the rows then settle.
+std::optional<QList<DayRow>> readCards(DatabaseHandle& db, bool employees, bool designations, bool withMarks,
+                                       const QString& day)
+{
+    // Only the columns a card reads.
+    QString employeesSql;
+    if (employees)
+        employeesSql = designations ? QStringLiteral("SELECT e.id, e.name, e.status, d.name AS designation_name "
+                                                     "FROM employees e LEFT JOIN designations d ON d.id = e.designation_id "
+                                                     "WHERE e.status = 'Active' ORDER BY e.id DESC")
+                                    : QStringLiteral("SELECT id, name, status FROM employees WHERE status = 'Active' "
+                                                     "ORDER BY id DESC");
+    struct Mark {
+        QString status;
+        qint64 id = 0;
+        bool seen = false;
+    };
+    // The statuses as shared texts: a day of marks holds a handful of them.
+    const auto statusOf = [](const RowCursor& c, int column) {
+        if (c.kind(column) == RowTable::Kind::Text) {
+            const QByteArrayView b = c.bytes(column);
+            for (const QString& known : statuses())
+                if (b.size() == known.size() && QLatin1String(b.data(), b.size()) == known)
+                    return known;
+        }
+        return c.value(column).toString();
+    };
+    QHash<qint64, Mark> marks;
+    marks.reserve(512);
+    bool whole = true;
+    if (withMarks)
+        forEachRow(db, QStringLiteral("SELECT id, employee_id, status FROM attendance WHERE date = ? ORDER BY id DESC"),
+                   {day}, [&](const RowCursor& c) {
+                       if (c.kind(1) == RowTable::Kind::Null)
+                           return; // no key: never matched
+                       if (c.kind(1) != RowTable::Kind::Integer) {
+                           whole = false;
+                           return;
+                       }
+                       // The first mark seen for an employee is the newest.
+                       Mark& mark = marks[c.value(1).toLongLong()];
+                       if (!mark.seen)
+                           mark = {statusOf(c, 2), Format::readInt(c.value(0)), true};
+                   });
+    if (!whole)
+        return std::nullopt;
+    QList<DayRow> rows;
+    if (employeesSql.isEmpty())
+        return rows;
+    const QString present = QString::fromLatin1(kPresent);
+    const QString staff = QStringLiteral("Staff");
+    int id = -1, name = -1, status = -1;
+    QList<int> designation; // designation_name, then designation
+    bool named = false;
+    forEachRow(db, employeesSql, {}, [&](const RowCursor& c) {
+        if (!whole)
+            return;
+        if (!named) {
+            named = true;
+            id = lastColumn(c, "id");
+            name = lastColumn(c, "name");
+            status = lastColumn(c, "status");
+            for (const char* key : {"designation_name", "designation"})
+                if (const int i = lastColumn(c, key); i >= 0)
+                    designation << i;
+        }
+        if (status < 0 || c.bytes(status) != "Active")
+            return;
+        if (id < 0 || c.kind(id) != RowTable::Kind::Integer) {
+            whole = false;
+            return;
+        }
+        DayRow d;
+        d.employeeId = c.value(id).toLongLong();
+        d.name = name >= 0 && !c.isNull(name) ? c.value(name).toString() : QStringLiteral("Unknown");
+        d.designationName = staff;
+        for (int i : std::as_const(designation)) {
+            if (!c.isNull(i)) {
+                d.designationName = c.value(i).toString();
+                break;
+            }
+        }
+        d.status = present;
+        const auto it = marks.constFind(d.employeeId);
+        if (it != marks.constEnd()) {
+            d.status = it->status;
+            d.attendanceId = it->id;
+        }
+        rows.append(std::move(d));
+    });
+    if (!whole)
+        return std::nullopt;
+    return rows;
+}
+
+} // namespace
+
+namespace {
+
+// Whether the main database has the table and, given a column, that column:
+// a look at the schema SQLite already holds, no statement run. A view reads
+// as missing here.
+bool hasTable(DatabaseHandle& db, const char* table, const char* column = nullptr)
+{
+    return sqlite3_table_column_metadata(db.raw(), "main", table, column, nullptr, nullptr, nullptr, nullptr, nullptr)
+        == SQLITE_OK;
+}
+
+} // namespace
+
 QList<DayRow> loadDay(DatabaseHandle& db, const QDate& day)
 {
-    Rows employees;
-    if (db.tableExists(QStringLiteral("employees"))) {
-        // The card names the employee's designation; the employees table keeps only its id.
-        const QString sql = db.tableExists(QStringLiteral("designations"))
-                                ? QStringLiteral("SELECT e.*, d.name AS designation_name FROM employees e "
-                                                 "LEFT JOIN designations d ON d.id = e.designation_id "
-                                                 "WHERE e.status = 'Active' ORDER BY e.id DESC")
-                                : QStringLiteral("SELECT * FROM employees WHERE status = 'Active' ORDER BY id DESC");
-        employees = db.querySql(sql);
+    // The usual book: the three tables, the employees without a designation
+    // column of their own.
+    if (hasTable(db, "employees") && hasTable(db, "designations") && hasTable(db, "attendance")
+        && !hasTable(db, "employees", "designation") && !hasTable(db, "employees", "designation_name")) {
+        if (auto rows = readCards(db, true, true, true, formatDate(day)))
+            return *rows;
     }
-    Rows marks;
-    if (db.tableExists(QStringLiteral("attendance")))
-        marks = db.queryTable(QStringLiteral("attendance"), QStringLiteral("date = ?"), {formatDate(day)},
-                              QStringLiteral("id DESC"));
-    return buildDay(employees, marks);
+    bool employees = false, designations = false, attendance = false, ownDesignation = false;
+    forEachRow(db,
+               QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type IN ('table', 'view') "
+                              "AND name IN ('employees', 'designations', 'attendance')"),
+               {}, [&](const RowCursor& c) {
+                   const QByteArrayView n = c.bytes(0);
+                   employees = employees || n == "employees";
+                   designations = designations || n == "designations";
+                   attendance = attendance || n == "attendance";
+                   // A designation column of the employees' own (or a view, whose
+                   // columns its text does not list) leaves the cards to the rows.
+                   if (n == "employees") {
+                       const QByteArray text = c.bytes(1).toByteArray().toLower().replace("designation_id", "");
+                       ownDesignation = text.contains("designation") || text.startsWith("create view");
+                   }
+               });
+    if (!ownDesignation) {
+        if (auto rows = readCards(db, employees, designations, attendance, formatDate(day)))
+            return *rows;
+    }
+    // Another kind of id: the rows settle it.
+    QString sql;
+    if (employees) {
+        // The card names the employee's designation; the employees table keeps only its id.
+        sql = designations ? QStringLiteral("SELECT e.*, d.name AS designation_name FROM employees e "
+                                            "LEFT JOIN designations d ON d.id = e.designation_id "
+                                            "WHERE e.status = 'Active' ORDER BY e.id DESC")
+                           : QStringLiteral("SELECT * FROM employees WHERE status = 'Active' ORDER BY id DESC");
+    }
+    const Rows marks = attendance ? db.queryTable(QStringLiteral("attendance"), QStringLiteral("date = ?"),
+                                                  {formatDate(day)}, QStringLiteral("id DESC"))
+                                  : Rows();
+    return buildDay(sql.isEmpty() ? Rows() : db.querySql(sql), marks);
 }
 
 void markAllPresent(QList<DayRow>& rows)

@@ -5,10 +5,11 @@
 #include "services/plain_date.h"
 #include "services/row_table.h"
 
-#include <QHash>
-#include <QSet>
 #include <QtMath>
 
+#include <sqlite3.h>
+
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -26,13 +27,6 @@ double num(const Row& r, const char* key)
     return Format::readNumber(r.value(QLatin1String(key)));
 }
 
-// "else" of a fallback column: the first that holds some text.
-QVariant firstOf(const Row& r, const char* key, const char* fallback)
-{
-    const QVariant v = r.value(QLatin1String(key));
-    return Format::isBlank(v) ? r.value(QLatin1String(fallback)) : v;
-}
-
 struct EarlierSums {
     double debit = 0;
     double credit = 0;
@@ -45,47 +39,6 @@ const QString kEarlierFrom = QStringLiteral(
     " FROM ledgers WHERE account_id IN (SELECT id FROM accounts WHERE type IN ('Cash', 'Bank')) AND date < ?");
 const QString kDateReads = QStringLiteral(
     "date(substr(%1, 1, 10), '+0 days') = substr(%1, 1, 10) AND (length(%1) = 10 OR substr(%1, 11, 1) IN (' ', 'T'))");
-
-EarlierSums earlierSumsInSql(DatabaseHandle& db, const QString& dayText)
-{
-    const Rows sums = db.querySql(
-        QStringLiteral("SELECT SUM(debit) AS dr, SUM(credit) AS cr") + kEarlierFrom + QStringLiteral(" AND ") +
-            kDateReads.arg(QStringLiteral("date")),
-        {dayText});
-    return sums.isEmpty() ? EarlierSums{} : EarlierSums{num(sums.first(), "dr"), num(sums.first(), "cr")};
-}
-
-// SUM() of one column as SQLite (3.40) adds it: whole numbers exactly while
-// no real has joined them, every value into a double in the order read; 0
-// when nothing was added. A text or blob, which SUM() reads by its own
-// rules, or an overflow is left to SQL.
-class SqlSum {
-public:
-    bool add(const QVariant& v)
-    {
-        switch (v.typeId()) {
-        case QMetaType::UnknownType: return true; // null
-        case QMetaType::LongLong: {
-            const qint64 whole = v.toLongLong();
-            m_real += double(whole);
-            m_seen = true;
-            return m_approx || !__builtin_add_overflow(m_whole, whole, &m_whole);
-        }
-        case QMetaType::Double:
-            m_real += v.toDouble();
-            m_seen = m_approx = true;
-            return true;
-        default: return false;
-        }
-    }
-    double result() const { return !m_seen ? 0 : m_approx ? m_real : double(m_whole); }
-
-private:
-    qint64 m_whole = 0;
-    double m_real = 0;
-    bool m_seen = false;
-    bool m_approx = false;
-};
 
 // The date test of kDateReads for a text whose first ten bytes are
 // yyyy-MM-dd digits, as SQLite's date() reads them: a month of 1 to 12 and a
@@ -114,41 +67,116 @@ std::optional<bool> plainDateReads(QByteArrayView t)
     return t.size() == 10 || t[10] == ' ' || t[10] == 'T';
 }
 
-// The cash and bank lines before the day, summed as the SQL of
-// earlierSumsInSql adds them, with the date test done here for plain dates
-// and in SQL, once per distinct text, for any other.
-EarlierSums earlierFundLines(DatabaseHandle& db, const QString& dayText)
-{
-    SqlSum debit, credit;
-    bool exact = true;
-    QHash<QByteArray, bool> odd; // texts of another shape, tested in SQL
-    const QString dateTest = QStringLiteral("SELECT ") + kDateReads.arg(QStringLiteral("?1")) + QStringLiteral(" AS ok");
-    const auto testInSql = [&](const QVariant& date) {
-        const Rows answer = db.querySql(dateTest, {date});
-        return !answer.isEmpty() && Format::readNumber(answer.first().value(QStringLiteral("ok"))) != 0;
-    };
-    forEachRow(db, QStringLiteral("SELECT date, debit, credit") + kEarlierFrom, {dayText}, [&](const RowCursor& c) {
-        if (!exact)
-            return;
-        bool reads = false;
-        const QByteArrayView date = c.bytes(0); // empty for a number
-        if (const auto plain = plainDateReads(date)) {
-            reads = *plain;
-        } else if (c.kind(0) != RowTable::Kind::Text) {
-            reads = testInSql(c.value(0));
-        } else {
-            const QByteArray text = date.toByteArray();
-            auto known = odd.constFind(text);
-            if (known == odd.constEnd())
-                known = odd.insert(text, testInSql(c.value(0)));
-            reads = *known;
+// A statement prepared for one read and finalized when it goes; the long
+// reads step it by hand, with no value or map made per row.
+class Statement {
+public:
+    Statement(DatabaseHandle& db, const char* sql) : m_db(db.raw())
+    {
+        if (sqlite3_prepare_v2(m_db, sql, -1, &m_st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(m_st);
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
         }
-        if (reads)
-            exact = debit.add(c.value(1)) && credit.add(c.value(2));
-    });
-    if (!exact)
-        return earlierSumsInSql(db, dayText);
-    return {debit.result(), credit.result()};
+    }
+    ~Statement() { sqlite3_finalize(m_st); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    sqlite3_stmt* get() const { return m_st; }
+    void bind(int i, const QByteArray& text) { sqlite3_bind_text(m_st, i, text.constData(), int(text.size()), SQLITE_TRANSIENT); }
+    void bind(int i, qint64 n) { sqlite3_bind_int64(m_st, i, n); }
+    bool next()
+    {
+        const int rc = sqlite3_step(m_st);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return false;
+    }
+    QByteArrayView bytes(int c) const
+    {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_st, c));
+        return QByteArrayView(t, sqlite3_column_bytes(m_st, c));
+    }
+    bool isText(int c) const { return sqlite3_column_type(m_st, c) == SQLITE_TEXT; }
+    // As Format::readNumber reads the value querySql would give.
+    double number(int c) const
+    {
+        switch (sqlite3_column_type(m_st, c)) {
+        case SQLITE_INTEGER: return double(sqlite3_column_int64(m_st, c));
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_column_double(m_st, c);
+            return std::isfinite(d) ? d : 0.0;
+        }
+        case SQLITE_NULL: return 0;
+        default: return Format::readNumber(RowCursor(m_st).value(c));
+        }
+    }
+    QVariant value(int c) const { return RowCursor(m_st).value(c); }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_st = nullptr;
+};
+
+// plainDateReads as an SQL function of one value: 1 or 0 for a text whose
+// first ten bytes are yyyy-MM-dd digits, null for any other value.
+void plainDateReadsInSql(sqlite3_context* context, int, sqlite3_value** args)
+{
+    if (sqlite3_value_type(args[0]) == SQLITE_TEXT) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+        if (const auto reads = plainDateReads(QByteArrayView(text, sqlite3_value_bytes(args[0])))) {
+            sqlite3_result_int(context, *reads ? 1 : 0);
+            return;
+        }
+    }
+    sqlite3_result_null(context);
+}
+
+const char* const kPlainDateReads = "kestro_plain_date_reads";
+
+// The cash and bank lines before the day whose date reads, summed by SQL:
+// plain dates are tested by plainDateReads inside the query, any other value
+// by kDateReads, so no row is handed out per line. The function is added to
+// a connection the first time its query finds it missing.
+EarlierSums earlierSums(DatabaseHandle& db, const QString& dayText)
+{
+    const QString sql = QStringLiteral("SELECT SUM(debit) AS dr, SUM(credit) AS cr") + kEarlierFrom +
+                        QStringLiteral(" AND CASE %1(date) WHEN 1 THEN 1 WHEN 0 THEN 0 ELSE (%2) END")
+                            .arg(QLatin1String(kPlainDateReads), kDateReads.arg(QStringLiteral("date")));
+    Rows sums;
+    try {
+        sums = db.querySql(sql, {dayText});
+    } catch (const DatabaseError&) {
+        if (sqlite3_create_function_v2(db.raw(), kPlainDateReads, 1,
+                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                       plainDateReadsInSql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw;
+        sums = db.querySql(sql, {dayText});
+    }
+    return sums.isEmpty() ? EarlierSums{} : EarlierSums{num(sums.first(), "dr"), num(sums.first(), "cr")};
+}
+
+// "else" of a fallback column: the first that holds some text. Plain ASCII
+// is tested in place; any other text as Format::isBlank reads it.
+bool blankAt(const Statement& s, int c)
+{
+    switch (sqlite3_column_type(s.get(), c)) {
+    case SQLITE_NULL: return true;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return false;
+    case SQLITE_TEXT: {
+        for (char ch : s.bytes(c)) {
+            if (uchar(ch) >= 0x80)
+                return Format::isBlank(s.value(c));
+            if (ch != ' ' && (ch < '\t' || ch > '\r'))
+                return false;
+        }
+        return true;
+    }
+    default: return Format::isBlank(s.value(c));
+    }
 }
 
 } // namespace
@@ -175,41 +203,104 @@ std::optional<QDate> readDay(const QString& text)
 
 // ---- day book ----
 
+namespace {
+
+// The columns of a read as the entries keep them: the statement's own, then
+// any of `added` it lacks. Answers where each name lies.
+QStringList entryColumns(sqlite3_stmt* st, int count, const QStringList& added)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QString::fromUtf8(sqlite3_column_name(st, i));
+    for (const QString& name : added)
+        if (!names.contains(name))
+            names << name;
+    return names;
+}
+
+} // namespace
+
 Daybook loadDaybook(DatabaseHandle& db, const QDate& day)
 {
     Daybook out;
     const QString dayText = Format::businessDate(day);
-    const Rows funds = db.querySql(QStringLiteral(
-        "SELECT id, opening_balance, opening_balance_type FROM accounts WHERE type IN ('Cash', 'Bank')"));
-    for (const Row& a : funds) {
-        const double opening = num(a, "opening_balance");
-        out.openingBalance += str(a, "opening_balance_type") == QLatin1String("Cr") ? -opening : opening;
+    {
+        Statement funds(db, "SELECT opening_balance, opening_balance_type FROM accounts WHERE type IN ('Cash', 'Bank')");
+        while (funds.next()) {
+            const double opening = funds.number(0);
+            const bool cr = funds.isText(1) ? funds.bytes(1) == "Cr" : funds.value(1).toString() == QLatin1String("Cr");
+            out.openingBalance += cr ? -opening : opening;
+        }
     }
-    const EarlierSums before = earlierFundLines(db, dayText);
+    const EarlierSums before = earlierSums(db, dayText);
     out.openingBalance += before.debit - before.credit;
 
-    const RowTable lines = queryRows(db, QStringLiteral(
-        "SELECT l.*, a.name AS joined_account_name FROM ledgers l LEFT JOIN accounts a ON a.id = l.account_id "
-        "WHERE l.date >= ? AND l.date < ? ORDER BY l.id DESC"),
-        {dayText, Format::businessDate(day.addDays(1))});
-    const QString joinedName = QStringLiteral("joined_account_name");
-    const int dateColumn = lines.columnOf(QStringLiteral("date"));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const auto d = readDay(lines.at(i, dateColumn).toString());
-        if (!d || *d != day)
-            continue;
-        // Each line becomes its one map: the entry is filled in place.
-        Row e = lines.row(i);
-        const QVariant name = e.take(joinedName);
-        e.insert(QStringLiteral("account_name"), name.isNull() ? QStringLiteral("Unknown Account") : name.toString());
-        e.insert(QStringLiteral("debit"), num(e, "debit"));
-        e.insert(QStringLiteral("credit"), num(e, "credit"));
-        e.insert(QStringLiteral("particulars"), firstOf(e, "particulars", "notes"));
-        e.insert(QStringLiteral("ref_type"), firstOf(e, "voucher_type", "ref_type"));
-        e.insert(QStringLiteral("ref_id"), firstOf(e, "voucher_no", "ref_id"));
-        out.totalDebit += num(e, "debit");
-        out.totalCredit += num(e, "credit");
-        out.entries.append(std::move(e));
+    Statement lines(db, "SELECT l.*, a.name FROM ledgers l LEFT JOIN accounts a ON a.id = l.account_id "
+                        "WHERE l.date >= ? AND l.date < ? ORDER BY l.id DESC");
+    const QByteArray dayBytes = dayText.toUtf8();
+    lines.bind(1, dayBytes);
+    lines.bind(2, Format::businessDate(day.addDays(1)).toUtf8());
+    sqlite3_stmt* st = lines.get();
+    const int read = sqlite3_column_count(st) - 1; // the line's own columns; the account name last
+    const QStringList names = entryColumns(st, read,
+        {QStringLiteral("debit"), QStringLiteral("credit"), QStringLiteral("particulars"), QStringLiteral("ref_type"),
+         QStringLiteral("ref_id"), QStringLiteral("account_name")});
+    out.entries = RowTable(names);
+    const auto at = [&](const char* name) { return int(names.indexOf(QLatin1String(name))); };
+    const auto readAt = [&](const char* name) {
+        const int i = at(name);
+        return i < read ? i : -1;
+    };
+    const int dateColumn = readAt("date");
+    const int debit = at("debit"), credit = at("credit"), accountName = at("account_name");
+    const int debitRead = readAt("debit"), creditRead = readAt("credit");
+    // Each filled column and the read columns it takes its value from (-1: none).
+    struct Fallback {
+        int column, first, second;
+    };
+    const Fallback fallbacks[] = {{at("particulars"), readAt("particulars"), readAt("notes")},
+                                  {at("ref_type"), readAt("voucher_type"), readAt("ref_type")},
+                                  {at("ref_id"), readAt("voucher_no"), readAt("ref_id")}};
+    const auto fallbackOf = [&](int c) -> const Fallback* {
+        for (const Fallback& f : fallbacks)
+            if (f.column == c)
+                return &f;
+        return nullptr;
+    };
+    const RowCursor cursor(st);
+    while (dateColumn >= 0 && lines.next()) {
+        // A plain date of the day needs no reading; any other text is read as readDay reads it.
+        if (!(lines.isText(dateColumn) && lines.bytes(dateColumn) == dayBytes)) {
+            const auto d = readDay(lines.value(dateColumn).toString());
+            if (!d || *d != day)
+                continue;
+        }
+        const double dr = debitRead >= 0 ? lines.number(debitRead) : 0;
+        const double cr = creditRead >= 0 ? lines.number(creditRead) : 0;
+        for (int c = 0; c < names.size(); ++c) {
+            if (c == debit || c == credit) {
+                out.entries.appendReal(c == debit ? dr : cr);
+            } else if (c == accountName) {
+                if (sqlite3_column_type(st, read) == SQLITE_TEXT)
+                    cursor.copyTo(out.entries, read);
+                else if (sqlite3_column_type(st, read) == SQLITE_NULL)
+                    out.entries.appendText("Unknown Account", 15);
+                else
+                    out.entries.appendValue(lines.value(read).toString());
+            } else if (const Fallback* f = fallbackOf(c)) {
+                const int from = f->first >= 0 && !blankAt(lines, f->first) ? f->first : f->second;
+                if (from >= 0)
+                    cursor.copyTo(out.entries, from);
+                else
+                    out.entries.appendNull();
+            } else if (c < read) {
+                cursor.copyTo(out.entries, c);
+            } else {
+                out.entries.appendNull();
+            }
+        }
+        out.totalDebit += dr;
+        out.totalCredit += cr;
     }
     return out;
 }
@@ -308,21 +399,30 @@ PartyLedger loadPartyLedger(DatabaseHandle& db, qint64 accountId, const QDate& s
         balance += num(before.first(), "tot_dr") - num(before.first(), "tot_cr");
     out.openingBalance = qAbs(balance);
     out.openingType = balance >= 0 ? QStringLiteral("Dr") : QStringLiteral("Cr");
-    const RowTable lines = queryRows(db,
-        QStringLiteral("SELECT * FROM party_ledgers WHERE account_id = ? AND date >= ? AND date <= ? "
-                       "ORDER BY date ASC, id ASC"),
-        {accountId, startText, Format::businessDate(end)});
-    out.entries.reserve(lines.size());
-    const QString runningKey = QStringLiteral("running_balance");
-    const QString sideKey = QStringLiteral("balance_type");
-    const QString dr = QStringLiteral("Dr"), cr = QStringLiteral("Cr");
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        // One map per line, filled in place (the read columns of the same names are replaced).
-        Row e = lines.row(i);
-        balance += num(e, "debit") - num(e, "credit");
-        e.insert(runningKey, qAbs(balance));
-        e.insert(sideKey, balance >= 0 ? dr : cr);
-        out.entries.append(std::move(e));
+    Statement lines(db, "SELECT * FROM party_ledgers WHERE account_id = ? AND date >= ? AND date <= ? "
+                        "ORDER BY date ASC, id ASC");
+    lines.bind(1, accountId);
+    lines.bind(2, startText.toUtf8());
+    lines.bind(3, Format::businessDate(end).toUtf8());
+    sqlite3_stmt* st = lines.get();
+    const int read = sqlite3_column_count(st);
+    const QStringList names = entryColumns(st, read, {QStringLiteral("running_balance"), QStringLiteral("balance_type")});
+    out.entries = RowTable(names);
+    const int debit = int(names.indexOf(QLatin1String("debit"))), credit = int(names.indexOf(QLatin1String("credit")));
+    const int running = int(names.indexOf(QLatin1String("running_balance")));
+    const int sideColumn = int(names.indexOf(QLatin1String("balance_type")));
+    const RowCursor cursor(st);
+    while (lines.next()) {
+        // The read columns of the same names are replaced.
+        balance += (debit >= 0 ? lines.number(debit) : 0) - (credit >= 0 ? lines.number(credit) : 0);
+        for (int c = 0; c < names.size(); ++c) {
+            if (c == running)
+                out.entries.appendReal(qAbs(balance));
+            else if (c == sideColumn)
+                out.entries.appendText(balance >= 0 ? "Dr" : "Cr", 2);
+            else
+                cursor.copyTo(out.entries, c);
+        }
     }
     return out;
 }

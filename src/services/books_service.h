@@ -2,6 +2,7 @@
 
 #include "services/database_handle.h"
 #include "services/outcome.h"
+#include "services/row_table.h"
 
 #include <QColor>
 #include <QDate>
@@ -18,7 +19,7 @@ namespace BooksService {
 // ---- day book (general-ledger lines of one day) ----
 struct Daybook {
     double openingBalance = 0; // cash and bank, signed: below 0 is an overdraft
-    Rows entries;              // the day's lines, newest id first
+    RowTable entries;          // the day's lines, newest id first
     double totalDebit = 0;
     double totalCredit = 0;
 };
@@ -50,7 +51,7 @@ struct PartyLedger {
     QString accountName;
     double openingBalance = 0; // never negative
     QString openingType = QStringLiteral("Dr");
-    Rows entries; // party_ledgers rows with running_balance and balance_type computed
+    RowTable entries; // party_ledgers rows with running_balance and balance_type computed
 };
 PartyLedger loadPartyLedger(DatabaseHandle& db, qint64 accountId, const QDate& start, const QDate& end);
 Rows loadAccountsByName(DatabaseHandle& db); // id, name, ... ordered by name

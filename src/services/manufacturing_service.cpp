@@ -6,6 +6,7 @@
 #include "services/format.h"
 #include "services/money.h"
 #include "services/posting.h"
+#include "services/row_table.h"
 
 #include <QHash>
 
@@ -22,21 +23,31 @@ QString lower(const QVariant& v)
     return v.isNull() ? QString() : v.toString().toLower();
 }
 
-// Moves the main stock row and, for an output, sets its average cost to the
-// assigned rate (inserting the row with that cost when it is missing).
+// The id of the product's main stock row, as Documents::mainStockRow finds
+// it, without reading the rest of the row.
+std::optional<qint64> mainStockId(DatabaseHandle& db, qint64 tenant, qint64 product)
+{
+    static const QString sql = QStringLiteral("SELECT id FROM inventory WHERE product_id = ? AND tenant_id = ? "
+                                              "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1");
+    std::optional<qint64> id;
+    forEachRow(db, sql, {product, tenant}, [&id](const RowCursor& c) { id = c.value(0).toLongLong(); });
+    return id;
+}
+
+// Moves the main stock row as Documents::moveStock does (inserting it, with
+// the cost, when it is missing) and, when `setCost`, sets its average cost.
 void postStock(DatabaseHandle& db, qint64 tenant, qint64 product, double signedQty, double avgCost, bool setCost)
 {
-    const auto row = Documents::mainStockRow(db, tenant, product);
-    if (!row) {
+    static const QString move = QStringLiteral("UPDATE inventory SET quantity = quantity + ? WHERE id = ?");
+    static const QString moveAndCost =
+        QStringLiteral("UPDATE inventory SET quantity = quantity + ?, avg_cost = ? WHERE id = ?");
+    const auto row = mainStockId(db, tenant, product);
+    if (!row)
         Documents::moveStock(db, tenant, product, signedQty, avgCost, Documents::MissingStock::Insert);
-        return;
-    }
-    if (setCost)
-        db.updateSql(QStringLiteral("UPDATE inventory SET quantity = quantity + ?, avg_cost = ? WHERE id = ?"),
-                     {signedQty, avgCost, row->value(QStringLiteral("id"))});
+    else if (setCost)
+        db.updateSql(moveAndCost, {signedQty, avgCost, *row});
     else
-        db.updateSql(QStringLiteral("UPDATE inventory SET quantity = quantity + ? WHERE id = ?"),
-                     {signedQty, row->value(QStringLiteral("id"))});
+        db.updateSql(move, {signedQty, *row});
 }
 
 // Lines of many parents read in one query, grouped by the parent column.
@@ -143,24 +154,18 @@ Outcome saveProcessing(DatabaseHandle& db, const ProcessingEntry& entry, qint64 
                 batchId = tx.insertRow(QStringLiteral("processings"), header);
             }
             const bool post = entry.status == kCompleted;
+            // One statement text per kind of line, prepared once and bound per line.
+            static const QString inputSql = QStringLiteral(
+                "INSERT INTO processing_inputs (processing_id, product_id, quantity, cost_rate) VALUES (?, ?, ?, ?)");
+            static const QString outputSql = QStringLiteral("INSERT INTO processing_outputs (processing_id, product_id, "
+                                                            "quantity, assigned_cost_rate) VALUES (?, ?, ?, ?)");
             for (const ProcessingLine& in : entry.inputs) {
-                tx.insertRow(QStringLiteral("processing_inputs"), Row{
-                                                                      {QStringLiteral("processing_id"), batchId},
-                                                                      {QStringLiteral("product_id"), *in.productId},
-                                                                      {QStringLiteral("quantity"), in.quantity},
-                                                                      {QStringLiteral("cost_rate"), in.rate},
-                                                                  });
+                tx.updateSql(inputSql, {batchId, *in.productId, in.quantity, in.rate});
                 if (post)
                     postStock(tx, tenantId, *in.productId, -in.quantity, in.rate, false);
             }
             for (const ProcessingLine& out : entry.outputs) {
-                tx.insertRow(QStringLiteral("processing_outputs"),
-                             Row{
-                                 {QStringLiteral("processing_id"), batchId},
-                                 {QStringLiteral("product_id"), *out.productId},
-                                 {QStringLiteral("quantity"), out.quantity},
-                                 {QStringLiteral("assigned_cost_rate"), out.rate},
-                             });
+                tx.updateSql(outputSql, {batchId, *out.productId, out.quantity, out.rate});
                 if (post)
                     postStock(tx, tenantId, *out.productId, out.quantity, out.rate, true);
             }
@@ -478,18 +483,27 @@ Outcome completeWorkOrder(DatabaseHandle& db, qint64 workOrderId)
             if (!finished || !tenant
                 || !Format::tryReadNumber(order.value(QStringLiteral("target_quantity")), &target))
                 return Outcome::failed(QStringLiteral("The work order or its BOM lacks a value needed to complete it."));
-            for (const Row& line : tx.queryTable(QStringLiteral("bom_items"), QStringLiteral("bom_id = ?"), {bomId},
-                                                 QStringLiteral("id"))) {
-                const auto raw = Documents::idOf(line.value(QStringLiteral("raw_material_product_id")));
-                double perUnit = 0;
-                if (!raw || !Format::tryReadNumber(line.value(QStringLiteral("quantity_required")), &perUnit))
-                    return Outcome::failed(QStringLiteral("A BOM line lacks its raw material or quantity."));
-                Documents::moveStock(tx, *tenant, *raw, -perUnit * target, 0, Documents::MissingStock::Insert);
-            }
-            Documents::moveStock(tx, *tenant, *finished, target, 0, Documents::MissingStock::Insert);
-            tx.updateRows(QStringLiteral("manufacturing_work_orders"),
-                          Row{{QStringLiteral("status"), kCompleted}, {QStringLiteral("stock_posted"), 1}},
-                          QStringLiteral("id = ?"), {workOrderId});
+            // Every line is checked before any stock moves: a line that lacks a
+            // value leaves all stock as it was.
+            QList<std::pair<qint64, double>> lines;
+            bool complete = true;
+            forEachRow(tx,
+                       QStringLiteral("SELECT raw_material_product_id, quantity_required FROM bom_items "
+                                      "WHERE bom_id = ? ORDER BY id"),
+                       {bomId}, [&](const RowCursor& c) {
+                           const auto raw = Documents::idOf(c.value(0));
+                           double perUnit = 0;
+                           complete = complete && raw && Format::tryReadNumber(c.value(1), &perUnit);
+                           if (complete)
+                               lines.append({*raw, perUnit});
+                       });
+            if (!complete)
+                return Outcome::failed(QStringLiteral("A BOM line lacks its raw material or quantity."));
+            for (const auto& [raw, perUnit] : std::as_const(lines))
+                postStock(tx, *tenant, raw, -perUnit * target, 0, false);
+            postStock(tx, *tenant, *finished, target, 0, false);
+            tx.updateSql(QStringLiteral("UPDATE manufacturing_work_orders SET status = ?, stock_posted = 1 WHERE id = ?"),
+                         {kCompleted, workOrderId});
             return Outcome::done(workOrderId, QStringLiteral("Work Order Completed"));
         });
     } catch (const std::exception& e) {

@@ -5,10 +5,12 @@
 #include "services/money.h"
 #include "services/posting.h"
 #include "services/register_page.h"
+#include "services/row_table.h"
 
 #include <QDebug>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Documents;
@@ -49,20 +51,72 @@ QString stampText(const QDateTime& at)
 
 // ---- catalogue
 
-void Catalogue::index()
+void Catalogue::Texts::append(QByteArrayView text)
 {
-    lowerNames.clear();
-    lowerBarcodes.clear();
-    byBarcode.clear();
-    lowerNames.reserve(products.size());
-    lowerBarcodes.reserve(products.size());
-    for (int i = 0; i < products.size(); ++i) {
-        const Row& p = products.at(i);
-        lowerNames.append(textOf(p.value(kName)).toLower());
-        const QString code = textOf(p.value(kBarcode));
-        lowerBarcodes.append(code.toLower());
-        if (!code.isEmpty())
-            byBarcode[code].append(i);
+    bytes.append(text);
+    ends.append(bytes.size());
+}
+
+QByteArrayView Catalogue::Texts::at(qsizetype i) const
+{
+    const qsizetype from = i == 0 ? 0 : ends.at(i - 1);
+    return QByteArrayView(bytes).sliced(from, ends.at(i) - from);
+}
+
+namespace {
+
+// Lower-cased as QString::toLower() lowers it: plain ASCII in place, any
+// other text through QString.
+void appendLower(Catalogue::Texts& texts, QByteArrayView utf8, QByteArray& scratch)
+{
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; })) {
+        scratch.resize(utf8.size());
+        std::transform(utf8.begin(), utf8.end(), scratch.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+        texts.append(scratch);
+    } else {
+        texts.append(QString::fromUtf8(utf8).toLower().toUtf8());
+    }
+}
+
+} // namespace
+
+const Catalogue::Texts& Catalogue::lowerNames() const
+{
+    lowerTexts();
+    return m_lowerNames;
+}
+
+const Catalogue::Texts& Catalogue::lowerBarcodes() const
+{
+    lowerTexts();
+    return m_lowerBarcodes;
+}
+
+void Catalogue::lowerTexts() const
+{
+    if (m_lowered)
+        return;
+    m_lowered = true;
+    const int name = products.columnOf(kName);
+    const int barcode = products.columnOf(kBarcode);
+    // Room for names and barcodes of a usual length, so the blocks seldom grow.
+    m_lowerNames.ends.reserve(products.size());
+    m_lowerNames.bytes.reserve(products.size() * 32);
+    m_lowerBarcodes.ends.reserve(products.size());
+    m_lowerBarcodes.bytes.reserve(products.size() * 16);
+    QByteArray text, scratch;
+    const auto textAt = [&](qsizetype i, int column) -> QByteArrayView {
+        if (column < 0)
+            return {};
+        if (products.kindAt(i, column) == RowTable::Kind::Text)
+            return products.bytesAt(i, column);
+        text = textOf(products.at(i, column)).toUtf8();
+        return text;
+    };
+    for (qsizetype i = 0; i < products.size(); ++i) {
+        appendLower(m_lowerNames, textAt(i, name), scratch);
+        appendLower(m_lowerBarcodes, textAt(i, barcode), scratch);
     }
 }
 
@@ -71,20 +125,48 @@ Catalogue loadCatalogue(DatabaseHandle& db)
     Catalogue c;
     c.categories = db.queryTable(QStringLiteral("product_categories"));
     c.accounts = db.querySql(QStringLiteral("SELECT id, name FROM accounts"));
-    // Only the columns the terminal uses: a catalogue of ten thousand
-    // products should not carry every column of each.
-    c.products = db.querySql(QStringLiteral(
-        "SELECT id, name, category_id, is_active, sale_price, wholesale_price, mrp, default_gst_rate, barcode, "
-        "image_url FROM products WHERE is_active = 1"));
-    QHash<qint64, double> stock;
-    const Rows rows = db.querySql(QStringLiteral(
-        "SELECT product_id, SUM(IFNULL(quantity, 0)) AS quantity FROM inventory GROUP BY product_id"));
-    for (const Row& r : rows)
-        stock.insert(Format::readInt(r.value(QStringLiteral("product_id"))),
-                     Format::readNumber(r.value(QStringLiteral("quantity"))));
-    for (Row& p : c.products)
-        p.insert(QStringLiteral("stock"), stock.value(Format::readInt(p.value(kId)), 0.0));
-    c.index();
+    // Each product's summed stock, in product id order.
+    QList<std::pair<QVariant, double>> stock;
+    bool wholeIds = true;
+    forEachRow(db,
+               QStringLiteral("SELECT product_id, SUM(IFNULL(quantity, 0)) AS quantity FROM inventory "
+                              "GROUP BY product_id ORDER BY product_id"),
+               {}, [&](const RowCursor& r) {
+                   wholeIds = wholeIds && r.kind(0) == RowTable::Kind::Integer;
+                   stock.append({r.value(0), Format::readNumber(r.value(1))});
+               });
+    // Ids of another kind are read as whole numbers, the last of equal ones kept.
+    QHash<qint64, double> byId;
+    if (!wholeIds)
+        for (const auto& [id, quantity] : std::as_const(stock))
+            byId.insert(Format::readInt(id), quantity);
+    // Only the columns the terminal uses, read into one compact table: a
+    // catalogue of ten thousand products carries no map per product.
+    const QString sql = QStringLiteral("SELECT id, name, category_id, is_active, sale_price, wholesale_price, mrp, "
+                                       "default_gst_rate, barcode, image_url FROM products WHERE is_active = 1 "
+                                       "ORDER BY id");
+    constexpr int kRead = 10;
+    c.products = RowTable({kId, kName, QStringLiteral("category_id"), QStringLiteral("is_active"),
+                           QStringLiteral("sale_price"), QStringLiteral("wholesale_price"), QStringLiteral("mrp"),
+                           QStringLiteral("default_gst_rate"), kBarcode, QStringLiteral("image_url"),
+                           QStringLiteral("stock")});
+    qsizetype next = 0; // the first stock row not below the product's id
+    forEachRow(db, sql, {}, [&](const RowCursor& r) {
+        for (int i = 0; i < kRead; ++i)
+            r.copyTo(c.products, i);
+        const qint64 id = Format::readInt(r.value(0));
+        double quantity = 0;
+        if (!wholeIds) {
+            quantity = byId.value(id, 0.0);
+        } else {
+            // Both reads run in id order, so the stock rows are walked once.
+            while (next < stock.size() && stock.at(next).first.toLongLong() < id)
+                ++next;
+            if (next < stock.size() && stock.at(next).first.toLongLong() == id)
+                quantity = stock.at(next).second;
+        }
+        c.products.appendReal(quantity);
+    });
     return c;
 }
 
@@ -118,24 +200,38 @@ QString stockBadge(double stock)
     return text;
 }
 
-bool passesFilter(const Catalogue& catalogue, int index, qint64 categoryId, const QString& lowerSearch)
+namespace {
+
+// The filter with the search already as UTF-8 and the category's column found.
+bool passes(const Catalogue& catalogue, int index, qint64 categoryId, int categoryColumn, QByteArrayView lowerSearch)
 {
-    if (categoryId != 0 && Format::readInt(catalogue.products.at(index).value(QStringLiteral("category_id"))) != categoryId)
+    if (categoryId != 0 && Format::readInt(catalogue.products.at(index, categoryColumn)) != categoryId)
         return false;
     if (lowerSearch.isEmpty())
         return true;
-    if (catalogue.lowerNames.at(index).contains(lowerSearch))
+    // UTF-8 keeps a substring of characters a substring of bytes.
+    if (catalogue.lowerNames().at(index).contains(lowerSearch))
         return true;
-    const QString& code = catalogue.lowerBarcodes.at(index);
+    const QByteArrayView code = catalogue.lowerBarcodes().at(index);
     return !code.isEmpty() && code == lowerSearch;
+}
+
+} // namespace
+
+bool passesFilter(const Catalogue& catalogue, int index, qint64 categoryId, const QString& lowerSearch)
+{
+    return passes(catalogue, index, categoryId, catalogue.products.columnOf(QStringLiteral("category_id")),
+                  lowerSearch.toUtf8());
 }
 
 QVector<int> filterProducts(const Catalogue& catalogue, qint64 categoryId, const QString& lowerSearch)
 {
+    const int categoryColumn = catalogue.products.columnOf(QStringLiteral("category_id"));
+    const QByteArray search = lowerSearch.toUtf8();
     QVector<int> shown;
     shown.reserve(catalogue.products.size());
     for (int i = 0; i < catalogue.products.size(); ++i) {
-        if (passesFilter(catalogue, i, categoryId, lowerSearch))
+        if (passes(catalogue, i, categoryId, categoryColumn, search))
             shown.append(i);
     }
     return shown;
@@ -146,12 +242,25 @@ BarcodeMatch findBarcode(const Catalogue& catalogue, const QString& text)
     const QString code = text.trimmed();
     if (code.isEmpty())
         return {BarcodeStatus::Blank, -1};
-    const auto it = catalogue.byBarcode.constFind(code);
-    if (it == catalogue.byBarcode.cend() || it->isEmpty())
+    // A scan is one look through the catalogue's barcodes: no index is built at load.
+    const QByteArray wanted = code.toUtf8();
+    const RowTable& products = catalogue.products;
+    const int column = products.columnOf(kBarcode);
+    int found = -1;
+    for (qsizetype i = 0; column >= 0 && i < products.size(); ++i) {
+        // A text cell is compared in place; any other value as textOf reads it.
+        const bool same = products.kindAt(i, column) == RowTable::Kind::Text
+                              ? products.bytesAt(i, column) == wanted
+                              : textOf(products.at(i, column)).toUtf8() == wanted;
+        if (!same)
+            continue;
+        if (found >= 0)
+            return {BarcodeStatus::Duplicate, -1};
+        found = int(i);
+    }
+    if (found < 0)
         return {BarcodeStatus::Unknown, -1};
-    if (it->size() > 1)
-        return {BarcodeStatus::Duplicate, -1};
-    return {BarcodeStatus::Found, it->first()};
+    return {BarcodeStatus::Found, found};
 }
 
 // ---- cart

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/database_handle.h"
+#include "services/row_table.h"
 #include "services/documents.h"
 #include "services/outcome.h"
 #include "services/register_page.h"
@@ -28,14 +29,26 @@ namespace PosService {
 struct Catalogue {
     Rows categories;
     Rows accounts;
-    Rows products;
-    // Lower-cased name and barcode of each product, for the search.
-    QStringList lowerNames;
-    QStringList lowerBarcodes;
-    // Exact barcode text -> product indices, for the scanner's look-up.
-    QHash<QString, QVector<int>> byBarcode;
+    // The active products: the terminal's columns and "stock", held compactly.
+    RowTable products;
+    // One text per product, as UTF-8 in one block: a catalogue of ten
+    // thousand products keeps two blocks, not twenty thousand strings.
+    struct Texts {
+        QByteArray bytes;
+        QList<qsizetype> ends; // where each product's text ends
+        void append(QByteArrayView text);
+        QByteArrayView at(qsizetype i) const;
+    };
+    // Lower-cased name and barcode of each product, for the search: made by
+    // the first search that needs them, not when the terminal opens.
+    const Texts& lowerNames() const;
+    const Texts& lowerBarcodes() const;
 
-    void index(); // builds the three lists above from `products`
+private:
+    void lowerTexts() const;
+    mutable Texts m_lowerNames;
+    mutable Texts m_lowerBarcodes;
+    mutable bool m_lowered = false;
 };
 
 Catalogue loadCatalogue(DatabaseHandle& db);

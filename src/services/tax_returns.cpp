@@ -42,6 +42,22 @@ std::pair<QString, QString> candidateRange(int month, int year)
     return {dayText(first.addDays(-1)), dayText(first.addMonths(1).addDays(1))};
 }
 
+// The rows of candidateRange through the date index, where a neighbouring
+// day's text is read only when it is longer than a plain date (only a time
+// with a zone can move it into the month), as ?1 to ?4 of monthArgs.
+QString monthRows(const QString& alias)
+{
+    return QStringLiteral("%1.date >= ?1 AND %1.date < ?4 AND ((%1.date >= ?2 AND %1.date < ?3) OR length(%1.date) > 10)")
+        .arg(alias);
+}
+
+QVariantList monthArgs(int month, int year)
+{
+    const QDate first(year, month, 1);
+    const auto [from, to] = candidateRange(month, year);
+    return {from, dayText(first), dayText(first.addMonths(1)), to};
+}
+
 QString tableOf(Register which)
 {
     return which == Register::Sales ? QStringLiteral("sales") : QStringLiteral("purchases");
@@ -118,68 +134,157 @@ QString documentNumber(const Row& document)
     return QStringLiteral("-");
 }
 
-Rows periodDocuments(DatabaseHandle& db, Register which, int month, int year)
+namespace {
+
+// inPeriod of a stored date read in place: a plain ten-byte yyyy-MM-dd text
+// is read here, any other value as inPeriod reads it.
+bool cellInPeriod(const RowCursor& c, int column, int month, int year)
 {
-    const QString table = tableOf(which);
-    if (!db.tableExists(table))
-        return {};
-    const auto [from, to] = candidateRange(month, year);
-    // accounts.id is an integer key and account_id has integer affinity, so
-    // the join matches exactly the ids whose text forms are equal.
-    const Rows stored = db.querySql(
-        QStringLiteral("SELECT d.*, a.id AS %2, a.name AS %3, a.gst_no AS %4 FROM %1 d "
-                       "LEFT JOIN accounts a ON a.id = d.account_id "
-                       "WHERE d.date >= ? AND d.date < ? ORDER BY d.id DESC")
-            .arg(table, kPartyId, kPartyName, kPartyGst),
-        {from, to});
-    Rows documents;
-    documents.reserve(stored.size());
-    for (const Row& s : stored) {
-        if (!inPeriod(s.value(QStringLiteral("date")), month, year))
-            continue;
-        Row row = s;
-        const bool found = !row.value(kPartyId).isNull();
-        row.insert(QStringLiteral("party_name"), found ? partyName(row.value(kPartyName)) : partyName({}));
-        row.insert(QStringLiteral("gstin"), found ? gstinOf(row.value(kPartyGst)) : QString());
-        row.insert(QStringLiteral("invoice_no"), documentNumber(s));
-        for (const QString& column : amountColumns())
-            row.insert(column, amount(s.value(column)));
-        row.remove(kPartyId);
-        row.remove(kPartyName);
-        row.remove(kPartyGst);
-        documents.append(row);
+    const QByteArrayView t = c.kind(column) == RowTable::Kind::Text ? c.bytes(column) : QByteArrayView();
+    if (t.size() == 10 && t[4] == '-' && t[7] == '-') {
+        int parts[3] = {0, 0, 0};
+        constexpr int kFrom[3] = {0, 5, 8};
+        constexpr int kCount[3] = {4, 2, 2};
+        bool digits = true;
+        for (int k = 0; k < 3 && digits; ++k) {
+            for (int i = kFrom[k]; i < kFrom[k] + kCount[k]; ++i) {
+                digits = digits && t[i] >= '0' && t[i] <= '9';
+                parts[k] = parts[k] * 10 + (t[i] - '0');
+            }
+        }
+        if (digits)
+            return QDate(parts[0], parts[1], parts[2]).isValid() && parts[1] == month && parts[0] == year;
     }
-    return documents;
+    return inPeriod(c.value(column), month, year);
 }
 
-Rows ReturnSummary::registeredRows() const
+// The party's GSTIN as gstinOf gives it: plain ASCII trimmed in place, any
+// other value through QString.
+struct Gstin {
+    QByteArrayView plain;
+    QString other;
+    bool isPlain = true;
+    bool isEmpty() const { return isPlain ? plain.isEmpty() : other.isEmpty(); }
+    void appendTo(RowTable& table) const
+    {
+        if (isPlain)
+            table.appendText(plain.data(), plain.size());
+        else
+            table.appendValue(other);
+    }
+};
+
+Gstin gstinAt(const RowCursor& c, int column)
 {
-    Rows rows;
-    for (const Row& r : returnRows)
-        if (!r.value(QStringLiteral("gstin")).toString().isEmpty())
-            rows.append(r);
-    return rows;
+    Gstin g;
+    if (c.isNull(column))
+        return g;
+    QByteArrayView t = c.bytes(column);
+    if (c.kind(column) != RowTable::Kind::Text || !std::all_of(t.begin(), t.end(), [](char ch) { return uchar(ch) < 0x80; })) {
+        g.isPlain = false;
+        g.other = gstinOf(c.value(column));
+        return g;
+    }
+    const auto space = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
+    while (!t.isEmpty() && space(t.front()))
+        t = t.sliced(1);
+    while (!t.isEmpty() && space(t.back()))
+        t.chop(1);
+    g.plain = t;
+    return g;
 }
 
-ReturnSummary summarise(const Rows& documents)
+// A text cell as it stands, any other value as its text; `fallback` when null or absent.
+void appendTextOr(RowTable& table, const RowCursor& c, int column, const char* fallback)
 {
-    ReturnSummary summary;
-    for (const Row& d : documents) {
-        SectionTotals& section =
-            d.value(QStringLiteral("gstin")).toString().isEmpty() ? summary.unregistered : summary.registered;
-        section.taxable += d.value(QStringLiteral("subtotal")).toDouble();
-        section.tax += d.value(QStringLiteral("cgst_amount")).toDouble() +
-                       d.value(QStringLiteral("sgst_amount")).toDouble() +
-                       d.value(QStringLiteral("igst_amount")).toDouble();
-        section.total += d.value(QStringLiteral("total_amount")).toDouble();
-    }
-    summary.returnRows = documents;
-    return summary;
+    if (column < 0 || c.isNull(column))
+        table.appendText(fallback, qsizetype(qstrlen(fallback)));
+    else if (c.kind(column) == RowTable::Kind::Text)
+        c.copyTo(table, column);
+    else
+        table.appendValue(c.value(column).toString());
 }
+
+// The columns of a read as kept: the statement's own up to `read`, then
+// each of `added` it lacks.
+QStringList keptColumns(const RowCursor& c, int read, const QStringList& added)
+{
+    QStringList names;
+    for (int i = 0; i < read; ++i)
+        names << c.name(i);
+    for (const QString& name : added)
+        if (!names.contains(name))
+            names << name;
+    return names;
+}
+
+} // namespace
 
 ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year)
 {
-    return summarise(periodDocuments(db, which, month, year));
+    ReturnSummary summary;
+    const QString table = tableOf(which);
+    if (!db.tableExists(table))
+        return summary;
+    QStringList names;
+    int read = 0, date = -1, invoice = -1, voucher = -1, partyName = -1, gstin = -1;
+    QList<int> amountAt; // each kept column's place among the amounts, or -1
+    // accounts.id is an integer key and account_id has integer affinity, so
+    // the join matches exactly the ids whose text forms are equal.
+    forEachRow(db,
+        QStringLiteral("SELECT d.id, d.account_id, d.date, d.invoice_no, d.voucher_no, d.subtotal, d.cgst_amount, "
+                       "d.sgst_amount, d.igst_amount, d.total_amount, a.id AS %2, a.name AS %3, a.gst_no AS %4 FROM %1 d "
+                       "LEFT JOIN accounts a ON a.id = d.account_id WHERE %5 ORDER BY d.id DESC")
+            .arg(table, kPartyId, kPartyName, kPartyGst, monthRows(QStringLiteral("d"))),
+        monthArgs(month, year), [&](const RowCursor& c) {
+            if (names.isEmpty()) {
+                read = c.columnCount() - 3; // the party's three columns come last
+                names = keptColumns(c, read, QStringList{QStringLiteral("party_name"), QStringLiteral("gstin"),
+                                                         QStringLiteral("invoice_no")} + amountColumns());
+                summary.registeredRows = RowTable(names);
+                summary.unregisteredRows = RowTable(names);
+                const auto at = [&](const char* n) { return int(names.indexOf(QLatin1String(n))); };
+                date = at("date");
+                invoice = at("invoice_no");
+                voucher = at("voucher_no");
+                partyName = at("party_name");
+                gstin = at("gstin");
+                for (const QString& n : std::as_const(names))
+                    amountAt << int(amountColumns().indexOf(n));
+                date = date < read ? date : -1;
+            }
+            if (date < 0 || !cellInPeriod(c, date, month, year))
+                return;
+            const bool found = !c.isNull(read);
+            const Gstin party = found ? gstinAt(c, read + 2) : Gstin{};
+            double amounts[5] = {0, 0, 0, 0, 0};
+            for (int i = 0; i < read; ++i)
+                if (amountAt[i] >= 0)
+                    amounts[amountAt[i]] = amount(c.value(i));
+            SectionTotals& section = party.isEmpty() ? summary.unregistered : summary.registered;
+            section.taxable += amounts[0];
+            section.tax += amounts[1] + amounts[2] + amounts[3];
+            section.total += amounts[4];
+            const auto append = [&](RowTable& rows) {
+                for (int i = 0; i < names.size(); ++i) {
+                    if (amountAt[i] >= 0) {
+                        rows.appendReal(amounts[amountAt[i]]);
+                    } else if (i == invoice) {
+                        // invoice_no, else voucher_no, else "-".
+                        const bool own = invoice < read && !c.isNull(invoice);
+                        appendTextOr(rows, c, own ? invoice : voucher >= 0 && voucher < read ? voucher : -1, "-");
+                    } else if (i == partyName) {
+                        appendTextOr(rows, c, found ? read + 1 : -1, "Unknown Party");
+                    } else if (i == gstin) {
+                        party.appendTo(rows);
+                    } else {
+                        c.copyTo(rows, i);
+                    }
+                }
+            };
+            append(party.isEmpty() ? summary.unregisteredRows : summary.registeredRows);
+        });
+    return summary;
 }
 
 double Gstr3b::payable() const
@@ -343,35 +448,38 @@ EwayTracker loadEwayTracker(DatabaseHandle& db, int month, int year)
     EwayTracker tracker;
     if (!db.tableExists(QStringLiteral("sales")))
         return tracker;
-    const auto [from, to] = candidateRange(month, year);
-    const Rows stored = db.querySql(
+    // The sale's own columns, then the party's id and name and the state's name.
+    enum { Id, Date, Account, Invoice, Voucher, Total, Eway, Vehicle, PartyId, PartyName, State };
+    tracker.rows = RowTable({QStringLiteral("id"), QStringLiteral("date"), QStringLiteral("account_id"),
+                             QStringLiteral("invoice_no"), QStringLiteral("voucher_no"), QStringLiteral("total_amount"),
+                             QStringLiteral("eway_bill_no"), QStringLiteral("vehicle_no"), QStringLiteral("party_name"),
+                             QStringLiteral("state_name")});
+    forEachRow(db,
         QStringLiteral("SELECT s.id, s.date, s.account_id, s.invoice_no, s.voucher_no, s.total_amount, "
-                       "s.eway_bill_no, s.vehicle_no, a.id AS %1, a.name AS %2, st.name AS state_name "
+                       "s.eway_bill_no, s.vehicle_no, a.id, a.name, st.name "
                        "FROM sales s LEFT JOIN accounts a ON a.id = s.account_id "
-                       "LEFT JOIN states st ON st.id = a.state_id "
-                       "WHERE s.date >= ? AND s.date < ? ORDER BY s.id DESC")
-            .arg(kPartyId, kPartyName),
-        {from, to});
-    for (const Row& s : stored) {
-        if (!inPeriod(s.value(QStringLiteral("date")), month, year))
-            continue;
-        if (amount(s.value(QStringLiteral("total_amount"))) < kEwayThreshold)
-            continue;
-        Row row = s;
-        const bool found = !row.value(kPartyId).isNull();
-        row.insert(QStringLiteral("party_name"), found ? partyName(row.value(kPartyName)) : partyName({}));
-        const QVariant state = found ? row.value(QStringLiteral("state_name")) : QVariant();
-        row.insert(QStringLiteral("state_name"),
-                   state.isNull() || !state.isValid() ? QStringLiteral("Unknown State") : state.toString());
-        row.insert(QStringLiteral("invoice_no"), documentNumber(s));
-        row.remove(kPartyId);
-        row.remove(kPartyName);
-        if (hasEwayBill(row))
-            ++tracker.completed;
-        else
-            ++tracker.pending;
-        tracker.rows.append(row);
-    }
+                       "LEFT JOIN states st ON st.id = a.state_id WHERE ") + monthRows(QStringLiteral("s")) +
+            // Numbers below the threshold stay in SQL; a text is read here as amount() reads it.
+            QStringLiteral(" AND (s.total_amount >= %1 OR typeof(s.total_amount) IN ('text', 'blob')) ORDER BY s.id DESC")
+                .arg(kEwayThreshold),
+        monthArgs(month, year), [&](const RowCursor& c) {
+            if (!cellInPeriod(c, Date, month, year) || amount(c.value(Total)) < kEwayThreshold)
+                return;
+            const bool found = !c.isNull(PartyId);
+            RowTable& rows = tracker.rows;
+            for (int i : {Id, Date, Account})
+                c.copyTo(rows, i);
+            // invoice_no, else voucher_no, else "-".
+            appendTextOr(rows, c, c.isNull(Invoice) ? Voucher : Invoice, "-");
+            for (int i : {Voucher, Total, Eway, Vehicle})
+                c.copyTo(rows, i);
+            appendTextOr(rows, c, found ? PartyName : -1, "Unknown Party");
+            appendTextOr(rows, c, found ? State : -1, "Unknown State");
+            if (gstinAt(c, Eway).isEmpty())
+                ++tracker.pending;
+            else
+                ++tracker.completed;
+        });
     tracker.required = int(tracker.rows.size());
     return tracker;
 }

@@ -2,6 +2,7 @@
 
 #include "services/database_handle.h"
 #include "services/outcome.h"
+#include "services/row_table.h"
 
 #include <QString>
 #include <QVariant>
@@ -32,11 +33,6 @@ QString documentNumber(const Row& document);
 
 enum class Register { Sales, Purchases };
 
-// The month's documents of `sales` or `purchases`, highest id first, each
-// with party_name, gstin, invoice_no resolved and the five amounts read as
-// numbers. An absent table gives no rows.
-Rows periodDocuments(DatabaseHandle& db, Register which, int month, int year);
-
 struct SectionTotals {
     double taxable = 0;
     double tax = 0;
@@ -44,14 +40,17 @@ struct SectionTotals {
 };
 
 // GSTR-1 (sales: B2B / B2C) or GSTR-2 (purchases: registered / URD).
+// The month's documents of `sales` or `purchases`, highest id first, split
+// by whether the party has a GSTIN: each with its id, account, date, number
+// columns and the five amounts read as numbers, and party_name, gstin and
+// invoice_no resolved. An absent table gives no rows.
 struct ReturnSummary {
     SectionTotals registered;   // b2b, or registered suppliers
     SectionTotals unregistered; // b2c, or URD
-    Rows returnRows;            // every document of the month
-    Rows registeredRows() const; // the ones with a GSTIN, in order
+    RowTable registeredRows;    // the documents with a GSTIN
+    RowTable unregisteredRows;  // the others
 };
 
-ReturnSummary summarise(const Rows& documents);
 ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year);
 
 struct HeadSums {
@@ -84,7 +83,7 @@ inline constexpr double kEwayThreshold = 50000.0;
 bool hasEwayBill(const Row& sale);
 
 struct EwayTracker {
-    Rows rows; // sales of the month of 50,000 or more, with party_name, state_name, invoice_no
+    RowTable rows; // sales of the month of 50,000 or more, with party_name, state_name, invoice_no
     int required = 0;
     int pending = 0;
     int completed = 0;

@@ -181,6 +181,50 @@ private slots:
         QCOMPARE(QString(kNoActiveEmployees), QString("No active employees found."));
     }
 
+    // The day read from the database gives the cards buildDay makes of the
+    // employees' and the day's rows, whatever the tables hold.
+    void loadDayAsBuildDay_data()
+    {
+        QTest::addColumn<QStringList>("changes");
+        QTest::newRow("as created") << QStringList{};
+        QTest::newRow("no designations table") << QStringList{"DROP TABLE designations"};
+        QTest::newRow("own designation column")
+            << QStringList{"ALTER TABLE employees ADD COLUMN designation TEXT", "UPDATE employees SET designation = 'Own'"};
+        QTest::newRow("own designation_name, no designations table")
+            << QStringList{"DROP TABLE designations", "ALTER TABLE employees ADD COLUMN designation_name TEXT",
+                           "UPDATE employees SET designation_name = 'Kept' WHERE name = 'Sita'"};
+        QTest::newRow("own designation_name beside the table")
+            << QStringList{"ALTER TABLE employees ADD COLUMN designation_name TEXT",
+                           "UPDATE employees SET designation_name = 'Hidden'"};
+        QTest::newRow("a mark keyed by text") << QStringList{"UPDATE attendance SET employee_id = 'x' || employee_id "
+                                                             "WHERE status = 'Leave'"};
+        QTest::newRow("a status of another kind") << QStringList{"UPDATE attendance SET status = 7 WHERE status = 'Absent'"};
+        QTest::newRow("two marks of one employee, no one-a-day key")
+            << QStringList{"CREATE TABLE marks AS SELECT * FROM attendance", "DROP TABLE attendance",
+                           "ALTER TABLE marks RENAME TO attendance",
+                           "INSERT INTO attendance (id, employee_id, date, status) SELECT id + 100, employee_id, date, "
+                           "'Half Day' FROM attendance"};
+        QTest::newRow("a mark keyed by a blob") << QStringList{"UPDATE attendance SET employee_id = CAST(employee_id AS BLOB) "
+                                                               "WHERE status = 'Leave'"};
+    }
+    void loadDayAsBuildDay()
+    {
+        QFETCH(QStringList, changes);
+        TestEnv env;
+        const Staff staff = addStaff(env);
+        env.insert("attendance", {{"employee_id", staff.mohan}, {"date", formatDate(kDay)}, {"status", "Absent"}});
+        env.insert("attendance", {{"employee_id", staff.ravi}, {"date", formatDate(kDay)}, {"status", "Leave"}});
+        for (const QString& sql : changes)
+            env.exec(sql);
+        const bool designations = !env.query("SELECT 1 FROM sqlite_master WHERE name = 'designations'").isEmpty();
+        const Rows employees = env.query(designations ? "SELECT e.*, d.name AS designation_name FROM employees e "
+                                                        "LEFT JOIN designations d ON d.id = e.designation_id "
+                                                        "WHERE e.status = 'Active' ORDER BY e.id DESC"
+                                                      : "SELECT * FROM employees WHERE status = 'Active' ORDER BY id DESC");
+        const Rows marks = env.query("SELECT * FROM attendance WHERE date = ? ORDER BY id DESC", {formatDate(kDay)});
+        QCOMPARE(load(env), buildDay(employees, marks));
+    }
+
     // The card reads the newest stored row of the day, matched by id text.
     void buildDayRules_data()
     {

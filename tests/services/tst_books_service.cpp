@@ -160,12 +160,12 @@ private slots:
         QCOMPARE(d.entries.size(), 3);
         QCOMPARE(d.totalDebit, 300.0);
         QCOMPARE(d.totalCredit, 120.5);
-        QCOMPARE(d.entries[0].value("account_name").toString(), QString("Unknown Account"));
-        QCOMPARE(referenceText(d.entries[0]), QString("Journal"));
-        QCOMPARE(d.entries[1].value("particulars").toString(), QString("Old note"));
-        QCOMPARE(referenceText(d.entries[1]), QString("Payment • 7"));
-        QCOMPARE(d.entries[2].value("account_name").toString(), QString("Ravi"));
-        QCOMPARE(referenceText(d.entries[2]), QString("Sales • S-9"));
+        QCOMPARE(d.entries.value(0, "account_name").toString(), QString("Unknown Account"));
+        QCOMPARE(referenceText(d.entries.row(0)), QString("Journal"));
+        QCOMPARE(d.entries.value(1, "particulars").toString(), QString("Old note"));
+        QCOMPARE(referenceText(d.entries.row(1)), QString("Payment • 7"));
+        QCOMPARE(d.entries.value(2, "account_name").toString(), QString("Ravi"));
+        QCOMPARE(referenceText(d.entries.row(2)), QString("Sales • S-9"));
     }
 
     // ---- cash and bank book ----
@@ -265,9 +265,9 @@ private slots:
         const QList<double> balances{2000.0, 0.0, 500.0};
         const QStringList sides{"Dr", "Dr", "Cr"};
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(l.entries[i].value("id").toLongLong(), ids[i]);
-            QCOMPARE(l.entries[i].value("running_balance").toDouble(), balances[i]);
-            QCOMPARE(l.entries[i].value("balance_type").toString(), sides[i]);
+            QCOMPARE(l.entries.value(i, "id").toLongLong(), ids[i]);
+            QCOMPARE(l.entries.value(i, "running_balance").toDouble(), balances[i]);
+            QCOMPARE(l.entries.value(i, "balance_type").toString(), sides[i]);
         }
     }
 

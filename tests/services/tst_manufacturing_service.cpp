@@ -524,6 +524,17 @@ private slots:
         QVERIFY(o.isRefused());
         QCOMPARE(o.message, QString("BOM not found"));
         QCOMPARE(m.stock(m.flour), std::optional<double>(20));
+
+        // A line without its raw material after a sound one: no stock moves at all.
+        const qint64 broken = m.bom({BomLine{{}, m.wheat, 2}});
+        m.env.exec(QString("INSERT INTO bom_items (tenant_id, bom_id, raw_material_product_id, quantity_required) "
+                           "VALUES (1, %1, NULL, 1)").arg(broken));
+        const std::optional<double> wheat = m.stock(m.wheat);
+        const Outcome lacking = m.complete(m.workOrder(broken, 4));
+        QVERIFY(lacking.isFailed());
+        QCOMPARE(lacking.message, QString("A BOM line lacks its raw material or quantity."));
+        QCOMPARE(m.stock(m.wheat), wheat);
+        QCOMPARE(m.stock(m.flour), std::optional<double>(20));
     }
 
     void workOrderRegister()

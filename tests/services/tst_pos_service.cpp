@@ -44,7 +44,7 @@ struct Counter {
     Row product(qint64 id)
     {
         const Catalogue c = catalogue();
-        for (const Row& p : c.products)
+        for (const Row& p : c.products.toRows())
             if (p.value("id").toLongLong() == id)
                 return p;
         return {};
@@ -296,7 +296,7 @@ void TestPosService::filter()
     const Catalogue cat = c.catalogue();
     QStringList shown;
     for (int i : filterProducts(cat, category, search))
-        shown << cat.products.at(i).value("name").toString();
+        shown << cat.products.value(i, "name").toString();
     QCOMPARE(shown, names);
 }
 
@@ -323,7 +323,7 @@ void TestPosService::barcode()
     const BarcodeMatch m = findBarcode(c.catalogue(), typed);
     QCOMPARE(int(m.status), status);
     if (m.status == BarcodeStatus::Found)
-        QCOMPARE(c.catalogue().products.at(m.index).value("name").toString(), name);
+        QCOMPARE(c.catalogue().products.value(m.index, "name").toString(), name);
     else
         QCOMPARE(m.index, -1);
 }

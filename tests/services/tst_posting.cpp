@@ -288,8 +288,10 @@ private slots:
         const auto closing = [&](qint64 account) {
             const BooksService::PartyLedger l = book.env.db(
                 [&](DatabaseHandle& db) { return BooksService::loadPartyLedger(db, account, day, day); });
-            return l.entries.isEmpty() ? QString() : l.entries.last().value("running_balance").toString() + " "
-                                                         + l.entries.last().value("balance_type").toString();
+            const qsizetype last = l.entries.size() - 1;
+            return last < 0 ? QString()
+                            : l.entries.value(last, "running_balance").toString() + " "
+                                  + l.entries.value(last, "balance_type").toString();
         };
         QCOMPARE(closing(ravi), QString("392 Dr"));
         QCOMPARE(closing(kisan), QString("1360 Cr"));

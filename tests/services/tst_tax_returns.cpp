@@ -54,6 +54,8 @@ private slots:
     void gstr1SplitsB2bAndB2c();
     void gstr1PartyAndNumberFallbacks();
     void gstr2RegisteredAndUrd();
+    void returnSplitsAsEachDocumentReads_data();
+    void returnSplitsAsEachDocumentReads();
     void missingTableGivesNothing();
     void gstr3bHeads_data();
     void gstr3bHeads();
@@ -159,15 +161,15 @@ void TstTaxReturns::gstr1SplitsB2bAndB2c()
     QCOMPARE(s.unregistered.taxable, 500.0);
     QCOMPARE(s.unregistered.tax, 25.0);
     QCOMPARE(s.unregistered.total, 525.0);
-    QCOMPARE(s.returnRows.size(), 3);
+    QCOMPARE(s.registeredRows.size() + s.unregisteredRows.size(), 3);
 
-    const Rows b2b = s.registeredRows();
+    const RowTable& b2b = s.registeredRows;
     QCOMPARE(b2b.size(), 2);
-    QCOMPARE(b2b[0].value("invoice_no").toString(), QString("INV-3")); // highest id first
-    QCOMPARE(b2b[0].value("gstin").toString(), QString("03PQRSX9876L1Z2"));
-    QCOMPARE(b2b[1].value("party_name").toString(), QString("Sharma Traders"));
-    QCOMPARE(b2b[1].value("igst_amount").toDouble(), 0.0);
-    QCOMPARE(b2b[1].value("date").toString(), QString("2024-05-10"));
+    QCOMPARE(b2b.value(0, "invoice_no").toString(), QString("INV-3")); // highest id first
+    QCOMPARE(b2b.value(0, "gstin").toString(), QString("03PQRSX9876L1Z2"));
+    QCOMPARE(b2b.value(1, "party_name").toString(), QString("Sharma Traders"));
+    QCOMPARE(b2b.value(1, "igst_amount").toDouble(), 0.0);
+    QCOMPARE(b2b.value(1, "date").toString(), QString("2024-05-10"));
 }
 
 void TstTaxReturns::gstr1PartyAndNumberFallbacks()
@@ -182,16 +184,16 @@ void TstTaxReturns::gstr1PartyAndNumberFallbacks()
                               {"total_amount", " 50 "}});
 
     const ReturnSummary s = b.env.db([](DatabaseHandle& db) { return loadReturn(db, Register::Sales, 5, 2024); });
-    QCOMPARE(s.returnRows.size(), 5);
-    QCOMPARE(s.registeredRows().size(), 1);
-    QCOMPARE(s.registeredRows()[0].value("invoice_no").toString(), QString("TXT-1"));
+    QCOMPARE(s.registeredRows.size() + s.unregisteredRows.size(), 5);
+    QCOMPARE(s.registeredRows.size(), 1);
+    QCOMPARE(s.registeredRows.value(0, "invoice_no").toString(), QString("TXT-1"));
     QCOMPARE(s.unregistered.taxable, 700.0); // the separated amount counts 0
     QCOMPARE(s.unregistered.total, 750.0);
-    const Row& voucherOnly = s.returnRows.last();
+    const Row voucherOnly = s.unregisteredRows.row(s.unregisteredRows.size() - 1);
     QCOMPARE(voucherOnly.value("invoice_no").toString(), QString("V-9"));
     QCOMPARE(voucherOnly.value("party_name").toString(), QString("Unknown Party"));
-    QCOMPARE(s.returnRows[3].value("invoice_no").toString(), QString("-"));
-    QCOMPARE(s.returnRows[3].value("party_name").toString(), QString("Unknown Party"));
+    QCOMPARE(s.unregisteredRows.value(2, "invoice_no").toString(), QString("-"));
+    QCOMPARE(s.unregisteredRows.value(2, "party_name").toString(), QString("Unknown Party"));
 }
 
 void TstTaxReturns::gstr2RegisteredAndUrd()
@@ -208,8 +210,70 @@ void TstTaxReturns::gstr2RegisteredAndUrd()
     QCOMPARE(s.unregistered.taxable, 5100.0);
     QCOMPARE(s.unregistered.tax, 260.0);
     QCOMPARE(s.unregistered.total, 5360.0);
-    QCOMPARE(s.registeredRows().size(), 1);
-    QCOMPARE(s.registeredRows()[0].value("gstin").toString(), QString("03PQRSX9876L1Z2"));
+    QCOMPARE(s.registeredRows.size(), 1);
+    QCOMPARE(s.registeredRows.value(0, "gstin").toString(), QString("03PQRSX9876L1Z2"));
+}
+
+// The month's documents and sums as each document reads on its own: its date
+// by inPeriod (a neighbouring day's time with a zone may fall in the month),
+// its party's GSTIN by gstinOf, its amounts by amount().
+void TstTaxReturns::returnSplitsAsEachDocumentReads_data()
+{
+    QTest::addColumn<QStringList>("dates");
+    QTest::addColumn<QVariantList>("totals");
+    QTest::newRow("dates around and outside the month")
+        << QStringList{"2024-04-30", "2024-05-01", "2024-05-31", "2024-06-01", "2024-04-30T23:30:00-02:00",
+                       "2024-06-01T01:00:00+05:30", "2024-05-31T22:00:00-05:00", "2024-04-30 23:00", "2024-05-32",
+                       "2024-02-30", "2024-05-1x", "2024-05-10", "2024-05-10", "2024-04-3", "2024-06-01 "}
+        << QVariantList{1.1, 2.2, 3.3, 4.4, 5.5, 6.6, 7.7, 8.8, 9.9, 10.01, 11.11, 12.12, 13.13, 14.14, 15.15};
+    QTest::newRow("amounts stored as text") << QStringList{"2024-05-02", "2024-05-03", "2024-05-04", "2024-05-05"}
+                                            << QVariantList{"1,200", 4.5, "abc", QVariant()};
+}
+
+void TstTaxReturns::returnSplitsAsEachDocumentReads()
+{
+    QFETCH(QStringList, dates);
+    QFETCH(QVariantList, totals);
+    Books b;
+    const qint64 nbsp = b.env.insert("accounts", Row{{"name", "Nbsp"}, {"type", "Supplier"}, {"gst_no", QString::fromUtf8("\u00a0\t\u3000")}});
+    const qint64 wide = b.env.insert("accounts", Row{{"name", "Wide"}, {"type", "Supplier"}, {"gst_no", QString::fromUtf8("\u3000ＧＳＴ1 ")}});
+    const qint64 number = b.env.insert("accounts", Row{{"name", QVariant()}, {"type", "Supplier"}, {"gst_no", 306}});
+    const QVariant parties[] = {b.sharma, b.gupta, b.walkIn, b.blank, nbsp, wide, number, QVariant(), 9999};
+    for (int i = 0; i < dates.size(); ++i)
+        b.env.insert("sales", Row{{"account_id", parties[i % std::size(parties)]}, {"date", dates[i]},
+                                  {"invoice_no", i % 4 ? QVariant(QString("S-%1").arg(i)) : QVariant()},
+                                  {"subtotal", totals[i]}, {"cgst_amount", 0.5}, {"total_amount", totals[i]}});
+    QList<qint64> registered, unregistered;
+    SectionTotals expected[2];
+    for (const Row& d : b.env.query("SELECT s.*, a.id AS party, a.gst_no AS gst FROM sales s "
+                                    "LEFT JOIN accounts a ON a.id = s.account_id ORDER BY s.id DESC")) {
+        if (!inPeriod(d.value("date"), 5, 2024))
+            continue;
+        const bool hasGstin = !d.value("party").isNull() && !gstinOf(d.value("gst")).isEmpty();
+        (hasGstin ? registered : unregistered) << d.value("id").toLongLong();
+        expected[hasGstin].taxable += amount(d.value("subtotal"));
+        expected[hasGstin].tax += amount(d.value("cgst_amount")) + amount(d.value("sgst_amount")) + amount(d.value("igst_amount"));
+        expected[hasGstin].total += amount(d.value("total_amount"));
+    }
+    const ReturnSummary s = b.env.db([](DatabaseHandle& db) { return loadReturn(db, Register::Sales, 5, 2024); });
+    const auto ids = [](const RowTable& rows) {
+        QList<qint64> out;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            out << rows.value(i, "id").toLongLong();
+        return out;
+    };
+    QCOMPARE(ids(s.registeredRows), registered);
+    QCOMPARE(ids(s.unregisteredRows), unregistered);
+    for (const auto& [got, want] : {std::pair{s.unregistered, expected[0]}, std::pair{s.registered, expected[1]}}) {
+        QCOMPARE(got.taxable, want.taxable);
+        QCOMPARE(got.tax, want.tax);
+        QCOMPARE(got.total, want.total);
+    }
+    for (qsizetype i = 0; i < s.registeredRows.size(); ++i)
+        QCOMPARE(s.registeredRows.value(i, "gstin").toString(),
+                 gstinOf(b.env.query("SELECT gst_no FROM accounts WHERE id = ?", {s.registeredRows.value(i, "account_id")})
+                             .first()
+                             .value("gst_no")));
 }
 
 void TstTaxReturns::missingTableGivesNothing()
@@ -217,7 +281,7 @@ void TstTaxReturns::missingTableGivesNothing()
     TestEnv env;
     env.exec("DROP TABLE sales");
     const ReturnSummary s = env.db([](DatabaseHandle& db) { return loadReturn(db, Register::Sales, 5, 2024); });
-    QVERIFY(s.returnRows.isEmpty());
+    QVERIFY(s.registeredRows.isEmpty() && s.unregisteredRows.isEmpty());
     QCOMPARE(s.registered.total, 0.0);
     const EwayTracker t = env.db([](DatabaseHandle& db) { return loadEwayTracker(db, 5, 2024); });
     QCOMPARE(t.required, 0);
@@ -372,18 +436,22 @@ void TstTaxReturns::ewayTrackerCounts()
     b.env.insert("sales", Row{{"account_id", b.walkIn}, {"date", "2024-05-13"}, {"total_amount", "90000"}});
     b.env.insert("sales", Row{{"account_id", b.walkIn}, {"date", "2024-05-13"}, {"total_amount", "90,000"}});
     b.document("sales", b.sharma, "2024-06-01", 0, 0, 0, 0, 99000, "JUNE");
+    b.env.exec(QString("INSERT INTO sales (account_id, date, total_amount) VALUES (%1, '2024-05-14', 1e999)").arg(b.walkIn));
+    b.document("sales", b.walkIn, "2024-04-30", 0, 0, 0, 0, 80000, "APRIL");
+    b.document("sales", b.walkIn, "2024-04-30T23:30:00-02:00", 0, 0, 0, 0, 70000, "ZONE");
 
     const EwayTracker t = b.env.db([](DatabaseHandle& db) { return loadEwayTracker(db, 5, 2024); });
-    QCOMPARE(t.required, 4);
+    // An infinite total reads as no amount; a time on the day before falls in May.
+    QCOMPARE(t.required, 5);
     QCOMPARE(t.completed, 1);
-    QCOMPARE(t.pending, 3);
+    QCOMPARE(t.pending, 4);
     QCOMPARE(t.required, t.pending + t.completed);
     QStringList numbers;
-    for (const Row& r : t.rows)
+    for (const Row& r : t.rows.toRows())
         numbers << r.value("invoice_no").toString();
-    QCOMPARE(numbers, (QStringList{"-", "BLANK", "DONE", "AT-LIMIT"}));
-    QVERIFY(hasEwayBill(t.rows[2]));
-    QVERIFY(!hasEwayBill(t.rows[1]));
+    QCOMPARE(numbers, (QStringList{"ZONE", "-", "BLANK", "DONE", "AT-LIMIT"}));
+    QVERIFY(hasEwayBill(t.rows.row(3)));
+    QVERIFY(!hasEwayBill(t.rows.row(2)));
 }
 
 void TstTaxReturns::ewayTrackerNames()
@@ -396,12 +464,12 @@ void TstTaxReturns::ewayTrackerNames()
     b.document("sales", noState, "2024-05-04", 0, 0, 0, 0, 60000, "D");
     const EwayTracker t = b.env.db([](DatabaseHandle& db) { return loadEwayTracker(db, 5, 2024); });
     QCOMPARE(t.rows.size(), 4);
-    QCOMPARE(t.rows[3].value("state_name").toString(), QString("Punjab"));
-    QCOMPARE(t.rows[2].value("party_name").toString(), QString("Unknown Party"));
-    QCOMPARE(t.rows[2].value("state_name").toString(), QString("Unknown State"));
-    QCOMPARE(t.rows[1].value("party_name").toString(), QString("Walk-in"));
-    QCOMPARE(t.rows[1].value("state_name").toString(), QString("Unknown State"));
-    QCOMPARE(t.rows[0].value("state_name").toString(), QString("Unknown State"));
+    QCOMPARE(t.rows.value(3, "state_name").toString(), QString("Punjab"));
+    QCOMPARE(t.rows.value(2, "party_name").toString(), QString("Unknown Party"));
+    QCOMPARE(t.rows.value(2, "state_name").toString(), QString("Unknown State"));
+    QCOMPARE(t.rows.value(1, "party_name").toString(), QString("Walk-in"));
+    QCOMPARE(t.rows.value(1, "state_name").toString(), QString("Unknown State"));
+    QCOMPARE(t.rows.value(0, "state_name").toString(), QString("Unknown State"));
 }
 
 void TstTaxReturns::ewayUpdate_data()
@@ -545,8 +613,8 @@ void TstTaxReturns::savedBillsReachEverySummary()
                                      {"sgst_amount", 250.0}, {"total_amount", 10500.0}});
 
     const ReturnSummary g1 = b.env.db([](DatabaseHandle& db) { return loadReturn(db, Register::Sales, 5, 2024); });
-    QCOMPARE(g1.registeredRows().size(), 1);
-    QCOMPARE(g1.registeredRows()[0].value("invoice_no").toString(), QString("GST-BIG"));
+    QCOMPARE(g1.registeredRows.size(), 1);
+    QCOMPARE(g1.registeredRows.value(0, "invoice_no").toString(), QString("GST-BIG"));
     QCOMPARE(g1.registered.taxable, 60000.0);
     QCOMPARE(g1.registered.tax, 3000.0);
     QCOMPARE(g1.registered.total, 63000.0);
@@ -561,7 +629,7 @@ void TstTaxReturns::savedBillsReachEverySummary()
 
     const EwayTracker t = b.env.db([](DatabaseHandle& db) { return loadEwayTracker(db, 5, 2024); });
     QCOMPARE(t.required, 1);
-    QCOMPARE(t.rows[0].value("id").toLongLong(), saved.id);
+    QCOMPARE(t.rows.value(0, "id").toLongLong(), saved.id);
 
     const MandiReturns m = b.env.db([](DatabaseHandle& db) { return loadMandiReturns(db, 5, 2024); });
     QCOMPARE(m.rows.size(), 1);

@@ -78,10 +78,10 @@ void fillCart(QWidget* w)
     const auto& products = t->state().catalogue.products;
     if (products.size() < 5)
         return;
-    t->addToCart(products.at(0));
-    t->addToCart(products.at(2));
-    t->addToCart(products.at(2));
-    t->addToCart(products.at(4));
+    t->addToCart(products.row(0));
+    t->addToCart(products.row(2));
+    t->addToCart(products.row(2));
+    t->addToCart(products.row(4));
     t->toggleGst();
     t->setDiscountType(Documents::DiscountType::Fixed);
     t->setDiscountText("25");

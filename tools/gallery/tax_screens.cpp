@@ -55,7 +55,7 @@ KESTRO_GALLERY({.name = "tax_eway_dialog",
                 .prepare = [](QWidget* w) {
                     auto* s = static_cast<EwayTrackerScreen*>(w);
                     if (!s->tracker().rows.isEmpty())
-                        s->showUpdateDialog(s->tracker().rows.last());
+                        s->showUpdateDialog(s->tracker().rows.row(s->tracker().rows.size() - 1));
                 }});
 KESTRO_GALLERY({.name = "tax_mandi_returns", .make = [] { return new MandiReturnsScreen; }, .sizes = kSizes,
                 .seed = seedMonth});

@@ -19,11 +19,27 @@ using namespace BooksService;
 namespace {
 const QString kKind = QStringLiteral("_row_kind");
 
-Row markerRow(const QString& kind, const Row& values = {})
+// The ledger's lines between an opening row and, when there are none, a row saying so.
+RowTable withMarkers(const PartyLedger& l)
 {
-    Row r = values;
-    r.insert(kKind, kind);
-    return r;
+    const QStringList extra{kKind, QStringLiteral("amount"), QStringLiteral("side")};
+    QStringList columns = l.entries.columns();
+    for (const QString& c : extra)
+        if (!columns.contains(c))
+            columns << c;
+    RowTable rows(columns);
+    const auto marker = [&](const QString& kind, const QVariant& amount, const QVariant& side) {
+        for (const QString& c : std::as_const(columns))
+            rows.appendValue(c == kKind ? QVariant(kind) : c == extra[1] ? amount : c == extra[2] ? side : QVariant());
+    };
+    marker(QStringLiteral("opening"), l.openingBalance, l.openingType);
+    const int own = l.entries.columnCount();
+    for (qsizetype i = 0; i < l.entries.size(); ++i)
+        for (int c = 0; c < columns.size(); ++c)
+            rows.appendValue(c < own ? l.entries.at(i, c) : QVariant());
+    if (l.entries.isEmpty())
+        marker(QStringLiteral("none"), {}, {});
+    return rows;
 }
 
 QString amountCell(const QVariant& v)
@@ -131,24 +147,19 @@ void PartyLedgerScreen::fetchLedger()
     const QDate end = m_end;
     auto accounts = std::make_shared<std::optional<Rows>>();
     auto name = std::make_shared<std::optional<QString>>(m_accountName);
-    m_frame->setLoader(RegisterFrame::databaseLoader([id, start, end, accounts, name](DatabaseHandle& db) {
-                           Rows list = loadAccountsByName(db);
-                           Rows rows;
-                           if (id) {
-                               const PartyLedger l = loadPartyLedger(db, *id, start, end);
-                               if (!*name && l.accountFound)
-                                   *name = l.accountName;
-                               rows.append(markerRow(QStringLiteral("opening"),
-                                                     {{QStringLiteral("amount"), l.openingBalance},
-                                                      {QStringLiteral("side"), l.openingType}}));
-                               rows.append(l.entries);
-                               if (l.entries.isEmpty())
-                                   rows.append(markerRow(QStringLiteral("none")));
-                           }
-                           *accounts = list;
-                           return rows;
-                       }),
-                       QStringLiteral("Error fetching offline ledger: "));
+    m_frame->setTableLoader(RegisterFrame::tableLoader([id, start, end, accounts, name](DatabaseHandle& db) {
+                                Rows list = loadAccountsByName(db);
+                                RowTable rows;
+                                if (id) {
+                                    const PartyLedger l = loadPartyLedger(db, *id, start, end);
+                                    if (!*name && l.accountFound)
+                                        *name = l.accountName;
+                                    rows = withMarkers(l);
+                                }
+                                *accounts = list;
+                                return rows;
+                            }),
+                            QStringLiteral("Error fetching offline ledger: "));
     disconnect(m_frame, &RegisterFrame::loadFinished, this, nullptr);
     connect(m_frame, &RegisterFrame::loadFinished, this, [this, name, accounts] {
         if (*accounts)

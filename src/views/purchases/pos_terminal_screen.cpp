@@ -108,9 +108,9 @@ void PosTerminalScreenState::selectCategory(qint64 id)
     filterProducts();
 }
 
-const Row& PosTerminalScreenState::visibleProduct(int row) const
+Row PosTerminalScreenState::visibleProduct(int row) const
 {
-    return catalogue.products.at(visibleProducts.at(row));
+    return catalogue.products.row(visibleProducts.at(row));
 }
 
 void PosTerminalScreenState::clearCart()
@@ -186,11 +186,10 @@ QVariant PosProductModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_state->visibleProducts.size())
         return {};
-    const Row& p = m_state->visibleProduct(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return p.value(QStringLiteral("name")).toString();
+        return m_state->catalogue.products.value(m_state->visibleProducts.at(index.row()), QStringLiteral("name")).toString();
     if (role == ProductRole)
-        return p;
+        return m_state->visibleProduct(index.row());
     return {};
 }
 
@@ -203,7 +202,7 @@ void PosTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
 {
     if (index.row() >= m_state->visibleProducts.size())
         return;
-    const Row& product = m_state->visibleProduct(index.row());
+    const Row product = m_state->visibleProduct(index.row());
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(option.rect).adjusted(1, 1, -kTileGap - 1, -kTileGap - 1);
@@ -772,7 +771,7 @@ void PosTerminalScreen::submitSearch()
     if (match.status == PosService::BarcodeStatus::Blank)
         return;
     if (match.status == PosService::BarcodeStatus::Found)
-        addToCart(m_state.catalogue.products.at(match.index));
+        addToCart(m_state.catalogue.products.row(match.index));
     else
         Notice::show(this, QStringLiteral("Barcode not found"));
     m_search->clear();
@@ -802,7 +801,7 @@ void PosTerminalScreen::scannedCode(const QString& code)
         return;
     const PosService::BarcodeMatch match = PosService::findBarcode(m_state.catalogue, code);
     if (match.status == PosService::BarcodeStatus::Found)
-        addToCart(m_state.catalogue.products.at(match.index));
+        addToCart(m_state.catalogue.products.row(match.index));
     else
         Notice::show(this, QStringLiteral("Barcode not found in database"));
 }

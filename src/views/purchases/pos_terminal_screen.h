@@ -46,7 +46,7 @@ struct PosTerminalScreenState {
     void filterProducts();
     void setSearchText(const QString& fieldText);
     void selectCategory(qint64 id);
-    const Row& visibleProduct(int row) const;
+    Row visibleProduct(int row) const;
     // A new sale: empty cart, no discount, "Cash", a new number.
     void clearCart();
     // The checkout's input from the state.

@@ -121,5 +121,5 @@ void GstrReturnScreen::render()
     m_unregisteredCard->setLines(summaryLines(isSales() ? QStringLiteral("B2C Sales")
                                                         : QStringLiteral("URD (Unreg.)"),
                                               m_summary.unregistered, second, taxLabel));
-    showRows(m_table, m_summary.registeredRows());
+    showRows(m_table, m_summary.registeredRows);
 }

@@ -119,6 +119,12 @@ void TaxPeriodScreen::showRows(RegisterFrame* frame, const Rows& rows)
     frame->reload();
 }
 
+void TaxPeriodScreen::showRows(RegisterFrame* frame, const RowTable& rows)
+{
+    frame->setTableLoader([rows] { return QtFuture::makeReadyFuture(std::optional<RowTable>(rows)); }, QString());
+    frame->reload();
+}
+
 QWidget* TaxPeriodScreen::heading(const QString& text)
 {
     auto* label = new QLabel(text);

@@ -3,6 +3,7 @@
 #include "services/async.h"
 #include "services/database_handle.h"
 #include "services/local_db_service.h"
+#include "services/row_table.h"
 #include "widgets/figure_card.h"
 
 #include <QColor>
@@ -67,6 +68,7 @@ protected:
     // A register table without its search line, showing rows it is handed.
     static RegisterFrame* tableFrame();
     static void showRows(RegisterFrame* frame, const Rows& rows);
+    static void showRows(RegisterFrame* frame, const RowTable& rows);
     // A section heading of the content.
     static QWidget* heading(const QString& text);
 

@@ -113,8 +113,8 @@ private slots:
         PosTerminalScreen* t = openTerminal(stage);
         auto* confirm = t->findChild<QPushButton*>("confirmPrint");
         QVERIFY(!confirm->isEnabled());
-        t->addToCart(t->state().catalogue.products.at(1));
-        t->addToCart(t->state().catalogue.products.at(1));
+        t->addToCart(t->state().catalogue.products.row(1));
+        t->addToCart(t->state().catalogue.products.row(1));
         QCOMPARE(t->findChild<QLabel*>("grandTotal")->text(), QString("₹200.00"));
         t->findChild<QPushButton*>("payCard")->click();
         QCOMPARE(t->state().payMode, QString("Bank"));
@@ -145,10 +145,10 @@ private slots:
         auto* process = t->findChild<QPushButton*>("processOrder");
         QTRY_VERIFY(process->isVisible());
         QVERIFY(!process->isEnabled());
-        t->addToCart(t->state().catalogue.products.at(0));
+        t->addToCart(t->state().catalogue.products.row(0));
         t->updateCartQty(0, 1);
         QTRY_COMPARE(t->findChild<QLabel*>("itemsInCart")->text(), QString("2 Items in Cart"));
-        t->addToCart(t->state().catalogue.products.at(1));
+        t->addToCart(t->state().catalogue.products.row(1));
         t->updateCartQty(1, 2);
         QTRY_COMPARE(t->findChild<QLabel*>("itemsInCart")->text(), QString("5 Items in Cart"));
         process->click();
@@ -261,7 +261,7 @@ private slots:
         ScreenStage stage;
         PosTerminalScreen* t = openTerminal(stage);
         t->chooseCustomer(shop.env.query("SELECT * FROM accounts WHERE id = ?", {shop.sharma}).first());
-        t->addToCart(t->state().catalogue.products.at(0));
+        t->addToCart(t->state().catalogue.products.row(0));
         t->setPayMode("Credit");
         t->processCheckout();
         QTRY_VERIFY(visibleIn<OverlayHost>(t, "orderCompleteDialog"));
