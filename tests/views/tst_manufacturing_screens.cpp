@@ -298,7 +298,7 @@ private slots:
         }
         QVERIFY(stage.window.minimumSizeHint().width() <= 480);
         QTRY_COMPARE(stage.window.width(), 480);
-        QVERIFY2(NarrowFit::cutTexts(screen).isEmpty(), qPrintable(NarrowFit::cutTexts(screen).join(" | ")));
+        QTRY_VERIFY2(NarrowFit::cutTexts(screen).isEmpty(), qPrintable(NarrowFit::cutTexts(screen).join(" | ")));
         // The four boxes still stand side by side, and every digit is drawn.
         for (YieldFigure* f : shown) {
             QCOMPARE(f->parentWidget()->mapTo(screen, QPoint()).y(), shown.first()->parentWidget()->mapTo(screen, QPoint()).y());

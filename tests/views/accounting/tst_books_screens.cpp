@@ -203,9 +203,6 @@ private slots:
         QTRY_COMPARE(Notice::last().text, QString("No Bank Accounts found in Ledger."));
     }
 
-    // The amount fields take digits within the bound only, so "inf", "nan",
-    // "1e308" or a run of digits beyond ₹1,000,000,000,000 never stand in them;
-    // whatever is posted is within the bound (the service refuses the rest).
     void interestCalculatorFitsAPhone()
     {
         Books books;
@@ -215,18 +212,21 @@ private slots:
         auto* screen = stage.push<InterestCalculatorScreen>();
         QVERIFY(stage.window.minimumSizeHint().width() <= 480);
         QTRY_COMPARE(stage.window.width(), 480);
-        QVERIFY2(NarrowFit::cutTexts(screen).isEmpty(), qPrintable(NarrowFit::cutTexts(screen).join(" | ")));
+        QTRY_VERIFY2(NarrowFit::cutTexts(screen).isEmpty(), qPrintable(NarrowFit::cutTexts(screen).join(" | ")));
         // With a breakdown, the total and its button fit as well.
         screen->chooseAccount(books.customer, "Asha Stores", "18");
         QTRY_VERIFY(visibleIn<QPushButton>(screen, "postToLedger"));
         QTRY_VERIFY(visibleIn<QPushButton>(screen, "postToLedger")->isEnabled());
         QVERIFY(stage.window.minimumSizeHint().width() <= 480);
         QCOMPARE(stage.window.width(), 480);
-        QVERIFY2(NarrowFit::cutTexts(screen).isEmpty(), qPrintable(NarrowFit::cutTexts(screen).join(" | ")));
+        QTRY_VERIFY2(NarrowFit::cutTexts(screen).isEmpty(), qPrintable(NarrowFit::cutTexts(screen).join(" | ")));
         const QWidget* total = screen->findChild<QWidget*>("totalInterest");
-        QVERIFY(total->width() >= total->sizeHint().width());
+        QTRY_VERIFY(total->width() >= total->sizeHint().width()); // once the layout has taken the new total
     }
 
+    // The amount fields take digits within the bound only, so "inf", "nan",
+    // "1e308" or a run of digits beyond ₹1,000,000,000,000 never stand in them;
+    // whatever is posted is within the bound (the service refuses the rest).
     void outOfBoundAmountsNeverStandInTheFields_data()
     {
         QTest::addColumn<QString>("amount");

@@ -273,13 +273,13 @@ private slots:
         QTRY_VERIFY(visibleIn<QPushButton>(t, "processOrder"));
         QVERIFY(stage.window.minimumSizeHint().width() <= width);
         QCOMPARE(stage.window.width(), width);
-        QVERIFY2(NarrowFit::cutTexts(t).isEmpty(), qPrintable(NarrowFit::cutTexts(t).join(" | ")));
+        QTRY_VERIFY2(NarrowFit::cutTexts(t).isEmpty(), qPrintable(NarrowFit::cutTexts(t).join(" | ")));
         // The cart opens in the sheet and fits there too.
         t->openCartSheet();
         OverlayHost* sheet = nullptr;
         QTRY_VERIFY((sheet = visibleIn<OverlayHost>(t, "cartSheet")));
         QVERIFY(sheet->panel()->minimumSizeHint().width() <= width);
-        QVERIFY2(NarrowFit::cutTexts(sheet).isEmpty(), qPrintable(NarrowFit::cutTexts(sheet).join(" | ")));
+        QTRY_VERIFY2(NarrowFit::cutTexts(sheet).isEmpty(), qPrintable(NarrowFit::cutTexts(sheet).join(" | ")));
         // Widened, the cart stands beside the grid again.
         stage.window.resize(1280, 800);
         QTRY_VERIFY(!visibleIn<QPushButton>(t, "processOrder"));
