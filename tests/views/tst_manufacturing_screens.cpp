@@ -7,9 +7,12 @@
 #include "views/inventory/yield_report_screen.h"
 
 #include "services/clock.h"
+#include "support/narrow_fit.h"
+#include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
+#include "widgets/register_frame.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -274,6 +277,39 @@ private slots:
         QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
         receive->reject();
         send->reject();
+    }
+
+    void yieldReportFitsAPhone()
+    {
+        TestEnv env;
+        const NarrowFit::Themed themed;
+        ScreenStage stage(ScreenStage::BlankBase, QSize(480, 800));
+        auto* screen = stage.push<YieldReportScreen>();
+        QTRY_VERIFY(!screen->frame()->isLoading());
+        // Long figures, as a mill's year of batches gives.
+        const QStringList figures{"1234567.5", "1180000.0", "95.6%", "₹12345.67"};
+        const QList<YieldFigure*> shown{screen->findChild<YieldFigure*>("totalInput"),
+                                        screen->findChild<YieldFigure*>("totalOutput"),
+                                        screen->findChild<YieldFigure*>("avgYield"),
+                                        screen->findChild<YieldFigure*>("avgCost")};
+        for (int i = 0; i < shown.size(); ++i) {
+            QVERIFY(shown[i]);
+            shown[i]->setText(figures[i]);
+        }
+        QVERIFY(stage.window.minimumSizeHint().width() <= 480);
+        QTRY_COMPARE(stage.window.width(), 480);
+        QTRY_VERIFY2(NarrowFit::cutTexts(screen).isEmpty(), qPrintable(NarrowFit::cutTexts(screen).join(" | ")));
+        // The four boxes still stand side by side, and every digit is drawn.
+        for (YieldFigure* f : shown) {
+            QCOMPARE(f->parentWidget()->mapTo(screen, QPoint()).y(), shown.first()->parentWidget()->mapTo(screen, QPoint()).y());
+            QFont font = f->font();
+            font.setPixelSize(f->shownPixelSize());
+            QVERIFY2(QFontMetrics(font).horizontalAdvance(f->text()) <= f->contentsRect().width(), qPrintable(f->text()));
+        }
+        QVERIFY(shown.last()->shownPixelSize() < shown.last()->font().pixelSize());
+        // Wide, the figures keep their full size.
+        stage.window.resize(1280, 800);
+        QTRY_COMPARE(shown.last()->shownPixelSize(), shown.last()->font().pixelSize());
     }
 
     void yieldHeadlines()

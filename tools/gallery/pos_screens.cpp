@@ -92,7 +92,7 @@ void fillCart(QWidget* w)
 
 KESTRO_GALLERY({.name = "pos_terminal",
                 .make = [] { return new PosTerminalScreen; },
-                .sizes = {QSize(1280, 720), QSize(600, 900)},
+                .sizes = {QSize(1280, 720), QSize(600, 900), QSize(480, 800)},
                 .seed = seedCounter,
                 .prepare = fillCart});
 
@@ -116,7 +116,7 @@ KESTRO_GALLERY({.name = "pos_history_empty", .make = [] { return new PosHistoryS
 
 KESTRO_GALLERY({.name = "pos_terminal_sheet",
                 .make = [] { return new PosTerminalScreen; },
-                .sizes = {QSize(600, 900)},
+                .sizes = {QSize(600, 900), QSize(480, 800)},
                 .seed = seedCounter,
                 .prepare =
                     [](QWidget* w) {

@@ -9,7 +9,69 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QVBoxLayout>
+
+namespace {
+
+// Card padding while a headline box has room, and once four boxes share a phone-wide window.
+constexpr int kBoxPadding = 20;
+constexpr int kTightPadding = 8;
+constexpr int kRoomyBoxWidth = 160;
+
+// A headline box: it gives up most of its side padding before its figure has to shrink.
+class HeadlineBox : public QFrame {
+public:
+    HeadlineBox()
+    {
+        auto* col = new QVBoxLayout(this);
+        col->setContentsMargins(kBoxPadding, 16, kBoxPadding, 16);
+        col->setSpacing(12);
+    }
+    QSize minimumSizeHint() const override
+    {
+        const int padding = layout()->contentsMargins().left();
+        return QFrame::minimumSizeHint() - QSize(2 * (padding - kTightPadding), 0);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QFrame::resizeEvent(e);
+        const int padding = width() >= kRoomyBoxWidth ? kBoxPadding : kTightPadding;
+        if (layout()->contentsMargins().left() != padding)
+            layout()->setContentsMargins(padding, 16, padding, 16);
+    }
+};
+
+} // namespace
+
+int YieldFigure::shownPixelSize() const
+{
+    QFont f = font();
+    int px = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+    for (; px > kSmallestPixelSize; --px) {
+        f.setPixelSize(px);
+        if (QFontMetrics(f).horizontalAdvance(text()) <= contentsRect().width())
+            break;
+    }
+    return px;
+}
+
+void YieldFigure::paintEvent(QPaintEvent* e)
+{
+    if (fontMetrics().horizontalAdvance(text()) <= contentsRect().width()) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    // Too narrow for the full size: every digit stays, in smaller type.
+    QPainter p(this);
+    QFont f = font();
+    f.setPixelSize(shownPixelSize());
+    p.setFont(f);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(contentsRect(), int(alignment()), text());
+}
 
 Rows YieldReportScreenState::rowsOf(const Manufacturing::YieldReport& report)
 {
@@ -147,8 +209,8 @@ YieldReportScreen::YieldReportScreen(QWidget* parent) : QWidget(parent)
 QWidget* YieldReportScreen::buildSummaryBox(const QString& objectName, const QString& title, const QString& tone,
                                             QLabel** value)
 {
-    QVBoxLayout* col = nullptr;
-    QFrame* card = CatalogueWidgets::formCard(QString(), &col);
+    auto* card = new HeadlineBox;
+    auto* col = static_cast<QVBoxLayout*>(card->layout());
     card->setObjectName(objectName + QStringLiteral("Box"));
     auto* head = new QHBoxLayout;
     auto* icon = new QLabel;
@@ -160,7 +222,7 @@ QWidget* YieldReportScreen::buildSummaryBox(const QString& objectName, const QSt
     caption->setWordWrap(true);
     head->addWidget(caption, 1);
     col->addLayout(head);
-    *value = new QLabel;
+    *value = new YieldFigure;
     (*value)->setObjectName(objectName);
     (*value)->setProperty("role", QStringLiteral("bigFigure"));
     Theme::setTone(*value, tone);

@@ -3,13 +3,27 @@
 #include "services/database_handle.h"
 #include "services/manufacturing_service.h"
 
+#include <QLabel>
 #include <QWidget>
 
 #include <atomic>
 #include <memory>
 
-class QLabel;
 class RegisterFrame;
+
+// A headline figure: at full size while it has room, else in smaller type, never cut.
+class YieldFigure : public QLabel {
+    Q_OBJECT
+public:
+    static constexpr int kSmallestPixelSize = 10;
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {kSmallestPixelSize, QLabel::minimumSizeHint().height()}; }
+    // The type size the figure is drawn in at its present width.
+    int shownPixelSize() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
 
 // The figures of the yield report as the screen shows them.
 struct YieldReportScreenState {

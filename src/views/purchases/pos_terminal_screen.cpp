@@ -595,6 +595,8 @@ void PosTerminalScreen::buildBody()
     auto* sideFrame = new QFrame;
     sideFrame->setObjectName(QStringLiteral("formCard"));
     sideFrame->setFixedWidth(kCartWidth);
+    // Shown by arrange() once the window is wide: a hidden pane asks no width of a narrow window.
+    sideFrame->hide();
     auto* sideLay = new QVBoxLayout(sideFrame);
     sideLay->setContentsMargins(0, 0, 0, 0);
     sideLay->addWidget(m_sidePane);

@@ -1,10 +1,12 @@
 #include "app/theme.h"
 #include "services/bounds.h"
+#include "support/narrow_fit.h"
 #include "support/register_cells.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "views/accounting/cash_bank_book_screen.h"
 #include "views/accounting/cheques_screen.h"
+#include "views/accounting/interest_calculator_screen.h"
 #include "views/accounting/voucher_form_screen.h"
 #include "views/accounting/vouchers_screen.h"
 #include "views/accounting/summary_box.h"
@@ -199,6 +201,27 @@ private slots:
         b.env.exec(QStringLiteral("DELETE FROM accounts WHERE type = 'Bank'"));
         QVERIFY(clickAction(t, pending, "clearCheque"));
         QTRY_COMPARE(Notice::last().text, QString("No Bank Accounts found in Ledger."));
+    }
+
+    void interestCalculatorFitsAPhone()
+    {
+        Books books;
+        books.env.insert("ledgers", {{"account_id", books.customer}, {"date", "2026-01-05"}, {"debit", 12000.0}});
+        const NarrowFit::Themed themed;
+        ScreenStage stage(ScreenStage::BlankBase, QSize(480, 800));
+        auto* screen = stage.push<InterestCalculatorScreen>();
+        QVERIFY(stage.window.minimumSizeHint().width() <= 480);
+        QTRY_COMPARE(stage.window.width(), 480);
+        QTRY_VERIFY2(NarrowFit::cutTexts(screen).isEmpty(), qPrintable(NarrowFit::cutTexts(screen).join(" | ")));
+        // With a breakdown, the total and its button fit as well.
+        screen->chooseAccount(books.customer, "Asha Stores", "18");
+        QTRY_VERIFY(visibleIn<QPushButton>(screen, "postToLedger"));
+        QTRY_VERIFY(visibleIn<QPushButton>(screen, "postToLedger")->isEnabled());
+        QVERIFY(stage.window.minimumSizeHint().width() <= 480);
+        QCOMPARE(stage.window.width(), 480);
+        QTRY_VERIFY2(NarrowFit::cutTexts(screen).isEmpty(), qPrintable(NarrowFit::cutTexts(screen).join(" | ")));
+        const QWidget* total = screen->findChild<QWidget*>("totalInterest");
+        QTRY_VERIFY(total->width() >= total->sizeHint().width()); // once the layout has taken the new total
     }
 
     // The amount fields take digits within the bound only, so "inf", "nan",

@@ -1,4 +1,5 @@
 #include "services/pos_service.h"
+#include "support/narrow_fit.h"
 #include "support/register_cells.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
@@ -253,6 +254,37 @@ private slots:
         QVERIFY(images.image(QString()).isNull());
         QTest::qWait(50);
         QCOMPARE(arrived.size(), 1);
+    }
+
+    void terminalFitsANarrowWindow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("phone") << 480;
+        QTest::newRow("small tablet") << 600;
+    }
+    void terminalFitsANarrowWindow()
+    {
+        QFETCH(int, width);
+        Shop shop;
+        const NarrowFit::Themed themed;
+        ScreenStage stage(ScreenStage::BlankBase, QSize(width, 800));
+        PosTerminalScreen* t = openTerminal(stage);
+        t->addToCart(t->state().catalogue.products.at(0));
+        QTRY_VERIFY(visibleIn<QPushButton>(t, "processOrder"));
+        QVERIFY(stage.window.minimumSizeHint().width() <= width);
+        QCOMPARE(stage.window.width(), width);
+        QTRY_VERIFY2(NarrowFit::cutTexts(t).isEmpty(), qPrintable(NarrowFit::cutTexts(t).join(" | ")));
+        // The cart opens in the sheet and fits there too.
+        t->openCartSheet();
+        OverlayHost* sheet = nullptr;
+        QTRY_VERIFY((sheet = visibleIn<OverlayHost>(t, "cartSheet")));
+        QVERIFY(sheet->panel()->minimumSizeHint().width() <= width);
+        QTRY_VERIFY2(NarrowFit::cutTexts(sheet).isEmpty(), qPrintable(NarrowFit::cutTexts(sheet).join(" | ")));
+        // Widened, the cart stands beside the grid again.
+        stage.window.resize(1280, 800);
+        QTRY_VERIFY(!visibleIn<QPushButton>(t, "processOrder"));
+        QTRY_VERIFY(!visibleIn<OverlayHost>(t, "cartSheet"));
+        QVERIFY(visibleIn<QPushButton>(t, "confirmPrint"));
     }
 
     void historyListsVoidsAndKeepsEditNotice()
