@@ -269,7 +269,7 @@ private slots:
         const NarrowFit::Themed themed;
         ScreenStage stage(ScreenStage::BlankBase, QSize(width, 800));
         PosTerminalScreen* t = openTerminal(stage);
-        t->addToCart(t->state().catalogue.products.at(0));
+        t->addToCart(t->state().catalogue.products.row(0));
         QTRY_VERIFY(visibleIn<QPushButton>(t, "processOrder"));
         QVERIFY(stage.window.minimumSizeHint().width() <= width);
         QCOMPARE(stage.window.width(), width);
