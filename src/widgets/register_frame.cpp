@@ -1002,7 +1002,7 @@ QFuture<Outcome> RegisterFrame::unreadableId()
 }
 
 void RegisterFrame::confirmDelete(const QString& title, const QString& text, std::function<QFuture<Outcome>()> call,
-                                  const QString& successText)
+                                  const QString& successText, const Dialogs::ConfirmLook& look)
 {
     QPointer<RegisterFrame> self(this);
     Dialogs::confirm(this, title, text, QStringLiteral("Delete"), true, [self, call, successText](bool yes) {
@@ -1038,7 +1038,7 @@ void RegisterFrame::confirmDelete(const QString& title, const QString& text, std
                 return;
             }
         });
-    });
+    }, look);
 }
 
 ResponsiveLayout* RegisterFrame::mount(QWidget* screen, QWidget* body, const QString& currentRoute,

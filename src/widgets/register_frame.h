@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/dialogs.h"
+
 #include "services/database_handle.h"
 #include "services/register_page.h"
 #include "services/row_table.h"
@@ -331,8 +333,9 @@ public:
     // A delete: asks with the screen's title and text ("Cancel" / red "Delete"),
     // then runs `call`. Done: green `successText` and a reload; refused: red
     // message (or "Delete failed"); failed or thrown: red "Error: " and the error.
+    // `look` gives the question the icon and button variants its screen names.
     void confirmDelete(const QString& title, const QString& text, std::function<QFuture<Outcome>()> call,
-                       const QString& successText);
+                       const QString& successText, const Dialogs::ConfirmLook& look = {});
     // The delete of a row whose id does not read as a number: refused before any database work.
     static QFuture<Outcome> unreadableId();
 

@@ -138,6 +138,27 @@ private slots:
         QVERIFY(!BomListScreenState::isActive(Row{{"is_active", 0}}));
     }
 
+    // "Delete BOM?" answers with a grey Cancel and a red Delete.
+    void deleteBomAsks()
+    {
+        TestEnv env;
+        QWidget window;
+        window.resize(1000, 700);
+        auto* screen = new BomListScreen(&window);
+        screen->resize(window.size());
+        window.show();
+        screen->deleteBom(7);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window.findChild<QDialog*>()));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Delete BOM?"));
+        QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->property("variant").toString(),
+                 QStringLiteral("muted"));
+        QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("delete"))->property("variant").toString(),
+                 QStringLiteral("danger"));
+        dialog->reject();
+        settle();
+    }
+
     // Product choices on the BOM and processing rows are pick boxes: the
     // placeholder until a product is chosen, then its name.
     void productChoicesArePickBoxes()

@@ -100,5 +100,5 @@ void BomListScreen::deleteBom(std::optional<qint64> id)
             return LocalDatabaseService::instance().run(
                 [id = *id](DatabaseHandle& db) { return Manufacturing::deleteBom(db, id); });
         },
-        QStringLiteral("Deleted locally"));
+        QStringLiteral("Deleted locally"), Dialogs::ConfirmLook{{}, {}, {}, QStringLiteral("muted")});
 }
