@@ -605,6 +605,8 @@ RegisterFrame::RegisterFrame(QWidget* parent) : QWidget(parent)
     m_emptyText = new QLabel(m_emptyPage);
     m_emptyText->setObjectName(QStringLiteral("emptyText"));
     m_emptyText->setAlignment(Qt::AlignCenter);
+    // A long hint wraps rather than widening a narrow window.
+    m_emptyText->setWordWrap(true);
     m_emptyText->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(Theme::rgba(Theme::mutedText())));
     emptyCol->addWidget(m_emptyIcon);
     emptyCol->addWidget(m_emptyText);

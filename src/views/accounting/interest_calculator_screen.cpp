@@ -72,8 +72,6 @@ InterestCalculatorScreen::InterestCalculatorScreen(QWidget* parent) : QWidget(pa
     m_frame->searchField()->parentWidget()->hide(); // a report without search
     m_frame->setSummary(config);
     m_frame->setEmptyText(QStringLiteral("Select an account and calculate to view interest breakdown."));
-    // The hint is longer than a phone is wide: it wraps rather than widen the window.
-    m_frame->emptyLabel()->setWordWrap(true);
     m_frame->setColumns(
         {{QStringLiteral("Period / Days")}, {QStringLiteral("Balance"), true}, {QStringLiteral("Interest (₹)"), true}},
         [](const Row& r, int column) -> RegisterCell {
