@@ -17,6 +17,7 @@
 #include "support/test_env.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QtTest>
 
 namespace {
@@ -583,6 +584,27 @@ private slots:
                                     .arg(khata.rupees())
                                     .arg(book.balance(account))));
             QCOMPARE(book.sum("ledgers", account), khata);
+        }
+        // Outstanding lists each supplier we owe under payables and not under
+        // receivables; each debit-side party owing us under receivables.
+        const auto listed = [&](const QString& type) {
+            QSet<qint64> ids;
+            const Statements::Outstanding o = book.env.db([&](DatabaseHandle& db) {
+                return Statements::loadOutstanding(db, type, QDateTime(QDate(2026, 4, 30), QTime(12, 0)));
+            });
+            for (const Row& r : o.accounts)
+                ids.insert(r.value("id").toLongLong());
+            return ids;
+        };
+        const QSet<qint64> payables = listed("Supplier"), receivables = listed("Customer");
+        for (qint64 party : book.parties) {
+            const double balance = book.balance(party);
+            if (book.type(party) == QLatin1String("Supplier") && Money::fromRupees(balance) > Money()) {
+                QVERIFY2(payables.contains(party), qPrintable(QString::number(party)));
+                QVERIFY2(!receivables.contains(party), qPrintable(QString::number(party)));
+            } else if (book.type(party) != QLatin1String("Supplier") && Money::fromRupees(balance) > Money()) {
+                QVERIFY2(receivables.contains(party), qPrintable(QString::number(party)));
+            }
         }
         // Every salary paid and every labour earned is a line.
         QCOMPARE(book.env.query("SELECT COUNT(*) FROM party_ledgers WHERE account_id = ? AND ref_type = 'Voucher' "
