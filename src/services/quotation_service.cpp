@@ -112,8 +112,6 @@ Outcome saveQuotation(DatabaseHandle& db, const QuotationEntry& entry, qint64 te
             for (const QuotationItem& item : entry.items) {
                 // The line as the totals count it: to the paisa, tax in two halves.
                 const LineFigures f = lineFigures(LineInput{item.quantity, item.rate, item.taxRate, DiscountType::None, 0}, true);
-                const double gross = f.gross;
-                const double tax = f.gst;
                 tx.insertRow(QStringLiteral("quotation_items"), Row{
                                                                      {QStringLiteral("quotation_id"), id},
                                                                      {QStringLiteral("product_id"), orNull(item.productId)},
@@ -123,8 +121,8 @@ Outcome saveQuotation(DatabaseHandle& db, const QuotationEntry& entry, qint64 te
                                                                      {QStringLiteral("discount_value"), 0.0},
                                                                      {QStringLiteral("discount_amount"), 0.0},
                                                                      {QStringLiteral("tax_rate"), item.taxRate},
-                                                                     {QStringLiteral("tax_amount"), tax},
-                                                                     {QStringLiteral("total"), gross + tax},
+                                                                     {QStringLiteral("tax_amount"), f.gst},
+                                                                     {QStringLiteral("total"), f.total},
                                                                  });
             }
             return Outcome::done(id, number);

@@ -190,6 +190,22 @@ private slots:
         QCOMPARE(shop.stock(shop.pens), 1.0);
     }
 
+    // A line's total is its taxable amount and its two tax halves added in
+    // paise: 0.10 + 0.02 is stored as 0.12, not 0.12000000000000001.
+    void lineTotalIsExact()
+    {
+        Shop shop;
+        QuotationEntry e = shop.quote();
+        e.discountType = QStringLiteral("None");
+        e.discountValue = 0;
+        e.items = {QuotationItem{shop.pens, 1, 0.10, 18}};
+        const Outcome o = shop.save(e);
+        QVERIFY2(o.isDone(), qPrintable(o.message));
+        const Row line = shop.env.query("SELECT tax_amount, total FROM quotation_items").first();
+        QCOMPARE(line.value("tax_amount").toDouble(), 0.02);
+        QVERIFY2(line.value("total").toDouble() == 0.12, qPrintable(QString::number(line.value("total").toDouble(), 'g', 17)));
+    }
+
     void editReplacesLines()
     {
         Shop shop;
