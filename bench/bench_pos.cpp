@@ -221,11 +221,11 @@ void BM_PosCheckoutRawSql(benchmark::State& state)
                 const QByteArray mode = e.payMode.toUtf8();
                 sqlite3_bind_int64(s.header, 1, e.customerId.toLongLong());
                 sqlite3_bind_text(s.header, 2, no.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_double(s.header, 3, c.subtotal);
-                sqlite3_bind_double(s.header, 4, c.taxTotal / 2);
-                sqlite3_bind_double(s.header, 5, c.taxTotal / 2);
-                sqlite3_bind_double(s.header, 6, c.grandTotal);
-                sqlite3_bind_double(s.header, 7, credit ? 0 : c.grandTotal);
+                sqlite3_bind_double(s.header, 3, c.subtotal.rupees());
+                sqlite3_bind_double(s.header, 4, c.cgst.rupees());
+                sqlite3_bind_double(s.header, 5, c.sgst.rupees());
+                sqlite3_bind_double(s.header, 6, c.grandTotal.rupees());
+                sqlite3_bind_double(s.header, 7, credit ? 0 : c.grandTotal.rupees());
                 sqlite3_bind_text(s.header, 8, mode.constData(), -1, SQLITE_TRANSIENT);
                 step(raw, s.header);
                 const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
@@ -233,7 +233,7 @@ void BM_PosCheckoutRawSql(benchmark::State& state)
                     check(sqlite3_step(s.shift), raw, "shift");
                     const sqlite3_int64 shift = sqlite3_column_int64(s.shift, 0);
                     sqlite3_reset(s.shift);
-                    sqlite3_bind_double(s.addShift, 1, c.grandTotal);
+                    sqlite3_bind_double(s.addShift, 1, c.grandTotal.rupees());
                     sqlite3_bind_int64(s.addShift, 2, shift);
                     step(raw, s.addShift);
                 }
@@ -242,9 +242,9 @@ void BM_PosCheckoutRawSql(benchmark::State& state)
                     sqlite3_bind_int64(s.line, 2, l.productId());
                     sqlite3_bind_double(s.line, 3, l.qty);
                     sqlite3_bind_double(s.line, 4, l.rate);
-                    sqlite3_bind_double(s.line, 5, l.lineTotal);
+                    sqlite3_bind_double(s.line, 5, (l.lineTotal - l.taxAmount).rupees());
                     sqlite3_bind_double(s.line, 6, l.gstRate);
-                    sqlite3_bind_double(s.line, 7, l.taxAmount);
+                    sqlite3_bind_double(s.line, 7, l.taxAmount.rupees());
                     step(raw, s.line);
                     sqlite3_bind_int64(s.findStock, 1, l.productId());
                     check(sqlite3_step(s.findStock), raw, "stock");
@@ -256,10 +256,10 @@ void BM_PosCheckoutRawSql(benchmark::State& state)
                 }
                 // The sale's line and, when paid, the money received.
                 const std::string number = no.toStdString();
-                s.lines->post(e.customerId.toLongLong(), c.grandTotal, 0, "Sale", id, "Sales Invoice " + number,
+                s.lines->post(e.customerId.toLongLong(), c.grandTotal.rupees(), 0, "Sale", id, "Sales Invoice " + number,
                               "Sales Invoice", number);
                 if (!credit)
-                    s.lines->post(e.customerId.toLongLong(), 0, c.grandTotal, "Receipt", id, "Receipt against " + number,
+                    s.lines->post(e.customerId.toLongLong(), 0, c.grandTotal.rupees(), "Receipt", id, "Receipt against " + number,
                                   "Receipt", number);
                 check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
             })

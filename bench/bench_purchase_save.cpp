@@ -174,8 +174,8 @@ void BM_SavePurchaseRawSql(benchmark::State& state)
                 const QByteArray no = e.invoiceNo.toUtf8();
                 sqlite3_bind_int64(s.header, 1, e.accountId.toLongLong());
                 sqlite3_bind_text(s.header, 2, no.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_double(s.header, 3, t.subtotal);
-                sqlite3_bind_double(s.header, 4, t.grandTotal);
+                sqlite3_bind_double(s.header, 3, t.subtotal.rupees());
+                sqlite3_bind_double(s.header, 4, t.grandTotal.rupees());
                 sqlite3_bind_double(s.header, 5, e.amountPaid);
                 step(raw, s.header);
                 const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
@@ -188,7 +188,7 @@ void BM_SavePurchaseRawSql(benchmark::State& state)
                     sqlite3_bind_int64(s.line, 2, item.productId.toLongLong());
                     sqlite3_bind_double(s.line, 3, item.quantity);
                     sqlite3_bind_double(s.line, 4, item.rate);
-                    sqlite3_bind_double(s.line, 5, t.lines[i].gross);
+                    sqlite3_bind_double(s.line, 5, t.lines[i].gross.rupees());
                     step(raw, s.line);
                     sqlite3_bind_int64(s.findStock, 1, item.productId.toLongLong());
                     check(sqlite3_step(s.findStock), raw, "find stock");
@@ -213,7 +213,7 @@ void BM_SavePurchaseRawSql(benchmark::State& state)
                 }
                 // The bill's line and the money paid at save.
                 const std::string number = no.toStdString();
-                s.lines->post(e.accountId.toLongLong(), 0, t.grandTotal, "Purchase", id, "Purchase Bill " + number,
+                s.lines->post(e.accountId.toLongLong(), 0, t.grandTotal.rupees(), "Purchase", id, "Purchase Bill " + number,
                               "Purchase Bill", number);
                 s.lines->post(e.accountId.toLongLong(), e.amountPaid, 0, "Payment", id, "Payment against " + number,
                               "Payment", number);

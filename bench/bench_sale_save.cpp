@@ -153,10 +153,10 @@ void BM_SaveSaleRawSql(benchmark::State& state)
                 const QByteArray no = QByteArray("INV-B") + QByteArray::number(round);
                 sqlite3_bind_int64(s.header, 1, e.accountId.toLongLong());
                 sqlite3_bind_text(s.header, 2, no.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_double(s.header, 3, t.subtotal);
-                sqlite3_bind_double(s.header, 4, t.cgst);
-                sqlite3_bind_double(s.header, 5, t.sgst);
-                sqlite3_bind_double(s.header, 6, t.grandTotal);
+                sqlite3_bind_double(s.header, 3, t.subtotal.rupees());
+                sqlite3_bind_double(s.header, 4, t.cgst.rupees());
+                sqlite3_bind_double(s.header, 5, t.sgst.rupees());
+                sqlite3_bind_double(s.header, 6, t.grandTotal.rupees());
                 sqlite3_bind_double(s.header, 7, e.amountReceived);
                 step(raw, s.header);
                 const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
@@ -166,9 +166,9 @@ void BM_SaveSaleRawSql(benchmark::State& state)
                     sqlite3_bind_int64(s.line, 2, item.productId.toLongLong());
                     sqlite3_bind_double(s.line, 3, item.quantity);
                     sqlite3_bind_double(s.line, 4, item.rate);
-                    sqlite3_bind_double(s.line, 5, t.lines[i].gross);
+                    sqlite3_bind_double(s.line, 5, t.lines[i].gross.rupees());
                     sqlite3_bind_double(s.line, 6, item.gstRate);
-                    sqlite3_bind_double(s.line, 7, t.lines[i].gst);
+                    sqlite3_bind_double(s.line, 7, t.lines[i].gst.rupees());
                     step(raw, s.line);
                     sqlite3_bind_int64(s.findStock, 1, item.productId.toLongLong());
                     check(sqlite3_step(s.findStock), raw, "find stock");
@@ -189,7 +189,7 @@ void BM_SaveSaleRawSql(benchmark::State& state)
                 }
                 // The invoice's line and the money received at save.
                 const std::string number = no.toStdString();
-                s.lines->post(e.accountId.toLongLong(), t.grandTotal, 0, "Sale", id, "Sales Invoice " + number,
+                s.lines->post(e.accountId.toLongLong(), t.grandTotal.rupees(), 0, "Sale", id, "Sales Invoice " + number,
                               "Sales Invoice", number);
                 s.lines->post(e.accountId.toLongLong(), 0, e.amountReceived, "Receipt", id, "Receipt against " + number,
                               "Receipt", number);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/money.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -56,6 +58,7 @@ bool isStoredAmount(const QVariant& value);
 class Check {
 public:
     Check& amount(double value) { return test(isAmount(value), invalidAmount()); }
+    Check& amount(Money value) { return amount(value.rupees()); }
     Check& quantity(double value) { return test(isQuantity(value), invalidQuantity()); }
     Check& rate(double value) { return test(isQuantity(value), invalidRate()); }
     // A stored value that an edit or a delete would undo.

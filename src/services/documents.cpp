@@ -71,7 +71,7 @@ Money chargeMoney(const ChargeInput& charge, Money subtotal)
 namespace {
 
 // A line that paise cannot carry (a typed "inf", or a figure beyond the
-// bound): every figure of it is NaN, so the form shows the error and the
+// bound): every figure of it is invalid, so the form shows the error and the
 // save's bound check refuses it, instead of a rounded 0.
 bool outOfBound(const LineInput& line)
 {
@@ -81,8 +81,8 @@ bool outOfBound(const LineInput& line)
 
 LineFigures invalidLine()
 {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    return {nan, nan, nan, nan, nan, nan, nan};
+    const Money x = Money::invalid();
+    return {x, x, x, x, x, x, x};
 }
 
 } // namespace
@@ -97,15 +97,7 @@ LineFigures lineFigures(const LineInput& line, bool gstBill)
     const Money discount = discountMoney(line.discountType, line.discountValue, gross);
     const Money taxable = gross - discount;
     const Money half = gstBill ? taxable.halfPercent(line.gstRate) : Money();
-    LineFigures f;
-    f.gross = gross.rupees();
-    f.discount = discount.rupees();
-    f.taxable = taxable.rupees();
-    f.cgst = half.rupees();
-    f.sgst = half.rupees();
-    f.gst = (half + half).rupees();
-    f.total = (taxable + half + half).rupees();
-    return f;
+    return {gross, discount, taxable, half, half, half + half, taxable + half + half};
 }
 
 bool isAddition(const QString& chargeType)
@@ -120,60 +112,48 @@ std::optional<double> chargePercent(const Row& catalogueCharge)
     return std::nullopt;
 }
 
-double chargeStartAmount(const Row& catalogueCharge, double subtotal)
+Money chargeStartAmount(const Row& catalogueCharge, Money subtotal)
 {
     if (const auto percent = chargePercent(catalogueCharge))
-        return Money::fromRupees(subtotal).percent(*percent).rupees();
-    return Format::readNumber(catalogueCharge.value(QStringLiteral("default_value")));
+        return subtotal.percent(*percent);
+    return Money::fromRupees(Format::readNumber(catalogueCharge.value(QStringLiteral("default_value"))));
 }
 
 Totals computeTotals(const DocumentInput& input)
 {
     // Every total is the sum of rounded parts, added in paise.
     Totals t;
-    Money subtotal, lineDiscounts, cgst, sgst;
     bool invalid = !Bounds::isAmount(input.billDiscountValue);
     for (const LineInput& line : input.lines) {
         const LineFigures f = lineFigures(line, input.gstBill);
         t.lines.append(f);
-        invalid = invalid || std::isnan(f.total);
-        subtotal += Money::fromRupees(f.gross);
-        lineDiscounts += Money::fromRupees(f.discount);
-        cgst += Money::fromRupees(f.cgst);
-        sgst += Money::fromRupees(f.sgst);
+        invalid = invalid || !f.total.isValid();
+        t.subtotal += f.gross;
+        t.lineDiscounts += f.discount;
+        t.cgst += f.cgst;
+        t.sgst += f.sgst;
     }
-    const Money taxable = subtotal - lineDiscounts;
-    Money billDiscount = discountMoney(input.billDiscountType, input.billDiscountValue, taxable);
-    if (input.capBillDiscount && billDiscount > taxable)
-        billDiscount = taxable;
-    Money charges;
+    t.taxable = t.subtotal - t.lineDiscounts;
+    t.billDiscount = discountMoney(input.billDiscountType, input.billDiscountValue, t.taxable);
+    if (input.capBillDiscount && t.billDiscount > t.taxable)
+        t.billDiscount = t.taxable;
     bool invalidCharges = false;
     for (const ChargeInput& charge : input.charges) {
         // A charge that follows the subtotal is as invalid as the subtotal.
         invalidCharges = invalidCharges || !Bounds::isAmount(charge.amount)
                          || (invalid && charge.percentOfSubtotal && !charge.typed);
-        const Money amount = chargeMoney(charge, subtotal);
-        t.chargeAmounts.append(amount.rupees());
-        charges += isAddition(charge.type) ? amount : -amount;
+        const Money amount = chargeMoney(charge, t.subtotal);
+        t.chargeAmounts.append(amount);
+        t.chargesTotal += isAddition(charge.type) ? amount : -amount;
     }
-    t.subtotal = subtotal.rupees();
-    t.lineDiscounts = lineDiscounts.rupees();
-    t.taxable = taxable.rupees();
-    t.billDiscount = billDiscount.rupees();
-    t.cgst = cgst.rupees();
-    t.sgst = sgst.rupees();
-    t.tax = (cgst + sgst).rupees();
-    t.chargesTotal = charges.rupees();
-    t.grandTotal = (taxable - billDiscount + cgst + sgst + charges).rupees();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
+    t.tax = t.cgst + t.sgst;
     if (invalid) {
-        for (double* figure : {&t.subtotal, &t.lineDiscounts, &t.taxable, &t.billDiscount, &t.cgst, &t.sgst, &t.tax})
-            *figure = nan;
+        for (Money* figure : {&t.subtotal, &t.lineDiscounts, &t.taxable, &t.billDiscount, &t.cgst, &t.sgst, &t.tax})
+            *figure = Money::invalid();
     }
     if (invalidCharges)
-        t.chargesTotal = nan;
-    if (invalid || invalidCharges)
-        t.grandTotal = nan;
+        t.chargesTotal = Money::invalid();
+    t.grandTotal = t.taxable - t.billDiscount + t.tax + t.chargesTotal;
     return t;
 }
 
@@ -193,7 +173,7 @@ QString boundsProblem(const DocumentInput& input)
     const Totals t = computeTotals(input);
     for (const LineFigures& f : t.lines)
         check.amount(f.gross).amount(f.discount).amount(f.gst).amount(f.total);
-    for (double amount : t.chargeAmounts)
+    for (Money amount : t.chargeAmounts)
         check.amount(amount);
     check.amount(t.subtotal).amount(t.lineDiscounts).amount(t.taxable).amount(t.billDiscount).amount(t.tax);
     check.amount(t.chargesTotal).amount(t.grandTotal);
@@ -247,9 +227,9 @@ QList<Row> itemRows(const QList<ItemEntry>& items, const Totals& totals, bool gs
             {QStringLiteral("product_id"), *idOf(item.productId)},
             {QStringLiteral("quantity"), item.quantity},
             {QStringLiteral("rate"), item.rate},
-            {QStringLiteral("amount"), f.gross},
+            {QStringLiteral("amount"), f.gross.rupees()},
             {QStringLiteral("gst_rate"), gstBill ? item.gstRate : 0.0},
-            {QStringLiteral("gst_amount"), gstBill ? f.gst : 0.0},
+            {QStringLiteral("gst_amount"), gstBill ? f.gst.rupees() : 0.0},
         });
     }
     return rows;
@@ -291,8 +271,11 @@ QString storedProblem(DatabaseHandle& db, const Row& header, qint64 documentId)
 PaymentStatus paymentStatus(double total, double paid)
 {
     // In paise: a residue of an earlier build's arithmetic is no debt.
-    const Money t = Money::fromRupees(total);
-    const Money p = Money::fromRupees(paid);
+    return paymentStatus(Money::fromRupees(total), Money::fromRupees(paid));
+}
+
+PaymentStatus paymentStatus(Money t, Money p)
+{
     if (p >= t && t > Money())
         return PaymentStatus::Paid;
     if (p > Money() && p < t)

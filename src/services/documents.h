@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/database_handle.h"
+#include "services/money.h"
 #include "services/outcome.h"
 
 #include <QDate>
@@ -42,14 +43,16 @@ struct LineInput {
     double discountValue = 0;
 };
 
+// A line's figures, each to the paisa; all invalid when the line is out of
+// its bounds.
 struct LineFigures {
-    double gross = 0;    // quantity x rate (the stored `amount` of sale/purchase/note lines)
-    double discount = 0; // the line's own discount in rupees
-    double taxable = 0;  // gross - discount
-    double cgst = 0;     // taxable x (gstRate / 2) / 100 to the paisa, 0 without GST
-    double sgst = 0;     // the same as cgst
-    double gst = 0;      // cgst + sgst
-    double total = 0;    // taxable + gst
+    Money gross;    // quantity x rate (the stored `amount` of sale/purchase/note lines)
+    Money discount; // the line's own discount
+    Money taxable;  // gross - discount
+    Money cgst;     // taxable x (gstRate / 2) / 100 to the paisa, 0 without GST
+    Money sgst;     // the same as cgst
+    Money gst;      // cgst + sgst
+    Money total;    // taxable + gst
 };
 
 LineFigures lineFigures(const LineInput& line, bool gstBill);
@@ -70,7 +73,7 @@ struct ChargeInput {
 // The amount a newly chosen catalogue charge starts with (a mandi_charges
 // row): default_value % of the subtotal for value_type "Percentage", else
 // default_value.
-double chargeStartAmount(const Row& catalogueCharge, double subtotal);
+Money chargeStartAmount(const Row& catalogueCharge, Money subtotal);
 // The percent that a newly chosen charge follows, when it is a percentage.
 std::optional<double> chargePercent(const Row& catalogueCharge);
 
@@ -83,18 +86,21 @@ struct DocumentInput {
     QList<ChargeInput> charges;
 };
 
+// Every total is the sum of rounded parts. An out-of-bound line makes the
+// line figures' sums and the grand total invalid; an out-of-bound charge
+// makes the charges and the grand total invalid.
 struct Totals {
     QList<LineFigures> lines;
-    QList<double> chargeAmounts; // unsigned, per charge, in order
-    double subtotal = 0;         // sum of gross
-    double lineDiscounts = 0;
-    double taxable = 0;          // subtotal - line discounts
-    double billDiscount = 0;
-    double tax = 0;              // sum of line GST; a bill discount never lowers it
-    double cgst = 0;             // sum of the lines' CGST halves
-    double sgst = 0;             // sum of the lines' SGST halves
-    double chargesTotal = 0;     // signed
-    double grandTotal = 0;       // taxable - bill discount + tax + charges
+    QList<Money> chargeAmounts; // unsigned, per charge, in order
+    Money subtotal;             // sum of gross
+    Money lineDiscounts;
+    Money taxable;              // subtotal - line discounts
+    Money billDiscount;
+    Money tax;                  // sum of line GST; a bill discount never lowers it
+    Money cgst;                 // sum of the lines' CGST halves
+    Money sgst;                 // sum of the lines' SGST halves
+    Money chargesTotal;         // signed
+    Money grandTotal;           // taxable - bill discount + tax + charges
 };
 
 Totals computeTotals(const DocumentInput& input);
@@ -161,7 +167,8 @@ QString storedProblem(DatabaseHandle& db, const Row& header, qint64 documentId);
 enum class PaymentStatus { Paid, Partial, Udhar };
 // PAID when paid >= total > 0; PARTIAL when 0 < paid < total; else UDHAR;
 // compared in paise.
-PaymentStatus paymentStatus(double total, double paid);
+PaymentStatus paymentStatus(Money total, Money paid);
+PaymentStatus paymentStatus(double total, double paid); // each to the paisa first
 PaymentStatus paymentStatus(const QVariant& total, const QVariant& paid); // read leniently
 QString paymentStatusText(PaymentStatus status); // "PAID", "PARTIAL", "UDHAR"
 // A payment can be recorded exactly while less than the total is paid.

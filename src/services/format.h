@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/money.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -13,9 +15,11 @@ namespace Format {
 // as a stored Inf of an earlier build, reads "Invalid amount", never "₹0.00".
 QString money(double amount);
 QString money(const QVariant& value); // unreadable text or null -> "₹0.00"
+inline QString money(Money amount) { return money(amount.rupees()); } // invalid -> "Invalid amount"
 
 // Two decimals without the symbol; "Invalid amount" as money() does.
 QString fixed2(double value);
+inline QString fixed2(Money value) { return fixed2(value.rupees()); }
 
 // A value's plain text: integers as digits, reals as the shortest text that
 // reads back, always with a decimal point ("1180.0", "12.5"); text unchanged;

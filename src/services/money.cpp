@@ -43,11 +43,15 @@ Money Money::times(double quantity, double rate)
 
 Money Money::percent(double percent) const
 {
+    if (!m_valid)
+        return invalid();
     return Money(divideRounded(__int128(m_paise) * scaled(percent, 4), 1000000));
 }
 
 Money Money::halfPercent(double percent) const
 {
+    if (!m_valid)
+        return invalid();
     return Money(divideRounded(__int128(m_paise) * scaled(percent, 4), 2000000));
 }
 

@@ -403,18 +403,19 @@ Outcome checkout(DatabaseHandle& db, const CheckoutEntry& entry, qint64 tenantId
         const QDateTime now = entry.now.isValid() ? entry.now : QDateTime::currentDateTime();
         return db.inTransaction([&](DatabaseHandle& tx) {
             const bool credit = entry.payMode == QLatin1String("Credit");
-            const double paid = credit ? 0.0 : cart.grandTotal;
+            const Money paid = credit ? Money() : cart.grandTotal;
             const QString number = numberOrNew(entry.billNo, QStringLiteral("POS-"));
             Posting::Document doc;
             doc.kind = &Posting::saleKind();
             doc.accountId = orNull(entry.customerId);
-            doc.total = Money::fromRupees(cart.grandTotal);
-            doc.settled = Money::fromRupees(paid);
+            doc.total = cart.grandTotal;
+            doc.settled = paid;
             doc.number = number;
             doc.date = Format::businessDate(now.date());
-            doc.header = Posting::headerRow(doc, tenantId, year, {cart.subtotal, cart.cgst, cart.sgst, cart.gstOn, entry.payMode});
+            doc.header = Posting::headerRow(doc, tenantId, year, {cart.subtotal.rupees(), cart.cgst.rupees(), cart.sgst.rupees(), cart.gstOn,
+                                                                   entry.payMode});
             doc.header.insert(QStringLiteral("is_pos"), 1);
-            doc.header.insert(QStringLiteral("discount_amount"), cart.billDiscount);
+            doc.header.insert(QStringLiteral("discount_amount"), cart.billDiscount.rupees());
             doc.header.insert(QStringLiteral("discount_type"), discountTypeName(cart.billDiscountType));
             doc.header.insert(QStringLiteral("discount_value"), cart.discountNumber());
             doc.header.insert(QStringLiteral("commission_account_id"), orNull(entry.brokerAccountId));
@@ -426,11 +427,11 @@ Outcome checkout(DatabaseHandle& db, const CheckoutEntry& entry, qint64 tenantId
                     {QStringLiteral("rate"), line.rate},
                     {QStringLiteral("discount_type"), discountTypeName(line.discountType)},
                     {QStringLiteral("discount_value"), line.discountValue},
-                    {QStringLiteral("discount_amount"), line.discountAmount},
+                    {QStringLiteral("discount_amount"), line.discountAmount.rupees()},
                     // As on every document: quantity x rate less the line's discount.
-                    {QStringLiteral("amount"), roundToPaisa(line.lineTotal - line.taxAmount)},
+                    {QStringLiteral("amount"), (line.lineTotal - line.taxAmount).rupees()},
                     {QStringLiteral("gst_rate"), line.gstRate},
-                    {QStringLiteral("gst_amount"), line.taxAmount},
+                    {QStringLiteral("gst_amount"), line.taxAmount.rupees()},
                 });
             }
             const qint64 saleId = Posting::post(tx, tenantId, doc);
@@ -445,7 +446,7 @@ Outcome checkout(DatabaseHandle& db, const CheckoutEntry& entry, qint64 tenantId
                     {QStringLiteral("Open")});
                 if (!shift.isEmpty())
                     tx.updateSql(QStringLiteral("UPDATE pos_registers SET %1 = IFNULL(%1, 0) + ? WHERE id = ?").arg(shiftColumn),
-                                 {cart.grandTotal, shift.first().value(kId)});
+                                 {cart.grandTotal.rupees(), shift.first().value(kId)});
             }
 
             return Outcome::done(saleId, number);

@@ -89,23 +89,23 @@ struct CartLine {
     Documents::DiscountType discountType = Documents::DiscountType::None;
     double discountValue = 0.0;
     // Set by Cart::calculate.
-    double discountAmount = 0.0;
-    double taxAmount = 0.0;
-    double lineTotal = 0.0; // tax included
+    Money discountAmount;
+    Money taxAmount;
+    Money lineTotal; // tax included
 
     qint64 productId() const;
 };
 
 // The cart with its tier, GST flag and bill discount. Every change runs
-// calculate(); the figures stay unrounded.
+// calculate(), which works the figures out to the paisa.
 struct Cart {
     QList<CartLine> lines;
     QString priceTier = QStringLiteral("sale_price");
     bool gstOn = false;
     Documents::DiscountType billDiscountType = Documents::DiscountType::None;
     QString discountText = QStringLiteral("0"); // as typed
-    double subtotal = 0, lineDiscounts = 0, taxable = 0, billDiscount = 0, taxTotal = 0, grandTotal = 0;
-    double cgst = 0, sgst = 0; // the sums of the lines' halves
+    Money subtotal, lineDiscounts, taxable, billDiscount, taxTotal, grandTotal;
+    Money cgst, sgst; // the sums of the lines' halves
 
     // A product already in the cart gains 1 at its old rate; a new one comes
     // in at 1 and the tier's price.

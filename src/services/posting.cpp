@@ -282,12 +282,13 @@ Document documentOf(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kin
     doc.kind = &kind;
     const auto account = Documents::idOf(entered.accountId);
     doc.accountId = account ? QVariant(*account) : QVariant();
-    doc.total = Money::fromRupees(totals.grandTotal);
+    doc.total = totals.grandTotal;
     doc.settled = Money::fromRupees(entered.settled);
     doc.number = entered.number;
     doc.date = Format::businessDate(entered.date);
     doc.header = headerRow(doc, tenantId, Documents::activeFinancialYearId(tx),
-                           {totals.subtotal, totals.cgst, totals.sgst, entered.gstBill, entered.paymentMethod});
+                           {totals.subtotal.rupees(), totals.cgst.rupees(), totals.sgst.rupees(), entered.gstBill,
+                            entered.paymentMethod});
     doc.items = Documents::itemRows(entered.items, totals, entered.gstBill);
     doc.charges = Documents::chargeRows(entered.charges);
     return doc;

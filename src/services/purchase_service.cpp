@@ -81,7 +81,7 @@ QString checkPurchase(const PurchaseEntry& entry)
         return paid.problem();
     if (const QString problem = boundsProblem(calculatorInput(entry)); !problem.isEmpty())
         return problem;
-    if (!(purchaseTotals(entry).grandTotal > 0))
+    if (!(purchaseTotals(entry).grandTotal > Money()))
         return QStringLiteral("Grand total must be > 0.");
     return {};
 }

@@ -61,7 +61,7 @@ QString checkQuotation(const QuotationEntry& entry)
     }
     if (const QString problem = boundsProblem(calculatorInput(entry)); !problem.isEmpty())
         return problem;
-    if (!(quotationTotals(entry).grandTotal > 0))
+    if (!(quotationTotals(entry).grandTotal > Money()))
         return QStringLiteral("Grand total must be greater than zero.");
     return {};
 }
@@ -84,12 +84,12 @@ Outcome saveQuotation(DatabaseHandle& db, const QuotationEntry& entry, qint64 te
                 {QStringLiteral("date"), Format::businessDate(entry.date)},
                 {QStringLiteral("valid_until"),
                  entry.validUntil ? QVariant(Format::businessDate(*entry.validUntil)) : QVariant()},
-                {QStringLiteral("sub_total"), totals.subtotal},
+                {QStringLiteral("sub_total"), totals.subtotal.rupees()},
                 {QStringLiteral("discount_type"), discountTypeName(discountTypeFrom(entry.discountType))},
                 {QStringLiteral("discount_value"), entry.discountValue},
-                {QStringLiteral("discount_amount"), totals.discount},
-                {QStringLiteral("tax_amount"), totals.tax},
-                {QStringLiteral("total_amount"), totals.grandTotal},
+                {QStringLiteral("discount_amount"), totals.discount.rupees()},
+                {QStringLiteral("tax_amount"), totals.tax.rupees()},
+                {QStringLiteral("total_amount"), totals.grandTotal.rupees()},
                 {QStringLiteral("notes"), entry.notes.trimmed()},
                 {QStringLiteral("status"), kDraft},
             };
@@ -121,8 +121,8 @@ Outcome saveQuotation(DatabaseHandle& db, const QuotationEntry& entry, qint64 te
                                                                      {QStringLiteral("discount_value"), 0.0},
                                                                      {QStringLiteral("discount_amount"), 0.0},
                                                                      {QStringLiteral("tax_rate"), item.taxRate},
-                                                                     {QStringLiteral("tax_amount"), f.gst},
-                                                                     {QStringLiteral("total"), f.total},
+                                                                     {QStringLiteral("tax_amount"), f.gst.rupees()},
+                                                                     {QStringLiteral("total"), f.total.rupees()},
                                                                  });
             }
             return Outcome::done(id, number);
@@ -235,8 +235,9 @@ Outcome convertToSale(DatabaseHandle& db, qint64 quotationId, qint64 tenantId, c
                     {QStringLiteral("discount_amount"), nullIfAbsent(line.value(QStringLiteral("discount_amount")))},
                     // As on every document: quantity x rate less the line's discount, without its tax.
                     {QStringLiteral("amount"),
-                     roundToPaisa(Format::readNumber(line.value(QStringLiteral("total")))
-                                  - Format::readNumber(line.value(QStringLiteral("tax_amount"))))},
+                     (Money::fromRupees(Format::readNumber(line.value(QStringLiteral("total"))))
+                      - Money::fromRupees(Format::readNumber(line.value(QStringLiteral("tax_amount")))))
+                         .rupees()},
                     {QStringLiteral("gst_rate"), nullIfAbsent(line.value(QStringLiteral("tax_rate")))},
                     {QStringLiteral("gst_amount"), nullIfAbsent(line.value(QStringLiteral("tax_amount")))},
                 });

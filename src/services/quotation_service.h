@@ -40,14 +40,14 @@ struct QuotationEntry {
     QList<QuotationItem> items;
 };
 
-// The four figures of a quotation, unrounded. Tax is on the undiscounted
+// The four figures of a quotation, to the paisa. Tax is on the undiscounted
 // lines; the discount (Fixed: the value, Percentage: of the subtotal) is
 // never clamped, so only the save's rule stops a total of 0 or below.
 struct QuotationTotals {
-    double subtotal = 0;
-    double tax = 0;
-    double discount = 0;
-    double grandTotal = 0;
+    Money subtotal;
+    Money tax;
+    Money discount;
+    Money grandTotal;
 };
 QuotationTotals quotationTotals(const QuotationEntry& entry);
 

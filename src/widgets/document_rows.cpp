@@ -76,7 +76,7 @@ double DocumentChargeRow::amountValue() const { return Bounds::typed(amount); }
 
 double DocumentChargeRow::signedAmount() const { return isAddition() ? amountValue() : -amountValue(); }
 
-void DocumentChargeRow::choose(const Row& charge, double subtotal)
+void DocumentChargeRow::choose(const Row& charge, Money subtotal)
 {
     name = Format::plain(charge.value(QStringLiteral("name")));
     const QVariant t = charge.value(QStringLiteral("type"));
@@ -96,13 +96,13 @@ void DocumentChargeRow::typeAmount(const QString& text)
     percent.reset();
 }
 
-void DocumentChargeRow::followSubtotal(double subtotal)
+void DocumentChargeRow::followSubtotal(Money subtotal)
 {
     if (percent)
-        amount = Format::fixed2(subtotal * *percent / 100.0);
+        amount = Format::fixed2(subtotal.percent(*percent));
 }
 
-void PaymentFollower::chooseMethod(const QString& chosen, double grandTotal)
+void PaymentFollower::chooseMethod(const QString& chosen, Money grandTotal)
 {
     method = chosen;
     manual = false;
@@ -115,7 +115,7 @@ void PaymentFollower::typeAmount(const QString& text)
     manual = true;
 }
 
-void PaymentFollower::follow(double grandTotal)
+void PaymentFollower::follow(Money grandTotal)
 {
     if (!manual && amountShown())
         amount = Format::fixed2(grandTotal);
@@ -155,7 +155,10 @@ DocumentTotals documentTotals(const QList<DocumentItemRow>& items, const QList<D
     return {t.subtotal, t.tax, t.chargesTotal, t.grandTotal};
 }
 
-QString signedChargesText(double chargesTotal)
+QString signedChargesText(Money chargesTotal)
 {
-    return (chargesTotal > 0 ? QStringLiteral("+ ₹") : QStringLiteral("- ₹")) + Format::fixed2(qAbs(chargesTotal));
+    if (!chargesTotal.isValid())
+        return Format::money(chargesTotal);
+    const bool adds = chargesTotal > Money();
+    return (adds ? QStringLiteral("+ ₹") : QStringLiteral("- ₹")) + Format::fixed2(adds ? chargesTotal : -chargesTotal);
 }

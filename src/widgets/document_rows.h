@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/database_handle.h"
+#include "services/money.h"
 
 #include <QList>
 #include <QString>
@@ -69,11 +70,11 @@ struct DocumentChargeRow {
     // A catalogue row chosen: name, type and its starting amount (the
     // default value, or that percentage of the subtotal when the charge's
     // value_type is "Percentage").
-    void choose(const Row& charge, double subtotal);
+    void choose(const Row& charge, Money subtotal);
     // The user typed an amount: it no longer follows the subtotal.
     void typeAmount(const QString& text);
     // A percentage charge takes its share of the new subtotal.
-    void followSubtotal(double subtotal);
+    void followSubtotal(Money subtotal);
 };
 
 // The amount paid on a bill form: it follows the grand total (two decimals)
@@ -86,20 +87,20 @@ struct PaymentFollower {
     bool manual = false;
 
     bool amountShown() const { return method != QLatin1String("Credit"); }
-    void chooseMethod(const QString& chosen, double grandTotal);
+    void chooseMethod(const QString& chosen, Money grandTotal);
     void typeAmount(const QString& text);
-    void follow(double grandTotal);
+    void follow(Money grandTotal);
     // A stored bill: its method ("Credit" when empty) and amount, not typed.
     void load(const QVariant& storedMethod, const QVariant& storedAmount);
     double amountValue() const;
 };
 
-// The four totals of a document form, unrounded.
+// The four totals of a document form, to the paisa.
 struct DocumentTotals {
-    double subtotal = 0.0;
-    double taxAmount = 0.0;
-    double chargesTotal = 0.0;
-    double grandTotal = 0.0;
+    Money subtotal;
+    Money taxAmount;
+    Money chargesTotal;
+    Money grandTotal;
 };
 
 // Totals of the rows: subtotal of quantity x rate, tax (only on a GST bill),
@@ -108,4 +109,4 @@ DocumentTotals documentTotals(const QList<DocumentItemRow>& items, const QList<D
                               bool isGstBill);
 
 // "+ ₹50.00" / "- ₹250.00": the charges line of a footer.
-QString signedChargesText(double chargesTotal);
+QString signedChargesText(Money chargesTotal);

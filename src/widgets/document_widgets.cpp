@@ -519,13 +519,13 @@ void TotalsFooter::setTotals(const DocumentTotals& t, bool showTax)
     m_subtotal->setText(Format::money(t.subtotal));
     m_tax->setText(QStringLiteral("+ ") + Format::money(t.taxAmount));
     m_taxLine->setVisible(showTax && !m_totalOnly);
-    m_chargesLine->setVisible(t.chargesTotal != 0.0 && !m_totalOnly);
+    m_chargesLine->setVisible(!t.chargesTotal.isZero() && !m_totalOnly);
     m_charges->setText(signedChargesText(t.chargesTotal));
-    const QColor c = t.chargesTotal > 0 ? Brand::orange : Brand::red;
+    const QColor c = t.chargesTotal > Money() ? Brand::orange : Brand::red;
     m_charges->setStyleSheet(labelStyle(c, 14, 600));
     m_grand->setText(Format::money(t.grandTotal));
     // A total out of bound reads "Invalid amount", in red.
-    const bool invalid = !Bounds::isAmount(t.grandTotal);
+    const bool invalid = !Bounds::isAmount(t.grandTotal.rupees());
     if (m_grand->property("invalid").toBool() != invalid) {
         m_grand->setProperty("invalid", invalid);
         m_grand->setStyleSheet(labelStyle(invalid ? Brand::red : Brand::green, 24, 800));

@@ -1,5 +1,6 @@
 #include "services/clock.h"
 #include "services/documents.h"
+#include "services/format.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -114,13 +115,13 @@ private slots:
         QFETCH(double, charges);
         QFETCH(double, grandTotal);
         const Totals t = computeTotals(input);
-        QCOMPARE(t.subtotal, subtotal);
-        QCOMPARE(t.tax, tax);
-        QCOMPARE(t.cgst, tax / 2);
-        QCOMPARE(t.sgst, tax / 2);
-        QCOMPARE(t.billDiscount, billDiscount);
-        QCOMPARE(t.chargesTotal, charges);
-        QCOMPARE(t.grandTotal, grandTotal);
+        QCOMPARE(t.subtotal.rupees(), subtotal);
+        QCOMPARE(t.tax.rupees(), tax);
+        QCOMPARE(t.cgst.rupees(), tax / 2);
+        QCOMPARE(t.sgst.rupees(), tax / 2);
+        QCOMPARE(t.billDiscount.rupees(), billDiscount);
+        QCOMPARE(t.chargesTotal.rupees(), charges);
+        QCOMPARE(t.grandTotal.rupees(), grandTotal);
         QCOMPARE(t.lines.size(), input.lines.size());
         QCOMPARE(t.chargeAmounts.size(), input.charges.size());
     }
@@ -158,25 +159,23 @@ private slots:
         QFETCH(qint64, grandTotal);
         QFETCH(QString, statusPaidInFull);
         const Totals t = computeTotals(input);
-        // Every figure is the double nearest a whole number of paise.
-        auto paise = [](double rupees) { return qint64(std::llround(rupees * 100)); };
-        for (double figure : {t.subtotal, t.tax, t.cgst, t.sgst, t.grandTotal, t.chargesTotal})
-            QCOMPARE(figure, double(paise(figure)) / 100.0);
-        QCOMPARE(paise(t.subtotal), subtotal);
-        QCOMPARE(paise(t.cgst), cgst);
+        for (Money figure : {t.subtotal, t.tax, t.cgst, t.sgst, t.grandTotal, t.chargesTotal})
+            QVERIFY(figure.isValid());
+        QCOMPARE(t.subtotal.paise(), subtotal);
+        QCOMPARE(t.cgst.paise(), cgst);
         QCOMPARE(t.sgst, t.cgst);
-        QCOMPARE(t.tax, double(2 * cgst) / 100.0);
-        QCOMPARE(paise(t.grandTotal), grandTotal);
-        double lineHalves = 0;
+        QCOMPARE(t.tax.paise(), 2 * cgst);
+        QCOMPARE(t.grandTotal.paise(), grandTotal);
+        Money lineHalves;
         for (const LineFigures& f : t.lines) {
             QCOMPARE(f.cgst, f.sgst);
             QCOMPARE(f.gst, f.cgst + f.sgst);
             lineHalves += f.cgst;
         }
-        QCOMPARE(paise(lineHalves), cgst);
-        // Paid with the total as shown on the form: two decimals of it.
-        const double shown = QString::number(t.grandTotal, 'f', 2).toDouble();
-        QCOMPARE(paymentStatusText(paymentStatus(t.grandTotal, shown)), statusPaidInFull);
+        QCOMPARE(lineHalves.paise(), cgst);
+        // Paid with the total as shown on the form: its text, read back.
+        const double shown = Format::fixed2(t.grandTotal).toDouble();
+        QCOMPARE(paymentStatusText(paymentStatus(t.grandTotal.rupees(), shown)), statusPaidInFull);
     }
 
     // Rows of an earlier build carry binary residues; a residue below half a
@@ -202,13 +201,13 @@ private slots:
     void lineFiguresOfWorkedExample()
     {
         const Totals t = computeTotals(doc({line(10, 50, 5), line(2, 100, 12)}, true));
-        QCOMPARE(t.lines[0].gross, 500.0);
-        QCOMPARE(t.lines[0].gst, 25.0);
-        QCOMPARE(t.lines[1].gross, 200.0);
-        QCOMPARE(t.lines[1].gst, 24.0);
-        QCOMPARE(t.lines[1].total, 224.0);
+        QCOMPARE(t.lines[0].gross.rupees(), 500.0);
+        QCOMPARE(t.lines[0].gst.rupees(), 25.0);
+        QCOMPARE(t.lines[1].gross.rupees(), 200.0);
+        QCOMPARE(t.lines[1].gst.rupees(), 24.0);
+        QCOMPARE(t.lines[1].total.rupees(), 224.0);
         // Without GST the rate stays on the line but yields no tax.
-        QCOMPARE(lineFigures(line(2, 100, 18), false).gst, 0.0);
+        QCOMPARE(lineFigures(line(2, 100, 18), false).gst.rupees(), 0.0);
     }
 
     void catalogueChargeStart_data()
@@ -229,7 +228,7 @@ private slots:
         QFETCH(double, start);
         QFETCH(bool, follows);
         const Row row{{"name", "X"}, {"type", "Addition"}, {"value_type", valueType}, {"default_value", defaultValue}};
-        QCOMPARE(chargeStartAmount(row, 800), start);
+        QCOMPARE(chargeStartAmount(row, Money::fromPaise(80000)).rupees(), start);
         QCOMPARE(chargePercent(row).has_value(), follows);
     }
 
@@ -419,6 +418,40 @@ private slots:
         QFETCH(DocumentInput, input);
         QFETCH(QString, message);
         QCOMPARE(boundsProblem(input), message);
+    }
+
+    // A figure paise cannot carry is invalid, never a rounded 0: it stays
+    // invalid through the sums, compares as nothing, and reads "Invalid amount".
+    void invalidFiguresStayInvalid_data()
+    {
+        QTest::addColumn<DocumentInput>("input");
+        QTest::addColumn<bool>("linesValid");
+        QTest::addColumn<bool>("chargesValid");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("line out of bound, typed charge")
+            << doc({line(1, 10), line(inf, 1)}, true, {charge("Addition", 20)}) << false << true;
+        QTest::newRow("line out of bound, charge following the subtotal")
+            << doc({line(1e9, 1001)}, false, {charge("Addition", 0, 5.0)}) << false << false;
+        QTest::newRow("charge out of bound") << doc({line(1, 10)}, false, {charge("Deduction", 1e308)}) << true << false;
+        QTest::newRow("bill discount out of bound") << doc({line(1, 10)}, false, {}, DiscountType::Fixed, inf) << false
+                                                    << true;
+    }
+    void invalidFiguresStayInvalid()
+    {
+        QFETCH(DocumentInput, input);
+        QFETCH(bool, linesValid);
+        QFETCH(bool, chargesValid);
+        const Totals t = computeTotals(input);
+        for (Money figure : {t.subtotal, t.lineDiscounts, t.taxable, t.billDiscount, t.cgst, t.sgst, t.tax})
+            QCOMPARE(figure.isValid(), linesValid);
+        QCOMPARE(t.chargesTotal.isValid(), chargesValid);
+        QVERIFY(!t.grandTotal.isValid());
+        QVERIFY(!(t.grandTotal > Money()) && !(t.grandTotal < Money()) && !(t.grandTotal == t.grandTotal));
+        QVERIFY(!t.grandTotal.isZero());
+        QVERIFY(!(t.grandTotal + Money::fromPaise(1)).isValid());
+        QCOMPARE(Format::money(t.grandTotal), QStringLiteral("Invalid amount"));
+        QCOMPARE(Format::fixed2(t.grandTotal), QStringLiteral("Invalid amount"));
+        QVERIFY(!boundsProblem(input).isEmpty());
     }
 
     void storedValuesOutOfBound_data()

@@ -223,11 +223,15 @@ void TestPosService::cartTotals()
     line.gstRate = gstRate;
     cart.lines.append(line);
     cart.calculate();
-    QTEST(cart.subtotal, "subtotal");
-    QTEST(cart.taxTotal, "tax");
-    QTEST(cart.billDiscount, "billDiscount");
-    QTEST(cart.grandTotal, "grand");
-    QCOMPARE(cart.lines.first().lineTotal, qty * rate * (1 + (gst ? gstRate / 100 : 0)));
+    QFETCH(double, subtotal);
+    QFETCH(double, tax);
+    QFETCH(double, billDiscount);
+    QFETCH(double, grand);
+    QCOMPARE(cart.subtotal.rupees(), subtotal);
+    QCOMPARE(cart.taxTotal.rupees(), tax);
+    QCOMPARE(cart.billDiscount.rupees(), billDiscount);
+    QCOMPARE(cart.grandTotal.rupees(), grand);
+    QCOMPARE(cart.lines.first().lineTotal.rupees(), qty * rate * (1 + (gst ? gstRate / 100 : 0)));
 }
 
 void TestPosService::cartChanges()
@@ -250,22 +254,22 @@ void TestPosService::cartChanges()
     QCOMPARE(cart.lines.first().rate, 45.0);
     QCOMPARE(cart.itemCount(), 4.0);
     cart.setGst(true);
-    QCOMPARE(cart.taxTotal, 3 * 45.0 * 0.18);
+    QCOMPARE(cart.taxTotal.rupees(), 3 * 45.0 * 0.18);
     cart.setGst(false);
     QCOMPARE(cart.lines.first().gstRate, 18.0);
-    QCOMPARE(cart.taxTotal, 0.0);
+    QCOMPARE(cart.taxTotal.rupees(), 0.0);
     cart.setDiscountType(DiscountType::Percentage);
     cart.setDiscountText("10");
-    QCOMPARE(cart.billDiscount, 13.5);
+    QCOMPARE(cart.billDiscount.rupees(), 13.5);
     cart.setDiscountType(DiscountType::Fixed); // the number stays, read as money
-    QCOMPARE(cart.billDiscount, 10.0);
+    QCOMPARE(cart.billDiscount.rupees(), 10.0);
     cart.setDiscountType(DiscountType::None);
     QCOMPARE(cart.discountText, QString("0"));
     cart.changeQty(1, -1); // dal at 1 goes
     QCOMPARE(cart.lines.size(), 1);
     cart.changeQty(0, -cart.lines.first().qty);
     QVERIFY(cart.lines.isEmpty());
-    QCOMPARE(cart.grandTotal, 0.0);
+    QCOMPARE(cart.grandTotal.rupees(), 0.0);
     cart.add(rice);
     cart.setGst(true);
     cart.clear();

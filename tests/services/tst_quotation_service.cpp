@@ -100,10 +100,10 @@ private slots:
         e.discountType = type;
         e.discountValue = value;
         const QuotationTotals t = quotationTotals(e);
-        QCOMPARE(t.subtotal, 1000.0);
-        QCOMPARE(t.tax, 10 * taxRate);
-        QCOMPARE(t.discount, discount);
-        QCOMPARE(t.grandTotal, grand);
+        QCOMPARE(t.subtotal.rupees(), 1000.0);
+        QCOMPARE(t.tax.rupees(), 10 * taxRate);
+        QCOMPARE(t.discount.rupees(), discount);
+        QCOMPARE(t.grandTotal.rupees(), grand);
         QCOMPARE(checkQuotation(e), refusal);
         const Outcome o = shop.save(e);
         QCOMPARE(o.isRefused(), !refusal.isEmpty());

@@ -70,7 +70,7 @@ int runChild(const QString& path)
                                                              i % 2 ? QStringLiteral("Deduction")
                                                                    : QStringLiteral("Addition"),
                                                              double(rng.bounded(50))});
-                const double total = SaleService::saleTotals(e).grandTotal;
+                const double total = SaleService::saleTotals(e).grandTotal.rupees();
                 // Never more than the total, so no receipt runs past it
                 // and a delete puts the balance back exactly.
                 e.amountReceived = total >= 1 ? rng.bounded(int(total)) : 0;

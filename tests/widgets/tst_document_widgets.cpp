@@ -30,7 +30,8 @@ private slots:
         QFETCH(bool, shown);
         QFETCH(QColor, color);
         TotalsFooter footer(QStringLiteral("SAVE INVOICE"));
-        footer.setTotals({100.0, 18.0, total, 118.0 + total}, true);
+        const auto rupees = [](double r) { return Money::fromRupees(r); };
+        footer.setTotals({rupees(100.0), rupees(18.0), rupees(total), rupees(118.0 + total)}, true);
         QCOMPARE(footer.chargesLabel()->isVisibleTo(&footer), shown);
         if (shown) {
             QCOMPARE(footer.chargesLabel()->text(), text);
@@ -46,7 +47,7 @@ private slots:
     void footerHidesTaxWithoutGstAndShowsSaving()
     {
         TotalsFooter footer(QStringLiteral("SAVE INVOICE"));
-        footer.setTotals({200.0, 36.0, 0.0, 200.0}, false);
+        footer.setTotals({Money::fromPaise(20000), Money::fromPaise(3600), Money(), Money::fromPaise(20000)}, false);
         QVERIFY(!footer.taxLabel()->isVisibleTo(&footer));
         QCOMPARE(footer.subtotalLabel()->text(), QStringLiteral("₹200.00"));
         QCOMPARE(footer.grandTotalLabel()->text(), QStringLiteral("₹200.00"));
@@ -85,7 +86,7 @@ private slots:
         block.setState(p);
         QVERIFY(!block.amountShown());
         QCOMPARE(block.methodBox()->currentText(), QStringLiteral("Credit (Udhar)"));
-        p.chooseMethod("Cash", 875.5);
+        p.chooseMethod("Cash", Money::fromPaise(87550));
         block.setState(p);
         QVERIFY(block.amountShown());
         QCOMPARE(block.amountEdit()->text(), QStringLiteral("875.50"));
@@ -128,7 +129,7 @@ private slots:
         ChargesEditor editor;
         DocumentChargeRow none;
         DocumentChargeRow hamali;
-        hamali.choose(Row{{"name", "Hamali"}, {"type", "Addition"}, {"default_value", 20.0}}, 0.0);
+        hamali.choose(Row{{"name", "Hamali"}, {"type", "Addition"}, {"default_value", 20.0}}, Money());
         editor.setRows({none, hamali});
         QCOMPARE(editor.chargeTile(0)->shownText(), QStringLiteral("Select Charge"));
         QCOMPARE(editor.chargeTile(1)->shownText(), QStringLiteral("Hamali"));

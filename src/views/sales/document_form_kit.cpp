@@ -193,7 +193,7 @@ void BillFormState::typeChargeAmount(int index, const QString& text)
 
 void BillFormState::calculateTotals(bool autoUpdatePayment)
 {
-    const double subtotal = documentTotals(items, {}, false).subtotal;
+    const Money subtotal = documentTotals(items, {}, false).subtotal;
     for (DocumentChargeRow& c : charges)
         c.followSubtotal(subtotal);
     totals = documentTotals(items, charges, isGstBill);

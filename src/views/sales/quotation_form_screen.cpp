@@ -119,7 +119,7 @@ DocumentTotals QuotationFormScreenState::footerTotals() const
     DocumentTotals t;
     t.subtotal = totals.subtotal;
     t.taxAmount = totals.tax;
-    t.chargesTotal = totals.discount > 0 ? -totals.discount : 0.0;
+    t.chargesTotal = totals.discount > Money() ? -totals.discount : Money();
     t.grandTotal = totals.grandTotal;
     return t;
 }
@@ -242,7 +242,7 @@ void QuotationFormScreen::render()
 
 void QuotationFormScreen::renderTotals()
 {
-    m_footer->setTotals(m_state.footerTotals(), m_state.totals.tax > 0);
+    m_footer->setTotals(m_state.footerTotals(), m_state.totals.tax > Money());
 }
 
 void QuotationFormScreen::stylePickList(SearchableListModal::Options& o) const

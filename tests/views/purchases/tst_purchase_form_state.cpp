@@ -62,7 +62,7 @@ private slots:
         QVERIFY(!s.items.first().hasProduct());
         QCOMPARE(s.payment.method, QStringLiteral("Credit"));
         QVERIFY(!s.payment.amountShown());
-        QCOMPARE(s.totals.grandTotal, 0.0);
+        QCOMPARE(s.totals.grandTotal.rupees(), 0.0);
         QVERIFY(s.showsSlipField());
         QCOMPARE(s.slipText(), QStringLiteral("No Slip Linked"));
         QCOMPARE(s.validationMessage(), QStringLiteral("Please select a Supplier/Party"));
@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(notice.value_or(QString()), QStringLiteral("Net Weight (1250.0) auto-filled."));
         QCOMPARE(s.items.first().qty, QStringLiteral("1250.0"));
         QCOMPARE(s.items.first().rate, QStringLiteral("2320.00"));
-        QCOMPARE(s.totals.subtotal, 1250.0 * 2320.0);
+        QCOMPARE(s.totals.subtotal.rupees(), 1250.0 * 2320.0);
         QCOMPARE(s.slipText(), QStringLiteral("WB-1 - PB 10 AX 4521"));
         QCOMPARE(s.entry(std::nullopt).slipId.toLongLong(), 31);
 
@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(chargeNames(s), (QStringList{"Hamali", "Advance Principal Repayment!", "Advance Interest Deduction!"}));
         QCOMPARE(s.charges.at(1).amount, QStringLiteral("10000.00"));
         QCOMPARE(s.charges.at(2).amount, QStringLiteral("300.00"));
-        QCOMPARE(s.totals.grandTotal, 23200.0 - 150.0 - 10300.0);
+        QCOMPARE(s.totals.grandTotal.rupees(), 23200.0 - 150.0 - 10300.0);
 
         // "Yes, Deduct" again: still one pair.
         s.applyAdvanceDeductions(10000, 300);
@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(s.charges.size(), 3);
         s.chooseSupplier(9, "Mehta Agro");
         QCOMPARE(chargeNames(s), QStringList{"Hamali"});
-        QCOMPARE(s.totals.grandTotal, 23200.0 - 150.0);
+        QCOMPARE(s.totals.grandTotal.rupees(), 23200.0 - 150.0);
 
         // No interest: the principal row alone.
         s.applyAdvanceDeductions(5000, 0);
@@ -199,7 +199,7 @@ private slots:
         QCOMPARE(s.items.at(1).productName.value_or(QString()), QStringLiteral("Unknown Product"));
         QCOMPARE(chargeNames(s), (QStringList{"Advance Principal Repayment!", "advance fee"}));
         QCOMPARE(s.slipText(), QStringLiteral("WB-0 - PB 01"));
-        QCOMPARE(s.totals.grandTotal, 1000.0);
+        QCOMPARE(s.totals.grandTotal.rupees(), 1000.0);
         // Loading is not typing: a later change makes the amount follow.
         s.typeQty(0, "20");
         QCOMPARE(s.payment.amount, QStringLiteral("2000.00"));

@@ -215,7 +215,7 @@ private slots:
                                 "Auto-deduct this from their final payout?"));
         offer->findChild<QPushButton*>("yesDeduct")->click();
         QTRY_COMPARE(form->state().charges.size(), 2);
-        QCOMPARE(form->state().totals.grandTotal, 20000.0 - 10300.0);
+        QCOMPARE(form->state().totals.grandTotal.rupees(), 20000.0 - 10300.0);
         auto* editor = form->findChild<ChargesEditor*>();
         QVERIFY(editor->amountEdit(0)->isReadOnly());
         QVERIFY(!editor->chargeTile(0)->isEnabled());

@@ -76,14 +76,14 @@ void checkTypedLines()
     s.chooseProduct(0, 5, "Basmati", Row{{"name", "Basmati"}});
     s.typeQty(0, "2.5");
     s.typeRate(0, "33.33");
-    QCOMPARE(s.totals.grandTotal, 83.33); // 83.325 to the paisa
+    QCOMPARE(s.totals.grandTotal.rupees(), 83.33); // 83.325 to the paisa
     QVERIFY(s.validationMessage().isEmpty());
     s.addItemRow();
     s.typeQty(1, "1");
     QCOMPARE(s.validationMessage(), QString("Please select a product on every item row."));
     s.removeItemRow(1);
     QVERIFY(s.validationMessage().isEmpty());
-    QCOMPARE(s.totals.grandTotal, 83.33);
+    QCOMPARE(s.totals.grandTotal.rupees(), 83.33);
 }
 } // namespace
 
@@ -135,7 +135,7 @@ private slots:
         s.chooseProduct(0, 5, "Basmati", product);
         QCOMPARE(s.items.first().rate, rate);
         QCOMPARE(s.items.first().productText(), QString("Basmati (Kg)"));
-        QCOMPARE(s.totals.grandTotal, s.items.first().rateValue());
+        QCOMPARE(s.totals.grandTotal.rupees(), s.items.first().rateValue());
     }
 
     void orderFormSavesThroughTheScreen()

@@ -213,7 +213,7 @@ private slots:
         QVERIFY(!value->isReadOnly());
         value->selectAll();
         QTest::keyClicks(value, "150");
-        QCOMPARE(form->state().totals.grandTotal, -320.0);
+        QCOMPARE(form->state().totals.grandTotal.rupees(), -320.0);
         footer->saveButton()->click();
         QCOMPARE(Notice::last().text, QStringLiteral("Grand total must be greater than zero."));
         QCOMPARE(Notice::last().kind, NoticeKind::Error);
@@ -242,14 +242,14 @@ private slots:
         s.typeRate(0, "100");
         s.setDiscountType("Fixed");
         s.typeDiscountValue("50");
-        QCOMPARE(s.totals.grandTotal, 950.0);
+        QCOMPARE(s.totals.grandTotal.rupees(), 950.0);
         s.setDiscountType("Percentage");
-        QCOMPARE(s.totals.discount, 500.0);
+        QCOMPARE(s.totals.discount.rupees(), 500.0);
         s.setDiscountType("None");
         QCOMPARE(s.discountValue, QStringLiteral("0"));
-        QCOMPARE(s.totals.discount, 0.0);
+        QCOMPARE(s.totals.discount.rupees(), 0.0);
         s.typeDiscountValue("-50");
-        QCOMPARE(s.footerTotals().chargesTotal, 0.0);
+        QCOMPARE(s.footerTotals().chargesTotal.rupees(), 0.0);
     }
 
     void editLoadsTheStoredQuotation()
@@ -267,7 +267,7 @@ private slots:
         QCOMPARE(s.items.size(), 2);
         QCOMPARE(s.items.at(1).productName.value_or(""), QStringLiteral("Unknown Product"));
         QCOMPARE(s.items.at(1).gstRate, 18.0);
-        QCOMPARE(s.totals.grandTotal, 1080.0);
+        QCOMPARE(s.totals.grandTotal.rupees(), 1080.0);
         QCOMPARE(form->findChild<DateField*>("validUntil")->shownValue(), QStringLiteral("12/01/2026"));
         QCOMPARE(form->findChild<QLineEdit*>("quoteNoController")->text(), QStringLiteral("QT-001"));
         form->findChild<TotalsFooter*>()->saveButton()->click();

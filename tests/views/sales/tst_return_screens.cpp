@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(s.items.size(), 1);
         QCOMPARE(s.items.first().qty, QStringLiteral("1"));
         QCOMPARE(s.items.first().rate, QStringLiteral("0"));
-        QCOMPARE(s.totals.grandTotal, 0.0);
+        QCOMPARE(s.totals.grandTotal.rupees(), 0.0);
         QCOMPARE(s.returnType, QStringLiteral("Sale_Return"));
         QCOMPARE(s.products.size(), 1); // active products only
         auto* type = form->findChild<QComboBox*>("returnType");
@@ -192,17 +192,17 @@ private slots:
         QCOMPARE(s.items.first().rate, QStringLiteral("0")); // the rate is never filled
         s.typeQty(0, "2");
         s.typeRate(0, "500");
-        QCOMPARE(s.totals.grandTotal, 1000.0);
+        QCOMPARE(s.totals.grandTotal.rupees(), 1000.0);
         s.setGstNote(true);
-        QCOMPARE(s.totals.taxAmount, 180.0);
-        QCOMPARE(s.totals.grandTotal, 1180.0);
+        QCOMPARE(s.totals.taxAmount.rupees(), 180.0);
+        QCOMPARE(s.totals.grandTotal.rupees(), 1180.0);
         s.setReturnType("Purchase_Return");
-        QCOMPARE(s.totals.grandTotal, 1180.0);
+        QCOMPARE(s.totals.grandTotal.rupees(), 1180.0);
         s.setGstNote(false);
-        QCOMPARE(s.totals.grandTotal, 1000.0);
+        QCOMPARE(s.totals.grandTotal.rupees(), 1000.0);
         QCOMPARE(s.items.first().gstRate, 18.0);
         s.typeQty(0, "abc");
-        QCOMPARE(s.totals.grandTotal, 0.0);
+        QCOMPARE(s.totals.grandTotal.rupees(), 0.0);
         s.removeItemRow(0);
         QCOMPARE(s.validationMessage(), QStringLiteral("Please select a Party"));
         s.chooseParty(3, "Ramesh");
@@ -254,7 +254,7 @@ private slots:
         QCOMPARE(form->findChild<QLineEdit*>("docNoController")->text(), QStringLiteral("CRN-1"));
         QCOMPARE(form->findChild<DateField*>()->date(), QDate(2026, 3, 5));
         QVERIFY(form->findChild<QCheckBox*>("isGstNote")->isChecked());
-        QCOMPARE(s.totals.grandTotal, 1180.0);
+        QCOMPARE(s.totals.grandTotal.rupees(), 1180.0);
     }
 
     void editOfAGonePartyKeepsItsId()

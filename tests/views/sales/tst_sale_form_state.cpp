@@ -60,7 +60,7 @@ private slots:
         QVERIFY(!s.payment.amountShown());
         QVERIFY(!s.isGstBill);
         QCOMPARE(s.selectedDate.date(), QDate(2026, 3, 5));
-        QCOMPARE(s.totals.grandTotal, 0.0);
+        QCOMPARE(s.totals.grandTotal.rupees(), 0.0);
     }
 
     void totals_data()
@@ -105,10 +105,10 @@ private slots:
         QFETCH(double, tax);
         QFETCH(double, chargesTotal);
         QFETCH(double, grand);
-        QVERIFY(qAbs(s.totals.subtotal - subtotal) < 1e-9);
-        QVERIFY(qAbs(s.totals.taxAmount - tax) < 1e-9);
-        QVERIFY(qAbs(s.totals.chargesTotal - chargesTotal) < 1e-9);
-        QVERIFY2(qAbs(s.totals.grandTotal - grand) < 1e-9, qPrintable(QString::number(s.totals.grandTotal, 'f', 6)));
+        QVERIFY(qAbs(s.totals.subtotal.rupees() - subtotal) < 1e-9);
+        QVERIFY(qAbs(s.totals.taxAmount.rupees() - tax) < 1e-9);
+        QVERIFY(qAbs(s.totals.chargesTotal.rupees() - chargesTotal) < 1e-9);
+        QVERIFY2(qAbs(s.totals.grandTotal.rupees() - grand) < 1e-9, qPrintable(QString::number(s.totals.grandTotal.rupees(), 'f', 6)));
     }
 
     void amountReceivedFollowsTheGrandTotal()
@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(s.items.at(0).rate, QStringLiteral("90.00"));
         QCOMPARE(s.items.at(1).rate, QStringLiteral("33"));
         QCOMPARE(s.items.at(2).rate, QStringLiteral("0.00"));
-        QCOMPARE(s.totals.subtotal, 90.0 + 33.0);
+        QCOMPARE(s.totals.subtotal.rupees(), 90.0 + 33.0);
     }
 
     void brokerCanBeCleared()
@@ -208,15 +208,19 @@ private slots:
         QCOMPARE(s.charges.at(1).amount, QStringLiteral("20.00")); // 2 % of 1000
         QCOMPARE(s.charges.at(2).amount, QStringLiteral("0"));     // empty default
         QCOMPARE(s.charges.at(2).type, QStringLiteral("Deduction"));
-        QCOMPARE(s.totals.chargesTotal, 40.0);
+        QCOMPARE(s.totals.chargesTotal.rupees(), 40.0);
         // The percentage follows the subtotal until the user types an amount.
         s.typeRate(0, "2000");
         QCOMPARE(s.charges.at(1).amount, QStringLiteral("40.00"));
-        QCOMPARE(s.totals.grandTotal, 2060.0);
+        QCOMPARE(s.totals.grandTotal.rupees(), 2060.0);
+        // 2 % of 0.75 is 0.015: half a paisa, rounded away from zero.
+        s.typeRate(0, "0.75");
+        QCOMPARE(s.charges.at(1).amount, QStringLiteral("0.02"));
+        QCOMPARE(s.totals.grandTotal.rupees(), 20.77);
         s.typeChargeAmount(1, "15");
         s.typeRate(0, "3000");
         QCOMPARE(s.charges.at(1).amount, QStringLiteral("15"));
-        QCOMPARE(s.totals.grandTotal, 3035.0);
+        QCOMPARE(s.totals.grandTotal.rupees(), 3035.0);
     }
 
     void removingRows()
@@ -227,12 +231,12 @@ private slots:
         s.addChargeRow();
         s.typeChargeAmount(0, "5");
         s.removeItemRow(0);
-        QCOMPARE(s.totals.subtotal, 20.0);
+        QCOMPARE(s.totals.subtotal.rupees(), 20.0);
         s.removeChargeRow(0);
-        QCOMPARE(s.totals.grandTotal, 20.0);
+        QCOMPARE(s.totals.grandTotal.rupees(), 20.0);
         s.removeItemRow(0);
         QVERIFY(s.items.isEmpty());
-        QCOMPARE(s.totals.grandTotal, 0.0);
+        QCOMPARE(s.totals.grandTotal.rupees(), 0.0);
         s.removeItemRow(5); // out of range: nothing
         QCOMPARE(s.validationMessage(), QStringLiteral("Please select a Customer"));
     }
@@ -322,7 +326,7 @@ private slots:
         QCOMPARE(s.items.at(1).gstRate, 0.0);
         QCOMPARE(s.charges.size(), 1);
         QCOMPARE(s.charges.first().signedAmount(), -30.0);
-        QCOMPARE(s.totals.grandTotal, 380.0 + 50.0 + 19.0 - 30.0);
+        QCOMPARE(s.totals.grandTotal.rupees(), 380.0 + 50.0 + 19.0 - 30.0);
         QVERIFY(s.validationMessage().isEmpty());
 
         // A change of the lines makes the amount follow, since nothing was typed.
@@ -400,7 +404,7 @@ private slots:
         setLine(s, 0, qty, rate, 0);
         QCOMPARE(s.validationMessage(), message);
         if (!message.isEmpty() && message != QLatin1String("Enter a valid amount"))
-            QCOMPARE(Format::money(s.totals.grandTotal), QStringLiteral("Invalid amount"));
+            QCOMPARE(Format::money(s.totals.grandTotal.rupees()), QStringLiteral("Invalid amount"));
     }
 
     void outOfBoundAmountReceived_data()
