@@ -47,6 +47,7 @@ public:
         return m_paise <=> o.m_paise;
     }
     constexpr bool operator==(const Money& o) const { return m_valid && o.m_valid && m_paise == o.m_paise; }
+    constexpr Money abs() const { return m_paise < 0 ? -*this : *this; }
     constexpr bool isZero() const { return m_valid && m_paise == 0; }
 
 private:

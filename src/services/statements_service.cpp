@@ -35,13 +35,13 @@ double strictBalance(const QVariant& value)
     return n;
 }
 
-double sumOf(DatabaseHandle& db, const QString& sql, const QVariantList& args = {})
+Money sumOf(DatabaseHandle& db, const QString& sql, const QVariantList& args = {})
 {
     const Rows rows = db.querySql(sql, args);
     if (rows.isEmpty())
-        return 0;
+        return {};
     const QVariant total = rows.first().value(QStringLiteral("total"));
-    return total.isNull() ? 0 : total.toDouble();
+    return total.isNull() ? Money() : Money::fromRupees(total.toDouble());
 }
 
 // One guarded list of the profit and loss account: a failure keeps what was
@@ -54,10 +54,11 @@ ItemList accountList(DatabaseHandle& db, const QString& sql, bool credit, const 
     try {
         const Rows rows = db.querySql(sql);
         for (const Row& r : rows) {
-            const auto [dr, cr] = trialColumns(strictBalance(r.value(QStringLiteral("current_balance"))),
-                                               r.value(QStringLiteral("current_balance_type")));
-            const double balance = credit ? cr : dr;
-            if (!(balance > 0))
+            const auto [dr, cr] =
+                trialColumns(Money::fromRupees(strictBalance(r.value(QStringLiteral("current_balance")))),
+                             r.value(QStringLiteral("current_balance_type")));
+            const Money balance = credit ? cr : dr;
+            if (!(balance > Money()))
                 continue;
             list.items.append({r.value(QStringLiteral("name")).toString(), balance});
             list.total += balance;
@@ -87,16 +88,16 @@ QString rangeText(const QDate& d)
 
 // ------------------------------------------------------------ trial balance
 
-std::pair<double, double> trialColumns(double balance, const QVariant& side)
+std::pair<Money, Money> trialColumns(Money balance, const QVariant& side)
 {
     const QString s = sideText(side);
     const bool dr = s == kDr;
     if (!dr && s != kCr)
-        return {0, 0};
+        return {};
     // A credited Dr-side account reads below 0: it is a credit balance.
-    const bool debit = balance >= 0 ? dr : !dr;
-    const double amount = std::abs(balance);
-    return debit ? std::pair<double, double>{amount, 0} : std::pair<double, double>{0, amount};
+    const bool debit = balance >= Money() ? dr : !dr;
+    const Money amount = balance >= Money() ? balance : -balance;
+    return debit ? std::pair<Money, Money>{amount, Money()} : std::pair<Money, Money>{Money(), amount};
 }
 
 bool totalsAgree(double debit, double credit)
@@ -119,8 +120,8 @@ TrialBalance loadTrialBalance(DatabaseHandle& db)
         "a.current_balance_type FROM accounts a INNER JOIN account_groups g ON a.account_group_id = g.id "
         "WHERE round(a.current_balance, 2) <> 0 ORDER BY g.name ASC, a.name ASC"), {}, [&](const RowCursor& r) {
         // A residue below half a paisa is no balance.
-        const double balance = roundToPaisa(Format::readNumber(r.value(3)));
-        if (balance == 0)
+        const Money balance = Money::fromRupees(Format::readNumber(r.value(3)));
+        if (balance.isZero())
             return;
         if (r.isNull(0))
             throw std::runtime_error("account group without a name");
@@ -139,7 +140,7 @@ TrialBalance loadTrialBalance(DatabaseHandle& db)
                 auto at = byName.find(name);
                 if (at == byName.end()) {
                     at = byName.insert(name, int(tb.groups.size()));
-                    tb.groups.append(TrialGroup{name, 0, 0, {}});
+                    tb.groups.append(TrialGroup{name, {}, {}, {}});
                 }
                 group = &tb.groups[*at];
             }
@@ -148,13 +149,13 @@ TrialBalance loadTrialBalance(DatabaseHandle& db)
         group->totalCr += credit;
         group->accounts.append({Format::readInt(r.value(1)), r.value(2).toString(), debit, credit});
     });
-    tb.isBalanced = totalsAgree(tb.totalDebit, tb.totalCredit);
+    tb.isBalanced = totalsAgree(tb.totalDebit.rupees(), tb.totalCredit.rupees());
     return tb;
 }
 
 // ---------------------------------------------------------- profit and loss
 
-double closingStockValue(DatabaseHandle& db)
+Money closingStockValue(DatabaseHandle& db)
 {
     return sumOf(db, QStringLiteral("SELECT SUM(quantity * avg_cost) AS total FROM inventory WHERE quantity > 0"));
 }
@@ -198,7 +199,7 @@ bool isAssetSide(double balance, const QVariant& side)
 
 bool showsTile(const SheetBlock& block)
 {
-    return block.total != 0;
+    return !block.total.isZero();
 }
 
 BalanceSheet loadBalanceSheet(DatabaseHandle& db)
@@ -210,26 +211,26 @@ BalanceSheet loadBalanceSheet(DatabaseHandle& db)
     BalanceSheet bs;
     QHash<QString, int> assetAt;
     QHash<QString, int> liabilityAt;
-    double assets = 0;
-    double liabilities = 0;
+    Money assets;
+    Money liabilities;
     for (const Row& r : rows) {
-        const double balance = Format::readNumber(r.value(QStringLiteral("current_balance")));
-        if (balance == 0)
+        const Money balance = Money::fromRupees(Format::readNumber(r.value(QStringLiteral("current_balance"))));
+        if (balance.isZero())
             continue;
         const QVariant side = r.value(QStringLiteral("current_balance_type"));
         const QVariant groupName = r.value(QStringLiteral("group_name"));
         const QString group = r.value(QStringLiteral("group_id")).isNull() || groupName.isNull()
                                   ? QStringLiteral("Uncategorized")
                                   : groupName.toString();
-        const bool asset = isAssetSide(balance, side);
+        const bool asset = isAssetSide(balance.rupees(), side);
         QList<SheetBlock>& blocks = asset ? bs.assets : bs.liabilities;
         QHash<QString, int>& at = asset ? assetAt : liabilityAt;
         auto found = at.find(group);
         if (found == at.end()) {
             found = at.insert(group, int(blocks.size()));
-            blocks.append(SheetBlock{group, {}, 0});
+            blocks.append(SheetBlock{group, {}, {}});
         }
-        const double amount = std::abs(balance);
+        const Money amount = balance >= Money() ? balance : -balance;
         SheetBlock& block = blocks[*found];
         block.accounts.append({r.value(QStringLiteral("name")).toString(), amount});
         block.total += amount;
@@ -283,7 +284,7 @@ Outstanding loadOutstanding(DatabaseHandle& db, const QString& selectedType, con
     const QString lastTx = QStringLiteral("last_tx_date");
     for (Row& r : rows) {
         const QString side = sideText(r.value(QStringLiteral("current_balance_type")));
-        const double balance = Format::readNumber(r.value(QStringLiteral("current_balance")));
+        const Money balance = Money::fromRupees(Format::readNumber(r.value(QStringLiteral("current_balance"))));
         const bool keep = selectedType == QLatin1String("All") ||
                           (selectedType == QLatin1String("Customer") && side == kDr) ||
                           (selectedType == QLatin1String("Supplier") && side == kCr);
@@ -350,7 +351,7 @@ PartyReport loadReceivables(DatabaseHandle& db, const QString& filter, const std
                 QStringLiteral(" ORDER BY t.date DESC"),
             args);
         for (const Row& r : std::as_const(report.rows))
-            report.total += Format::readNumber(r.value(amount));
+            report.total += Money::fromRupees(Format::readNumber(r.value(amount)));
     }
     Rows more;
     if ((all || filter == QLatin1String("Advances")) && db.tableExists(QStringLiteral("farmer_advances"))) {
@@ -371,7 +372,7 @@ PartyReport loadReceivables(DatabaseHandle& db, const QString& filter, const std
                                    {amount, a.due()},
                                    {QStringLiteral("principal"), a.principal},
                                    {QStringLiteral("interest"), a.interest}});
-            report.total += a.due();
+            report.total += Money::fromRupees(a.due());
         }
     }
     mergeNewestFirst(report.rows, std::move(more));
@@ -397,7 +398,7 @@ PartyReport loadPayables(DatabaseHandle& db, const QString& filter, const std::o
                 QStringLiteral(" ORDER BY t.date DESC"),
             args);
         for (const Row& r : std::as_const(report.rows))
-            report.total += Format::readNumber(r.value(amount));
+            report.total += Money::fromRupees(Format::readNumber(r.value(amount)));
     }
     Rows more;
     if ((all || filter == QLatin1String("Salary")) && db.tableExists(QStringLiteral("payroll"))) {
@@ -424,7 +425,7 @@ PartyReport loadPayables(DatabaseHandle& db, const QString& filter, const std::o
                                    {QStringLiteral("date"), QStringLiteral("%1-%2-01").arg(y).arg(m, 2, 10, QLatin1Char('0'))},
                                    {QStringLiteral("source"), QStringLiteral("Salary")},
                                    {amount, value}});
-            report.total += value;
+            report.total += Money::fromRupees(value);
         }
     }
     mergeNewestFirst(report.rows, std::move(more));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/database_handle.h"
+#include "services/money.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -15,7 +16,8 @@
 // and loss, balance sheet, outstanding with ageing, receivables and payables.
 // No widgets: each load runs on the database thread and answers a plain
 // struct that the screens only show. Balances are the live ones in
-// `accounts`; nothing here re-derives them.
+// `accounts`; nothing here re-derives them. Every figure is read to the paisa
+// and every total is added in paise.
 namespace Statements {
 
 // ------------------------------------------------------------ trial balance
@@ -23,28 +25,28 @@ namespace Statements {
 struct TrialLine {
     qint64 id = 0;
     QString name;
-    double debit = 0;
-    double credit = 0;
+    Money debit;
+    Money credit;
 };
 
 struct TrialGroup {
     QString name;
-    double totalDr = 0;
-    double totalCr = 0;
+    Money totalDr;
+    Money totalCr;
     QList<TrialLine> accounts;
 };
 
 struct TrialBalance {
     QList<TrialGroup> groups; // ascending group name; groups of one name form one block
-    double totalDebit = 0;
-    double totalCredit = 0;
+    Money totalDebit;
+    Money totalCredit;
     bool isBalanced = false;
 };
 
 // The debit and credit cells of one balance. A null side counts as "Dr";
 // "Dr" / "Cr" put the balance in their column, a balance below 0 standing as
 // its absolute value in the other one; any other side text fills neither.
-std::pair<double, double> trialColumns(double balance, const QVariant& side);
+std::pair<Money, Money> trialColumns(Money balance, const QVariant& side);
 // The grand totals agree to within a paisa.
 bool totalsAgree(double debit, double credit);
 // Every grouped account whose balance is not 0. Throws DatabaseError, or
@@ -55,26 +57,26 @@ TrialBalance loadTrialBalance(DatabaseHandle& db);
 
 struct StatementItem {
     QString name;
-    double balance = 0;
+    Money balance;
 };
 
 struct ItemList {
     QList<StatementItem> items;
-    double total = 0;
+    Money total;
 };
 
 struct ProfitLoss {
-    double salesTotal = 0;
-    double purchaseTotal = 0;
-    double closingStockValue = 0;
-    double grossProfit = 0;
+    Money salesTotal;
+    Money purchaseTotal;
+    Money closingStockValue;
+    Money grossProfit;
     ItemList indirectExpenses;
     ItemList otherIncome;
-    double netProfit = 0;
+    Money netProfit;
 };
 
 // Σ quantity × avg_cost over stock rows with a quantity above 0, now.
-double closingStockValue(DatabaseHandle& db);
+Money closingStockValue(DatabaseHandle& db);
 // Sales and purchases (GST-inclusive totals) dated start..end inclusive; the
 // closing stock now; expense accounts by their debit balances and income
 // accounts by their credit balances, each read with its side.
@@ -86,16 +88,16 @@ ProfitLoss loadProfitLoss(DatabaseHandle& db, const QDate& start, const QDate& e
 struct SheetBlock {
     QString groupName;
     QList<StatementItem> accounts; // highest account id first
-    double total = 0;
+    Money total;
 };
 
 struct BalanceSheet {
     QList<SheetBlock> liabilities;
     QList<SheetBlock> assets;
-    double closingStock = 0;
-    double assetsTotal = 0;      // account balances plus closing stock
-    double netProfit = 0;        // the balancing line on the liabilities side
-    double liabilitiesTotal = 0; // liabilities plus the balancing line
+    Money closingStock;
+    Money assetsTotal;      // account balances plus closing stock
+    Money netProfit;        // the balancing line on the liabilities side
+    Money liabilitiesTotal; // liabilities plus the balancing line
     bool isBalanced = false;
 };
 
@@ -110,12 +112,12 @@ BalanceSheet loadBalanceSheet(DatabaseHandle& db);
 // -------------------------------------------------------------- outstanding
 
 struct Ageing {
-    double totalDr = 0;
-    double totalCr = 0;
-    double b1 = 0; // 0-30 days
-    double b2 = 0; // 31-60
-    double b3 = 0; // 61-90
-    double b4 = 0; // 90+
+    Money totalDr;
+    Money totalCr;
+    Money b1; // 0-30 days
+    Money b2; // 31-60
+    Money b3; // 61-90
+    Money b4; // 90+
 };
 
 struct Outstanding {
@@ -143,7 +145,7 @@ struct DateRange {
 struct PartyReport {
     // name, date, source, amount; advances also principal and interest.
     Rows rows; // newest date first
-    double total = 0;
+    Money total;
 };
 
 // filter "All", "Sales" or "Advances". Sales with an unpaid remainder and

@@ -321,7 +321,7 @@ private slots:
         // The profit and loss shows the 500 of income.
         const Statements::ProfitLoss pl = book.env.db(
             [&](DatabaseHandle& db) { return Statements::loadProfitLoss(db, day, day); });
-        QCOMPARE(pl.otherIncome.total, 500.0);
+        QCOMPARE(pl.otherIncome.total.rupees(), 500.0);
     }
 
     // A file of an earlier build: documents, receipts, vouchers and job work

@@ -115,6 +115,7 @@ private slots:
     void totalsAgreeWithinAPaisa_data();
     void totalsAgreeWithinAPaisa();
     void trialBalanceGroupsAndSubtotals();
+    void totalsAddInPaise();
     void trialBalanceVoucherBooksBalance();
     void trialBalanceEmptyBooks();
     void trialBalanceGroupWithoutNameFails();
@@ -178,9 +179,9 @@ void TstStatementsService::trialColumnsBySide()
     QFETCH(QVariant, side);
     QFETCH(double, debit);
     QFETCH(double, credit);
-    const auto [d, c] = trialColumns(balance, side);
-    QCOMPARE(d, debit);
-    QCOMPARE(c, credit);
+    const auto [d, c] = trialColumns(Money::fromRupees(balance), side);
+    QCOMPARE(d.rupees(), debit);
+    QCOMPARE(c.rupees(), credit);
 }
 
 void TstStatementsService::totalsAgreeWithinAPaisa_data()
@@ -200,6 +201,32 @@ void TstStatementsService::totalsAgreeWithinAPaisa()
     QFETCH(double, credit);
     QFETCH(bool, agree);
     QCOMPARE(totalsAgree(debit, credit), agree);
+}
+
+// Figures a binary sum leaves a residue on (0.1 + 0.2) add up exactly: the
+// statements count paise.
+void TstStatementsService::totalsAddInPaise()
+{
+    Books b;
+    const qint64 tenPaise = b.account("Ten Paise", kSundryDebtors, 0.1);
+    const qint64 twentyPaise = b.account("Twenty Paise", kSundryDebtors, 0.2);
+    b.account("Thirty Paise", kSundryCreditors, 0.3, "Cr");
+    b.bill("Sale", tenPaise, day(1), 0.1);
+    b.bill("Sale", twentyPaise, day(2), 0.2);
+
+    const TrialBalance tb = b.trial();
+    QCOMPARE(tb.totalDebit, Money::fromPaise(30));
+    QCOMPARE(tb.totalCredit, Money::fromPaise(30));
+    QVERIFY(tb.isBalanced);
+    QCOMPARE(b.outstanding("Customer").summary.totalDr, Money::fromPaise(30));
+    QCOMPARE(b.receivables("Sales").total, Money::fromPaise(30));
+    const SheetBlock* debtors = nullptr;
+    const BalanceSheet bs = b.sheet();
+    for (const SheetBlock& block : bs.assets)
+        if (block.groupName == QLatin1String("Sundry Debtors"))
+            debtors = &block;
+    QVERIFY(debtors);
+    QCOMPARE(debtors->total, Money::fromPaise(30));
 }
 
 void TstStatementsService::trialBalanceGroupsAndSubtotals()
@@ -227,30 +254,30 @@ void TstStatementsService::trialBalanceGroupsAndSubtotals()
     const TrialGroup& cash = tb.groups[0];
     QCOMPARE(cash.accounts.size(), 2);
     QCOMPARE(cash.accounts[0].name, QString("Cash"));
-    QCOMPARE(cash.accounts[0].debit, 1200.0);
+    QCOMPARE(cash.accounts[0].debit.rupees(), 1200.0);
     QCOMPARE(cash.accounts[1].name, QString("Overdrawn Bank"));
-    QCOMPARE(cash.accounts[1].debit, 0.0);
-    QCOMPARE(cash.accounts[1].credit, 300.0);
-    QCOMPARE(cash.totalDr, 1200.0);
-    QCOMPARE(cash.totalCr, 300.0);
+    QCOMPARE(cash.accounts[1].debit.rupees(), 0.0);
+    QCOMPARE(cash.accounts[1].credit.rupees(), 300.0);
+    QCOMPARE(cash.totalDr.rupees(), 1200.0);
+    QCOMPARE(cash.totalCr.rupees(), 300.0);
 
     const TrialGroup& creditors = tb.groups[1];
     QCOMPARE(creditors.accounts.size(), 2);
     QCOMPARE(creditors.accounts[1].name, QString("Odd Side"));
-    QCOMPARE(creditors.accounts[1].debit, 0.0);
-    QCOMPARE(creditors.accounts[1].credit, 0.0);
-    QCOMPARE(creditors.totalCr, 4000.0);
+    QCOMPARE(creditors.accounts[1].debit.rupees(), 0.0);
+    QCOMPARE(creditors.accounts[1].credit.rupees(), 0.0);
+    QCOMPARE(creditors.totalCr.rupees(), 4000.0);
 
     const TrialGroup& debtors = tb.groups[2];
     QCOMPARE(debtors.accounts.size(), 3);
     QCOMPARE(debtors.accounts[0].name, QString("Arora Stores"));
     QCOMPARE(debtors.accounts[1].name, QString("Bansal & Sons"));
     QCOMPARE(debtors.accounts[2].id, sharma);
-    QCOMPARE(debtors.totalDr, 7600.5);
-    QCOMPARE(debtors.totalCr, 0.0);
+    QCOMPARE(debtors.totalDr.rupees(), 7600.5);
+    QCOMPARE(debtors.totalCr.rupees(), 0.0);
 
-    QCOMPARE(tb.totalDebit, 8800.5);
-    QCOMPARE(tb.totalCredit, 4300.0);
+    QCOMPARE(tb.totalDebit.rupees(), 8800.5);
+    QCOMPARE(tb.totalCredit.rupees(), 4300.0);
     QVERIFY(!tb.isBalanced);
 }
 
@@ -262,8 +289,8 @@ void TstStatementsService::trialBalanceVoucherBooksBalance()
     b.account("Cash", kCash, 100);
     b.account("Capital", kCapital, -100);
     const TrialBalance tb = b.trial();
-    QCOMPARE(tb.totalDebit, 100.0);
-    QCOMPARE(tb.totalCredit, 100.0);
+    QCOMPARE(tb.totalDebit.rupees(), 100.0);
+    QCOMPARE(tb.totalCredit.rupees(), 100.0);
     QVERIFY(tb.isBalanced);
 }
 
@@ -272,8 +299,8 @@ void TstStatementsService::trialBalanceEmptyBooks()
     Books b;
     const TrialBalance tb = b.trial();
     QVERIFY(tb.groups.isEmpty());
-    QCOMPARE(tb.totalDebit, 0.0);
-    QCOMPARE(tb.totalCredit, 0.0);
+    QCOMPARE(tb.totalDebit.rupees(), 0.0);
+    QCOMPARE(tb.totalCredit.rupees(), 0.0);
     QVERIFY(tb.isBalanced);
 }
 
@@ -342,13 +369,13 @@ void TstStatementsService::profitAndLoss()
         b.account("Interest Received", kIndirectIncome, -income);
 
     const ProfitLoss pl = b.profitLoss(QDate(2025, 4, 1), QDate(2025, 4, 15));
-    QCOMPARE(pl.salesTotal, sales);
-    QCOMPARE(pl.purchaseTotal, purchases);
-    QCOMPARE(pl.closingStockValue, stock);
-    QCOMPARE(pl.grossProfit, gross);
-    QCOMPARE(pl.indirectExpenses.total, expense);
-    QCOMPARE(pl.otherIncome.total, income);
-    QCOMPARE(pl.netProfit, net);
+    QCOMPARE(pl.salesTotal.rupees(), sales);
+    QCOMPARE(pl.purchaseTotal.rupees(), purchases);
+    QCOMPARE(pl.closingStockValue.rupees(), stock);
+    QCOMPARE(pl.grossProfit.rupees(), gross);
+    QCOMPARE(pl.indirectExpenses.total.rupees(), expense);
+    QCOMPARE(pl.otherIncome.total.rupees(), income);
+    QCOMPARE(pl.netProfit.rupees(), net);
 }
 
 void TstStatementsService::profitAndLossLists()
@@ -371,14 +398,14 @@ void TstStatementsService::profitAndLossLists()
 
     const ProfitLoss pl = b.profitLoss(QDate(2025, 4, 1), QDate(2025, 4, 30));
     QCOMPARE(itemNames(pl.indirectExpenses.items), (QStringList{"Freight Inward", "Round Off"}));
-    QCOMPARE(pl.indirectExpenses.total, 405.0);
+    QCOMPARE(pl.indirectExpenses.total.rupees(), 405.0);
     QCOMPARE(itemNames(pl.otherIncome.items), (QStringList{"Commission Received", "Interest Received", "Rate Difference"}));
     for (const StatementItem& i : pl.otherIncome.items) {
         if (i.name == QLatin1String("Interest Received"))
-            QCOMPARE(i.balance, 500.0);
+            QCOMPARE(i.balance.rupees(), 500.0);
     }
-    QCOMPARE(pl.otherIncome.total, 680.0);
-    QCOMPARE(pl.netProfit, 680.0 - 405.0);
+    QCOMPARE(pl.otherIncome.total.rupees(), 680.0);
+    QCOMPARE(pl.netProfit.rupees(), 680.0 - 405.0);
 }
 
 // A journal crediting an income account, posted as the voucher form posts it.
@@ -397,8 +424,8 @@ void TstStatementsService::profitAndLossTakesIncomeCreditedByAVoucher()
     const ProfitLoss pl = b.profitLoss(QDate(2025, 4, 1), QDate(2025, 4, 30));
     QCOMPARE(pl.otherIncome.items.size(), 1);
     QCOMPARE(pl.otherIncome.items.first().name, QString("Interest Received"));
-    QCOMPARE(pl.otherIncome.items.first().balance, 500.0);
-    QCOMPARE(pl.netProfit, before.netProfit + 500);
+    QCOMPARE(pl.otherIncome.items.first().balance.rupees(), 500.0);
+    QCOMPARE(pl.netProfit.rupees(), before.netProfit.rupees() + 500);
 }
 
 void TstStatementsService::profitAndLossBadBalanceEndsOnlyItsList()
@@ -412,9 +439,9 @@ void TstStatementsService::profitAndLossBadBalanceEndsOnlyItsList()
     const ProfitLoss pl = b.profitLoss(QDate(2025, 4, 1), QDate(2025, 4, 30));
     QVERIFY(log.has("Expenses mapping error: "));
     QVERIFY(pl.indirectExpenses.items.isEmpty());
-    QCOMPARE(pl.otherIncome.total, 150.0);
-    QCOMPARE(pl.salesTotal, 500.0);
-    QCOMPARE(pl.netProfit, 650.0);
+    QCOMPARE(pl.otherIncome.total.rupees(), 150.0);
+    QCOMPARE(pl.salesTotal.rupees(), 500.0);
+    QCOMPARE(pl.netProfit.rupees(), 650.0);
 }
 
 // ------------------------------------------------------------ balance sheet
@@ -464,14 +491,14 @@ void TstStatementsService::balanceSheetSidesAndPlug()
     QVERIFY(bs.isBalanced);
     QCOMPARE(bs.assets.size(), 1);
     QCOMPARE(bs.assets[0].groupName, QString("Sundry Debtors"));
-    QCOMPARE(bs.assets[0].total, customers);
+    QCOMPARE(bs.assets[0].total.rupees(), customers);
     // Highest account id first.
     QCOMPARE(bs.assets[0].accounts[0].name, QString("Arora Stores"));
     QCOMPARE(bs.liabilities.size(), 1);
-    QCOMPARE(bs.liabilities[0].total, supplier);
-    QCOMPARE(bs.closingStock, 0.0);
-    QCOMPARE(bs.assetsTotal, customers);
-    QCOMPARE(bs.netProfit, netProfit);
+    QCOMPARE(bs.liabilities[0].total.rupees(), supplier);
+    QCOMPARE(bs.closingStock.rupees(), 0.0);
+    QCOMPARE(bs.assetsTotal.rupees(), customers);
+    QCOMPARE(bs.netProfit.rupees(), netProfit);
     QCOMPARE(bs.liabilitiesTotal, bs.assetsTotal);
 }
 
@@ -492,37 +519,37 @@ void TstStatementsService::balanceSheetGroupsAndStock()
     const BalanceSheet bs = b.sheet();
 
     QVERIFY(block(bs.assets, "Cash-in-Hand"));
-    QCOMPARE(block(bs.assets, "Cash-in-Hand")->total, 2000.0);
-    QCOMPARE(block(bs.liabilities, "Cash-in-Hand")->total, 300.0);
-    QCOMPARE(block(bs.liabilities, "Cash-in-Hand")->accounts[0].balance, 300.0);
-    QCOMPARE(block(bs.assets, "Sundry Creditors")->total, 150.0);
+    QCOMPARE(block(bs.assets, "Cash-in-Hand")->total.rupees(), 2000.0);
+    QCOMPARE(block(bs.liabilities, "Cash-in-Hand")->total.rupees(), 300.0);
+    QCOMPARE(block(bs.liabilities, "Cash-in-Hand")->accounts[0].balance.rupees(), 300.0);
+    QCOMPARE(block(bs.assets, "Sundry Creditors")->total.rupees(), 150.0);
     QCOMPARE(block(bs.assets, "Sundry Debtors")->accounts[0].name, QString("Null Side"));
     QCOMPARE(block(bs.liabilities, "Sundry Debtors")->accounts[0].name, QString("Empty Side"));
     const SheetBlock* other = block(bs.assets, "Uncategorized");
     QVERIFY(other);
     QCOMPARE(other->accounts.size(), 2);
     QCOMPARE(other->accounts[0].name, QString("Lost Group"));
-    QCOMPARE(other->total, 100.0);
+    QCOMPARE(other->total.rupees(), 100.0);
 
-    QCOMPARE(bs.closingStock, 275.0);
+    QCOMPARE(bs.closingStock.rupees(), 275.0);
     const double assets = 2000 + 150 + 50 + 100;
     const double liabilities = 300 + 70;
-    QCOMPARE(bs.assetsTotal, assets + 275);
-    QCOMPARE(bs.netProfit, assets + 275 - liabilities);
+    QCOMPARE(bs.assetsTotal.rupees(), assets + 275);
+    QCOMPARE(bs.netProfit.rupees(), assets + 275 - liabilities);
     QCOMPARE(bs.liabilitiesTotal, bs.assetsTotal);
 }
 
 void TstStatementsService::balanceSheetTileHiddenAtZero()
 {
-    QVERIFY(!showsTile(SheetBlock{"Empty", {}, 0}));
-    QVERIFY(showsTile(SheetBlock{"Cash", {{"Cash", 0.01}}, 0.01}));
+    QVERIFY(!showsTile(SheetBlock{"Empty", {}, {}}));
+    QVERIFY(showsTile(SheetBlock{"Cash", {{"Cash", Money::fromPaise(1)}}, Money::fromPaise(1)}));
     // A group of accounts that are all 0 forms no block at all.
     Books b;
     b.account("Nil", kCash, 0);
     const BalanceSheet bs = b.sheet();
     QVERIFY(bs.assets.isEmpty());
     QVERIFY(bs.liabilities.isEmpty());
-    QCOMPARE(bs.netProfit, 0.0);
+    QCOMPARE(bs.netProfit.rupees(), 0.0);
 }
 
 // -------------------------------------------------------------- outstanding
@@ -541,19 +568,19 @@ void TstStatementsService::suppliersStandOnTheCreditSide()
     party("Arora Stores", "Both", kSundryDebtors, 100);
 
     QCOMPARE(names(b.outstanding("Supplier").accounts), QStringList{"Kisan Mills"});
-    QCOMPARE(b.outstanding("Supplier").summary.totalCr, 2360.0);
+    QCOMPARE(b.outstanding("Supplier").summary.totalCr.rupees(), 2360.0);
     QCOMPARE(names(b.outstanding("Customer").accounts), (QStringList{"Ravi Traders", "Arora Stores"}));
-    QCOMPARE(b.outstanding("Customer").summary.totalDr, 492.0);
+    QCOMPARE(b.outstanding("Customer").summary.totalDr.rupees(), 492.0);
 
     const BalanceSheet bs = b.sheet();
     QVERIFY(block(bs.liabilities, "Sundry Creditors"));
-    QCOMPARE(block(bs.liabilities, "Sundry Creditors")->total, 2360.0);
+    QCOMPARE(block(bs.liabilities, "Sundry Creditors")->total.rupees(), 2360.0);
     QVERIFY(!block(bs.assets, "Sundry Creditors"));
-    QCOMPARE(block(bs.assets, "Sundry Debtors")->total, 492.0);
+    QCOMPARE(block(bs.assets, "Sundry Debtors")->total.rupees(), 492.0);
 
     const TrialBalance tb = b.trial();
-    QCOMPARE(tb.totalCredit, 2360.0);
-    QCOMPARE(tb.totalDebit, 492.0);
+    QCOMPARE(tb.totalCredit.rupees(), 2360.0);
+    QCOMPARE(tb.totalDebit.rupees(), 492.0);
 }
 
 void TstStatementsService::ageingBuckets_data()
@@ -576,7 +603,8 @@ void TstStatementsService::ageingBuckets()
     const Outstanding out = b.outstanding("All");
     QCOMPARE(out.accounts.size(), 1);
     QCOMPARE(out.accounts[0].value("days_old").toLongLong(), qint64(days));
-    const QList<double> buckets{out.summary.b1, out.summary.b2, out.summary.b3, out.summary.b4};
+    const QList<double> buckets{out.summary.b1.rupees(), out.summary.b2.rupees(), out.summary.b3.rupees(),
+                                out.summary.b4.rupees()};
     QCOMPARE(buckets[bucket - 1], 100.0);
 }
 
@@ -606,8 +634,8 @@ void TstStatementsService::outstandingFilters()
     b.account("Settled", kSundryDebtors, 0);
     const Outstanding out = b.outstanding(type);
     QCOMPARE(names(out.accounts), listed); // largest balance first
-    QCOMPARE(out.summary.totalDr, totalDr);
-    QCOMPARE(out.summary.totalCr, totalCr);
+    QCOMPARE(out.summary.totalDr.rupees(), totalDr);
+    QCOMPARE(out.summary.totalCr.rupees(), totalCr);
 }
 
 void TstStatementsService::outstandingAgeingByLastTransaction()
@@ -642,10 +670,10 @@ void TstStatementsService::outstandingAgeingByLastTransaction()
     QCOMPARE(out.accounts[3].value("days_old").toLongLong(), 0);
     QCOMPARE(out.accounts[4].value("last_tx_date").toString(), QString("2025-05-20"));
     QCOMPARE(out.accounts[4].value("days_old").toLongLong(), 26);
-    QCOMPARE(out.summary.b1, 45.0);
-    QCOMPARE(out.summary.b2, 1254.5);
-    QCOMPARE(out.summary.b3, 0.0);
-    QCOMPARE(out.summary.b4, 0.0);
+    QCOMPARE(out.summary.b1.rupees(), 45.0);
+    QCOMPARE(out.summary.b2.rupees(), 1254.5);
+    QCOMPARE(out.summary.b3.rupees(), 0.0);
+    QCOMPARE(out.summary.b4.rupees(), 0.0);
 }
 
 // -------------------------------------------------------------- receivables
@@ -691,7 +719,7 @@ void TstStatementsService::receivablesSalesAndAdvances()
     QCOMPARE(r.rows[0].value("interest").toDouble(), 0.0);
     QCOMPARE(r.rows[0].value("amount").toDouble(), 2000.0);
 
-    QCOMPARE(r.total, 600 + 250 + 5112.5 + 3040 + 1000 + 2000.0);
+    QCOMPARE(r.total.rupees(), 600 + 250 + 5112.5 + 3040 + 1000 + 2000.0);
 }
 
 void TstStatementsService::receivablesFilters_data()
@@ -716,7 +744,7 @@ void TstStatementsService::receivablesFilters()
     for (const Row& row : r.rows)
         seen << row.value("source").toString();
     QCOMPARE(seen, sources);
-    QCOMPARE(r.total, 100.0 * sources.size());
+    QCOMPARE(r.total.rupees(), 100.0 * sources.size());
 }
 
 void TstStatementsService::receivablesRangeIsInclusive()
@@ -731,7 +759,7 @@ void TstStatementsService::receivablesRangeIsInclusive()
     b.advance(party, "2024-07-01", 100000, 0);
     const PartyReport r = b.receivables("All", DateRange{QDate(2024, 4, 1), QDate(2024, 6, 30)});
     QCOMPARE(r.rows.size(), 3);
-    QCOMPARE(r.total, 10110.0);
+    QCOMPARE(r.total.rupees(), 10110.0);
 }
 
 void TstStatementsService::receivablesWithoutAdvancesTable()
@@ -761,7 +789,7 @@ void TstStatementsService::payablesPurchasesOweWhatIsUnpaid()
     QCOMPARE(r.rows[0].value("amount").toDouble(), 1234.5);
     QCOMPARE(r.rows[1].value("amount").toDouble(), 1000.0);
     QCOMPARE(r.rows[1].value("source").toString(), QString("Purchases"));
-    QCOMPARE(r.total, 2234.5);
+    QCOMPARE(r.total.rupees(), 2234.5);
 }
 
 void TstStatementsService::payablesSalaryMonths_data()
@@ -793,7 +821,7 @@ void TstStatementsService::payablesSalaryMonths()
         QCOMPARE(row.value("name").toString(), QString("Ravi"));
     }
     QCOMPARE(seen, dates);
-    QCOMPARE(r.total, 12000.0 * dates.size());
+    QCOMPARE(r.total.rupees(), 12000.0 * dates.size());
 }
 
 void TstStatementsService::payablesMixedNewestFirst()
@@ -807,7 +835,7 @@ void TstStatementsService::payablesMixedNewestFirst()
     const PartyReport r = b.payables("All");
     QCOMPARE(names(r.rows), (QStringList{"Gupta Mills", "Ravi", "Gupta Mills", "Unknown Employee"}));
     QCOMPARE(r.rows[1].value("date").toString(), QString("2024-04-01"));
-    QCOMPARE(r.total, 18200.0);
+    QCOMPARE(r.total.rupees(), 18200.0);
     QCOMPARE(b.payables("Purchases").rows.size(), 2);
 }
 
@@ -845,7 +873,7 @@ void TstStatementsService::residuesOfEarlierBuildsAreNoDebt()
     const PartyReport p = b.payables("Purchases");
     QCOMPARE(p.rows.size(), 1);
     QCOMPARE(p.rows.first().value("amount").toDouble(), 0.01);
-    QCOMPARE(p.total, 0.01);
+    QCOMPARE(p.total.rupees(), 0.01);
     QCOMPARE(names(b.outstanding("All").accounts), QStringList{"Gupta Mills"});
     QStringList trialNames;
     for (const TrialGroup& g : b.trial().groups)

@@ -44,7 +44,7 @@ protected:
 // The tile's line: chevron, group name and "₹" total.
 class TileHeader : public QAbstractButton {
 public:
-    TileHeader(const QString& name, double total, QWidget* parent) : QAbstractButton(parent), m_name(name), m_total(total)
+    TileHeader(const QString& name, Money total, QWidget* parent) : QAbstractButton(parent), m_name(name), m_total(total)
     {
         setObjectName(QStringLiteral("groupTile"));
         setCheckable(true);
@@ -79,7 +79,7 @@ protected:
 
 private:
     QString m_name;
-    double m_total;
+    Money m_total;
 };
 
 FigureCard* lineCard(QWidget* parent, const QString& name, const QList<CardLine>& lines, bool plain = true)
@@ -288,7 +288,7 @@ void BalanceSheetScreen::fillSide(QVBoxLayout* side, bool liabilities)
             side->addWidget(new GroupTile(b, card));
     QList<CardLine> foot{{{}, true}};
     if (liabilities) {
-        const bool profit = s.netProfit >= 0;
+        const bool profit = s.netProfit >= Money();
         CardLine net = twoCells(profit ? QStringLiteral("Profit & Loss A/c (Net Profit)") : QStringLiteral("Net Loss"),
                                 Format::money(s.netProfit), profit ? Brand::emerald : Brand::red, 14, true);
         // The label on one line: it takes the room the figure leaves.

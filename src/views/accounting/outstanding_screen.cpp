@@ -151,8 +151,8 @@ void OutstandingScreen::render()
 {
     const Ageing& a = m_figures.summary;
     const QColor light = Brand::lightBackground;
-    auto box = [](const QString& label, const QColor& accent, double amount) {
-        return CardText{label + QLatin1Char('\n') + agingAmount(amount), accent, 14, true, Qt::AlignHCenter};
+    auto box = [](const QString& label, const QColor& accent, Money amount) {
+        return CardText{label + QLatin1Char('\n') + agingAmount(amount.rupees()), accent, 14, true, Qt::AlignHCenter};
     };
     m_summary->setLines({
         {{CardText{QStringLiteral("NET OUTSTANDING"), Brand::faint, 13, true}}},

@@ -25,7 +25,7 @@ QString shortDate(const QDate& d)
 
 // One statement line: the label on the left, "₹" and the amount on the right;
 // header and subtotal lines stand out.
-CardLine line(const QString& label, double amount, const QColor& color = {}, bool strong = false)
+CardLine line(const QString& label, Money amount, const QColor& color = {}, bool strong = false)
 {
     const int size = strong ? 15 : 14;
     return CardLine{{CardText{label, color, size, strong}, CardText{Format::money(amount), color, size, strong, Qt::AlignRight}}};
@@ -135,11 +135,11 @@ void ProfitLossScreen::render()
                          line(QStringLiteral("Sales Accounts"), s.salesTotal, {}, true), kDivider,
                          line(QStringLiteral("Closing Stock"), s.closingStockValue, {}, true), kDivider,
                          line(QStringLiteral("Less: Purchase Accounts"), s.purchaseTotal, Brand::red, true)});
-    const bool grossProfit = s.grossProfit >= 0;
+    const bool grossProfit = s.grossProfit >= Money();
     const QColor grossInk = grossProfit ? Brand::emerald : Brand::red;
     m_gross->setColors(Theme::withAlpha(grossInk, 0.12), Theme::withAlpha(grossInk, 0.35));
     m_gross->setLines({line(grossProfit ? QStringLiteral("GROSS PROFIT") : QStringLiteral("GROSS LOSS"),
-                            std::abs(s.grossProfit), grossInk, true)});
+                            s.grossProfit.abs(), grossInk, true)});
 
     QList<CardLine> account{heading(QStringLiteral("PROFIT & LOSS ACCOUNT")), kDivider,
                             line(QStringLiteral("Gross Profit b/d"), s.grossProfit, {}, true), kDivider};
@@ -157,8 +157,8 @@ void ProfitLossScreen::render()
     }
     m_account->setLines(account);
 
-    const bool netProfit = s.netProfit >= 0;
+    const bool netProfit = s.netProfit >= Money();
     const QColor accent = netProfit ? Brand::green.lighter(135) : Brand::red.lighter(125);
-    m_net->setLines({line(netProfit ? QStringLiteral("NET PROFIT") : QStringLiteral("NET LOSS"), std::abs(s.netProfit),
+    m_net->setLines({line(netProfit ? QStringLiteral("NET PROFIT") : QStringLiteral("NET LOSS"), s.netProfit.abs(),
                           accent, true)});
 }

@@ -125,12 +125,12 @@ Rows TrialBalanceScreen::tableRows(const TrialBalance& tb)
             rows.append(Row{{kKind, QStringLiteral("account")},
                             {QStringLiteral("id"), a.id},
                             {QStringLiteral("name"), a.name},
-                            {QStringLiteral("debit"), a.debit},
-                            {QStringLiteral("credit"), a.credit}});
+                            {QStringLiteral("debit"), a.debit.rupees()},
+                            {QStringLiteral("credit"), a.credit.rupees()}});
         rows.append(Row{{kKind, QStringLiteral("total")},
                         {QStringLiteral("name"), g.name},
-                        {QStringLiteral("debit"), g.totalDr},
-                        {QStringLiteral("credit"), g.totalCr}});
+                        {QStringLiteral("debit"), g.totalDr.rupees()},
+                        {QStringLiteral("credit"), g.totalCr.rupees()}});
     }
     return rows;
 }
@@ -171,7 +171,7 @@ void TrialBalanceScreen::render()
     const Rows rows = tableRows(m_figures);
     m_table->setLoader([rows] { return QtFuture::makeReadyFuture(std::optional<Rows>(rows)); }, QString());
     m_table->reload();
-    auto amount = [](double v) { return CardText{Format::money(v), {}, 15, true, Qt::AlignRight}; };
+    auto amount = [](Money v) { return CardText{Format::money(v), {}, 15, true, Qt::AlignRight}; };
     m_footer->setLines({{{CardText{QStringLiteral("GRAND TOTAL"), {}, 15, true}, amount(m_figures.totalDebit),
                           amount(m_figures.totalCredit)}}});
 }
