@@ -262,9 +262,9 @@ ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year
                 if (amountAt[i] >= 0)
                     amounts[amountAt[i]] = amount(c.value(i));
             SectionTotals& section = party.isEmpty() ? summary.unregistered : summary.registered;
-            section.taxable += amounts[0];
-            section.tax += amounts[1] + amounts[2] + amounts[3];
-            section.total += amounts[4];
+            section.taxable += Money::fromRupees(amounts[0]);
+            section.tax += Money::fromRupees(amounts[1]) + Money::fromRupees(amounts[2]) + Money::fromRupees(amounts[3]);
+            section.total += Money::fromRupees(amounts[4]);
             const auto append = [&](RowTable& rows) {
                 for (int i = 0; i < names.size(); ++i) {
                     if (amountAt[i] >= 0) {
@@ -287,23 +287,23 @@ ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year
     return summary;
 }
 
-double Gstr3b::payable() const
+Money Gstr3b::payable() const
 {
-    return std::max(0.0, netCgst()) + std::max(0.0, netSgst()) + std::max(0.0, netIgst());
+    return std::max(Money(), netCgst()) + std::max(Money(), netSgst()) + std::max(Money(), netIgst());
 }
 
-double Gstr3b::carriedForward() const
+Money Gstr3b::carriedForward() const
 {
-    return std::max(0.0, -netCgst()) + std::max(0.0, -netSgst()) + std::max(0.0, -netIgst());
+    return std::max(Money(), -netCgst()) + std::max(Money(), -netSgst()) + std::max(Money(), -netIgst());
 }
 
 namespace {
 void addHeads(HeadSums& sums, const Row& d)
 {
-    sums.taxable += d.value(QStringLiteral("subtotal")).toDouble();
-    sums.cgst += d.value(QStringLiteral("cgst_amount")).toDouble();
-    sums.sgst += d.value(QStringLiteral("sgst_amount")).toDouble();
-    sums.igst += d.value(QStringLiteral("igst_amount")).toDouble();
+    sums.taxable += Money::fromRupees(d.value(QStringLiteral("subtotal")).toDouble());
+    sums.cgst += Money::fromRupees(d.value(QStringLiteral("cgst_amount")).toDouble());
+    sums.sgst += Money::fromRupees(d.value(QStringLiteral("sgst_amount")).toDouble());
+    sums.igst += Money::fromRupees(d.value(QStringLiteral("igst_amount")).toDouble());
 }
 } // namespace
 
@@ -325,8 +325,21 @@ const QString kTrimmedChars = QStringLiteral(
     "8232, 8233, 8239, 8287, 12288)");
 constexpr qsizetype kMostSkippedDates = 1000;
 
+// The heads as SQL's SUM() adds the stored figures, before they are taken to
+// the paisa: figures of two decimals add to their exact sum in paise.
+struct RawHeads {
+    double taxable = 0;
+    double cgst = 0;
+    double sgst = 0;
+    double igst = 0;
+    HeadSums toPaise() const
+    {
+        return {Money::fromRupees(taxable), Money::fromRupees(cgst), Money::fromRupees(sgst), Money::fromRupees(igst)};
+    }
+};
+
 // The row-by-row reading: only the columns the heads need, summed as they are read.
-void sumHeadsByRow(DatabaseHandle& db, const QString& table, int month, int year, bool registeredOnly, HeadSums& sums)
+void sumHeadsByRow(DatabaseHandle& db, const QString& table, int month, int year, bool registeredOnly, RawHeads& sums)
 {
     const auto [from, to] = candidateRange(month, year);
     const QString party = registeredOnly
@@ -356,7 +369,7 @@ void sumHeadsByRow(DatabaseHandle& db, const QString& table, int month, int year
 // where SQL would read a value otherwise than amount() does (a text or blob
 // amount, which MAX() finds as it sorts after every number; a non-finite
 // sum) or too many dates fall outside.
-bool sumHeadsInSql(DatabaseHandle& db, const QString& table, int month, int year, bool registeredOnly, HeadSums& sums)
+bool sumHeadsInSql(DatabaseHandle& db, const QString& table, int month, int year, bool registeredOnly, RawHeads& sums)
 {
     const auto [from, to] = candidateRange(month, year);
     struct Day {
@@ -404,7 +417,7 @@ bool sumHeadsInSql(DatabaseHandle& db, const QString& table, int month, int year
     }
     if (registeredOnly)
         sql += QStringLiteral(" AND trim(CAST(a.gst_no AS TEXT), %1) <> ''").arg(kTrimmedChars);
-    HeadSums found;
+    RawHeads found;
     bool plain = true;
     forEachRow(db, sql, args, [&](const RowCursor& c) {
         for (int i = 4; i < 8; ++i)
@@ -424,8 +437,10 @@ void sumHeads(DatabaseHandle& db, Register which, int month, int year, bool regi
     const QString table = tableOf(which);
     if (!db.tableExists(table))
         return;
-    if (!sumHeadsInSql(db, table, month, year, registeredOnly, sums))
-        sumHeadsByRow(db, table, month, year, registeredOnly, sums);
+    RawHeads raw;
+    if (!sumHeadsInSql(db, table, month, year, registeredOnly, raw))
+        sumHeadsByRow(db, table, month, year, registeredOnly, raw);
+    sums = raw.toPaise();
 }
 } // namespace
 
@@ -533,9 +548,9 @@ MandiReturns loadMandiReturns(DatabaseHandle& db, int month, int year)
                        "ORDER BY t.date DESC, t.id DESC"),
         {prefix, past});
     for (const Row& r : std::as_const(result.rows)) {
-        result.totalGross += summed(r, QStringLiteral("subtotal"));
-        result.totalMandiTax += summed(r, QStringLiteral("mandi_tax_amount"));
-        result.totalNetPayable += summed(r, QStringLiteral("total_amount"));
+        result.totalGross += Money::fromRupees(summed(r, QStringLiteral("subtotal")));
+        result.totalMandiTax += Money::fromRupees(summed(r, QStringLiteral("mandi_tax_amount")));
+        result.totalNetPayable += Money::fromRupees(summed(r, QStringLiteral("total_amount")));
     }
     return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/money.h"
+
 #include "services/database_handle.h"
 #include "services/outcome.h"
 #include "services/row_table.h"
@@ -33,10 +35,11 @@ QString documentNumber(const Row& document);
 
 enum class Register { Sales, Purchases };
 
+// Totals are added in paise.
 struct SectionTotals {
-    double taxable = 0;
-    double tax = 0;
-    double total = 0;
+    Money taxable;
+    Money tax;
+    Money total;
 };
 
 // GSTR-1 (sales: B2B / B2C) or GSTR-2 (purchases: registered / URD).
@@ -54,10 +57,10 @@ struct ReturnSummary {
 ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year);
 
 struct HeadSums {
-    double taxable = 0;
-    double cgst = 0;
-    double sgst = 0;
-    double igst = 0;
+    Money taxable;
+    Money cgst;
+    Money sgst;
+    Money igst;
 };
 
 // Outward tax against the credit of registered purchases, head by head. A
@@ -65,13 +68,13 @@ struct HeadSums {
 struct Gstr3b {
     HeadSums outward;
     HeadSums eligibleItc;
-    double netCgst() const { return outward.cgst - eligibleItc.cgst; }
-    double netSgst() const { return outward.sgst - eligibleItc.sgst; }
-    double netIgst() const { return outward.igst - eligibleItc.igst; }
+    Money netCgst() const { return outward.cgst - eligibleItc.cgst; }
+    Money netSgst() const { return outward.sgst - eligibleItc.sgst; }
+    Money netIgst() const { return outward.igst - eligibleItc.igst; }
     // Sum of each head's payable floored at 0.
-    double payable() const;
+    Money payable() const;
     // Sum of each head's unused credit.
-    double carriedForward() const;
+    Money carriedForward() const;
 };
 
 Gstr3b summariseGstr3b(const Rows& sales, const Rows& purchases);
@@ -100,9 +103,9 @@ Row ewayRow(qint64 id, const QString& ewayBillNo, const QString& vehicleNo);
 Outcome updateEway(DatabaseHandle& db, qint64 id, const QString& ewayBillNo, const QString& vehicleNo);
 
 struct MandiReturns {
-    double totalGross = 0;
-    double totalMandiTax = 0;
-    double totalNetPayable = 0;
+    Money totalGross;
+    Money totalMandiTax;
+    Money totalNetPayable;
     Rows rows; // id, invoice_no, date, amounts, farmer_name, city_name; newest first
 };
 

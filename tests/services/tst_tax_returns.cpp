@@ -155,12 +155,12 @@ void TstTaxReturns::gstr1SplitsB2bAndB2c()
     b.document("sales", b.sharma, "2024-06-01", 8888, 1, 1, 1, 8888, "INV-NEXT");
 
     const ReturnSummary s = b.env.db([](DatabaseHandle& db) { return loadReturn(db, Register::Sales, 5, 2024); });
-    QCOMPARE(s.registered.taxable, 3000.0);
-    QCOMPARE(s.registered.tax, 540.0);
-    QCOMPARE(s.registered.total, 3540.0);
-    QCOMPARE(s.unregistered.taxable, 500.0);
-    QCOMPARE(s.unregistered.tax, 25.0);
-    QCOMPARE(s.unregistered.total, 525.0);
+    QCOMPARE(s.registered.taxable.rupees(), 3000.0);
+    QCOMPARE(s.registered.tax.rupees(), 540.0);
+    QCOMPARE(s.registered.total.rupees(), 3540.0);
+    QCOMPARE(s.unregistered.taxable.rupees(), 500.0);
+    QCOMPARE(s.unregistered.tax.rupees(), 25.0);
+    QCOMPARE(s.unregistered.total.rupees(), 525.0);
     QCOMPARE(s.registeredRows.size() + s.unregisteredRows.size(), 3);
 
     const RowTable& b2b = s.registeredRows;
@@ -187,8 +187,8 @@ void TstTaxReturns::gstr1PartyAndNumberFallbacks()
     QCOMPARE(s.registeredRows.size() + s.unregisteredRows.size(), 5);
     QCOMPARE(s.registeredRows.size(), 1);
     QCOMPARE(s.registeredRows.value(0, "invoice_no").toString(), QString("TXT-1"));
-    QCOMPARE(s.unregistered.taxable, 700.0); // the separated amount counts 0
-    QCOMPARE(s.unregistered.total, 750.0);
+    QCOMPARE(s.unregistered.taxable.rupees(), 700.0); // the separated amount counts 0
+    QCOMPARE(s.unregistered.total.rupees(), 750.0);
     const Row voucherOnly = s.unregisteredRows.row(s.unregisteredRows.size() - 1);
     QCOMPARE(voucherOnly.value("invoice_no").toString(), QString("V-9"));
     QCOMPARE(voucherOnly.value("party_name").toString(), QString("Unknown Party"));
@@ -204,12 +204,12 @@ void TstTaxReturns::gstr2RegisteredAndUrd()
     b.document("purchases", QVariant(), "2024-05-09", 100, 5, 5, 0, 110, "P-3");
 
     const ReturnSummary s = b.env.db([](DatabaseHandle& db) { return loadReturn(db, Register::Purchases, 5, 2024); });
-    QCOMPARE(s.registered.taxable, 10000.0);
-    QCOMPARE(s.registered.tax, 1800.0);
-    QCOMPARE(s.registered.total, 11800.0);
-    QCOMPARE(s.unregistered.taxable, 5100.0);
-    QCOMPARE(s.unregistered.tax, 260.0);
-    QCOMPARE(s.unregistered.total, 5360.0);
+    QCOMPARE(s.registered.taxable.rupees(), 10000.0);
+    QCOMPARE(s.registered.tax.rupees(), 1800.0);
+    QCOMPARE(s.registered.total.rupees(), 11800.0);
+    QCOMPARE(s.unregistered.taxable.rupees(), 5100.0);
+    QCOMPARE(s.unregistered.tax.rupees(), 260.0);
+    QCOMPARE(s.unregistered.total.rupees(), 5360.0);
     QCOMPARE(s.registeredRows.size(), 1);
     QCOMPARE(s.registeredRows.value(0, "gstin").toString(), QString("03PQRSX9876L1Z2"));
 }
@@ -251,9 +251,10 @@ void TstTaxReturns::returnSplitsAsEachDocumentReads()
             continue;
         const bool hasGstin = !d.value("party").isNull() && !gstinOf(d.value("gst")).isEmpty();
         (hasGstin ? registered : unregistered) << d.value("id").toLongLong();
-        expected[hasGstin].taxable += amount(d.value("subtotal"));
-        expected[hasGstin].tax += amount(d.value("cgst_amount")) + amount(d.value("sgst_amount")) + amount(d.value("igst_amount"));
-        expected[hasGstin].total += amount(d.value("total_amount"));
+        const auto paise = [&d](const char* column) { return Money::fromRupees(amount(d.value(column))); };
+        expected[hasGstin].taxable += paise("subtotal");
+        expected[hasGstin].tax += paise("cgst_amount") + paise("sgst_amount") + paise("igst_amount");
+        expected[hasGstin].total += paise("total_amount");
     }
     const ReturnSummary s = b.env.db([](DatabaseHandle& db) { return loadReturn(db, Register::Sales, 5, 2024); });
     const auto ids = [](const RowTable& rows) {
@@ -282,7 +283,7 @@ void TstTaxReturns::missingTableGivesNothing()
     env.exec("DROP TABLE sales");
     const ReturnSummary s = env.db([](DatabaseHandle& db) { return loadReturn(db, Register::Sales, 5, 2024); });
     QVERIFY(s.registeredRows.isEmpty() && s.unregisteredRows.isEmpty());
-    QCOMPARE(s.registered.total, 0.0);
+    QCOMPARE(s.registered.total.rupees(), 0.0);
     const EwayTracker t = env.db([](DatabaseHandle& db) { return loadEwayTracker(db, 5, 2024); });
     QCOMPARE(t.required, 0);
 }
@@ -318,13 +319,13 @@ void TstTaxReturns::gstr3bHeads()
     b.document("sales", b.walkIn, "2024-05-10", 1000, outward[0], outward[1], outward[2], 1000);
     b.document("purchases", b.gupta, "2024-05-11", 800, credit[0], credit[1], credit[2], 800);
     const Gstr3b g = b.env.db([](DatabaseHandle& db) { return loadGstr3b(db, 5, 2024); });
-    QCOMPARE(g.outward.taxable, 1000.0);
-    QCOMPARE(g.eligibleItc.taxable, 800.0);
-    QCOMPARE(g.payable(), payable);
-    QCOMPARE(g.carriedForward(), carried);
-    QCOMPARE(std::max(0.0, g.netCgst()), heads[0]);
-    QCOMPARE(std::max(0.0, g.netSgst()), heads[1]);
-    QCOMPARE(std::max(0.0, g.netIgst()), heads[2]);
+    QCOMPARE(g.outward.taxable.rupees(), 1000.0);
+    QCOMPARE(g.eligibleItc.taxable.rupees(), 800.0);
+    QCOMPARE(g.payable().rupees(), payable);
+    QCOMPARE(g.carriedForward().rupees(), carried);
+    QCOMPARE(std::max(Money(), g.netCgst()).rupees(), heads[0]);
+    QCOMPARE(std::max(Money(), g.netSgst()).rupees(), heads[1]);
+    QCOMPARE(std::max(Money(), g.netIgst()).rupees(), heads[2]);
 }
 
 void TstTaxReturns::gstr3bLeavesOutUnregisteredCredit()
@@ -334,11 +335,11 @@ void TstTaxReturns::gstr3bLeavesOutUnregisteredCredit()
     b.document("purchases", b.blank, "2024-05-11", 500, 45, 45, 0, 590);
     b.document("purchases", QVariant(), "2024-05-11", 500, 45, 45, 0, 590);
     const Gstr3b g = b.env.db([](DatabaseHandle& db) { return loadGstr3b(db, 5, 2024); });
-    QCOMPARE(g.outward.cgst, 90.0);
-    QCOMPARE(g.outward.taxable, 1000.0);
-    QCOMPARE(g.eligibleItc.taxable, 0.0);
-    QCOMPARE(g.eligibleItc.cgst, 0.0);
-    QCOMPARE(g.payable(), 180.0);
+    QCOMPARE(g.outward.cgst.rupees(), 90.0);
+    QCOMPARE(g.outward.taxable.rupees(), 1000.0);
+    QCOMPARE(g.eligibleItc.taxable.rupees(), 0.0);
+    QCOMPARE(g.eligibleItc.cgst.rupees(), 0.0);
+    QCOMPARE(g.payable().rupees(), 180.0);
 }
 
 namespace {
@@ -347,7 +348,7 @@ namespace {
 // amounts read one by one.
 HeadSums headsOneByOne(TestEnv& env, const char* table, bool registeredOnly)
 {
-    HeadSums sums;
+    double taxable = 0, cgst = 0, sgst = 0, igst = 0;
     const Rows rows = env.query(QString("SELECT d.*, a.id AS party, a.gst_no FROM %1 d LEFT JOIN accounts a "
                                         "ON a.id = d.account_id WHERE d.date >= '2024-04-30' AND d.date < '2024-06-02' "
                                         "ORDER BY d.date, d.id")
@@ -357,12 +358,13 @@ HeadSums headsOneByOne(TestEnv& env, const char* table, bool registeredOnly)
             continue;
         if (registeredOnly && (r.value("party").isNull() || gstinOf(r.value("gst_no")).isEmpty()))
             continue;
-        sums.taxable += amount(r.value("subtotal"));
-        sums.cgst += amount(r.value("cgst_amount"));
-        sums.sgst += amount(r.value("sgst_amount"));
-        sums.igst += amount(r.value("igst_amount"));
+        taxable += amount(r.value("subtotal"));
+        cgst += amount(r.value("cgst_amount"));
+        sgst += amount(r.value("sgst_amount"));
+        igst += amount(r.value("igst_amount"));
     }
-    return sums;
+    // Each head to the paisa once it is summed.
+    return {Money::fromRupees(taxable), Money::fromRupees(cgst), Money::fromRupees(sgst), Money::fromRupees(igst)};
 }
 
 bool sameBits(const HeadSums& a, const HeadSums& b)
@@ -372,8 +374,7 @@ bool sameBits(const HeadSums& a, const HeadSums& b)
 
 QString headsText(const HeadSums& h)
 {
-    return QString("%1 %2 %3 %4").arg(h.taxable, 0, 'g', 17).arg(h.cgst, 0, 'g', 17).arg(h.sgst, 0, 'g', 17)
-        .arg(h.igst, 0, 'g', 17);
+    return QString("%1 %2 %3 %4").arg(h.taxable.paise()).arg(h.cgst.paise()).arg(h.sgst.paise()).arg(h.igst.paise());
 }
 } // namespace
 
@@ -541,9 +542,9 @@ void TstTaxReturns::mandiReturns()
     QCOMPARE(m.rows[0].value("id").toLongLong(), lastB);
     QCOMPARE(m.rows[1].value("id").toLongLong(), lastA);
     QCOMPARE(m.rows[2].value("id").toLongLong(), first);
-    QCOMPARE(m.totalGross, 26500.0);
-    QCOMPARE(m.totalMandiTax, 0.0);
-    QCOMPARE(m.totalNetPayable, 27400.0);
+    QCOMPARE(m.totalGross.rupees(), 26500.0);
+    QCOMPARE(m.totalMandiTax.rupees(), 0.0);
+    QCOMPARE(m.totalNetPayable.rupees(), 27400.0);
     QCOMPARE(jFormTax(m.rows[2]), 900.0);
     QCOMPARE(jFormTax(m.rows[1]), 0.0);
     QVERIFY(m.rows[0].value("farmer_name").isNull());
@@ -615,17 +616,17 @@ void TstTaxReturns::savedBillsReachEverySummary()
     const ReturnSummary g1 = b.env.db([](DatabaseHandle& db) { return loadReturn(db, Register::Sales, 5, 2024); });
     QCOMPARE(g1.registeredRows.size(), 1);
     QCOMPARE(g1.registeredRows.value(0, "invoice_no").toString(), QString("GST-BIG"));
-    QCOMPARE(g1.registered.taxable, 60000.0);
-    QCOMPARE(g1.registered.tax, 3000.0);
-    QCOMPARE(g1.registered.total, 63000.0);
+    QCOMPARE(g1.registered.taxable.rupees(), 60000.0);
+    QCOMPARE(g1.registered.tax.rupees(), 3000.0);
+    QCOMPARE(g1.registered.total.rupees(), 63000.0);
 
     const ReturnSummary g2 = b.env.db([](DatabaseHandle& db) { return loadReturn(db, Register::Purchases, 5, 2024); });
-    QCOMPARE(g2.registered.total, 10500.0);
+    QCOMPARE(g2.registered.total.rupees(), 10500.0);
 
     const Gstr3b g3 = b.env.db([](DatabaseHandle& db) { return loadGstr3b(db, 5, 2024); });
-    QCOMPARE(g3.outward.cgst, 1500.0);
-    QCOMPARE(g3.eligibleItc.cgst, 250.0);
-    QCOMPARE(g3.payable(), 2500.0);
+    QCOMPARE(g3.outward.cgst.rupees(), 1500.0);
+    QCOMPARE(g3.eligibleItc.cgst.rupees(), 250.0);
+    QCOMPARE(g3.payable().rupees(), 2500.0);
 
     const EwayTracker t = b.env.db([](DatabaseHandle& db) { return loadEwayTracker(db, 5, 2024); });
     QCOMPARE(t.required, 1);
@@ -633,7 +634,7 @@ void TstTaxReturns::savedBillsReachEverySummary()
 
     const MandiReturns m = b.env.db([](DatabaseHandle& db) { return loadMandiReturns(db, 5, 2024); });
     QCOMPARE(m.rows.size(), 1);
-    QCOMPARE(m.totalNetPayable, 10500.0);
+    QCOMPARE(m.totalNetPayable.rupees(), 10500.0);
 }
 
 void TstTaxReturns::pickers()

@@ -9,7 +9,7 @@ using namespace TaxReturns;
 
 QList<CardLine> Gstr3bScreen::headsLines(const Gstr3b& g)
 {
-    auto amount = [](double v, const QColor& c, bool muted = false) {
+    auto amount = [](Money v, const QColor& c, bool muted = false) {
         return CardText{Format::money(v), muted ? Theme::mutedText() : c, 14, !muted, Qt::AlignRight};
     };
     auto head = [](const QString& t) { return CardText{t, {}, 14, true}; };
@@ -30,18 +30,18 @@ QList<CardLine> Gstr3bScreen::headsLines(const Gstr3b& g)
 QList<CardLine> Gstr3bScreen::netLines(const Gstr3b& g)
 {
     const QColor light(0xF8, 0xFA, 0xFC);
-    const double payable = g.payable();
-    const double carried = g.carriedForward();
+    const Money payable = g.payable();
+    const Money carried = g.carriedForward();
     QList<CardLine> lines{
         {{CardText{QStringLiteral("NET TAX LIABILITY / PAYABLE"), Brand::faint, 13, true, Qt::AlignHCenter}}},
-        {{CardText{Format::money(payable > 0 ? payable : 0.0), payable > 0 ? Brand::red : Brand::emerald, 34, true,
+        {{CardText{Format::money(std::max(payable, Money())), payable > Money() ? Brand::red : Brand::emerald, 34, true,
                    Qt::AlignHCenter}}},
     };
-    if (carried > 0)
+    if (carried > Money())
         lines.append(CardLine{{CardText{QStringLiteral("ITC Carried Forward: ₹") + Format::fixed2(carried), Brand::emerald, 14,
                                 true, Qt::AlignHCenter}}});
-    auto head = [&](const QString& name, double net) {
-        return CardText{name + QLatin1Char('\n') + Format::money(net > 0 ? net : 0.0), light, 14, true,
+    auto head = [&](const QString& name, Money net) {
+        return CardText{name + QLatin1Char('\n') + Format::money(std::max(net, Money())), light, 14, true,
                         Qt::AlignHCenter};
     };
     lines.append(CardLine{{}, true});

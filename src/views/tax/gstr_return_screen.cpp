@@ -22,7 +22,7 @@ QList<CardLine> GstrReturnScreen::summaryLines(const QString& title, const Secti
         t.text = text;
         return t;
     };
-    auto value = [](double v) { return CardText{Format::money(v), {}, 13, true, Qt::AlignRight}; };
+    auto value = [](Money v) { return CardText{Format::money(v), {}, 13, true, Qt::AlignRight}; };
     return {
         {{CardText{title, color, 16, true}}},
         {{label(QStringLiteral("Taxable Value")), value(totals.taxable)}},

@@ -38,7 +38,7 @@ QList<CardLine> MandiReturnsScreen::summaryLines(const MandiReturns& r)
 {
     const QColor white(0xFF, 0xFF, 0xFF);
     const QColor green(0x4A, 0xDE, 0x80);
-    auto figure = [](const QString& label, double value, const QColor& color, int px) {
+    auto figure = [](const QString& label, Money value, const QColor& color, int px) {
         return CardText{label + QLatin1Char('\n') + Format::money(value), color, px, true};
     };
     return {
