@@ -306,11 +306,12 @@ struct Recent {
 
 // What the passes add up. A copy is cheap, so a read that fails half-way can
 // be undone and count nothing, as the facade's empty list would.
+// Every figure is read to the paisa and added in paise.
 struct Totals {
-    double totalSales = 0, totalPurchases = 0, outputGst = 0, inputGst = 0;
+    Money totalSales, totalPurchases, outputGst, inputGst;
     qint64 ewayPending = 0;
-    std::array<double, 12> salesByMonth{}, purchasesByMonth{};
-    std::vector<double> balances; // one per account, from its opening balance
+    std::array<Money, 12> salesByMonth{}, purchasesByMonth{};
+    std::vector<Money> balances; // one per account, from its opening balance
     std::vector<Recent> recent;   // at most five, newest first
     bool yearFound = false;
     QVariant yearName; // of the first active year
@@ -327,16 +328,16 @@ public:
     {
         totals.balances.reserve(m_accounts.size());
         for (const Account& a : m_accounts)
-            totals.balances.push_back(a.opening);
+            totals.balances.push_back(Money::fromRupees(a.opening));
     }
 
     template <class Source>
     void addSale(const Source& row)
     {
-        const double total = row.amount(Total);
+        const Money total = paise(row, Total);
         totals.totalSales += total;
-        totals.outputGst += row.amount(Cgst) + row.amount(Sgst) + row.amount(Igst);
-        if (total >= Dashboard::kEwayThreshold && row.blank(EwayNo))
+        totals.outputGst += paise(row, Cgst) + paise(row, Sgst) + paise(row, Igst);
+        if (total.rupees() >= Dashboard::kEwayThreshold && row.blank(EwayNo))
             ++totals.ewayPending;
         const ReadDate d = row.date(Date, m_dates);
         chart(totals.salesByMonth, d, total);
@@ -346,13 +347,13 @@ public:
     template <class Source>
     void addPurchase(const Source& row)
     {
-        const double total = row.amount(Total);
+        const Money total = paise(row, Total);
         totals.totalPurchases += total;
         // Input tax is claimable only from a GST-registered supplier, the
         // first account in list order that matches.
         const std::vector<size_t>* supplier = row.accounts(AccountId, m_index);
         if (supplier && m_accounts[supplier->front()].registered)
-            totals.inputGst += row.amount(Cgst) + row.amount(Sgst) + row.amount(Igst);
+            totals.inputGst += paise(row, Cgst) + paise(row, Sgst) + paise(row, Igst);
         const ReadDate d = row.date(Date, m_dates);
         chart(totals.purchasesByMonth, d, total);
         offerRecent(d, false, row);
@@ -366,7 +367,7 @@ public:
         const std::vector<size_t>* owners = row.accounts(AccountId, m_index);
         if (!owners)
             return;
-        const double move = row.amount(Debit) - row.amount(Credit);
+        const Money move = paise(row, Debit) - paise(row, Credit);
         for (const size_t owner : *owners)
             totals.balances[owner] += move;
     }
@@ -385,7 +386,13 @@ public:
     Totals totals;
 
 private:
-    void chart(std::array<double, 12>& series, const ReadDate& d, double total) const
+    template <class Source>
+    static Money paise(const Source& row, Field f)
+    {
+        return Money::fromRupees(row.amount(f));
+    }
+
+    void chart(std::array<Money, 12>& series, const ReadDate& d, Money total) const
     {
         if (d.valid && d.year == m_year && d.month >= 1 && d.month <= 12)
             series[size_t(d.month - 1)] += total;
@@ -419,14 +426,14 @@ private:
 QVariantMap Figures::result() const
 {
     const Totals& t = totals;
-    double liquidity = 0, receivable = 0, payable = 0;
+    Money liquidity, receivable, payable;
     for (size_t i = 0; i < m_accounts.size(); ++i) {
-        const double balance = t.balances[i];
+        const Money balance = t.balances[i];
         if (m_accounts[i].liquid)
             liquidity += balance;
-        else if (balance > 0)
+        else if (balance > Money())
             receivable += balance;
-        else if (balance < 0)
+        else if (balance < Money())
             payable += -balance;
     }
 
@@ -453,10 +460,10 @@ QVariantMap Figures::result() const
         recentList.append(e);
     }
 
-    auto toList = [](const std::array<double, 12>& v) {
+    auto toList = [](const std::array<Money, 12>& v) {
         QVariantList out;
-        for (double d : v)
-            out.append(d);
+        for (Money m : v)
+            out.append(m.rupees());
         return out;
     };
     QVariantList months;
@@ -464,18 +471,18 @@ QVariantMap Figures::result() const
         months.append(Format::shortMonthName(m));
 
     const QVariantMap kpi{
-        {QStringLiteral("total_liquidity"), liquidity},
-        {QStringLiteral("net_profit"), t.totalSales - t.totalPurchases},
-        {QStringLiteral("stock_value"), t.stockValue},
-        {QStringLiteral("total_sales"), t.totalSales},
-        {QStringLiteral("total_purchases"), t.totalPurchases},
-        {QStringLiteral("total_receivable"), receivable},
-        {QStringLiteral("total_payable"), payable},
+        {QStringLiteral("total_liquidity"), liquidity.rupees()},
+        {QStringLiteral("net_profit"), (t.totalSales - t.totalPurchases).rupees()},
+        {QStringLiteral("stock_value"), Money::fromRupees(t.stockValue).rupees()},
+        {QStringLiteral("total_sales"), t.totalSales.rupees()},
+        {QStringLiteral("total_purchases"), t.totalPurchases.rupees()},
+        {QStringLiteral("total_receivable"), receivable.rupees()},
+        {QStringLiteral("total_payable"), payable.rupees()},
     };
     const QVariantMap gst{
-        {QStringLiteral("output_gst"), t.outputGst},
-        {QStringLiteral("input_gst"), t.inputGst},
-        {QStringLiteral("net_liability"), t.outputGst - t.inputGst},
+        {QStringLiteral("output_gst"), t.outputGst.rupees()},
+        {QStringLiteral("input_gst"), t.inputGst.rupees()},
+        {QStringLiteral("net_liability"), (t.outputGst - t.inputGst).rupees()},
     };
     return QVariantMap{
         {QStringLiteral("kpi"), kpi},

@@ -8,13 +8,15 @@ namespace {
 // The decimal `value` stands for, scaled by 10^decimals. Typed figures have
 // few decimals, so the nearest whole number at that scale is exactly the
 // decimal that was typed.
+constexpr double kPowersOfTen[] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0, 1000000.0};
+
 __int128 scaled(double value, int decimals)
 {
     if (!std::isfinite(value))
         return 0;
     // Figures are bounded far below this where they are read; clamp rather
     // than let a conversion overflow.
-    const double x = std::clamp(value * std::pow(10.0, decimals), -9.0e18, 9.0e18);
+    const double x = std::clamp(value * kPowersOfTen[decimals], -9.0e18, 9.0e18);
     return __int128(std::llround(x));
 }
 
@@ -31,8 +33,12 @@ qint64 divideRounded(__int128 n, __int128 d)
 Money Money::fromRupees(double rupees)
 {
     // Six places first: a residue of binary arithmetic below a millionth of a
-    // rupee is noise, not half a paisa.
-    return Money(divideRounded(scaled(rupees, 6), 10000));
+    // rupee is noise, not half a paisa. The millionths fit 64 bits (scaled
+    // clamps them), so reports that read a figure per row pay no wide division.
+    const qint64 millionths = qint64(scaled(rupees, 6));
+    const qint64 magnitude = millionths < 0 ? -millionths : millionths;
+    const qint64 paise = (magnitude + 5000) / 10000;
+    return Money(millionths < 0 ? -paise : paise);
 }
 
 Money Money::times(double quantity, double rate)

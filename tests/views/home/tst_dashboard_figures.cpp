@@ -233,6 +233,19 @@ private slots:
         QCOMPARE(kpi(d).value("stock_value").toDouble(), 0.0);
     }
 
+    // Figures that leave a binary residue when added as doubles (0.1 + 0.2)
+    // add up exactly: the figures are added in paise.
+    void figuresAddInPaise()
+    {
+        const Rows sales = {{{"id", 2}, {"total_amount", 0.1}, {"cgst_amount", 0.1}, {"date", "2025-05-02"}},
+                            {{"id", 1}, {"total_amount", 0.2}, {"cgst_amount", 0.2}, {"date", "2025-05-30"}}};
+        const QVariantMap d = Dashboard::compute({.sales = sales}, kYear);
+        // Exact, not within QCOMPARE's tolerance.
+        QVERIFY(kpi(d).value("total_sales").toDouble() == 0.3);
+        QVERIFY(gst(d).value("output_gst").toDouble() == 0.3);
+        QVERIFY(series(d, "sales").at(4).toDouble() == 0.3);
+    }
+
     void chartMonth_data()
     {
         QTest::addColumn<QVariant>("date");
