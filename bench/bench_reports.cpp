@@ -203,7 +203,7 @@ double bareDaybook(sqlite3* raw, const QDate& d)
 double programDaybook(DatabaseHandle& db, const QDate& d)
 {
     const BooksService::Daybook b = BooksService::loadDaybook(db, d);
-    return b.openingBalance + b.totalDebit - b.totalCredit + double(b.entries.size());
+    return (b.openingBalance + b.totalDebit - b.totalCredit).rupees() + double(b.entries.size());
 }
 
 void BM_ReportDaybookDay(benchmark::State& state)
@@ -241,7 +241,7 @@ void BM_ReportPartyLedgerYear(benchmark::State& state)
         state,
         [](DatabaseHandle& db) {
             const BooksService::PartyLedger l = BooksService::loadPartyLedger(db, kBusyParty, kYearStart, kYearEnd);
-            return l.openingBalance + double(l.entries.size());
+            return l.openingBalance.rupees() + double(l.entries.size());
         },
         [](sqlite3* raw) {
             double balance = 0;

@@ -227,13 +227,13 @@ Daybook loadDaybook(DatabaseHandle& db, const QDate& day)
     {
         Statement funds(db, "SELECT opening_balance, opening_balance_type FROM accounts WHERE type IN ('Cash', 'Bank')");
         while (funds.next()) {
-            const double opening = funds.number(0);
+            const Money opening = Money::fromRupees(funds.number(0));
             const bool cr = funds.isText(1) ? funds.bytes(1) == "Cr" : funds.value(1).toString() == QLatin1String("Cr");
             out.openingBalance += cr ? -opening : opening;
         }
     }
     const EarlierSums before = earlierSums(db, dayText);
-    out.openingBalance += before.debit - before.credit;
+    out.openingBalance += Money::fromRupees(before.debit) - Money::fromRupees(before.credit);
 
     Statement lines(db, "SELECT l.*, a.name FROM ledgers l LEFT JOIN accounts a ON a.id = l.account_id "
                         "WHERE l.date >= ? AND l.date < ? ORDER BY l.id DESC");
@@ -299,15 +299,15 @@ Daybook loadDaybook(DatabaseHandle& db, const QDate& day)
                 out.entries.appendNull();
             }
         }
-        out.totalDebit += dr;
-        out.totalCredit += cr;
+        out.totalDebit += Money::fromRupees(dr);
+        out.totalCredit += Money::fromRupees(cr);
     }
     return out;
 }
 
-QString daybookOpeningLabel(double opening)
+QString daybookOpeningLabel(Money opening)
 {
-    return opening >= 0 ? QStringLiteral("OPENING LIQUIDITY (DR)") : QStringLiteral("OPENING OVERDRAFT (CR)");
+    return opening >= Money() ? QStringLiteral("OPENING LIQUIDITY (DR)") : QStringLiteral("OPENING OVERDRAFT (CR)");
 }
 
 QString referenceText(const Row& entry)
@@ -347,9 +347,9 @@ CashBankBook computeCashBankBook(const Rows& accounts)
     for (const Row& a : accounts) {
         const QString type = str(a, "type");
         if (type == QLatin1String("Cash"))
-            out.cashTotal += signedBalance(a);
+            out.cashTotal += Money::fromRupees(signedBalance(a));
         else if (type == QLatin1String("Bank"))
-            out.bankTotal += signedBalance(a);
+            out.bankTotal += Money::fromRupees(signedBalance(a));
         else
             continue;
         out.accounts.append(a);
@@ -386,7 +386,7 @@ PartyLedger loadPartyLedger(DatabaseHandle& db, qint64 accountId, const QDate& s
     const Row& a = rows.first();
     out.accountFound = true;
     out.accountName = str(a, "name");
-    double balance = num(a, "opening_balance");
+    Money balance = Money::fromRupees(num(a, "opening_balance"));
     const QVariant side = a.value(QStringLiteral("opening_balance_type"));
     if (!side.isNull() && side.toString() != QLatin1String("Dr"))
         balance = -balance;
@@ -396,9 +396,9 @@ PartyLedger loadPartyLedger(DatabaseHandle& db, qint64 accountId, const QDate& s
                        "WHERE account_id = ? AND date < ?"),
         {accountId, startText});
     if (!before.isEmpty())
-        balance += num(before.first(), "tot_dr") - num(before.first(), "tot_cr");
-    out.openingBalance = qAbs(balance);
-    out.openingType = balance >= 0 ? QStringLiteral("Dr") : QStringLiteral("Cr");
+        balance += Money::fromRupees(num(before.first(), "tot_dr")) - Money::fromRupees(num(before.first(), "tot_cr"));
+    out.openingBalance = balance.abs();
+    out.openingType = balance >= Money() ? QStringLiteral("Dr") : QStringLiteral("Cr");
     Statement lines(db, "SELECT * FROM party_ledgers WHERE account_id = ? AND date >= ? AND date <= ? "
                         "ORDER BY date ASC, id ASC");
     lines.bind(1, accountId);
@@ -414,12 +414,13 @@ PartyLedger loadPartyLedger(DatabaseHandle& db, qint64 accountId, const QDate& s
     const RowCursor cursor(st);
     while (lines.next()) {
         // The read columns of the same names are replaced.
-        balance += (debit >= 0 ? lines.number(debit) : 0) - (credit >= 0 ? lines.number(credit) : 0);
+        balance += Money::fromRupees(debit >= 0 ? lines.number(debit) : 0)
+                   - Money::fromRupees(credit >= 0 ? lines.number(credit) : 0);
         for (int c = 0; c < names.size(); ++c) {
             if (c == running)
-                out.entries.appendReal(qAbs(balance));
+                out.entries.appendReal(balance.abs().rupees());
             else if (c == sideColumn)
-                out.entries.appendText(balance >= 0 ? "Dr" : "Cr", 2);
+                out.entries.appendText(balance >= Money() ? "Dr" : "Cr", 2);
             else
                 cursor.copyTo(out.entries, c);
         }
@@ -453,16 +454,17 @@ InterestResult calculateInterest(const Row& account, const Rows& lines, const QS
     if (!ok || !qIsFinite(rate))
         rate = 0;
     const QString accountId = str(account, "id");
-    std::map<QString, double> dayTotals; // sorted as text
+    std::map<QString, Money> dayTotals; // sorted as text
     for (const Row& l : lines) {
         if (str(l, "account_id") != accountId)
             continue;
         const QString date = str(l, "date");
         if (date.isEmpty() || date > asOnText)
             continue;
-        dayTotals[date] += num(l, "debit") - num(l, "credit");
+        dayTotals[date] += Money::fromRupees(num(l, "debit")) - Money::fromRupees(num(l, "credit"));
     }
-    double running = num(account, "opening_balance");
+    // The balance in paise; the interest on it keeps its unrounded formula.
+    Money running = Money::fromRupees(num(account, "opening_balance"));
     if (str(account, "opening_balance_type") == QLatin1String("Cr"))
         running = -running;
 
@@ -473,11 +475,11 @@ InterestResult calculateInterest(const Row& account, const Rows& lines, const QS
             start = start.addYears(-1);
     }
     auto charge = [&](const QDate& from, const QDate& to, qint64 days) {
-        if (days <= 0 || running == 0)
+        if (days <= 0 || running.isZero())
             return;
-        const double interest = qAbs(running) * rate * double(days) / 36500.0;
+        const double interest = running.abs().rupees() * rate * double(days) / 36500.0;
         out.total += interest;
-        out.table.append(periodRow(from, to, days, running, interest));
+        out.table.append(periodRow(from, to, days, running.rupees(), interest));
     };
     bool first = true;
     for (const auto& [text, delta] : dayTotals) {
@@ -496,7 +498,7 @@ InterestResult calculateInterest(const Row& account, const Rows& lines, const QS
     const QDateTime startAt(start, QTime(0, 0));
     if (asOn > startAt)
         charge(start, asOn.date(), startAt.msecsTo(asOn) / 86400000);
-    out.finalType = running >= 0 ? QStringLiteral("Dr") : QStringLiteral("Cr");
+    out.finalType = running >= Money() ? QStringLiteral("Dr") : QStringLiteral("Cr");
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/database_handle.h"
+#include "services/money.h"
 #include "services/outcome.h"
 #include "services/row_table.h"
 
@@ -17,16 +18,17 @@
 namespace BooksService {
 
 // ---- day book (general-ledger lines of one day) ----
+// Figures are read to the paisa and added in paise.
 struct Daybook {
-    double openingBalance = 0; // cash and bank, signed: below 0 is an overdraft
-    RowTable entries;          // the day's lines, newest id first
-    double totalDebit = 0;
-    double totalCredit = 0;
+    Money openingBalance; // cash and bank, signed: below 0 is an overdraft
+    RowTable entries;     // the day's lines, newest id first
+    Money totalDebit;
+    Money totalCredit;
 };
 // Opening: cash and bank opening balances ("Cr" negated) plus their lines
 // before the day; lines whose date does not read are skipped.
 Daybook loadDaybook(DatabaseHandle& db, const QDate& day);
-QString daybookOpeningLabel(double opening); // "OPENING LIQUIDITY (DR)" / "OPENING OVERDRAFT (CR)"
+QString daybookOpeningLabel(Money opening); // "OPENING LIQUIDITY (DR)" / "OPENING OVERDRAFT (CR)"
 QString referenceText(const Row& entry);     // "Journal • 12", empty when no ref_type
 // A stored date (yyyy-MM-dd, optionally followed by a time) as its day.
 std::optional<QDate> readDay(const QString& text);
@@ -34,9 +36,9 @@ std::optional<QDate> readDay(const QString& text);
 // ---- cash and bank book ----
 struct CashBankBook {
     Rows accounts; // Cash and Bank accounts (exact case), in the order read
-    double cashTotal = 0;
-    double bankTotal = 0;
-    double liquidity = 0;
+    Money cashTotal;
+    Money bankTotal;
+    Money liquidity;
 };
 // current_balance, negated unless the side is "Dr" (absent counts as "Dr").
 double signedBalance(const Row& account);
@@ -49,9 +51,9 @@ QColor cashColour();                     // the orange of cash figures
 struct PartyLedger {
     bool accountFound = false;
     QString accountName;
-    double openingBalance = 0; // never negative
+    Money openingBalance; // never negative
     QString openingType = QStringLiteral("Dr");
-    RowTable entries; // party_ledgers rows with running_balance and balance_type computed
+    RowTable entries; // party_ledgers rows with running_balance (to the paisa) and balance_type computed
 };
 PartyLedger loadPartyLedger(DatabaseHandle& db, qint64 accountId, const QDate& start, const QDate& end);
 Rows loadAccountsByName(DatabaseHandle& db); // id, name, ... ordered by name

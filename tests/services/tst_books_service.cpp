@@ -64,7 +64,7 @@ private slots:
         ledgerLine(env, cash, "04/04/2024", 4444, 0);    // does not read
         ledgerLine(env, cash, "2024-02-30", 3333, 0);    // no such day
         const Daybook d = env.db([](DatabaseHandle& db) { return loadDaybook(db, kDay); });
-        QCOMPARE(d.openingBalance, opening);
+        QCOMPARE(d.openingBalance.rupees(), opening);
         QCOMPARE(daybookOpeningLabel(d.openingBalance), label);
         QVERIFY(d.entries.isEmpty());
     }
@@ -107,7 +107,7 @@ private slots:
         TestEnv env;
         const qint64 funds[] = {account(env, "Cash", "Cash", 1000.35, "Dr"), account(env, "HDFC", "Bank", 250.1, "Cr")};
         // The openings alone, before any line.
-        double expected = env.db([](DatabaseHandle& db) { return loadDaybook(db, kDay); }).openingBalance;
+        Money expected = env.db([](DatabaseHandle& db) { return loadDaybook(db, kDay); }).openingBalance;
         for (int i = 0; i < dates.size(); ++i)
             env.insert("ledgers", {{"account_id", funds[i % 2]}, {"date", dates[i]}, {"debit", debits[i]},
                                    {"credit", credits[i]}});
@@ -116,10 +116,11 @@ private slots:
             "(SELECT id FROM accounts WHERE type IN ('Cash', 'Bank')) AND date < '2024-04-05' "
             "AND date(substr(date, 1, 10), '+0 days') = substr(date, 1, 10) "
             "AND (length(date) = 10 OR substr(date, 11, 1) IN (' ', 'T'))");
-        expected += Format::readNumber(sums[0].value("dr")) - Format::readNumber(sums[0].value("cr"));
+        expected += Money::fromRupees(Format::readNumber(sums[0].value("dr")))
+                    - Money::fromRupees(Format::readNumber(sums[0].value("cr")));
         const Daybook d = env.db([](DatabaseHandle& db) { return loadDaybook(db, kDay); });
         QVERIFY2(d.openingBalance == expected,
-                 qPrintable(QString("%1 != %2").arg(d.openingBalance, 0, 'g', 17).arg(expected, 0, 'g', 17)));
+                 qPrintable(QString("%1 != %2").arg(d.openingBalance.paise()).arg(expected.paise())));
     }
 
     // A stored date reads as Qt reads its first ten characters as yyyy-MM-dd,
@@ -156,10 +157,10 @@ private slots:
         ledgerLine(env, 4242, "2024-04-05", 0, 0, {{"particulars", "Interest Applied"}, {"voucher_type", "Journal"}});
         ledgerLine(env, cash, "2024-04-05junk", 50, 0);
         const Daybook d = env.db([](DatabaseHandle& db) { return loadDaybook(db, kDay); });
-        QCOMPARE(d.openingBalance, 1000.0); // the day's own cash line is not opening
+        QCOMPARE(d.openingBalance.rupees(), 1000.0); // the day's own cash line is not opening
         QCOMPARE(d.entries.size(), 3);
-        QCOMPARE(d.totalDebit, 300.0);
-        QCOMPARE(d.totalCredit, 120.5);
+        QCOMPARE(d.totalDebit.rupees(), 300.0);
+        QCOMPARE(d.totalCredit.rupees(), 120.5);
         QCOMPARE(d.entries.value(0, "account_name").toString(), QString("Unknown Account"));
         QCOMPARE(referenceText(d.entries.row(0)), QString("Journal"));
         QCOMPARE(d.entries.value(1, "particulars").toString(), QString("Old note"));
@@ -195,9 +196,9 @@ private slots:
             {{"id", 4}, {"name", "Ravi"}, {"type", "Customer"}, {"current_balance", 9.0}}};
         const CashBankBook b = computeCashBankBook(accounts);
         QCOMPARE(b.accounts.size(), 2);
-        QCOMPARE(b.cashTotal, 5000.0);
-        QCOMPARE(b.bankTotal, bankTotal);
-        QCOMPARE(b.liquidity, liquidity);
+        QCOMPARE(b.cashTotal.rupees(), 5000.0);
+        QCOMPARE(b.bankTotal.rupees(), bankTotal);
+        QCOMPARE(b.liquidity.rupees(), liquidity);
         QCOMPARE(balanceSide(b.accounts[1]), shownSide);
     }
 
@@ -208,7 +209,7 @@ private slots:
         env.insert("accounts", {{"name", "SBI"}, {"type", "Bank"}, {"current_balance", 100.0}});
         const CashBankBook b = env.db([](DatabaseHandle& db) { return loadCashBankBook(db); });
         QCOMPARE(b.accounts.first().value("name").toString(), QString("SBI")); // newest first
-        QCOMPARE(b.liquidity, -300.0);
+        QCOMPARE(b.liquidity.rupees(), -300.0);
     }
 
     // ---- party ledger ----
@@ -236,7 +237,7 @@ private slots:
             return loadPartyLedger(db, a, QDate(2025, 4, 1), QDate(2025, 4, 17));
         });
         QVERIFY(l.accountFound);
-        QCOMPARE(l.openingBalance, opening);
+        QCOMPARE(l.openingBalance.rupees(), opening);
         QCOMPARE(l.openingType, openingType);
     }
 
@@ -258,7 +259,7 @@ private slots:
         const PartyLedger l = env.db([a](DatabaseHandle& db) {
             return loadPartyLedger(db, a, QDate(2025, 4, 1), QDate(2025, 4, 17));
         });
-        QCOMPARE(l.openingBalance, 4000.0);
+        QCOMPARE(l.openingBalance.rupees(), 4000.0);
         QCOMPARE(l.openingType, QString("Cr"));
         QCOMPARE(l.entries.size(), 3);
         const QList<qint64> ids{first, second, later};
@@ -271,6 +272,23 @@ private slots:
         }
     }
 
+    // 0.3 less 0.1 less 0.2 is nothing: a binary residue below 0 must not
+    // turn the balance to "Cr".
+    void partyLedgerRunsInPaise()
+    {
+        TestEnv env;
+        const qint64 a = account(env, "Ravi", "Customer", 0, "Dr");
+        for (const auto& [dr, cr] : {std::pair{0.3, 0.0}, std::pair{0.0, 0.1}, std::pair{0.0, 0.2}})
+            env.insert("party_ledgers", {{"account_id", a}, {"date", "2025-04-02"}, {"debit", dr}, {"credit", cr}});
+        const PartyLedger l = env.db([a](DatabaseHandle& db) {
+            return loadPartyLedger(db, a, QDate(2025, 4, 1), QDate(2025, 4, 17));
+        });
+        QCOMPARE(l.entries.size(), 3);
+        QVERIFY(l.entries.value(2, "running_balance").toDouble() == 0.0);
+        QCOMPARE(l.entries.value(2, "balance_type").toString(), QString("Dr"));
+        QVERIFY(l.entries.value(1, "running_balance").toDouble() == 0.2);
+    }
+
     void partyLedgerUnknownAccount()
     {
         TestEnv env;
@@ -278,7 +296,7 @@ private slots:
             return loadPartyLedger(db, 999, QDate(2025, 4, 1), QDate(2025, 4, 17));
         });
         QVERIFY(!l.accountFound);
-        QCOMPARE(l.openingBalance, 0.0);
+        QCOMPARE(l.openingBalance.rupees(), 0.0);
         QCOMPARE(l.openingType, QString("Dr"));
         QVERIFY(l.entries.isEmpty());
         QCOMPARE(defaultLedgerStart(QDate(2025, 4, 17)), QDate(2025, 4, 1));

@@ -299,8 +299,8 @@ private slots:
         // The day book: the sale, the receipt, the bill, the payment and the journal's two lines.
         const BooksService::Daybook daybook = book.env.db([&](DatabaseHandle& db) { return BooksService::loadDaybook(db, day); });
         QCOMPARE(daybook.entries.size(), 6);
-        QCOMPARE(daybook.totalDebit, 692.0 + 1000.0 + 500.0);
-        QCOMPARE(daybook.totalCredit, 300.0 + 2360.0 + 500.0);
+        QCOMPARE(daybook.totalDebit.rupees(), 692.0 + 1000.0 + 500.0);
+        QCOMPARE(daybook.totalCredit.rupees(), 300.0 + 2360.0 + 500.0);
         // The dashboard: receivable up 392; payable up 1,360 and the 500 on "Interest Received".
         const QVariantMap after = dashboard();
         const auto kpi = [](const QVariantMap& m, const char* key) { return m.value("kpi").toMap().value(key).toDouble(); };

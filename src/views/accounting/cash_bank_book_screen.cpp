@@ -98,5 +98,5 @@ void CashBankBookScreen::showTotals()
     const CashBankBook& b = *m_book;
     m_cash->setAmount(Format::money(b.cashTotal), kCashOrange);
     m_bank->setAmount(Format::money(b.bankTotal), Brand::green);
-    m_liquidity->setAmount(Format::money(b.liquidity), b.liquidity >= 0 ? Brand::emerald : Brand::red);
+    m_liquidity->setAmount(Format::money(b.liquidity), b.liquidity >= Money() ? Brand::emerald : Brand::red);
 }

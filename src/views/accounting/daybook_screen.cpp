@@ -132,7 +132,7 @@ void DaybookScreen::showFigures()
     const Daybook& b = *m_book;
     m_dayChip->setText(shortDate(m_day) + QStringLiteral(" ▾"));
     m_opening->setTitle(daybookOpeningLabel(b.openingBalance));
-    m_opening->setAmount(Format::money(qAbs(b.openingBalance)), b.openingBalance >= 0 ? Brand::emerald : Brand::red);
+    m_opening->setAmount(Format::money(b.openingBalance.abs()), b.openingBalance >= Money() ? Brand::emerald : Brand::red);
     m_debit->setAmount(Format::money(b.totalDebit), Brand::green);
     m_credit->setAmount(Format::money(b.totalCredit), Brand::red);
 }

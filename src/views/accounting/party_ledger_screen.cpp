@@ -32,7 +32,7 @@ RowTable withMarkers(const PartyLedger& l)
         for (const QString& c : std::as_const(columns))
             rows.appendValue(c == kKind ? QVariant(kind) : c == extra[1] ? amount : c == extra[2] ? side : QVariant());
     };
-    marker(QStringLiteral("opening"), l.openingBalance, l.openingType);
+    marker(QStringLiteral("opening"), l.openingBalance.rupees(), l.openingType);
     const int own = l.entries.columnCount();
     for (qsizetype i = 0; i < l.entries.size(); ++i)
         for (int c = 0; c < columns.size(); ++c)
