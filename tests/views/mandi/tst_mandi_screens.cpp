@@ -213,6 +213,42 @@ private slots:
         QCOMPARE(env.query("SELECT id FROM bag_types").size(), 1);
     }
 
+    // Past the first window the balances run on from the rows already shown,
+    // and a search keeps counting the movements it skips.
+    void bardanaScrollsPastFirstWindow()
+    {
+        TestEnv env;
+        const qint64 a = env.insert("accounts", {{"name", "Asha"}, {"type", "Customer"}});
+        const qint64 b = env.insert("accounts", {{"name", "Bimal"}, {"type", "Customer"}});
+        env.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 450) "
+                 "INSERT INTO bardana_tracking (given_account_id, given_qty, received_account_id, received_qty) "
+                 "SELECT IIF(i % 3 = 0, NULL, IIF(i % 2 = 0, " + QString::number(a) + ", " + QString::number(b) + ")), "
+                 "IIF(i % 3 = 0, 0, i % 7 + 1), IIF(i % 3 = 0, " + QString::number(a) + ", NULL), IIF(i % 3 = 0, 5, 0) FROM n");
+        const Rows expected = env.db([](DatabaseHandle& db) { return Bardana::readLedger(db).rows.toRows(); });
+        ScreenStage stage;
+        auto* reg = stage.push<BardanaScreen>();
+        RegisterFrame* frame = reg->ledgerFrame();
+        QTRY_VERIFY(!frame->isLoading());
+        QVERIFY(frame->model()->rowCount() < 450);
+        while (frame->hasMoreRows()) {
+            const int shown = frame->model()->rowCount();
+            frame->model()->fetchMore({});
+            QTRY_VERIFY(frame->model()->rowCount() > shown || !frame->hasMoreRows());
+        }
+        QCOMPARE(frame->model()->rowCount(), 450);
+        for (int r : {0, 199, 200, 201, 399, 449}) {
+            const qint64 balance = expected.at(r).value("running_balance").toLongLong();
+            QCOMPARE(cellText(frame, r, 4), balance > 0 ? "+" + QString::number(balance) : QString::number(balance));
+        }
+
+        reg->ledgerFrame()->searchField()->setText("BIM");
+        QTRY_VERIFY(frame->model()->rowCount() > 0 && frame->rows().shownRow(0).value("party_name") == "Bimal");
+        const Row first = frame->rows().shownRow(0);
+        for (const Row& r : expected)
+            if (r.value("id") == first.value("id"))
+                QCOMPARE(first.value("running_balance"), r.value("running_balance"));
+    }
+
     // A two-sided movement opens with both sides and keeps both on save.
     void bardanaFormTwoSided()
     {
