@@ -3,6 +3,7 @@
 #include "services/documents.h"
 #include "services/bounds.h"
 #include "services/format.h"
+#include "services/ledger_window.h"
 
 #include <QDebug>
 
@@ -245,6 +246,161 @@ ItemLedger loadItemLedger(DatabaseHandle& db, qint64 productId)
 
     ledger.entries = runningLedger(std::move(gathered));
     return ledger;
+}
+
+namespace {
+
+// Statement::number in SQL: text through the lenient reader, anything else not a number 0.
+QByteArray quantitySql(const char* column)
+{
+    return QByteArray("CASE typeof(") + column + ") WHEN 'integer' THEN CAST(" + column + " AS REAL) WHEN 'real' THEN " +
+           column + " WHEN 'text' THEN kestro_number(" + column + ") ELSE 0.0 END";
+}
+
+// isReadableDate in SQL (ASCII digits).
+QByteArray readableSql(const char* column)
+{
+    return QByteArray("(typeof(") + column + ") = 'text' AND substr(" + column + ", 1, 10) GLOB "
+           "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]')";
+}
+
+// The batch tables are another area's: a file without them has no production.
+QList<std::pair<QByteArray, bool>> productionTables(DatabaseHandle& db)
+{
+    QList<std::pair<QByteArray, bool>> tables;
+    if (!db.tableExists(QStringLiteral("processings")))
+        return tables;
+    for (const auto& [table, in] : {std::pair<const char*, bool>{"processing_outputs", true}, {"processing_inputs", false}})
+        if (db.tableExists(QString::fromLatin1(table)))
+            tables.append({table, in});
+    return tables;
+}
+
+// Every movement of product ?1 with its place in runningLedger's order:
+// undated before dated, dated by their text; then document lines, outputs,
+// inputs as they were gathered (lines by their bill's date and id).
+QByteArray movementsSql(DatabaseHandle& db)
+{
+    const QByteArray q = quantitySql("ti.quantity");
+    const QByteArray dated = readableSql("t.date");
+    QByteArray sql =
+        "SELECT CAST(t.date AS TEXT) AS date, CAST(t.type AS TEXT) AS type, "
+        "CASE WHEN t.invoice_no IS NULL THEN 'TXN' ELSE CAST(t.invoice_no AS TEXT) END AS ref, "
+        "IIF(t.type IN ('Purchase', 'Sale_Return'), " + q + ", 0.0) AS in_qty, "
+        "IIF(t.type IN ('Sale', 'Purchase_Return'), " + q + ", 0.0) AS out_qty, " +
+        dated + " AS k_dated, IIF(" + dated + ", t.date, '') AS k_date, 0 AS k_source, "
+        "IIF(" + dated + ", 0, CASE typeof(t.date) WHEN 'null' THEN 0 WHEN 'integer' THEN 1 WHEN 'real' THEN 1 "
+        "WHEN 'text' THEN 2 ELSE 3 END) AS k_kind, IIF(" + dated + ", '', IFNULL(t.date, '')) AS k_raw, "
+        "IFNULL(t.id, 0) AS k_bill, ti.id AS k_line "
+        "FROM transaction_items ti LEFT JOIN transactions t ON ti.transaction_id = t.id WHERE ti.product_id = ?1";
+    const QByteArray batchDated = readableSql("p.date");
+    const QByteArray xq = quantitySql("x.quantity");
+    for (const auto& [table, in] : productionTables(db)) {
+        sql += QByteArray(" UNION ALL SELECT CAST(p.date AS TEXT), '") + (in ? "Production Output" : "Production Input") +
+               "', CAST(p.batch_no AS TEXT), " + (in ? xq + ", 0.0" : "0.0, " + xq) + ", " + batchDated + ", IIF(" +
+               batchDated + ", p.date, ''), " + (in ? "1" : "2") + ", 0, '', 0, x.rowid FROM " + table +
+               " x LEFT JOIN processings p ON x.processing_id = p.id WHERE x.product_id = ?1 AND p.status = 'Completed'";
+    }
+    return sql;
+}
+
+QByteArray keysSql(const char* direction)
+{
+    QByteArray keys;
+    for (const QString& k : kLedgerKeys)
+        keys += (keys.isEmpty() ? "" : ", ") + k.toLatin1() + direction;
+    return keys;
+}
+
+} // namespace
+
+LedgerStart readLedgerStart(DatabaseHandle& db, qint64 productId)
+{
+    LedgerStart start;
+    {
+        Statement product(db, "SELECT unit FROM products WHERE id = ?", {productId});
+        if (product.next()) {
+            start.productFound = true;
+            start.unit = product.text(0);
+        }
+    }
+    // The balance and the lines whose bill is gone, in one pass.
+    const QByteArray q = quantitySql("ti.quantity");
+    QByteArray moves = "SELECT CASE WHEN t.type IN ('Purchase', 'Sale_Return') THEN " + q +
+                       " WHEN t.type IN ('Sale', 'Purchase_Return') THEN -(" + q + ") ELSE 0.0 END AS net, "
+                       "t.type IS NULL AS untyped FROM transaction_items ti "
+                       "LEFT JOIN transactions t ON ti.transaction_id = t.id WHERE ti.product_id = ?1";
+    const QByteArray xq = quantitySql("x.quantity");
+    for (const auto& [table, in] : productionTables(db))
+        moves += " UNION ALL SELECT " + (in ? xq : "-(" + xq + ")") + ", 0 FROM " + table +
+                 " x LEFT JOIN processings p ON x.processing_id = p.id WHERE x.product_id = ?1 AND p.status = 'Completed'";
+    sqlite3_stmt* st = LedgerWindow::prepare(db, "SELECT IFNULL(SUM(net), 0.0), IFNULL(SUM(untyped), 0) FROM (" + moves + ")");
+    sqlite3_bind_int64(st, 1, productId);
+    qint64 untyped = 0;
+    RegisterPage::stepAll(db, st, [&](sqlite3_stmt* row) {
+        start.balance = sqlite3_column_double(row, 0);
+        untyped = sqlite3_column_int64(row, 1);
+    });
+    if (untyped > 0)
+        throw DatabaseError(QStringLiteral("document line without a bill type"));
+    return start;
+}
+
+std::optional<LedgerFrom> ledgerFromRow(const Row& lastShown)
+{
+    LedgerFrom from;
+    for (const QString& k : kLedgerKeys) {
+        const auto it = lastShown.constFind(k);
+        if (it == lastShown.constEnd() || !it->isValid() || it->isNull())
+            return std::nullopt;
+        from.beforeKey.append(*it);
+    }
+    from.balance = lastShown.value(QStringLiteral("running_stock")).toDouble() -
+                   (lastShown.value(QStringLiteral("in_qty")).toDouble() - lastShown.value(QStringLiteral("out_qty")).toDouble());
+    return from;
+}
+
+RegisterPage::RowsWindow readItemLedgerWindow(DatabaseHandle& db, qint64 productId, const LedgerFrom& from, int limit)
+{
+    // The window is picked first (the top of a sort, no index orders the
+    // movements), then each row's stock is the stock where it starts less
+    // the newer movements of the window.
+    QByteArray below;
+    if (!from.beforeKey.isEmpty()) {
+        below = " WHERE (" + keysSql("") + ") < (";
+        for (qsizetype i = 0; i < kLedgerKeys.size(); ++i)
+            below += (i ? ", ?" : "?") + QByteArray::number(i + 4);
+        below += ")";
+    }
+    const QByteArray sql =
+        "SELECT date, type, ref, in_qty, out_qty, ?2 - IFNULL(SUM(in_qty - out_qty) OVER (ORDER BY " + keysSql(" DESC") +
+        " ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0.0) AS running_stock, " + keysSql("") +
+        " FROM (SELECT * FROM (" + movementsSql(db) + ")" + below + " ORDER BY " + keysSql(" DESC") + " LIMIT ?3)";
+    sqlite3_stmt* st = LedgerWindow::prepare(db, sql);
+    const int window = qMax(1, limit);
+    sqlite3_bind_int64(st, 1, productId);
+    sqlite3_bind_double(st, 2, from.balance);
+    sqlite3_bind_int(st, 3, window + 1);
+    if (from.beforeKey.size() == kLedgerKeys.size())
+        for (qsizetype i = 0; i < from.beforeKey.size(); ++i)
+            LedgerWindow::bind(st, int(i) + 4, from.beforeKey.at(i));
+    QStringList columns{QStringLiteral("date"),   QStringLiteral("type"),    QStringLiteral("ref"),
+                        QStringLiteral("in_qty"), QStringLiteral("out_qty"), QStringLiteral("running_stock")};
+    columns += kLedgerKeys;
+    RowTable rows(columns);
+    RegisterPage::RowsWindow out;
+    int count = 0;
+    RegisterPage::stepAll(db, st, [&](sqlite3_stmt* row) {
+        if (++count > window) {
+            out.more = true;
+            return;
+        }
+        const RowCursor cursor(row);
+        for (int c = 0; c < rows.columnCount(); ++c)
+            cursor.copyTo(rows, c);
+    });
+    out.rows = rows.toRows();
+    return out;
 }
 
 // ---- quantities --------------------------------------------------------
