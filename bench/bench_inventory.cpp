@@ -361,18 +361,26 @@ const char* kLedgerTotalSql =
     "WHERE x.product_id = 1 AND p.status = 'Completed' "
     "UNION ALL SELECT -x.quantity FROM processing_inputs x JOIN processings p ON p.id = x.processing_id "
     "WHERE x.product_id = 1 AND p.status = 'Completed')";
+// The newest 200 places picked by a sort of the keys alone, their rows then read by id.
 const char* kLedgerWindowSql =
     "SELECT date, type, ref, in_qty, out_qty, ?1 - IFNULL(SUM(in_qty - out_qty) OVER (ORDER BY date DESC, src DESC, "
     "bill DESC, line DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0.0) FROM ("
-    "SELECT * FROM (SELECT t.date, t.type, IFNULL(t.invoice_no, 'TXN') AS ref, "
-    "IIF(t.type IN ('Purchase', 'Sale_Return'), ti.quantity, 0.0) AS in_qty, "
-    "IIF(t.type IN ('Sale', 'Purchase_Return'), ti.quantity, 0.0) AS out_qty, 0 AS src, t.id AS bill, ti.id AS line "
-    "FROM transaction_items ti JOIN transactions t ON t.id = ti.transaction_id WHERE ti.product_id = 1 "
-    "UNION ALL SELECT p.date, 'Production Output', p.batch_no, x.quantity, 0.0, 1, 0, x.rowid FROM processing_outputs x "
-    "JOIN processings p ON p.id = x.processing_id WHERE x.product_id = 1 AND p.status = 'Completed' "
-    "UNION ALL SELECT p.date, 'Production Input', p.batch_no, 0.0, x.quantity, 2, 0, x.rowid FROM processing_inputs x "
-    "JOIN processings p ON p.id = x.processing_id WHERE x.product_id = 1 AND p.status = 'Completed') "
-    "ORDER BY date DESC, src DESC, bill DESC, line DESC LIMIT 201)";
+    "SELECT IIF(w.src = 0, t.date, p.date) AS date, CASE w.src WHEN 0 THEN t.type WHEN 1 THEN 'Production Output' "
+    "ELSE 'Production Input' END AS type, IIF(w.src = 0, IFNULL(t.invoice_no, 'TXN'), p.batch_no) AS ref, "
+    "CASE WHEN w.src = 1 THEN po.quantity WHEN t.type IN ('Purchase', 'Sale_Return') THEN ti.quantity ELSE 0.0 END "
+    "AS in_qty, CASE WHEN w.src = 2 THEN pi.quantity WHEN t.type IN ('Sale', 'Purchase_Return') THEN ti.quantity "
+    "ELSE 0.0 END AS out_qty, w.* FROM (SELECT * FROM ("
+    "SELECT t.date AS date, 0 AS src, t.id AS bill, ti.id AS line FROM transaction_items ti "
+    "JOIN transactions t ON t.id = ti.transaction_id WHERE ti.product_id = 1 "
+    "UNION ALL SELECT p.date, 1, 0, x.rowid FROM processing_outputs x JOIN processings p ON p.id = x.processing_id "
+    "WHERE x.product_id = 1 AND p.status = 'Completed' "
+    "UNION ALL SELECT p.date, 2, 0, x.rowid FROM processing_inputs x JOIN processings p ON p.id = x.processing_id "
+    "WHERE x.product_id = 1 AND p.status = 'Completed') "
+    "ORDER BY date DESC, src DESC, bill DESC, line DESC LIMIT 201) w "
+    "LEFT JOIN transaction_items ti ON w.src = 0 AND ti.id = w.line LEFT JOIN transactions t ON t.id = ti.transaction_id "
+    "LEFT JOIN processing_outputs po ON w.src = 1 AND po.rowid = w.line "
+    "LEFT JOIN processing_inputs pi ON w.src = 2 AND pi.rowid = w.line "
+    "LEFT JOIN processings p ON p.id = IFNULL(po.processing_id, pi.processing_id))";
 
 qint64 ledgerBestSql(sqlite3* db)
 {

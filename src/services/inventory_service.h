@@ -81,9 +81,8 @@ LedgerEntry documentEntry(const QString& type, const QString& date, const QStrin
 // The item ledger a window at a time, newest first, in loadItemLedger's
 // order and figures. Besides its ItemLedger columns (StockLedgerScreenState::rowOf)
 // a row carries its place in that order (kLedgerKeys), the cursor of the next window.
-inline const QStringList kLedgerKeys{QStringLiteral("k_dated"), QStringLiteral("k_date"), QStringLiteral("k_source"),
-                                     QStringLiteral("k_kind"),  QStringLiteral("k_raw"),  QStringLiteral("k_bill"),
-                                     QStringLiteral("k_line")};
+inline const QStringList kLedgerKeys{QStringLiteral("k_date"), QStringLiteral("k_source"), QStringLiteral("k_raw"),
+                                     QStringLiteral("k_bill"), QStringLiteral("k_line")};
 // What the first window needs: the product's unit and the balance after
 // every movement. Throws DatabaseError as loadItemLedger does.
 struct LedgerStart {

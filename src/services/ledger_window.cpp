@@ -68,6 +68,11 @@ void bind(sqlite3_stmt* st, int index, const QVariant& value)
     case QMetaType::Double:
         sqlite3_bind_double(st, index, value.toDouble());
         return;
+    case QMetaType::QByteArray: {
+        const QByteArray blob = value.toByteArray();
+        sqlite3_bind_blob(st, index, blob.constData(), int(blob.size()), SQLITE_TRANSIENT);
+        return;
+    }
     default: {
         const QByteArray text = value.toString().toUtf8();
         sqlite3_bind_text(st, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);

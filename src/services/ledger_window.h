@@ -18,7 +18,7 @@ namespace LedgerWindow {
 // Format::readNumber reads it). Throws DatabaseError.
 sqlite3_stmt* prepare(DatabaseHandle& db, const QByteArray& sql);
 
-// Binds `value` at `index` as its own type (text, integer, real or null).
+// Binds `value` at `index` as its own type (text, integer, real, blob or null).
 void bind(sqlite3_stmt* st, int index, const QVariant& value);
 
 } // namespace LedgerWindow
