@@ -522,11 +522,40 @@ const QByteArray& bardanaBagSql()
 
 Bardana::Totals Bardana::readTotals(DatabaseHandle& db)
 {
-    const QByteArray out = bagsSql("given_qty");
-    const QByteArray sql = "SELECT IFNULL(SUM(o), 0), IFNULL(SUM(i), 0), IFNULL(SUM(IIF(c = 1, o * " + rateSql("commission_rate") +
-                           ", 0.0)), 0.0) FROM (SELECT " + out + " AS o, " + bagsSql("received_qty") + " AS i, " +
-                           bagsSql("is_commissionable") + " AS c, commission_rate FROM bardana_tracking)";
     Totals totals;
+    // Whole counts and real rates, as the form stores them, add up as they
+    // stand: SUM answers an integer only when every count was one, and MAX
+    // answers a text or blob when any value is one (the column's type makes
+    // any other number of the switch a whole one). Anything else is summed
+    // again through the lenient readers, row by row.
+    bool plain = false;
+    try {
+        RegisterPage::stepAll(
+            db,
+            LedgerWindow::prepare(db, "SELECT SUM(given_qty), SUM(received_qty), SUM(IIF(is_commissionable = 1, "
+                                      "given_qty * commission_rate, 0.0)), MAX(commission_rate), MAX(is_commissionable) "
+                                      "FROM bardana_tracking"),
+            [&](sqlite3_stmt* st) {
+                auto whole = [st](int c) {
+                    return sqlite3_column_type(st, c) == SQLITE_INTEGER || sqlite3_column_type(st, c) == SQLITE_NULL;
+                };
+                auto numeric = [st](int c) {
+                    return sqlite3_column_type(st, c) != SQLITE_TEXT && sqlite3_column_type(st, c) != SQLITE_BLOB;
+                };
+                totals.out = sqlite3_column_int64(st, 0);
+                totals.in = sqlite3_column_int64(st, 1);
+                totals.commission = sqlite3_column_double(st, 2);
+                plain = whole(0) && whole(1) && numeric(3) && numeric(4) && std::isfinite(totals.commission);
+            });
+    } catch (const DatabaseError&) {
+        plain = false; // an integer overflow: the lenient sum below
+    }
+    if (plain)
+        return totals;
+    const QByteArray sql = "SELECT IFNULL(SUM(o), 0), IFNULL(SUM(i), 0), IFNULL(SUM(IIF(c = 1, o * " +
+                           rateSql("commission_rate") + ", 0.0)), 0.0) FROM (SELECT " + bagsSql("given_qty") + " AS o, " +
+                           bagsSql("received_qty") + " AS i, " + bagsSql("is_commissionable") +
+                           " AS c, commission_rate FROM bardana_tracking)";
     RegisterPage::stepAll(db, LedgerWindow::prepare(db, sql), [&](sqlite3_stmt* st) {
         totals.out = sqlite3_column_int64(st, 0);
         totals.in = sqlite3_column_int64(st, 1);
