@@ -4,6 +4,7 @@
 // in the same run; the stock status screen's first rows after the data
 // arrives; and a transfer of 20 lines.
 #include "bench_fixture.h"
+#include "bench_ledger_window.h"
 #include "services/inventory_service.h"
 #include "services/local_db_service.h"
 #include "views/inventory/inventory_status_screen.h"
@@ -394,10 +395,7 @@ qint64 ledgerBestSql(sqlite3* db)
         check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
         if (sql == kLedgerWindowSql)
             sqlite3_bind_double(st, 1, balance);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                bytes += sqlite3_column_bytes(st, c);
-        sqlite3_finalize(st);
+        bytes += Bench::readAllRows(st);
     }
     return bytes;
 }
@@ -415,38 +413,15 @@ void BM_ItemLedgerWindow(benchmark::State& state)
 {
     ledgerBook(int(state.range(0)), state.range(1) != 0);
     Bench::windowUp();
-    double firstRows = 0, nextWindow = 0, rssGrowth = 0;
+    Bench::ScreenTimes times;
     for (auto _ : state) {
-        const double rssBefore = Bench::memoryMb().first;
-        QWidget window;
-        window.resize(1280, 800);
-        window.show();
-        QElapsedTimer t;
-        t.start();
-        auto* screen = new StockLedgerScreen(1, QStringLiteral("Busy Rice"), &window);
-        screen->resize(1280, 800);
-        screen->show();
-        RegisterFrame* frame = screen->frame();
-        if (!Bench::waitLoaded(frame, 600000) || frame->rows().shownCount() == 0)
-            state.SkipWithError("load did not finish");
-        Bench::paintTable(frame);
-        firstRows = t.nsecsElapsed() / 1e6;
-
-        QElapsedTimer more;
-        more.start();
-        const qsizetype shown = frame->rows().shownCount();
-        frame->model()->fetchMore({});
-        while (frame->rows().shownCount() == shown && frame->hasMoreRows() && more.elapsed() < 600000)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        Bench::paintTable(frame);
-        nextWindow = more.nsecsElapsed() / 1e6;
-        rssGrowth = Bench::memoryMb().first - rssBefore;
-        delete screen;
-        QApplication::processEvents();
+        times = Bench::openAndScroll<StockLedgerScreen>(
+            state, [](QWidget* parent) { return new StockLedgerScreen(1, QStringLiteral("Busy Rice"), parent); },
+            [](StockLedgerScreen* s) { return s->frame(); });
     }
-    state.counters["first_rows_ms"] = firstRows;
-    state.counters["next_window_ms"] = nextWindow;
-    state.counters["rss_growth_mb"] = rssGrowth;
+    state.counters["first_rows_ms"] = times.firstRowsMs;
+    state.counters["next_window_ms"] = times.nextWindowMs;
+    state.counters["rss_growth_mb"] = times.rssGrowthMb;
     state.counters["peak_rss_mb"] = Bench::memoryMb().second;
 }
 

@@ -4,6 +4,7 @@
 // with 100,000 and 1,000,000 movements (running balance over all of them),
 // read a window at a time, against the best plain SQL of its first window.
 #include "bench_fixture.h"
+#include "bench_ledger_window.h"
 #include "services/local_db_service.h"
 #include "services/mandi_service.h"
 #include "views/mandi/arhtiya_advances_list_screen.h"
@@ -163,19 +164,14 @@ void BM_AdvancesRegister(benchmark::State& state)
 }
 BENCHMARK(BM_AdvancesRegister)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Steps every row of `sql` (its ?1 bound to `arg` when given), reading every column.
+// Every row of `sql`, its ?1 bound to `arg` when given.
 qint64 readAll(sqlite3* db, const char* sql, std::optional<qint64> arg = std::nullopt)
 {
     sqlite3_stmt* st = nullptr;
     check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
     if (arg)
         sqlite3_bind_int64(st, 1, *arg);
-    qint64 bytes = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            bytes += sqlite3_column_bytes(st, c);
-    sqlite3_finalize(st);
-    return bytes;
+    return readAllRows(st);
 }
 
 // The best plain SQL of the ledger's first window, on clean data (whole
@@ -221,44 +217,22 @@ void BM_BardanaLedger(benchmark::State& state)
 {
     mandi(int(state.range(0)));
     windowUp();
-    double firstRows = 0, nextWindow = 0, searchMs = 0, rssGrowth = 0;
+    ScreenTimes times;
+    double searchMs = 0;
     for (auto _ : state) {
-        const double rssBefore = memoryMb().first;
-        QWidget window;
-        window.resize(1280, 800);
-        window.show();
-        QElapsedTimer t;
-        t.start();
-        auto* screen = new BardanaScreen(&window);
-        screen->resize(1280, 800);
-        screen->show();
-        RegisterFrame* frame = screen->ledgerFrame();
-        if (!waitLoaded(frame, 600000))
-            state.SkipWithError("load did not finish");
-        paintTable(frame);
-        firstRows = t.nsecsElapsed() / 1e6;
-
-        QElapsedTimer more;
-        more.start();
-        const qsizetype shown = frame->rows().shownCount();
-        frame->model()->fetchMore({});
-        while (frame->rows().shownCount() == shown && frame->hasMoreRows() && more.elapsed() < 600000)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        paintTable(frame);
-        nextWindow = more.nsecsElapsed() / 1e6;
-
-        searchMs = searchPaintedMs(frame, QStringLiteral("farmer 17"));
-        if (searchMs < 0 || frame->rows().shownCount() == 0)
-            state.SkipWithError("search found nothing");
-        rssGrowth = memoryMb().first - rssBefore;
-        delete screen;
-        QApplication::processEvents();
+        times = openAndScroll<BardanaScreen>(
+            state, [](QWidget* parent) { return new BardanaScreen(parent); },
+            [](BardanaScreen* s) { return s->ledgerFrame(); },
+            [&](RegisterFrame* frame) {
+                searchMs = searchPaintedMs(frame, QStringLiteral("farmer 17"));
+                if (searchMs < 0 || frame->rows().shownCount() == 0)
+                    state.SkipWithError("search found nothing");
+            });
     }
-    LocalDatabaseService::instance().run([](DatabaseHandle&) { return 0; }).result();
-    state.counters["first_rows_ms"] = firstRows;
-    state.counters["next_window_ms"] = nextWindow;
+    state.counters["first_rows_ms"] = times.firstRowsMs;
+    state.counters["next_window_ms"] = times.nextWindowMs;
     state.counters["search_ms"] = searchMs;
-    state.counters["rss_growth_mb"] = rssGrowth;
+    state.counters["rss_growth_mb"] = times.rssGrowthMb;
     state.counters["peak_rss_mb"] = memoryMb().second;
 }
 BENCHMARK(BM_BardanaLedger)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -196,16 +196,24 @@ QVector<LedgerEntry> runningLedger(QVector<LedgerEntry> entries)
     return entries;
 }
 
+namespace {
+
+// The product's unit; false when there is no such product.
+bool readUnit(DatabaseHandle& db, qint64 productId, QString* unit)
+{
+    Statement product(db, "SELECT unit FROM products WHERE id = ?", {productId});
+    if (!product.next())
+        return false;
+    *unit = product.text(0);
+    return true;
+}
+
+} // namespace
+
 ItemLedger loadItemLedger(DatabaseHandle& db, qint64 productId)
 {
     ItemLedger ledger;
-    {
-        Statement product(db, "SELECT unit FROM products WHERE id = ?", {productId});
-        if (product.next()) {
-            ledger.productFound = true;
-            ledger.unit = product.text(0);
-        }
-    }
+    ledger.productFound = readUnit(db, productId, &ledger.unit);
 
     QVector<LedgerEntry> gathered;
     {
@@ -309,13 +317,7 @@ QByteArray keysSql(const char* direction, const char* prefix = "")
 LedgerStart readLedgerStart(DatabaseHandle& db, qint64 productId)
 {
     LedgerStart start;
-    {
-        Statement product(db, "SELECT unit FROM products WHERE id = ?", {productId});
-        if (product.next()) {
-            start.productFound = true;
-            start.unit = product.text(0);
-        }
-    }
+    start.productFound = readUnit(db, productId, &start.unit);
     // The balance and the lines whose bill is gone, in one pass. Stored
     // numbers add up as they stand; MAX answers a text or blob when any
     // quantity is one, and then each is read again through the lenient reader.
@@ -412,23 +414,11 @@ RegisterPage::RowsWindow readItemLedgerWindow(DatabaseHandle& db, qint64 product
     if (from.beforeKey.size() == kLedgerKeys.size())
         for (qsizetype i = 0; i < from.beforeKey.size(); ++i)
             LedgerWindow::bind(st, int(i) + 4, from.beforeKey.at(i));
-    QStringList columns{QStringLiteral("date"),   QStringLiteral("type"),    QStringLiteral("ref"),
-                        QStringLiteral("in_qty"), QStringLiteral("out_qty"), QStringLiteral("running_stock")};
-    columns += kLedgerKeys;
-    RowTable rows(columns);
-    RegisterPage::RowsWindow out;
-    int count = 0;
-    RegisterPage::stepAll(db, st, [&](sqlite3_stmt* row) {
-        if (++count > window) {
-            out.more = true;
-            return;
-        }
-        const RowCursor cursor(row);
-        for (int c = 0; c < rows.columnCount(); ++c)
-            cursor.copyTo(rows, c);
-    });
-    out.rows = rows.toRows();
-    return out;
+    return LedgerWindow::readWindow(db, st,
+                                    QStringList{QStringLiteral("date"), QStringLiteral("type"), QStringLiteral("ref"),
+                                                QStringLiteral("in_qty"), QStringLiteral("out_qty"),
+                                                QStringLiteral("running_stock")} + kLedgerKeys,
+                                    window);
 }
 
 // ---- quantities --------------------------------------------------------

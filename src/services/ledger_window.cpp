@@ -3,6 +3,7 @@
 #include "services/format.h"
 #include "services/mandi_service.h"
 #include "services/register_page.h"
+#include "services/row_table.h"
 
 #include <sqlite3.h>
 
@@ -78,6 +79,24 @@ void bind(sqlite3_stmt* st, int index, const QVariant& value)
         sqlite3_bind_text(st, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     }
     }
+}
+
+RegisterPage::RowsWindow readWindow(DatabaseHandle& db, sqlite3_stmt* st, const QStringList& columns, int limit)
+{
+    RowTable rows(columns);
+    RegisterPage::RowsWindow out;
+    int count = 0;
+    RegisterPage::stepAll(db, st, [&](sqlite3_stmt* row) {
+        if (++count > limit) {
+            out.more = true;
+            return;
+        }
+        const RowCursor cursor(row);
+        for (int c = 0; c < rows.columnCount(); ++c)
+            cursor.copyTo(rows, c);
+    });
+    out.rows = rows.toRows();
+    return out;
 }
 
 } // namespace LedgerWindow

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "services/database_handle.h"
+#include "services/register_page.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QVariant>
 
 struct sqlite3_stmt;
@@ -20,5 +22,9 @@ sqlite3_stmt* prepare(DatabaseHandle& db, const QByteArray& sql);
 
 // Binds `value` at `index` as its own type (text, integer, real, blob or null).
 void bind(sqlite3_stmt* st, int index, const QVariant& value);
+
+// Steps `st`, a statement asking for one row past a window of `limit`
+// rows, into the window's rows named `columns` (one a result column).
+RegisterPage::RowsWindow readWindow(DatabaseHandle& db, sqlite3_stmt* st, const QStringList& columns, int limit);
 
 } // namespace LedgerWindow

@@ -603,23 +603,12 @@ RegisterPage::RowsWindow Bardana::readLedgerWindow(DatabaseHandle& db, const QSt
     const int window = qMax(1, limit);
     RegisterPage::bindWindow(st, lowered, from.beforeId, window + 1);
     sqlite3_bind_int64(st, 4, from.balance);
-    RowTable rows({QStringLiteral("id"), QStringLiteral("date"), QStringLiteral("party_name"), QStringLiteral("bag_name"),
-                   QStringLiteral("bag_type"), QStringLiteral("given_qty"), QStringLiteral("received_qty"),
-                   QStringLiteral("is_commissionable"), QStringLiteral("commission_amount"),
-                   QStringLiteral("running_balance")});
-    RegisterPage::RowsWindow out;
-    int count = 0;
-    RegisterPage::stepAll(db, st, [&](sqlite3_stmt* row) {
-        if (++count > window) {
-            out.more = true;
-            return;
-        }
-        const RowCursor cursor(row);
-        for (int c = 0; c < rows.columnCount(); ++c)
-            cursor.copyTo(rows, c);
-    });
-    out.rows = rows.toRows();
-    return out;
+    return LedgerWindow::readWindow(
+        db, st,
+        {QStringLiteral("id"), QStringLiteral("date"), QStringLiteral("party_name"), QStringLiteral("bag_name"),
+         QStringLiteral("bag_type"), QStringLiteral("given_qty"), QStringLiteral("received_qty"),
+         QStringLiteral("is_commissionable"), QStringLiteral("commission_amount"), QStringLiteral("running_balance")},
+        window);
 }
 
 std::optional<Row> Bardana::loadMovement(DatabaseHandle& db, qint64 id)

@@ -3,6 +3,7 @@
 #include "services/inventory_service.h"
 #include "services/preferences.h"
 #include "support/register_cells.h"
+#include "support/register_scroll.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "views/inventory/adjustment_form_screen.h"
@@ -98,11 +99,7 @@ private slots:
         RegisterFrame* frame = s->frame();
         QTRY_VERIFY(!frame->isLoading());
         QVERIFY(frame->model()->rowCount() < 330);
-        while (frame->hasMoreRows()) {
-            const int shown = frame->model()->rowCount();
-            frame->model()->fetchMore({});
-            QTRY_VERIFY(frame->model()->rowCount() > shown || !frame->hasMoreRows());
-        }
+        scrollToEnd(frame);
         QCOMPARE(frame->model()->rowCount(), 330);
         for (int r : {0, 199, 200, 329}) {
             const InventoryService::LedgerEntry& e = full.entries.at(r);

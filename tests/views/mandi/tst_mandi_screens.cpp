@@ -1,4 +1,5 @@
 #include "app/navigator.h"
+#include "support/register_scroll.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "views/mandi/arhtiya_advance_form_screen.h"
@@ -230,11 +231,7 @@ private slots:
         RegisterFrame* frame = reg->ledgerFrame();
         QTRY_VERIFY(!frame->isLoading());
         QVERIFY(frame->model()->rowCount() < 450);
-        while (frame->hasMoreRows()) {
-            const int shown = frame->model()->rowCount();
-            frame->model()->fetchMore({});
-            QTRY_VERIFY(frame->model()->rowCount() > shown || !frame->hasMoreRows());
-        }
+        scrollToEnd(frame);
         QCOMPARE(frame->model()->rowCount(), 450);
         for (int r : {0, 199, 200, 201, 399, 449}) {
             const qint64 balance = expected.at(r).value("running_balance").toLongLong();
