@@ -34,6 +34,20 @@ constexpr int kGodownRows = 50000;
 constexpr int kLines = 1000000;
 constexpr int kBusyLines = 50000; // movements of product 1
 
+// Bill b of the seeded books: its type by turns, its date over 700 days.
+void insertBill(sqlite3* db, sqlite3_stmt* bill, int b)
+{
+    static const char* const types[] = {"Sale", "Purchase", "Sale", "Sale_Return", "Purchase_Return"};
+    const std::string date = QDate(2024, 1, 1).addDays(b % 700).toString(Qt::ISODate).toStdString();
+    const std::string no = "INV-" + std::to_string(b);
+    sqlite3_bind_int(bill, 1, b);
+    sqlite3_bind_text(bill, 2, types[b % 5], -1, SQLITE_STATIC);
+    sqlite3_bind_text(bill, 3, date.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(bill, 4, no.c_str(), -1, SQLITE_TRANSIENT);
+    check(sqlite3_step(bill), db, "bill");
+    sqlite3_reset(bill);
+}
+
 struct Stockyard {
     QTemporaryDir dir;
     QString path;
@@ -87,16 +101,8 @@ struct Stockyard {
                                  &bill, nullptr), db, "bill");
         check(sqlite3_prepare_v2(db, "INSERT INTO transaction_items (transaction_id, product_id, quantity) "
                                      "VALUES (?, ?, ?)", -1, &st, nullptr), db, "line");
-        const char* types[] = {"Sale", "Purchase", "Sale", "Sale_Return", "Purchase_Return"};
         for (int b = 1; b <= kLines / 10; ++b) {
-            const std::string date = QDate(2024, 1, 1).addDays(b % 700).toString(Qt::ISODate).toStdString();
-            const std::string no = "INV-" + std::to_string(b);
-            sqlite3_bind_int(bill, 1, b);
-            sqlite3_bind_text(bill, 2, types[b % 5], -1, SQLITE_STATIC);
-            sqlite3_bind_text(bill, 3, date.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(bill, 4, no.c_str(), -1, SQLITE_TRANSIENT);
-            check(sqlite3_step(bill), db, "bill");
-            sqlite3_reset(bill);
+            insertBill(db, bill, b);
             for (int l = 0; l < 10; ++l) {
                 const int line = (b - 1) * 10 + l;
                 sqlite3_bind_int(st, 1, b);
@@ -285,16 +291,8 @@ void fillLedger(sqlite3* db, int n, bool indexed)
     check(sqlite3_prepare_v2(db, "INSERT INTO transaction_items (transaction_id, product_id, quantity) VALUES (?, ?, ?)",
                              -1, &line, nullptr),
           db, "line");
-    const char* types[] = {"Sale", "Purchase", "Sale", "Sale_Return", "Purchase_Return"};
     for (int b = 1; b <= n; ++b) {
-        const std::string date = QDate(2024, 1, 1).addDays(b % 700).toString(Qt::ISODate).toStdString();
-        const std::string no = "INV-" + std::to_string(b);
-        sqlite3_bind_int(bill, 1, b);
-        sqlite3_bind_text(bill, 2, types[b % 5], -1, SQLITE_STATIC);
-        sqlite3_bind_text(bill, 3, date.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(bill, 4, no.c_str(), -1, SQLITE_TRANSIENT);
-        check(sqlite3_step(bill), db, "bill");
-        sqlite3_reset(bill);
+        insertBill(db, bill, b);
         for (int product : {1, 2 + b % 2}) {
             sqlite3_bind_int(line, 1, b);
             sqlite3_bind_int(line, 2, product);
@@ -385,9 +383,7 @@ const char* kLedgerWindowSql =
 
 qint64 ledgerBestSql(sqlite3* db)
 {
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, kLedgerTotalSql, -1, &st, nullptr), db, "total");
-    check(sqlite3_step(st), db, "total");
+    sqlite3_stmt* st = Bench::firstRow(db, kLedgerTotalSql);
     const double balance = sqlite3_column_double(st, 0);
     sqlite3_finalize(st);
     qint64 bytes = 0;

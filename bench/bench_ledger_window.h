@@ -34,12 +34,22 @@ struct ScreenTimes {
     double rssGrowthMb = 0;
 };
 
+// `sql` prepared and stepped to its first row, for the caller to read and finalize.
+inline sqlite3_stmt* firstRow(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
+    check(sqlite3_step(st), db, sql);
+    return st;
+}
+
 // Opens the screen `open` makes in a program-sized window, then scrolls its
 // register, the frame `frameOf` gives, to the end of its first window; `more`
-// runs on the frame before the screen closes.
+// runs on the screen before it closes.
 template <typename Screen>
 ScreenTimes openAndScroll(benchmark::State& state, const std::function<Screen*(QWidget*)>& open,
-                          RegisterFrame* (*frameOf)(Screen*), const std::function<void(RegisterFrame*)>& more = {})
+                          RegisterFrame* (*frameOf)(Screen*),
+                          const std::function<void(Screen*, RegisterFrame*)>& more = {})
 {
     ScreenTimes times;
     const double rssBefore = memoryMb().first;
@@ -66,7 +76,7 @@ ScreenTimes openAndScroll(benchmark::State& state, const std::function<Screen*(Q
     paintTable(frame);
     times.nextWindowMs = next.nsecsElapsed() / 1e6;
     if (more)
-        more(frame);
+        more(screen, frame);
     times.rssGrowthMb = memoryMb().first - rssBefore;
     delete screen;
     QApplication::processEvents();

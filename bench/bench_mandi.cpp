@@ -193,9 +193,7 @@ const char* kBardanaWindowSql =
 
 qint64 bardanaBestSql(sqlite3* db)
 {
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, kBardanaTotalsSql, -1, &st, nullptr), db, "totals");
-    check(sqlite3_step(st), db, "totals");
+    sqlite3_stmt* st = firstRow(db, kBardanaTotalsSql);
     const qint64 balance = sqlite3_column_int64(st, 0) - sqlite3_column_int64(st, 1);
     sqlite3_finalize(st);
     return readAll(db, kBardanaPartiesSql) + readAll(db, kBardanaWindowSql, balance);
@@ -223,7 +221,7 @@ void BM_BardanaLedger(benchmark::State& state)
         times = openAndScroll<BardanaScreen>(
             state, [](QWidget* parent) { return new BardanaScreen(parent); },
             [](BardanaScreen* s) { return s->ledgerFrame(); },
-            [&](RegisterFrame* frame) {
+            [&](BardanaScreen*, RegisterFrame* frame) {
                 searchMs = searchPaintedMs(frame, QStringLiteral("farmer 17"));
                 if (searchMs < 0 || frame->rows().shownCount() == 0)
                     state.SkipWithError("search found nothing");

@@ -3,6 +3,7 @@
 // every account its picker offers is read once, when the screen opens. The
 // list's own read is timed beside it: what each choice no longer pays.
 #include "bench_fixture.h"
+#include "bench_ledger_window.h"
 #include "services/books_service.h"
 #include "services/local_db_service.h"
 #include "views/accounting/party_ledger_screen.h"
@@ -60,28 +61,21 @@ void BM_PartyLedgerRangeChange(benchmark::State& state)
                              })
                              .result();
     std::vector<double> change;
-    double openMs = 0;
+    ScreenTimes times;
     for (auto _ : state) {
-        QWidget window;
-        window.resize(1280, 800);
-        window.show();
-        QElapsedTimer t;
-        t.start();
-        auto* screen = new PartyLedgerScreen(party, &window);
-        screen->resize(1280, 800);
-        screen->show();
-        if (!waitLoaded(screen->frame(), 600000))
-            state.SkipWithError("load did not finish");
-        openMs = t.nsecsElapsed() / 1e6;
-        for (int month = 1; month <= 9; ++month) {
-            t.restart();
-            screen->setRange(QDate(2025, month, 1), QDate(2025, month, 28));
-            if (!waitLoaded(screen->frame(), 600000))
-                state.SkipWithError("reload did not finish");
-            change.push_back(t.nsecsElapsed() / 1e6);
-        }
-        delete screen;
-        QApplication::processEvents();
+        times = openAndScroll<PartyLedgerScreen>(
+            state, [party](QWidget* parent) { return new PartyLedgerScreen(party, parent); },
+            [](PartyLedgerScreen* s) { return s->frame(); },
+            [&](PartyLedgerScreen* screen, RegisterFrame* frame) {
+                for (int month = 1; month <= 9; ++month) {
+                    QElapsedTimer t;
+                    t.start();
+                    screen->setRange(QDate(2025, month, 1), QDate(2025, month, 28));
+                    if (!waitLoaded(frame, 600000))
+                        state.SkipWithError("reload did not finish");
+                    change.push_back(t.nsecsElapsed() / 1e6);
+                }
+            });
     }
     std::vector<double> list;
     for (int i = 0; i < 9; ++i) {
@@ -96,7 +90,7 @@ void BM_PartyLedgerRangeChange(benchmark::State& state)
         std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
         return v[v.size() / 2];
     };
-    state.counters["open_ms"] = openMs;
+    state.counters["open_ms"] = times.firstRowsMs;
     state.counters["range_change_ms"] = median(change);
     state.counters["picker_list_read_ms"] = median(list);
 }
