@@ -131,21 +131,28 @@ BardanaScreen::BardanaScreen(QWidget* parent) : QWidget(parent)
     auto accounts = m_accounts;
     auto loadedTotals = m_loadedTotals;
     // A window at a time; the totals, the balance the first window counts
-    // down from and the form's parties come with each first window.
+    // down from and the form's parties come with each reload. A search's
+    // first window counts down from the reload's balance: every change to
+    // the movements comes from this screen's form or delete, which reload.
+    auto newest = m_newestBalance;
     m_ledger->setPageLoader(
-        [accounts, loadedTotals](const QString& search, const std::optional<Row>& after, int limit) {
+        [accounts, loadedTotals, newest](const QString& search, const std::optional<Row>& after, int limit) {
             const std::optional<Bardana::From> next = after ? Bardana::fromRow(*after) : std::nullopt;
             const bool first = !after;
-            return LocalDatabaseService::instance().run([accounts, loadedTotals, search, next, first,
+            return LocalDatabaseService::instance().run([accounts, loadedTotals, newest, search, next, first,
                                                          limit](DatabaseHandle& db) {
                 if (!first && !next)
                     return RegisterPage::RowsWindow{}; // a row whose figures do not read ends the ledger
                 Bardana::From from;
                 if (next) {
                     from = *next;
+                } else if (!search.isEmpty() && newest->known) {
+                    from.balance = newest->balance;
                 } else {
                     const Bardana::Totals totals = Bardana::readTotals(db);
                     from.balance = totals.balance();
+                    newest->balance = from.balance;
+                    newest->known = true;
                     Rows parties = Brokerage::loadParties(db); // the same parties, newest first
                     QMetaObject::invokeMethod(qApp, [accounts, loadedTotals, parties = std::move(parties), totals] {
                         *accounts = parties;

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include "support/register_cells.h"
@@ -244,6 +245,21 @@ private slots:
         for (const Row& r : expected)
             if (r.value("id") == first.value("id"))
                 QCOMPARE(first.value("running_balance"), r.value("running_balance"));
+
+        // After a reload the search counts down from the new balance.
+        env.insert("bardana_tracking", {{"given_account_id", a}, {"given_qty", 1000}});
+        QSignalSpy reloaded(frame, &RegisterFrame::loadFinished);
+        reg->fetchBardana();
+        QTRY_COMPARE(reloaded.count(), 1);
+        const qint64 newest = env.db([](DatabaseHandle& db) { return Bardana::readTotals(db).balance(); });
+        QCOMPARE(frame->rows().shownRow(0).value("running_balance").toLongLong(), newest);
+        frame->searchField()->setText("bimal");
+        QTRY_VERIFY(frame->rows().shownCount() > 0 && frame->rows().shownRow(0).value("party_name") == "Bimal");
+        // Older than the new movement: its balance is as it was.
+        QCOMPARE(frame->rows().shownRow(0).value("running_balance"), first.value("running_balance"));
+        frame->searchField()->setText("asha");
+        QTRY_VERIFY(frame->rows().shownCount() > 0 && frame->rows().shownRow(0).value("party_name") == "Asha");
+        QCOMPARE(frame->rows().shownRow(0).value("running_balance").toLongLong(), newest);
     }
 
     // A two-sided movement opens with both sides and keeps both on save.
