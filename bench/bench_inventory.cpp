@@ -2,7 +2,9 @@
 // 1,000,000 document lines. The stock status load and the item ledger of a
 // product with 50,000 movements, each against the bare SQL of the same rows
 // in the same run; the stock status screen's first rows after the data
-// arrives; and a transfer of 20 lines.
+// arrives; a transfer of 20 lines; and the item ledger of a product with
+// 100,000 and 1,000,000 movements read a window at a time, against the best
+// plain SQL of its first window and the whole read it replaced.
 #include "bench_fixture.h"
 #include "bench_ledger_window.h"
 #include "services/inventory_service.h"
