@@ -2,11 +2,15 @@
 // 1,000,000 document lines. The stock status load and the item ledger of a
 // product with 50,000 movements, each against the bare SQL of the same rows
 // in the same run; the stock status screen's first rows after the data
-// arrives; and a transfer of 20 lines.
+// arrives; a transfer of 20 lines; and the item ledger of a product with
+// 100,000 and 1,000,000 movements read a window at a time, against the best
+// plain SQL of its first window and the whole read it replaced.
 #include "bench_fixture.h"
+#include "bench_ledger_window.h"
 #include "services/inventory_service.h"
 #include "services/local_db_service.h"
 #include "views/inventory/inventory_status_screen.h"
+#include "views/inventory/stock_ledger_screen.h"
 #include "widgets/register_frame.h"
 
 #include <benchmark/benchmark.h>
@@ -31,6 +35,20 @@ constexpr int kProducts = 100000;
 constexpr int kGodownRows = 50000;
 constexpr int kLines = 1000000;
 constexpr int kBusyLines = 50000; // movements of product 1
+
+// Bill b of the seeded books: its type by turns, its date over 700 days.
+void insertBill(sqlite3* db, sqlite3_stmt* bill, int b)
+{
+    static const char* const types[] = {"Sale", "Purchase", "Sale", "Sale_Return", "Purchase_Return"};
+    const std::string date = QDate(2024, 1, 1).addDays(b % 700).toString(Qt::ISODate).toStdString();
+    const std::string no = "INV-" + std::to_string(b);
+    sqlite3_bind_int(bill, 1, b);
+    sqlite3_bind_text(bill, 2, types[b % 5], -1, SQLITE_STATIC);
+    sqlite3_bind_text(bill, 3, date.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(bill, 4, no.c_str(), -1, SQLITE_TRANSIENT);
+    check(sqlite3_step(bill), db, "bill");
+    sqlite3_reset(bill);
+}
 
 struct Stockyard {
     QTemporaryDir dir;
@@ -85,16 +103,8 @@ struct Stockyard {
                                  &bill, nullptr), db, "bill");
         check(sqlite3_prepare_v2(db, "INSERT INTO transaction_items (transaction_id, product_id, quantity) "
                                      "VALUES (?, ?, ?)", -1, &st, nullptr), db, "line");
-        const char* types[] = {"Sale", "Purchase", "Sale", "Sale_Return", "Purchase_Return"};
         for (int b = 1; b <= kLines / 10; ++b) {
-            const std::string date = QDate(2024, 1, 1).addDays(b % 700).toString(Qt::ISODate).toStdString();
-            const std::string no = "INV-" + std::to_string(b);
-            sqlite3_bind_int(bill, 1, b);
-            sqlite3_bind_text(bill, 2, types[b % 5], -1, SQLITE_STATIC);
-            sqlite3_bind_text(bill, 3, date.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(bill, 4, no.c_str(), -1, SQLITE_TRANSIENT);
-            check(sqlite3_step(bill), db, "bill");
-            sqlite3_reset(bill);
+            insertBill(db, bill, b);
             for (int l = 0; l < 10; ++l) {
                 const int line = (b - 1) * 10 + l;
                 sqlite3_bind_int(st, 1, b);
@@ -263,5 +273,197 @@ void BM_StockStatusScreen(benchmark::State& state)
     state.counters["paint_after_arrival_ms"] = showMs;
 }
 BENCHMARK(BM_StockStatusScreen)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- the item ledger read a window at a time ----------------------------
+
+// n bills over 700 days, each with a line of product 1 and one of another
+// product; n / 100 completed batches (and as many drafts) using and making
+// product 1. `indexed` adds the indexes the windows were measured with.
+void fillLedger(sqlite3* db, int n, bool indexed)
+{
+    check(sqlite3_exec(db, "INSERT INTO products (id, name, unit) VALUES (1, 'Busy Rice', 'Kg'), (2, 'Dal', 'Kg'), "
+                           "(3, 'Sugar', 'Kg')",
+                       nullptr, nullptr, nullptr),
+          db, "products");
+    sqlite3_stmt* bill = nullptr;
+    sqlite3_stmt* line = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT INTO transactions (id, type, date, invoice_no) VALUES (?, ?, ?, ?)", -1, &bill,
+                             nullptr),
+          db, "bill");
+    check(sqlite3_prepare_v2(db, "INSERT INTO transaction_items (transaction_id, product_id, quantity) VALUES (?, ?, ?)",
+                             -1, &line, nullptr),
+          db, "line");
+    for (int b = 1; b <= n; ++b) {
+        insertBill(db, bill, b);
+        for (int product : {1, 2 + b % 2}) {
+            sqlite3_bind_int(line, 1, b);
+            sqlite3_bind_int(line, 2, product);
+            sqlite3_bind_double(line, 3, 1 + b % 9);
+            check(sqlite3_step(line), db, "line");
+            sqlite3_reset(line);
+        }
+    }
+    sqlite3_finalize(line);
+    sqlite3_finalize(bill);
+    check(sqlite3_prepare_v2(db, "INSERT INTO processings (id, date, batch_no, status) VALUES (?, ?, ?, ?)", -1, &bill,
+                             nullptr),
+          db, "batch");
+    for (int b = 1; b <= n / 50; ++b) {
+        const std::string date = QDate(2024, 1, 1).addDays(b % 700).toString(Qt::ISODate).toStdString();
+        const std::string no = "B-" + std::to_string(b);
+        sqlite3_bind_int(bill, 1, b);
+        sqlite3_bind_text(bill, 2, date.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(bill, 3, no.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(bill, 4, b % 2 ? "Completed" : "Draft", -1, SQLITE_STATIC);
+        check(sqlite3_step(bill), db, "batch");
+        sqlite3_reset(bill);
+    }
+    sqlite3_finalize(bill);
+    check(sqlite3_exec(db,
+                       "INSERT INTO processing_inputs (processing_id, product_id, quantity) SELECT id, 1 + id % 3, 2 "
+                       "FROM processings;"
+                       "INSERT INTO processing_outputs (processing_id, product_id, quantity) SELECT id, 1 + id % 2, 1.5 "
+                       "FROM processings;",
+                       nullptr, nullptr, nullptr),
+          db, "batch lines");
+    if (indexed)
+        check(sqlite3_exec(db,
+                           "CREATE INDEX bench_items_product_cover ON transaction_items (product_id, transaction_id, quantity);"
+                           "CREATE INDEX bench_inputs_product ON processing_inputs (product_id);"
+                           "CREATE INDEX bench_outputs_product ON processing_outputs (product_id);",
+                           nullptr, nullptr, nullptr),
+              db, "indexes");
+    check(sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr), db, "analyze");
+}
+
+Bench::SeededDatabase& ledgerBook(int n, bool indexed)
+{
+    static std::unique_ptr<Bench::SeededDatabase> book;
+    static std::pair<int, bool> made{0, false};
+    if (!book || made != std::pair{n, indexed}) {
+        book.reset();
+        book = std::make_unique<Bench::SeededDatabase>(QStringLiteral("kestro_offline_erp.db"),
+                                                       [n, indexed](sqlite3* db) { fillLedger(db, n, indexed); });
+        made = {n, indexed};
+    }
+    book->use();
+    return *book;
+}
+
+// The best plain SQL of the ledger's first window on clean data (readable
+// dates, real quantities): the unit, the balance after every movement and
+// the newest 200 movements with theirs.
+const char* kLedgerUnitSql = "SELECT unit FROM products WHERE id = 1";
+const char* kLedgerTotalSql =
+    "SELECT SUM(net) FROM (SELECT CASE WHEN t.type IN ('Purchase', 'Sale_Return') THEN ti.quantity "
+    "WHEN t.type IN ('Sale', 'Purchase_Return') THEN -ti.quantity ELSE 0 END AS net FROM transaction_items ti "
+    "JOIN transactions t ON t.id = ti.transaction_id WHERE ti.product_id = 1 "
+    "UNION ALL SELECT x.quantity FROM processing_outputs x JOIN processings p ON p.id = x.processing_id "
+    "WHERE x.product_id = 1 AND p.status = 'Completed' "
+    "UNION ALL SELECT -x.quantity FROM processing_inputs x JOIN processings p ON p.id = x.processing_id "
+    "WHERE x.product_id = 1 AND p.status = 'Completed')";
+// The newest 200 places picked by a sort of the keys alone, their rows then read by id.
+const char* kLedgerWindowSql =
+    "SELECT date, type, ref, in_qty, out_qty, ?1 - IFNULL(SUM(in_qty - out_qty) OVER (ORDER BY date DESC, src DESC, "
+    "bill DESC, line DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0.0) FROM ("
+    "SELECT IIF(w.src = 0, t.date, p.date) AS date, CASE w.src WHEN 0 THEN t.type WHEN 1 THEN 'Production Output' "
+    "ELSE 'Production Input' END AS type, IIF(w.src = 0, IFNULL(t.invoice_no, 'TXN'), p.batch_no) AS ref, "
+    "CASE WHEN w.src = 1 THEN po.quantity WHEN t.type IN ('Purchase', 'Sale_Return') THEN ti.quantity ELSE 0.0 END "
+    "AS in_qty, CASE WHEN w.src = 2 THEN pi.quantity WHEN t.type IN ('Sale', 'Purchase_Return') THEN ti.quantity "
+    "ELSE 0.0 END AS out_qty, w.* FROM (SELECT * FROM ("
+    "SELECT t.date AS date, 0 AS src, t.id AS bill, ti.id AS line FROM transaction_items ti "
+    "JOIN transactions t ON t.id = ti.transaction_id WHERE ti.product_id = 1 "
+    "UNION ALL SELECT p.date, 1, 0, x.rowid FROM processing_outputs x JOIN processings p ON p.id = x.processing_id "
+    "WHERE x.product_id = 1 AND p.status = 'Completed' "
+    "UNION ALL SELECT p.date, 2, 0, x.rowid FROM processing_inputs x JOIN processings p ON p.id = x.processing_id "
+    "WHERE x.product_id = 1 AND p.status = 'Completed') "
+    "ORDER BY date DESC, src DESC, bill DESC, line DESC LIMIT 201) w "
+    "LEFT JOIN transaction_items ti ON w.src = 0 AND ti.id = w.line LEFT JOIN transactions t ON t.id = ti.transaction_id "
+    "LEFT JOIN processing_outputs po ON w.src = 1 AND po.rowid = w.line "
+    "LEFT JOIN processing_inputs pi ON w.src = 2 AND pi.rowid = w.line "
+    "LEFT JOIN processings p ON p.id = IFNULL(po.processing_id, pi.processing_id))";
+
+qint64 ledgerBestSql(sqlite3* db)
+{
+    sqlite3_stmt* st = Bench::firstRow(db, kLedgerTotalSql);
+    const double balance = sqlite3_column_double(st, 0);
+    sqlite3_finalize(st);
+    qint64 bytes = 0;
+    for (const char* sql : {kLedgerUnitSql, kLedgerWindowSql}) {
+        check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
+        if (sql == kLedgerWindowSql)
+            sqlite3_bind_double(st, 1, balance);
+        bytes += Bench::readAllRows(st);
+    }
+    return bytes;
+}
+
+qsizetype ledgerFirstWindow(DatabaseHandle& db)
+{
+    const InventoryService::LedgerStart start = InventoryService::readLedgerStart(db, 1);
+    return InventoryService::readItemLedgerWindow(db, 1, {{}, start.balance}, 200).rows.size() + start.unit.size();
+}
+
+// The item ledger of a product with n movements: the screen's first rows
+// painted from its opening, the next window as the table reaches its end,
+// memory. Args: n, whether the measured indexes are there.
+void BM_ItemLedgerWindow(benchmark::State& state)
+{
+    ledgerBook(int(state.range(0)), state.range(1) != 0);
+    Bench::windowUp();
+    Bench::ScreenTimes times;
+    for (auto _ : state) {
+        times = Bench::openAndScroll<StockLedgerScreen>(
+            state, [](QWidget* parent) { return new StockLedgerScreen(1, QStringLiteral("Busy Rice"), parent); },
+            [](StockLedgerScreen* s) { return s->frame(); });
+    }
+    state.counters["first_rows_ms"] = times.firstRowsMs;
+    state.counters["next_window_ms"] = times.nextWindowMs;
+    state.counters["rss_growth_mb"] = times.rssGrowthMb;
+    state.counters["peak_rss_mb"] = Bench::memoryMb().second;
+}
+
+// The first window's read against the best plain SQL of the same figures, in CPU time.
+void BM_ItemLedgerFirstWindowRead(benchmark::State& state)
+{
+    Bench::compareOn(state, ledgerBook(int(state.range(0)), state.range(1) != 0).path(), &ledgerFirstWindow,
+                     &ledgerBestSql);
+}
+
+// Every movement read before any is shown, as the screen read it before it
+// read windows (the before side of the figures); run it alone for its peak.
+void BM_ItemLedgerWhole(benchmark::State& state)
+{
+    ledgerBook(int(state.range(0)), state.range(1) != 0);
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        rows = LocalDatabaseService::instance()
+                   .run([](DatabaseHandle& db) { return InventoryService::loadItemLedger(db, 1).entries.size(); })
+                   .result();
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["peak_rss_mb"] = Bench::memoryMb().second;
+}
+
+// Each book once: its window, its read against SQL and its whole read one after the other.
+const bool ledgerRegistered = [] {
+    for (int n : {100000, 1000000}) {
+        for (int indexed : {0, 1}) {
+            benchmark::RegisterBenchmark("BM_ItemLedgerWindow", BM_ItemLedgerWindow)
+                ->Args({n, indexed})
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+            benchmark::RegisterBenchmark("BM_ItemLedgerFirstWindowRead", BM_ItemLedgerFirstWindowRead)
+                ->Args({n, indexed})
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(5);
+            benchmark::RegisterBenchmark("BM_ItemLedgerWhole", BM_ItemLedgerWhole)
+                ->Args({n, indexed})
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+        }
+    }
+    return true;
+}();
 
 } // namespace

@@ -1,10 +1,12 @@
 // Mandi registers over a long history: the advances register with 5,000
-// open advances (interest worked out per row) and the bardana ledger with
-// 100,000 movements (running balance over all of them). Each opens the real
-// screen and compares with the bare SQL of the same rows in the same run;
-// the first rows painted are timed from the arrival of the data.
+// open advances (interest worked out per row), timed from the arrival of
+// its data against the bare SQL of the same rows, and the bardana ledger
+// with 100,000 and 1,000,000 movements (running balance over all of them),
+// read a window at a time, against the best plain SQL of its first window.
 #include "bench_fixture.h"
+#include "bench_ledger_window.h"
 #include "services/local_db_service.h"
+#include "services/mandi_service.h"
 #include "views/mandi/arhtiya_advances_list_screen.h"
 #include "views/mandi/bardana_screen.h"
 #include "widgets/register_frame.h"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -161,23 +164,98 @@ void BM_AdvancesRegister(benchmark::State& state)
 }
 BENCHMARK(BM_AdvancesRegister)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The ledger's rows with their party and bag names; the register also reads
-// the bag types and parties its form offers.
+// Every row of `sql`, its ?1 bound to `arg` when given.
+qint64 readAll(sqlite3* db, const char* sql, std::optional<qint64> arg = std::nullopt)
+{
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
+    if (arg)
+        sqlite3_bind_int64(st, 1, *arg);
+    return readAllRows(st);
+}
+
+// The best plain SQL of the ledger's first window, on clean data (whole
+// counts, real rates): the totals, whose balance the newest row shows, the
+// parties the form offers and the newest 200 movements with their balances.
+const char* kBardanaTotalsSql =
+    "SELECT SUM(given_qty), SUM(received_qty), SUM(IIF(is_commissionable = 1, given_qty * commission_rate, 0.0)) "
+    "FROM bardana_tracking";
+const char* kBardanaPartiesSql = "SELECT id, name, phone FROM accounts ORDER BY id DESC";
+const char* kBardanaWindowSql =
+    "SELECT t.id, t.date, "
+    "CASE WHEN t.given_account_id IS NOT NULL THEN IFNULL(g.name, CASE WHEN g.id IS NULL THEN 'Unknown Party' ELSE '' END) "
+    "WHEN r.id IS NOT NULL THEN IFNULL(r.name, '') ELSE 'Unknown Party' END, "
+    "CASE WHEN b.id IS NULL THEN 'Unknown Bag' ELSE IFNULL(b.name, '') END, t.bag_type, t.given_qty, t.received_qty, "
+    "t.is_commissionable, IIF(t.is_commissionable = 1, t.given_qty * t.commission_rate, 0.0), "
+    "?1 - IFNULL(SUM(t.given_qty - t.received_qty) OVER (ORDER BY t.id DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0) "
+    "FROM bardana_tracking t LEFT JOIN accounts g ON g.id = t.given_account_id "
+    "LEFT JOIN accounts r ON r.id = t.received_account_id LEFT JOIN bag_types b ON b.id = t.bag_type_id LIMIT 201";
+
+qint64 bardanaBestSql(sqlite3* db)
+{
+    sqlite3_stmt* st = firstRow(db, kBardanaTotalsSql);
+    const qint64 balance = sqlite3_column_int64(st, 0) - sqlite3_column_int64(st, 1);
+    sqlite3_finalize(st);
+    return readAll(db, kBardanaPartiesSql) + readAll(db, kBardanaWindowSql, balance);
+}
+
+// What the screen's first window reads.
+qsizetype bardanaFirstWindow(DatabaseHandle& db)
+{
+    const Bardana::Totals totals = Bardana::readTotals(db);
+    const Rows parties = Brokerage::loadParties(db);
+    return parties.size() + Bardana::readLedgerWindow(db, QString(), {std::nullopt, totals.balance()}, 200).rows.size();
+}
+
+// The ledger screen opened over n movements: its first rows painted from the
+// opening, the next window as the table reaches its end, a search's first
+// matches painted from the end of the pause, memory; beside it the first
+// window's read against the best plain SQL of the same figures.
 void BM_BardanaLedger(benchmark::State& state)
 {
-    mandiBench<BardanaScreen>(
-        state,
-        {"SELECT t.id, t.date, "
-         "CASE WHEN t.given_account_id IS NOT NULL THEN IFNULL(g.name, CASE WHEN g.id IS NULL THEN 'Unknown Party' ELSE '' END) "
-         "WHEN r.id IS NOT NULL THEN IFNULL(r.name, '') ELSE 'Unknown Party' END, "
-         "CASE WHEN b.id IS NULL THEN 'Unknown Bag' ELSE IFNULL(b.name, '') END, "
-         "t.bag_type, t.given_qty, t.received_qty, t.is_commissionable, t.commission_rate "
-         "FROM bardana_tracking t LEFT JOIN accounts g ON g.id = t.given_account_id "
-         "LEFT JOIN accounts r ON r.id = t.received_account_id LEFT JOIN bag_types b ON b.id = t.bag_type_id "
-         "ORDER BY t.id DESC",
-         "SELECT * FROM bag_types ORDER BY id DESC", "SELECT id, name, phone FROM accounts ORDER BY id DESC"},
-        [](BardanaScreen* s) { return s->ledgerFrame(); });
+    mandi(int(state.range(0)));
+    windowUp();
+    ScreenTimes times;
+    double searchMs = 0;
+    for (auto _ : state) {
+        times = openAndScroll<BardanaScreen>(
+            state, [](QWidget* parent) { return new BardanaScreen(parent); },
+            [](BardanaScreen* s) { return s->ledgerFrame(); },
+            [&](BardanaScreen*, RegisterFrame* frame) {
+                searchMs = searchPaintedMs(frame, QStringLiteral("farmer 17"));
+                if (searchMs < 0 || frame->rows().shownCount() == 0)
+                    state.SkipWithError("search found nothing");
+            });
+    }
+    state.counters["first_rows_ms"] = times.firstRowsMs;
+    state.counters["next_window_ms"] = times.nextWindowMs;
+    state.counters["search_ms"] = searchMs;
+    state.counters["rss_growth_mb"] = times.rssGrowthMb;
+    state.counters["peak_rss_mb"] = memoryMb().second;
 }
-BENCHMARK(BM_BardanaLedger)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BardanaLedger)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The first window's read against the best plain SQL of the same figures, in CPU time.
+void BM_BardanaFirstWindowRead(benchmark::State& state)
+{
+    compareOn(state, mandi(int(state.range(0))).path(), &bardanaFirstWindow, &bardanaBestSql);
+}
+BENCHMARK(BM_BardanaFirstWindowRead)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Every movement read before any is shown, as the screen read it before it
+// read windows (the before side of the figures); run it alone for its peak.
+void BM_BardanaLedgerWhole(benchmark::State& state)
+{
+    mandi(int(state.range(0)));
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        rows = LocalDatabaseService::instance()
+                   .run([](DatabaseHandle& db) { return Bardana::loadLedger(db).ledger.rows.size(); })
+                   .result();
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["peak_rss_mb"] = memoryMb().second;
+}
+BENCHMARK(BM_BardanaLedgerWhole)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "services/documents.h"
 #include "services/bounds.h"
 #include "services/format.h"
+#include "services/ledger_window.h"
 
 #include <QDebug>
 
@@ -195,16 +196,24 @@ QVector<LedgerEntry> runningLedger(QVector<LedgerEntry> entries)
     return entries;
 }
 
+namespace {
+
+// The product's unit; false when there is no such product.
+bool readUnit(DatabaseHandle& db, qint64 productId, QString* unit)
+{
+    Statement product(db, "SELECT unit FROM products WHERE id = ?", {productId});
+    if (!product.next())
+        return false;
+    *unit = product.text(0);
+    return true;
+}
+
+} // namespace
+
 ItemLedger loadItemLedger(DatabaseHandle& db, qint64 productId)
 {
     ItemLedger ledger;
-    {
-        Statement product(db, "SELECT unit FROM products WHERE id = ?", {productId});
-        if (product.next()) {
-            ledger.productFound = true;
-            ledger.unit = product.text(0);
-        }
-    }
+    ledger.productFound = readUnit(db, productId, &ledger.unit);
 
     QVector<LedgerEntry> gathered;
     {
@@ -245,6 +254,171 @@ ItemLedger loadItemLedger(DatabaseHandle& db, qint64 productId)
 
     ledger.entries = runningLedger(std::move(gathered));
     return ledger;
+}
+
+namespace {
+
+// Statement::number in SQL: text through the lenient reader, anything else not a number 0.
+QByteArray quantitySql(const QByteArray& column)
+{
+    return "CASE typeof(" + column + ") WHEN 'integer' THEN CAST(" + column + " AS REAL) WHEN 'real' THEN " + column +
+           " WHEN 'text' THEN kestro_number(" + column + ") ELSE 0.0 END";
+}
+
+// isReadableDate in SQL (ASCII digits); null for a null date.
+QByteArray readableSql(const QByteArray& column)
+{
+    return column + " GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'";
+}
+
+// The batch tables are another area's: a file without them has no production.
+QList<std::pair<QByteArray, bool>> productionTables(DatabaseHandle& db)
+{
+    QList<std::pair<QByteArray, bool>> tables;
+    if (!db.tableExists(QStringLiteral("processings")))
+        return tables;
+    for (const auto& [table, in] : {std::pair<const char*, bool>{"processing_outputs", true}, {"processing_inputs", false}})
+        if (db.tableExists(QString::fromLatin1(table)))
+            tables.append({table, in});
+    return tables;
+}
+
+const char* const kInTypes = "('Purchase', 'Sale_Return')";
+const char* const kOutTypes = "('Sale', 'Purchase_Return')";
+
+// The place of every movement of product ?1 in runningLedger's order,
+// oldest first: undated before dated (an empty k_date), the dated by their
+// text; then document lines, outputs, inputs as they were gathered, the
+// lines by their bill's date as SQLite orders it (a missing one first), the
+// bill's id and their own. Only the place: what a row shows is read for the
+// window's rows alone. Each row's date is matched once: the sort's cost.
+QByteArray placesSql(const QList<std::pair<QByteArray, bool>>& production)
+{
+    QByteArray sql = "SELECT IIF(" + readableSql("t.date") + ", t.date, '') AS k_date, 0 AS k_source, "
+                     "IFNULL(t.date, -9e999) AS k_raw, IFNULL(t.id, 0) AS k_bill, ti.id AS k_line "
+                     "FROM transaction_items ti LEFT JOIN transactions t ON ti.transaction_id = t.id WHERE ti.product_id = ?1";
+    for (const auto& [table, in] : production)
+        sql += " UNION ALL SELECT IIF(" + readableSql("p.date") + ", p.date, ''), " + (in ? "1" : "2") +
+               ", 0, 0, x.rowid FROM " + table +
+               " x LEFT JOIN processings p ON x.processing_id = p.id WHERE x.product_id = ?1 AND p.status = 'Completed'";
+    return sql;
+}
+
+QByteArray keysSql(const char* direction, const char* prefix = "")
+{
+    QByteArray keys;
+    for (const QString& k : kLedgerKeys)
+        keys += (keys.isEmpty() ? "" : ", ") + QByteArray(prefix) + k.toLatin1() + direction;
+    return keys;
+}
+
+} // namespace
+
+LedgerStart readLedgerStart(DatabaseHandle& db, qint64 productId)
+{
+    LedgerStart start;
+    start.productFound = readUnit(db, productId, &start.unit);
+    // The balance and the lines whose bill is gone, in one pass. Stored
+    // numbers add up as they stand; MAX answers a text or blob when any
+    // quantity is one, and then each is read again through the lenient reader.
+    const auto production = productionTables(db);
+    auto sum = [&](bool plain) {
+        auto q = [plain](const QByteArray& column) { return plain ? column : quantitySql(column); };
+        QByteArray moves = "SELECT CASE WHEN t.type IN " + QByteArray(kInTypes) + " THEN " + q("ti.quantity") +
+                           " WHEN t.type IN " + kOutTypes + " THEN -(" + q("ti.quantity") + ") ELSE 0.0 END AS net, "
+                           "t.type IS NULL AS untyped, ti.quantity AS stored FROM transaction_items ti "
+                           "LEFT JOIN transactions t ON ti.transaction_id = t.id WHERE ti.product_id = ?1";
+        for (const auto& [table, in] : production)
+            moves += " UNION ALL SELECT " + (in ? q("x.quantity") : "-(" + q("x.quantity") + ")") + ", 0, x.quantity FROM " +
+                     table + " x LEFT JOIN processings p ON x.processing_id = p.id "
+                     "WHERE x.product_id = ?1 AND p.status = 'Completed'";
+        sqlite3_stmt* st = LedgerWindow::prepare(
+            db, "SELECT IFNULL(SUM(net), 0.0), IFNULL(SUM(untyped), 0), typeof(MAX(stored)) IN ('text', 'blob') FROM (" +
+                    moves + ")");
+        sqlite3_bind_int64(st, 1, productId);
+        qint64 untyped = 0;
+        bool lenient = false;
+        RegisterPage::stepAll(db, st, [&](sqlite3_stmt* row) {
+            start.balance = sqlite3_column_double(row, 0);
+            untyped = sqlite3_column_int64(row, 1);
+            lenient = sqlite3_column_int(row, 2) != 0;
+        });
+        if (untyped > 0)
+            throw DatabaseError(QStringLiteral("document line without a bill type"));
+        return !plain || (!lenient && std::isfinite(start.balance));
+    };
+    if (!sum(true))
+        sum(false);
+    return start;
+}
+
+std::optional<LedgerFrom> ledgerFromRow(const Row& lastShown)
+{
+    LedgerFrom from;
+    for (const QString& k : kLedgerKeys) {
+        const auto it = lastShown.constFind(k);
+        if (it == lastShown.constEnd() || !it->isValid() || it->isNull())
+            return std::nullopt;
+        from.beforeKey.append(*it);
+    }
+    from.balance = lastShown.value(QStringLiteral("running_stock")).toDouble() -
+                   (lastShown.value(QStringLiteral("in_qty")).toDouble() - lastShown.value(QStringLiteral("out_qty")).toDouble());
+    return from;
+}
+
+RegisterPage::RowsWindow readItemLedgerWindow(DatabaseHandle& db, qint64 productId, const LedgerFrom& from, int limit)
+{
+    // The window's places are picked first (the top of a sort: no index
+    // orders the movements), then its rows are read by their ids, and each
+    // row's stock is the stock where the window starts less the newer
+    // movements of the window.
+    const auto production = productionTables(db);
+    QByteArray below;
+    if (!from.beforeKey.isEmpty()) {
+        below = " WHERE (" + keysSql("") + ") < (";
+        for (qsizetype i = 0; i < kLedgerKeys.size(); ++i)
+            below += (i ? ", ?" : "?") + QByteArray::number(i + 4);
+        below += ")";
+    }
+    QByteArray joins = " LEFT JOIN transaction_items ti ON w.k_source = 0 AND ti.id = w.k_line "
+                       "LEFT JOIN transactions t ON t.id = ti.transaction_id";
+    QByteArray batch = "NULL", quantity = quantitySql("ti.quantity");
+    for (const auto& [table, in] : production) {
+        const QByteArray alias = in ? "po" : "pi";
+        joins += " LEFT JOIN " + table + " " + alias + " ON w.k_source = " + (in ? "1" : "2") + " AND " + alias +
+                 ".rowid = w.k_line";
+        batch = "IFNULL(" + alias + ".processing_id, " + batch + ")";
+        quantity = "IIF(w.k_source = " + QByteArray(in ? "1" : "2") + ", " + quantitySql(alias + ".quantity") + ", " +
+                   quantity + ")";
+    }
+    if (!production.isEmpty())
+        joins += " LEFT JOIN processings p ON p.id = " + batch;
+    const QByteArray batchColumn = production.isEmpty() ? "NULL" : "p.";
+    const QByteArray sql =
+        "SELECT date, type, ref, in_qty, out_qty, ?2 - IFNULL(SUM(in_qty - out_qty) OVER (ORDER BY " + keysSql(" DESC") +
+        " ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0.0) AS running_stock, " + keysSql("") +
+        " FROM (SELECT CAST(IIF(w.k_source = 0, t.date, " + batchColumn + (production.isEmpty() ? "" : "date") +
+        ") AS TEXT) AS date, "
+        "CASE w.k_source WHEN 0 THEN CAST(t.type AS TEXT) WHEN 1 THEN 'Production Output' ELSE 'Production Input' END "
+        "AS type, IIF(w.k_source = 0, CASE WHEN t.invoice_no IS NULL THEN 'TXN' ELSE CAST(t.invoice_no AS TEXT) END, "
+        "CAST(" + batchColumn + (production.isEmpty() ? "" : "batch_no") + " AS TEXT)) AS ref, "
+        "CASE WHEN w.k_source = 1 OR t.type IN " + kInTypes + " THEN " + quantity + " ELSE 0.0 END AS in_qty, "
+        "CASE WHEN w.k_source = 2 OR t.type IN " + kOutTypes + " THEN " + quantity + " ELSE 0.0 END AS out_qty, " +
+        keysSql("", "w.") + " FROM (SELECT * FROM (" + placesSql(production) + ")" + below + " ORDER BY " +
+        keysSql(" DESC") + " LIMIT ?3) w" + joins + ")";
+    sqlite3_stmt* st = LedgerWindow::prepare(db, sql);
+    const int window = qMax(1, limit);
+    sqlite3_bind_int64(st, 1, productId);
+    sqlite3_bind_double(st, 2, from.balance);
+    sqlite3_bind_int(st, 3, window + 1);
+    if (from.beforeKey.size() == kLedgerKeys.size())
+        for (qsizetype i = 0; i < from.beforeKey.size(); ++i)
+            LedgerWindow::bind(st, int(i) + 4, from.beforeKey.at(i));
+    return LedgerWindow::readWindow(db, st,
+                                    QStringList{QStringLiteral("date"), QStringLiteral("type"), QStringLiteral("ref"),
+                                                QStringLiteral("in_qty"), QStringLiteral("out_qty"),
+                                                QStringLiteral("running_stock")} + kLedgerKeys,
+                                    window);
 }
 
 // ---- quantities --------------------------------------------------------

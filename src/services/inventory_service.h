@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <optional>
@@ -76,6 +77,31 @@ ItemLedger loadItemLedger(DatabaseHandle& db, qint64 productId);
 QVector<LedgerEntry> runningLedger(QVector<LedgerEntry> gathered);
 // The in/out split of a document line by its bill's type.
 LedgerEntry documentEntry(const QString& type, const QString& date, const QString& invoiceNo, double quantity);
+
+// The item ledger a window at a time, newest first, in loadItemLedger's
+// order and figures. Besides its ItemLedger columns (StockLedgerScreenState::rowOf)
+// a row carries its place in that order (kLedgerKeys), the cursor of the next window.
+inline const QStringList kLedgerKeys{QStringLiteral("k_date"), QStringLiteral("k_source"), QStringLiteral("k_raw"),
+                                     QStringLiteral("k_bill"), QStringLiteral("k_line")};
+// What the first window needs: the product's unit and the balance after
+// every movement. Throws DatabaseError as loadItemLedger does.
+struct LedgerStart {
+    bool productFound = false;
+    QString unit;
+    double balance = 0;
+};
+LedgerStart readLedgerStart(DatabaseHandle& db, qint64 productId);
+// Where a window starts: below the movement whose place is `beforeKey`
+// (empty: from the newest), the running stock there being `balance`.
+struct LedgerFrom {
+    QVariantList beforeKey;
+    double balance = 0;
+};
+// The window after `lastShown`, a row of a window; none when it carries no place.
+std::optional<LedgerFrom> ledgerFromRow(const Row& lastShown);
+// Up to `limit` movements of the product from `from`, each with its running
+// stock worked out in SQL from `from` alone.
+RegisterPage::RowsWindow readItemLedgerWindow(DatabaseHandle& db, qint64 productId, const LedgerFrom& from, int limit);
 
 // ---- quantities --------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "services/bounds.h"
 #include "services/format.h"
+#include "services/ledger_window.h"
 #include "services/register_page.h"
 
 #include <QHash>
@@ -484,6 +485,130 @@ Bardana::Ledger Bardana::readLedger(DatabaseHandle& db)
             balance -= out - in;
         });
     return ledger;
+}
+
+namespace {
+
+// readBags and readNumber in SQL: stored integers and reals read natively,
+// anything else through the program's own reader.
+QByteArray bagsSql(const char* column)
+{
+    return QByteArray("CASE typeof(") + column + ") WHEN 'integer' THEN " + column + " ELSE kestro_bags(" + column +
+           ") END";
+}
+
+QByteArray rateSql(const char* column)
+{
+    // x - x is 0 only for a finite real; readNumber reads infinity as 0.
+    return QByteArray("CASE typeof(") + column + ") WHEN 'real' THEN IIF(" + column + " - " + column + " = 0, " +
+           column + ", 0.0) WHEN 'integer' THEN CAST(" + column + " AS REAL) ELSE kestro_number(" + column + ") END";
+}
+
+const QByteArray& bardanaPartySql()
+{
+    static const QByteArray sql =
+        "CASE WHEN t.given_account_id IS NOT NULL THEN IFNULL(g.name, CASE WHEN g.id IS NULL THEN 'Unknown Party' ELSE '' END) "
+        "WHEN r.id IS NOT NULL THEN IFNULL(r.name, '') ELSE 'Unknown Party' END";
+    return sql;
+}
+
+const QByteArray& bardanaBagSql()
+{
+    static const QByteArray sql = "CASE WHEN b.id IS NULL THEN 'Unknown Bag' ELSE IFNULL(b.name, '') END";
+    return sql;
+}
+
+} // namespace
+
+Bardana::Totals Bardana::readTotals(DatabaseHandle& db)
+{
+    Totals totals;
+    // Whole counts and real rates, as the form stores them, add up as they
+    // stand: SUM answers an integer only when every count was one, and MAX
+    // answers a text or blob when any value is one (the column's type makes
+    // any other number of the switch a whole one). Anything else is summed
+    // again through the lenient readers, row by row.
+    bool plain = false;
+    try {
+        RegisterPage::stepAll(
+            db,
+            LedgerWindow::prepare(db, "SELECT SUM(given_qty), SUM(received_qty), SUM(IIF(is_commissionable = 1, "
+                                      "given_qty * commission_rate, 0.0)), MAX(commission_rate), MAX(is_commissionable) "
+                                      "FROM bardana_tracking"),
+            [&](sqlite3_stmt* st) {
+                auto whole = [st](int c) {
+                    return sqlite3_column_type(st, c) == SQLITE_INTEGER || sqlite3_column_type(st, c) == SQLITE_NULL;
+                };
+                auto numeric = [st](int c) {
+                    return sqlite3_column_type(st, c) != SQLITE_TEXT && sqlite3_column_type(st, c) != SQLITE_BLOB;
+                };
+                totals.out = sqlite3_column_int64(st, 0);
+                totals.in = sqlite3_column_int64(st, 1);
+                totals.commission = sqlite3_column_double(st, 2);
+                plain = whole(0) && whole(1) && numeric(3) && numeric(4) && std::isfinite(totals.commission);
+            });
+    } catch (const DatabaseError&) {
+        plain = false; // an integer overflow: the lenient sum below
+    }
+    if (plain)
+        return totals;
+    const QByteArray sql = "SELECT IFNULL(SUM(o), 0), IFNULL(SUM(i), 0), IFNULL(SUM(IIF(c = 1, o * " +
+                           rateSql("commission_rate") + ", 0.0)), 0.0) FROM (SELECT " + bagsSql("given_qty") + " AS o, " +
+                           bagsSql("received_qty") + " AS i, " + bagsSql("is_commissionable") +
+                           " AS c, commission_rate FROM bardana_tracking)";
+    RegisterPage::stepAll(db, LedgerWindow::prepare(db, sql), [&](sqlite3_stmt* st) {
+        totals.out = sqlite3_column_int64(st, 0);
+        totals.in = sqlite3_column_int64(st, 1);
+        totals.commission = sqlite3_column_double(st, 2);
+    });
+    return totals;
+}
+
+std::optional<Bardana::From> Bardana::fromRow(const Row& lastShown)
+{
+    const std::optional<qint64> id = readId(lastShown.value(QStringLiteral("id")));
+    if (!id)
+        return std::nullopt;
+    const QVariant balance = lastShown.value(QStringLiteral("running_balance"));
+    if (!Format::isWholeNumber(balance))
+        return std::nullopt;
+    // The row's own quantities are its whole counts as the window gave them.
+    return From{*id, balance.toLongLong() - readBags(lastShown.value(QStringLiteral("given_qty")))
+                         + readBags(lastShown.value(QStringLiteral("received_qty")))};
+}
+
+RegisterPage::RowsWindow Bardana::readLedgerWindow(DatabaseHandle& db, const QString& search, const From& from, int limit)
+{
+    // Each movement's balance is the balance where the window starts less the
+    // movements between there and it, summed over the id range the window
+    // spans (rows the search skips count too); the sum streams newest first,
+    // so the read stops with the window.
+    const QByteArray lowered = RegisterPage::loweredQuery(search);
+    const QByteArray below = from.beforeId ? " WHERE t.id < ?1" : "";
+    QByteArray sql = "SELECT * FROM (SELECT t.id, t.date, " + bardanaPartySql() + " AS party_name, " + bardanaBagSql() +
+                     " AS bag_name, t.bag_type, o AS given_qty, i AS received_qty, t.is_commissionable, "
+                     "IIF(c = 1, o * " + rateSql("t.commission_rate") + ", 0.0) AS commission_amount, "
+                     "?4 - IFNULL(SUM(o - i) OVER (ORDER BY t.id DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0) "
+                     "AS running_balance "
+                     "FROM (SELECT t.*, " + bagsSql("t.given_qty") + " AS o, " + bagsSql("t.received_qty") + " AS i, " +
+                     bagsSql("t.is_commissionable") + " AS c FROM bardana_tracking t" + below + ") t "
+                     "LEFT JOIN accounts g ON g.id = t.given_account_id "
+                     "LEFT JOIN accounts r ON r.id = t.received_account_id LEFT JOIN bag_types b ON b.id = t.bag_type_id)";
+    if (!lowered.isEmpty())
+        sql += " WHERE kestro_contains(party_name, ?2) OR kestro_contains(bag_name, ?2)";
+    // Rows leave the window function in its own order, newest first; an outer
+    // ORDER BY would make SQLite read every movement before the first row.
+    sql += " LIMIT ?3";
+    sqlite3_stmt* st = LedgerWindow::prepare(db, sql);
+    const int window = qMax(1, limit);
+    RegisterPage::bindWindow(st, lowered, from.beforeId, window + 1);
+    sqlite3_bind_int64(st, 4, from.balance);
+    return LedgerWindow::readWindow(
+        db, st,
+        {QStringLiteral("id"), QStringLiteral("date"), QStringLiteral("party_name"), QStringLiteral("bag_name"),
+         QStringLiteral("bag_type"), QStringLiteral("given_qty"), QStringLiteral("received_qty"),
+         QStringLiteral("is_commissionable"), QStringLiteral("commission_amount"), QStringLiteral("running_balance")},
+        window);
 }
 
 std::optional<Row> Bardana::loadMovement(DatabaseHandle& db, qint64 id)

@@ -157,6 +157,7 @@ struct Totals {
     qint64 in = 0;
     qint64 out = 0;
     double commission = 0;
+    qint64 balance() const { return out - in; } // bags out after every movement
 };
 struct Ledger {
     RowTable rows; // highest id first
@@ -169,6 +170,22 @@ struct Ledger {
 // this movement, accumulated out - in from the oldest movement forward to
 // the newest.
 Ledger readLedger(DatabaseHandle& db);
+// The ledger's totals summed in SQL, the balance after the newest movement among them.
+Totals readTotals(DatabaseHandle& db);
+// Where a window of the ledger starts: below the movement `beforeId` (none:
+// from the newest), the balance there being `balance` (the balance after
+// the next newer movement less that movement; from the newest, the balance
+// of every movement: Totals::balance()).
+struct From {
+    std::optional<qint64> beforeId;
+    qint64 balance = 0;
+};
+// Where the window after `lastShown`, a row of the ledger, starts; none when its figures do not read.
+std::optional<From> fromRow(const Row& lastShown);
+// A window of readLedger's rows, newest first: up to `limit` movements from
+// `from` whose party or bag name contains `search` (the registers' search
+// rule), each with its running balance worked out in SQL.
+RegisterPage::RowsWindow readLedgerWindow(DatabaseHandle& db, const QString& search, const From& from, int limit);
 // One stored movement, both sides, for the form; none when it is gone.
 std::optional<Row> loadMovement(DatabaseHandle& db, qint64 id);
 struct Loaded {

@@ -318,6 +318,110 @@ private slots:
     }
 
     // Deleting the oldest movement moves every newer balance.
+    // The ledger read a window at a time gives the full read's rows, order,
+    // balances and totals; a search keeps each row's balance from all movements.
+    void windowsMatchFullRead_data()
+    {
+        QTest::addColumn<QVariantList>("movements"); // oldest first
+        QTest::addColumn<QStringList>("changes");    // SQL run after they are saved
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<int>("window");
+        auto move = [](int bag, int from, int fromQty, int to, int toQty, const QVariant& date = "2024-04-01") {
+            QVariantMap m{{"date", date}, {"bag_type_id", bag}, {"is_commissionable", 1}, {"commission_rate", 2.5}};
+            if (from)
+                m.insert({{"received_account_id", from}, {"received_qty", fromQty}});
+            if (to)
+                m.insert({{"given_account_id", to}, {"given_qty", toQty}});
+            return QVariant(m);
+        };
+        const QVariantList mixed = {move(1, 0, 0, 2, 10),          move(2, 1, 4, 0, 0),         move(1, 0, 0, 3, 7),
+                                    move(9, 1, 3, 0, 0),          move(2, 1, 20, 2, 15),       move(1, 3, 6, 0, 0),
+                                    move(2, 0, 0, 1, 11, "2024-03-30"), move(1, 2, 1, 0, 0, QVariant())};
+        QTest::newRow("one row a window") << mixed << QStringList() << QString() << 1;
+        QTest::newRow("three rows a window") << mixed << QStringList() << QString() << 3;
+        QTest::newRow("one window holds all") << mixed << QStringList() << QString() << 200;
+        QTest::newRow("window as long as the ledger") << mixed << QStringList() << QString() << int(mixed.size());
+        QTest::newRow("empty ledger") << QVariantList() << QStringList() << QString() << 3;
+        QVariantList sameDay;
+        for (int i = 0; i < 7; ++i)
+            sameDay << move(1 + i % 2, i % 3 ? 0 : 1, 5, i % 3 ? 2 : 0, 2 + i);
+        QTest::newRow("same date, ordered by id") << sameDay << QStringList() << QString() << 2;
+        QTest::newRow("edited and deleted movements")
+            << mixed
+            << QStringList{"UPDATE bardana_tracking SET given_qty = 40, commission_rate = 1 WHERE id = 3",
+                           "DELETE FROM bardana_tracking WHERE id IN (2, 6)"}
+            << QString() << 2;
+        QTest::newRow("search by party") << mixed << QStringList() << QString("party b") << 1;
+        QTest::newRow("search by bag type") << mixed << QStringList() << QString("PLAST") << 2;
+        QTest::newRow("search of an unknown bag") << mixed << QStringList() << QString("unknown bag") << 1;
+        QTest::newRow("search matching nothing") << mixed << QStringList() << QString("zz") << 2;
+        QTest::newRow("stored oddities read as the full read reads them")
+            << mixed
+            << QStringList{"UPDATE bardana_tracking SET given_qty = 'abc' WHERE id = 1",
+                           "UPDATE bardana_tracking SET received_qty = 2.5 WHERE id = 2",
+                           "UPDATE bardana_tracking SET commission_rate = '3' WHERE id = 3",
+                           "UPDATE bardana_tracking SET commission_rate = 'x' WHERE id = 5",
+                           "UPDATE bardana_tracking SET is_commissionable = 0 WHERE id = 7",
+                           "UPDATE bardana_tracking SET given_account_id = 99 WHERE id = 3"}
+            << QString() << 3;
+    }
+    void windowsMatchFullRead()
+    {
+        QFETCH(QVariantList, movements);
+        QFETCH(QStringList, changes);
+        QFETCH(QString, search);
+        QFETCH(int, window);
+        TestEnv env;
+        env.insert("accounts", {{"id", 1}, {"name", "Party A"}, {"type", "Supplier"}});
+        env.insert("accounts", {{"id", 2}, {"name", "Party B"}, {"type", "Customer"}});
+        env.insert("accounts", {{"id", 3}, {"name", "Trader C"}, {"type", "Customer"}});
+        env.insert("bag_types", {{"id", 1}, {"name", "Jute 50kg"}, {"commission_rate", 2.5}});
+        env.insert("bag_types", {{"id", 2}, {"name", "Plastic"}, {"commission_rate", 1}});
+        for (const QVariant& m : movements)
+            env.insert("bardana_tracking", m.toMap());
+        for (const QString& sql : changes)
+            env.exec(sql);
+
+        const Bardana::Ledger full = env.db([](DatabaseHandle& db) { return Bardana::readLedger(db); });
+        Rows expected;
+        for (const Row& r : full.rows.toRows()) {
+            const QString lower = search.toLower();
+            if (r.value("party_name").toString().toLower().contains(lower) ||
+                r.value("bag_name").toString().toLower().contains(lower))
+                expected.append(r);
+        }
+
+        const Bardana::Totals totals = env.db([](DatabaseHandle& db) { return Bardana::readTotals(db); });
+        QCOMPARE(totals.in, full.totals.in);
+        QCOMPARE(totals.out, full.totals.out);
+        QCOMPARE(totals.commission, full.totals.commission);
+
+        Rows read;
+        Bardana::From from{std::nullopt, totals.balance()};
+        for (int guard = 0; guard <= movements.size() + 1; ++guard) {
+            const RegisterPage::RowsWindow w =
+                env.db([&](DatabaseHandle& db) { return Bardana::readLedgerWindow(db, search, from, window); });
+            QVERIFY(w.rows.size() <= window);
+            read += w.rows;
+            QCOMPARE(w.more, read.size() < expected.size());
+            if (!w.more)
+                break;
+            const std::optional<Bardana::From> next = Bardana::fromRow(w.rows.last());
+            QVERIFY(next);
+            from = *next;
+        }
+        QCOMPARE(read.size(), expected.size());
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            const QStringList columns = expected.at(i).keys();
+            QCOMPARE(read.at(i).keys(), columns);
+            for (const QString& c : columns)
+                QVERIFY2(read.at(i).value(c) == expected.at(i).value(c),
+                         qPrintable(QString("row %1 %2: %3 vs %4")
+                                        .arg(i)
+                                        .arg(c, read.at(i).value(c).toString(), expected.at(i).value(c).toString())));
+        }
+    }
+
     void deleteRecomputes()
     {
         TestEnv env;

@@ -89,6 +89,9 @@ private slots:
     void ledgerPutsUndatedEntriesFirst();
     void ledgerCountsCompletedProcessingOnly();
     void ledgerOfProductWithoutMovements();
+    void ledgerWindowsMatchFullRead_data();
+    void ledgerWindowsMatchFullRead();
+    void ledgerWindowRefusesLineWithoutBill();
 
     // ---- quantities and transfer checks
     void quantityCheck_data();
@@ -302,6 +305,148 @@ void TestInventoryService::ledgerOfProductWithoutMovements()
     const ItemLedger gone = s.env.db([&](DatabaseHandle& db) { return loadItemLedger(db, 9999); });
     QVERIFY(!gone.productFound);
     QVERIFY(gone.unit.isEmpty());
+}
+
+namespace {
+
+QVariant bill(const char* type, const QVariant& date, const QVariant& no, const QVariant& qty, bool rice = true)
+{
+    return QVariantMap{{"type", type}, {"date", date}, {"no", no}, {"qty", qty}, {"rice", rice}};
+}
+
+QVariant batch(const char* status, const QVariant& date, const char* no, double out, double in)
+{
+    return QVariantMap{{"status", status}, {"date", date}, {"no", no}, {"out", out}, {"in", in}};
+}
+
+} // namespace
+
+void TestInventoryService::ledgerWindowsMatchFullRead_data()
+{
+    QTest::addColumn<QVariantList>("bills");
+    QTest::addColumn<QVariantList>("batches");
+    QTest::addColumn<QStringList>("changes"); // SQL run after they are saved
+    QTest::addColumn<int>("window");
+    QTest::addColumn<bool>("exact"); // balances to the last bit, else within 1e-9
+
+    const QVariantList bills = {bill("Purchase", "2024-04-01", "P-1", 10.0),  bill("Sale", "2024-04-05", "S-1", 3.0),
+                                bill("Sale", "2024-04-02", "S-2", 1.5, false), bill("Sale_Return", "2024-04-03", QVariant(), 1.0),
+                                bill("Purchase_Return", "2024-04-06", "D-1", 2.0), bill("Quotation", "2024-04-04", "Q-1", 9.0),
+                                bill("Purchase", "2024-04-07", "P-2", 4.25)};
+    const QVariantList batches = {batch("Completed", "2024-04-03", "B-1", 0.5, 2.0), batch("Draft", "2024-04-02", "B-2", 7, 7),
+                                  batch("Completed", "2024-04-07", "B-3", 1.0, 0.25)};
+    QTest::newRow("one row a window") << bills << batches << QStringList() << 1 << true;
+    QTest::newRow("three rows a window") << bills << batches << QStringList() << 3 << true;
+    QTest::newRow("one window holds all") << bills << batches << QStringList() << 200 << true;
+    QTest::newRow("no movements") << QVariantList() << QVariantList() << QStringList() << 2 << true;
+    QVariantList sameDay;
+    for (int i = 0; i < 6; ++i)
+        sameDay << bill(i % 2 ? "Sale" : "Purchase", "2024-05-01", QString("D-%1").arg(i), 1.0 + i);
+    QTest::newRow("same date: bills by id, then outputs, then inputs")
+        << sameDay << QVariantList{batch("Completed", "2024-05-01", "B-1", 2.0, 3.0), batch("Completed", "2024-05-01", "B-2", 4, 1)}
+        << QStringList() << 2 << true;
+    QTest::newRow("same date, longer texts after the day")
+        << QVariantList{bill("Purchase", "2024-05-01 10:00", "A", 5.0), bill("Sale", "2024-05-01", "B", 1.0),
+                        bill("Sale", "2024-05-01 09:00", "C", 2.0)}
+        << QVariantList() << QStringList() << 1 << true;
+    QTest::newRow("undated first: null, unreadable and number dates")
+        << QVariantList{bill("Purchase", "2024-04-01", "P", 10.0), bill("Sale", QVariant(), "S1", 2.0),
+                        bill("Sale", "soon", "S2", 1.0), bill("Sale", "", "S3", 1.0), bill("Sale", 20240101, "S4", 0.5),
+                        bill("Purchase", "24-04-01", "S5", 0.5), bill("Sale", QVariant(), "S6", 0.25)}
+        << QVariantList{batch("Completed", QVariant(), "B-U", 1.0, 2.0), batch("Completed", "2024-04-01", "B-D", 1.0, 0.0)}
+        << QStringList() << 2 << true;
+    QTest::newRow("edited and deleted movements")
+        << bills << batches
+        << QStringList{"UPDATE transaction_items SET quantity = 6 WHERE transaction_id = 1",
+                       "UPDATE transactions SET date = '2024-03-01' WHERE id = 2",
+                       "DELETE FROM transaction_items WHERE transaction_id = 4",
+                       "DELETE FROM processing_outputs WHERE processing_id = 3"}
+        << 2 << true;
+    QTest::newRow("references: none, empty, a number")
+        << QVariantList{bill("Purchase", "2024-04-01", QVariant(), 1.0), bill("Purchase", "2024-04-02", "", 1.0),
+                        bill("Purchase", "2024-04-03", 42, 1.0)}
+        << QVariantList() << QStringList() << 1 << true;
+    QTest::newRow("stored quantities: text, letters, none")
+        << QVariantList{bill("Purchase", "2024-04-01", "A", "12.5"), bill("Sale", "2024-04-02", "B", "abc"),
+                        bill("Sale", "2024-04-03", "C", QVariant()), bill("Purchase", "2024-04-04", "D", 3)}
+        << QVariantList() << QStringList() << 2 << true;
+    QVariantList tenths;
+    for (int i = 0; i < 9; ++i)
+        tenths << bill(i % 3 ? "Purchase" : "Sale", QString("2024-06-%1").arg(10 + i), QString("T-%1").arg(i), 0.1 * (i + 1));
+    QTest::newRow("decimal quantities") << tenths << QVariantList() << QStringList() << 4 << false;
+}
+
+void TestInventoryService::ledgerWindowsMatchFullRead()
+{
+    QFETCH(QVariantList, bills);
+    QFETCH(QVariantList, batches);
+    QFETCH(QStringList, changes);
+    QFETCH(int, window);
+    QFETCH(bool, exact);
+    Store s;
+    for (const QVariant& v : bills) {
+        const QVariantMap b = v.toMap();
+        const qint64 t = s.env.insert(
+            "transactions", Row{{"type", b.value("type")}, {"date", b.value("date")}, {"invoice_no", b.value("no")}});
+        s.env.insert("transaction_items", Row{{"transaction_id", t},
+                                              {"product_id", b.value("rice").toBool() ? s.rice : s.dal},
+                                              {"quantity", b.value("qty")}});
+    }
+    for (const QVariant& v : batches) {
+        const QVariantMap b = v.toMap();
+        const qint64 p = s.env.insert(
+            "processings", Row{{"date", b.value("date")}, {"batch_no", b.value("no")}, {"status", b.value("status")}});
+        s.env.insert("processing_outputs", Row{{"processing_id", p}, {"product_id", s.rice}, {"quantity", b.value("out")}});
+        s.env.insert("processing_inputs", Row{{"processing_id", p}, {"product_id", s.rice}, {"quantity", b.value("in")}});
+        s.env.insert("processing_inputs", Row{{"processing_id", p}, {"product_id", s.dal}, {"quantity", 100.0}});
+    }
+    for (const QString& sql : changes)
+        s.env.exec(sql);
+
+    const ItemLedger full = s.env.db([&](DatabaseHandle& db) { return loadItemLedger(db, s.rice); });
+    const LedgerStart start = s.env.db([&](DatabaseHandle& db) { return readLedgerStart(db, s.rice); });
+    QCOMPARE(start.unit, full.unit);
+    QCOMPARE(start.productFound, full.productFound);
+
+    Rows read;
+    LedgerFrom from{{}, start.balance};
+    for (int guard = 0; guard <= full.entries.size() + 1; ++guard) {
+        const RegisterPage::RowsWindow w =
+            s.env.db([&](DatabaseHandle& db) { return readItemLedgerWindow(db, s.rice, from, window); });
+        QVERIFY(w.rows.size() <= window);
+        read += w.rows;
+        QCOMPARE(w.more, read.size() < full.entries.size());
+        if (!w.more)
+            break;
+        const std::optional<LedgerFrom> next = ledgerFromRow(w.rows.last());
+        QVERIFY(next);
+        from = *next;
+    }
+    QCOMPARE(read.size(), full.entries.size());
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        const LedgerEntry& e = full.entries.at(i);
+        const Row& r = read.at(i);
+        const QString at = QString("row %1 (%2)").arg(i).arg(e.ref);
+        QVERIFY2(r.value("date").isNull() == e.date.isNull(), qPrintable(at));
+        QVERIFY2(r.value("date").toString() == e.date, qPrintable(at));
+        QVERIFY2(r.value("type").toString() == e.type, qPrintable(at));
+        QVERIFY2(r.value("ref").toString() == e.ref, qPrintable(at + " ref " + r.value("ref").toString()));
+        QVERIFY2(r.value("in_qty").toDouble() == e.inQty, qPrintable(at));
+        QVERIFY2(r.value("out_qty").toDouble() == e.outQty, qPrintable(at));
+        const double balance = r.value("running_stock").toDouble();
+        QVERIFY2(exact ? balance == e.runningStock : qAbs(balance - e.runningStock) < 1e-9,
+                 qPrintable(at + QString(": %1 vs %2").arg(balance, 0, 'g', 17).arg(e.runningStock, 0, 'g', 17)));
+    }
+}
+
+void TestInventoryService::ledgerWindowRefusesLineWithoutBill()
+{
+    Store s;
+    s.env.insert("transaction_items", Row{{"transaction_id", 777}, {"product_id", s.rice}, {"quantity", 1.0}});
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, s.env.db([&](DatabaseHandle& db) { return loadItemLedger(db, s.rice); }));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, s.env.db([&](DatabaseHandle& db) { return readLedgerStart(db, s.rice); }));
+    // Another product's lines stay readable.
+    QCOMPARE(s.env.db([&](DatabaseHandle& db) { return readLedgerStart(db, s.dal); }).balance, 0.0);
 }
 
 // ---- quantities and transfer checks -----------------------------------

@@ -147,8 +147,13 @@ void PartyLedgerScreen::fetchLedger()
     const QDate end = m_end;
     auto accounts = std::make_shared<std::optional<Rows>>();
     auto name = std::make_shared<std::optional<QString>>(m_accountName);
-    m_frame->setTableLoader(RegisterFrame::tableLoader([id, start, end, accounts, name](DatabaseHandle& db) {
-                                Rows list = loadAccountsByName(db);
+    // Choosing an account or a range reads only the ledger: the picker's list
+    // (every account, ten thousand in a large book) is read on the first load.
+    const bool withAccounts = !m_accountsLoaded;
+    m_frame->setTableLoader(RegisterFrame::tableLoader([id, start, end, accounts, name, withAccounts](DatabaseHandle& db) {
+                                std::optional<Rows> list;
+                                if (withAccounts)
+                                    list = loadAccountsByName(db);
                                 RowTable rows;
                                 if (id) {
                                     const PartyLedger l = loadPartyLedger(db, *id, start, end);
@@ -162,8 +167,10 @@ void PartyLedgerScreen::fetchLedger()
                             QStringLiteral("Error fetching offline ledger: "));
     disconnect(m_frame, &RegisterFrame::loadFinished, this, nullptr);
     connect(m_frame, &RegisterFrame::loadFinished, this, [this, name, accounts] {
-        if (*accounts)
+        if (*accounts) {
             *m_accounts = **accounts;
+            m_accountsLoaded = true;
+        }
         if (!m_accountName)
             m_accountName = *name;
         showHeader();

@@ -23,6 +23,8 @@ public:
     void chooseAccount(qint64 id, const QString& name);
     void setRange(const QDate& start, const QDate& end);
     QString rangeText() const;
+    // The accounts the picker offers.
+    const Rows& pickerAccounts() const { return *m_accounts; }
 
 private:
     void showHeader();
@@ -34,4 +36,5 @@ private:
     QDate m_start;
     QDate m_end;
     std::shared_ptr<Rows> m_accounts;
+    bool m_accountsLoaded = false; // the picker's list is read once per opening
 };

@@ -2,6 +2,7 @@
 
 #include "app/theme.h"
 #include "services/format.h"
+#include "services/local_db_service.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/icons.h"
@@ -109,17 +110,28 @@ StockLedgerScreen::StockLedgerScreen(qint64 productId, const QString& productNam
         std::optional<QString> unit;
     };
     auto pending = std::make_shared<Pending>();
-    m_frame->setLoader(RegisterFrame::databaseLoader([pending, id = m_productId](DatabaseHandle& db) {
-                           const InventoryService::ItemLedger ledger = InventoryService::loadItemLedger(db, id);
-                           Rows rows;
-                           rows.reserve(ledger.entries.size());
-                           for (const LedgerEntry& e : ledger.entries)
-                               rows.append(StockLedgerScreenState::rowOf(e));
-                           std::lock_guard guard(pending->lock);
-                           pending->unit = ledger.unit;
-                           return rows;
-                       }),
-                       QStringLiteral("Error fetching offline ledger: "));
+    // A window at a time; the unit and the balance the first window counts down from come with it.
+    m_frame->setPageLoader(
+        [pending, id = m_productId](const QString&, const std::optional<Row>& after, int limit) {
+            const std::optional<InventoryService::LedgerFrom> next =
+                after ? InventoryService::ledgerFromRow(*after) : std::nullopt;
+            const bool first = !after;
+            return LocalDatabaseService::instance().run([pending, id, next, first, limit](DatabaseHandle& db) {
+                if (!first && !next)
+                    return RegisterPage::RowsWindow{}; // a row without its place ends the ledger
+                InventoryService::LedgerFrom from;
+                if (next) {
+                    from = *next;
+                } else {
+                    const InventoryService::LedgerStart start = InventoryService::readLedgerStart(db, id);
+                    from.balance = start.balance;
+                    std::lock_guard guard(pending->lock);
+                    pending->unit = start.unit;
+                }
+                return InventoryService::readItemLedgerWindow(db, id, from, limit);
+            });
+        },
+        QStringLiteral("Error fetching offline ledger: "));
     connect(m_frame, &RegisterFrame::loadFinished, this, [this, pending] {
         std::lock_guard guard(pending->lock);
         if (pending->unit)

@@ -75,8 +75,6 @@ BardanaScreen::BardanaScreen(QWidget* parent) : QWidget(parent)
 
     m_ledger = new RegisterFrame;
     m_ledger->setSearch(QStringLiteral("Search party or bag type..."));
-    // The ledger always names a bag ("Unknown Bag" at worst), so the old free-text name is never searched.
-    m_ledger->setSearchedColumns({QStringLiteral("party_name"), QStringLiteral("bag_name")}, RegisterFrame::IndexOffThread);
     m_ledger->setEmptyText(QStringLiteral("No ledger records."));
     m_ledger->setColumns(
         {{QStringLiteral("Date")},
@@ -132,16 +130,39 @@ BardanaScreen::BardanaScreen(QWidget* parent) : QWidget(parent)
     m_ledger->setRowActivated([this](const Row& r) { openForm(r); });
     auto accounts = m_accounts;
     auto loadedTotals = m_loadedTotals;
-    m_ledger->setTableLoader(RegisterFrame::tableLoader([accounts, loadedTotals](DatabaseHandle& db) {
-                                 Bardana::Loaded loaded = Bardana::loadLedger(db);
-                                 QMetaObject::invokeMethod(qApp, [accounts, loadedTotals, parties = loaded.accounts,
-                                                                  t = loaded.ledger.totals] {
-                                     *accounts = parties;
-                                     *loadedTotals = t;
-                                 });
-                                 return std::move(loaded.ledger.rows);
-                             }),
-                             QStringLiteral("Error fetching bardana: "));
+    // A window at a time; the totals, the balance the first window counts
+    // down from and the form's parties come with each reload. A search's
+    // first window counts down from the reload's balance: every change to
+    // the movements comes from this screen's form or delete, which reload.
+    auto newest = m_newestBalance;
+    m_ledger->setPageLoader(
+        [accounts, loadedTotals, newest](const QString& search, const std::optional<Row>& after, int limit) {
+            const std::optional<Bardana::From> next = after ? Bardana::fromRow(*after) : std::nullopt;
+            const bool first = !after;
+            return LocalDatabaseService::instance().run([accounts, loadedTotals, newest, search, next, first,
+                                                         limit](DatabaseHandle& db) {
+                if (!first && !next)
+                    return RegisterPage::RowsWindow{}; // a row whose figures do not read ends the ledger
+                Bardana::From from;
+                if (next) {
+                    from = *next;
+                } else if (!search.isEmpty() && newest->known) {
+                    from.balance = newest->balance;
+                } else {
+                    const Bardana::Totals totals = Bardana::readTotals(db);
+                    from.balance = totals.balance();
+                    newest->balance = from.balance;
+                    newest->known = true;
+                    Rows parties = Brokerage::loadParties(db); // the same parties, newest first
+                    QMetaObject::invokeMethod(qApp, [accounts, loadedTotals, parties = std::move(parties), totals] {
+                        *accounts = parties;
+                        *loadedTotals = totals;
+                    });
+                }
+                return Bardana::readLedgerWindow(db, search, from, limit);
+            });
+        },
+        QStringLiteral("Error fetching bardana: "));
     connect(m_ledger, &RegisterFrame::loadFinished, this, [this] {
         m_totals = *m_loadedTotals;
         showTotals();

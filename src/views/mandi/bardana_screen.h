@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -55,4 +56,10 @@ private:
     std::shared_ptr<Rows> m_accounts = std::make_shared<Rows>();
     // The totals of the last load, handed over from the database thread.
     std::shared_ptr<Bardana::Totals> m_loadedTotals = std::make_shared<Bardana::Totals>();
+    // The balance after the newest movement as the last reload read it, on the database thread.
+    struct NewestBalance {
+        std::atomic<bool> known{false};
+        std::atomic<qint64> balance{0};
+    };
+    std::shared_ptr<NewestBalance> m_newestBalance = std::make_shared<NewestBalance>();
 };

@@ -14,6 +14,7 @@
 #include "views/accounting/trial_balance_screen.h"
 #include "views/tax/tax_period_screen.h"
 #include "widgets/figure_card.h"
+#include "widgets/register_frame.h"
 #include "widgets/register_table.h"
 
 #include <QComboBox>
@@ -43,6 +44,14 @@ struct Books {
                                        {"amount_paid", paid}});
     }
 };
+
+QStringList pickerNames(const PartyLedgerScreen* s)
+{
+    QStringList out;
+    for (const Row& r : s->pickerAccounts())
+        out << r.value("name").toString();
+    return out;
+}
 
 template <typename S>
 S* loaded(ScreenStage& stage)
@@ -81,6 +90,7 @@ private slots:
     void supplierOwedIsAPayable();
     void receivablesRowsRangeAndFilter();
     void payablesShowPlainAmounts();
+    void partyLedgerReadsItsPickerOnce();
 };
 
 void TstStatementScreens::trialBalanceBanner_data()
@@ -328,6 +338,35 @@ void TstStatementScreens::payablesShowPlainAmounts()
     QCOMPARE(cellText(s->table(), 0, 2), QString("₹1234.5"));
     QCOMPARE(cellText(s->table(), 1, 2), QString("₹1180.0"));
     QCOMPARE(s->totalCard()->readable(), QString("Total Payable|₹2414.50"));
+}
+
+// The picker's accounts are read when the ledger opens; choosing an account
+// or a range then reads only the ledger.
+void TstStatementScreens::partyLedgerReadsItsPickerOnce()
+{
+    Books b;
+    const qint64 asha = b.account("Asha Traders", kSundryDebtors, 500);
+    b.account("Bharat Stores", kSundryDebtors, 200);
+    ScreenStage stage;
+    auto* s = stage.push<PartyLedgerScreen>();
+    QTRY_VERIFY(!s->frame()->isLoading());
+    const QStringList opened = pickerNames(s);
+    QVERIFY(opened.contains("Asha Traders"));
+    QVERIFY(opened.contains("Bharat Stores"));
+
+    b.account("Chetan Agencies", kSundryDebtors, 100);
+    QSignalSpy loaded(s->frame(), &RegisterFrame::loadFinished);
+    s->chooseAccount(asha, "Asha Traders");
+    QTRY_COMPARE(loaded.count(), 1);
+    s->setRange(QDate(2025, 4, 1), QDate(2025, 4, 30));
+    QTRY_COMPARE(loaded.count(), 2);
+    QCOMPARE(pickerNames(s), opened);
+    QVERIFY(!s->frame()->rows().loaded().isEmpty()); // the ledger itself was read
+
+    // A new opening reads the list again.
+    auto* again = stage.push<PartyLedgerScreen>();
+    QTRY_VERIFY(!again->frame()->isLoading());
+    QVERIFY(pickerNames(again).contains("Chetan Agencies"));
 }
 
 QTEST_MAIN(TstStatementScreens)

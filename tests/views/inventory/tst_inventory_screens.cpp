@@ -1,6 +1,9 @@
 #include "app/theme.h"
+#include "services/format.h"
+#include "services/inventory_service.h"
 #include "services/preferences.h"
 #include "support/register_cells.h"
+#include "support/register_scroll.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "views/inventory/adjustment_form_screen.h"
@@ -76,6 +79,33 @@ private slots:
         // The ledger has no search: nothing typed can hide its movements.
         QVERIFY(!s->frame()->searchField()->isVisibleTo(s));
         QVERIFY(s->frame()->searchField()->text().isEmpty());
+    }
+
+    // A long ledger shows its newest movements first and the rest as the
+    // table reaches its end, the balance running on across the windows.
+    void ledgerScrollsPastFirstWindow()
+    {
+        TestEnv env;
+        const qint64 rice = env.insert("products", Row{{"name", "Rice"}, {"unit", "Kg"}});
+        env.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 330) "
+                 "INSERT INTO transactions (id, type, date, invoice_no) SELECT i, IIF(i % 4 = 0, 'Sale', 'Purchase'), "
+                 "date('2024-01-01', '+' || (i / 3) || ' days'), 'D-' || i FROM n");
+        env.exec("INSERT INTO transaction_items (transaction_id, product_id, quantity) SELECT id, " + QString::number(rice) +
+                 ", id % 5 + 1 FROM transactions");
+        const InventoryService::ItemLedger full =
+            env.db([rice](DatabaseHandle& db) { return InventoryService::loadItemLedger(db, rice); });
+        ScreenStage stage;
+        auto* s = stage.push<StockLedgerScreen>(rice, QString("Rice"));
+        RegisterFrame* frame = s->frame();
+        QTRY_VERIFY(!frame->isLoading());
+        QVERIFY(frame->model()->rowCount() < 330);
+        scrollToEnd(frame);
+        QCOMPARE(frame->model()->rowCount(), 330);
+        for (int r : {0, 199, 200, 329}) {
+            const InventoryService::LedgerEntry& e = full.entries.at(r);
+            QCOMPARE(cellText(frame, r, 0), e.date + "|" + e.type + " • " + e.ref);
+            QCOMPARE(cellText(frame, r, 3), Format::plain(e.runningStock));
+        }
     }
 
     void transferRegisterListsTransfer()

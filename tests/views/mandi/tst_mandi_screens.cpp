@@ -1,4 +1,5 @@
 #include "app/navigator.h"
+#include "support/register_scroll.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "views/mandi/arhtiya_advance_form_screen.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include "support/register_cells.h"
@@ -211,6 +213,53 @@ private slots:
         QTRY_VERIFY(answered3 || (answered3 = answerDialog(reg, "delete")));
         QTRY_COMPARE(Notice::last().text, QString("Bag type is used in transactions and cannot be deleted."));
         QCOMPARE(env.query("SELECT id FROM bag_types").size(), 1);
+    }
+
+    // Past the first window the balances run on from the rows already shown,
+    // and a search keeps counting the movements it skips.
+    void bardanaScrollsPastFirstWindow()
+    {
+        TestEnv env;
+        const qint64 a = env.insert("accounts", {{"name", "Asha"}, {"type", "Customer"}});
+        const qint64 b = env.insert("accounts", {{"name", "Bimal"}, {"type", "Customer"}});
+        env.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 450) "
+                 "INSERT INTO bardana_tracking (given_account_id, given_qty, received_account_id, received_qty) "
+                 "SELECT IIF(i % 3 = 0, NULL, IIF(i % 2 = 0, " + QString::number(a) + ", " + QString::number(b) + ")), "
+                 "IIF(i % 3 = 0, 0, i % 7 + 1), IIF(i % 3 = 0, " + QString::number(a) + ", NULL), IIF(i % 3 = 0, 5, 0) FROM n");
+        const Rows expected = env.db([](DatabaseHandle& db) { return Bardana::readLedger(db).rows.toRows(); });
+        ScreenStage stage;
+        auto* reg = stage.push<BardanaScreen>();
+        RegisterFrame* frame = reg->ledgerFrame();
+        QTRY_VERIFY(!frame->isLoading());
+        QVERIFY(frame->model()->rowCount() < 450);
+        scrollToEnd(frame);
+        QCOMPARE(frame->model()->rowCount(), 450);
+        for (int r : {0, 199, 200, 201, 399, 449}) {
+            const qint64 balance = expected.at(r).value("running_balance").toLongLong();
+            QCOMPARE(cellText(frame, r, 4), balance > 0 ? "+" + QString::number(balance) : QString::number(balance));
+        }
+
+        reg->ledgerFrame()->searchField()->setText("BIM");
+        QTRY_VERIFY(frame->model()->rowCount() > 0 && frame->rows().shownRow(0).value("party_name") == "Bimal");
+        const Row first = frame->rows().shownRow(0);
+        for (const Row& r : expected)
+            if (r.value("id") == first.value("id"))
+                QCOMPARE(first.value("running_balance"), r.value("running_balance"));
+
+        // After a reload the search counts down from the new balance.
+        env.insert("bardana_tracking", {{"given_account_id", a}, {"given_qty", 1000}});
+        QSignalSpy reloaded(frame, &RegisterFrame::loadFinished);
+        reg->fetchBardana();
+        QTRY_COMPARE(reloaded.count(), 1);
+        const qint64 newest = env.db([](DatabaseHandle& db) { return Bardana::readTotals(db).balance(); });
+        QCOMPARE(frame->rows().shownRow(0).value("running_balance").toLongLong(), newest);
+        frame->searchField()->setText("bimal");
+        QTRY_VERIFY(frame->rows().shownCount() > 0 && frame->rows().shownRow(0).value("party_name") == "Bimal");
+        // Older than the new movement: its balance is as it was.
+        QCOMPARE(frame->rows().shownRow(0).value("running_balance"), first.value("running_balance"));
+        frame->searchField()->setText("asha");
+        QTRY_VERIFY(frame->rows().shownCount() > 0 && frame->rows().shownRow(0).value("party_name") == "Asha");
+        QCOMPARE(frame->rows().shownRow(0).value("running_balance").toLongLong(), newest);
     }
 
     // A two-sided movement opens with both sides and keeps both on save.
