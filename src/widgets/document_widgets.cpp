@@ -2,6 +2,7 @@
 
 #include "app/theme.h"
 #include "services/bounds.h"
+#include "services/documents.h"
 #include "services/format.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_frame.h"
@@ -286,7 +287,11 @@ void ItemRowsEditor::fill(const Card& c, const DocumentItemRow& row)
     if (c.amount) {
         c.qty->setPlaceholderText(QStringLiteral("Qty"));
         c.rate->setPlaceholderText(QStringLiteral("Rate"));
-        c.amount->setText(Format::fixed2(row.quantity() * row.rateValue()));
+        // The line as the totals count it: to the paisa, "Invalid amount" out of bounds.
+        Documents::LineInput line;
+        line.quantity = row.quantity();
+        line.rate = row.rateValue();
+        c.amount->setText(Format::fixed2(Documents::lineFigures(line, false).gross));
     } else {
         c.qtyLabel->setText(row.qtyHint());
         c.rateLabel->setText(rateHint);

@@ -321,6 +321,15 @@ private slots:
         type(form->findChild<QLineEdit*>("rateCtrl"), "250");
         QCOMPARE(amount->text(), QString("1000.00"));
         QCOMPARE(field<QLabel>(form, "grandTotal")->text(), QString("₹1000.00"));
+        // The line shows what the total counts: 2.5 x 33.33 is 83.325, so 83.33.
+        type(form->findChild<QLineEdit*>("qtyCtrl"), "2.5");
+        type(form->findChild<QLineEdit*>("rateCtrl"), "33.33");
+        QCOMPARE(amount->text(), QString("83.33"));
+        QCOMPARE(field<QLabel>(form, "grandTotal")->text(), QString("₹83.33"));
+        type(form->findChild<QLineEdit*>("qtyCtrl"), "inf");
+        QCOMPARE(amount->text(), QString("Invalid amount"));
+        type(form->findChild<QLineEdit*>("qtyCtrl"), "4");
+        type(form->findChild<QLineEdit*>("rateCtrl"), "250");
         // "Add Item" stands at the right of the card's heading, above the lines.
         auto* add = field<QPushButton>(form, "addItem");
         const QPoint addAt = add->mapTo(form, QPoint(0, 0));
