@@ -567,7 +567,7 @@ Outcome receiveJobWork(DatabaseHandle& db, const ReceiveEntry& entry, qint64 ten
             const Rows orders = tx.queryTable(QStringLiteral("job_work_orders"), QStringLiteral("id = ?"), {entry.orderId});
             if (orders.isEmpty())
                 return Outcome::refused(QStringLiteral("Job work order not found"));
-            double labour = 0;
+            Money labour; // each line's rate x quantity to the paisa
             for (const ReceiveItem& item : entry.items) {
                 const Rows lines = tx.queryTable(QStringLiteral("job_work_items"),
                                                  QStringLiteral("id = ? AND job_work_order_id = ?"),
@@ -580,7 +580,7 @@ Outcome receiveJobWork(DatabaseHandle& db, const ReceiveEntry& entry, qint64 ten
                     return Outcome::refused(QStringLiteral("Max ") + Format::plain(pending));
                 tx.updateSql(QStringLiteral("UPDATE job_work_items SET qty_received = qty_received + ? WHERE id = ?"),
                              {item.qtyReceived, item.itemId});
-                labour += Format::readNumber(lines.first().value(QStringLiteral("job_rate"))) * item.qtyReceived;
+                labour += Money::times(item.qtyReceived, Format::readNumber(lines.first().value(QStringLiteral("job_rate"))));
                 if (item.returnProductId > 0)
                     Documents::moveStock(tx, tenantId, item.returnProductId, item.qtyReceived, 0,
                                          Documents::MissingStock::Insert);
@@ -588,22 +588,22 @@ Outcome receiveJobWork(DatabaseHandle& db, const ReceiveEntry& entry, qint64 ten
                     return Outcome::refused(QStringLiteral("Please select a return product"));
             }
             bool complete = true;
-            double total = 0;
+            Money total;
             for (const Row& line : tx.queryTable(QStringLiteral("job_work_items"), QStringLiteral("job_work_order_id = ?"),
                                                  {entry.orderId})) {
                 const double sent = Format::readNumber(line.value(QStringLiteral("qty_sent")));
                 const double received = Format::readNumber(line.value(QStringLiteral("qty_received")));
                 complete = complete && received >= sent;
-                total += Format::readNumber(line.value(QStringLiteral("job_rate"))) * received;
+                total += Money::times(received, Format::readNumber(line.value(QStringLiteral("job_rate"))));
             }
             tx.updateRows(QStringLiteral("job_work_orders"),
                           Row{{QStringLiteral("status"), complete ? kCompleted : QStringLiteral("Partial")},
-                              {QStringLiteral("total_job_cost"), total}},
+                              {QStringLiteral("total_job_cost"), total.rupees()}},
                           QStringLiteral("id = ?"), {entry.orderId});
             // The labour is owed to the vendor: a credit of its account.
             Posting::Line owed;
             owed.accountId = orders.first().value(QStringLiteral("account_id"));
-            owed.credit = Money::fromRupees(labour);
+            owed.credit = labour;
             owed.date = Format::businessDate(entry.dateReceived.isValid() ? entry.dateReceived : Clock::now().date());
             const QString challan = orders.first().value(QStringLiteral("challan_no")).toString();
             owed.particulars = QStringLiteral("Job work labour ") + challan;

@@ -1,5 +1,6 @@
 #include "services/clock.h"
 #include "services/manufacturing_service.h"
+#include "services/money.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -551,6 +552,27 @@ private slots:
         QCOMPARE(rows[1].value("planned_quantity").toDouble(), 10.0);
         QVERIFY(workOrderMatches(rows[1], "ATTA"));
         QVERIFY(!workOrderMatches(rows[0], "atta"));
+    }
+
+    // 3 x 0.10 is stored and owed as 0.30, not 0.30000000000000004.
+    void jobWorkLabourInPaise()
+    {
+        Mill m;
+        SendEntry send;
+        send.accountId = m.vendor;
+        send.dateSent = QDate(2026, 3, 2);
+        send.items = {SendItem{m.wheat, 3, 0.1}};
+        const Outcome sent = m.env.db([&](DatabaseHandle& db) { return dispatchJobWork(db, send, 1); });
+        QVERIFY2(sent.isDone(), qPrintable(sent.message));
+        const qint64 line = m.env.query("SELECT id FROM job_work_items").first().value("id").toLongLong();
+        const double before =
+            m.env.query("SELECT current_balance FROM accounts WHERE id = ?", {m.vendor}).first().value("current_balance").toDouble();
+        ReceiveEntry r{sent.id, QDate(2026, 3, 4), {ReceiveItem{line, m.flour, 3}}};
+        QVERIFY(m.env.db([&](DatabaseHandle& db) { return receiveJobWork(db, r, 1); }).isDone());
+        QVERIFY(m.env.query("SELECT total_job_cost FROM job_work_orders").first().value("total_job_cost").toDouble() == 0.3);
+        const double after =
+            m.env.query("SELECT current_balance FROM accounts WHERE id = ?", {m.vendor}).first().value("current_balance").toDouble();
+        QCOMPARE(Money::fromRupees(after) - Money::fromRupees(before), Money::fromPaise(30));
     }
 
     void jobWorkDispatchAndReceipt()

@@ -83,9 +83,11 @@ GstrReturnScreen::GstrReturnScreen(Register which, QWidget* parent)
                             case 2:
                                 return RegisterCell::plain(Format::plain(row.value("subtotal").toDouble()));
                             case 3: {
-                                RegisterCell c = RegisterCell::plain(Format::fixed2(
-                                    row.value("cgst_amount").toDouble() + row.value("sgst_amount").toDouble() +
-                                    row.value("igst_amount").toDouble()));
+                                const auto paise = [&row](const char* column) {
+                                    return Money::fromRupees(row.value(column).toDouble());
+                                };
+                                RegisterCell c = RegisterCell::plain(
+                                    Format::fixed2(paise("cgst_amount") + paise("sgst_amount") + paise("igst_amount")));
                                 c.color = taxColor;
                                 return c;
                             }
