@@ -32,6 +32,9 @@ qint64 divideRounded(__int128 n, __int128 d)
 
 Money Money::fromRupees(double rupees)
 {
+    // A stored Inf of an earlier build, or a typed "inf", is no amount.
+    if (!std::isfinite(rupees))
+        return invalid();
     // Six places first: a residue of binary arithmetic below a millionth of a
     // rupee is noise, not half a paisa. The millionths fit 64 bits (scaled
     // clamps them), so reports that read a figure per row pay no wide division.

@@ -21,6 +21,7 @@ public:
     static constexpr Money invalid() { return Money(0, false); }
     // The nearest paisa to the decimal that `rupees` stands for: a stored
     // 83.32499999999999 is the 83.325 an earlier build meant, so 83.33.
+    // Not a finite number: invalid.
     static Money fromRupees(double rupees);
     // quantity x rate, to the paisa.
     static Money times(double quantity, double rate);

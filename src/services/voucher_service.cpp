@@ -70,20 +70,18 @@ double amountOf(const QString& typed)
 
 Totals totalsOf(const QList<VoucherLine>& lines)
 {
+    // Sums of whole paise, without the residue of adding binary fractions.
     Totals t;
     for (const auto& line : lines) {
-        t.debit += amountOf(line.debit);
-        t.credit += amountOf(line.credit);
+        t.debit += Money::fromRupees(amountOf(line.debit));
+        t.credit += Money::fromRupees(amountOf(line.credit));
     }
-    // Sums of whole paise, without the residue of adding binary fractions.
-    t.debit = roundToPaisa(t.debit);
-    t.credit = roundToPaisa(t.credit);
     return t;
 }
 
 bool isBalanced(const Totals& totals)
 {
-    return Money::fromRupees(totals.debit) == Money::fromRupees(totals.credit) && totals.debit > 0;
+    return totals.debit == totals.credit && totals.debit > Money();
 }
 
 void typeDebit(VoucherLine& line, const QString& text)
@@ -126,9 +124,9 @@ QString problemOf(const VoucherEntry& entry)
     if (!totals.ok())
         return totals.problem();
     // Balanced means equal in paise, each line taken to the paisa.
-    if (Money::fromRupees(t.debit) != Money::fromRupees(t.credit))
+    if (t.debit != t.credit)
         return QStringLiteral("Total Debit must equal Total Credit!");
-    if (t.debit == 0)
+    if (t.debit.isZero())
         return QStringLiteral("Voucher amount cannot be zero.");
     return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/money.h"
+
 #include "services/database_handle.h"
 #include "services/outcome.h"
 #include "services/register_page.h"
@@ -34,8 +36,8 @@ struct VoucherEntry {
 };
 
 struct Totals {
-    double debit = 0;
-    double credit = 0;
+    Money debit; // invalid when a line reads as no finite number
+    Money credit;
 };
 
 const QStringList& voucherTypes(); // Journal, Payment, Receipt, Contra

@@ -109,13 +109,17 @@ private slots:
         QTest::newRow("0.02 apart") << "100.02" << "100" << false;
         QTest::newRow("both zero") << "0" << "0" << false;
         QTest::newRow("letters") << "abc" << "0" << false;
+        QTest::newRow("inf on both sides") << "inf" << "inf" << false;
     }
     void balancedRule()
     {
         QFETCH(QString, dr);
         QFETCH(QString, cr);
         QFETCH(bool, balanced);
-        QCOMPARE(isBalanced(totalsOf({line(1, dr, "0"), line(2, "0", cr)})), balanced);
+        const Totals t = totalsOf({line(1, dr, "0"), line(2, "0", cr)});
+        QCOMPARE(isBalanced(t), balanced);
+        // A side that reads as no finite number is no amount, never 0.
+        QCOMPARE(t.debit.isValid(), dr != QLatin1String("inf"));
     }
 
     void typingClearsTheOtherSide_data()
