@@ -39,7 +39,7 @@ struct PayProposal {
     bool ok = false;
     double basicSalary = 0;
     qint64 absentDays = 0;
-    double deduction = 0;  // basic / 30 per absent day, unrounded
+    double deduction = 0;  // basic / 30 per absent day, to the paisa
     QString basicText;     // two decimals, for the "Basic Pay" field
     QString deductionText; // two decimals, for the "Deductions" field
     QString infoLine;      // the information line, also on failure

@@ -43,7 +43,7 @@ struct ReturnEntry {
     QList<ReturnItem> items;
 };
 
-// Subtotal, tax (only on a GST note) and grand total, unrounded.
+// Subtotal, tax (only on a GST note) and grand total, to the paisa.
 Documents::Totals returnTotals(const ReturnEntry& entry);
 
 // The refusal text of the first failed check, or empty text:

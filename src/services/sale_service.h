@@ -34,7 +34,7 @@ struct SaleEntry {
     QList<SaleCharge> charges;
 };
 
-// The form's totals of these rows (unrounded): subtotal, tax, charges, grand total.
+// The form's totals of these rows, to the paisa: subtotal, tax, charges, grand total.
 Documents::Totals saleTotals(const SaleEntry& entry);
 
 // The refusal text of the first failed check, or an empty text:
