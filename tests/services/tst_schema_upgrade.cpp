@@ -1,8 +1,10 @@
 #include "build_settings.h"
+#include "services/account_register.h"
 #include "services/admin/admin_access.h"
 #include "services/api_service.h"
 #include "services/sale_service.h"
 #include "services/schema_upgrade.h"
+#include "services/voucher_service.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
 
@@ -407,6 +409,48 @@ private slots:
         const QMap<QString, QString> today = definitions(embedded);
         QVERIFY(today.contains("table user_roles"));
         QCOMPARE(definitions(fixture(kNow)), today);
+    }
+
+    // A file of an earlier version has its documents, parties and vouchers
+    // indexed as it is brought up to date: the registers' searches find its
+    // old rows, and find them through the indexes (emptied, they find none).
+    void upgradedFileIsSearchedThroughTheIndexes()
+    {
+        TestEnv env;
+        useFile(env, fixture(6));
+        {
+            sqlite3* db = nullptr;
+            sqlite3_open(QFile::encodeName(env.dbPath()).constData(), &db);
+            QCOMPARE(sqlite3_exec(db, "INSERT INTO accounts (id, name, type) VALUES (21, 'Purana Kirana', 'Customer');"
+                                      "INSERT INTO transactions (id, type, is_pos, invoice_no, account_id)"
+                                      " VALUES (31, 'Sale', 0, 'OLD-INV-5', 21);"
+                                      "INSERT INTO vouchers (id, type, ref_no, narration) VALUES (41, 'Journal', 'JV-9', 'Being old rent')",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
+        }
+        QCOMPARE(userVersion(env), qint64(kNow));
+        for (const char* index : {"transaction_search", "account_search", "voucher_search"})
+            env.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('integrity-check')").arg(QLatin1String(index)));
+
+        auto found = [&env] {
+            return env.db([](DatabaseHandle& db) {
+                QList<qint64> ids;
+                for (const QString& q : {QStringLiteral("old-inv"), QStringLiteral("PURANA K")}) {
+                    const SaleService::SalesPage sales = SaleService::loadSalesPage(db, q, std::nullopt, 10);
+                    ids.append(sales.sales.size() == 1 ? sales.sales.first().id : -1);
+                }
+                const RegisterPage::Window vouchers = VoucherService::loadRegisterPage(db, "old rent", std::nullopt, 10);
+                ids.append(vouchers.rows.size() == 1 ? vouchers.rows.value(0, "id").toLongLong() : -1);
+                const RegisterPage::Window accounts = AccountRegister::loadPage(db, "purana", std::nullopt, 10);
+                ids.append(accounts.rows.size() == 1 ? accounts.rows.value(0, "id").toLongLong() : -1);
+                return ids;
+            });
+        };
+        QCOMPARE(found(), (QList<qint64>{31, 31, 41, 21}));
+        for (const char* index : {"transaction_search", "account_search", "voucher_search"})
+            env.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all')").arg(QLatin1String(index)));
+        QCOMPARE(found(), (QList<qint64>{-1, -1, -1, -1}));
     }
 
     // Earlier builds left every side at 'Dr' and kept what a supplier is owed
