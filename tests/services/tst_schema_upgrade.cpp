@@ -123,7 +123,9 @@ FileRows readFile(const QString& path, const QMap<QString, QStringList>& columns
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     QStringList tables;
     if (columnsOf.isEmpty()) {
-        for (const QVariantList& r : select(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))
+        // Plain tables: a search index is read again from them.
+        for (const QVariantList& r : select(db, "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table'"
+                                                " AND name NOT LIKE 'sqlite_%'"))
             tables << r.first().toString();
     } else {
         tables = columnsOf.keys();
