@@ -420,26 +420,28 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("query");
         QTest::addColumn<bool>("indexed");
-        QTest::newRow("rare match, one old sale") << "" << "old-écho" << true;
-        QTest::newRow("common match") << "" << "inv-0" << true;
-        QTest::newRow("accented capitals") << "" << "ÉLAN ST" << true;
-        QTest::newRow("Devanagari") << "" << "ट्रेड" << true;
-        QTest::newRow("ends in i, beside a dotted capital I") << "" << "kavi" << true;
-        QTest::newRow("two characters") << "" << "av" << false;
-        QTest::newRow("Georgian, folded otherwise") << "" << "აბგ" << false;
-        QTest::newRow("quote in the search") << "" << "\"q\" co" << true;
-        QTest::newRow("renamed account, new name") << "rename" << "sharma" << true;
-        QTest::newRow("renamed account, old name") << "rename" << "ravi tr" << true;
-        QTest::newRow("edited number, new") << "edit" << "edit-9" << true;
-        QTest::newRow("edited number, old") << "edit" << "inv-0100" << true;
-        QTest::newRow("deleted sale") << "delete" << "inv-0200" << true;
-        QTest::newRow("deleted party") << "delete" << "meena" << true;
+        QTest::addColumn<bool>("found"); // some sale matches
+        QTest::newRow("rare match, one old sale") << "" << "old-écho" << true << true;
+        QTest::newRow("common match") << "" << "inv-0" << true << true;
+        QTest::newRow("accented capitals") << "" << "ÉLAN ST" << true << true;
+        QTest::newRow("Devanagari") << "" << "ट्रेड" << true << true;
+        QTest::newRow("ends in i, beside a dotted capital I") << "" << "kavi" << true << true;
+        QTest::newRow("two characters") << "" << "av" << false << true;
+        QTest::newRow("Georgian, folded otherwise") << "" << "აბგ" << false << true;
+        QTest::newRow("quote in the search") << "" << "\"q\" co" << true << true;
+        QTest::newRow("renamed account, new name") << "rename" << "sharma" << true << true;
+        QTest::newRow("renamed account, old name") << "rename" << "ravi tr" << true << false;
+        QTest::newRow("edited number, new") << "edit" << "edit-9" << true << true;
+        QTest::newRow("edited number, old") << "edit" << "inv-0100" << true << false;
+        QTest::newRow("deleted sale") << "delete" << "inv-0200" << true << false;
+        QTest::newRow("deleted party") << "delete" << "meena" << true << false;
     }
     void searchThroughTheIndexIsExact()
     {
         QFETCH(QString, change);
         QFETCH(QString, query);
         QFETCH(bool, indexed);
+        QFETCH(bool, found);
         TestEnv env;
         const QStringList names{"Ravi Traders", "ÉLAN Stores", "राम ट्रेडर्स", "  Meena ", "KAVİ Mills", "ᲐᲑᲒ \"Q\" Co"};
         QList<qint64> parties;
@@ -473,6 +475,7 @@ private slots:
                 expected.append(s.id);
         }
         QCOMPARE(search(query), expected);
+        QCOMPARE(!expected.isEmpty(), found);
         // The triggers kept the indexes equal to the texts (a mismatch throws).
         env.exec("INSERT INTO transaction_search (transaction_search) VALUES ('integrity-check')");
         env.exec("INSERT INTO account_search (account_search) VALUES ('integrity-check')");

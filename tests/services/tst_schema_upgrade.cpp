@@ -58,6 +58,16 @@ QByteArray digest(const QString& path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
+// Runs `sql` on the file at `path` over a connection of its own, as another program would.
+int execOn(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return rc;
+}
+
 qint64 userVersion(TestEnv& env)
 {
     return env.query("PRAGMA user_version").first().value("user_version").toLongLong();
@@ -420,17 +430,11 @@ private slots:
     {
         TestEnv env;
         useFile(env, fixture(6));
-        {
-            sqlite3* db = nullptr;
-            sqlite3_open(QFile::encodeName(env.dbPath()).constData(), &db);
-            QCOMPARE(sqlite3_exec(db, "INSERT INTO accounts (id, name, type) VALUES (21, 'Purana Kirana', 'Customer');"
+        QCOMPARE(execOn(env.dbPath(), "INSERT INTO accounts (id, name, type) VALUES (21, 'Purana Kirana', 'Customer');"
                                       "INSERT INTO transactions (id, type, is_pos, invoice_no, account_id)"
                                       " VALUES (31, 'Sale', 0, 'OLD-INV-5', 21);"
-                                      "INSERT INTO vouchers (id, type, ref_no, narration) VALUES (41, 'Journal', 'JV-9', 'Being old rent')",
-                                  nullptr, nullptr, nullptr),
-                     SQLITE_OK);
-            sqlite3_close(db);
-        }
+                                      "INSERT INTO vouchers (id, type, ref_no, narration) VALUES (41, 'Journal', 'JV-9', 'Being old rent')"),
+                 SQLITE_OK);
         QCOMPARE(userVersion(env), qint64(kNow));
         for (const char* index : {"transaction_search", "account_search", "voucher_search"})
             env.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('integrity-check')").arg(QLatin1String(index)));
@@ -461,19 +465,13 @@ private slots:
     {
         TestEnv env;
         useFile(env, fixture(5));
-        {
-            sqlite3* db = nullptr;
-            sqlite3_open(QFile::encodeName(env.dbPath()).constData(), &db);
-            QCOMPARE(sqlite3_exec(db, "INSERT INTO accounts (id, name, type, current_balance, created_at) VALUES"
+        QCOMPARE(execOn(env.dbPath(), "INSERT INTO accounts (id, name, type, current_balance, created_at) VALUES"
                                       " (11, 'Kisan Mills', 'Supplier', 2360, '2026-04-01T09:00:00.000'),"
                                       " (12, 'Ravi Traders', 'Customer', 392, NULL),"
                                       " (13, 'Old Supplier', 'Supplier', -40, NULL),"
                                       " (14, 'Unsided', 'Supplier', 10, NULL);"
-                                      "UPDATE accounts SET current_balance_type = NULL WHERE id = 14",
-                                  nullptr, nullptr, nullptr),
-                     SQLITE_OK);
-            sqlite3_close(db);
-        }
+                                      "UPDATE accounts SET current_balance_type = NULL WHERE id = 14"),
+                 SQLITE_OK);
         QCOMPARE(userVersion(env), qint64(kNow));
         const Rows rows = env.query("SELECT id, current_balance, current_balance_type, created_at FROM accounts"
                                     " WHERE id > 10 ORDER BY id");
@@ -504,15 +502,10 @@ private slots:
     {
         TestEnv env;
         useFile(env, fixture(0));
-        {
-            sqlite3* db = nullptr;
-            sqlite3_open(QFile::encodeName(env.dbPath()).constData(), &db);
-            sqlite3_exec(db, "INSERT INTO roles (id, tenant_id, name, permissions) VALUES (9, 1, 'Gone', '{}');"
-                             "DELETE FROM roles WHERE id = 9;"
-                             "INSERT INTO transactions (type, amount_paid) VALUES ('Sale', NULL);",
-                         nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-        }
+        QCOMPARE(execOn(env.dbPath(), "INSERT INTO roles (id, tenant_id, name, permissions) VALUES (9, 1, 'Gone', '{}');"
+                                      "DELETE FROM roles WHERE id = 9;"
+                                      "INSERT INTO transactions (type, amount_paid) VALUES ('Sale', NULL);"),
+                 SQLITE_OK);
         QCOMPARE(userVersion(env), qint64(kNow));
         QVERIFY(hasObject(env, "view", "roles"));
         QCOMPARE(env.query("SELECT name FROM user_roles WHERE id = 1").first().value("name"), QVariant("Admin"));
