@@ -220,11 +220,6 @@ sqlite3_stmt* prepareWindow(DatabaseHandle& db, const Listing& listing, const QS
     return st;
 }
 
-bool searchesIndex(DatabaseHandle& db, const Listing& listing, const QString& search)
-{
-    return !indexedMatch(db, listing, loweredQuery(search)).isEmpty();
-}
-
 Window read(DatabaseHandle& db, const Listing& listing, const QString& search, std::optional<qint64> beforeKey,
             int limit, const QVariantList& args)
 {

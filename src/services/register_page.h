@@ -53,13 +53,13 @@ struct Listing {
 // "... MATCH '{invoice_no} : ' || :match".
 inline constexpr char kMatch[] = ":match";
 
-// Candidate queries over the trigram indexes.
-// Documents whose number (and payment method, with `payment`) may match.
+// Candidate queries over the trigram indexes: documents whose number (or
+// number or payment method) may match, and the documents of the parties
+// whose name may match.
 inline constexpr char kDocumentNumbers[] =
     "SELECT rowid FROM transaction_search WHERE transaction_search MATCH '{invoice_no} : ' || :match";
 inline constexpr char kDocumentNumbersOrPayments[] =
     "SELECT rowid FROM transaction_search WHERE transaction_search MATCH '{invoice_no payment_method} : ' || :match";
-// Documents of the parties whose name may match.
 inline constexpr char kDocumentsOfParties[] =
     "SELECT id FROM transactions WHERE account_id IN "
     "(SELECT rowid FROM account_search WHERE account_search MATCH '{name} : ' || :match)";
@@ -88,8 +88,6 @@ void bindWindow(sqlite3_stmt* st, const QByteArray& lowered, std::optional<qint6
 // `search` below `beforeKey`, read through the candidates when few enough.
 sqlite3_stmt* prepareWindow(DatabaseHandle& db, const Listing& listing, const QString& search,
                             std::optional<qint64> beforeKey, int limit, const QVariantList& args = {});
-// True when prepareWindow would read `search` through the candidates.
-bool searchesIndex(DatabaseHandle& db, const Listing& listing, const QString& search);
 
 struct Window {
     RowTable rows;
