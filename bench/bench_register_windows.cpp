@@ -3,7 +3,10 @@
 // screen's opening, a common and a rare search's first matches painted from
 // the end of the pause, and memory, beside the best plain SQL of the same
 // rows. BM_RegisterWhole reads every row before showing any, as the
-// registers did before they read windows (the before side of the figures).
+// registers did before they read windows (the before side of the figures);
+// search_*_scan_ms time the searches as a full read, as before the trigram
+// indexes, and BM_AdvanceTotals the advances' totals with and without their
+// covering index.
 #include "bench_fixture.h"
 #include "services/account_register.h"
 #include "services/challan_service.h"
@@ -15,6 +18,7 @@
 #include "services/pos_service.h"
 #include "services/product_service.h"
 #include "services/purchase_service.h"
+#include "services/register_page.h"
 #include "services/quotation_service.h"
 #include "services/return_service.h"
 #include "services/sale_service.h"
@@ -393,16 +397,19 @@ std::vector<Case> cases()
     return c;
 }
 
-// The registers' first window as each screen reads it on the database thread, in the order of cases().
-std::function<qsizetype(DatabaseHandle&)> firstWindowOf(int index)
+// The registers' first window of a search as each screen reads it on the database thread, in the order of cases().
+using FirstWindow = std::function<qsizetype(DatabaseHandle&, const QString&)>;
+FirstWindow firstWindowOf(int index)
 {
     auto window = [](auto read) {
-        return std::function<qsizetype(DatabaseHandle&)>(
-            [read](DatabaseHandle& db) { return qsizetype(read(db, QString(), std::nullopt, 200).rows.size()); });
+        return FirstWindow(
+            [read](DatabaseHandle& db, const QString& q) { return qsizetype(read(db, q, std::nullopt, 200).rows.size()); });
     };
     const QDateTime now = QDateTime::currentDateTime();
-    const std::vector<std::function<qsizetype(DatabaseHandle&)>> all{
-        [](DatabaseHandle& db) { return qsizetype(SaleService::loadSalesPage(db, QString(), std::nullopt, 200).sales.size()); },
+    const std::vector<FirstWindow> all{
+        [](DatabaseHandle& db, const QString& q) {
+            return qsizetype(SaleService::loadSalesPage(db, q, std::nullopt, 200).sales.size());
+        },
         window(&PurchaseService::loadPurchasesPage),
         window(&PosService::loadHistoryPage),
         window(&ReturnService::loadReturnsPage),
@@ -471,7 +478,8 @@ void BM_RegisterWindow(benchmark::State& state)
     const double commonSql = rawSqlMs(b.path(), {withQuery(c.searchSql, c.common).c_str()});
     const double rareSql = rawSqlMs(b.path(), {withQuery(c.searchSql, c.rare).c_str()});
     windowUp();
-    double firstRows = 0, nextWindow = 0, commonMs = 0, rareMs = 0, rssGrowth = 0;
+    double firstRows = 0, nextWindow = 0, commonMs = 0, rareMs = 0, commonScanMs = 0, rareScanMs = 0, rssGrowth = 0;
+    const int defaultLimit = RegisterPage::candidateLimit();
     qsizetype rareFound = 0;
     for (auto _ : state) {
         const double rssBefore = memoryMb().first;
@@ -502,6 +510,13 @@ void BM_RegisterWindow(benchmark::State& state)
         commonMs = searchMs(frame, c.common, state);
         rareMs = searchMs(frame, c.rare, state);
         rareFound = frame->rows().shownCount();
+        // The same searches as a full read of the register (the road before
+        // the trigram indexes).
+        RegisterPage::setCandidateLimit(-1);
+        searchMs(frame, "", state);
+        commonScanMs = searchMs(frame, c.common, state);
+        rareScanMs = searchMs(frame, c.rare, state);
+        RegisterPage::setCandidateLimit(defaultLimit);
         rssGrowth = memoryMb().first - rssBefore;
         delete screen;
         QApplication::processEvents();
@@ -509,11 +524,20 @@ void BM_RegisterWindow(benchmark::State& state)
     if (rareFound < 1)
         state.SkipWithError("the rare query found nothing");
     // The first window's read alone, on the database thread (the side the SQL figure matches).
-    const auto read = firstWindowOf(int(state.range(0)));
-    QElapsedTimer r;
-    r.start();
-    LocalDatabaseService::instance().run([&read](DatabaseHandle& db) { return read(db); }).result();
-    state.counters["window_read_ms"] = r.nsecsElapsed() / 1e6;
+    const FirstWindow read = firstWindowOf(int(state.range(0)));
+    auto readMs = [&read](const std::string& query) {
+        QElapsedTimer r;
+        r.start();
+        LocalDatabaseService::instance()
+            .run([&read, q = QString::fromStdString(query)](DatabaseHandle& db) { return read(db, q); })
+            .result();
+        return r.nsecsElapsed() / 1e6;
+    };
+    state.counters["window_read_ms"] = readMs("");
+    state.counters["rare_read_ms"] = readMs(c.rare);
+    state.counters["common_read_ms"] = readMs(c.common);
+    state.counters["search_common_scan_ms"] = commonScanMs;
+    state.counters["search_rare_scan_ms"] = rareScanMs;
     state.counters["sql_first_window_ms"] = windowSql;
     state.counters["first_rows_ms"] = firstRows;
     state.counters["next_window_ms"] = nextWindow;
@@ -554,6 +578,59 @@ const bool registered = [] {
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1);
         }
+    }
+    return true;
+}();
+
+} // namespace
+
+namespace {
+
+// The advances register's totals over n open advances, beside the plain SQL
+// of the same sums; with the covering index by status and date, and without
+// it (range 1 = 0: the file as before).
+void BM_AdvanceTotals(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const bool indexed = state.range(1) != 0;
+    int advances = 0;
+    while (std::string(caseOf(advances).name) != "advances")
+        ++advances;
+    SeededDatabase& b = bookOf(advances, n);
+    const QDateTime now = QDateTime::currentDateTime();
+    auto onFile = [&b](const char* sql) {
+        sqlite3* raw = nullptr;
+        sqlite3_open(b.path().toUtf8().constData(), &raw);
+        check(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), raw, sql);
+        sqlite3_close(raw);
+    };
+    if (!indexed)
+        onFile("DROP INDEX idx_farmer_advances_status_date");
+    compareOn(
+        state, b.path(), [&now](DatabaseHandle& db) { return Advances::loadTotals(db, now).principal; },
+        [](sqlite3* raw) {
+            static const char* sql = "SELECT advance_date, TOTAL(principal_amount), TOTAL(principal_amount * "
+                                     "interest_rate_monthly) FROM farmer_advances WHERE status IS NOT 'Cleared' "
+                                     "GROUP BY status, advance_date";
+            sqlite3_stmt* st = prepare(raw, sql);
+            double principal = 0;
+            while (sqlite3_step(st) == SQLITE_ROW)
+                principal += sqlite3_column_double(st, 1);
+            sqlite3_finalize(st);
+            return principal;
+        });
+    if (!indexed)
+        onFile("CREATE INDEX idx_farmer_advances_status_date "
+               "ON farmer_advances (status, advance_date, principal_amount, interest_rate_monthly)");
+}
+
+const bool totalsRegistered = [] {
+    for (int n : {100000, 1000000}) {
+        for (int indexed : {0, 1})
+            benchmark::RegisterBenchmark("BM_AdvanceTotals", BM_AdvanceTotals)
+                ->Args({n, indexed})
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
     }
     return true;
 }();

@@ -22,6 +22,7 @@ VERSIONS=(
     4:84c3e47
     5:a859be3
     6:02a51f5
+    7:94f4046
 )
 
 # The administrator's password in every fixture is 123456.
@@ -61,7 +62,9 @@ SQL
     # Three rows in every table, each column given a value of its kind. Ids
     # of other rows point at rows 1..3; the business and year are 1 and the
     # stock rows are the main ones (branch 0).
-    tables=$(sqlite3 "$db" "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name")
+    # Plain tables only: a full-text index is filled by its table's triggers.
+    tables=$(sqlite3 "$db" "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table'
+        AND name NOT LIKE 'sqlite_%' ORDER BY name")
     {
         echo "BEGIN;"
         for t in $tables; do

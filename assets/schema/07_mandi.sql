@@ -22,6 +22,10 @@ CREATE TABLE farmer_advances (
 );
 
 CREATE INDEX idx_farmer_advances_account ON farmer_advances (account_id, status);
+-- The advances register's totals, read from the index alone in its order:
+-- the open advances' sums by status and date.
+CREATE INDEX idx_farmer_advances_status_date
+    ON farmer_advances (status, advance_date, principal_amount, interest_rate_monthly);
 
 -- Bag names or sizes with the default commission per transferred bag.
 CREATE TABLE bag_types (

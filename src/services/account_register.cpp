@@ -7,7 +7,10 @@ namespace {
 const RegisterPage::Listing& listing()
 {
     static const RegisterPage::Listing l{
-        "SELECT id, name, type, phone, current_balance, current_balance_type FROM accounts WHERE 1", "id", {"name", "phone"}};
+        "SELECT id, name, type, phone, current_balance, current_balance_type FROM accounts WHERE 1",
+        "id",
+        {"name", "phone"},
+        {"SELECT rowid FROM account_search WHERE account_search MATCH '{name phone} : ' || :match"}};
     return l;
 }
 

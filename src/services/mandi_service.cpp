@@ -238,7 +238,12 @@ const RegisterPage::Listing& advanceListing()
         "WHERE a.status IS NOT 'Cleared'",
         "a.id",
         {"CASE WHEN p.id IS NULL THEN 'Unknown Farmer' ELSE IFNULL(p.name, '') END",
-         "CASE WHEN p.id IS NULL THEN '' ELSE IFNULL(p.phone, '') END"}};
+         "CASE WHEN p.id IS NULL THEN '' ELSE IFNULL(p.phone, '') END"},
+        {"SELECT id FROM farmer_advances WHERE account_id IN "
+         "(SELECT rowid FROM account_search WHERE account_search MATCH '{name phone} : ' || :match)",
+         // An advance whose farmer is gone shows as "Unknown Farmer".
+         "SELECT a.id FROM farmer_advances a WHERE kestro_contains('Unknown Farmer', ?2) "
+         "AND NOT EXISTS (SELECT 1 FROM accounts p WHERE p.id = a.account_id)"}};
     return l;
 }
 
@@ -279,11 +284,8 @@ Advances::Register Advances::loadRegister(DatabaseHandle& db, const QDateTime& n
 RegisterPage::Window Advances::loadRegisterPage(DatabaseHandle& db, const QDateTime& now, const QString& search,
                                                 std::optional<qint64> beforeId, int limit)
 {
-    const QByteArray lowered = RegisterPage::loweredQuery(search);
-    sqlite3_stmt* st =
-        RegisterPage::prepare(db, RegisterPage::windowSql(advanceListing(), beforeId.has_value(), !lowered.isEmpty()));
     const int window = qMax(1, limit);
-    RegisterPage::bindWindow(st, lowered, beforeId, window + 1);
+    sqlite3_stmt* st = RegisterPage::prepareWindow(db, advanceListing(), search, beforeId, window + 1);
     RegisterPage::Window out{advanceTable()};
     AdvanceInterest::Accruer accruer(now);
     int read = 0;
@@ -299,11 +301,12 @@ RegisterPage::Window Advances::loadRegisterPage(DatabaseHandle& db, const QDateT
 Advances::Totals Advances::loadTotals(DatabaseHandle& db, const QDateTime& now)
 {
     // Interest is linear in principal x rate for one date: one row per date, not per advance.
+    // Grouped by status too, the sums stream in the order of their covering index, unsorted.
     Totals totals;
     AdvanceInterest::Accruer accruer(now);
     forEachRow(db,
                QStringLiteral("SELECT advance_date, TOTAL(principal_amount), TOTAL(principal_amount * interest_rate_monthly) "
-                              "FROM farmer_advances WHERE status IS NOT 'Cleared' GROUP BY advance_date"),
+                              "FROM farmer_advances WHERE status IS NOT 'Cleared' GROUP BY status, advance_date"),
                {}, [&](const RowCursor& c) {
                    const AdvanceInterest::Accrual a = accruer.accrue(1.0, c.value(2), c.value(0));
                    totals.principal += c.value(1).toDouble();

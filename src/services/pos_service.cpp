@@ -537,7 +537,8 @@ const RegisterPage::Listing& historyListing()
         "a.name AS party_name, a.phone AS phone FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
         "WHERE t.is_pos = 1 AND t.type = 'Sale'",
         "t.id",
-        {"t.invoice_no", "a.name", "t.payment_method"}};
+        {"t.invoice_no", "a.name", "t.payment_method"},
+        {RegisterPage::kDocumentNumbersOrPayments, RegisterPage::kDocumentsOfParties}};
     return l;
 }
 

@@ -175,7 +175,8 @@ const RegisterPage::Listing& registerListing()
         "a.name AS party_name FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
         "WHERE +t.type = 'Purchase'",
         "t.id",
-        {"a.name", "t.invoice_no"}};
+        {"a.name", "t.invoice_no"},
+        {RegisterPage::kDocumentNumbers, RegisterPage::kDocumentsOfParties}};
     return l;
 }
 

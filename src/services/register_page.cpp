@@ -5,10 +5,13 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 
 namespace RegisterPage {
 
 namespace {
+
+std::atomic<int> g_candidateLimit{10000};
 
 // kestro_contains(text, lowered query), the rule of the registers' search.
 void containsLowered(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -60,6 +63,70 @@ void bindValue(sqlite3_stmt* st, int index, const QVariant& v)
     }
 }
 
+// Characters whose lowering by Qt and folding by the trigram index agree
+// for every character that lowers to them (tst_register_pages walks all of
+// Unicode to hold this): Latin, Greek, Cyrillic, the Indian scripts,
+// punctuation and currency signs. The index's case tables are older than
+// Qt's: the letters whose capitals came since (U+03F3, U+0528..U+052F) are
+// left out.
+bool foldsAlike(char32_t c)
+{
+    return c < 0x250 || (c >= 0x370 && c < 0x3F3) || (c >= 0x3F4 && c < 0x528) || (c >= 0x900 && c < 0xE00)
+           || (c >= 0x2000 && c < 0x2070) || (c >= 0x20A0 && c < 0x20D0);
+}
+
+QByteArray phrase(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return (QLatin1Char('"') + quoted + QLatin1Char('"')).toUtf8();
+}
+
+// The FTS5 query's place: numbered past every parameter a window or a filter
+// uses, since a named one would take the number after the highest seen so
+// far and could share ?2's.
+constexpr int kMatchParameter = 90;
+
+QByteArray candidateUnion(const Listing& listing)
+{
+    QByteArray sql;
+    for (const QByteArray& c : listing.candidates)
+        sql += (sql.isEmpty() ? "SELECT * FROM (" : " UNION ALL SELECT * FROM (") + c + ")";
+    return sql.replace(kMatch, "?" + QByteArray::number(kMatchParameter));
+}
+
+void bindMatch(sqlite3_stmt* st, const QByteArray& match)
+{
+    sqlite3_bind_text(st, kMatchParameter, match.constData(), int(match.size()), SQLITE_TRANSIENT);
+}
+
+// True when the candidates hold no more than candidateLimit() keys.
+bool fewCandidates(DatabaseHandle& db, const Listing& listing, const QByteArray& lowered, const QByteArray& match)
+{
+    const int limit = candidateLimit();
+    if (limit < 0)
+        return false;
+    const QByteArray sql =
+        "SELECT count(*) FROM (" + candidateUnion(listing) + " LIMIT " + QByteArray::number(limit + 1) + ")";
+    sqlite3_stmt* st = prepare(db, sql);
+    sqlite3_bind_text(st, 2, lowered.constData(), int(lowered.size()), SQLITE_TRANSIENT);
+    bindMatch(st, match);
+    qint64 count = 0;
+    stepAll(db, st, [&count](sqlite3_stmt* row) { count = sqlite3_column_int64(row, 0); });
+    return count <= limit;
+}
+
+// The FTS5 query when the search can be read through the candidates.
+QByteArray indexedMatch(DatabaseHandle& db, const Listing& listing, const QByteArray& lowered)
+{
+    if (listing.candidates.isEmpty() || lowered.isEmpty())
+        return {};
+    const QByteArray match = matchQuery(QString::fromUtf8(lowered));
+    if (match.isEmpty() || !fewCandidates(db, listing, lowered, match))
+        return {};
+    return match;
+}
+
 QByteArray searchClause(const Listing& listing)
 {
     QByteArray clause = " AND (";
@@ -102,19 +169,38 @@ void finish(DatabaseHandle& db, sqlite3_stmt* st, int lastStep)
 
 QByteArray loweredQuery(const QString& query) { return query.toLower().toUtf8(); }
 
-QByteArray windowSql(const Listing& listing, bool after, bool search)
+int candidateLimit() { return g_candidateLimit.load(); }
+void setCandidateLimit(int limit) { g_candidateLimit.store(limit); }
+
+QByteArray matchQuery(const QString& lowered)
+{
+    const QList<uint> chars = lowered.toUcs4();
+    if (chars.size() < 3 || !std::all_of(chars.begin(), chars.end(), [](uint c) { return foldsAlike(c); }))
+        return {};
+    // Qt lowers "\u0130" to "i\u0307", the index keeps it as it is: a search
+    // ending in "i" may end inside it.
+    if (chars.last() == 'i')
+        return "(" + phrase(lowered) + " OR " + phrase(lowered.chopped(1) + QChar(0x130)) + ")";
+    return "(" + phrase(lowered) + ")";
+}
+
+QByteArray windowSql(const Listing& listing, bool after, bool search, bool indexed)
 {
     QByteArray sql = listing.select;
     if (after)
         sql += " AND " + listing.key + " < ?1";
+    if (search && indexed && !listing.candidates.isEmpty())
+        sql += " AND " + listing.key + " IN (" + candidateUnion(listing) + ")";
     if (search && !listing.searched.isEmpty())
         sql += searchClause(listing);
     return sql + " ORDER BY " + listing.key + " DESC LIMIT ?3";
 }
 
 void bindWindow(sqlite3_stmt* st, const QByteArray& lowered, std::optional<qint64> beforeKey, int limit,
-                const QVariantList& args)
+                const QVariantList& args, const QByteArray& match)
 {
+    if (!match.isEmpty())
+        bindMatch(st, match);
     if (beforeKey)
         sqlite3_bind_int64(st, 1, *beforeKey);
     if (!lowered.isEmpty())
@@ -124,14 +210,22 @@ void bindWindow(sqlite3_stmt* st, const QByteArray& lowered, std::optional<qint6
         bindValue(st, int(i) + 4, args.at(i));
 }
 
+sqlite3_stmt* prepareWindow(DatabaseHandle& db, const Listing& listing, const QString& search,
+                            std::optional<qint64> beforeKey, int limit, const QVariantList& args)
+{
+    const QByteArray lowered = loweredQuery(search);
+    const QByteArray match = indexedMatch(db, listing, lowered);
+    sqlite3_stmt* st = prepare(db, windowSql(listing, beforeKey.has_value(), !lowered.isEmpty(), !match.isEmpty()));
+    bindWindow(st, lowered, beforeKey, limit, args, match);
+    return st;
+}
+
 Window read(DatabaseHandle& db, const Listing& listing, const QString& search, std::optional<qint64> beforeKey,
             int limit, const QVariantList& args)
 {
-    const QByteArray lowered = loweredQuery(search);
-    sqlite3_stmt* st = prepare(db, windowSql(listing, beforeKey.has_value(), !lowered.isEmpty()));
     const int window = qMax(1, limit);
     // One row past the window tells whether more follow.
-    bindWindow(st, lowered, beforeKey, window + 1, args);
+    sqlite3_stmt* st = prepareWindow(db, listing, search, beforeKey, window + 1, args);
     QStringList columns;
     for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
         columns.append(QString::fromUtf8(sqlite3_column_name(st, c)));

@@ -36,18 +36,58 @@ QByteArray loweredQuery(const QString& query);
 // ordered by, highest first (the keyset cursor), and `searched` the SQL
 // expressions the search looks in. A filter's own parameters follow the
 // window's: ?4, ?5, ... in `select`.
+//
+// `candidates`, when given, are queries whose keys together hold every row
+// any searched expression may match, answered by the trigram indexes:
+// `:match` is the FTS5 query (see kMatch) and ?2 the lowered search. A search
+// they can answer reads those few rows and checks them with the same rule;
+// any other search reads the listing through.
 struct Listing {
     QByteArray select;
     QByteArray key;
     QList<QByteArray> searched;
+    QList<QByteArray> candidates = {};
 };
 
+// The FTS5 query text as candidate queries place it after a column filter:
+// "... MATCH '{invoice_no} : ' || :match".
+inline constexpr char kMatch[] = ":match";
+
+// Candidate queries over the trigram indexes: documents whose number (or
+// number or payment method) may match, and the documents of the parties
+// whose name may match.
+inline constexpr char kDocumentNumbers[] =
+    "SELECT rowid FROM transaction_search WHERE transaction_search MATCH '{invoice_no} : ' || :match";
+inline constexpr char kDocumentNumbersOrPayments[] =
+    "SELECT rowid FROM transaction_search WHERE transaction_search MATCH '{invoice_no payment_method} : ' || :match";
+inline constexpr char kDocumentsOfParties[] =
+    "SELECT id FROM transactions WHERE account_id IN "
+    "(SELECT rowid FROM account_search WHERE account_search MATCH '{name} : ' || :match)";
+
+// Above this many candidates (10,000) a search reads the listing through:
+// matches that common fill a window within the first rows read. Benchmarks
+// set -1 to time every search as a full read.
+int candidateLimit();
+void setCandidateLimit(int limit);
+
+// The FTS5 query whose trigram matches hold every text that Qt's lowering
+// makes contain `lowered` (itself lowered); empty when the index cannot
+// promise that: under three characters, or a character whose case the
+// index folds differently from Qt.
+QByteArray matchQuery(const QString& lowered);
+
 // The window's SQL: ?1 the key to read below (when `after`), ?2 the lowered
-// search (when `search`), ?3 the row limit.
-QByteArray windowSql(const Listing& listing, bool after, bool search);
+// search (when `search`), ?3 the row limit; with `indexed`, only the rows of
+// the listing's candidates (:match) are read.
+QByteArray windowSql(const Listing& listing, bool after, bool search, bool indexed = false);
 // Binds the window's parameters (and `args` from ?4 on) to a statement of windowSql.
 void bindWindow(sqlite3_stmt* st, const QByteArray& lowered, std::optional<qint64> beforeKey, int limit,
-                const QVariantList& args = {});
+                const QVariantList& args = {}, const QByteArray& match = {});
+
+// The window's statement, prepared and bound: at most `limit` rows of
+// `search` below `beforeKey`, read through the candidates when few enough.
+sqlite3_stmt* prepareWindow(DatabaseHandle& db, const Listing& listing, const QString& search,
+                            std::optional<qint64> beforeKey, int limit, const QVariantList& args = {});
 
 struct Window {
     RowTable rows;

@@ -106,7 +106,11 @@ const RegisterPage::Listing& registerListing()
         "FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
         "WHERE +t.type IN ('Sale_Return', 'Purchase_Return')",
         "t.id",
-        {"a.name", "t.invoice_no", "t.type"}};
+        {"a.name", "t.invoice_no", "t.type"},
+        // The type is one of two texts: every note of a type whose name matches.
+        {RegisterPage::kDocumentNumbers, RegisterPage::kDocumentsOfParties,
+         "SELECT id FROM transactions WHERE type = 'Sale_Return' AND kestro_contains('Sale_Return', ?2)",
+         "SELECT id FROM transactions WHERE type = 'Purchase_Return' AND kestro_contains('Purchase_Return', ?2)"}};
     return l;
 }
 

@@ -107,7 +107,8 @@ const RegisterPage::Listing& listing()
         "a.name AS party_name FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
         "WHERE +t.type = 'Sale' AND (t.is_pos = 0 OR t.is_pos IS NULL)",
         "t.id",
-        {"a.name", "t.invoice_no"}};
+        {"a.name", "t.invoice_no"},
+        {RegisterPage::kDocumentNumbers, RegisterPage::kDocumentsOfParties}};
     return l;
 }
 
@@ -160,10 +161,8 @@ QVector<SaleListing> loadSalesRegister(DatabaseHandle& db)
 
 SalesPage loadSalesPage(DatabaseHandle& db, const QString& query, std::optional<qint64> beforeId, int limit)
 {
-    const QByteArray lowered = RegisterPage::loweredQuery(query);
-    sqlite3_stmt* st = RegisterPage::prepare(db, RegisterPage::windowSql(listing(), beforeId.has_value(), !lowered.isEmpty()));
     const int window = qMax(1, limit);
-    RegisterPage::bindWindow(st, lowered, beforeId, window + 1);
+    sqlite3_stmt* st = RegisterPage::prepareWindow(db, listing(), query, beforeId, window + 1);
     SalesPage page;
     page.sales = readListings(db, st, window + 1);
     page.more = RegisterPage::trimToWindow(page.sales, window);

@@ -62,9 +62,12 @@ private:
 
 Rows objects(DatabaseHandle& db, const QString& schema)
 {
-    // In creation order, so that a view follows the views it reads.
+    // In creation order, so that a view follows the views it reads. The
+    // tables a full-text index keeps for itself come and go with it.
     return db.querySql(QStringLiteral("SELECT type, name, tbl_name, sql FROM %1.sqlite_master"
-                                      " WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' ORDER BY rowid")
+                                      " WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%'"
+                                      " AND name NOT IN (SELECT name FROM pragma_table_list WHERE schema = '%1'"
+                                      " AND type = 'shadow') ORDER BY rowid")
                            .arg(schema));
 }
 
@@ -162,11 +165,18 @@ void keepSequence(DatabaseHandle& tx, const QString& table, std::optional<qint64
         tx.updateSql(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?, ?)"), {table, *seq});
 }
 
-// Creates a table of the embedded database in the file, with its reference rows.
+bool isVirtual(const QString& sql)
+{
+    return sql.startsWith(QLatin1String("CREATE VIRTUAL TABLE"), Qt::CaseInsensitive);
+}
+
+// Creates a table of the embedded database in the file, with its reference
+// rows. A full-text index has none of its own: a data step fills it.
 void addTable(DatabaseHandle& tx, const QString& name, const QString& sql)
 {
     tx.execute(sql);
-    tx.execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(DatabaseHandle::quoteName(name), kAsset));
+    if (!isVirtual(sql))
+        tx.execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(DatabaseHandle::quoteName(name), kAsset));
     qDebug().noquote() << "Schema upgrade: added table" << name;
 }
 
@@ -236,9 +246,18 @@ void linesOfStoredBooks(DatabaseHandle& tx)
     qDebug().noquote() << "Schema upgrade: wrote the statement lines of stored documents and vouchers";
 }
 
+// The registers' search indexes read the texts the file already holds.
+void searchIndexes(DatabaseHandle& tx)
+{
+    for (const char* index : {"transaction_search", "account_search", "voucher_search"})
+        tx.execute(QStringLiteral("INSERT INTO main.%1 (%1) VALUES ('rebuild')").arg(QLatin1String(index)));
+    qDebug().noquote() << "Schema upgrade: indexed the documents, accounts and vouchers for search";
+}
+
 const DataStep kDataSteps[] = {
     {6, sidesByType},
     {6, linesOfStoredBooks},
+    {7, searchIndexes},
 };
 
 // Rebuilds a table whose columns changed shape (a column became NOT NULL, its

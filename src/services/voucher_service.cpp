@@ -262,7 +262,8 @@ const RegisterPage::Listing& registerListing()
         "WHERE e.voucher_id = v.id AND e.type IN ('Dr', 'Cr') GROUP BY e.type)) AS total_amount "
         "FROM vouchers v WHERE 1",
         "v.id",
-        {"v.ref_no", "v.type", "v.narration"}};
+        {"v.ref_no", "v.type", "v.narration"},
+        {"SELECT rowid FROM voucher_search WHERE voucher_search MATCH '{ref_no type narration} : ' || :match"}};
     return l;
 }
 

@@ -10,12 +10,15 @@
 #include "services/quotation_service.h"
 #include "services/register_page.h"
 #include "services/return_service.h"
+#include "services/sale_service.h"
 #include "services/voucher_service.h"
 #include "support/test_env.h"
 #include "views/masters/accounts_screen.h"
 #include "views/masters/products_screen.h"
 
 #include <QtTest>
+
+#include <sqlite3.h>
 
 #include <functional>
 
@@ -32,11 +35,14 @@ struct Register {
     Page page;
 };
 
-// Texts the searches meet: cases, accents, Devanagari, empty, absent, LIKE's wildcards.
+// Texts the searches meet: cases, accents, Devanagari, empty, absent, LIKE's
+// wildcards, a capital Qt lowers to two characters ("İ": "i" and a dot) and
+// a script the trigram index does not fold as Qt lowers (Georgian capitals).
 const QList<QVariant> kTexts{QStringLiteral("Ravi Traders"), QStringLiteral("ÉLAN Stores"),
                              QStringLiteral("राम ट्रेडर्स"),  QVariant(),
                              QString(""),                    QStringLiteral("INV-7 ravi"),
-                             QStringLiteral("50%_off"),      QStringLiteral("  Meena ")};
+                             QStringLiteral("50%_off"),      QStringLiteral("  Meena "),
+                             QStringLiteral("KAVİ Mills"),   QStringLiteral("ᲐᲑᲒ Co")};
 QVariant text(int i)
 {
     return kTexts.at(i % kTexts.size());
@@ -61,6 +67,11 @@ Page windowOf(Read read)
     };
 }
 
+Row saleRow(const SaleService::SaleListing& s)
+{
+    return Row{{"id", s.id}, {"invoice_no", s.invoiceNo}, {"party_name", s.partyName}, {"date", s.date}};
+}
+
 // Parties: one per text, then none (null) and a gone one.
 QVariant partyOf(const QList<QVariant>& parties, int i)
 {
@@ -82,6 +93,26 @@ QMap<QString, Register> registers()
             }
         };
     };
+    r["sales"] = {transactions("Sale", 0),
+                  [](DatabaseHandle& db) {
+                      Rows rows;
+                      for (const SaleService::SaleListing& s : SaleService::loadSalesRegister(db))
+                          rows.append(saleRow(s));
+                      return rows;
+                  },
+                  [](const Row& row, const QString& q) {
+                      SaleService::SaleListing s;
+                      s.partyName = row.value("party_name").toString();
+                      s.invoiceNo = row.value("invoice_no").toString();
+                      return SaleService::matchesSearch(s, q);
+                  },
+                  [](DatabaseHandle& db, const QString& q, std::optional<qint64> before, int limit) {
+                      const SaleService::SalesPage page = SaleService::loadSalesPage(db, q, before, limit);
+                      RegisterPage::RowsWindow w{{}, page.more};
+                      for (const SaleService::SaleListing& s : page.sales)
+                          w.rows.append(saleRow(s));
+                      return w;
+                  }};
     r["purchases"] = {transactions("Purchase", 0), &PurchaseService::loadPurchasesRegister,
                       [](const Row& row, const QString& q) { return PurchaseService::matchesSearch(row, q); },
                       windowOf(&PurchaseService::loadPurchasesPage)};
@@ -190,6 +221,20 @@ QMap<QString, Register> registers()
                     [now](DatabaseHandle& db, const QString& q, std::optional<qint64> before, int limit) {
                         return InventoryService::loadBatchesPage(db, now, q, before, limit);
                     }};
+    r["advances"] = {[](TestEnv& env, const QList<QVariant>& parties) {
+                         for (int i = 0; i < kRows; ++i) {
+                             env.insert("farmer_advances", Row{{"account_id", partyOf(parties, i)}, {"advance_date", "2026-01-05"},
+                                                               {"principal_amount", 100 * i}, {"status", i % 4 ? "Active" : "Cleared"}});
+                             if (i % 3 == 0)
+                                 env.query("UPDATE accounts SET phone = ? WHERE id = ?", {"98 " + text(i).toString(), partyOf(parties, i)});
+                         }
+                     },
+                     [now](DatabaseHandle& db) { return Advances::loadRegister(db, now).rows.toRows(); },
+                     [](const Row& row, const QString& q) { return Advances::matchesSearch(row, q.toLower()); },
+                     [now](DatabaseHandle& db, const QString& q, std::optional<qint64> before, int limit) {
+                         const RegisterPage::Window w = Advances::loadRegisterPage(db, now, q, before, limit);
+                         return RegisterPage::RowsWindow{w.rows.toRows(), w.more};
+                     }};
     r["work orders"] = {[](TestEnv& env, const QList<QVariant>&) {
                             for (int i = 0; i < kRows; ++i) {
                                 const qint64 product = env.insert("products", Row{{"name", text(i + 1)}});
@@ -251,8 +296,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("query");
         QTest::addColumn<int>("window");
-        const QStringList queries{"",  "ravi", "RAVI", "élan", "ÉLAN", "ट्रेड", "unknown", "7",
-                                  " ra", "  ", "%",   "_",    "i t",  "zzz"};
+        const QStringList queries{"",    "ravi", "RAVI",    "élan", "ÉLAN", "ट्रेड", "unknown", "7", " ra", "  ",
+                                  "%",   "_",    "i t",     "zzz",  "kavi", "avİ",  "ᲑᲒ",     "აბგ", "rav", "50%_"};
         for (const QString& name : registers().keys()) {
             for (int i = 0; i < queries.size(); ++i) {
                 const QString q = queries.at(i);
@@ -363,6 +408,154 @@ private slots:
         QCOMPARE(second.rows.size(), 1);
         QVERIFY(!second.more);
         QCOMPARE(second.rows.value(0, "total_amount").toDouble(), 11.0);
+    }
+
+    // A search of three characters or more reads the candidates the trigram
+    // indexes give and finds exactly what the full read finds, also after an
+    // account is renamed and a document edited or deleted. With the indexes
+    // emptied an indexed search finds nothing, which shows it took them; a
+    // search they cannot answer reads the register through.
+    void searchThroughTheIndexIsExact_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("indexed");
+        QTest::addColumn<bool>("found"); // some sale matches
+        QTest::newRow("rare match, one old sale") << "" << "old-écho" << true << true;
+        QTest::newRow("common match") << "" << "inv-0" << true << true;
+        QTest::newRow("accented capitals") << "" << "ÉLAN ST" << true << true;
+        QTest::newRow("Devanagari") << "" << "ट्रेड" << true << true;
+        QTest::newRow("ends in i, beside a dotted capital I") << "" << "kavi" << true << true;
+        QTest::newRow("two characters") << "" << "av" << false << true;
+        QTest::newRow("Georgian, folded otherwise") << "" << "აბგ" << false << true;
+        QTest::newRow("quote in the search") << "" << "\"q\" co" << true << true;
+        QTest::newRow("renamed account, new name") << "rename" << "sharma" << true << true;
+        QTest::newRow("renamed account, old name") << "rename" << "ravi tr" << true << false;
+        QTest::newRow("edited number, new") << "edit" << "edit-9" << true << true;
+        QTest::newRow("edited number, old") << "edit" << "inv-0100" << true << false;
+        QTest::newRow("deleted sale") << "delete" << "inv-0200" << true << false;
+        QTest::newRow("deleted party") << "delete" << "meena" << true << false;
+    }
+    void searchThroughTheIndexIsExact()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, query);
+        QFETCH(bool, indexed);
+        QFETCH(bool, found);
+        TestEnv env;
+        const QStringList names{"Ravi Traders", "ÉLAN Stores", "राम ट्रेडर्स", "  Meena ", "KAVİ Mills", "ᲐᲑᲒ \"Q\" Co"};
+        QList<qint64> parties;
+        for (const QString& n : names)
+            parties.append(env.insert("accounts", Row{{"name", n}, {"type", "Customer"}}));
+        env.insert("transactions", Row{{"type", "Sale"}, {"invoice_no", "OLD-ÉCHO-77"}, {"account_id", parties.at(0)}});
+        QMap<QString, qint64> byNumber;
+        for (int i = 1; i <= 300; ++i) {
+            const QString no = QStringLiteral("INV-%1").arg(i, 4, 10, QLatin1Char('0'));
+            byNumber[no] = env.insert("transactions", Row{{"type", i % 7 ? "Sale" : "Purchase"}, {"invoice_no", no},
+                                                          {"account_id", parties.at(i % parties.size())}});
+        }
+        if (change == "rename")
+            env.exec("UPDATE accounts SET name = 'Sharma & Sons' WHERE name = 'Ravi Traders'");
+        if (change == "edit")
+            env.query("UPDATE transactions SET invoice_no = 'EDIT-9' WHERE id = ?", {byNumber.value("INV-0100")});
+        if (change == "delete") {
+            env.query("DELETE FROM transactions WHERE id = ?", {byNumber.value("INV-0200")});
+            env.query("DELETE FROM accounts WHERE id = ?", {parties.at(3)});
+        }
+        auto search = [&env](const QString& q) {
+            QList<qint64> ids;
+            for (const SaleService::SaleListing& s :
+                 env.db([&](DatabaseHandle& db) { return SaleService::loadSalesPage(db, q, std::nullopt, 1000).sales; }))
+                ids.append(s.id);
+            return ids;
+        };
+        QList<qint64> expected;
+        for (const SaleService::SaleListing& s : env.db(&SaleService::loadSalesRegister)) {
+            if (SaleService::matchesSearch(s, query))
+                expected.append(s.id);
+        }
+        QCOMPARE(search(query), expected);
+        QCOMPARE(!expected.isEmpty(), found);
+        // The triggers kept the indexes equal to the texts (a mismatch throws).
+        env.exec("INSERT INTO transaction_search (transaction_search) VALUES ('integrity-check')");
+        env.exec("INSERT INTO account_search (account_search) VALUES ('integrity-check')");
+
+        env.exec("INSERT INTO transaction_search (transaction_search) VALUES ('delete-all')");
+        env.exec("INSERT INTO account_search (account_search) VALUES ('delete-all')");
+        QCOMPARE(search(query), indexed ? QList<qint64>() : expected);
+    }
+
+    // Whatever Qt lowers into characters the index is trusted with, the index
+    // folds alike: a search it answers never misses a row the full read
+    // finds. Every code point that lowers, searched as lowered.
+    void indexFoldsAsQtLowers()
+    {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
+        const auto closer = qScopeGuard([db] { sqlite3_close(db); });
+        QCOMPARE(sqlite3_exec(db, "CREATE VIRTUAL TABLE t USING fts5(x, tokenize = 'trigram')", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO t (rowid, x) VALUES (?, ?)", -1, &insert, nullptr);
+        QList<std::pair<char32_t, QByteArray>> searches;
+        for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+            if (c >= 0xD800 && c < 0xE000)
+                continue;
+            const QString text = QStringLiteral("qq") + QString::fromUcs4(&c, 1);
+            const QString lowered = text.toLower();
+            if (lowered == text)
+                continue;
+            const QByteArray utf8 = text.toUtf8();
+            sqlite3_bind_int64(insert, 1, c);
+            sqlite3_bind_text(insert, 2, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
+            sqlite3_reset(insert);
+            // The whole lowered text and each start of it.
+            for (qsizetype n = 3; n <= lowered.size(); ++n) {
+                const QByteArray match = RegisterPage::matchQuery(lowered.left(n));
+                if (!match.isEmpty())
+                    searches.append({c, match});
+            }
+        }
+        sqlite3_finalize(insert);
+        sqlite3_stmt* find = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM t WHERE t MATCH ? AND rowid = ?", -1, &find, nullptr);
+        QStringList missed;
+        bool sawCapitalE = false;
+        for (const auto& [c, match] : searches) {
+            sqlite3_bind_text(find, 1, match.constData(), int(match.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(find, 2, c);
+            QCOMPARE(sqlite3_step(find), SQLITE_ROW);
+            if (sqlite3_column_int(find, 0) != 1)
+                missed << QString::number(uint(c), 16);
+            sqlite3_reset(find);
+            sawCapitalE = sawCapitalE || c == 0xC9;
+        }
+        sqlite3_finalize(find);
+        QVERIFY(sawCapitalE);
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(' ')));
+    }
+
+    // The index's query for a search, none when it cannot promise to answer
+    // it as Qt lowers.
+    void matchQueries_data()
+    {
+        QTest::addColumn<QString>("lowered");
+        QTest::addColumn<QByteArray>("match");
+        QTest::newRow("three letters") << "rav" << QByteArray("(\"rav\")");
+        QTest::newRow("quotes doubled") << "a\"b" << QByteArray("(\"a\"\"b\")");
+        QTest::newRow("ends in i") << "kavi" << QByteArray("(\"kavi\" OR \"kavİ\")");
+        QTest::newRow("two letters") << "ra" << QByteArray();
+        QTest::newRow("Devanagari") << "राम" << QByteArray("(\"राम\")");
+        QTest::newRow("combining dot") << "i\u0307x" << QByteArray();
+        QTest::newRow("Georgian") << "აბგ" << QByteArray();
+        QTest::newRow("emoji") << "ab😀" << QByteArray();
+    }
+    void matchQueries()
+    {
+        QFETCH(QString, lowered);
+        QFETCH(QByteArray, match);
+        QCOMPARE(RegisterPage::matchQuery(lowered), match);
     }
 
     // A failing statement is a DatabaseError, not a crash or an empty window.

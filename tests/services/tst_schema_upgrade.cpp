@@ -1,8 +1,10 @@
 #include "build_settings.h"
+#include "services/account_register.h"
 #include "services/admin/admin_access.h"
 #include "services/api_service.h"
 #include "services/sale_service.h"
 #include "services/schema_upgrade.h"
+#include "services/voucher_service.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
 
@@ -54,6 +56,16 @@ QByteArray digest(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Runs `sql` on the file at `path` over a connection of its own, as another program would.
+int execOn(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return rc;
 }
 
 qint64 userVersion(TestEnv& env)
@@ -121,7 +133,9 @@ FileRows readFile(const QString& path, const QMap<QString, QStringList>& columns
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     QStringList tables;
     if (columnsOf.isEmpty()) {
-        for (const QVariantList& r : select(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))
+        // Plain tables: a search index is read again from them.
+        for (const QVariantList& r : select(db, "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table'"
+                                                " AND name NOT LIKE 'sqlite_%'"))
             tables << r.first().toString();
     } else {
         tables = columnsOf.keys();
@@ -409,25 +423,55 @@ private slots:
         QCOMPARE(definitions(fixture(kNow)), today);
     }
 
+    // A file of an earlier version has its documents, parties and vouchers
+    // indexed as it is brought up to date: the registers' searches find its
+    // old rows, and find them through the indexes (emptied, they find none).
+    void upgradedFileIsSearchedThroughTheIndexes()
+    {
+        TestEnv env;
+        useFile(env, fixture(6));
+        QCOMPARE(execOn(env.dbPath(), "INSERT INTO accounts (id, name, type) VALUES (21, 'Purana Kirana', 'Customer');"
+                                      "INSERT INTO transactions (id, type, is_pos, invoice_no, account_id)"
+                                      " VALUES (31, 'Sale', 0, 'OLD-INV-5', 21);"
+                                      "INSERT INTO vouchers (id, type, ref_no, narration) VALUES (41, 'Journal', 'JV-9', 'Being old rent')"),
+                 SQLITE_OK);
+        QCOMPARE(userVersion(env), qint64(kNow));
+        for (const char* index : {"transaction_search", "account_search", "voucher_search"})
+            env.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('integrity-check')").arg(QLatin1String(index)));
+
+        auto found = [&env] {
+            return env.db([](DatabaseHandle& db) {
+                QList<qint64> ids;
+                for (const QString& q : {QStringLiteral("old-inv"), QStringLiteral("PURANA K")}) {
+                    const SaleService::SalesPage sales = SaleService::loadSalesPage(db, q, std::nullopt, 10);
+                    ids.append(sales.sales.size() == 1 ? sales.sales.first().id : -1);
+                }
+                const RegisterPage::Window vouchers = VoucherService::loadRegisterPage(db, "old rent", std::nullopt, 10);
+                ids.append(vouchers.rows.size() == 1 ? vouchers.rows.value(0, "id").toLongLong() : -1);
+                const RegisterPage::Window accounts = AccountRegister::loadPage(db, "purana", std::nullopt, 10);
+                ids.append(accounts.rows.size() == 1 ? accounts.rows.value(0, "id").toLongLong() : -1);
+                return ids;
+            });
+        };
+        QCOMPARE(found(), (QList<qint64>{31, 31, 41, 21}));
+        for (const char* index : {"transaction_search", "account_search", "voucher_search"})
+            env.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all')").arg(QLatin1String(index)));
+        QCOMPARE(found(), (QList<qint64>{-1, -1, -1, -1}));
+    }
+
     // Earlier builds left every side at 'Dr' and kept what a supplier is owed
     // as a balance above 0: his side becomes 'Cr' and the balance stays.
     void upgradedSuppliersStandOnTheCreditSide()
     {
         TestEnv env;
         useFile(env, fixture(5));
-        {
-            sqlite3* db = nullptr;
-            sqlite3_open(QFile::encodeName(env.dbPath()).constData(), &db);
-            QCOMPARE(sqlite3_exec(db, "INSERT INTO accounts (id, name, type, current_balance, created_at) VALUES"
+        QCOMPARE(execOn(env.dbPath(), "INSERT INTO accounts (id, name, type, current_balance, created_at) VALUES"
                                       " (11, 'Kisan Mills', 'Supplier', 2360, '2026-04-01T09:00:00.000'),"
                                       " (12, 'Ravi Traders', 'Customer', 392, NULL),"
                                       " (13, 'Old Supplier', 'Supplier', -40, NULL),"
                                       " (14, 'Unsided', 'Supplier', 10, NULL);"
-                                      "UPDATE accounts SET current_balance_type = NULL WHERE id = 14",
-                                  nullptr, nullptr, nullptr),
-                     SQLITE_OK);
-            sqlite3_close(db);
-        }
+                                      "UPDATE accounts SET current_balance_type = NULL WHERE id = 14"),
+                 SQLITE_OK);
         QCOMPARE(userVersion(env), qint64(kNow));
         const Rows rows = env.query("SELECT id, current_balance, current_balance_type, created_at FROM accounts"
                                     " WHERE id > 10 ORDER BY id");
@@ -458,15 +502,10 @@ private slots:
     {
         TestEnv env;
         useFile(env, fixture(0));
-        {
-            sqlite3* db = nullptr;
-            sqlite3_open(QFile::encodeName(env.dbPath()).constData(), &db);
-            sqlite3_exec(db, "INSERT INTO roles (id, tenant_id, name, permissions) VALUES (9, 1, 'Gone', '{}');"
-                             "DELETE FROM roles WHERE id = 9;"
-                             "INSERT INTO transactions (type, amount_paid) VALUES ('Sale', NULL);",
-                         nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-        }
+        QCOMPARE(execOn(env.dbPath(), "INSERT INTO roles (id, tenant_id, name, permissions) VALUES (9, 1, 'Gone', '{}');"
+                                      "DELETE FROM roles WHERE id = 9;"
+                                      "INSERT INTO transactions (type, amount_paid) VALUES ('Sale', NULL);"),
+                 SQLITE_OK);
         QCOMPARE(userVersion(env), qint64(kNow));
         QVERIFY(hasObject(env, "view", "roles"));
         QCOMPARE(env.query("SELECT name FROM user_roles WHERE id = 1").first().value("name"), QVariant("Admin"));
