@@ -57,7 +57,8 @@ CREATE TABLE transaction_items (
 
 CREATE INDEX idx_transaction_items_transaction ON transaction_items (transaction_id);
 -- A product with billing lines may not be deleted; the check looks it up here.
-CREATE INDEX idx_transaction_items_product ON transaction_items (product_id);
+-- The item ledger reads a product's lines and quantities from it alone.
+CREATE INDEX idx_transaction_items_product ON transaction_items (product_id, transaction_id, quantity);
 
 -- Charges and deductions of sale and purchase bills. type 'Addition' adds
 -- amount to the bill's total, anything else subtracts it; amount has no sign.

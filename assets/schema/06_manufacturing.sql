@@ -26,6 +26,8 @@ CREATE TABLE processing_inputs (
 );
 
 CREATE INDEX idx_processing_inputs_batch ON processing_inputs (processing_id);
+-- The item ledger finds a product's processing lines by product.
+CREATE INDEX idx_processing_inputs_product ON processing_inputs (product_id);
 
 CREATE TABLE processing_outputs (
     id                 INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -36,6 +38,7 @@ CREATE TABLE processing_outputs (
 );
 
 CREATE INDEX idx_processing_outputs_batch ON processing_outputs (processing_id);
+CREATE INDEX idx_processing_outputs_product ON processing_outputs (product_id);
 
 -- Bills of materials. AUTOINCREMENT: a deleted BOM's id is never given again.
 CREATE TABLE boms (
