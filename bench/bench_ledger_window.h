@@ -28,6 +28,20 @@ inline qint64 readAllRows(sqlite3_stmt* st)
     return bytes;
 }
 
+// The register scrolled to its end: the milliseconds until the next window
+// is read and painted.
+inline double nextWindowMs(RegisterFrame* frame)
+{
+    QElapsedTimer next;
+    next.start();
+    const qsizetype shown = frame->rows().shownCount();
+    frame->model()->fetchMore({});
+    while (frame->rows().shownCount() == shown && frame->hasMoreRows() && next.elapsed() < 600000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    paintTable(frame);
+    return next.nsecsElapsed() / 1e6;
+}
+
 struct ScreenTimes {
     double firstRowsMs = 0;  // from the opening to the first rows painted
     double nextWindowMs = 0; // the table scrolled to its end: the next window read and painted
@@ -67,14 +81,7 @@ ScreenTimes openAndScroll(benchmark::State& state, const std::function<Screen*(Q
     paintTable(frame);
     times.firstRowsMs = t.nsecsElapsed() / 1e6;
 
-    QElapsedTimer next;
-    next.start();
-    const qsizetype shown = frame->rows().shownCount();
-    frame->model()->fetchMore({});
-    while (frame->rows().shownCount() == shown && frame->hasMoreRows() && next.elapsed() < 600000)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    paintTable(frame);
-    times.nextWindowMs = next.nsecsElapsed() / 1e6;
+    times.nextWindowMs = nextWindowMs(frame);
     if (more)
         more(screen, frame);
     times.rssGrowthMb = memoryMb().first - rssBefore;

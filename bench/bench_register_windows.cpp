@@ -8,6 +8,7 @@
 // indexes, and BM_AdvanceTotals the advances' totals with and without their
 // covering index.
 #include "bench_fixture.h"
+#include "bench_ledger_window.h"
 #include "services/account_register.h"
 #include "services/challan_service.h"
 #include "services/inventory_service.h"
@@ -498,14 +499,7 @@ void BM_RegisterWindow(benchmark::State& state)
         firstRows = t.nsecsElapsed() / 1e6;
 
         // The table scrolled to its end: the next window read and painted.
-        QElapsedTimer more;
-        more.start();
-        const qsizetype shown = frame->rows().shownCount();
-        frame->model()->fetchMore({});
-        while (frame->rows().shownCount() == shown && frame->hasMoreRows() && more.elapsed() < 600000)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        paintTable(frame);
-        nextWindow = more.nsecsElapsed() / 1e6;
+        nextWindow = nextWindowMs(frame);
 
         commonMs = searchMs(frame, c.common, state);
         rareMs = searchMs(frame, c.rare, state);

@@ -2,6 +2,7 @@
 // and as bare SQL; a frame showing rows that have arrived; and the pick-list
 // over 10,000 products. (The registers themselves: bench_register_windows.)
 #include "bench_fixture.h"
+#include "bench_ledger_window.h"
 #include "services/local_db_service.h"
 #include "services/product_service.h"
 #include "services/row_table.h"
@@ -98,13 +99,7 @@ void BM_ProductsRegisterRead(benchmark::State& state)
                                      return ProductService::loadRegister(db).size();
                                  if (mode == 1)
                                      return ProductService::loadRegisterRows(db).size();
-                                 sqlite3_stmt* st = prepare(db.raw(), kProductsSql);
-                                 qint64 bytes = 0;
-                                 while (sqlite3_step(st) == SQLITE_ROW)
-                                     for (int c = 0; c < sqlite3_column_count(st); ++c)
-                                         bytes += sqlite3_column_bytes(st, c);
-                                 sqlite3_finalize(st);
-                                 return bytes;
+                                 return readAllRows(prepare(db.raw(), kProductsSql));
                              })
                              .result();
         benchmark::DoNotOptimize(n);
