@@ -40,6 +40,16 @@ struct Books {
     }
 };
 
+
+// A section's three totals, each to the paisa; a mismatch is printed.
+bool sectionIs(const SectionTotals& s, double taxable, double tax, double total)
+{
+    const bool same = s.taxable == Money::fromRupees(taxable) && s.tax == Money::fromRupees(tax)
+                      && s.total == Money::fromRupees(total);
+    if (!same)
+        qWarning("section %lld/%lld/%lld paise", s.taxable.paise(), s.tax.paise(), s.total.paise());
+    return same;
+}
 } // namespace
 
 class TstTaxReturns : public QObject {
@@ -155,12 +165,8 @@ void TstTaxReturns::gstr1SplitsB2bAndB2c()
     b.document("sales", b.sharma, "2024-06-01", 8888, 1, 1, 1, 8888, "INV-NEXT");
 
     const ReturnSummary s = b.env.db([](DatabaseHandle& db) { return loadReturn(db, Register::Sales, 5, 2024); });
-    QCOMPARE(s.registered.taxable.rupees(), 3000.0);
-    QCOMPARE(s.registered.tax.rupees(), 540.0);
-    QCOMPARE(s.registered.total.rupees(), 3540.0);
-    QCOMPARE(s.unregistered.taxable.rupees(), 500.0);
-    QCOMPARE(s.unregistered.tax.rupees(), 25.0);
-    QCOMPARE(s.unregistered.total.rupees(), 525.0);
+    QVERIFY(sectionIs(s.registered, 3000, 540, 3540));
+    QVERIFY(sectionIs(s.unregistered, 500, 25, 525));
     QCOMPARE(s.registeredRows.size() + s.unregisteredRows.size(), 3);
 
     const RowTable& b2b = s.registeredRows;
@@ -204,12 +210,8 @@ void TstTaxReturns::gstr2RegisteredAndUrd()
     b.document("purchases", QVariant(), "2024-05-09", 100, 5, 5, 0, 110, "P-3");
 
     const ReturnSummary s = b.env.db([](DatabaseHandle& db) { return loadReturn(db, Register::Purchases, 5, 2024); });
-    QCOMPARE(s.registered.taxable.rupees(), 10000.0);
-    QCOMPARE(s.registered.tax.rupees(), 1800.0);
-    QCOMPARE(s.registered.total.rupees(), 11800.0);
-    QCOMPARE(s.unregistered.taxable.rupees(), 5100.0);
-    QCOMPARE(s.unregistered.tax.rupees(), 260.0);
-    QCOMPARE(s.unregistered.total.rupees(), 5360.0);
+    QVERIFY(sectionIs(s.registered, 10000, 1800, 11800));
+    QVERIFY(sectionIs(s.unregistered, 5100, 260, 5360));
     QCOMPARE(s.registeredRows.size(), 1);
     QCOMPARE(s.registeredRows.value(0, "gstin").toString(), QString("03PQRSX9876L1Z2"));
 }
