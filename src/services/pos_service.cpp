@@ -124,7 +124,7 @@ Catalogue loadCatalogue(DatabaseHandle& db)
 {
     Catalogue c;
     c.categories = db.queryTable(QStringLiteral("product_categories"));
-    c.accounts = db.querySql(QStringLiteral("SELECT id, name FROM accounts"));
+    c.accounts = queryRows(db, QStringLiteral("SELECT id, name FROM accounts"));
     // Each product's summed stock, in product id order.
     QList<std::pair<QVariant, double>> stock;
     bool wholeIds = true;
@@ -170,12 +170,13 @@ Catalogue loadCatalogue(DatabaseHandle& db)
     return c;
 }
 
-std::optional<int> defaultCustomerIndex(const Rows& accounts)
+std::optional<int> defaultCustomerIndex(const RowTable& accounts)
 {
     if (accounts.isEmpty())
         return std::nullopt;
-    for (int i = 0; i < accounts.size(); ++i) {
-        const QString name = textOf(accounts.at(i).value(kName)).toLower();
+    const int column = accounts.columnOf(kName);
+    for (int i = 0; column >= 0 && i < accounts.size(); ++i) {
+        const QString name = textOf(accounts.at(i, column)).toLower();
         if (name.contains(QLatin1String("walk-in")) || name.contains(QLatin1String("cash")))
             return i;
     }
