@@ -236,6 +236,11 @@ QVariant RowCursor::value(int column) const
     return columnValue(m_st, column);
 }
 
+qint64 RowCursor::integer(int column) const
+{
+    return sqlite3_column_int64(m_st, column);
+}
+
 RowTable::Kind RowCursor::kind(int column) const
 {
     switch (sqlite3_column_type(m_st, column)) {

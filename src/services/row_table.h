@@ -115,6 +115,8 @@ public:
     bool isNull(int column) const;
     // The value as querySql would give it (qint64, double, QString, QByteArray or null).
     QVariant value(int column) const;
+    // The value as a whole number, as SQLite converts it (0 for a null).
+    qint64 integer(int column) const;
     RowTable::Kind kind(int column) const;
     // The bytes of a text or blob value in place, valid until the next step
     // (empty for other kinds).
