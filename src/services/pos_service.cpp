@@ -126,20 +126,24 @@ Catalogue loadCatalogue(DatabaseHandle& db)
     c.categories = db.queryTable(QStringLiteral("product_categories"));
     c.accounts = queryRows(db, QStringLiteral("SELECT id, name FROM accounts"));
     // Each product's summed stock, in product id order.
-    QList<std::pair<QVariant, double>> stock;
+    QList<std::pair<qint64, double>> stock;
     bool wholeIds = true;
     forEachRow(db,
                QStringLiteral("SELECT product_id, SUM(IFNULL(quantity, 0)) AS quantity FROM inventory "
                               "GROUP BY product_id ORDER BY product_id"),
                {}, [&](const RowCursor& r) {
-                   wholeIds = wholeIds && r.kind(0) == RowTable::Kind::Integer;
-                   stock.append({r.value(0), Format::readNumber(r.value(1))});
+                   // Ids of another kind are read as whole numbers.
+                   const bool whole = r.kind(0) == RowTable::Kind::Integer;
+                   wholeIds = wholeIds && whole;
+                   const double quantity = r.kind(1) == RowTable::Kind::Integer ? double(r.integer(1))
+                                                                                 : Format::readNumber(r.value(1));
+                   stock.append({whole ? r.integer(0) : Format::readInt(r.value(0)), quantity});
                });
-    // Ids of another kind are read as whole numbers, the last of equal ones kept.
+    // The last of equal ids is kept.
     QHash<qint64, double> byId;
     if (!wholeIds)
         for (const auto& [id, quantity] : std::as_const(stock))
-            byId.insert(Format::readInt(id), quantity);
+            byId.insert(id, quantity);
     // Only the columns the terminal uses, read into one compact table: a
     // catalogue of ten thousand products carries no map per product.
     const QString sql = QStringLiteral("SELECT id, name, category_id, is_active, sale_price, wholesale_price, mrp, "
@@ -154,15 +158,15 @@ Catalogue loadCatalogue(DatabaseHandle& db)
     forEachRow(db, sql, {}, [&](const RowCursor& r) {
         for (int i = 0; i < kRead; ++i)
             r.copyTo(c.products, i);
-        const qint64 id = Format::readInt(r.value(0));
+        const qint64 id = r.kind(0) == RowTable::Kind::Integer ? r.integer(0) : Format::readInt(r.value(0));
         double quantity = 0;
         if (!wholeIds) {
             quantity = byId.value(id, 0.0);
         } else {
             // Both reads run in id order, so the stock rows are walked once.
-            while (next < stock.size() && stock.at(next).first.toLongLong() < id)
+            while (next < stock.size() && stock.at(next).first < id)
                 ++next;
-            if (next < stock.size() && stock.at(next).first.toLongLong() == id)
+            if (next < stock.size() && stock.at(next).first == id)
                 quantity = stock.at(next).second;
         }
         c.products.appendReal(quantity);
