@@ -103,6 +103,7 @@ private:
     qsizetype m_cellCount = 0;
     QList<qint64> m_wide;
     QList<QByteArray> m_bytes;
+    qsizetype m_byteFill = 0; // bytes used of the last block
     QList<QVariant> m_others;
 };
 
