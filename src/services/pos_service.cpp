@@ -404,9 +404,10 @@ Outcome checkout(DatabaseHandle& db, const CheckoutEntry& entry, qint64 tenantId
     Cart cart = entry.cart;
     cart.calculate();
     try {
-        const qint64 year = activeFinancialYearId(db);
         const QDateTime now = entry.now.isValid() ? entry.now : QDateTime::currentDateTime();
         return db.inTransaction([&](DatabaseHandle& tx) {
+            // Read under the sale's own lock: no read transaction of its own.
+            const qint64 year = activeFinancialYearId(tx);
             const bool credit = entry.payMode == QLatin1String("Credit");
             const double paid = credit ? 0.0 : cart.grandTotal;
             const QString number = numberOrNew(entry.billNo, QStringLiteral("POS-"));
@@ -440,18 +441,16 @@ Outcome checkout(DatabaseHandle& db, const CheckoutEntry& entry, qint64 tenantId
             }
             const qint64 saleId = Posting::post(tx, tenantId, doc);
 
-            const QString shiftColumn = entry.payMode == QLatin1String("Cash") ? QStringLiteral("total_cash_sales")
-                                        : (entry.payMode == QLatin1String("UPI") || entry.payMode == QLatin1String("Bank"))
-                                            ? QStringLiteral("total_online_sales")
-                                            : QString();
-            if (!shiftColumn.isEmpty()) {
-                const Rows shift = tx.querySql(
-                    QStringLiteral("SELECT id FROM pos_registers WHERE status = ? ORDER BY id DESC LIMIT 1"),
-                    {QStringLiteral("Open")});
-                if (!shift.isEmpty())
-                    tx.updateSql(QStringLiteral("UPDATE pos_registers SET %1 = IFNULL(%1, 0) + ? WHERE id = ?").arg(shiftColumn),
-                                 {cart.grandTotal, shift.first().value(kId)});
-            }
+            // The newest Open shift found and moved in one fixed statement.
+            const bool cash = entry.payMode == QLatin1String("Cash");
+            if (cash || entry.payMode == QLatin1String("UPI") || entry.payMode == QLatin1String("Bank"))
+                tx.updateSql(cash ? QStringLiteral("UPDATE pos_registers SET total_cash_sales = IFNULL(total_cash_sales, 0) + ? "
+                                                   "WHERE id = (SELECT id FROM pos_registers WHERE status = 'Open' "
+                                                   "ORDER BY id DESC LIMIT 1)")
+                                  : QStringLiteral("UPDATE pos_registers SET total_online_sales = IFNULL(total_online_sales, 0) + ? "
+                                                   "WHERE id = (SELECT id FROM pos_registers WHERE status = 'Open' "
+                                                   "ORDER BY id DESC LIMIT 1)"),
+                             {cart.grandTotal});
 
             return Outcome::done(saleId, number);
         });

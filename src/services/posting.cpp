@@ -248,6 +248,49 @@ void postParty(Books& books, const Document& doc, qint64 id)
     books.post(settled);
 }
 
+// Inserts the rows of one table that share their columns (a document's
+// lines) through one statement text, made once, not once per row.
+class LineInserter {
+public:
+    LineInserter(DatabaseHandle& tx, QString table) : m_tx(tx), m_table(std::move(table)) {}
+    void insert(const Row& row)
+    {
+        if (!sameColumns(row)) {
+            m_columns = row.keys();
+            QStringList names, marks;
+            for (const QString& column : std::as_const(m_columns)) {
+                names << DatabaseHandle::quoteName(column);
+                marks << QStringLiteral("?");
+            }
+            m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(DatabaseHandle::quoteName(m_table), names.join(QStringLiteral(", ")),
+                             marks.join(QStringLiteral(", ")));
+        }
+        m_values.clear();
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            m_values << it.value();
+        m_tx.updateSql(m_sql, m_values);
+    }
+
+private:
+    bool sameColumns(const Row& row) const
+    {
+        if (m_sql.isEmpty() || row.size() != m_columns.size())
+            return false;
+        qsizetype i = 0;
+        for (auto it = row.keyBegin(); it != row.keyEnd(); ++it)
+            if (*it != m_columns.at(i++))
+                return false;
+        return true;
+    }
+
+    DatabaseHandle& m_tx;
+    QString m_table;
+    QStringList m_columns;
+    QString m_sql;
+    QVariantList m_values;
+};
+
 Rows storedHeader(DatabaseHandle& tx, qint64 id)
 {
     return tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {id});
@@ -326,16 +369,18 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
         id = tx.insertRow(QStringLiteral("transactions"), doc.header);
     }
 
+    LineInserter items(tx, QStringLiteral("transaction_items"));
     for (Row item : doc.items) {
         item.insert(QStringLiteral("transaction_id"), id);
-        tx.insertRow(QStringLiteral("transaction_items"), item);
+        items.insert(item);
         if (const auto product = Documents::idOf(item.value(QStringLiteral("product_id"))))
             moveLineStock(tx, tenantId, kind, *product, Format::readNumber(item.value(QStringLiteral("quantity"))),
                           Format::readNumber(item.value(QStringLiteral("rate"))));
     }
+    LineInserter charges(tx, QStringLiteral("transaction_charges"));
     for (Row charge : doc.charges) {
         charge.insert(QStringLiteral("transaction_id"), id);
-        tx.insertRow(QStringLiteral("transaction_charges"), charge);
+        charges.insert(charge);
     }
     postParty(books, doc, id);
     return id;
