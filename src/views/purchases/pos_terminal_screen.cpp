@@ -492,7 +492,6 @@ PosTerminalScreen::PosTerminalScreen(QWidget* parent) : QWidget(parent)
 
     m_stack = new QStackedWidget;
     m_stack->addWidget(centredSpinner());
-    buildBody();
 
     auto* clear = new QToolButton;
     clear->setObjectName(QStringLiteral("clearTerminal"));
@@ -505,6 +504,9 @@ PosTerminalScreen::PosTerminalScreen(QWidget* parent) : QWidget(parent)
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(new ResponsiveLayout(m_stack, QStringLiteral("POS Terminal"),
                                         new CustomAppBar(QStringLiteral("POS Terminal"), {}, false, clear)));
+    // Built into the frame already in place: each new widget takes its style
+    // once, where a body built first would be styled again by every parent.
+    buildBody();
     connect(m_images, &PosTileImages::arrived, m_grid->viewport(), qOverload<>(&QWidget::update));
     initTerminal();
 }
