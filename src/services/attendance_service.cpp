@@ -152,12 +152,12 @@ std::optional<QList<DayRow>> readCards(DatabaseHandle& db, bool employees, bool 
     // A text read once per distinct value: a staff holds a handful of
     // designations, each shared by many cards.
     QList<std::pair<QByteArray, QString>> designationTexts;
-    const auto textOf = [](const RowCursor& c, int column) {
-        const QByteArrayView b = c.bytes(column);
-        return c.kind(column) == RowTable::Kind::Text ? QString::fromUtf8(b) : c.value(column).toString();
+    // Each takes the value's kind, already read, and a value that is not null.
+    const auto textOf = [](const RowCursor& c, int column, RowTable::Kind kind) {
+        return kind == RowTable::Kind::Text ? QString::fromUtf8(c.bytes(column)) : c.value(column).toString();
     };
-    const auto designationOf = [&](const RowCursor& c, int column) {
-        if (c.kind(column) != RowTable::Kind::Text)
+    const auto designationOf = [&](const RowCursor& c, int column, RowTable::Kind kind) {
+        if (kind != RowTable::Kind::Text)
             return c.value(column).toString();
         const QByteArrayView b = c.bytes(column);
         for (const auto& [bytes, text] : std::as_const(designationTexts))
@@ -189,19 +189,21 @@ std::optional<QList<DayRow>> readCards(DatabaseHandle& db, bool employees, bool 
         }
         DayRow d;
         d.employeeId = c.integer(id);
-        d.name = name >= 0 && !c.isNull(name) ? textOf(c, name) : QStringLiteral("Unknown");
+        const RowTable::Kind nameKind = name >= 0 ? c.kind(name) : RowTable::Kind::Null;
+        d.name = nameKind != RowTable::Kind::Null ? textOf(c, name, nameKind) : QStringLiteral("Unknown");
         d.designationName = staff;
         for (int i : std::as_const(designation)) {
-            if (!c.isNull(i)) {
-                d.designationName = designationOf(c, i);
+            if (const RowTable::Kind kind = c.kind(i); kind != RowTable::Kind::Null) {
+                d.designationName = designationOf(c, i, kind);
                 break;
             }
         }
-        d.status = present;
         const auto it = marks.constFind(d.employeeId);
         if (it != marks.constEnd()) {
             d.status = it->status;
             d.attendanceId = it->id;
+        } else {
+            d.status = present;
         }
         rows.append(std::move(d));
     });
