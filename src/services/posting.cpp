@@ -4,6 +4,7 @@
 #include "services/documents.h"
 #include "services/format.h"
 #include "services/purchase_service.h"
+#include "services/row_table.h"
 
 namespace Posting {
 
@@ -41,14 +42,19 @@ void Books::post(const Line& line)
     if (!account || (line.debit.isZero() && line.credit.isZero()))
         return;
     // The side is the type's, so the move and the side are read in one step.
-    const Rows moved = m_tx.querySql(
-        QStringLiteral("UPDATE accounts SET current_balance = round(current_balance + CASE type WHEN 'Supplier' "
-                       "THEN ?2 - ?1 ELSE ?1 - ?2 END, 2) WHERE id = ?3 RETURNING type"),
-        {line.debit.rupees(), line.credit.rupees(), *account});
+    bool moved = false;
+    QString type;
+    forEachRow(m_tx,
+               QStringLiteral("UPDATE accounts SET current_balance = round(current_balance + CASE type WHEN 'Supplier' "
+                              "THEN ?2 - ?1 ELSE ?1 - ?2 END, 2) WHERE id = ?3 RETURNING type"),
+               {line.debit.rupees(), line.credit.rupees(), *account}, [&](const RowCursor& r) {
+                   moved = true;
+                   type = r.value(0).toString();
+               });
     // A line on an account that is gone would be a line nobody can see.
-    if (moved.isEmpty())
+    if (!moved)
         return;
-    const QString side = sideOfType(moved.first().value(QStringLiteral("type")).toString());
+    const QString side = sideOfType(type);
     m_tx.updateSql(QStringLiteral("INSERT INTO party_ledgers (tenant_id, branch_id, financial_year_id, account_id, date, "
                                   "particulars, ref_type, ref_id, debit, credit, running_balance, balance_type) "
                                   "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
@@ -249,17 +255,24 @@ void postParty(Books& books, const Document& doc, qint64 id)
 }
 
 // Inserts the rows of one table that share their columns (a document's
-// lines) through one statement text, made once, not once per row.
+// lines, each under its owner's id) through one statement text, made once,
+// not once per row; the rows are read as they stand, never copied.
 class LineInserter {
 public:
-    LineInserter(DatabaseHandle& tx, QString table) : m_tx(tx), m_table(std::move(table)) {}
+    LineInserter(DatabaseHandle& tx, QString table, QString owner, qint64 ownerId)
+        : m_tx(tx), m_table(std::move(table)), m_owner(std::move(owner)), m_ownerId(ownerId)
+    {
+    }
     void insert(const Row& row)
     {
         if (!sameColumns(row)) {
-            m_columns = row.keys();
-            QStringList names, marks;
-            for (const QString& column : std::as_const(m_columns)) {
-                names << DatabaseHandle::quoteName(column);
+            m_columns.clear();
+            QStringList names{DatabaseHandle::quoteName(m_owner)}, marks{QStringLiteral("?")};
+            for (auto it = row.keyBegin(); it != row.keyEnd(); ++it) {
+                if (*it == m_owner)
+                    continue;
+                m_columns << *it;
+                names << DatabaseHandle::quoteName(*it);
                 marks << QStringLiteral("?");
             }
             m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -267,25 +280,32 @@ public:
                              marks.join(QStringLiteral(", ")));
         }
         m_values.clear();
+        m_values << m_ownerId;
         for (auto it = row.cbegin(); it != row.cend(); ++it)
-            m_values << it.value();
+            if (it.key() != m_owner)
+                m_values << it.value();
         m_tx.updateSql(m_sql, m_values);
     }
 
 private:
     bool sameColumns(const Row& row) const
     {
-        if (m_sql.isEmpty() || row.size() != m_columns.size())
+        if (m_sql.isEmpty())
             return false;
         qsizetype i = 0;
-        for (auto it = row.keyBegin(); it != row.keyEnd(); ++it)
-            if (*it != m_columns.at(i++))
+        for (auto it = row.keyBegin(); it != row.keyEnd(); ++it) {
+            if (*it == m_owner)
+                continue;
+            if (i >= m_columns.size() || *it != m_columns.at(i++))
                 return false;
-        return true;
+        }
+        return i == m_columns.size();
     }
 
     DatabaseHandle& m_tx;
     QString m_table;
+    QString m_owner;
+    qint64 m_ownerId;
     QStringList m_columns;
     QString m_sql;
     QVariantList m_values;
@@ -369,19 +389,16 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
         id = tx.insertRow(QStringLiteral("transactions"), doc.header);
     }
 
-    LineInserter items(tx, QStringLiteral("transaction_items"));
-    for (Row item : doc.items) {
-        item.insert(QStringLiteral("transaction_id"), id);
+    LineInserter items(tx, QStringLiteral("transaction_items"), QStringLiteral("transaction_id"), id);
+    for (const Row& item : doc.items) {
         items.insert(item);
         if (const auto product = Documents::idOf(item.value(QStringLiteral("product_id"))))
             moveLineStock(tx, tenantId, kind, *product, Format::readNumber(item.value(QStringLiteral("quantity"))),
                           Format::readNumber(item.value(QStringLiteral("rate"))));
     }
-    LineInserter charges(tx, QStringLiteral("transaction_charges"));
-    for (Row charge : doc.charges) {
-        charge.insert(QStringLiteral("transaction_id"), id);
+    LineInserter charges(tx, QStringLiteral("transaction_charges"), QStringLiteral("transaction_id"), id);
+    for (const Row& charge : doc.charges)
         charges.insert(charge);
-    }
     postParty(books, doc, id);
     return id;
 }
