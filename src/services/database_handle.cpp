@@ -283,6 +283,8 @@ void RowCursor::copyTo(RowTable& table, int column) const
 
 QString DatabaseHandle::quoteName(const QString& name)
 {
+    if (!name.contains(QLatin1Char('"')))
+        return QLatin1Char('"') + name + QLatin1Char('"');
     QString inner = name;
     inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
@@ -339,16 +341,22 @@ qint64 DatabaseHandle::insertRow(const QString& table, const Row& row, bool repl
 {
     if (row.isEmpty())
         throw DatabaseError(QStringLiteral("Cannot insert an empty row into %1").arg(table));
-    QStringList names, marks;
+    // Appended in one text: an insert is the commonest write of a save.
+    QString sql = replaceOnConflict ? QStringLiteral("INSERT OR REPLACE INTO ") : QStringLiteral("INSERT INTO ");
+    sql.reserve(64 + 24 * row.size());
+    sql += quoteName(table) + QStringLiteral(" (");
     QVariantList values;
+    values.reserve(row.size());
     for (auto it = row.cbegin(); it != row.cend(); ++it) {
-        names << quoteName(it.key());
-        marks << QStringLiteral("?");
+        if (!values.isEmpty())
+            sql += QStringLiteral(", ");
+        sql += quoteName(it.key());
         values << it.value();
     }
-    const QString sql = QStringLiteral("INSERT %1INTO %2 (%3) VALUES (%4)")
-                            .arg(replaceOnConflict ? QStringLiteral("OR REPLACE ") : QString(), quoteName(table),
-                                 names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    sql += QStringLiteral(") VALUES (?");
+    for (qsizetype i = 1; i < values.size(); ++i)
+        sql += QStringLiteral(", ?");
+    sql += QLatin1Char(')');
     CachedStatement st(m_db, sql);
     st.bind(values);
     st.step();
