@@ -37,7 +37,9 @@ constexpr int kKeptStatements = 256;
 // The idle statements of each connection. Kept beside the handle (a
 // handle is a thin view of its connection) and dropped by releaseStatements.
 struct StatementCache {
-    QHash<QByteArray, sqlite3_stmt*> idle;
+    // By the text as the program holds it: a statement found again costs no
+    // conversion of its text.
+    QHash<QString, sqlite3_stmt*> idle;
 };
 struct Caches {
     std::mutex lock;
@@ -71,7 +73,7 @@ namespace {
 // out twice: a nested use of the same text prepares its own.
 class CachedStatement {
 public:
-    CachedStatement(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql.toUtf8())
+    CachedStatement(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql)
     {
         {
             Caches& c = caches();
@@ -80,7 +82,10 @@ public:
             if (it != c.of.end())
                 m_stmt = it->second.idle.take(m_sql);
         }
-        if (!m_stmt && sqlite3_prepare_v2(m_db, m_sql.constData(), int(m_sql.size()), &m_stmt, nullptr) != SQLITE_OK) {
+        if (m_stmt)
+            return;
+        const QByteArray utf8 = m_sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK) {
             sqlite3_finalize(m_stmt);
             m_stmt = nullptr;
             throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
@@ -206,7 +211,7 @@ private:
     }
 
     sqlite3* m_db;
-    QByteArray m_sql;
+    QString m_sql;
     sqlite3_stmt* m_stmt = nullptr;
     QStringList m_names;
     QList<int> m_order;
