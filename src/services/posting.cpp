@@ -6,6 +6,8 @@
 #include "services/purchase_service.h"
 #include "services/row_table.h"
 
+#include <sqlite3.h>
+
 namespace Posting {
 
 namespace {
@@ -254,62 +256,68 @@ void postParty(Books& books, const Document& doc, qint64 id)
     books.post(settled);
 }
 
-// Inserts the rows of one table that share their columns (a document's
-// lines, each under its owner's id) through one statement text, made once,
-// not once per row; the rows are read as they stand, never copied.
-class LineInserter {
-public:
-    LineInserter(DatabaseHandle& tx, QString table, QString owner, qint64 ownerId)
-        : m_tx(tx), m_table(std::move(table)), m_owner(std::move(owner)), m_ownerId(ownerId)
-    {
-    }
-    void insert(const Row& row)
-    {
-        if (!sameColumns(row)) {
-            m_columns.clear();
-            QStringList names{DatabaseHandle::quoteName(m_owner)}, marks{QStringLiteral("?")};
-            for (auto it = row.keyBegin(); it != row.keyEnd(); ++it) {
-                if (*it == m_owner)
-                    continue;
-                m_columns << *it;
-                names << DatabaseHandle::quoteName(*it);
-                marks << QStringLiteral("?");
-            }
-            m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(DatabaseHandle::quoteName(m_table), names.join(QStringLiteral(", ")),
-                             marks.join(QStringLiteral(", ")));
-        }
-        m_values.clear();
-        m_values << m_ownerId;
-        for (auto it = row.cbegin(); it != row.cend(); ++it)
-            if (it.key() != m_owner)
-                m_values << it.value();
-        m_tx.updateSql(m_sql, m_values);
-    }
-
-private:
-    bool sameColumns(const Row& row) const
-    {
-        if (m_sql.isEmpty())
-            return false;
+// The insert of a row of `table` with these columns (after `owner`, when
+// given), its text made once per shape on this thread: a save writes the
+// same few shapes again and again.
+QString insertText(const QString& table, const QString& owner, const Row& row)
+{
+    struct Shape {
+        QString table;
+        QString owner;
+        QStringList columns;
+        QString sql;
+    };
+    thread_local QList<Shape> shapes;
+    const auto sameColumns = [&](const QStringList& columns) {
         qsizetype i = 0;
         for (auto it = row.keyBegin(); it != row.keyEnd(); ++it) {
-            if (*it == m_owner)
+            if (*it == owner)
                 continue;
-            if (i >= m_columns.size() || *it != m_columns.at(i++))
+            if (i >= columns.size() || *it != columns.at(i++))
                 return false;
         }
-        return i == m_columns.size();
+        return i == columns.size();
+    };
+    for (const Shape& shape : std::as_const(shapes))
+        if (shape.table == table && shape.owner == owner && sameColumns(shape.columns))
+            return shape.sql;
+    Shape shape{table, owner, {}, {}};
+    QStringList names, marks;
+    if (!owner.isEmpty()) {
+        names << DatabaseHandle::quoteName(owner);
+        marks << QStringLiteral("?");
     }
+    for (auto it = row.keyBegin(); it != row.keyEnd(); ++it) {
+        if (*it == owner)
+            continue;
+        shape.columns << *it;
+        names << DatabaseHandle::quoteName(*it);
+        marks << QStringLiteral("?");
+    }
+    shape.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(DatabaseHandle::quoteName(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    if (shapes.size() >= 32)
+        shapes.removeFirst();
+    shapes.append(shape);
+    return shape.sql;
+}
 
-    DatabaseHandle& m_tx;
-    QString m_table;
-    QString m_owner;
-    qint64 m_ownerId;
-    QStringList m_columns;
-    QString m_sql;
-    QVariantList m_values;
-};
+// Inserts a row as it stands, never copied: under `owner` = `ownerId` when
+// an owner is given (a document's lines), the owner's own value in the row
+// left out. Returns the new row's id.
+qint64 insertAsGiven(DatabaseHandle& tx, const QString& table, const Row& row, const QString& owner = {},
+                     qint64 ownerId = 0)
+{
+    QVariantList values;
+    values.reserve(row.size() + 1);
+    if (!owner.isEmpty())
+        values << ownerId;
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        if (it.key() != owner)
+            values << it.value();
+    tx.updateSql(insertText(table, owner, row), values);
+    return sqlite3_last_insert_rowid(tx.raw());
+}
 
 Rows storedHeader(DatabaseHandle& tx, qint64 id)
 {
@@ -386,19 +394,18 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
         tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {id});
         tx.deleteRows(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"), {id});
     } else {
-        id = tx.insertRow(QStringLiteral("transactions"), doc.header);
+        id = insertAsGiven(tx, QStringLiteral("transactions"), doc.header);
     }
 
-    LineInserter items(tx, QStringLiteral("transaction_items"), QStringLiteral("transaction_id"), id);
+    const QString owner = QStringLiteral("transaction_id");
     for (const Row& item : doc.items) {
-        items.insert(item);
+        insertAsGiven(tx, QStringLiteral("transaction_items"), item, owner, id);
         if (const auto product = Documents::idOf(item.value(QStringLiteral("product_id"))))
             moveLineStock(tx, tenantId, kind, *product, Format::readNumber(item.value(QStringLiteral("quantity"))),
                           Format::readNumber(item.value(QStringLiteral("rate"))));
     }
-    LineInserter charges(tx, QStringLiteral("transaction_charges"), QStringLiteral("transaction_id"), id);
     for (const Row& charge : doc.charges)
-        charges.insert(charge);
+        insertAsGiven(tx, QStringLiteral("transaction_charges"), charge, owner, id);
     postParty(books, doc, id);
     return id;
 }
