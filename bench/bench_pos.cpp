@@ -16,8 +16,10 @@
 #include <QListView>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -158,59 +160,65 @@ PosService::CheckoutEntry cartOf(int round)
     return e;
 }
 
+void checkoutByService(benchmark::State& state, const PosService::CheckoutEntry& e)
+{
+    const Outcome out = LocalDatabaseService::instance()
+                            .run([&e](DatabaseHandle& db) { return PosService::checkout(db, e, 1); })
+                            .result();
+    if (!out.isDone())
+        state.SkipWithError(out.message.toUtf8().constData());
+}
+
 void BM_PosCheckoutService(benchmark::State& state)
 {
     counter();
     int round = 0;
-    for (auto _ : state) {
-        const PosService::CheckoutEntry e = cartOf(round++);
-        const Outcome out = LocalDatabaseService::instance()
-                                .run([&e](DatabaseHandle& db) { return PosService::checkout(db, e, 1); })
-                                .result();
-        if (!out.isDone())
-            state.SkipWithError(out.message.toUtf8().constData());
-    }
+    for (auto _ : state)
+        checkoutByService(state, cartOf(round++));
 }
 BENCHMARK(BM_PosCheckoutService)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same writes, prepared once, bound and stepped by hand.
-void BM_PosCheckoutRawSql(benchmark::State& state)
-{
-    counter();
-    struct Statements {
-        sqlite3_stmt* header;
-        sqlite3_stmt* shift;
-        sqlite3_stmt* addShift;
-        sqlite3_stmt* line;
-        sqlite3_stmt* findStock;
-        sqlite3_stmt* moveStock;
-        RawPosting* lines;
-    };
-    Statements s = LocalDatabaseService::instance()
-                       .run([](DatabaseHandle& db) {
-                           sqlite3* raw = db.raw();
-                           return Statements{
-                               prepare(raw, "INSERT INTO transactions (tenant_id, financial_year_id, account_id, type, "
-                                            "is_pos, date, invoice_no, is_gst_bill, subtotal, discount_amount, "
-                                            "discount_type, discount_value, cgst_amount, sgst_amount, total_amount, "
-                                            "amount_paid, payment_method, commission_account_id, created_at) VALUES "
-                                            "(1, 1, ?, 'Sale', 1, '2026-12-14', ?, 1, ?, 0, 'None', 0, ?, ?, ?, ?, ?, "
-                                            "NULL, '2026-12-14T10:00:00.000')"),
-                               prepare(raw, "SELECT id FROM pos_registers WHERE status = 'Open' ORDER BY id DESC LIMIT 1"),
-                               prepare(raw, "UPDATE pos_registers SET total_cash_sales = total_cash_sales + ? WHERE id = ?"),
-                               prepare(raw, "INSERT INTO transaction_items (transaction_id, product_id, quantity, rate, "
-                                            "discount_type, discount_value, discount_amount, amount, gst_rate, "
-                                            "gst_amount) VALUES (?, ?, ?, ?, 'None', 0, 0, ?, ?, ?)"),
-                               prepare(raw, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "
-                                            "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1"),
-                               prepare(raw, "UPDATE inventory SET quantity = quantity + ? WHERE id = ?"),
-                               new RawPosting(raw),
-                           };
-                       })
-                       .result();
-    int round = 0;
-    for (auto _ : state) {
-        const PosService::CheckoutEntry e = cartOf(round++);
+class RawCheckout {
+public:
+    RawCheckout()
+    {
+        LocalDatabaseService::instance()
+            .run([this](DatabaseHandle& db) {
+                sqlite3* raw = db.raw();
+                m_header = prepare(raw, "INSERT INTO transactions (tenant_id, financial_year_id, account_id, type, "
+                                        "is_pos, date, invoice_no, is_gst_bill, subtotal, discount_amount, "
+                                        "discount_type, discount_value, cgst_amount, sgst_amount, total_amount, "
+                                        "amount_paid, payment_method, commission_account_id, created_at) VALUES "
+                                        "(1, 1, ?, 'Sale', 1, '2026-12-14', ?, 1, ?, 0, 'None', 0, ?, ?, ?, ?, ?, "
+                                        "NULL, '2026-12-14T10:00:00.000')");
+                m_shift = prepare(raw, "SELECT id FROM pos_registers WHERE status = 'Open' ORDER BY id DESC LIMIT 1");
+                m_addShift = prepare(raw, "UPDATE pos_registers SET total_cash_sales = total_cash_sales + ? WHERE id = ?");
+                m_line = prepare(raw, "INSERT INTO transaction_items (transaction_id, product_id, quantity, rate, "
+                                      "discount_type, discount_value, discount_amount, amount, gst_rate, "
+                                      "gst_amount) VALUES (?, ?, ?, ?, 'None', 0, 0, ?, ?, ?)");
+                m_findStock = prepare(raw, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "
+                                           "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1");
+                m_moveStock = prepare(raw, "UPDATE inventory SET quantity = quantity + ? WHERE id = ?");
+                m_lines = new RawPosting(raw);
+            })
+            .waitForFinished();
+    }
+    ~RawCheckout()
+    {
+        LocalDatabaseService::instance()
+            .run([this](DatabaseHandle&) {
+                for (sqlite3_stmt* st : {m_header, m_shift, m_addShift, m_line, m_findStock, m_moveStock})
+                    sqlite3_finalize(st);
+                delete m_lines;
+            })
+            .waitForFinished();
+    }
+    RawCheckout(const RawCheckout&) = delete;
+    RawCheckout& operator=(const RawCheckout&) = delete;
+
+    void run(const PosService::CheckoutEntry& e)
+    {
         LocalDatabaseService::instance()
             .run([&](DatabaseHandle& db) {
                 sqlite3* raw = db.raw();
@@ -219,61 +227,106 @@ void BM_PosCheckoutRawSql(benchmark::State& state)
                 check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
                 const QByteArray no = e.billNo.toUtf8();
                 const QByteArray mode = e.payMode.toUtf8();
-                sqlite3_bind_int64(s.header, 1, e.customerId.toLongLong());
-                sqlite3_bind_text(s.header, 2, no.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_double(s.header, 3, c.subtotal.rupees());
-                sqlite3_bind_double(s.header, 4, c.cgst.rupees());
-                sqlite3_bind_double(s.header, 5, c.sgst.rupees());
-                sqlite3_bind_double(s.header, 6, c.grandTotal.rupees());
-                sqlite3_bind_double(s.header, 7, credit ? 0 : c.grandTotal.rupees());
-                sqlite3_bind_text(s.header, 8, mode.constData(), -1, SQLITE_TRANSIENT);
-                step(raw, s.header);
+                sqlite3_bind_int64(m_header, 1, e.customerId.toLongLong());
+                sqlite3_bind_text(m_header, 2, no.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_double(m_header, 3, c.subtotal.rupees());
+                sqlite3_bind_double(m_header, 4, c.cgst.rupees());
+                sqlite3_bind_double(m_header, 5, c.sgst.rupees());
+                sqlite3_bind_double(m_header, 6, c.grandTotal.rupees());
+                sqlite3_bind_double(m_header, 7, credit ? 0 : c.grandTotal.rupees());
+                sqlite3_bind_text(m_header, 8, mode.constData(), -1, SQLITE_TRANSIENT);
+                step(raw, m_header);
                 const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
                 if (!credit) {
-                    check(sqlite3_step(s.shift), raw, "shift");
-                    const sqlite3_int64 shift = sqlite3_column_int64(s.shift, 0);
-                    sqlite3_reset(s.shift);
-                    sqlite3_bind_double(s.addShift, 1, c.grandTotal.rupees());
-                    sqlite3_bind_int64(s.addShift, 2, shift);
-                    step(raw, s.addShift);
+                    check(sqlite3_step(m_shift), raw, "shift");
+                    const sqlite3_int64 shift = sqlite3_column_int64(m_shift, 0);
+                    sqlite3_reset(m_shift);
+                    sqlite3_bind_double(m_addShift, 1, c.grandTotal.rupees());
+                    sqlite3_bind_int64(m_addShift, 2, shift);
+                    step(raw, m_addShift);
                 }
                 for (const PosService::CartLine& l : c.lines) {
-                    sqlite3_bind_int64(s.line, 1, id);
-                    sqlite3_bind_int64(s.line, 2, l.productId());
-                    sqlite3_bind_double(s.line, 3, l.qty);
-                    sqlite3_bind_double(s.line, 4, l.rate);
-                    sqlite3_bind_double(s.line, 5, (l.lineTotal - l.taxAmount).rupees());
-                    sqlite3_bind_double(s.line, 6, l.gstRate);
-                    sqlite3_bind_double(s.line, 7, l.taxAmount.rupees());
-                    step(raw, s.line);
-                    sqlite3_bind_int64(s.findStock, 1, l.productId());
-                    check(sqlite3_step(s.findStock), raw, "stock");
-                    const sqlite3_int64 stockRow = sqlite3_column_int64(s.findStock, 0);
-                    sqlite3_reset(s.findStock);
-                    sqlite3_bind_double(s.moveStock, 1, -l.qty);
-                    sqlite3_bind_int64(s.moveStock, 2, stockRow);
-                    step(raw, s.moveStock);
+                    sqlite3_bind_int64(m_line, 1, id);
+                    sqlite3_bind_int64(m_line, 2, l.productId());
+                    sqlite3_bind_double(m_line, 3, l.qty);
+                    sqlite3_bind_double(m_line, 4, l.rate);
+                    sqlite3_bind_double(m_line, 5, (l.lineTotal - l.taxAmount).rupees());
+                    sqlite3_bind_double(m_line, 6, l.gstRate);
+                    sqlite3_bind_double(m_line, 7, l.taxAmount.rupees());
+                    step(raw, m_line);
+                    sqlite3_bind_int64(m_findStock, 1, l.productId());
+                    check(sqlite3_step(m_findStock), raw, "stock");
+                    const sqlite3_int64 stockRow = sqlite3_column_int64(m_findStock, 0);
+                    sqlite3_reset(m_findStock);
+                    sqlite3_bind_double(m_moveStock, 1, -l.qty);
+                    sqlite3_bind_int64(m_moveStock, 2, stockRow);
+                    step(raw, m_moveStock);
                 }
                 // The sale's line and, when paid, the money received.
                 const std::string number = no.toStdString();
-                s.lines->post(e.customerId.toLongLong(), c.grandTotal.rupees(), 0, "Sale", id, "Sales Invoice " + number,
+                m_lines->post(e.customerId.toLongLong(), c.grandTotal.rupees(), 0, "Sale", id, "Sales Invoice " + number,
                               "Sales Invoice", number);
                 if (!credit)
-                    s.lines->post(e.customerId.toLongLong(), 0, c.grandTotal.rupees(), "Receipt", id, "Receipt against " + number,
-                                  "Receipt", number);
+                    m_lines->post(e.customerId.toLongLong(), 0, c.grandTotal.rupees(), "Receipt", id,
+                                  "Receipt against " + number, "Receipt", number);
                 check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
             })
             .waitForFinished();
     }
-    LocalDatabaseService::instance()
-        .run([&s](DatabaseHandle&) {
-            for (sqlite3_stmt* st : {s.header, s.shift, s.addShift, s.line, s.findStock, s.moveStock})
-                sqlite3_finalize(st);
-            delete s.lines;
-        })
-        .waitForFinished();
+
+private:
+    sqlite3_stmt* m_header = nullptr;
+    sqlite3_stmt* m_shift = nullptr;
+    sqlite3_stmt* m_addShift = nullptr;
+    sqlite3_stmt* m_line = nullptr;
+    sqlite3_stmt* m_findStock = nullptr;
+    sqlite3_stmt* m_moveStock = nullptr;
+    RawPosting* m_lines = nullptr;
+};
+
+void BM_PosCheckoutRawSql(benchmark::State& state)
+{
+    counter();
+    RawCheckout raw;
+    int round = 0;
+    for (auto _ : state)
+        raw.run(cartOf(round++));
 }
 BENCHMARK(BM_PosCheckoutRawSql)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The two saves in turns, each timed on the wall clock as the cashier waits:
+// a busy machine then slows both alike, where the two runs above can fall in
+// quieter and busier spells. Reports each side's median and their ratio.
+void BM_PosCheckoutAlternating(benchmark::State& state)
+{
+    counter();
+    RawCheckout raw;
+    std::vector<double> serviceMs, rawMs;
+    int round = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        const PosService::CheckoutEntry e = cartOf(round++);
+        const bool serviceFirst = round % 2;
+        for (int side = 0; side < 2; ++side) {
+            clock.start();
+            if ((side == 0) == serviceFirst) {
+                checkoutByService(state, e);
+                serviceMs.push_back(clock.nsecsElapsed() / 1e6);
+            } else {
+                raw.run(e);
+                rawMs.push_back(clock.nsecsElapsed() / 1e6);
+            }
+        }
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["program_ms"] = median(serviceMs);
+    state.counters["sql_ms"] = median(rawMs);
+    state.counters["ratio"] = median(serviceMs) / median(rawMs);
+}
+BENCHMARK(BM_PosCheckoutAlternating)->Unit(benchmark::kMillisecond)->Iterations(400);
 
 // The terminal opening: catalogue read, grid filled and shown.
 void BM_PosTerminalOpens(benchmark::State& state)

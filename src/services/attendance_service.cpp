@@ -106,12 +106,18 @@ std::optional<QList<DayRow>> readCards(DatabaseHandle& db, bool employees, bool 
         bool seen = false;
     };
     // The statuses as shared texts: a day of marks holds a handful of them.
+    static const QList<QByteArray> knownBytes = [] {
+        QList<QByteArray> bytes;
+        for (const QString& known : statuses())
+            bytes << known.toUtf8();
+        return bytes;
+    }();
     const auto statusOf = [](const RowCursor& c, int column) {
         if (c.kind(column) == RowTable::Kind::Text) {
             const QByteArrayView b = c.bytes(column);
-            for (const QString& known : statuses())
-                if (b.size() == known.size() && QLatin1String(b.data(), b.size()) == known)
-                    return known;
+            for (int i = 0; i < knownBytes.size(); ++i)
+                if (b == knownBytes.at(i))
+                    return statuses().at(i);
         }
         return c.value(column).toString();
     };
@@ -121,24 +127,45 @@ std::optional<QList<DayRow>> readCards(DatabaseHandle& db, bool employees, bool 
     if (withMarks)
         forEachRow(db, QStringLiteral("SELECT id, employee_id, status FROM attendance WHERE date = ? ORDER BY id DESC"),
                    {day}, [&](const RowCursor& c) {
-                       if (c.kind(1) == RowTable::Kind::Null)
+                       const RowTable::Kind key = c.kind(1);
+                       if (key == RowTable::Kind::Null)
                            return; // no key: never matched
-                       if (c.kind(1) != RowTable::Kind::Integer) {
+                       if (key != RowTable::Kind::Integer) {
                            whole = false;
                            return;
                        }
                        // The first mark seen for an employee is the newest.
-                       Mark& mark = marks[c.value(1).toLongLong()];
+                       Mark& mark = marks[c.integer(1)];
                        if (!mark.seen)
-                           mark = {statusOf(c, 2), Format::readInt(c.value(0)), true};
+                           mark = {statusOf(c, 2),
+                                   c.kind(0) == RowTable::Kind::Integer ? c.integer(0) : Format::readInt(c.value(0)),
+                                   true};
                    });
     if (!whole)
         return std::nullopt;
     QList<DayRow> rows;
     if (employeesSql.isEmpty())
         return rows;
+    rows.reserve(qMax<qsizetype>(64, marks.size()));
     const QString present = QString::fromLatin1(kPresent);
     const QString staff = QStringLiteral("Staff");
+    // A text read once per distinct value: a staff holds a handful of
+    // designations, each shared by many cards.
+    QList<std::pair<QByteArray, QString>> designationTexts;
+    // Each takes the value's kind, already read, and a value that is not null.
+    const auto textOf = [](const RowCursor& c, int column, RowTable::Kind kind) {
+        return kind == RowTable::Kind::Text ? QString::fromUtf8(c.bytes(column)) : c.value(column).toString();
+    };
+    const auto designationOf = [&](const RowCursor& c, int column, RowTable::Kind kind) {
+        if (kind != RowTable::Kind::Text)
+            return c.value(column).toString();
+        const QByteArrayView b = c.bytes(column);
+        for (const auto& [bytes, text] : std::as_const(designationTexts))
+            if (bytes == b)
+                return text;
+        designationTexts.append({b.toByteArray(), QString::fromUtf8(b)});
+        return designationTexts.constLast().second;
+    };
     int id = -1, name = -1, status = -1;
     QList<int> designation; // designation_name, then designation
     bool named = false;
@@ -161,20 +188,22 @@ std::optional<QList<DayRow>> readCards(DatabaseHandle& db, bool employees, bool 
             return;
         }
         DayRow d;
-        d.employeeId = c.value(id).toLongLong();
-        d.name = name >= 0 && !c.isNull(name) ? c.value(name).toString() : QStringLiteral("Unknown");
+        d.employeeId = c.integer(id);
+        const RowTable::Kind nameKind = name >= 0 ? c.kind(name) : RowTable::Kind::Null;
+        d.name = nameKind != RowTable::Kind::Null ? textOf(c, name, nameKind) : QStringLiteral("Unknown");
         d.designationName = staff;
         for (int i : std::as_const(designation)) {
-            if (!c.isNull(i)) {
-                d.designationName = c.value(i).toString();
+            if (const RowTable::Kind kind = c.kind(i); kind != RowTable::Kind::Null) {
+                d.designationName = designationOf(c, i, kind);
                 break;
             }
         }
-        d.status = present;
         const auto it = marks.constFind(d.employeeId);
         if (it != marks.constEnd()) {
             d.status = it->status;
             d.attendanceId = it->id;
+        } else {
+            d.status = present;
         }
         rows.append(std::move(d));
     });

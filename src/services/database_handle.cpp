@@ -37,7 +37,9 @@ constexpr int kKeptStatements = 256;
 // The idle statements of each connection. Kept beside the handle (a
 // handle is a thin view of its connection) and dropped by releaseStatements.
 struct StatementCache {
-    QHash<QByteArray, sqlite3_stmt*> idle;
+    // By the text as the program holds it: a statement found again costs no
+    // conversion of its text.
+    QHash<QString, sqlite3_stmt*> idle;
 };
 struct Caches {
     std::mutex lock;
@@ -71,7 +73,7 @@ namespace {
 // out twice: a nested use of the same text prepares its own.
 class CachedStatement {
 public:
-    CachedStatement(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql.toUtf8())
+    CachedStatement(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql)
     {
         {
             Caches& c = caches();
@@ -80,7 +82,10 @@ public:
             if (it != c.of.end())
                 m_stmt = it->second.idle.take(m_sql);
         }
-        if (!m_stmt && sqlite3_prepare_v2(m_db, m_sql.constData(), int(m_sql.size()), &m_stmt, nullptr) != SQLITE_OK) {
+        if (m_stmt)
+            return;
+        const QByteArray utf8 = m_sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK) {
             sqlite3_finalize(m_stmt);
             m_stmt = nullptr;
             throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
@@ -206,7 +211,7 @@ private:
     }
 
     sqlite3* m_db;
-    QByteArray m_sql;
+    QString m_sql;
     sqlite3_stmt* m_stmt = nullptr;
     QStringList m_names;
     QList<int> m_order;
@@ -234,6 +239,11 @@ bool RowCursor::isNull(int column) const
 QVariant RowCursor::value(int column) const
 {
     return columnValue(m_st, column);
+}
+
+qint64 RowCursor::integer(int column) const
+{
+    return sqlite3_column_int64(m_st, column);
 }
 
 RowTable::Kind RowCursor::kind(int column) const
@@ -278,6 +288,8 @@ void RowCursor::copyTo(RowTable& table, int column) const
 
 QString DatabaseHandle::quoteName(const QString& name)
 {
+    if (!name.contains(QLatin1Char('"')))
+        return QLatin1Char('"') + name + QLatin1Char('"');
     QString inner = name;
     inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
@@ -334,16 +346,22 @@ qint64 DatabaseHandle::insertRow(const QString& table, const Row& row, bool repl
 {
     if (row.isEmpty())
         throw DatabaseError(QStringLiteral("Cannot insert an empty row into %1").arg(table));
-    QStringList names, marks;
+    // Appended in one text: an insert is the commonest write of a save.
+    QString sql = replaceOnConflict ? QStringLiteral("INSERT OR REPLACE INTO ") : QStringLiteral("INSERT INTO ");
+    sql.reserve(64 + 24 * row.size());
+    sql += quoteName(table) + QStringLiteral(" (");
     QVariantList values;
+    values.reserve(row.size());
     for (auto it = row.cbegin(); it != row.cend(); ++it) {
-        names << quoteName(it.key());
-        marks << QStringLiteral("?");
+        if (!values.isEmpty())
+            sql += QStringLiteral(", ");
+        sql += quoteName(it.key());
         values << it.value();
     }
-    const QString sql = QStringLiteral("INSERT %1INTO %2 (%3) VALUES (%4)")
-                            .arg(replaceOnConflict ? QStringLiteral("OR REPLACE ") : QString(), quoteName(table),
-                                 names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    sql += QStringLiteral(") VALUES (?");
+    for (qsizetype i = 1; i < values.size(); ++i)
+        sql += QStringLiteral(", ?");
+    sql += QLatin1Char(')');
     CachedStatement st(m_db, sql);
     st.bind(values);
     st.step();

@@ -124,22 +124,26 @@ Catalogue loadCatalogue(DatabaseHandle& db)
 {
     Catalogue c;
     c.categories = db.queryTable(QStringLiteral("product_categories"));
-    c.accounts = db.querySql(QStringLiteral("SELECT id, name FROM accounts"));
+    c.accounts = queryRows(db, QStringLiteral("SELECT id, name FROM accounts"));
     // Each product's summed stock, in product id order.
-    QList<std::pair<QVariant, double>> stock;
+    QList<std::pair<qint64, double>> stock;
     bool wholeIds = true;
     forEachRow(db,
                QStringLiteral("SELECT product_id, SUM(IFNULL(quantity, 0)) AS quantity FROM inventory "
                               "GROUP BY product_id ORDER BY product_id"),
                {}, [&](const RowCursor& r) {
-                   wholeIds = wholeIds && r.kind(0) == RowTable::Kind::Integer;
-                   stock.append({r.value(0), Format::readNumber(r.value(1))});
+                   // Ids of another kind are read as whole numbers.
+                   const bool whole = r.kind(0) == RowTable::Kind::Integer;
+                   wholeIds = wholeIds && whole;
+                   const double quantity = r.kind(1) == RowTable::Kind::Integer ? double(r.integer(1))
+                                                                                 : Format::readNumber(r.value(1));
+                   stock.append({whole ? r.integer(0) : Format::readInt(r.value(0)), quantity});
                });
-    // Ids of another kind are read as whole numbers, the last of equal ones kept.
+    // The last of equal ids is kept.
     QHash<qint64, double> byId;
     if (!wholeIds)
         for (const auto& [id, quantity] : std::as_const(stock))
-            byId.insert(Format::readInt(id), quantity);
+            byId.insert(id, quantity);
     // Only the columns the terminal uses, read into one compact table: a
     // catalogue of ten thousand products carries no map per product.
     const QString sql = QStringLiteral("SELECT id, name, category_id, is_active, sale_price, wholesale_price, mrp, "
@@ -154,15 +158,15 @@ Catalogue loadCatalogue(DatabaseHandle& db)
     forEachRow(db, sql, {}, [&](const RowCursor& r) {
         for (int i = 0; i < kRead; ++i)
             r.copyTo(c.products, i);
-        const qint64 id = Format::readInt(r.value(0));
+        const qint64 id = r.kind(0) == RowTable::Kind::Integer ? r.integer(0) : Format::readInt(r.value(0));
         double quantity = 0;
         if (!wholeIds) {
             quantity = byId.value(id, 0.0);
         } else {
             // Both reads run in id order, so the stock rows are walked once.
-            while (next < stock.size() && stock.at(next).first.toLongLong() < id)
+            while (next < stock.size() && stock.at(next).first < id)
                 ++next;
-            if (next < stock.size() && stock.at(next).first.toLongLong() == id)
+            if (next < stock.size() && stock.at(next).first == id)
                 quantity = stock.at(next).second;
         }
         c.products.appendReal(quantity);
@@ -170,12 +174,13 @@ Catalogue loadCatalogue(DatabaseHandle& db)
     return c;
 }
 
-std::optional<int> defaultCustomerIndex(const Rows& accounts)
+std::optional<int> defaultCustomerIndex(const RowTable& accounts)
 {
     if (accounts.isEmpty())
         return std::nullopt;
-    for (int i = 0; i < accounts.size(); ++i) {
-        const QString name = textOf(accounts.at(i).value(kName)).toLower();
+    const int column = accounts.columnOf(kName);
+    for (int i = 0; column >= 0 && i < accounts.size(); ++i) {
+        const QString name = textOf(accounts.at(i, column)).toLower();
         if (name.contains(QLatin1String("walk-in")) || name.contains(QLatin1String("cash")))
             return i;
     }
@@ -399,9 +404,10 @@ Outcome checkout(DatabaseHandle& db, const CheckoutEntry& entry, qint64 tenantId
     Cart cart = entry.cart;
     cart.calculate();
     try {
-        const qint64 year = activeFinancialYearId(db);
         const QDateTime now = entry.now.isValid() ? entry.now : QDateTime::currentDateTime();
         return db.inTransaction([&](DatabaseHandle& tx) {
+            // Read under the sale's own lock: no read transaction of its own.
+            const qint64 year = activeFinancialYearId(tx);
             const bool credit = entry.payMode == QLatin1String("Credit");
             const Money paid = credit ? Money() : cart.grandTotal;
             const QString number = numberOrNew(entry.billNo, QStringLiteral("POS-"));
@@ -436,18 +442,16 @@ Outcome checkout(DatabaseHandle& db, const CheckoutEntry& entry, qint64 tenantId
             }
             const qint64 saleId = Posting::post(tx, tenantId, doc);
 
-            const QString shiftColumn = entry.payMode == QLatin1String("Cash") ? QStringLiteral("total_cash_sales")
-                                        : (entry.payMode == QLatin1String("UPI") || entry.payMode == QLatin1String("Bank"))
-                                            ? QStringLiteral("total_online_sales")
-                                            : QString();
-            if (!shiftColumn.isEmpty()) {
-                const Rows shift = tx.querySql(
-                    QStringLiteral("SELECT id FROM pos_registers WHERE status = ? ORDER BY id DESC LIMIT 1"),
-                    {QStringLiteral("Open")});
-                if (!shift.isEmpty())
-                    tx.updateSql(QStringLiteral("UPDATE pos_registers SET %1 = IFNULL(%1, 0) + ? WHERE id = ?").arg(shiftColumn),
-                                 {cart.grandTotal.rupees(), shift.first().value(kId)});
-            }
+            // The newest Open shift found and moved in one fixed statement.
+            const bool cash = entry.payMode == QLatin1String("Cash");
+            if (cash || entry.payMode == QLatin1String("UPI") || entry.payMode == QLatin1String("Bank"))
+                tx.updateSql(cash ? QStringLiteral("UPDATE pos_registers SET total_cash_sales = IFNULL(total_cash_sales, 0) + ? "
+                                                   "WHERE id = (SELECT id FROM pos_registers WHERE status = 'Open' "
+                                                   "ORDER BY id DESC LIMIT 1)")
+                                  : QStringLiteral("UPDATE pos_registers SET total_online_sales = IFNULL(total_online_sales, 0) + ? "
+                                                   "WHERE id = (SELECT id FROM pos_registers WHERE status = 'Open' "
+                                                   "ORDER BY id DESC LIMIT 1)"),
+                             {cart.grandTotal.rupees()});
 
             return Outcome::done(saleId, number);
         });

@@ -28,7 +28,9 @@ namespace PosService {
 // godowns shows its whole stock).
 struct Catalogue {
     Rows categories;
-    Rows accounts;
+    // Every account's id and name, held compactly: a book of thousands of
+    // parties carries no map per account.
+    RowTable accounts;
     // The active products: the terminal's columns and "stock", held compactly.
     RowTable products;
     // One text per product, as UTF-8 in one block: a catalogue of ten
@@ -55,7 +57,7 @@ Catalogue loadCatalogue(DatabaseHandle& db);
 
 // The account billed when the terminal opens: the first whose name, in any
 // case, contains "walk-in" or "cash"; else the first; nullopt without accounts.
-std::optional<int> defaultCustomerIndex(const Rows& accounts);
+std::optional<int> defaultCustomerIndex(const RowTable& accounts);
 
 // "sale_price" (Retail Rate), "wholesale_price" (Wholesale) or "mrp" (MRP):
 // the product's price in that column, read leniently; any other tier reads

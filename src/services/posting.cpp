@@ -4,6 +4,9 @@
 #include "services/documents.h"
 #include "services/format.h"
 #include "services/purchase_service.h"
+#include "services/row_table.h"
+
+#include <sqlite3.h>
 
 namespace Posting {
 
@@ -41,14 +44,19 @@ void Books::post(const Line& line)
     if (!account || (line.debit.isZero() && line.credit.isZero()))
         return;
     // The side is the type's, so the move and the side are read in one step.
-    const Rows moved = m_tx.querySql(
-        QStringLiteral("UPDATE accounts SET current_balance = round(current_balance + CASE type WHEN 'Supplier' "
-                       "THEN ?2 - ?1 ELSE ?1 - ?2 END, 2) WHERE id = ?3 RETURNING type"),
-        {line.debit.rupees(), line.credit.rupees(), *account});
+    bool moved = false;
+    QString type;
+    forEachRow(m_tx,
+               QStringLiteral("UPDATE accounts SET current_balance = round(current_balance + CASE type WHEN 'Supplier' "
+                              "THEN ?2 - ?1 ELSE ?1 - ?2 END, 2) WHERE id = ?3 RETURNING type"),
+               {line.debit.rupees(), line.credit.rupees(), *account}, [&](const RowCursor& r) {
+                   moved = true;
+                   type = r.value(0).toString();
+               });
     // A line on an account that is gone would be a line nobody can see.
-    if (moved.isEmpty())
+    if (!moved)
         return;
-    const QString side = sideOfType(moved.first().value(QStringLiteral("type")).toString());
+    const QString side = sideOfType(type);
     m_tx.updateSql(QStringLiteral("INSERT INTO party_ledgers (tenant_id, branch_id, financial_year_id, account_id, date, "
                                   "particulars, ref_type, ref_id, debit, credit, running_balance, balance_type) "
                                   "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
@@ -248,6 +256,69 @@ void postParty(Books& books, const Document& doc, qint64 id)
     books.post(settled);
 }
 
+// The insert of a row of `table` with these columns (after `owner`, when
+// given), its text made once per shape on this thread: a save writes the
+// same few shapes again and again.
+QString insertText(const QString& table, const QString& owner, const Row& row)
+{
+    struct Shape {
+        QString table;
+        QString owner;
+        QStringList columns;
+        QString sql;
+    };
+    thread_local QList<Shape> shapes;
+    const auto sameColumns = [&](const QStringList& columns) {
+        qsizetype i = 0;
+        for (auto it = row.keyBegin(); it != row.keyEnd(); ++it) {
+            if (*it == owner)
+                continue;
+            if (i >= columns.size() || *it != columns.at(i++))
+                return false;
+        }
+        return i == columns.size();
+    };
+    for (const Shape& shape : std::as_const(shapes))
+        if (shape.table == table && shape.owner == owner && sameColumns(shape.columns))
+            return shape.sql;
+    Shape shape{table, owner, {}, {}};
+    QStringList names, marks;
+    if (!owner.isEmpty()) {
+        names << DatabaseHandle::quoteName(owner);
+        marks << QStringLiteral("?");
+    }
+    for (auto it = row.keyBegin(); it != row.keyEnd(); ++it) {
+        if (*it == owner)
+            continue;
+        shape.columns << *it;
+        names << DatabaseHandle::quoteName(*it);
+        marks << QStringLiteral("?");
+    }
+    shape.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(DatabaseHandle::quoteName(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    if (shapes.size() >= 32)
+        shapes.removeFirst();
+    shapes.append(shape);
+    return shape.sql;
+}
+
+// Inserts a row as it stands, never copied: under `owner` = `ownerId` when
+// an owner is given (a document's lines), the owner's own value in the row
+// left out. Returns the new row's id.
+qint64 insertAsGiven(DatabaseHandle& tx, const QString& table, const Row& row, const QString& owner = {},
+                     qint64 ownerId = 0)
+{
+    QVariantList values;
+    values.reserve(row.size() + 1);
+    if (!owner.isEmpty())
+        values << ownerId;
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        if (it.key() != owner)
+            values << it.value();
+    tx.updateSql(insertText(table, owner, row), values);
+    return sqlite3_last_insert_rowid(tx.raw());
+}
+
 Rows storedHeader(DatabaseHandle& tx, qint64 id)
 {
     return tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {id});
@@ -324,20 +395,18 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
         tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {id});
         tx.deleteRows(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"), {id});
     } else {
-        id = tx.insertRow(QStringLiteral("transactions"), doc.header);
+        id = insertAsGiven(tx, QStringLiteral("transactions"), doc.header);
     }
 
-    for (Row item : doc.items) {
-        item.insert(QStringLiteral("transaction_id"), id);
-        tx.insertRow(QStringLiteral("transaction_items"), item);
+    const QString owner = QStringLiteral("transaction_id");
+    for (const Row& item : doc.items) {
+        insertAsGiven(tx, QStringLiteral("transaction_items"), item, owner, id);
         if (const auto product = Documents::idOf(item.value(QStringLiteral("product_id"))))
             moveLineStock(tx, tenantId, kind, *product, Format::readNumber(item.value(QStringLiteral("quantity"))),
                           Format::readNumber(item.value(QStringLiteral("rate"))));
     }
-    for (Row charge : doc.charges) {
-        charge.insert(QStringLiteral("transaction_id"), id);
-        tx.insertRow(QStringLiteral("transaction_charges"), charge);
-    }
+    for (const Row& charge : doc.charges)
+        insertAsGiven(tx, QStringLiteral("transaction_charges"), charge, owner, id);
     postParty(books, doc, id);
     return id;
 }

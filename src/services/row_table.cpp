@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -45,16 +46,18 @@ RowTable::Cell RowTable::bytesCell(const char* data, qsizetype size, Kind kind)
         return cell(stored, 0);
     // A value goes into the last block while it fits there; a longer one than
     // a block has a block of its own, which takes nothing after it.
-    if (m_bytes.isEmpty() || m_bytes.last().size() + size > kByteBlock) {
+    if (m_bytes.isEmpty() || m_byteFill + size > m_bytes.last().size()) {
         if (m_bytes.size() >= (qsizetype(1) << (32 - kByteBlockBits)))
             throw DatabaseError(QStringLiteral("Too many texts to hold in one table"));
-        QByteArray block;
-        block.reserve(qMax(kByteBlock, size));
-        m_bytes.append(std::move(block));
+        // Allocated whole and filled by copies: an append per value would
+        // cost more than the copy itself.
+        m_bytes.append(QByteArray(qMax(kByteBlock, size), Qt::Uninitialized));
+        m_byteFill = 0;
     }
     QByteArray& block = m_bytes.last();
-    const quint32 word = quint32(m_bytes.size() - 1) << kByteBlockBits | quint32(block.size());
-    block.append(data, size);
+    const quint32 word = quint32(m_bytes.size() - 1) << kByteBlockBits | quint32(m_byteFill);
+    std::memcpy(block.data() + m_byteFill, data, size_t(size));
+    m_byteFill += size;
     return cell(stored, word, quint32(size));
 }
 

@@ -103,6 +103,7 @@ private:
     qsizetype m_cellCount = 0;
     QList<qint64> m_wide;
     QList<QByteArray> m_bytes;
+    qsizetype m_byteFill = 0; // bytes used of the last block
     QList<QVariant> m_others;
 };
 
@@ -115,6 +116,8 @@ public:
     bool isNull(int column) const;
     // The value as querySql would give it (qint64, double, QString, QByteArray or null).
     QVariant value(int column) const;
+    // The value as a whole number, as SQLite converts it (0 for a null).
+    qint64 integer(int column) const;
     RowTable::Kind kind(int column) const;
     // The bytes of a text or blob value in place, valid until the next step
     // (empty for other kinds).

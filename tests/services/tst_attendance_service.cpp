@@ -204,6 +204,16 @@ private slots:
                            "ALTER TABLE marks RENAME TO attendance",
                            "INSERT INTO attendance (id, employee_id, date, status) SELECT id + 100, employee_id, date, "
                            "'Half Day' FROM attendance"};
+        // Designations are read once per distinct text and shared by the cards.
+        QTest::newRow("one designation shared, others distinct")
+            << QStringList{"INSERT INTO designations (id, name) VALUES (50, 'Mistri'), (51, 'Mistri ji'), (52, 'मुनीम'), "
+                           "(53, '')",
+                           "UPDATE employees SET designation_id = 50 WHERE name IN ('Sita', 'Ravi Kumar')",
+                           "UPDATE employees SET designation_id = 51 WHERE designation_id = 99",
+                           "INSERT INTO employees (name, designation_id, status) VALUES ('गीता', 52, 'Active'), "
+                           "('Mistri', 50, 'Active'), ('Blank', 53, 'Active'), ('Also blank', 53, 'Active')"};
+        QTest::newRow("a designation and a name of another kind")
+            << QStringList{"UPDATE designations SET name = 12", "UPDATE employees SET name = 3.5 WHERE name = 'Sita'"};
         QTest::newRow("a mark keyed by a blob") << QStringList{"UPDATE attendance SET employee_id = CAST(employee_id AS BLOB) "
                                                                "WHERE status = 'Leave'"};
     }

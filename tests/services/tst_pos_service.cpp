@@ -160,9 +160,9 @@ void TestPosService::defaultCustomer()
 {
     QFETCH(QStringList, names);
     QFETCH(int, expected);
-    Rows accounts;
-    for (const QString& n : names)
-        accounts.append(Row{{"name", n}});
+    RowTable accounts({"id", "name"});
+    for (int i = 0; i < names.size(); ++i)
+        accounts.append({i + 1, names.at(i)});
     QCOMPARE(defaultCustomerIndex(accounts).value_or(-1), expected);
 }
 

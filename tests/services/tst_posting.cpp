@@ -202,6 +202,61 @@ private slots:
         QCOMPARE(book.env.query("SELECT COUNT(*) FROM party_ledgers").first().first().toInt(), 0);
     }
 
+    // A document's lines and charges are stored as given, under the
+    // document's id, whatever columns each line carries.
+    void linesStoredAsGiven_data()
+    {
+        QTest::addColumn<QVariantList>("items");
+        QTest::addColumn<QVariantList>("charges");
+        const QVariantMap rice{{"product_id", 1}, {"quantity", 2.0}, {"rate", 33.33}, {"amount", 66.66}};
+        const QVariantMap oil{{"product_id", 2}, {"quantity", 1.5}, {"rate", 120.5}, {"amount", 180.75}};
+        QVariantMap oilTaxed = oil;
+        oilTaxed.insert("gst_rate", 18.0);
+        oilTaxed.insert("gst_amount", 32.54);
+        QVariantMap ownId = rice;
+        ownId.insert("transaction_id", 999);
+        const QVariantMap freight{{"charge_name", "Freight"}, {"type", "Add"}, {"amount", 40.0}};
+        const QVariantMap bare{{"charge_name", "Packing"}};
+        QTest::newRow("one set of columns") << QVariantList{rice, oil, rice} << QVariantList{freight};
+        QTest::newRow("columns differ line to line") << QVariantList{rice, oilTaxed, oil} << QVariantList{freight, bare};
+        QTest::newRow("a line naming another document") << QVariantList{ownId, oil} << QVariantList{};
+        QTest::newRow("no lines") << QVariantList{} << QVariantList{bare};
+    }
+    void linesStoredAsGiven()
+    {
+        QFETCH(QVariantList, items);
+        QFETCH(QVariantList, charges);
+        Book book;
+        Posting::Document doc;
+        doc.kind = &Posting::saleKind();
+        doc.accountId = book.parties.at(0);
+        doc.total = Money::fromRupees(100);
+        doc.number = "T-1";
+        doc.date = "2026-04-02";
+        doc.header = Posting::headerRow(doc, kTenant, 1, {100.0, 0.0, 0.0, false, "Credit"});
+        for (const QVariant& item : items)
+            doc.items.append(item.toMap());
+        for (const QVariant& charge : charges)
+            doc.charges.append(charge.toMap());
+        const qint64 id = book.env.db([&](DatabaseHandle& db) {
+            return db.inTransaction([&](DatabaseHandle& tx) { return Posting::post(tx, kTenant, doc); });
+        });
+        for (const auto& [table, given] : {std::pair{QString("transaction_items"), items},
+                                           std::pair{QString("transaction_charges"), charges}}) {
+            const Rows stored = book.env.query(QString("SELECT * FROM %1 ORDER BY id").arg(table));
+            QCOMPARE(stored.size(), given.size());
+            for (int i = 0; i < given.size(); ++i) {
+                const QVariantMap row = given.at(i).toMap();
+                QCOMPARE(stored.at(i).value("transaction_id").toLongLong(), id);
+                for (auto it = row.cbegin(); it != row.cend(); ++it)
+                    if (it.key() != "transaction_id")
+                        QCOMPARE(stored.at(i).value(it.key()).toString(), it.value().toString());
+                if (!row.contains("gst_rate") && table == "transaction_items")
+                    QCOMPARE(stored.at(i).value("gst_amount").toDouble(), 0.0); // a column the line did not name
+            }
+        }
+    }
+
     // What a delete leaves on the balance (an overpaid bill's excess), or
     // what a stored document of an earlier build moved without lines, is a
     // line of its own.

@@ -83,9 +83,8 @@ void PosTerminalScreenState::loaded(PosService::Catalogue loadedCatalogue)
     catalogue = std::move(loadedCatalogue);
     billNo = Documents::documentNumber(QStringLiteral("POS-"));
     if (const auto i = PosService::defaultCustomerIndex(catalogue.accounts)) {
-        const Row& account = catalogue.accounts.at(*i);
-        customerId = account.value(QStringLiteral("id"));
-        customerName = account.value(QStringLiteral("name")).toString();
+        customerId = catalogue.accounts.value(*i, QStringLiteral("id"));
+        customerName = catalogue.accounts.value(*i, QStringLiteral("name")).toString();
     }
     filterProducts();
     cart.calculate();
@@ -493,7 +492,6 @@ PosTerminalScreen::PosTerminalScreen(QWidget* parent) : QWidget(parent)
 
     m_stack = new QStackedWidget;
     m_stack->addWidget(centredSpinner());
-    buildBody();
 
     auto* clear = new QToolButton;
     clear->setObjectName(QStringLiteral("clearTerminal"));
@@ -506,6 +504,9 @@ PosTerminalScreen::PosTerminalScreen(QWidget* parent) : QWidget(parent)
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(new ResponsiveLayout(m_stack, QStringLiteral("POS Terminal"),
                                         new CustomAppBar(QStringLiteral("POS Terminal"), {}, false, clear)));
+    // Built into the frame already in place: each new widget takes its style
+    // once, where a body built first would be styled again by every parent.
+    buildBody();
     connect(m_images, &PosTileImages::arrived, m_grid->viewport(), qOverload<>(&QWidget::update));
     initTerminal();
 }
@@ -831,15 +832,17 @@ void PosTerminalScreen::openCustomerPicker()
     list->setObjectName(QStringLiteral("customerList"));
     list->setFrameShape(QFrame::NoFrame);
     list->setMinimumHeight(qMin(480, 44 * int(m_state.catalogue.accounts.size()) + 8));
-    for (const Row& a : m_state.catalogue.accounts) {
-        auto* item = new QListWidgetItem(a.value(QStringLiteral("name")).toString(), list);
+    const RowTable& accounts = m_state.catalogue.accounts;
+    const int name = accounts.columnOf(QStringLiteral("name"));
+    for (qsizetype i = 0; i < accounts.size(); ++i) {
+        auto* item = new QListWidgetItem(name < 0 ? QString() : accounts.at(i, name).toString(), list);
         item->setSizeHint(QSize(0, 44));
     }
     col->addWidget(list, 1);
     connect(list, &QListWidget::itemClicked, host, [this, host, list](QListWidgetItem* item) {
         const int row = list->row(item);
         if (row >= 0 && row < m_state.catalogue.accounts.size())
-            chooseCustomer(m_state.catalogue.accounts.at(row));
+            chooseCustomer(m_state.catalogue.accounts.row(row));
         host->accept();
     });
     host->open();
