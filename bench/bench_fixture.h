@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@ class RegisterFrame;
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 #include <variant>
 
 namespace Bench {
@@ -141,5 +143,37 @@ double searchPaintedMs(RegisterFrame* frame, const QString& query);
 // Runs the event loop until the register's rows have arrived (at once when it
 // is not loading); false when `ms` passed first.
 bool waitLoaded(RegisterFrame* frame, int ms);
+
+// A save by the program and the same rows by raw SQL, in turns (which goes
+// first alternates), so both meet the same disk and cache: the medians of
+// each side's wall time and their ratio land in the counters. `program` and
+// `raw` take the round's number.
+template <typename Program, typename Raw>
+void alternate(benchmark::State& state, Program&& program, Raw&& raw)
+{
+    std::vector<double> programMs, rawMs;
+    int round = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        const int n = round++;
+        for (int side = 0; side < 2; ++side) {
+            clock.start();
+            if ((side == 0) == (n % 2 == 1)) {
+                program(n);
+                programMs.push_back(clock.nsecsElapsed() / 1e6);
+            } else {
+                raw(n);
+                rawMs.push_back(clock.nsecsElapsed() / 1e6);
+            }
+        }
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["program_ms"] = median(programMs);
+    state.counters["sql_ms"] = median(rawMs);
+    state.counters["ratio"] = median(rawMs) > 0 ? median(programMs) / median(rawMs) : 0.0;
+}
 
 } // namespace Bench

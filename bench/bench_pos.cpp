@@ -301,30 +301,8 @@ void BM_PosCheckoutAlternating(benchmark::State& state)
 {
     counter();
     RawCheckout raw;
-    std::vector<double> serviceMs, rawMs;
-    int round = 0;
-    QElapsedTimer clock;
-    for (auto _ : state) {
-        const PosService::CheckoutEntry e = cartOf(round++);
-        const bool serviceFirst = round % 2;
-        for (int side = 0; side < 2; ++side) {
-            clock.start();
-            if ((side == 0) == serviceFirst) {
-                checkoutByService(state, e);
-                serviceMs.push_back(clock.nsecsElapsed() / 1e6);
-            } else {
-                raw.run(e);
-                rawMs.push_back(clock.nsecsElapsed() / 1e6);
-            }
-        }
-    }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    state.counters["program_ms"] = median(serviceMs);
-    state.counters["sql_ms"] = median(rawMs);
-    state.counters["ratio"] = median(serviceMs) / median(rawMs);
+    Bench::alternate(
+        state, [&state](int n) { checkoutByService(state, cartOf(n)); }, [&raw](int n) { raw.run(cartOf(n)); });
 }
 BENCHMARK(BM_PosCheckoutAlternating)->Unit(benchmark::kMillisecond)->Iterations(400);
 

@@ -111,59 +111,63 @@ PurchaseService::PurchaseEntry entry(int round)
     return e;
 }
 
+void saveByService(benchmark::State& state, const PurchaseService::PurchaseEntry& e)
+{
+    const Outcome out = LocalDatabaseService::instance()
+                            .run([&e](DatabaseHandle& db) { return PurchaseService::savePurchase(db, e, 1); })
+                            .result();
+    if (!out.isDone())
+        state.SkipWithError(out.message.toUtf8().constData());
+}
+
 void BM_SavePurchaseService(benchmark::State& state)
 {
     use();
     int round = 0;
-    for (auto _ : state) {
-        const PurchaseService::PurchaseEntry e = entry(round++);
-        const Outcome out = LocalDatabaseService::instance()
-                                .run([&e](DatabaseHandle& db) { return PurchaseService::savePurchase(db, e, 1); })
-                                .result();
-        if (!out.isDone())
-            state.SkipWithError(out.message.toUtf8().constData());
-    }
+    for (auto _ : state)
+        saveByService(state, entry(round++));
 }
 BENCHMARK(BM_SavePurchaseService)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same reads and writes, prepared once, bound and stepped by hand.
-void BM_SavePurchaseRawSql(benchmark::State& state)
-{
-    use();
-    struct Statements {
-        sqlite3_stmt* year;
-        sqlite3_stmt* header;
-        sqlite3_stmt* slip;
-        sqlite3_stmt* line;
-        sqlite3_stmt* findStock;
-        sqlite3_stmt* setStock;
-        sqlite3_stmt* charge;
-        RawPosting* lines;
-    };
-    Statements s = LocalDatabaseService::instance()
-                       .run([](DatabaseHandle& db) {
-                           sqlite3* raw = db.raw();
-                           return Statements{
-                               prepare(raw, "SELECT id FROM financial_years WHERE is_active = 1 ORDER BY id LIMIT 1"),
-                               prepare(raw, "INSERT INTO transactions (tenant_id, branch_id, financial_year_id, "
-                                            "account_id, type, date, invoice_no, is_gst_bill, subtotal, cgst_amount, "
-                                            "sgst_amount, total_amount, amount_paid, payment_method) VALUES (1, 0, 1, "
-                                            "?, 'Purchase', '2026-01-05', ?, 0, ?, 0, 0, ?, ?, 'Cash')"),
-                               prepare(raw, "UPDATE weighbridge_slips SET transaction_id = ? WHERE id = ?"),
-                               prepare(raw, "INSERT INTO transaction_items (transaction_id, product_id, quantity, "
-                                            "rate, amount, gst_rate, gst_amount) VALUES (?, ?, ?, ?, ?, 0, 0)"),
-                               prepare(raw, "SELECT id, quantity, avg_cost FROM inventory WHERE product_id = ? "
-                                            "AND tenant_id = 1 AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1"),
-                               prepare(raw, "UPDATE inventory SET quantity = ?, avg_cost = ? WHERE id = ?"),
-                               prepare(raw, "INSERT INTO transaction_charges (transaction_id, charge_name, type, "
-                                            "amount) VALUES (?, ?, ?, ?)"),
-                               new RawPosting(raw),
-                           };
-                       })
-                       .result();
-    int round = 0;
-    for (auto _ : state) {
-        const PurchaseService::PurchaseEntry e = entry(round++);
+class RawPurchase {
+public:
+    RawPurchase()
+    {
+        s = LocalDatabaseService::instance()
+                   .run([](DatabaseHandle& db) {
+                       sqlite3* raw = db.raw();
+                       return Statements{
+                           prepare(raw, "SELECT id FROM financial_years WHERE is_active = 1 ORDER BY id LIMIT 1"),
+                           prepare(raw, "INSERT INTO transactions (tenant_id, branch_id, financial_year_id, "
+                                        "account_id, type, date, invoice_no, is_gst_bill, subtotal, cgst_amount, "
+                                        "sgst_amount, total_amount, amount_paid, payment_method) VALUES (1, 0, 1, "
+                                        "?, 'Purchase', '2026-01-05', ?, 0, ?, 0, 0, ?, ?, 'Cash')"),
+                           prepare(raw, "UPDATE weighbridge_slips SET transaction_id = ? WHERE id = ?"),
+                           prepare(raw, "INSERT INTO transaction_items (transaction_id, product_id, quantity, "
+                                        "rate, amount, gst_rate, gst_amount) VALUES (?, ?, ?, ?, ?, 0, 0)"),
+                           prepare(raw, "SELECT id, quantity, avg_cost FROM inventory WHERE product_id = ? "
+                                        "AND tenant_id = 1 AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1"),
+                           prepare(raw, "UPDATE inventory SET quantity = ?, avg_cost = ? WHERE id = ?"),
+                           prepare(raw, "INSERT INTO transaction_charges (transaction_id, charge_name, type, "
+                                        "amount) VALUES (?, ?, ?, ?)"),
+                           new RawPosting(raw),
+                       };
+                   })
+                   .result();
+    }
+    ~RawPurchase()
+    {
+        LocalDatabaseService::instance()
+            .run([this](DatabaseHandle&) {
+                for (sqlite3_stmt* st : {s.year, s.header, s.slip, s.line, s.findStock, s.setStock, s.charge})
+                    sqlite3_finalize(st);
+                delete s.lines;
+            })
+            .waitForFinished();
+    }
+    void run(const PurchaseService::PurchaseEntry& e)
+    {
         const Documents::Totals t = PurchaseService::purchaseTotals(e);
         LocalDatabaseService::instance()
             .run([&](DatabaseHandle& db) {
@@ -221,15 +225,39 @@ void BM_SavePurchaseRawSql(benchmark::State& state)
             })
             .waitForFinished();
     }
-    LocalDatabaseService::instance()
-        .run([&s](DatabaseHandle&) {
-            for (sqlite3_stmt* st : {s.year, s.header, s.slip, s.line, s.findStock, s.setStock, s.charge})
-                sqlite3_finalize(st);
-            delete s.lines;
-        })
-        .waitForFinished();
+
+private:
+    struct Statements {
+        sqlite3_stmt* year;
+        sqlite3_stmt* header;
+        sqlite3_stmt* slip;
+        sqlite3_stmt* line;
+        sqlite3_stmt* findStock;
+        sqlite3_stmt* setStock;
+        sqlite3_stmt* charge;
+        RawPosting* lines;
+    };
+    Statements s{};
+};
+
+void BM_SavePurchaseRawSql(benchmark::State& state)
+{
+    use();
+    RawPurchase raw;
+    int round = 0;
+    for (auto _ : state)
+        raw.run(entry(round++));
 }
 BENCHMARK(BM_SavePurchaseRawSql)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The two saves in turns on the wall clock, so a busy spell slows both alike.
+void BM_SavePurchaseAlternating(benchmark::State& state)
+{
+    use();
+    RawPurchase raw;
+    Bench::alternate(state, [&state](int n) { saveByService(state, entry(n)); }, [&raw](int n) { raw.run(entry(n)); });
+}
+BENCHMARK(BM_SavePurchaseAlternating)->Unit(benchmark::kMillisecond)->Iterations(400);
 
 // The purchases register's load over the same 100,000 bills.
 void BM_LoadPurchasesRegister(benchmark::State& state)

@@ -95,56 +95,62 @@ SaleService::SaleEntry entry(int round)
     return e;
 }
 
+void saveByService(benchmark::State& state, const SaleService::SaleEntry& e)
+{
+    const Outcome out = LocalDatabaseService::instance()
+                            .run([&e](DatabaseHandle& db) { return SaleService::saveSale(db, e, 1); })
+                            .result();
+    if (!out.isDone())
+        state.SkipWithError(out.message.toUtf8().constData());
+}
+
 void BM_SaveSaleService(benchmark::State& state)
 {
     shop();
     int round = 0;
-    for (auto _ : state) {
-        const SaleService::SaleEntry e = entry(round++);
-        const Outcome out = LocalDatabaseService::instance()
-                                .run([&e](DatabaseHandle& db) { return SaleService::saveSale(db, e, 1); })
-                                .result();
-        if (!out.isDone())
-            state.SkipWithError(out.message.toUtf8().constData());
-    }
+    for (auto _ : state)
+        saveByService(state, entry(round++));
 }
 BENCHMARK(BM_SaveSaleService)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same statements, prepared once, bound and stepped by hand.
-void BM_SaveSaleRawSql(benchmark::State& state)
-{
-    shop();
-    struct Statements {
-        sqlite3_stmt* header;
-        sqlite3_stmt* line;
-        sqlite3_stmt* findStock;
-        sqlite3_stmt* moveStock;
-        sqlite3_stmt* charge;
-        RawPosting* lines;
-    };
-    Statements s = LocalDatabaseService::instance()
-                       .run([](DatabaseHandle& db) {
-                           sqlite3* raw = db.raw();
-                           return Statements{
-                               prepare(raw, "INSERT INTO transactions (tenant_id, financial_year_id, branch_id, "
-                                            "account_id, commission_account_id, type, is_pos, date, invoice_no, "
-                                            "is_gst_bill, subtotal, cgst_amount, sgst_amount, total_amount, "
-                                            "amount_paid, payment_method) VALUES (1, 1, 0, ?, NULL, 'Sale', 0, "
-                                            "'2026-01-05', ?, 1, ?, ?, ?, ?, ?, 'Cash')"),
-                               prepare(raw, "INSERT INTO transaction_items (transaction_id, product_id, quantity, "
-                                            "rate, amount, gst_rate, gst_amount) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                               prepare(raw, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "
-                                            "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1"),
-                               prepare(raw, "UPDATE inventory SET quantity = quantity + ? WHERE id = ?"),
-                               prepare(raw, "INSERT INTO transaction_charges (transaction_id, charge_name, type, "
-                                            "amount) VALUES (?, ?, ?, ?)"),
-                               new RawPosting(raw),
-                           };
-                       })
-                       .result();
-    int round = 0;
-    for (auto _ : state) {
-        const SaleService::SaleEntry e = entry(round++);
+class RawSale {
+public:
+    RawSale()
+    {
+        s = LocalDatabaseService::instance()
+                   .run([](DatabaseHandle& db) {
+                       sqlite3* raw = db.raw();
+                       return Statements{
+                           prepare(raw, "INSERT INTO transactions (tenant_id, financial_year_id, branch_id, "
+                                        "account_id, commission_account_id, type, is_pos, date, invoice_no, "
+                                        "is_gst_bill, subtotal, cgst_amount, sgst_amount, total_amount, "
+                                        "amount_paid, payment_method) VALUES (1, 1, 0, ?, NULL, 'Sale', 0, "
+                                        "'2026-01-05', ?, 1, ?, ?, ?, ?, ?, 'Cash')"),
+                           prepare(raw, "INSERT INTO transaction_items (transaction_id, product_id, quantity, "
+                                        "rate, amount, gst_rate, gst_amount) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                           prepare(raw, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "
+                                        "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1"),
+                           prepare(raw, "UPDATE inventory SET quantity = quantity + ? WHERE id = ?"),
+                           prepare(raw, "INSERT INTO transaction_charges (transaction_id, charge_name, type, "
+                                        "amount) VALUES (?, ?, ?, ?)"),
+                           new RawPosting(raw),
+                       };
+                   })
+                   .result();
+    }
+    ~RawSale()
+    {
+        LocalDatabaseService::instance()
+            .run([this](DatabaseHandle&) {
+                for (sqlite3_stmt* st : {s.header, s.line, s.findStock, s.moveStock, s.charge})
+                    sqlite3_finalize(st);
+                delete s.lines;
+            })
+            .waitForFinished();
+    }
+    void run(const SaleService::SaleEntry& e, int round)
+    {
         const Documents::Totals t = SaleService::saleTotals(e);
         LocalDatabaseService::instance()
             .run([&](DatabaseHandle& db) {
@@ -197,15 +203,40 @@ void BM_SaveSaleRawSql(benchmark::State& state)
             })
             .waitForFinished();
     }
-    LocalDatabaseService::instance()
-        .run([&s](DatabaseHandle&) {
-            for (sqlite3_stmt* st : {s.header, s.line, s.findStock, s.moveStock, s.charge})
-                sqlite3_finalize(st);
-            delete s.lines;
-        })
-        .waitForFinished();
+
+private:
+    struct Statements {
+        sqlite3_stmt* header;
+        sqlite3_stmt* line;
+        sqlite3_stmt* findStock;
+        sqlite3_stmt* moveStock;
+        sqlite3_stmt* charge;
+        RawPosting* lines;
+    };
+    Statements s{};
+};
+
+void BM_SaveSaleRawSql(benchmark::State& state)
+{
+    shop();
+    RawSale raw;
+    int round = 0;
+    for (auto _ : state) {
+        const SaleService::SaleEntry e = entry(round);
+        raw.run(e, round++);
+    }
 }
 BENCHMARK(BM_SaveSaleRawSql)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The two saves in turns on the wall clock, so a busy spell slows both alike.
+void BM_SaveSaleAlternating(benchmark::State& state)
+{
+    shop();
+    RawSale raw;
+    Bench::alternate(
+        state, [&state](int n) { saveByService(state, entry(n)); }, [&raw](int n) { raw.run(entry(n), n); });
+}
+BENCHMARK(BM_SaveSaleAlternating)->Unit(benchmark::kMillisecond)->Iterations(400);
 
 // The sales register's load over the same 100,000 sales.
 void BM_LoadSalesRegister(benchmark::State& state)
