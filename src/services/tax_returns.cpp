@@ -287,14 +287,22 @@ ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year
     return summary;
 }
 
+namespace {
+// The part above 0; an invalid figure stays invalid (std::max would give 0).
+Money aboveZero(Money m)
+{
+    return m.isValid() && m < Money() ? Money() : m;
+}
+} // namespace
+
 Money Gstr3b::payable() const
 {
-    return std::max(Money(), netCgst()) + std::max(Money(), netSgst()) + std::max(Money(), netIgst());
+    return aboveZero(netCgst()) + aboveZero(netSgst()) + aboveZero(netIgst());
 }
 
 Money Gstr3b::carriedForward() const
 {
-    return std::max(Money(), -netCgst()) + std::max(Money(), -netSgst()) + std::max(Money(), -netIgst());
+    return aboveZero(-netCgst()) + aboveZero(-netSgst()) + aboveZero(-netIgst());
 }
 
 namespace {
