@@ -22,7 +22,7 @@ VERSIONS=(
     4:84c3e47
     5:a859be3
     6:02a51f5
-    7:cc1e712
+    7:014a310
 )
 
 # The administrator's password in every fixture is 123456.

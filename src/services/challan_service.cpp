@@ -163,7 +163,9 @@ const RegisterPage::Listing& registerListing()
         "COALESCE(c.challan_no, c.invoice_no, '-') AS challan_no FROM challans c "
         "LEFT JOIN accounts a ON c.account_id = a.id WHERE 1",
         "c.id",
-        {"COALESCE(a.name, 'Unknown Party')", "COALESCE(c.challan_no, c.invoice_no, '-')"}};
+        {"COALESCE(a.name, 'Unknown Party')", "COALESCE(c.challan_no, c.invoice_no, '-')"},
+        {RegisterPage::textsMatching("challan_search", "challan_no invoice_no"), RegisterPage::rowsOfParties("challans"),
+         RegisterPage::rowsOfUnknownParties("challans", "a.name IS NOT NULL")}};
     return l;
 }
 

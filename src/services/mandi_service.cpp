@@ -187,7 +187,8 @@ const RegisterPage::Listing& slipListing()
         "w.transaction_id, COALESCE(NULLIF(TRIM(w.invoice_no), ''), t.invoice_no) AS invoice_no "
         "FROM weighbridge_slips w LEFT JOIN transactions t ON t.id = w.transaction_id WHERE 1",
         "w.id",
-        {"w.slip_no", "w.vehicle_no"}};
+        {"w.slip_no", "w.vehicle_no"},
+        {RegisterPage::textsMatching("weighbridge_search", "slip_no vehicle_no")}};
     return l;
 }
 
@@ -818,7 +819,9 @@ const RegisterPage::Listing& brokerageListing()
         "LEFT JOIN accounts a ON a.id = b.account_id WHERE 1",
         "b.id",
         {"CASE WHEN a.id IS NULL THEN 'Unknown Party' ELSE IFNULL(a.name, '') END",
-         "COALESCE(b.notes, b.particulars, '')"}};
+         "COALESCE(b.notes, b.particulars, '')"},
+        {RegisterPage::textsMatching("brokerage_search", "notes particulars"), RegisterPage::rowsOfParties("brokerage"),
+         RegisterPage::rowsOfUnknownParties("brokerage", "1")}};
     return l;
 }
 

@@ -121,7 +121,9 @@ const RegisterPage::Listing& registerListing()
                                          "a.name AS party_name FROM orders o "
                                          "LEFT JOIN accounts a ON o.account_id = a.id WHERE 1",
                                          "o.id",
-                                         {"a.name", "o.order_no", "o.type"}};
+                                         {"a.name", "o.order_no", "o.type"},
+                                         {RegisterPage::textsMatching("order_search", "order_no type"),
+                                          RegisterPage::rowsOfParties("orders")}};
     return l;
 }
 

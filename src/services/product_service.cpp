@@ -156,7 +156,11 @@ const RegisterPage::Listing& registerListing()
                                          "LEFT JOIN product_brands b ON p.brand_id = b.id "
                                          "WHERE p.is_active = 1",
                                          "p.id",
-                                         {"p.name", "c.name", "p.hsn_code"}};
+                                         {"p.name", "c.name", "p.hsn_code"},
+                                         {RegisterPage::textsMatching("product_search", "name hsn_code"),
+                                          // Categories are few: their names are checked as they are.
+                                          "SELECT id FROM products WHERE category_id IN "
+                                          "(SELECT id FROM product_categories WHERE kestro_contains(name, ?2))"}};
     return l;
 }
 

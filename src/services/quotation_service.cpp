@@ -149,7 +149,9 @@ const RegisterPage::Listing& registerListing()
     static const RegisterPage::Listing l{"SELECT q.*, a.name AS party_name FROM quotations q "
                                          "LEFT JOIN accounts a ON q.account_id = a.id WHERE 1",
                                          "q.id",
-                                         {"a.name", "q.quotation_no"}};
+                                         {"a.name", "q.quotation_no"},
+                                         {RegisterPage::textsMatching("quotation_search", "quotation_no"),
+                                          RegisterPage::rowsOfParties("quotations")}};
     return l;
 }
 

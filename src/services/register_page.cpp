@@ -169,6 +169,24 @@ void finish(DatabaseHandle& db, sqlite3_stmt* st, int lastStep)
 
 QByteArray loweredQuery(const QString& query) { return query.toLower().toUtf8(); }
 
+QByteArray textsMatching(const char* index, const char* columns)
+{
+    return QByteArray("SELECT rowid FROM ") + index + " WHERE " + index + " MATCH '{" + columns + "} : ' || :match";
+}
+
+QByteArray rowsOfParties(const char* table)
+{
+    return QByteArray("SELECT id FROM ") + table
+           + " WHERE account_id IN (SELECT rowid FROM account_search WHERE account_search MATCH '{name} : ' || :match)";
+}
+
+QByteArray rowsOfUnknownParties(const char* table, const char* named)
+{
+    // The constant test comes first: SQLite checks it once, before any row.
+    return QByteArray("SELECT id FROM ") + table + " u WHERE kestro_contains('Unknown Party', ?2) AND NOT EXISTS "
+           "(SELECT 1 FROM accounts a WHERE a.id = u.account_id AND " + named + ")";
+}
+
 int candidateLimit() { return g_candidateLimit.load(); }
 void setCandidateLimit(int limit) { g_candidateLimit.store(limit); }
 

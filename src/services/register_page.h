@@ -64,6 +64,15 @@ inline constexpr char kDocumentsOfParties[] =
     "SELECT id FROM transactions WHERE account_id IN "
     "(SELECT rowid FROM account_search WHERE account_search MATCH '{name} : ' || :match)";
 
+// Candidate queries of the other registers: the rows whose `columns` (space
+// separated) may match in the trigram index `index` of their table, and the
+// rows of `table` whose account's name may match.
+QByteArray textsMatching(const char* index, const char* columns);
+QByteArray rowsOfParties(const char* table);
+// The rows of `table` a register names "Unknown Party" (`named` true when
+// its account names it), when the search may be in those words.
+QByteArray rowsOfUnknownParties(const char* table, const char* named);
+
 // Above this many candidates (10,000) a search reads the listing through:
 // matches that common fill a window within the first rows read. Benchmarks
 // set -1 to time every search as a full read.

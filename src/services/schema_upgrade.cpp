@@ -249,9 +249,11 @@ void linesOfStoredBooks(DatabaseHandle& tx)
 // The registers' search indexes read the texts the file already holds.
 void searchIndexes(DatabaseHandle& tx)
 {
-    for (const char* index : {"transaction_search", "account_search", "voucher_search"})
+    for (const char* index : {"transaction_search", "account_search", "voucher_search", "weighbridge_search",
+                              "product_search", "quotation_search", "order_search", "challan_search",
+                              "brokerage_search"})
         tx.execute(QStringLiteral("INSERT INTO main.%1 (%1) VALUES ('rebuild')").arg(QLatin1String(index)));
-    qDebug().noquote() << "Schema upgrade: indexed the documents, accounts and vouchers for search";
+    qDebug().noquote() << "Schema upgrade: indexed the registers' texts for search";
 }
 
 const DataStep kDataSteps[] = {

@@ -282,6 +282,49 @@ QMap<QString, Register> registers()
     return r;
 }
 
+// One party per text.
+QList<QVariant> seedParties(TestEnv& env)
+{
+    QList<QVariant> parties;
+    for (const QVariant& t : kTexts)
+        parties.append(env.insert("accounts", Row{{"name", t}, {"type", "Customer"}}));
+    return parties;
+}
+
+// The ids the whole register gives, filtered by the screen's former in-memory search.
+QList<qint64> wholeSearched(TestEnv& env, const Register& reg, const QString& query)
+{
+    QList<qint64> ids;
+    for (const Row& row : env.db(reg.whole)) {
+        if (reg.matches(row, query))
+            ids.append(row.value("id").toLongLong());
+    }
+    return ids;
+}
+
+QList<qint64> idsOf(const QList<Row>& rows)
+{
+    QList<qint64> ids;
+    for (const Row& row : rows)
+        ids.append(row.value("id").toLongLong());
+    return ids;
+}
+
+// Every row of `query`, read one window after another.
+void readWindows(TestEnv& env, const Register& reg, const QString& query, int window, QList<Row>& rows)
+{
+    std::optional<qint64> before;
+    for (int pages = 0; pages < 100; ++pages) {
+        const RegisterPage::RowsWindow page = env.db([&](DatabaseHandle& db) { return reg.page(db, query, before, window); });
+        QVERIFY(page.rows.size() <= window);
+        rows.append(page.rows);
+        if (!page.more)
+            break;
+        QVERIFY(!page.rows.isEmpty());
+        before = page.rows.last().value("id").toLongLong();
+    }
+}
+
 } // namespace
 
 class TestRegisterPages : public QObject {
@@ -312,34 +355,15 @@ private slots:
         QFETCH(int, window);
         const Register reg = registers().value(name);
         TestEnv env;
-        QList<QVariant> parties;
-        for (const QVariant& t : kTexts)
-            parties.append(env.insert("accounts", Row{{"name", t}, {"type", "Customer"}}));
+        QList<QVariant> parties = seedParties(env);
         parties << QVariant() << QVariant(qint64(999999));
         reg.seed(env, parties);
 
-        QList<qint64> expected;
-        for (const Row& row : env.db(reg.whole)) {
-            if (reg.matches(row, query))
-                expected.append(row.value("id").toLongLong());
-        }
-        QList<qint64> read;
         QList<Row> rows;
-        std::optional<qint64> before;
-        for (int pages = 0; pages < 100; ++pages) {
-            const RegisterPage::RowsWindow page =
-                env.db([&](DatabaseHandle& db) { return reg.page(db, query, before, window); });
-            QVERIFY(page.rows.size() <= window);
-            for (const Row& row : page.rows) {
-                read.append(row.value("id").toLongLong());
-                rows.append(row);
-            }
-            if (!page.more)
-                break;
-            QVERIFY(!page.rows.isEmpty());
-            before = page.rows.last().value("id").toLongLong();
-        }
-        QCOMPARE(read, expected);
+        readWindows(env, reg, query, window, rows);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(idsOf(rows), wholeSearched(env, reg, query));
         // A window's rows are the rows the whole register gave (its cells read the same).
         const Rows whole = env.db(reg.whole);
         for (const Row& row : rows) {
@@ -483,6 +507,81 @@ private slots:
         env.exec("INSERT INTO transaction_search (transaction_search) VALUES ('delete-all')");
         env.exec("INSERT INTO account_search (account_search) VALUES ('delete-all')");
         QCOMPARE(search(query), indexed ? QList<qint64>() : expected);
+    }
+
+    // The other registers: one rare row among the register's usual rows is
+    // found through its table's index or its party's, exactly as the full
+    // read finds it; with every index emptied an indexed search finds
+    // nothing. Texts no index holds ("Unknown Party", category names) are
+    // still found.
+    void otherRegistersSearchTheirIndexes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QVariantMap>("row"); // "party" or "category" takes a new one's id
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("indexed");
+        const QString rare = QStringLiteral("Zorawar Éxports");
+        QTest::newRow("weighbridge, vehicle") << "weighbridge" << "weighbridge_slips" << QVariantMap{{"vehicle_no", "MH12 ZX 4471"}} << "zx 44" << true;
+        QTest::newRow("weighbridge, slip") << "weighbridge" << "weighbridge_slips" << QVariantMap{{"slip_no", "WB-90817"}} << "b-908" << true;
+        QTest::newRow("products, name") << "products" << "products" << QVariantMap{{"name", rare}, {"is_active", 1}} << "awar éx" << true;
+        QTest::newRow("products, HSN") << "products" << "products" << QVariantMap{{"hsn_code", "998877"}, {"is_active", 1}} << "9887" << true;
+        QTest::newRow("products, inactive") << "products" << "products" << QVariantMap{{"name", rare}, {"is_active", 0}} << "zorawar" << true;
+        QTest::newRow("products, category") << "products" << "products" << QVariantMap{{"category", rare}, {"is_active", 1}} << "zorawar" << false;
+        QTest::newRow("quotations, number") << "quotations" << "quotations" << QVariantMap{{"quotation_no", "QT-ÉX-551"}} << "t-éx" << true;
+        QTest::newRow("quotations, party") << "quotations" << "quotations" << QVariantMap{{"party", rare}} << "zoraw" << true;
+        QTest::newRow("orders, number") << "orders" << "orders" << QVariantMap{{"order_no", "SO-66120"}} << "661" << true;
+        QTest::newRow("orders, type") << "orders" << "orders" << QVariantMap{{"type", "Zorawar_Order"}} << "r_ord" << true;
+        QTest::newRow("orders, party") << "orders" << "orders" << QVariantMap{{"party", rare}} << "ZORAWAR" << true;
+        QTest::newRow("challans, number") << "challans" << "challans" << QVariantMap{{"challan_no", "DC-70331"}} << "703" << true;
+        QTest::newRow("challans, invoice number") << "challans" << "challans" << QVariantMap{{"invoice_no", "INV-70331"}} << "v-70" << true;
+        QTest::newRow("challans, party") << "challans" << "challans" << QVariantMap{{"party", rare}} << "xports" << true;
+        QTest::newRow("challans, unknown party") << "challans" << "challans" << QVariantMap{{"account_id", 123456}} << "own par" << false;
+        QTest::newRow("brokerage, notes") << "brokerage" << "brokerage" << QVariantMap{{"notes", "Lot 4471 Zorawar"}} << "t 447" << true;
+        QTest::newRow("brokerage, particulars") << "brokerage" << "brokerage" << QVariantMap{{"particulars", "Lot 4471"}} << "t 447" << true;
+        QTest::newRow("brokerage, party") << "brokerage" << "brokerage" << QVariantMap{{"party", rare}} << "zorawar" << true;
+        QTest::newRow("brokerage, unknown party") << "brokerage" << "brokerage" << QVariantMap{{"account_id", 123456}} << "unknown" << false;
+    }
+    void otherRegistersSearchTheirIndexes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, table);
+        QFETCH(QVariantMap, row);
+        QFETCH(QString, query);
+        QFETCH(bool, indexed);
+        const Register reg = registers().value(name);
+        TestEnv env;
+        const QList<QVariant> parties = seedParties(env);
+        reg.seed(env, parties);
+        Row rareRow;
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+            if (it.key() == "party")
+                rareRow["account_id"] = env.insert("accounts", Row{{"name", it.value()}, {"type", "Customer"}});
+            else if (it.key() == "category")
+                rareRow["category_id"] = env.insert("product_categories", Row{{"name", it.value()}});
+            else
+                rareRow[it.key()] = it.value();
+        }
+        const qint64 rareId = env.insert(table, rareRow);
+        reg.seed(env, parties);
+
+        auto search = [&] {
+            QList<Row> rows;
+            readWindows(env, reg, query, 5, rows);
+            return idsOf(rows);
+        };
+        const QList<qint64> expected = wholeSearched(env, reg, query);
+        QCOMPARE(search(), expected);
+        // The rare row is found, unless it is not listed at all.
+        QCOMPARE(expected.contains(rareId), row.value("is_active", 1).toInt() == 1);
+
+        const QStringList indexes{"account_search",    "weighbridge_search", "product_search", "quotation_search",
+                                  "order_search",      "challan_search",     "brokerage_search"};
+        for (const QString& index : indexes)
+            env.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('integrity-check')").arg(index));
+        for (const QString& index : indexes)
+            env.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all')").arg(index));
+        QCOMPARE(search(), indexed ? QList<qint64>() : expected);
     }
 
     // Whatever Qt lowers into characters the index is trusted with, the index

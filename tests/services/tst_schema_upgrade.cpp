@@ -2,6 +2,11 @@
 #include "services/account_register.h"
 #include "services/admin/admin_access.h"
 #include "services/api_service.h"
+#include "services/challan_service.h"
+#include "services/mandi_service.h"
+#include "services/order_service.h"
+#include "services/product_service.h"
+#include "services/quotation_service.h"
 #include "services/sale_service.h"
 #include "services/schema_upgrade.h"
 #include "services/voucher_service.h"
@@ -428,15 +433,24 @@ private slots:
     // old rows, and find them through the indexes (emptied, they find none).
     void upgradedFileIsSearchedThroughTheIndexes()
     {
+        static const char* const kSearchIndexes[] = {"transaction_search", "account_search",   "voucher_search",
+                                                     "weighbridge_search", "product_search",   "quotation_search",
+                                                     "order_search",       "challan_search",   "brokerage_search"};
         TestEnv env;
         useFile(env, fixture(6));
         QCOMPARE(execOn(env.dbPath(), "INSERT INTO accounts (id, name, type) VALUES (21, 'Purana Kirana', 'Customer');"
                                       "INSERT INTO transactions (id, type, is_pos, invoice_no, account_id)"
                                       " VALUES (31, 'Sale', 0, 'OLD-INV-5', 21);"
-                                      "INSERT INTO vouchers (id, type, ref_no, narration) VALUES (41, 'Journal', 'JV-9', 'Being old rent')"),
+                                      "INSERT INTO vouchers (id, type, ref_no, narration) VALUES (41, 'Journal', 'JV-9', 'Being old rent');"
+                                      "INSERT INTO weighbridge_slips (id, slip_no, vehicle_no) VALUES (51, 'WB-51', 'PB 10 OLD 7');"
+                                      "INSERT INTO products (id, name, is_active) VALUES (61, 'Purani Haldi', 1);"
+                                      "INSERT INTO quotations (id, quotation_no) VALUES (71, 'OLD-QT-3');"
+                                      "INSERT INTO orders (id, order_no, type) VALUES (81, 'OLD-SO-4', 'Sale');"
+                                      "INSERT INTO challans (id, challan_no) VALUES (91, 'OLD-DC-5');"
+                                      "INSERT INTO brokerage (id, notes) VALUES (95, 'Dalali old lot')"),
                  SQLITE_OK);
         QCOMPARE(userVersion(env), qint64(kNow));
-        for (const char* index : {"transaction_search", "account_search", "voucher_search"})
+        for (const char* index : kSearchIndexes)
             env.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('integrity-check')").arg(QLatin1String(index)));
 
         auto found = [&env] {
@@ -450,13 +464,22 @@ private slots:
                 ids.append(vouchers.rows.size() == 1 ? vouchers.rows.value(0, "id").toLongLong() : -1);
                 const RegisterPage::Window accounts = AccountRegister::loadPage(db, "purana", std::nullopt, 10);
                 ids.append(accounts.rows.size() == 1 ? accounts.rows.value(0, "id").toLongLong() : -1);
+                const auto one = [&ids](const RegisterPage::Window& w) {
+                    ids.append(w.rows.size() == 1 ? w.rows.value(0, "id").toLongLong() : -1);
+                };
+                one(Weighbridge::loadSlipsPage(db, "10 old", std::nullopt, 10));
+                one(ProductService::loadRegisterPage(db, "purani", std::nullopt, 10));
+                one(QuotationService::loadQuotationsPage(db, "old-qt", std::nullopt, 10));
+                one(OrderService::loadOrdersPage(db, "old-so", std::nullopt, 10));
+                one(ChallanService::loadChallansPage(db, "old-dc", std::nullopt, 10));
+                one(Brokerage::loadRegisterPage(db, "old lot", std::nullopt, 10));
                 return ids;
             });
         };
-        QCOMPARE(found(), (QList<qint64>{31, 31, 41, 21}));
-        for (const char* index : {"transaction_search", "account_search", "voucher_search"})
+        QCOMPARE(found(), (QList<qint64>{31, 31, 41, 21, 51, 61, 71, 81, 91, 95}));
+        for (const char* index : kSearchIndexes)
             env.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all')").arg(QLatin1String(index)));
-        QCOMPARE(found(), (QList<qint64>{-1, -1, -1, -1}));
+        QCOMPARE(found(), (QList<qint64>{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1}));
     }
 
     // Earlier builds left every side at 'Dr' and kept what a supplier is owed
