@@ -105,8 +105,8 @@ PurchaseService::PurchaseEntry entry(int round)
     e.slipId = 1 + round % kSlips;
     for (int i = 0; i < kLines; ++i)
         e.items.append(PurchaseService::PurchaseItem{1 + (round * kLines + i) % kProducts, 5, double(90 + i), 0});
-    e.charges = {PurchaseService::PurchaseCharge{QStringLiteral("Hamali (Labour)"), QStringLiteral("Deduction"), 40},
-                 PurchaseService::PurchaseCharge{QStringLiteral("Freight"), QStringLiteral("Addition"), 120}};
+    e.charges = {PurchaseService::PurchaseCharge{QStringLiteral("Hamali (Labour)"), QStringLiteral("Deduction"), Money::fromRupees(40)},
+                 PurchaseService::PurchaseCharge{QStringLiteral("Freight"), QStringLiteral("Addition"), Money::fromRupees(120)}};
     e.amountPaid = 500;
     return e;
 }
@@ -212,7 +212,7 @@ public:
                     sqlite3_bind_int64(s.charge, 1, id);
                     sqlite3_bind_text(s.charge, 2, name.constData(), -1, SQLITE_TRANSIENT);
                     sqlite3_bind_text(s.charge, 3, type.constData(), -1, SQLITE_TRANSIENT);
-                    sqlite3_bind_double(s.charge, 4, c.amount);
+                    sqlite3_bind_double(s.charge, 4, c.amount.rupees());
                     step(raw, s.charge);
                 }
                 // The bill's line and the money paid at save.

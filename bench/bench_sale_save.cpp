@@ -89,8 +89,8 @@ SaleService::SaleEntry entry(int round)
     e.paymentMethod = QStringLiteral("Cash");
     for (int i = 0; i < kLines; ++i)
         e.items.append(SaleService::SaleItem{1 + (round * kLines + i) % kProducts, 2, double(50 + i), 18});
-    e.charges = {SaleService::SaleCharge{QStringLiteral("Freight (Bhada)"), QStringLiteral("Addition"), 40},
-                 SaleService::SaleCharge{QStringLiteral("Cash Discount (Kasar)"), QStringLiteral("Deduction"), 10}};
+    e.charges = {SaleService::SaleCharge{QStringLiteral("Freight (Bhada)"), QStringLiteral("Addition"), Money::fromRupees(40)},
+                 SaleService::SaleCharge{QStringLiteral("Cash Discount (Kasar)"), QStringLiteral("Deduction"), Money::fromRupees(10)}};
     e.amountReceived = 500;
     return e;
 }
@@ -190,7 +190,7 @@ public:
                     sqlite3_bind_int64(s.charge, 1, id);
                     sqlite3_bind_text(s.charge, 2, name.constData(), -1, SQLITE_TRANSIENT);
                     sqlite3_bind_text(s.charge, 3, type.constData(), -1, SQLITE_TRANSIENT);
-                    sqlite3_bind_double(s.charge, 4, c.amount);
+                    sqlite3_bind_double(s.charge, 4, c.amount.rupees());
                     step(raw, s.charge);
                 }
                 // The invoice's line and the money received at save.

@@ -190,7 +190,7 @@ DocumentInput entryInput(const QList<ItemEntry>& items, const QList<ChargeEntry>
         ChargeInput c;
         c.name = charge.name;
         c.type = charge.type;
-        c.amount = charge.amount;
+        c.amount = charge.amount.rupees();
         input.charges.append(c);
     }
     return input;
@@ -210,7 +210,7 @@ QString itemsProblem(const QList<ItemEntry>& items)
 QString chargesProblem(const QList<ChargeEntry>& charges)
 {
     for (const ChargeEntry& charge : charges) {
-        if (charge.name.trimmed().isEmpty() && charge.amount != 0)
+        if (charge.name.trimmed().isEmpty() && !charge.amount.isZero())
             return QStringLiteral("Please choose a charge for every charge row.");
     }
     return {};
@@ -244,7 +244,7 @@ QList<Row> chargeRows(const QList<ChargeEntry>& charges)
         rows.append(Row{
             {QStringLiteral("charge_name"), charge.name},
             {QStringLiteral("type"), charge.type},
-            {QStringLiteral("amount"), roundToPaisa(charge.amount)},
+            {QStringLiteral("amount"), charge.amount.rupees()},
         });
     }
     return rows;
@@ -268,12 +268,6 @@ QString storedProblem(DatabaseHandle& db, const Row& header, qint64 documentId)
                                                QStringLiteral("transaction_id = ?"), {documentId}));
 }
 
-PaymentStatus paymentStatus(double total, double paid)
-{
-    // In paise: a residue of an earlier build's arithmetic is no debt.
-    return paymentStatus(Money::fromRupees(total), Money::fromRupees(paid));
-}
-
 PaymentStatus paymentStatus(Money t, Money p)
 {
     if (p >= t && t > Money())
@@ -285,7 +279,8 @@ PaymentStatus paymentStatus(Money t, Money p)
 
 PaymentStatus paymentStatus(const QVariant& total, const QVariant& paid)
 {
-    return paymentStatus(Format::readNumber(total), Format::readNumber(paid));
+    // In paise: a residue of an earlier build's arithmetic is no debt.
+    return paymentStatus(Money::fromRupees(Format::readNumber(total)), Money::fromRupees(Format::readNumber(paid)));
 }
 
 QString paymentStatusText(PaymentStatus status)

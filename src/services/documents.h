@@ -126,7 +126,9 @@ DocumentInput plainInput(const Lines& lines)
 
 // ---- entries of the sale, purchase and note forms -------------------------
 
-// One item row as entered (numbers already read leniently).
+// One item row as entered (numbers already read leniently). Quantity and rate
+// are no money figures: the calculator reads them as exact decimals (3 and 4
+// places) and makes each line's figures in paise.
 struct ItemEntry {
     QVariant productId; // empty: no product chosen
     double quantity = 0;
@@ -134,11 +136,12 @@ struct ItemEntry {
     double gstRate = 0; // kept on the row; stored as 0 on a bill without GST
 };
 
-// One charge row; `amount` is the figure in its amount entry.
+// One charge row; `amount` is the figure in its amount entry, to the paisa
+// (invalid when it reads as no finite number).
 struct ChargeEntry {
     QString name; // empty: no charge chosen
     QString type = QStringLiteral("Addition");
-    double amount = 0;
+    Money amount;
 };
 
 // The calculator's input of a document's rows.
@@ -168,8 +171,7 @@ enum class PaymentStatus { Paid, Partial, Udhar };
 // PAID when paid >= total > 0; PARTIAL when 0 < paid < total; else UDHAR;
 // compared in paise.
 PaymentStatus paymentStatus(Money total, Money paid);
-PaymentStatus paymentStatus(double total, double paid); // each to the paisa first
-PaymentStatus paymentStatus(const QVariant& total, const QVariant& paid); // read leniently
+PaymentStatus paymentStatus(const QVariant& total, const QVariant& paid); // read leniently, each to the paisa
 QString paymentStatusText(PaymentStatus status); // "PAID", "PARTIAL", "UDHAR"
 // A payment can be recorded exactly while less than the total is paid.
 bool canReceivePayment(const QVariant& total, const QVariant& paid);

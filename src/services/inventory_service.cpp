@@ -339,13 +339,13 @@ LedgerStart readLedgerStart(DatabaseHandle& db, qint64 productId)
         qint64 untyped = 0;
         bool lenient = false;
         RegisterPage::stepAll(db, st, [&](sqlite3_stmt* row) {
-            start.balance = sqlite3_column_double(row, 0);
+            start.stock = sqlite3_column_double(row, 0);
             untyped = sqlite3_column_int64(row, 1);
             lenient = sqlite3_column_int(row, 2) != 0;
         });
         if (untyped > 0)
             throw DatabaseError(QStringLiteral("document line without a bill type"));
-        return !plain || (!lenient && std::isfinite(start.balance));
+        return !plain || (!lenient && std::isfinite(start.stock));
     };
     if (!sum(true))
         sum(false);
@@ -361,7 +361,7 @@ std::optional<LedgerFrom> ledgerFromRow(const Row& lastShown)
             return std::nullopt;
         from.beforeKey.append(*it);
     }
-    from.balance = lastShown.value(QStringLiteral("running_stock")).toDouble() -
+    from.stock = lastShown.value(QStringLiteral("running_stock")).toDouble() -
                    (lastShown.value(QStringLiteral("in_qty")).toDouble() - lastShown.value(QStringLiteral("out_qty")).toDouble());
     return from;
 }
@@ -409,7 +409,7 @@ RegisterPage::RowsWindow readItemLedgerWindow(DatabaseHandle& db, qint64 product
     sqlite3_stmt* st = LedgerWindow::prepare(db, sql);
     const int window = qMax(1, limit);
     sqlite3_bind_int64(st, 1, productId);
-    sqlite3_bind_double(st, 2, from.balance);
+    sqlite3_bind_double(st, 2, from.stock);
     sqlite3_bind_int(st, 3, window + 1);
     if (from.beforeKey.size() == kLedgerKeys.size())
         for (qsizetype i = 0; i < from.beforeKey.size(); ++i)

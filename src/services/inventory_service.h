@@ -88,14 +88,14 @@ inline const QStringList kLedgerKeys{QStringLiteral("k_date"), QStringLiteral("k
 struct LedgerStart {
     bool productFound = false;
     QString unit;
-    double balance = 0;
+    double stock = 0; // a quantity in the product's unit
 };
 LedgerStart readLedgerStart(DatabaseHandle& db, qint64 productId);
 // Where a window starts: below the movement whose place is `beforeKey`
-// (empty: from the newest), the running stock there being `balance`.
+// (empty: from the newest), the running stock there being `stock`.
 struct LedgerFrom {
     QVariantList beforeKey;
-    double balance = 0;
+    double stock = 0; // a quantity in the product's unit
 };
 // The window after `lastShown`, a row of a window; none when it carries no place.
 std::optional<LedgerFrom> ledgerFromRow(const Row& lastShown);

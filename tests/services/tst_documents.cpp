@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(lineHalves.paise(), cgst);
         // Paid with the total as shown on the form: its text, read back.
         const double shown = Format::fixed2(t.grandTotal).toDouble();
-        QCOMPARE(paymentStatusText(paymentStatus(t.grandTotal.rupees(), shown)), statusPaidInFull);
+        QCOMPARE(paymentStatusText(paymentStatus(t.grandTotal, Money::fromRupees(shown))), statusPaidInFull);
     }
 
     // Rows of an earlier build carry binary residues; a residue below half a
@@ -194,7 +194,7 @@ private slots:
     {
         QFETCH(double, total);
         QFETCH(double, paid);
-        QTEST(paymentStatusText(paymentStatus(total, paid)), "status");
+        QTEST(paymentStatusText(paymentStatus(QVariant(total), QVariant(paid))), "status");
         QTEST(canReceivePayment(QVariant(total), QVariant(paid)), "canReceive");
     }
 

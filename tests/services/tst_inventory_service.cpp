@@ -409,7 +409,7 @@ void TestInventoryService::ledgerWindowsMatchFullRead()
     QCOMPARE(start.productFound, full.productFound);
 
     Rows read;
-    LedgerFrom from{{}, start.balance};
+    LedgerFrom from{{}, start.stock};
     for (int guard = 0; guard <= full.entries.size() + 1; ++guard) {
         const RegisterPage::RowsWindow w =
             s.env.db([&](DatabaseHandle& db) { return readItemLedgerWindow(db, s.rice, from, window); });
@@ -446,7 +446,7 @@ void TestInventoryService::ledgerWindowRefusesLineWithoutBill()
     QVERIFY_THROWS_EXCEPTION(DatabaseError, s.env.db([&](DatabaseHandle& db) { return loadItemLedger(db, s.rice); }));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, s.env.db([&](DatabaseHandle& db) { return readLedgerStart(db, s.rice); }));
     // Another product's lines stay readable.
-    QCOMPARE(s.env.db([&](DatabaseHandle& db) { return readLedgerStart(db, s.dal); }).balance, 0.0);
+    QCOMPARE(s.env.db([&](DatabaseHandle& db) { return readLedgerStart(db, s.dal); }).stock, 0.0);
 }
 
 // ---- quantities and transfer checks -----------------------------------

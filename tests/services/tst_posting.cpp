@@ -474,7 +474,7 @@ private slots:
                 e.date = day;
                 e.isGstBill = rng.bounded(2) == 0;
                 e.items = someItems(rng, book);
-                e.charges = {Documents::ChargeEntry{"Freight", rng.bounded(2) ? "Addition" : "Deduction", 12.5}};
+                e.charges = {Documents::ChargeEntry{"Freight", rng.bounded(2) ? "Addition" : "Deduction", Money::fromRupees(12.5)}};
                 e.amountReceived = rng.bounded(3) == 0 ? 0.0 : double(rng.bounded(400));
                 o = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
                 if (o.isDone() && !e.saleId)

@@ -196,13 +196,13 @@ void TestPurchaseService::checks_data()
     e.items.append(PurchaseItem{});
     QTest::newRow("later row empty") << e << "Please select a product on every item row.";
     e = ok;
-    e.charges = {PurchaseCharge{"", "Addition", 5}};
+    e.charges = {PurchaseCharge{"", "Addition", Money::fromRupees(5)}};
     QTest::newRow("unnamed charge with amount") << e << "Please choose a charge for every charge row.";
     e = ok;
     e.items.first().rate = 0;
     QTest::newRow("zero total") << e << "Grand total must be > 0.";
     e = ok;
-    e.charges = {PurchaseCharge{"Advance Deduction", "Deduction", 20}};
+    e.charges = {PurchaseCharge{"Advance Deduction", "Deduction", Money::fromRupees(20)}};
     QTest::newRow("deduction below zero") << e << "Grand total must be > 0.";
     e = ok;
     e.items.first().quantity = 1e308;
@@ -214,7 +214,7 @@ void TestPurchaseService::checks_data()
     e.items.first().rate = qQNaN();
     QTest::newRow("nan rate before the zero-total rule") << e << "Enter a valid rate";
     e = ok;
-    e.charges = {PurchaseCharge{"Freight", "Addition", 1e308}};
+    e.charges = {PurchaseCharge{"Freight", "Addition", Money::fromRupees(1e308)}};
     QTest::newRow("charge 1e308") << e << "Enter a valid amount";
     e = ok;
     e.amountPaid = qInf();
@@ -241,8 +241,8 @@ void TestPurchaseService::headerAndLines()
     e.invoiceNo = "  PB-77 ";
     e.isGstBill = true;
     e.items = {PurchaseItem{g.rice, 10, 50, 5}, PurchaseItem{g.dal, 2, 100, 12}};
-    e.charges = {PurchaseCharge{"Hamali", "Addition", 30}, PurchaseCharge{"", "Addition", 0},
-                 PurchaseCharge{"Advance (Kisan Traders)", "Deduction", 300}};
+    e.charges = {PurchaseCharge{"Hamali", "Addition", Money::fromRupees(30)}, PurchaseCharge{"", "Addition", Money::fromRupees(0)},
+                 PurchaseCharge{"Advance (Kisan Traders)", "Deduction", Money::fromRupees(300)}};
     e.paymentMethod = "Cash";
     e.amountPaid = 100;
     const Outcome out = g.save(e);
@@ -432,7 +432,7 @@ void TestPurchaseService::deleteReversesAndFreesSlip()
     Godown g;
     PurchaseEntry e = g.credit(g.kisan, 100, 10);
     e.slipId = g.slipA;
-    e.charges = {PurchaseCharge{"Hamali", "Addition", 0}};
+    e.charges = {PurchaseCharge{"Hamali", "Addition", Money::fromRupees(0)}};
     const Outcome bill = g.save(e);
     QVERIFY(bill.isDone());
     QVERIFY(g.pay(bill.id, paid).isDone());
@@ -532,7 +532,7 @@ void TestPurchaseService::storedBillLoadsWithItsSlip()
     PurchaseEntry e = g.credit(g.kisan, 10, 12);
     e.slipId = g.slipB;
     e.items.append(PurchaseItem{g.dal, 3, 40, 0});
-    e.charges = {PurchaseCharge{kAdvancePrincipal, "Deduction", 20}};
+    e.charges = {PurchaseCharge{kAdvancePrincipal, "Deduction", Money::fromRupees(20)}};
     const Outcome out = g.save(e);
     QVERIFY(out.isDone());
 

@@ -69,7 +69,7 @@ int runChild(const QString& path)
                     e.charges.append(SaleService::SaleCharge{QStringLiteral("Freight"),
                                                              i % 2 ? QStringLiteral("Deduction")
                                                                    : QStringLiteral("Addition"),
-                                                             double(rng.bounded(50))});
+                                                             Money::fromPaise(100 * rng.bounded(50))});
                 const double total = SaleService::saleTotals(e).grandTotal.rupees();
                 // Never more than the total, so no receipt runs past it
                 // and a delete puts the balance back exactly.

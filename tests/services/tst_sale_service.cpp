@@ -48,7 +48,7 @@ struct Shop {
         e.paymentMethod = "Cash";
         e.amountReceived = 769;
         e.items = {SaleItem{rice, 10, 50, 5}, SaleItem{dal, 2, 100, 12}};
-        e.charges = {SaleCharge{"Labour (Hamali)", "Addition", 20}};
+        e.charges = {SaleCharge{"Labour (Hamali)", "Addition", Money::fromRupees(20)}};
         return e;
     }
 
@@ -179,7 +179,7 @@ private slots:
         Shop shop;
         SaleEntry e = shop.example();
         e.isGstBill = false;
-        e.charges = {SaleCharge{"Labour (Hamali)", "Addition", 20.005}};
+        e.charges = {SaleCharge{"Labour (Hamali)", "Addition", Money::fromRupees(20.005)}};
         e.amountReceived = 500.004;
         const Outcome out = shop.save(e);
         QVERIFY2(out.isDone(), qPrintable(out.message));
@@ -297,10 +297,10 @@ private slots:
         e.items.append(SaleItem{QVariant(), 1, 10, 0});
         QTest::newRow("later row without product") << e << "Please select a product on every item row.";
         e = shop.example();
-        e.charges.append(SaleCharge{"", "Addition", 15});
+        e.charges.append(SaleCharge{"", "Addition", Money::fromRupees(15)});
         QTest::newRow("unnamed charge with an amount") << e << "Please choose a charge for every charge row.";
         e = shop.example();
-        e.charges.append(SaleCharge{"  ", "Deduction", -2});
+        e.charges.append(SaleCharge{"  ", "Deduction", Money::fromRupees(-2)});
         QTest::newRow("blank-named charge with an amount") << e << "Please choose a charge for every charge row.";
     }
     void refusals()
@@ -319,7 +319,7 @@ private slots:
     {
         Shop shop;
         SaleEntry e = shop.example();
-        e.charges.prepend(SaleCharge{"", "Addition", 0});
+        e.charges.prepend(SaleCharge{"", "Addition", Money::fromRupees(0)});
         const Outcome out = shop.save(e);
         QVERIFY(out.isDone());
         QCOMPARE(shop.count("transaction_charges"), 1);
@@ -740,7 +740,7 @@ private slots:
         Shop shop;
         SaleEntry e = shop.example();
         e.items = {SaleItem{shop.rice, 10, 50, 0}, SaleItem{shop.dal, 5, 100, 0}, SaleItem{shop.salt, 1, 0, 0}};
-        e.charges = {SaleCharge{"Freight", "Addition", 30}, SaleCharge{"Kasar", "Deduction", 30}};
+        e.charges = {SaleCharge{"Freight", "Addition", Money::fromRupees(30)}, SaleCharge{"Kasar", "Deduction", Money::fromRupees(30)}};
         e.isGstBill = false;
         e.amountReceived = received;
         const Outcome sale = shop.save(e);
@@ -829,7 +829,7 @@ private slots:
         if (field == QLatin1String("rate") && value > 1e6)
             e.items.first().quantity = 1; // a rate at the bound on one unit stays within the amount bound
         if (field == QLatin1String("charge"))
-            e.charges.first().amount = value;
+            e.charges.first().amount = Money::fromRupees(value);
         if (field == QLatin1String("received"))
             e.amountReceived = value;
         QCOMPARE(checkSale(e), message);

@@ -124,7 +124,7 @@ StockLedgerScreen::StockLedgerScreen(qint64 productId, const QString& productNam
                     from = *next;
                 } else {
                     const InventoryService::LedgerStart start = InventoryService::readLedgerStart(db, id);
-                    from.balance = start.balance;
+                    from.stock = start.stock;
                     std::lock_guard guard(pending->lock);
                     pending->unit = start.unit;
                 }

@@ -182,7 +182,7 @@ public:
             Charge charge;
             charge.name = c.name.value_or(QString());
             charge.type = c.type;
-            charge.amount = c.amountValue();
+            charge.amount = Money::fromRupees(c.amountValue());
             out.append(charge);
         }
         return out;
