@@ -418,7 +418,7 @@ Outcome checkout(DatabaseHandle& db, const CheckoutEntry& entry, qint64 tenantId
             doc.settled = paid;
             doc.number = number;
             doc.date = Format::businessDate(now.date());
-            doc.header = Posting::headerRow(doc, tenantId, year, {cart.subtotal.rupees(), cart.cgst.rupees(), cart.sgst.rupees(), cart.gstOn,
+            doc.header = Posting::headerRow(doc, tenantId, year, {cart.subtotal, cart.cgst, cart.sgst, cart.gstOn,
                                                                    entry.payMode});
             doc.header.insert(QStringLiteral("is_pos"), 1);
             doc.header.insert(QStringLiteral("discount_amount"), cart.billDiscount.rupees());

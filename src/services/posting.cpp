@@ -337,9 +337,9 @@ Row headerRow(const Document& doc, qint64 tenantId, qint64 financialYearId, cons
         {QStringLiteral("date"), doc.date},
         {QStringLiteral("invoice_no"), doc.number},
         {QStringLiteral("is_gst_bill"), figures.gstBill ? 1 : 0},
-        {QStringLiteral("subtotal"), figures.subtotal},
-        {QStringLiteral("cgst_amount"), figures.gstBill ? figures.cgst : QVariant(0.0)},
-        {QStringLiteral("sgst_amount"), figures.gstBill ? figures.sgst : QVariant(0.0)},
+        {QStringLiteral("subtotal"), figures.subtotal ? QVariant(figures.subtotal->rupees()) : QVariant()},
+        {QStringLiteral("cgst_amount"), figures.gstBill ? figures.cgst.rupees() : 0.0},
+        {QStringLiteral("sgst_amount"), figures.gstBill ? figures.sgst.rupees() : 0.0},
         {QStringLiteral("total_amount"), doc.total.rupees()},
         {QStringLiteral("amount_paid"), doc.settled.rupees()},
         {QStringLiteral("payment_method"), figures.paymentMethod},
@@ -354,12 +354,11 @@ Document documentOf(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kin
     const auto account = Documents::idOf(entered.accountId);
     doc.accountId = account ? QVariant(*account) : QVariant();
     doc.total = totals.grandTotal;
-    doc.settled = Money::fromRupees(entered.settled);
+    doc.settled = entered.settled;
     doc.number = entered.number;
     doc.date = Format::businessDate(entered.date);
     doc.header = headerRow(doc, tenantId, Documents::activeFinancialYearId(tx),
-                           {totals.subtotal.rupees(), totals.cgst.rupees(), totals.sgst.rupees(), entered.gstBill,
-                            entered.paymentMethod});
+                           {totals.subtotal, totals.cgst, totals.sgst, entered.gstBill, entered.paymentMethod});
     doc.items = Documents::itemRows(entered.items, totals, entered.gstBill);
     doc.charges = Documents::chargeRows(entered.charges);
     return doc;

@@ -103,9 +103,9 @@ struct Document {
 // type, date, number, GST flag and halves, subtotal, total, amount settled and
 // payment method. Kinds add their own columns to it.
 struct HeaderFigures {
-    QVariant subtotal;
-    QVariant cgst;
-    QVariant sgst;
+    std::optional<Money> subtotal; // none: stored empty
+    Money cgst;
+    Money sgst;
     bool gstBill = false;
     QString paymentMethod = QStringLiteral("Credit");
 };
@@ -119,7 +119,7 @@ struct Entered {
     QString number;
     bool gstBill = false;
     QString paymentMethod = QStringLiteral("Credit");
-    double settled = 0;
+    Money settled;
     QList<Documents::ItemEntry> items;
     QList<Documents::ChargeEntry> charges;
 };

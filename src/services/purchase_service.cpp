@@ -98,7 +98,7 @@ Outcome savePurchase(DatabaseHandle& db, const PurchaseEntry& entry, qint64 tena
         return db.inTransaction([&](DatabaseHandle& tx) {
             const Posting::Document doc = Posting::documentOf(
                 tx, tenantId, Posting::purchaseKind(), totals,
-                {entry.accountId, entry.date, invoiceNo, entry.isGstBill, entry.paymentMethod, entry.amountPaid,
+                {entry.accountId, entry.date, invoiceNo, entry.isGstBill, entry.paymentMethod, Money::fromRupees(entry.amountPaid),
                  entry.items, entry.charges});
             if (entry.purchaseId) {
                 if (const QString bad = Posting::editRefusal(tx, *entry.purchaseId); !bad.isEmpty())

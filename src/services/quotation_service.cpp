@@ -219,9 +219,12 @@ Outcome convertToSale(DatabaseHandle& db, qint64 quotationId, qint64 tenantId, c
             for (const Row& line : lines)
                 cgst += Money::fromPaise(Money::fromRupees(Format::readNumber(line.value(QStringLiteral("tax_amount")))).paise() / 2);
             const Money sgst = Money::fromRupees(tax) - cgst;
+            const QVariant subtotal = q.value(QStringLiteral("sub_total"));
+            const std::optional<Money> storedSubtotal =
+                subtotal.isNull() || !subtotal.isValid() ? std::nullopt
+                                                         : std::optional<Money>(Money::fromRupees(Format::readNumber(subtotal)));
             doc.header = Posting::headerRow(doc, tenantId, activeFinancialYearId(tx),
-                                            {nullIfAbsent(q.value(QStringLiteral("sub_total"))), cgst.rupees(),
-                                             sgst.rupees(), !Format::isBlank(taxValue) && tax > 0});
+                                            {storedSubtotal, cgst, sgst, !Format::isBlank(taxValue) && tax > 0});
             // The quotation's own figures, absent ones left empty.
             doc.header.insert(QStringLiteral("total_amount"), nullIfAbsent(q.value(QStringLiteral("total_amount"))));
             for (const char* column : {"discount_amount", "discount_type", "discount_value"})

@@ -70,7 +70,7 @@ Outcome saveReturn(DatabaseHandle& db, const ReturnEntry& entry, qint64 tenantId
         return db.inTransaction([&](DatabaseHandle& tx) {
             const Posting::Document doc = Posting::documentOf(
                 tx, tenantId, entry.returnType == kSaleReturn ? Posting::creditNoteKind() : Posting::debitNoteKind(),
-                totals, {entry.accountId, entry.date, docNo, entry.isGstNote, QStringLiteral("Credit"), 0, entry.items, {}});
+                totals, {entry.accountId, entry.date, docNo, entry.isGstNote, QStringLiteral("Credit"), Money(), entry.items, {}});
             // A row that is no note (a bill) must not be rewritten as one
             // without undoing it as what it is.
             if (entry.returnId) {

@@ -63,7 +63,7 @@ Outcome saveSale(DatabaseHandle& db, const SaleEntry& entry, qint64 tenantId)
         return db.inTransaction([&](DatabaseHandle& tx) {
             Posting::Document doc = Posting::documentOf(
                 tx, tenantId, Posting::saleKind(), totals,
-                {entry.accountId, entry.date, invoiceNo, entry.isGstBill, entry.paymentMethod, entry.amountReceived,
+                {entry.accountId, entry.date, invoiceNo, entry.isGstBill, entry.paymentMethod, Money::fromRupees(entry.amountReceived),
                  entry.items, entry.charges});
             doc.header.insert(QStringLiteral("commission_account_id"), orNull(entry.commissionAccountId));
             doc.header.insert(QStringLiteral("is_pos"), 0);

@@ -233,7 +233,7 @@ private slots:
         doc.total = Money::fromRupees(100);
         doc.number = "T-1";
         doc.date = "2026-04-02";
-        doc.header = Posting::headerRow(doc, kTenant, 1, {100.0, 0.0, 0.0, false, "Credit"});
+        doc.header = Posting::headerRow(doc, kTenant, 1, {Money::fromRupees(100), Money(), Money(), false, "Credit"});
         for (const QVariant& item : items)
             doc.items.append(item.toMap());
         for (const QVariant& charge : charges)
