@@ -181,6 +181,55 @@ void RowTable::fill(Row& target, qsizetype row) const
         target = this->row(row);
 }
 
+void RowTable::appendRows(const RowTable& other)
+{
+    if (other.m_columns != m_columns)
+        throw DatabaseError(QStringLiteral("Rows of other columns cannot be appended"));
+    if (&other == this) {
+        const RowTable copy = other; // shares its blocks until this one grows
+        appendRows(copy);
+        return;
+    }
+    const int columns = columnCount();
+    for (qsizetype r = 0; r < other.size(); ++r) {
+        for (int c = 0; c < columns; ++c) {
+            switch (other.kindAt(r, c)) {
+            case Kind::Null: appendNull(); break;
+            case Kind::Text: {
+                const QByteArrayView b = other.bytesAt(r, c);
+                appendText(b.data(), b.size());
+                break;
+            }
+            case Kind::Blob: {
+                const QByteArrayView b = other.bytesAt(r, c);
+                appendBlob(b.data(), b.size());
+                break;
+            }
+            default: appendValue(other.at(r, c));
+            }
+        }
+    }
+}
+
+std::optional<RowTable> RowTable::fromRows(const Rows& rows)
+{
+    if (rows.isEmpty())
+        return std::nullopt;
+    RowTable table(rows.first().keys());
+    const int columns = table.columnCount();
+    for (const Row& row : rows) {
+        if (row.size() != columns)
+            return std::nullopt;
+        int c = 0;
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it, ++c) {
+            if (it.key() != table.m_columns.at(c))
+                return std::nullopt;
+            table.appendValue(it.value());
+        }
+    }
+    return table;
+}
+
 Rows RowTable::toRows() const
 {
     Rows rows;

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 struct sqlite3_stmt;
 
@@ -50,6 +51,12 @@ public:
 
     // Appends one row of columnCount() values (throws DatabaseError on another count).
     void append(const QVariantList& values);
+    // Appends the rows of `other`, a table of the same columns (throws
+    // DatabaseError on others), copying its bytes as they are held.
+    void appendRows(const RowTable& other);
+    // The rows as a table of the columns of the first row, when every row
+    // holds exactly those columns (else none).
+    static std::optional<RowTable> fromRows(const Rows& rows);
     // Appends one value; columnCount() of them make a row.
     void appendValue(const QVariant& value);
     void appendNull() { appendCell(Cell{}); }

@@ -55,6 +55,8 @@ void appendLower(QByteArray& out, QByteArrayView utf8)
             *c = char(*c + ('a' - 'A'));
     }
 }
+
+void freeElsewhere(RegisterRows& rows);
 } // namespace
 
 void RegisterSearchIndex::addText(QByteArrayView utf8)
@@ -158,10 +160,34 @@ void RegisterRows::setLoaded(const Rows& rows)
 
 void RegisterRows::appendLoaded(const Rows& rows)
 {
-    if (m_compact)
+    if (rows.isEmpty())
         return;
+    if (m_compact) {
+        if (std::optional<RowTable> table = RowTable::fromRows(rows); table && table->columns() == m_table.columns()) {
+            appendLoaded(std::move(*table));
+            return;
+        }
+        leaveCompact();
+    }
     m_loaded += rows;
     m_shown += rows;
+    m_index = {};
+    dropCaches();
+}
+
+void RegisterRows::appendLoaded(RowTable table)
+{
+    if (table.isEmpty())
+        return;
+    if (!m_compact || table.columns() != m_table.columns()) {
+        leaveCompact();
+        appendLoaded(table.toRows());
+        return;
+    }
+    const qsizetype first = m_table.size();
+    m_table.appendRows(table);
+    for (qsizetype i = first; i < m_table.size(); ++i)
+        m_shownIndex.append(i);
     m_index = {};
     dropCaches();
 }
@@ -206,6 +232,28 @@ Row RegisterRows::shownRow(qsizetype index) const
     if (index < 0 || index >= shownCount())
         return {};
     return m_compact ? m_table.row(m_shownIndex.at(index)) : m_shown.at(index);
+}
+
+void RegisterRows::leaveCompact()
+{
+    if (!m_compact)
+        return;
+    Rows loadedRows = loaded();
+    Rows shownRows = shown();
+    m_compact = false;
+    m_table = {};
+    m_shownIndex.clear();
+    m_loaded = std::move(loadedRows);
+    m_shown = std::move(shownRows);
+    m_index = {};
+    dropCaches();
+}
+
+Row RegisterRows::lastLoaded() const
+{
+    if (m_compact)
+        return m_table.isEmpty() ? Row{} : m_table.row(m_table.size() - 1);
+    return m_loaded.isEmpty() ? Row{} : m_loaded.last();
 }
 
 Rows RegisterRows::takeLoaded()
@@ -727,12 +775,13 @@ void RegisterFrame::setPageLoader(PageLoader loader, const QString& debugPrefix,
     m_tableLoader = {};
     m_debugPrefix = debugPrefix;
     m_window = qMax(1, window);
+    m_nextWindow = m_window;
     m_model->setFetcher([this] { return m_pageLoader && m_more && !m_fetching && !m_loading; },
                         [this] {
                             if (!m_pageLoader || !m_more || m_fetching || m_loading || m_rows.shownCount() == 0)
                                 return;
                             m_fetching = true;
-                            readPage(m_pagedSearch, m_rows.shownRow(m_rows.shownCount() - 1), PageUse::More);
+                            readPage(m_pagedSearch, m_rows.lastLoaded(), PageUse::More);
                         });
 }
 
@@ -755,7 +804,14 @@ void RegisterFrame::readPage(const QString& search, const std::optional<Row>& af
     };
     QFuture<Page> future;
     try {
-        future = m_pageLoader(search, after, m_window);
+        int limit = m_window;
+        if (use == PageUse::More) {
+            limit = m_nextWindow;
+            m_nextWindow = qMax(m_window, qMin(m_nextWindow * 2, kLongestWindow));
+        } else {
+            m_nextWindow = m_window;
+        }
+        future = m_pageLoader(search, after, limit);
     } catch (const std::exception& e) {
         qDebug().noquote() << m_debugPrefix + QString::fromUtf8(e.what());
         m_fetching = false;
@@ -774,7 +830,14 @@ void RegisterFrame::readPage(const QString& search, const std::optional<Row>& af
             } else {
                 m_sortColumn = -1;
                 m_table->horizontalHeader()->setSortIndicatorShown(false);
-                replaceRows(page.rows);
+                // Held compactly: scrolled to the end, a long register keeps
+                // a few blocks, not a map per row. Its search is answered in
+                // SQL, so no index of its texts is made.
+                freeElsewhere(m_rows);
+                if (std::optional<RowTable> table = RowTable::fromRows(page.rows))
+                    m_rows.setLoaded(std::move(*table));
+                else
+                    m_rows.setLoaded(page.rows);
                 m_pagedSearch = search;
                 // A new first window starts at the top, not at the end where the next would be read.
                 m_table->scrollToTop();

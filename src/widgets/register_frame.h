@@ -77,6 +77,10 @@ public:
     // Adds rows after those loaded (a register read a window at a time);
     // they are shown as they come, the search having been answered in SQL.
     void appendLoaded(const Rows& rows);
+    // Adds rows held compactly after those loaded: a register scrolled to the
+    // end of a million rows keeps them in a few blocks, not a map per row.
+    // Rows of other columns than the loaded table's are added as Rows.
+    void appendLoaded(RowTable table);
     bool isCompact() const { return m_compact; }
     // Lower-cased, untrimmed substring match; an empty query keeps every row.
     void filter(const QString& searchText);
@@ -91,6 +95,9 @@ public:
     qsizetype shownCount() const { return m_compact ? m_shownIndex.size() : m_shown.size(); }
     // The shown row at `index` (none: an empty Row).
     Row shownRow(qsizetype index) const;
+    // The row loaded last (none: an empty Row): where the next window starts,
+    // whatever order a header click has shown the rows in.
+    Row lastLoaded() const;
     bool matches(const Row& row, const QString& lowerQuery) const;
 
     // Hands over the rows held, leaving none (so that they can be freed elsewhere).
@@ -110,6 +117,8 @@ public:
 
 private:
     void buildIndex() const;
+    // Holds the rows as Rows from here on (rows of other columns came).
+    void leaveCompact();
 
     void dropCaches() const;
 
@@ -400,6 +409,11 @@ private:
     TableLoader m_tableLoader;
     PageLoader m_pageLoader;
     int m_window = 200;
+    // The next window's size while the user scrolls on: each one read on
+    // doubles it (up to kLongestWindow), so the end of a million rows is a
+    // few dozen reads away; a reload or a search starts again at m_window.
+    int m_nextWindow = 200;
+    static constexpr int kLongestWindow = 25600;
     bool m_more = false;
     bool m_fetching = false;
     QString m_pagedSearch; // the search the loaded windows answer

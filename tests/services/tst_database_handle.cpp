@@ -173,6 +173,19 @@ private slots:
         QCOMPARE(table.at(1, 2), QVariant());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, table.append({value}));
         QCOMPARE(table.size(), 2);
+
+        // Rows made a table and tables appended to one another read back as they were.
+        const Rows rows{{{"a", QStringLiteral("x")}, {"v", value}}, {{"a", QString()}, {"v", value}}};
+        std::optional<RowTable> made = RowTable::fromRows(rows);
+        QVERIFY(made);
+        made->appendRows(*made);
+        QCOMPARE(made->toRows(), rows + rows);
+        for (qsizetype r = 0; r < made->size(); ++r)
+            QCOMPARE(made->at(r, 1).typeId(), value.typeId());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, made->appendRows(table));
+        QVERIFY(!RowTable::fromRows({{{"a", 1}}, {{"a", 1}, {"v", value}}}));
+        QVERIFY(!RowTable::fromRows({{{"a", 1}}, {{"b", 1}}}));
+        QVERIFY(!RowTable::fromRows({}));
     }
 
     // Statements are kept prepared between calls: a failed run, a nested run

@@ -97,6 +97,62 @@ struct ActionFixture : Fixture {
     }
 };
 
+// A frame reading a register of `count` rows (ids count..1, newest first) a
+// window at a time, as the long registers do; `odd` rows hold a column more.
+struct PagedFixture {
+    QWidget window;
+    RegisterFrame* frame;
+    QList<qint64> asked; // the key each window was read below (0: the first)
+    QList<int> limits;   // and its size
+    PagedFixture(int count, QSet<qint64> odd = {})
+    {
+        window.resize(900, 600);
+        frame = new RegisterFrame(&window);
+        frame->resize(900, 600);
+        frame->setColumns({{QStringLiteral("Name"), false, 0, 0,
+                            [](const Row& a, const Row& b) { return a.value("name").toString() < b.value("name").toString(); }}},
+                          [](const Row& r, int) { return RegisterCell::plain(r.value("name").toString()); });
+        frame->setPageLoader(
+            [this, count, odd](const QString&, const std::optional<Row>& after, int limit) {
+                const qint64 below = after ? after->value("id").toLongLong() : count + 1;
+                asked << (after ? below : 0);
+                limits << limit;
+                RegisterFrame::Page page;
+                for (qint64 id = below - 1; id >= 1 && page.rows.size() < limit; --id) {
+                    Row r{{"id", id}, {"name", QStringLiteral("Party %1").arg(id % 7)}};
+                    if (odd.contains(id))
+                        r.insert("note", QStringLiteral("odd"));
+                    page.rows.append(r);
+                }
+                page.more = below - 1 - page.rows.size() >= 1;
+                return ready(page);
+            },
+            QStringLiteral("Error loading: "), 10);
+        window.show();
+        frame->reload();
+    }
+    QList<qint64> loadedIds() const
+    {
+        QList<qint64> out;
+        for (const Row& r : frame->rows().loaded())
+            out << r.value("id").toLongLong();
+        return out;
+    }
+    QAbstractItemModel* model() const
+    {
+        return frame->findChild<QTableView*>(QStringLiteral("dataTable"))->model();
+    }
+    // Reads windows until the register ends (or `windows` more were read).
+    void fetch(int windows = 1000)
+    {
+        for (int i = 0; i < windows && model()->canFetchMore({}); ++i) {
+            const int before = model()->rowCount();
+            model()->fetchMore({});
+            QTRY_VERIFY(model()->rowCount() > before);
+        }
+    }
+};
+
 } // namespace
 
 class TestRegisterFrame : public QObject {
@@ -635,6 +691,59 @@ private slots:
         QCOMPARE(cell.actions.at(0).tooltip, QStringLiteral("Edit Thing"));
         QCOMPARE(cell.actions.at(1).tooltip, QStringLiteral("Delete Thing"));
         QCOMPARE(cell.actions.at(0).color, RegisterFrame::editColor());
+    }
+
+    // Windows read one after another hold the whole register once, in order,
+    // kept compactly; a window with a row of other columns is kept too; a
+    // header sort does not move where the next window starts.
+    void windowsReadOnAfterAnother_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<qint64>>("odd");
+        QTest::addColumn<bool>("sortFirst");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("one window") << 7 << QList<qint64>{} << false << true;
+        QTest::newRow("window edge") << 30 << QList<qint64>{} << false << true;
+        QTest::newRow("many windows") << 1234 << QList<qint64>{} << false << true;
+        QTest::newRow("sorted, then more") << 96 << QList<qint64>{} << true << true;
+        QTest::newRow("odd row in a later window") << 45 << QList<qint64>{17} << false << false;
+        QTest::newRow("odd row in the first window") << 45 << QList<qint64>{40} << true << false;
+    }
+    void windowsReadOnAfterAnother()
+    {
+        QFETCH(int, count);
+        QFETCH(QList<qint64>, odd);
+        QFETCH(bool, sortFirst);
+        QFETCH(bool, compact);
+        PagedFixture f(count, QSet<qint64>(odd.begin(), odd.end()));
+        QTRY_VERIFY(!f.frame->isLoading());
+        QCOMPARE(f.frame->rows().loadedCount(), qMin(count, 10));
+        if (sortFirst) {
+            f.fetch(1);
+            emit f.frame->findChild<QTableView*>(QStringLiteral("dataTable"))->horizontalHeader()->sectionClicked(0);
+        }
+        f.fetch();
+        QList<qint64> want;
+        for (qint64 id = count; id >= 1; --id)
+            want << id;
+        QCOMPARE(f.loadedIds(), want);
+        QCOMPARE(f.model()->rowCount(), count);
+        QCOMPARE(f.frame->rows().isCompact(), compact);
+        for (qint64 id : odd)
+            QCOMPARE(f.frame->rows().loaded().at(count - id).value("note").toString(), QStringLiteral("odd"));
+        // Each window was read below the last row read before it, the first
+        // two of the frame's size, each next one twice the last.
+        qint64 read = 0;
+        for (int i = 0; i < f.asked.size(); ++i) {
+            QCOMPARE(f.asked.at(i), i ? qint64(count - read + 1) : 0);
+            QCOMPARE(f.limits.at(i), i < 2 ? 10 : 10 << (i - 1));
+            read += f.limits.at(i);
+        }
+        // A reload starts again at the frame's size.
+        f.frame->reload();
+        QTRY_COMPARE(f.frame->rows().loadedCount(), qMin(count, 10));
+        f.fetch(1);
+        QCOMPARE(f.limits.last(), 10);
     }
 
     void headerSortsSortableColumnsOnly()
