@@ -469,6 +469,18 @@ double searchMs(RegisterFrame* frame, const std::string& query, benchmark::State
     return ms;
 }
 
+// The table pushed to its end until the register ends, as a user holding
+// Ctrl+End does: the whole time, and the longest wait for one window.
+std::pair<double, double> toTheEndMs(RegisterFrame* frame)
+{
+    QElapsedTimer all;
+    all.start();
+    double longest = 0;
+    while (frame->hasMoreRows() && all.elapsed() < 600000)
+        longest = std::max(longest, nextWindowMs(frame));
+    return {all.nsecsElapsed() / 1e6, longest};
+}
+
 void BM_RegisterWindow(benchmark::State& state)
 {
     const Case& c = caseOf(int(state.range(0)));
@@ -480,6 +492,8 @@ void BM_RegisterWindow(benchmark::State& state)
     const double rareSql = rawSqlMs(b.path(), {withQuery(c.searchSql, c.rare).c_str()});
     windowUp();
     double firstRows = 0, nextWindow = 0, commonMs = 0, rareMs = 0, commonScanMs = 0, rareScanMs = 0, rssGrowth = 0;
+    double toEnd = 0, longestStep = 0, rssAtEnd = 0;
+    qsizetype rowsAtEnd = 0;
     const int defaultLimit = RegisterPage::candidateLimit();
     qsizetype rareFound = 0;
     for (auto _ : state) {
@@ -512,6 +526,10 @@ void BM_RegisterWindow(benchmark::State& state)
         rareScanMs = searchMs(frame, c.rare, state);
         RegisterPage::setCandidateLimit(defaultLimit);
         rssGrowth = memoryMb().first - rssBefore;
+        searchMs(frame, "", state);
+        std::tie(toEnd, longestStep) = toTheEndMs(frame);
+        rowsAtEnd = frame->rows().loadedCount();
+        rssAtEnd = memoryMb().first - rssBefore;
         delete screen;
         QApplication::processEvents();
     }
@@ -540,6 +558,10 @@ void BM_RegisterWindow(benchmark::State& state)
     state.counters["sql_search_rare_ms"] = rareSql;
     state.counters["search_rare_ms"] = rareMs;
     state.counters["rss_growth_mb"] = rssGrowth;
+    state.counters["to_end_ms"] = toEnd;
+    state.counters["longest_window_ms"] = longestStep;
+    state.counters["rows_at_end"] = double(rowsAtEnd);
+    state.counters["rss_at_end_mb"] = rssAtEnd;
     state.counters["peak_rss_mb"] = memoryMb().second;
 }
 

@@ -802,7 +802,7 @@ void RegisterFrame::readPage(const QString& search, const std::optional<Row>& af
             emit searchApplied();
         }
     };
-    QFuture<Page> future;
+    QFuture<PagedRows> future;
     try {
         int limit = m_window;
         if (use == PageUse::More) {
@@ -811,7 +811,17 @@ void RegisterFrame::readPage(const QString& search, const std::optional<Row>& af
         } else {
             m_nextWindow = m_window;
         }
-        future = m_pageLoader(search, after, limit);
+        // Made compact where the window was read (the database thread): the
+        // window thread only appends the blocks.
+        future = m_pageLoader(search, after, limit).then([](Page page) {
+            PagedRows paged;
+            paged.more = page.more;
+            if (std::optional<RowTable> table = RowTable::fromRows(page.rows))
+                paged.table = std::move(*table);
+            else
+                paged.rows = std::move(page.rows);
+            return paged;
+        });
     } catch (const std::exception& e) {
         qDebug().noquote() << m_debugPrefix + QString::fromUtf8(e.what());
         m_fetching = false;
@@ -819,14 +829,18 @@ void RegisterFrame::readPage(const QString& search, const std::optional<Row>& af
         finish();
         return;
     }
-    whenFinished(this, future, [this, serial, search, use, finish](QFuture<Page> done) {
+    whenFinished(this, future, [this, serial, search, use, finish](QFuture<PagedRows> done) {
         if (serial != m_loadSerial)
             return;
         m_fetching = false;
         try {
-            Page page = done.result();
+            PagedRows page = done.takeResult();
             if (use == PageUse::More) {
-                m_model->rowsAppended(int(page.rows.size()), [&] { m_rows.appendLoaded(page.rows); });
+                const int count = int(page.rows.size() + page.table.size());
+                m_model->rowsAppended(count, [&] {
+                    m_rows.appendLoaded(page.rows);
+                    m_rows.appendLoaded(std::move(page.table));
+                });
             } else {
                 m_sortColumn = -1;
                 m_table->horizontalHeader()->setSortIndicatorShown(false);
@@ -834,8 +848,8 @@ void RegisterFrame::readPage(const QString& search, const std::optional<Row>& af
                 // a few blocks, not a map per row. Its search is answered in
                 // SQL, so no index of its texts is made.
                 freeElsewhere(m_rows);
-                if (std::optional<RowTable> table = RowTable::fromRows(page.rows))
-                    m_rows.setLoaded(std::move(*table));
+                if (page.rows.isEmpty())
+                    m_rows.setLoaded(std::move(page.table));
                 else
                     m_rows.setLoaded(page.rows);
                 m_pagedSearch = search;

@@ -397,6 +397,13 @@ private:
     void indexElsewhere(std::function<RegisterSearchIndex()> build);
     enum class PageUse { Reload, Search, More };
     void readPage(const QString& search, const std::optional<Row>& after, PageUse use);
+    // A window as the frame keeps it: compact, or as Rows when its rows
+    // differ in their columns.
+    struct PagedRows {
+        RowTable table;
+        Rows rows;
+        bool more = false;
+    };
     template <typename Result>
     void takeLoad(QFuture<std::optional<Result>> future, int serial);
 
