@@ -527,6 +527,22 @@ const QByteArray& bardanaBagSql()
 Bardana::Totals Bardana::readTotals(DatabaseHandle& db)
 {
     Totals totals;
+    // The totals kept by the movements' triggers, while every movement is
+    // summed there and no sum has overflowed.
+    bool kept = false;
+    RegisterPage::stepAll(
+        db,
+        RegisterPage::prepare(db, "SELECT bags_out, bags_in, commission_paise FROM bardana_totals WHERE id = 1 "
+                                  "AND odd_count = 0 AND typeof(bags_out) = 'integer' AND typeof(bags_in) = 'integer' "
+                                  "AND typeof(commission_paise) = 'integer'"),
+        [&](sqlite3_stmt* st) {
+            totals.out = sqlite3_column_int64(st, 0);
+            totals.in = sqlite3_column_int64(st, 1);
+            totals.commission = double(sqlite3_column_int64(st, 2)) / 100.0;
+            kept = true;
+        });
+    if (kept)
+        return totals;
     // Whole counts and real rates, as the form stores them, add up as they
     // stand: SUM answers an integer only when every count was one, and MAX
     // answers a text or blob when any value is one (the column's type makes
