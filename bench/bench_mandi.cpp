@@ -13,10 +13,12 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 #include <map>
@@ -89,8 +91,15 @@ SeededDatabase& mandi(int n)
 {
     static std::map<int, std::unique_ptr<SeededDatabase>> made;
     auto& m = made[n];
-    if (!m)
+    if (!m) {
         m = std::make_unique<SeededDatabase>(QStringLiteral("kestro_offline_erp.db"), [n](sqlite3* db) { fillMandi(db, n); });
+        // Seeded with syncing off, the file sits unwritten in the page cache:
+        // the first sync of the program (switching to its log) would write
+        // it all inside the timed opening, which a book on disk never pays.
+        QFile file(m->path());
+        if (file.open(QIODevice::ReadOnly))
+            ::fsync(file.handle());
+    }
     m->use();
     return *m;
 }
