@@ -42,29 +42,33 @@ INSERT INTO bardana_totals (id) VALUES (1);
 -- An update takes the old movement off before it changes and puts the new
 -- one on after.
 CREATE TRIGGER bardana_totals_insert AFTER INSERT ON bardana_tracking BEGIN
-    UPDATE bardana_totals SET
-        bags_out = bardana_totals.bags_out + f.bags_out, bags_in = bardana_totals.bags_in + f.bags_in,
-        commission_paise = bardana_totals.commission_paise + f.commission_paise, odd_count = bardana_totals.odd_count + f.odd
-    FROM (SELECT * FROM bardana_movement_figures WHERE id = NEW.id) AS f WHERE bardana_totals.id = 1;
+    UPDATE bardana_totals SET (bags_out, bags_in, commission_paise, odd_count) =
+        (SELECT bardana_totals.bags_out + f.bags_out, bardana_totals.bags_in + f.bags_in,
+                bardana_totals.commission_paise + f.commission_paise, bardana_totals.odd_count + f.odd
+         FROM bardana_movement_figures f WHERE f.id = NEW.id)
+    WHERE id = 1;
 END;
 
 CREATE TRIGGER bardana_totals_delete BEFORE DELETE ON bardana_tracking BEGIN
-    UPDATE bardana_totals SET
-        bags_out = bardana_totals.bags_out - f.bags_out, bags_in = bardana_totals.bags_in - f.bags_in,
-        commission_paise = bardana_totals.commission_paise - f.commission_paise, odd_count = bardana_totals.odd_count - f.odd
-    FROM (SELECT * FROM bardana_movement_figures WHERE id = OLD.id) AS f WHERE bardana_totals.id = 1;
+    UPDATE bardana_totals SET (bags_out, bags_in, commission_paise, odd_count) =
+        (SELECT bardana_totals.bags_out - f.bags_out, bardana_totals.bags_in - f.bags_in,
+                bardana_totals.commission_paise - f.commission_paise, bardana_totals.odd_count - f.odd
+         FROM bardana_movement_figures f WHERE f.id = OLD.id)
+    WHERE id = 1;
 END;
 
 CREATE TRIGGER bardana_totals_update_old BEFORE UPDATE ON bardana_tracking BEGIN
-    UPDATE bardana_totals SET
-        bags_out = bardana_totals.bags_out - f.bags_out, bags_in = bardana_totals.bags_in - f.bags_in,
-        commission_paise = bardana_totals.commission_paise - f.commission_paise, odd_count = bardana_totals.odd_count - f.odd
-    FROM (SELECT * FROM bardana_movement_figures WHERE id = OLD.id) AS f WHERE bardana_totals.id = 1;
+    UPDATE bardana_totals SET (bags_out, bags_in, commission_paise, odd_count) =
+        (SELECT bardana_totals.bags_out - f.bags_out, bardana_totals.bags_in - f.bags_in,
+                bardana_totals.commission_paise - f.commission_paise, bardana_totals.odd_count - f.odd
+         FROM bardana_movement_figures f WHERE f.id = OLD.id)
+    WHERE id = 1;
 END;
 
 CREATE TRIGGER bardana_totals_update_new AFTER UPDATE ON bardana_tracking BEGIN
-    UPDATE bardana_totals SET
-        bags_out = bardana_totals.bags_out + f.bags_out, bags_in = bardana_totals.bags_in + f.bags_in,
-        commission_paise = bardana_totals.commission_paise + f.commission_paise, odd_count = bardana_totals.odd_count + f.odd
-    FROM (SELECT * FROM bardana_movement_figures WHERE id = NEW.id) AS f WHERE bardana_totals.id = 1;
+    UPDATE bardana_totals SET (bags_out, bags_in, commission_paise, odd_count) =
+        (SELECT bardana_totals.bags_out + f.bags_out, bardana_totals.bags_in + f.bags_in,
+                bardana_totals.commission_paise + f.commission_paise, bardana_totals.odd_count + f.odd
+         FROM bardana_movement_figures f WHERE f.id = NEW.id)
+    WHERE id = 1;
 END;
