@@ -13,10 +13,12 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 #include <map>
@@ -89,8 +91,15 @@ SeededDatabase& mandi(int n)
 {
     static std::map<int, std::unique_ptr<SeededDatabase>> made;
     auto& m = made[n];
-    if (!m)
+    if (!m) {
         m = std::make_unique<SeededDatabase>(QStringLiteral("kestro_offline_erp.db"), [n](sqlite3* db) { fillMandi(db, n); });
+        // Seeded with syncing off, the file sits unwritten in the page cache:
+        // the first sync of the program (switching to its log) would write
+        // it all inside the timed opening, which a book on disk never pays.
+        QFile file(m->path());
+        if (file.open(QIODevice::ReadOnly))
+            ::fsync(file.handle());
+    }
     m->use();
     return *m;
 }
@@ -175,9 +184,12 @@ qint64 readAll(sqlite3* db, const char* sql, std::optional<qint64> arg = std::nu
 }
 
 // The best plain SQL of the ledger's first window, on clean data (whole
-// counts, real rates): the totals, whose balance the newest row shows, the
-// parties the form offers and the newest 200 movements with their balances.
-const char* kBardanaTotalsSql =
+// counts, rates in paise): the totals, whose balance the newest row shows,
+// the parties the form offers and the newest 200 movements with their
+// balances. The totals are the row the triggers keep; summing every movement
+// is what the program did before it was kept.
+const char* kBardanaTotalsSql = "SELECT bags_out, bags_in, commission_paise FROM bardana_totals WHERE id = 1";
+const char* kBardanaSummedTotalsSql =
     "SELECT SUM(given_qty), SUM(received_qty), SUM(IIF(is_commissionable = 1, given_qty * commission_rate, 0.0)) "
     "FROM bardana_tracking";
 const char* kBardanaPartiesSql = "SELECT id, name, phone FROM accounts ORDER BY id DESC";
@@ -191,12 +203,22 @@ const char* kBardanaWindowSql =
     "FROM bardana_tracking t LEFT JOIN accounts g ON g.id = t.given_account_id "
     "LEFT JOIN accounts r ON r.id = t.received_account_id LEFT JOIN bag_types b ON b.id = t.bag_type_id LIMIT 201";
 
-qint64 bardanaBestSql(sqlite3* db)
+qint64 bardanaFirstWindowSql(sqlite3* db, const char* totalsSql)
 {
-    sqlite3_stmt* st = firstRow(db, kBardanaTotalsSql);
+    sqlite3_stmt* st = firstRow(db, totalsSql);
     const qint64 balance = sqlite3_column_int64(st, 0) - sqlite3_column_int64(st, 1);
     sqlite3_finalize(st);
     return readAll(db, kBardanaPartiesSql) + readAll(db, kBardanaWindowSql, balance);
+}
+
+qint64 bardanaBestSql(sqlite3* db)
+{
+    return bardanaFirstWindowSql(db, kBardanaTotalsSql);
+}
+
+qint64 bardanaSummedSql(sqlite3* db)
+{
+    return bardanaFirstWindowSql(db, kBardanaSummedTotalsSql);
 }
 
 // What the screen's first window reads.
@@ -241,6 +263,13 @@ void BM_BardanaFirstWindowRead(benchmark::State& state)
     compareOn(state, mandi(int(state.range(0))).path(), &bardanaFirstWindow, &bardanaBestSql);
 }
 BENCHMARK(BM_BardanaFirstWindowRead)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same read against the plain SQL that sums every movement for the totals.
+void BM_BardanaFirstWindowVsSummedSql(benchmark::State& state)
+{
+    compareOn(state, mandi(int(state.range(0))).path(), &bardanaFirstWindow, &bardanaSummedSql);
+}
+BENCHMARK(BM_BardanaFirstWindowVsSummedSql)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Every movement read before any is shown, as the screen read it before it
 // read windows (the before side of the figures); run it alone for its peak.

@@ -522,11 +522,32 @@ const QByteArray& bardanaBagSql()
     return sql;
 }
 
+// A totals statement's row: bags out, bags in, then the commission in rupees.
+Bardana::Totals totalsFrom(sqlite3_stmt* st)
+{
+    return {sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 0), sqlite3_column_double(st, 2)};
+}
+
 } // namespace
 
 Bardana::Totals Bardana::readTotals(DatabaseHandle& db)
 {
     Totals totals;
+    // The totals kept by the movements' triggers, while every movement is
+    // summed there and no sum has overflowed.
+    bool kept = false;
+    RegisterPage::stepAll(
+        db,
+        RegisterPage::prepare(db, "SELECT bags_out, bags_in, commission_paise FROM bardana_totals WHERE id = 1 "
+                                  "AND odd_count = 0 AND typeof(bags_out) = 'integer' AND typeof(bags_in) = 'integer' "
+                                  "AND typeof(commission_paise) = 'integer'"),
+        [&](sqlite3_stmt* st) {
+            totals = totalsFrom(st);
+            totals.commission = double(sqlite3_column_int64(st, 2)) / 100.0;
+            kept = true;
+        });
+    if (kept)
+        return totals;
     // Whole counts and real rates, as the form stores them, add up as they
     // stand: SUM answers an integer only when every count was one, and MAX
     // answers a text or blob when any value is one (the column's type makes
@@ -546,9 +567,7 @@ Bardana::Totals Bardana::readTotals(DatabaseHandle& db)
                 auto numeric = [st](int c) {
                     return sqlite3_column_type(st, c) != SQLITE_TEXT && sqlite3_column_type(st, c) != SQLITE_BLOB;
                 };
-                totals.out = sqlite3_column_int64(st, 0);
-                totals.in = sqlite3_column_int64(st, 1);
-                totals.commission = sqlite3_column_double(st, 2);
+                totals = totalsFrom(st);
                 plain = whole(0) && whole(1) && numeric(3) && numeric(4) && std::isfinite(totals.commission);
             });
     } catch (const DatabaseError&) {
@@ -560,11 +579,7 @@ Bardana::Totals Bardana::readTotals(DatabaseHandle& db)
                            rateSql("commission_rate") + ", 0.0)), 0.0) FROM (SELECT " + bagsSql("given_qty") + " AS o, " +
                            bagsSql("received_qty") + " AS i, " + bagsSql("is_commissionable") +
                            " AS c, commission_rate FROM bardana_tracking)";
-    RegisterPage::stepAll(db, LedgerWindow::prepare(db, sql), [&](sqlite3_stmt* st) {
-        totals.out = sqlite3_column_int64(st, 0);
-        totals.in = sqlite3_column_int64(st, 1);
-        totals.commission = sqlite3_column_double(st, 2);
-    });
+    RegisterPage::stepAll(db, LedgerWindow::prepare(db, sql), [&](sqlite3_stmt* st) { totals = totalsFrom(st); });
     return totals;
 }
 
@@ -594,8 +609,10 @@ RegisterPage::RowsWindow Bardana::readLedgerWindow(DatabaseHandle& db, const QSt
                      "IIF(c = 1, o * " + rateSql("t.commission_rate") + ", 0.0) AS commission_amount, "
                      "?4 - IFNULL(SUM(o - i) OVER (ORDER BY t.id DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0) "
                      "AS running_balance "
-                     "FROM (SELECT t.*, " + bagsSql("t.given_qty") + " AS o, " + bagsSql("t.received_qty") + " AS i, " +
-                     bagsSql("t.is_commissionable") + " AS c FROM bardana_tracking t" + below + ") t "
+                     "FROM (SELECT t.id, t.date, t.given_account_id, t.received_account_id, t.bag_type_id, t.bag_type, "
+                     "t.is_commissionable, t.commission_rate, " + bagsSql("t.given_qty") + " AS o, " +
+                     bagsSql("t.received_qty") + " AS i, " + bagsSql("t.is_commissionable") +
+                     " AS c FROM bardana_tracking t" + below + ") t "
                      "LEFT JOIN accounts g ON g.id = t.given_account_id "
                      "LEFT JOIN accounts r ON r.id = t.received_account_id LEFT JOIN bag_types b ON b.id = t.bag_type_id)";
     if (!lowered.isEmpty())

@@ -170,7 +170,10 @@ struct Ledger {
 // this movement, accumulated out - in from the oldest movement forward to
 // the newest.
 Ledger readLedger(DatabaseHandle& db);
-// The ledger's totals summed in SQL, the balance after the newest movement among them.
+// The ledger's totals, the balance after the newest movement among them:
+// the kept totals row while every movement's values read as they stand
+// (commission summed in whole paise, which the two decimals shown agree
+// with), else every movement summed in SQL through the lenient readers.
 Totals readTotals(DatabaseHandle& db);
 // Where a window of the ledger starts: below the movement `beforeId` (none:
 // from the newest), the balance there being `balance` (the balance after

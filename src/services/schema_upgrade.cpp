@@ -256,10 +256,38 @@ void searchIndexes(DatabaseHandle& tx)
     qDebug().noquote() << "Schema upgrade: indexed the registers' texts for search";
 }
 
+// The bardana totals start from the movements the file holds. The view they
+// are summed through is made here, before the other views, from the embedded
+// one. Sums past a 64-bit integer are kept as reals, which the ledger does
+// not trust, as the triggers would have left them.
+void bardanaTotals(DatabaseHandle& tx)
+{
+    const Rows view = tx.querySql(
+        QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'view' AND name = 'bardana_movement_figures'")
+            .arg(kAsset));
+    if (view.isEmpty())
+        throw SchemaError(QStringLiteral("the embedded database lacks the view bardana_movement_figures"));
+    tx.execute(str(view.first(), "sql"));
+    const Row bound = tx.querySql(QStringLiteral("SELECT TOTAL(ABS(bags_out)) < 4e18 AS bags_out,"
+                                                 " TOTAL(ABS(bags_in)) < 4e18 AS bags_in,"
+                                                 " TOTAL(ABS(commission_paise)) < 4e18 AS commission_paise"
+                                                 " FROM main.bardana_movement_figures"))
+                          .first();
+    auto sum = [&bound](const char* column) {
+        const QString c = QLatin1String(column);
+        return (bound.value(c).toLongLong() == 1 ? QStringLiteral("IFNULL(SUM(%1), 0)") : QStringLiteral("TOTAL(%1)")).arg(c);
+    };
+    tx.execute(QStringLiteral("INSERT OR REPLACE INTO main.bardana_totals (id, bags_out, bags_in, commission_paise, odd_count)"
+                              " SELECT 1, %1, %2, %3, IFNULL(SUM(odd), 0) FROM main.bardana_movement_figures")
+                   .arg(sum("bags_out"), sum("bags_in"), sum("commission_paise")));
+    qDebug().noquote() << "Schema upgrade: summed the bardana movements' totals";
+}
+
 const DataStep kDataSteps[] = {
     {6, sidesByType},
     {6, linesOfStoredBooks},
     {7, searchIndexes},
+    {8, bardanaTotals},
 };
 
 // Rebuilds a table whose columns changed shape (a column became NOT NULL, its

@@ -1,3 +1,4 @@
+#include "services/format.h"
 #include "services/mandi_service.h"
 #include "support/test_env.h"
 
@@ -5,6 +6,17 @@
 
 namespace {
 QVariant null() { return QVariant(QMetaType(QMetaType::LongLong)); }
+
+// The kept totals sum commission in whole paise, the full read in doubles:
+// the same rupees and paise shown, the doubles a rounding apart at most.
+void compareTotals(const Bardana::Totals& got, const Bardana::Totals& full)
+{
+    QCOMPARE(got.in, full.in);
+    QCOMPARE(got.out, full.out);
+    QCOMPARE(Format::money(got.commission), Format::money(full.commission));
+    QVERIFY2(qAbs(got.commission - full.commission) <= 1e-9 * qMax(1.0, qAbs(full.commission)),
+             qPrintable(QString::number(got.commission, 'g', 17) + " vs " + QString::number(full.commission, 'g', 17)));
+}
 } // namespace
 
 class TestBardanaService : public QObject {
@@ -392,9 +404,9 @@ private slots:
         }
 
         const Bardana::Totals totals = env.db([](DatabaseHandle& db) { return Bardana::readTotals(db); });
-        QCOMPARE(totals.in, full.totals.in);
-        QCOMPARE(totals.out, full.totals.out);
-        QCOMPARE(totals.commission, full.totals.commission);
+        compareTotals(totals, full.totals);
+        if (QTest::currentTestFailed())
+            return;
 
         Rows read;
         Bardana::From from{std::nullopt, totals.balance()};
@@ -420,6 +432,111 @@ private slots:
                                         .arg(i)
                                         .arg(c, read.at(i).value(c).toString(), expected.at(i).value(c).toString())));
         }
+    }
+
+    // The totals row the movements' triggers keep: through inserts, edits,
+    // deletes and values the ledger reads leniently coming and going, it
+    // holds the sums a full recount gives, and the totals and the first
+    // window read from it equal the full lenient read. While any movement
+    // holds such a value the totals are summed over every movement instead.
+    void keptTotalsMatchFullRead_data()
+    {
+        QTest::addColumn<QStringList>("changes"); // SQL run after the movements are saved
+        QTest::addColumn<bool>("kept");           // the totals come from the kept row
+        QTest::newRow("inserts") << QStringList() << true;
+        QTest::newRow("figures edited")
+            << QStringList{"UPDATE bardana_tracking SET given_qty = 40, commission_rate = 0.15 WHERE id = 1",
+                           "UPDATE bardana_tracking SET is_commissionable = 0 WHERE id = 2",
+                           "UPDATE bardana_tracking SET received_qty = 9, is_commissionable = 1 WHERE id = 5"}
+            << true;
+        QTest::newRow("an edit that moves the id")
+            << QStringList{"UPDATE bardana_tracking SET id = 50, given_qty = 8 WHERE id = 2"} << true;
+        QTest::newRow("deletes") << QStringList{"DELETE FROM bardana_tracking WHERE id IN (1, 3)"} << true;
+        QTest::newRow("every movement deleted") << QStringList{"DELETE FROM bardana_tracking"} << true;
+        QTest::newRow("null figures")
+            << QStringList{"UPDATE bardana_tracking SET given_qty = NULL, commission_rate = NULL WHERE id = 1",
+                           "UPDATE bardana_tracking SET is_commissionable = NULL WHERE id = 3"}
+            << true;
+        QTest::newRow("negative counts") << QStringList{"UPDATE bardana_tracking SET given_qty = -3 WHERE id = 4"} << true;
+        QTest::newRow("numeric texts stored as numbers")
+            << QStringList{"UPDATE bardana_tracking SET given_qty = '15', commission_rate = '3' WHERE id = 1"} << true;
+        QTest::newRow("a switch other than 1") << QStringList{"UPDATE bardana_tracking SET is_commissionable = 2 WHERE id = 1"}
+                                               << true;
+        QTest::newRow("a rate of letters while commission is off")
+            << QStringList{"UPDATE bardana_tracking SET is_commissionable = 0, commission_rate = 'x' WHERE id = 1"} << true;
+        QTest::newRow("a count of letters") << QStringList{"UPDATE bardana_tracking SET given_qty = 'abc' WHERE id = 1"}
+                                            << false;
+        QTest::newRow("a count of letters corrected")
+            << QStringList{"UPDATE bardana_tracking SET given_qty = 'abc' WHERE id = 1",
+                           "UPDATE bardana_tracking SET given_qty = 12 WHERE id = 1"}
+            << true;
+        QTest::newRow("a movement of letters deleted")
+            << QStringList{"UPDATE bardana_tracking SET received_qty = 'x', given_qty = 'y' WHERE id = 2",
+                           "DELETE FROM bardana_tracking WHERE id = 2"}
+            << true;
+        QTest::newRow("a real count") << QStringList{"UPDATE bardana_tracking SET received_qty = 2.5 WHERE id = 2"} << false;
+        QTest::newRow("a count past the bound")
+            << QStringList{"UPDATE bardana_tracking SET given_qty = 2000000000 WHERE id = 1"} << false;
+        QTest::newRow("a rate finer than paise")
+            << QStringList{"UPDATE bardana_tracking SET commission_rate = 2.125 WHERE id = 1"} << false;
+        QTest::newRow("a rate of letters on a commissionable movement")
+            << QStringList{"UPDATE bardana_tracking SET commission_rate = 'x' WHERE id = 3"} << false;
+        QTest::newRow("an infinite rate") << QStringList{"UPDATE bardana_tracking SET commission_rate = 9e999 WHERE id = 3"}
+                                          << false;
+        QTest::newRow("a switch of letters")
+            << QStringList{"UPDATE bardana_tracking SET is_commissionable = 'yes' WHERE id = 1"} << false;
+        // A billion bags at a crore a bag, ten times, passes a 64-bit count of
+        // paise: the sum turns real and stays untrusted after the rows go.
+        QTest::newRow("commission past a 64-bit integer")
+            << QStringList{"INSERT INTO bardana_tracking (given_qty, is_commissionable, commission_rate)"
+                           " SELECT 1000000000, 1, 10000000 FROM (SELECT 1 UNION ALL SELECT 2) a,"
+                           " (SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 UNION ALL SELECT 5) b",
+                           "DELETE FROM bardana_tracking WHERE given_qty = 1000000000"}
+            << false;
+    }
+    void keptTotalsMatchFullRead()
+    {
+        QFETCH(QStringList, changes);
+        QFETCH(bool, kept);
+        TestEnv env;
+        env.insert("accounts", {{"id", 1}, {"name", "Party A"}, {"type", "Supplier"}});
+        // Rates such as 0.1 and 0.07 have no exact double: their sums differ
+        // in the last bits by order, never in the paise.
+        const QList<QVariantList> movements = {{10, 0, 1, 2.5}, {0, 4, 1, 0.1},  {3, 0, 1, 0.3},
+                                               {7, 2, 1, 0.07}, {5, 0, 0, 1.0}, {null(), 6, 1, 2.5}};
+        for (const QVariantList& m : movements)
+            env.insert("bardana_tracking", {{"date", "2024-04-01"}, {"given_account_id", 1}, {"given_qty", m.at(0)},
+                                            {"received_qty", m.at(1)}, {"is_commissionable", m.at(2)},
+                                            {"commission_rate", m.at(3)}});
+        for (const QString& sql : changes)
+            env.exec(sql);
+
+        const char* recount = "SELECT IFNULL(SUM(bags_out), 0) AS bags_out, IFNULL(SUM(bags_in), 0) AS bags_in, "
+                              "IFNULL(SUM(commission_paise), 0) AS commission_paise, IFNULL(SUM(odd), 0) AS odd_count "
+                              "FROM bardana_movement_figures";
+        const Rows row = env.query("SELECT bags_out, bags_in, commission_paise, odd_count, "
+                                   "typeof(commission_paise) = 'integer' AS whole FROM bardana_totals WHERE id = 1");
+        QCOMPARE(row.size(), 1);
+        QCOMPARE(row.first().value("odd_count").toLongLong() == 0 && row.first().value("whole").toBool(), kept);
+        if (row.first().value("whole").toBool()) {
+            const Row sums = env.query(recount).first();
+            for (const char* c : {"bags_out", "bags_in", "commission_paise", "odd_count"})
+                QCOMPARE(row.first().value(c), sums.value(c));
+        }
+
+        const Bardana::Ledger full = env.db([](DatabaseHandle& db) { return Bardana::readLedger(db); });
+        const Bardana::Totals totals = env.db([](DatabaseHandle& db) { return Bardana::readTotals(db); });
+        compareTotals(totals, full.totals);
+        if (QTest::currentTestFailed())
+            return;
+        const RegisterPage::RowsWindow first = env.db(
+            [&](DatabaseHandle& db) { return Bardana::readLedgerWindow(db, QString(), {std::nullopt, totals.balance()}, 4); });
+        const Rows expected = full.rows.toRows().mid(0, 4);
+        QCOMPARE(first.rows.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            for (const QString& c : expected.at(i).keys())
+                QVERIFY2(first.rows.at(i).value(c) == expected.at(i).value(c),
+                         qPrintable(QString("row %1 %2").arg(i).arg(c)));
     }
 
     void deleteRecomputes()

@@ -3,6 +3,7 @@
 #include "services/admin/admin_access.h"
 #include "services/api_service.h"
 #include "services/challan_service.h"
+#include "services/format.h"
 #include "services/mandi_service.h"
 #include "services/order_service.h"
 #include "services/product_service.h"
@@ -516,6 +517,61 @@ private slots:
         env.exec("UPDATE accounts SET type = 'Both' WHERE id = 11");
         QCOMPARE(env.query("SELECT current_balance FROM accounts WHERE id = 11").first().value("current_balance").toDouble(),
                  -2360.0);
+    }
+
+    // A schema-7 file gains the bardana totals of the movements it holds
+    // (its three fixture rows: 1, 2 and 3 bags each way, only the first
+    // commissionable, at 10.5 a bag), equal to the ledger's full read, and the
+    // triggers keep them from there on.
+    void upgradedFileGainsTheBardanaTotals_data()
+    {
+        QTest::addColumn<QString>("before");        // SQL run on the schema-7 file
+        QTest::addColumn<QVariantList>("expected"); // bags_out, bags_in, commission_paise, odd_count
+        QTest::newRow("the fixture's movements") << QString() << QVariantList{6, 6, 1050, 0};
+        QTest::newRow("movements the ledger reads leniently")
+            << QString("INSERT INTO bardana_tracking (id, given_qty, received_qty, is_commissionable, commission_rate)"
+                       " VALUES (10, 'abc', 2, 1, 2.5), (11, 4, 0, 1, 'x'), (12, 5, 1, 1, 0.25), (13, 2, 0, 0, 'y')")
+            << QVariantList{13, 7, 1175, 2};
+        QTest::newRow("no movements") << QString("DELETE FROM bardana_tracking") << QVariantList{0, 0, 0, 0};
+        QTest::newRow("commission past a 64-bit integer")
+            << QString("INSERT INTO bardana_tracking (given_qty, is_commissionable, commission_rate)"
+                       " SELECT 1000000000, 1, 10000000 FROM (SELECT 1 UNION ALL SELECT 2) a,"
+                       " (SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 UNION ALL SELECT 5) b")
+            << QVariantList{10000000006LL, 6, 1.0e19 + 1050, 0};
+    }
+    void upgradedFileGainsTheBardanaTotals()
+    {
+        QFETCH(QString, before);
+        QFETCH(QVariantList, expected);
+        TestEnv env;
+        useFile(env, fixture(7));
+        QCOMPARE(execOn(env.dbPath(), before.toUtf8().constData()), SQLITE_OK);
+        QCOMPARE(userVersion(env), qint64(kNow));
+        const char* kept = "SELECT bags_out, bags_in, commission_paise, odd_count FROM bardana_totals WHERE id = 1";
+        const Rows row = env.query(kept);
+        QCOMPARE(row.size(), 1);
+        const QStringList columns{"bags_out", "bags_in", "commission_paise", "odd_count"};
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            QCOMPARE(row.first().value(columns[i]).typeId(), expected[i].typeId() == QMetaType::Int
+                                                                 ? QMetaType::LongLong
+                                                                 : expected[i].typeId());
+            QCOMPARE(row.first().value(columns[i]).toDouble(), expected[i].toDouble());
+        }
+        auto totalsMatch = [&env] {
+            return env.db([](DatabaseHandle& db) {
+                const Bardana::Totals kept = Bardana::readTotals(db);
+                const Bardana::Totals full = Bardana::readLedger(db).totals;
+                return kept.in == full.in && kept.out == full.out
+                       && Format::money(kept.commission) == Format::money(full.commission);
+            });
+        };
+        QVERIFY(totalsMatch());
+        // The triggers came with the upgrade.
+        env.insert("bardana_tracking", {{"given_qty", 7}, {"is_commissionable", 1}, {"commission_rate", 1.0}});
+        const Row after = env.query(kept).first();
+        QCOMPARE(after.value("bags_out").toDouble(), expected[0].toDouble() + 7);
+        QCOMPARE(after.value("commission_paise").toDouble(), expected[2].toDouble() + 700);
+        QVERIFY(totalsMatch());
     }
 
     // The first release kept the administrator's role in a table; the view
