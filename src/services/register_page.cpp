@@ -84,8 +84,9 @@ QByteArray phrase(const QString& text)
 
 // The FTS5 query's place: numbered past every parameter a window or a filter
 // uses, since a named one would take the number after the highest seen so
-// far and could share ?2's.
+// far and could share ?2's. The floor key's beside it.
 constexpr int kMatchParameter = 90;
+constexpr int kFloorParameter = 89;
 
 QByteArray candidateUnion(const Listing& listing)
 {
@@ -116,15 +117,47 @@ bool fewCandidates(DatabaseHandle& db, const Listing& listing, const QByteArray&
     return count <= limit;
 }
 
-// The FTS5 query when the search can be read through the candidates.
-QByteArray indexedMatch(DatabaseHandle& db, const Listing& listing, const QByteArray& lowered)
+// The key of the newest `rows`-th listing row below `beforeKey`; none when
+// the listing has no more rows than that.
+std::optional<qint64> floorKey(DatabaseHandle& db, const Listing& listing, std::optional<qint64> beforeKey, int rows,
+                               const QVariantList& args)
 {
-    if (listing.candidates.isEmpty() || lowered.isEmpty())
+    if (!listing.select.startsWith("SELECT ") || rows < 1)
+        return std::nullopt;
+    // Skipped rows compute no columns: only the keys are walked.
+    QByteArray sql = "SELECT " + listing.key + ", " + listing.select.mid(7);
+    if (beforeKey)
+        sql += " AND " + listing.key + " < ?1";
+    sql += " ORDER BY " + listing.key + " DESC LIMIT 1 OFFSET ?3";
+    sqlite3_stmt* st = prepare(db, sql);
+    bindWindow(st, {}, beforeKey, rows - 1, args);
+    std::optional<qint64> key;
+    stepAll(db, st, [&key](sqlite3_stmt* row) { key = sqlite3_column_int64(row, 0); });
+    return key;
+}
+
+struct Plan {
+    Road road = Road::Through;
+    QByteArray match;
+    std::optional<qint64> floor;
+};
+
+// The road a search takes: through its candidates when few enough; past
+// that, the newest rows first, when the listing has more than those.
+Plan plan(DatabaseHandle& db, const Listing& listing, const QByteArray& lowered, std::optional<qint64> beforeKey,
+          const QVariantList& args)
+{
+    if (listing.candidates.isEmpty() || lowered.isEmpty() || candidateLimit() < 0)
         return {};
     const QByteArray match = matchQuery(QString::fromUtf8(lowered));
-    if (match.isEmpty() || !fewCandidates(db, listing, lowered, match))
+    if (match.isEmpty())
         return {};
-    return match;
+    if (fewCandidates(db, listing, lowered, match))
+        return {Road::Candidates, match, std::nullopt};
+    const std::optional<qint64> floor = floorKey(db, listing, beforeKey, 5 * candidateLimit(), args);
+    if (!floor)
+        return {};
+    return {Road::NewestThenCandidates, match, floor};
 }
 
 QByteArray searchClause(const Listing& listing)
@@ -174,17 +207,24 @@ QByteArray textsMatching(const char* index, const char* columns)
     return QByteArray("SELECT rowid FROM ") + index + " WHERE " + index + " MATCH '{" + columns + "} : ' || :match";
 }
 
-QByteArray rowsOfParties(const char* table)
+QByteArray rowsNaming(const char* table, const char* column, const char* index, const char* columns)
 {
-    return QByteArray("SELECT id FROM ") + table
-           + " WHERE account_id IN (SELECT rowid FROM account_search WHERE account_search MATCH '{name} : ' || :match)";
+    return QByteArray("SELECT id FROM ") + table + " WHERE " + column + " IN (" + textsMatching(index, columns) + ")";
+}
+
+QByteArray rowsOfParties(const char* table) { return rowsNaming(table, "account_id", "account_search", "name"); }
+
+QByteArray rowsShownUnnamed(const char* shown, const char* table, const char* masters, const char* column,
+                            const char* named)
+{
+    // The constant test comes first: SQLite checks it once, before any row.
+    return QByteArray("SELECT id FROM ") + table + " u WHERE kestro_contains('" + shown + "', ?2) AND NOT EXISTS "
+           "(SELECT 1 FROM " + masters + " a WHERE a.id = u." + column + " AND " + named + ")";
 }
 
 QByteArray rowsOfUnknownParties(const char* table, const char* named)
 {
-    // The constant test comes first: SQLite checks it once, before any row.
-    return QByteArray("SELECT id FROM ") + table + " u WHERE kestro_contains('Unknown Party', ?2) AND NOT EXISTS "
-           "(SELECT 1 FROM accounts a WHERE a.id = u.account_id AND " + named + ")";
+    return rowsShownUnnamed("Unknown Party", table, "accounts", "account_id", named);
 }
 
 int candidateLimit() { return g_candidateLimit.load(); }
@@ -202,23 +242,37 @@ QByteArray matchQuery(const QString& lowered)
     return "(" + phrase(lowered) + ")";
 }
 
-QByteArray windowSql(const Listing& listing, bool after, bool search, bool indexed)
+QByteArray windowSql(const Listing& listing, bool after, bool search, Road road)
 {
-    QByteArray sql = listing.select;
-    if (after)
-        sql += " AND " + listing.key + " < ?1";
-    if (search && indexed && !listing.candidates.isEmpty())
-        sql += " AND " + listing.key + " IN (" + candidateUnion(listing) + ")";
-    if (search && !listing.searched.isEmpty())
-        sql += searchClause(listing);
-    return sql + " ORDER BY " + listing.key + " DESC LIMIT ?3";
+    const bool indexed = search && road != Road::Through && !listing.candidates.isEmpty();
+    auto part = [&](const QByteArray& bound, bool candidates) {
+        QByteArray sql = listing.select;
+        if (after)
+            sql += " AND " + listing.key + " < ?1";
+        sql += bound;
+        if (candidates)
+            sql += " AND " + listing.key + " IN (" + candidateUnion(listing) + ")";
+        if (search && !listing.searched.isEmpty())
+            sql += searchClause(listing);
+        return sql + " ORDER BY " + listing.key + " DESC LIMIT ?3";
+    };
+    if (!indexed || road == Road::Candidates)
+        return part({}, indexed);
+    // SQLite reads a UNION ALL's arms in turn and stops at its LIMIT: the
+    // candidates are not looked up when the newest rows fill the window, and
+    // the rows come newest first, the floor parting the arms.
+    const QByteArray floor = "?" + QByteArray::number(kFloorParameter);
+    return "SELECT * FROM (" + part(" AND " + listing.key + " >= " + floor, false) + ") UNION ALL SELECT * FROM ("
+           + part(" AND " + listing.key + " < " + floor, true) + ") LIMIT ?3";
 }
 
 void bindWindow(sqlite3_stmt* st, const QByteArray& lowered, std::optional<qint64> beforeKey, int limit,
-                const QVariantList& args, const QByteArray& match)
+                const QVariantList& args, const QByteArray& match, std::optional<qint64> floorKey)
 {
     if (!match.isEmpty())
         bindMatch(st, match);
+    if (floorKey)
+        sqlite3_bind_int64(st, kFloorParameter, *floorKey);
     if (beforeKey)
         sqlite3_bind_int64(st, 1, *beforeKey);
     if (!lowered.isEmpty())
@@ -232,9 +286,9 @@ sqlite3_stmt* prepareWindow(DatabaseHandle& db, const Listing& listing, const QS
                             std::optional<qint64> beforeKey, int limit, const QVariantList& args)
 {
     const QByteArray lowered = loweredQuery(search);
-    const QByteArray match = indexedMatch(db, listing, lowered);
-    sqlite3_stmt* st = prepare(db, windowSql(listing, beforeKey.has_value(), !lowered.isEmpty(), !match.isEmpty()));
-    bindWindow(st, lowered, beforeKey, limit, args, match);
+    const Plan p = plan(db, listing, lowered, beforeKey, args);
+    sqlite3_stmt* st = prepare(db, windowSql(listing, beforeKey.has_value(), !lowered.isEmpty(), p.road));
+    bindWindow(st, lowered, beforeKey, limit, args, p.match, p.floor);
     return st;
 }
 

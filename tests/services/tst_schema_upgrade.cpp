@@ -3,7 +3,9 @@
 #include "services/admin/admin_access.h"
 #include "services/api_service.h"
 #include "services/challan_service.h"
+#include "services/inventory_service.h"
 #include "services/mandi_service.h"
+#include "services/manufacturing_service.h"
 #include "services/order_service.h"
 #include "services/product_service.h"
 #include "services/quotation_service.h"
@@ -480,6 +482,55 @@ private slots:
         for (const char* index : kSearchIndexes)
             env.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all')").arg(QLatin1String(index)));
         QCOMPARE(found(), (QList<qint64>{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1}));
+    }
+
+    // The stock and manufacturing registers of a file of schema 7 likewise:
+    // their rows and the users, godowns, BOMs, products and vendors they name
+    // are indexed by the upgrade, and found through those indexes.
+    void upgradedStockRegistersAreSearchedThroughTheirIndexes()
+    {
+        static const char* const kIndexes[] = {"user_search",       "godown_search",     "bom_search",     "batch_search",
+                                               "work_order_search", "processing_search", "job_work_search"};
+        TestEnv env;
+        useFile(env, fixture(7));
+        QCOMPARE(execOn(env.dbPath(), "INSERT INTO users (id, name) VALUES (21, 'Purana Munim');"
+                                      "INSERT INTO products (id, name, is_active) VALUES (22, 'Purani Haldi', 1);"
+                                      "INSERT INTO godowns (id, name) VALUES (23, 'Purana Godam');"
+                                      "INSERT INTO boms (id, name, product_id) VALUES (24, 'Old Masala Mix', 22);"
+                                      "INSERT INTO accounts (id, name, type) VALUES (25, 'Purana Karigar', 'Supplier');"
+                                      "INSERT INTO adjustments (id, product_id, user_id, type, qty) VALUES (31, 2, 21, 'Add', 1);"
+                                      "INSERT INTO stock_transfers (id, from_godown_id, to_godown_id) VALUES (32, 23, 1);"
+                                      "INSERT INTO product_batches (id, product_id, batch_number) VALUES (33, 2, 'OLD-BT-7');"
+                                      "INSERT INTO manufacturing_work_orders (id, bom_id, work_order_no) VALUES (34, 24, 'WO-1');"
+                                      "INSERT INTO processings (id, batch_no, status) VALUES (35, 'OLD-PB-9', 'Draft');"
+                                      "INSERT INTO job_work_orders (id, account_id, challan_no) VALUES (36, 25, 'JW-1')"),
+                 SQLITE_OK);
+        QCOMPARE(userVersion(env), qint64(kNow));
+        for (const char* index : kIndexes)
+            env.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('integrity-check')").arg(QLatin1String(index)));
+
+        auto found = [&env] {
+            return env.db([](DatabaseHandle& db) {
+                QList<qint64> ids;
+                const auto one = [&ids](const auto& rows) {
+                    ids.append(rows.size() == 1 ? rows.first().value("id").toLongLong() : -1);
+                };
+                one(InventoryService::loadAdjustmentsPage(db, "purana mu", std::nullopt, 10).rows.toRows());
+                one(InventoryService::loadTransfersPage(db, "purana go", std::nullopt, 10).rows.toRows());
+                one(InventoryService::loadBatchesPage(db, QDateTime::currentDateTime(), "old-bt", std::nullopt, 10).rows);
+                one(Manufacturing::loadWorkOrdersPage(db, "old masala", std::nullopt, 10).rows.toRows());
+                one(Manufacturing::loadWorkOrdersPage(db, "purani hal", std::nullopt, 10).rows.toRows());
+                one(Manufacturing::loadProcessingPage(db, "old-pb", std::nullopt, 10).rows.toRows());
+                one(Manufacturing::loadJobWorkOrdersPage(db, "purana kar", std::nullopt, 10).rows);
+                return ids;
+            });
+        };
+        QCOMPARE(found(), (QList<qint64>{31, 32, 33, 34, 34, 35, 36}));
+        for (const char* index : kIndexes)
+            env.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all')").arg(QLatin1String(index)));
+        env.exec("INSERT INTO product_search (product_search) VALUES ('delete-all')");
+        env.exec("INSERT INTO account_search (account_search) VALUES ('delete-all')");
+        QCOMPARE(found(), (QList<qint64>{-1, -1, -1, -1, -1, -1, -1}));
     }
 
     // Earlier builds left every side at 'Dr' and kept what a supplier is owed
