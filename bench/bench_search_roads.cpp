@@ -1,11 +1,10 @@
 // A search's first window of the sales register over a million sales, by the
-// road it takes: every row read through (the road of any search with more
-// than candidateLimit() candidates before the newest rows were read first),
-// the program as it is, and the candidates alone however many (the limit
-// raised past the book). The queries: common (every sale), a party's
-// (about 11,000 sales spread over the book), rare (one old sale) and rare but
-// many (20,000 sales, all older than the newest 930,000). Times are this
-// thread's CPU, the fastest of the passes.
+// road it takes: every row read through (formerly the road of any search
+// with more than 10,000 candidates) and the program as it is. The queries: common (every sale), a party's
+// (about 11,000 sales spread over the book), rare (one old sale), rare but
+// many (20,000 sales, all older than the newest 930,000) and many, all old
+// (80,000 among the oldest 100,000). Times are this thread's CPU, the
+// fastest of the passes.
 #include "bench_fixture.h"
 #include "services/register_page.h"
 #include "services/sale_service.h"
@@ -29,10 +28,11 @@ struct Query {
     const char* text;
 };
 const Query kQueries[] = {
-    {"common", "inv-00"},
+    {"common", "inv-0"},
     {"party", "party 12"},
     {"rare", "INV-0000007"},
     {"rare but many", "old-"},
+    {"many, all old", "inv-00"},
 };
 
 struct RoadSetting {
@@ -41,8 +41,7 @@ struct RoadSetting {
 };
 const RoadSetting kRoads[] = {
     {"read through", -1},
-    {"program", 10000},
-    {"candidates alone", 2 * kSales},
+    {"program", 0}, // as shipped
 };
 
 SeededDatabase& book()
@@ -72,7 +71,7 @@ void BM_SearchRoad(benchmark::State& state)
     check(sqlite3_open_v2(book().path().toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
           raw, "open");
     const int defaultLimit = RegisterPage::candidateLimit();
-    RegisterPage::setCandidateLimit(road.limit);
+    RegisterPage::setCandidateLimit(road.limit ? road.limit : defaultLimit);
     double best = std::numeric_limits<double>::infinity();
     qsizetype rows = 0;
     {

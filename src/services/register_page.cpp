@@ -11,7 +11,7 @@ namespace RegisterPage {
 
 namespace {
 
-std::atomic<int> g_candidateLimit{10000};
+std::atomic<int> g_candidateLimit{100000};
 
 // kestro_contains(text, lowered query), the rule of the registers' search.
 void containsLowered(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -117,6 +117,35 @@ bool fewCandidates(DatabaseHandle& db, const Listing& listing, const QByteArray&
     return count <= limit;
 }
 
+QByteArray searchClause(const Listing& listing)
+{
+    QByteArray clause = " AND (";
+    for (qsizetype i = 0; i < listing.searched.size(); ++i)
+        clause += (i ? " OR kestro_contains(" : "kestro_contains(") + listing.searched.at(i) + ", ?2)";
+    return clause + ")";
+}
+
+// The listing's rows below ?1 (when `after`), `bound` and, with
+// `candidates`, among the candidates; matching ?2 when `search`, newest
+// first, at most ?3.
+QByteArray readSql(const Listing& listing, bool after, const QByteArray& bound, bool candidates, bool search)
+{
+    QByteArray sql = listing.select;
+    if (after)
+        sql += " AND " + listing.key + " < ?1";
+    sql += bound;
+    if (candidates)
+        sql += " AND " + listing.key + " IN (" + candidateUnion(listing) + ")";
+    if (search && !listing.searched.isEmpty())
+        sql += searchClause(listing);
+    return sql + " ORDER BY " + listing.key + " DESC LIMIT ?3";
+}
+
+QByteArray atOrAboveFloor(const Listing& listing)
+{
+    return " AND " + listing.key + " >= ?" + QByteArray::number(kFloorParameter);
+}
+
 // The key of the newest `rows`-th listing row below `beforeKey`; none when
 // the listing has no more rows than that.
 std::optional<qint64> floorKey(DatabaseHandle& db, const Listing& listing, std::optional<qint64> beforeKey, int rows,
@@ -136,36 +165,43 @@ std::optional<qint64> floorKey(DatabaseHandle& db, const Listing& listing, std::
     return key;
 }
 
+// True when the rows from `floor` up hold `limit` matches.
+bool newestFill(DatabaseHandle& db, const Listing& listing, const QByteArray& lowered, std::optional<qint64> beforeKey,
+                qint64 floor, int limit, const QVariantList& args)
+{
+    sqlite3_stmt* st = prepare(db, "SELECT count(*) FROM ("
+                                       + readSql(listing, beforeKey.has_value(), atOrAboveFloor(listing), false, true) + ")");
+    bindWindow(st, lowered, beforeKey, limit, args, {}, floor);
+    qint64 count = 0;
+    stepAll(db, st, [&count](sqlite3_stmt* row) { count = sqlite3_column_int64(row, 0); });
+    return count >= limit;
+}
+
 struct Plan {
     Road road = Road::Through;
     QByteArray match;
     std::optional<qint64> floor;
 };
 
-// The road a search takes: through its candidates when few enough; past
-// that, the newest rows first, when the listing has more than those.
+// The road a search takes. A listing of few rows reads its candidates when
+// few enough. A longer one first looks among its newest rows (a twentieth
+// of the limit): when they fill the window the search reads through, as it
+// will stop there; else it reads them and then the candidates below, when
+// few enough; past the limit it reads through.
 Plan plan(DatabaseHandle& db, const Listing& listing, const QByteArray& lowered, std::optional<qint64> beforeKey,
-          const QVariantList& args)
+          int limit, const QVariantList& args)
 {
     if (listing.candidates.isEmpty() || lowered.isEmpty() || candidateLimit() < 0)
         return {};
     const QByteArray match = matchQuery(QString::fromUtf8(lowered));
     if (match.isEmpty())
         return {};
-    if (fewCandidates(db, listing, lowered, match))
-        return {Road::Candidates, match, std::nullopt};
-    const std::optional<qint64> floor = floorKey(db, listing, beforeKey, 5 * candidateLimit(), args);
-    if (!floor)
+    const std::optional<qint64> floor = floorKey(db, listing, beforeKey, candidateLimit() / 20, args);
+    if (floor && newestFill(db, listing, lowered, beforeKey, *floor, limit, args))
         return {};
-    return {Road::NewestThenCandidates, match, floor};
-}
-
-QByteArray searchClause(const Listing& listing)
-{
-    QByteArray clause = " AND (";
-    for (qsizetype i = 0; i < listing.searched.size(); ++i)
-        clause += (i ? " OR kestro_contains(" : "kestro_contains(") + listing.searched.at(i) + ", ?2)";
-    return clause + ")";
+    if (!fewCandidates(db, listing, lowered, match))
+        return {};
+    return {floor ? Road::NewestThenCandidates : Road::Candidates, match, floor};
 }
 
 } // namespace
@@ -245,25 +281,15 @@ QByteArray matchQuery(const QString& lowered)
 QByteArray windowSql(const Listing& listing, bool after, bool search, Road road)
 {
     const bool indexed = search && road != Road::Through && !listing.candidates.isEmpty();
-    auto part = [&](const QByteArray& bound, bool candidates) {
-        QByteArray sql = listing.select;
-        if (after)
-            sql += " AND " + listing.key + " < ?1";
-        sql += bound;
-        if (candidates)
-            sql += " AND " + listing.key + " IN (" + candidateUnion(listing) + ")";
-        if (search && !listing.searched.isEmpty())
-            sql += searchClause(listing);
-        return sql + " ORDER BY " + listing.key + " DESC LIMIT ?3";
-    };
     if (!indexed || road == Road::Candidates)
-        return part({}, indexed);
+        return readSql(listing, after, {}, indexed, search);
     // SQLite reads a UNION ALL's arms in turn and stops at its LIMIT: the
     // candidates are not looked up when the newest rows fill the window, and
     // the rows come newest first, the floor parting the arms.
-    const QByteArray floor = "?" + QByteArray::number(kFloorParameter);
-    return "SELECT * FROM (" + part(" AND " + listing.key + " >= " + floor, false) + ") UNION ALL SELECT * FROM ("
-           + part(" AND " + listing.key + " < " + floor, true) + ") LIMIT ?3";
+    return "SELECT * FROM (" + readSql(listing, after, atOrAboveFloor(listing), false, search)
+           + ") UNION ALL SELECT * FROM ("
+           + readSql(listing, after, " AND " + listing.key + " < ?" + QByteArray::number(kFloorParameter), true, search)
+           + ") LIMIT ?3";
 }
 
 void bindWindow(sqlite3_stmt* st, const QByteArray& lowered, std::optional<qint64> beforeKey, int limit,
@@ -286,7 +312,7 @@ sqlite3_stmt* prepareWindow(DatabaseHandle& db, const Listing& listing, const QS
                             std::optional<qint64> beforeKey, int limit, const QVariantList& args)
 {
     const QByteArray lowered = loweredQuery(search);
-    const Plan p = plan(db, listing, lowered, beforeKey, args);
+    const Plan p = plan(db, listing, lowered, beforeKey, limit, args);
     sqlite3_stmt* st = prepare(db, windowSql(listing, beforeKey.has_value(), !lowered.isEmpty(), p.road));
     bindWindow(st, lowered, beforeKey, limit, args, p.match, p.floor);
     return st;

@@ -79,11 +79,13 @@ QByteArray rowsShownUnnamed(const char* shown, const char* table, const char* ma
 // Those a register names "Unknown Party" (`named` over the account `a`).
 QByteArray rowsOfUnknownParties(const char* table, const char* named);
 
-// Above this many candidates (10,000) a search reads the newest
-// 5 x candidateLimit() rows of the listing through, where matches that common
-// mostly fill the window, and only then the candidates below them: matches
-// many but old are not found by reading every row. Benchmarks set -1 to time
-// every search as a full read.
+// A search the indexes answer first looks among the listing's newest
+// candidateLimit() / 20 rows (5,000): when they fill its window it reads
+// the listing through, which stops there. Else it reads those rows and then
+// the candidates below them, walked newest first, unless there are more
+// than candidateLimit() (100,000) candidates, when it reads through. A
+// listing of fewer rows reads the candidates alone. Benchmarks set -1 to
+// time every search as a full read.
 int candidateLimit();
 void setCandidateLimit(int limit);
 

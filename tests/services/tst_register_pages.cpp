@@ -334,8 +334,8 @@ private slots:
     // Windows read one after another give the rows the whole register gave,
     // in its order, filtered by the screen's former in-memory search: the
     // search in SQL finds exactly what it found. So it does with a candidate
-    // limit of 1, when the searches the indexes answer read the newest five
-    // rows through and then the candidates below them.
+    // limit of 40, when the searches the indexes answer look among the newest
+    // two rows and then read the candidates below them.
     void windowsAreTheWholeRegisterSearched_data()
     {
         QTest::addColumn<QString>("name");
@@ -365,7 +365,7 @@ private slots:
         const int defaultLimit = RegisterPage::candidateLimit();
         const auto restore = qScopeGuard([defaultLimit] { RegisterPage::setCandidateLimit(defaultLimit); });
         QList<Row> rows;
-        for (int limit : {1, defaultLimit}) {
+        for (int limit : {40, defaultLimit}) {
             RegisterPage::setCandidateLimit(limit);
             rows.clear();
             readWindows(env, reg, query, window, rows);
@@ -706,27 +706,25 @@ private slots:
         QCOMPARE(RegisterPage::matchQuery(lowered), match);
     }
 
-    // A search with more candidates than the limit reads the newest rows
-    // through and then walks the candidates below them, newest first and
-    // without sorting them; with the sales taken out of the index it finds
-    // only the matches among the newest rows, which shows it took the
-    // candidates for the rest.
-    void manyCandidatesReadNewestRowsThenCandidates_data()
+    // A search the indexes answer over a long listing looks among its newest
+    // rows first: when they fill the window it reads through; else it reads
+    // them and then walks the candidates below, newest first and without
+    // sorting them; past the limit it reads through. With the sales taken out
+    // of the index each road shows itself by what it still finds.
+    void longListingLooksAmongNewestRowsFirst_data()
     {
         QTest::addColumn<int>("limit");
-        QTest::addColumn<QList<int>>("found");         // invoice numbers, newest first
-        QTest::addColumn<QList<int>>("foundUnindexed"); // the same with the index emptied
+        QTest::addColumn<QList<int>>("foundUnindexed"); // invoice numbers, newest first, the sales out of the index
         // 30 sales, OLD- numbers at 1-5 and 25, and 30 OLD- purchases: 36
-        // candidates. A limit of 2 reads the newest 10 sales through.
-        QTest::newRow("newest rows, then candidates") << 2 << QList<int>{25, 5, 4, 3, 2, 1} << QList<int>{25};
-        QTest::newRow("candidates alone") << 40 << QList<int>{25, 5, 4, 3, 2, 1} << QList<int>{};
-        QTest::newRow("no more rows than the newest read") << 7 << QList<int>{25, 5, 4, 3, 2, 1}
-                                                            << QList<int>{25, 5, 4, 3, 2, 1};
+        // candidates. The newest rows looked among are a twentieth of the limit.
+        QTest::newRow("newest 10 rows, then candidates") << 200 << QList<int>{25};
+        QTest::newRow("no more rows than the newest 50: candidates") << 1000 << QList<int>{};
+        QTest::newRow("newest 28 rows fill the first window") << 560 << QList<int>{25, 5};
+        QTest::newRow("more candidates than the limit") << 20 << QList<int>{25, 5, 4, 3, 2, 1};
     }
-    void manyCandidatesReadNewestRowsThenCandidates()
+    void longListingLooksAmongNewestRowsFirst()
     {
         QFETCH(int, limit);
-        QFETCH(QList<int>, found);
         QFETCH(QList<int>, foundUnindexed);
         TestEnv env;
         QMap<qint64, int> numberOf;
@@ -757,7 +755,7 @@ private slots:
             }
             return numbers;
         };
-        QCOMPARE(search(), found);
+        QCOMPARE(search(), (QList<int>{25, 5, 4, 3, 2, 1}));
 
         // Neither road sorts: SQLite walks the candidates in key order.
         for (RegisterPage::Road road : {RegisterPage::Road::Candidates, RegisterPage::Road::NewestThenCandidates}) {
