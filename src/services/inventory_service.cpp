@@ -536,7 +536,9 @@ const RegisterPage::Listing& transferListing()
         "LEFT JOIN godowns gf ON t.from_godown_id = gf.id "
         "LEFT JOIN godowns gt ON t.to_godown_id = gt.id WHERE 1",
         "t.id",
-        {"gf.name", "gt.name"}};
+        {"gf.name", "gt.name"},
+        {RegisterPage::rowsNaming("stock_transfers", "from_godown_id", "godown_search", "name"),
+         RegisterPage::rowsNaming("stock_transfers", "to_godown_id", "godown_search", "name")}};
     return l;
 }
 
@@ -546,7 +548,9 @@ const RegisterPage::Listing& adjustmentListing()
         "SELECT a.id, a.type, a.qty, a.date, p.name AS product_name, p.unit, u.name AS user_name "
         "FROM adjustments a LEFT JOIN products p ON a.product_id = p.id LEFT JOIN users u ON a.user_id = u.id WHERE 1",
         "a.id",
-        {"p.name", "u.name"}};
+        {"p.name", "u.name"},
+        {RegisterPage::rowsNaming("adjustments", "product_id", "product_search", "name"),
+         RegisterPage::rowsNaming("adjustments", "user_id", "user_search", "name")}};
     return l;
 }
 
@@ -559,7 +563,11 @@ const RegisterPage::Listing& batchListing()
         "LEFT JOIN products p ON p.id = b.product_id WHERE 1",
         "b.id",
         {"CASE WHEN TRIM(IFNULL(p.name, ''), ' ' || char(9, 10, 11, 12, 13)) = '' THEN 'Unknown' ELSE p.name END",
-         "b.batch_number"}};
+         "b.batch_number"},
+        {RegisterPage::textsMatching("batch_search", "batch_number"),
+         RegisterPage::rowsNaming("product_batches", "product_id", "product_search", "name"),
+         RegisterPage::rowsShownUnnamed("Unknown", "product_batches", "products", "product_id",
+                                        "TRIM(IFNULL(a.name, ''), ' ' || char(9, 10, 11, 12, 13)) <> ''")}};
     return l;
 }
 

@@ -183,7 +183,8 @@ const RegisterPage::Listing& processingListing()
     static const RegisterPage::Listing l{"SELECT id, batch_no, date, labour_cost, other_cost, total_cost, status "
                                          "FROM processings WHERE 1",
                                          "id",
-                                         {"batch_no", "status"}};
+                                         {"batch_no", "status"},
+                                         {RegisterPage::textsMatching("processing_search", "batch_no status")}};
     return l;
 }
 
@@ -438,7 +439,12 @@ const RegisterPage::Listing& workOrderListing()
         " FROM manufacturing_work_orders w LEFT JOIN boms b ON b.id = w.bom_id"
         " LEFT JOIN products p ON p.id = b.product_id WHERE 1",
         "w.id",
-        {"w.work_order_no", "b.name", "p.name"}};
+        {"w.work_order_no", "b.name", "p.name"},
+        {RegisterPage::textsMatching("work_order_search", "work_order_no"),
+         RegisterPage::rowsNaming("manufacturing_work_orders", "bom_id", "bom_search", "name"),
+         // Through the BOM's finished good.
+         "SELECT id FROM manufacturing_work_orders WHERE bom_id IN ("
+             + RegisterPage::rowsNaming("boms", "product_id", "product_search", "name") + ")"}};
     return l;
 }
 
@@ -636,7 +642,9 @@ const RegisterPage::Listing& jobWorkListing()
     static const RegisterPage::Listing l{"SELECT o.*, a.name AS vendor_name FROM job_work_orders o"
                                          " LEFT JOIN accounts a ON a.id = o.account_id WHERE 1",
                                          "o.id",
-                                         {"a.name", "o.challan_no"}};
+                                         {"a.name", "o.challan_no"},
+                                         {RegisterPage::textsMatching("job_work_search", "challan_no"),
+                                          RegisterPage::rowsOfParties("job_work_orders")}};
     return l;
 }
 

@@ -11,7 +11,7 @@ namespace RegisterPage {
 
 namespace {
 
-std::atomic<int> g_candidateLimit{10000};
+std::atomic<int> g_candidateLimit{100000};
 
 // kestro_contains(text, lowered query), the rule of the registers' search.
 void containsLowered(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -84,8 +84,9 @@ QByteArray phrase(const QString& text)
 
 // The FTS5 query's place: numbered past every parameter a window or a filter
 // uses, since a named one would take the number after the highest seen so
-// far and could share ?2's.
+// far and could share ?2's. The floor key's beside it.
 constexpr int kMatchParameter = 90;
+constexpr int kFloorParameter = 89;
 
 QByteArray candidateUnion(const Listing& listing)
 {
@@ -116,23 +117,91 @@ bool fewCandidates(DatabaseHandle& db, const Listing& listing, const QByteArray&
     return count <= limit;
 }
 
-// The FTS5 query when the search can be read through the candidates.
-QByteArray indexedMatch(DatabaseHandle& db, const Listing& listing, const QByteArray& lowered)
-{
-    if (listing.candidates.isEmpty() || lowered.isEmpty())
-        return {};
-    const QByteArray match = matchQuery(QString::fromUtf8(lowered));
-    if (match.isEmpty() || !fewCandidates(db, listing, lowered, match))
-        return {};
-    return match;
-}
-
 QByteArray searchClause(const Listing& listing)
 {
     QByteArray clause = " AND (";
     for (qsizetype i = 0; i < listing.searched.size(); ++i)
         clause += (i ? " OR kestro_contains(" : "kestro_contains(") + listing.searched.at(i) + ", ?2)";
     return clause + ")";
+}
+
+// The listing's rows below ?1 (when `after`), `bound` and, with
+// `candidates`, among the candidates; matching ?2 when `search`, newest
+// first, at most ?3.
+QByteArray readSql(const Listing& listing, bool after, const QByteArray& bound, bool candidates, bool search)
+{
+    QByteArray sql = listing.select;
+    if (after)
+        sql += " AND " + listing.key + " < ?1";
+    sql += bound;
+    if (candidates)
+        sql += " AND " + listing.key + " IN (" + candidateUnion(listing) + ")";
+    if (search && !listing.searched.isEmpty())
+        sql += searchClause(listing);
+    return sql + " ORDER BY " + listing.key + " DESC LIMIT ?3";
+}
+
+QByteArray atOrAboveFloor(const Listing& listing)
+{
+    return " AND " + listing.key + " >= ?" + QByteArray::number(kFloorParameter);
+}
+
+// The key of the newest `rows`-th listing row below `beforeKey`; none when
+// the listing has no more rows than that.
+std::optional<qint64> floorKey(DatabaseHandle& db, const Listing& listing, std::optional<qint64> beforeKey, int rows,
+                               const QVariantList& args)
+{
+    if (!listing.select.startsWith("SELECT ") || rows < 1)
+        return std::nullopt;
+    // Skipped rows compute no columns: only the keys are walked.
+    QByteArray sql = "SELECT " + listing.key + ", " + listing.select.mid(7);
+    if (beforeKey)
+        sql += " AND " + listing.key + " < ?1";
+    sql += " ORDER BY " + listing.key + " DESC LIMIT 1 OFFSET ?3";
+    sqlite3_stmt* st = prepare(db, sql);
+    bindWindow(st, {}, beforeKey, rows - 1, args);
+    std::optional<qint64> key;
+    stepAll(db, st, [&key](sqlite3_stmt* row) { key = sqlite3_column_int64(row, 0); });
+    return key;
+}
+
+// True when the rows from `floor` up hold `limit` matches.
+bool newestFill(DatabaseHandle& db, const Listing& listing, const QByteArray& lowered, std::optional<qint64> beforeKey,
+                qint64 floor, int limit, const QVariantList& args)
+{
+    sqlite3_stmt* st = prepare(db, "SELECT count(*) FROM ("
+                                       + readSql(listing, beforeKey.has_value(), atOrAboveFloor(listing), false, true) + ")");
+    bindWindow(st, lowered, beforeKey, limit, args, {}, floor);
+    qint64 count = 0;
+    stepAll(db, st, [&count](sqlite3_stmt* row) { count = sqlite3_column_int64(row, 0); });
+    return count >= limit;
+}
+
+struct Plan {
+    Road road = Road::Through;
+    QByteArray match;
+    std::optional<qint64> floor;
+};
+
+// The road a search takes. A listing of few rows reads its candidates when
+// few enough. A longer one first looks among its newest rows (a twentieth
+// of the limit): when they fill the window the search reads through, as it
+// will stop there; else it reads them and then the candidates below, when
+// few enough; past the limit it reads through.
+Plan plan(DatabaseHandle& db, const Listing& listing, const QByteArray& lowered, std::optional<qint64> beforeKey,
+          int limit, const QVariantList& args)
+{
+    if (listing.candidates.isEmpty() || lowered.isEmpty() || candidateLimit() < 0)
+        return {};
+    const QByteArray match = matchQuery(QString::fromUtf8(lowered));
+    if (match.isEmpty())
+        return {};
+    const std::optional<qint64> floor = floorKey(db, listing, beforeKey, candidateLimit() / 20, args);
+    if (floor && newestFill(db, listing, lowered, beforeKey, *floor, limit, args))
+        return {};
+    if (!fewCandidates(db, listing, lowered, match))
+        return {};
+    return {floor ? Road::NewestThenCandidates : Road::Candidates, match, floor};
 }
 
 } // namespace
@@ -174,17 +243,24 @@ QByteArray textsMatching(const char* index, const char* columns)
     return QByteArray("SELECT rowid FROM ") + index + " WHERE " + index + " MATCH '{" + columns + "} : ' || :match";
 }
 
-QByteArray rowsOfParties(const char* table)
+QByteArray rowsNaming(const char* table, const char* column, const char* index, const char* columns)
 {
-    return QByteArray("SELECT id FROM ") + table
-           + " WHERE account_id IN (SELECT rowid FROM account_search WHERE account_search MATCH '{name} : ' || :match)";
+    return QByteArray("SELECT id FROM ") + table + " WHERE " + column + " IN (" + textsMatching(index, columns) + ")";
+}
+
+QByteArray rowsOfParties(const char* table) { return rowsNaming(table, "account_id", "account_search", "name"); }
+
+QByteArray rowsShownUnnamed(const char* shown, const char* table, const char* masters, const char* column,
+                            const char* named)
+{
+    // The constant test comes first: SQLite checks it once, before any row.
+    return QByteArray("SELECT id FROM ") + table + " u WHERE kestro_contains('" + shown + "', ?2) AND NOT EXISTS "
+           "(SELECT 1 FROM " + masters + " a WHERE a.id = u." + column + " AND " + named + ")";
 }
 
 QByteArray rowsOfUnknownParties(const char* table, const char* named)
 {
-    // The constant test comes first: SQLite checks it once, before any row.
-    return QByteArray("SELECT id FROM ") + table + " u WHERE kestro_contains('Unknown Party', ?2) AND NOT EXISTS "
-           "(SELECT 1 FROM accounts a WHERE a.id = u.account_id AND " + named + ")";
+    return rowsShownUnnamed("Unknown Party", table, "accounts", "account_id", named);
 }
 
 int candidateLimit() { return g_candidateLimit.load(); }
@@ -202,23 +278,27 @@ QByteArray matchQuery(const QString& lowered)
     return "(" + phrase(lowered) + ")";
 }
 
-QByteArray windowSql(const Listing& listing, bool after, bool search, bool indexed)
+QByteArray windowSql(const Listing& listing, bool after, bool search, Road road)
 {
-    QByteArray sql = listing.select;
-    if (after)
-        sql += " AND " + listing.key + " < ?1";
-    if (search && indexed && !listing.candidates.isEmpty())
-        sql += " AND " + listing.key + " IN (" + candidateUnion(listing) + ")";
-    if (search && !listing.searched.isEmpty())
-        sql += searchClause(listing);
-    return sql + " ORDER BY " + listing.key + " DESC LIMIT ?3";
+    const bool indexed = search && road != Road::Through && !listing.candidates.isEmpty();
+    if (!indexed || road == Road::Candidates)
+        return readSql(listing, after, {}, indexed, search);
+    // SQLite reads a UNION ALL's arms in turn and stops at its LIMIT: the
+    // candidates are not looked up when the newest rows fill the window, and
+    // the rows come newest first, the floor parting the arms.
+    return "SELECT * FROM (" + readSql(listing, after, atOrAboveFloor(listing), false, search)
+           + ") UNION ALL SELECT * FROM ("
+           + readSql(listing, after, " AND " + listing.key + " < ?" + QByteArray::number(kFloorParameter), true, search)
+           + ") LIMIT ?3";
 }
 
 void bindWindow(sqlite3_stmt* st, const QByteArray& lowered, std::optional<qint64> beforeKey, int limit,
-                const QVariantList& args, const QByteArray& match)
+                const QVariantList& args, const QByteArray& match, std::optional<qint64> floorKey)
 {
     if (!match.isEmpty())
         bindMatch(st, match);
+    if (floorKey)
+        sqlite3_bind_int64(st, kFloorParameter, *floorKey);
     if (beforeKey)
         sqlite3_bind_int64(st, 1, *beforeKey);
     if (!lowered.isEmpty())
@@ -232,9 +312,9 @@ sqlite3_stmt* prepareWindow(DatabaseHandle& db, const Listing& listing, const QS
                             std::optional<qint64> beforeKey, int limit, const QVariantList& args)
 {
     const QByteArray lowered = loweredQuery(search);
-    const QByteArray match = indexedMatch(db, listing, lowered);
-    sqlite3_stmt* st = prepare(db, windowSql(listing, beforeKey.has_value(), !lowered.isEmpty(), !match.isEmpty()));
-    bindWindow(st, lowered, beforeKey, limit, args, match);
+    const Plan p = plan(db, listing, lowered, beforeKey, limit, args);
+    sqlite3_stmt* st = prepare(db, windowSql(listing, beforeKey.has_value(), !lowered.isEmpty(), p.road));
+    bindWindow(st, lowered, beforeKey, limit, args, p.match, p.floor);
     return st;
 }
 

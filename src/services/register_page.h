@@ -65,17 +65,27 @@ inline constexpr char kDocumentsOfParties[] =
     "(SELECT rowid FROM account_search WHERE account_search MATCH '{name} : ' || :match)";
 
 // Candidate queries of the other registers: the rows whose `columns` (space
-// separated) may match in the trigram index `index` of their table, and the
-// rows of `table` whose account's name may match.
+// separated) may match in the trigram index `index` of their table, the rows
+// of `table` whose `column` names a row whose `columns` may match in `index`
+// (a product, user, godown, BOM), and the rows whose account's name may match.
 QByteArray textsMatching(const char* index, const char* columns);
+QByteArray rowsNaming(const char* table, const char* column, const char* index, const char* columns);
 QByteArray rowsOfParties(const char* table);
-// The rows of `table` a register names "Unknown Party" (`named` true when
-// its account names it), when the search may be in those words.
+// The rows of `table` a register shows as `shown` because the row of
+// `masters` its `column` names is missing or unnamed (`named`, over that row
+// as `a`, true when it names it), when the search may be in that word.
+QByteArray rowsShownUnnamed(const char* shown, const char* table, const char* masters, const char* column,
+                            const char* named);
+// Those a register names "Unknown Party" (`named` over the account `a`).
 QByteArray rowsOfUnknownParties(const char* table, const char* named);
 
-// Above this many candidates (10,000) a search reads the listing through:
-// matches that common fill a window within the first rows read. Benchmarks
-// set -1 to time every search as a full read.
+// A search the indexes answer first looks among the listing's newest
+// candidateLimit() / 20 rows (5,000): when they fill its window it reads
+// the listing through, which stops there. Else it reads those rows and then
+// the candidates below them, walked newest first, unless there are more
+// than candidateLimit() (100,000) candidates, when it reads through. A
+// listing of fewer rows reads the candidates alone. Benchmarks set -1 to
+// time every search as a full read.
 int candidateLimit();
 void setCandidateLimit(int limit);
 
@@ -85,13 +95,17 @@ void setCandidateLimit(int limit);
 // index folds differently from Qt.
 QByteArray matchQuery(const QString& lowered);
 
+// How a search reads the listing: every row; only its candidates; or the
+// rows from a floor key up, then the candidates below it.
+enum class Road { Through, Candidates, NewestThenCandidates };
+
 // The window's SQL: ?1 the key to read below (when `after`), ?2 the lowered
-// search (when `search`), ?3 the row limit; with `indexed`, only the rows of
-// the listing's candidates (:match) are read.
-QByteArray windowSql(const Listing& listing, bool after, bool search, bool indexed = false);
+// search (when `search`), ?3 the row limit; the candidates' FTS5 query
+// (:match) and the floor key are bound by bindWindow.
+QByteArray windowSql(const Listing& listing, bool after, bool search, Road road = Road::Through);
 // Binds the window's parameters (and `args` from ?4 on) to a statement of windowSql.
 void bindWindow(sqlite3_stmt* st, const QByteArray& lowered, std::optional<qint64> beforeKey, int limit,
-                const QVariantList& args = {}, const QByteArray& match = {});
+                const QVariantList& args = {}, const QByteArray& match = {}, std::optional<qint64> floorKey = {});
 
 // The window's statement, prepared and bound: at most `limit` rows of
 // `search` below `beforeKey`, read through the candidates when few enough.

@@ -283,11 +283,21 @@ void bardanaTotals(DatabaseHandle& tx)
     qDebug().noquote() << "Schema upgrade: summed the bardana movements' totals";
 }
 
+// The stock registers' search indexes read the texts the file already holds.
+void stockSearchIndexes(DatabaseHandle& tx)
+{
+    for (const char* index : {"user_search", "godown_search", "bom_search", "batch_search", "work_order_search",
+                              "processing_search", "job_work_search"})
+        tx.execute(QStringLiteral("INSERT INTO main.%1 (%1) VALUES ('rebuild')").arg(QLatin1String(index)));
+    qDebug().noquote() << "Schema upgrade: indexed the stock registers' texts for search";
+}
+
 const DataStep kDataSteps[] = {
     {6, sidesByType},
     {6, linesOfStoredBooks},
     {7, searchIndexes},
     {8, bardanaTotals},
+    {8, stockSearchIndexes},
 };
 
 // Rebuilds a table whose columns changed shape (a column became NOT NULL, its

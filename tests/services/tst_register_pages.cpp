@@ -333,7 +333,9 @@ class TestRegisterPages : public QObject {
 private slots:
     // Windows read one after another give the rows the whole register gave,
     // in its order, filtered by the screen's former in-memory search: the
-    // search in SQL finds exactly what it found.
+    // search in SQL finds exactly what it found. So it does with a candidate
+    // limit of 40, when the searches the indexes answer look among the newest
+    // two rows and then read the candidates below them.
     void windowsAreTheWholeRegisterSearched_data()
     {
         QTest::addColumn<QString>("name");
@@ -359,11 +361,18 @@ private slots:
         parties << QVariant() << QVariant(qint64(999999));
         reg.seed(env, parties);
 
+        const QList<qint64> expected = wholeSearched(env, reg, query);
+        const int defaultLimit = RegisterPage::candidateLimit();
+        const auto restore = qScopeGuard([defaultLimit] { RegisterPage::setCandidateLimit(defaultLimit); });
         QList<Row> rows;
-        readWindows(env, reg, query, window, rows);
-        if (QTest::currentTestFailed())
-            return;
-        QCOMPARE(idsOf(rows), wholeSearched(env, reg, query));
+        for (int limit : {40, defaultLimit}) {
+            RegisterPage::setCandidateLimit(limit);
+            rows.clear();
+            readWindows(env, reg, query, window, rows);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY2(idsOf(rows) == expected, qPrintable(QStringLiteral("candidate limit %1").arg(limit)));
+        }
         // A window's rows are the rows the whole register gave (its cells read the same).
         const Rows whole = env.db(reg.whole);
         for (const Row& row : rows) {
@@ -541,6 +550,20 @@ private slots:
         QTest::newRow("brokerage, particulars") << "brokerage" << "brokerage" << QVariantMap{{"particulars", "Lot 4471"}} << "t 447" << true;
         QTest::newRow("brokerage, party") << "brokerage" << "brokerage" << QVariantMap{{"party", rare}} << "zorawar" << true;
         QTest::newRow("brokerage, unknown party") << "brokerage" << "brokerage" << QVariantMap{{"account_id", 123456}} << "unknown" << false;
+        QTest::newRow("adjustments, product") << "adjustments" << "adjustments" << QVariantMap{{"product", rare}} << "awar éx" << true;
+        QTest::newRow("adjustments, user") << "adjustments" << "adjustments" << QVariantMap{{"user", "Zorawar Singh"}} << "war si" << true;
+        QTest::newRow("transfers, from godown") << "transfers" << "stock_transfers" << QVariantMap{{"from_godown", "Zorawar Godown"}} << "r god" << true;
+        QTest::newRow("transfers, to godown") << "transfers" << "stock_transfers" << QVariantMap{{"to_godown", "Zorawar Godown"}} << "r god" << true;
+        QTest::newRow("batches, number") << "batches" << "product_batches" << QVariantMap{{"batch_number", "BT-ÉX-9931"}} << "-éx-99" << true;
+        QTest::newRow("batches, product") << "batches" << "product_batches" << QVariantMap{{"product", rare}} << "ZORAWAR" << true;
+        QTest::newRow("batches, product gone") << "batches" << "product_batches" << QVariantMap{{"product_id", 123456}} << "unknown" << false;
+        QTest::newRow("work orders, number") << "work orders" << "manufacturing_work_orders" << QVariantMap{{"work_order_no", "WO-55170"}} << "551" << true;
+        QTest::newRow("work orders, BOM") << "work orders" << "manufacturing_work_orders" << QVariantMap{{"bom", "Zorawar Mix"}} << "ar mi" << true;
+        QTest::newRow("work orders, finished good") << "work orders" << "manufacturing_work_orders" << QVariantMap{{"bom product", rare}} << "éxport" << true;
+        QTest::newRow("processings, batch") << "processings" << "processings" << QVariantMap{{"batch_no", "PB-Zorawar"}} << "b-zor" << true;
+        QTest::newRow("processings, status") << "processings" << "processings" << QVariantMap{{"status", "Zorawar_Held"}} << "r_he" << true;
+        QTest::newRow("job works, challan") << "job works" << "job_work_orders" << QVariantMap{{"challan_no", "JW-80412"}} << "w-804" << true;
+        QTest::newRow("job works, vendor") << "job works" << "job_work_orders" << QVariantMap{{"party", rare}} << "zorawar" << true;
     }
     void otherRegistersSearchTheirIndexes()
     {
@@ -559,6 +582,16 @@ private slots:
                 rareRow["account_id"] = env.insert("accounts", Row{{"name", it.value()}, {"type", "Customer"}});
             else if (it.key() == "category")
                 rareRow["category_id"] = env.insert("product_categories", Row{{"name", it.value()}});
+            else if (it.key() == "product")
+                rareRow["product_id"] = env.insert("products", Row{{"name", it.value()}});
+            else if (it.key() == "user")
+                rareRow["user_id"] = env.insert("users", Row{{"name", it.value()}});
+            else if (it.key() == "from_godown" || it.key() == "to_godown")
+                rareRow[it.key() + "_id"] = env.insert("godowns", Row{{"name", it.value()}});
+            else if (it.key() == "bom")
+                rareRow["bom_id"] = env.insert("boms", Row{{"name", it.value()}});
+            else if (it.key() == "bom product")
+                rareRow["bom_id"] = env.insert("boms", Row{{"name", "Mix"}, {"product_id", env.insert("products", Row{{"name", it.value()}})}});
             else
                 rareRow[it.key()] = it.value();
         }
@@ -575,8 +608,11 @@ private slots:
         // The rare row is found, unless it is not listed at all.
         QCOMPARE(expected.contains(rareId), row.value("is_active", 1).toInt() == 1);
 
-        const QStringList indexes{"account_search",    "weighbridge_search", "product_search", "quotation_search",
-                                  "order_search",      "challan_search",     "brokerage_search"};
+        // Every search index the book has.
+        QStringList indexes;
+        for (const Row& r : env.query("SELECT name FROM sqlite_master WHERE sql LIKE 'CREATE VIRTUAL TABLE%USING fts5%'"))
+            indexes.append(r.value("name").toString());
+        QVERIFY(indexes.contains("job_work_search"));
         for (const QString& index : indexes)
             env.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('integrity-check')").arg(index));
         for (const QString& index : indexes)
@@ -635,6 +671,19 @@ private slots:
         QVERIFY2(missed.isEmpty(), qPrintable(missed.join(' ')));
     }
 
+    // The walk above holds for a search index only if it folds as the walked
+    // one: the plain trigram tokenizer, no options that fold more or less.
+    void everySearchIndexIsThePlainTrigram()
+    {
+        TestEnv env;
+        const Rows indexes = env.query("SELECT name, sql FROM sqlite_master WHERE sql LIKE 'CREATE VIRTUAL TABLE%'");
+        QVERIFY(!indexes.isEmpty());
+        for (const Row& index : indexes) {
+            const QString sql = index.value("sql").toString();
+            QVERIFY2(sql.contains("USING fts5(") && sql.endsWith("tokenize = 'trigram')"), qPrintable(sql));
+        }
+    }
+
     // The index's query for a search, none when it cannot promise to answer
     // it as Qt lowers.
     void matchQueries_data()
@@ -655,6 +704,77 @@ private slots:
         QFETCH(QString, lowered);
         QFETCH(QByteArray, match);
         QCOMPARE(RegisterPage::matchQuery(lowered), match);
+    }
+
+    // A search the indexes answer over a long listing looks among its newest
+    // rows first: when they fill the window it reads through; else it reads
+    // them and then walks the candidates below, newest first and without
+    // sorting them; past the limit it reads through. With the sales taken out
+    // of the index each road shows itself by what it still finds.
+    void longListingLooksAmongNewestRowsFirst_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QList<int>>("foundUnindexed"); // invoice numbers, newest first, the sales out of the index
+        // 30 sales, OLD- numbers at 1-5 and 25, and 30 OLD- purchases: 36
+        // candidates. The newest rows looked among are a twentieth of the limit.
+        QTest::newRow("newest 10 rows, then candidates") << 200 << QList<int>{25};
+        QTest::newRow("no more rows than the newest 50: candidates") << 1000 << QList<int>{};
+        QTest::newRow("newest 28 rows fill the first window") << 560 << QList<int>{25, 5};
+        QTest::newRow("more candidates than the limit") << 20 << QList<int>{25, 5, 4, 3, 2, 1};
+    }
+    void longListingLooksAmongNewestRowsFirst()
+    {
+        QFETCH(int, limit);
+        QFETCH(QList<int>, foundUnindexed);
+        TestEnv env;
+        QMap<qint64, int> numberOf;
+        for (int i = 1; i <= 30; ++i) {
+            const bool old = i <= 5 || i == 25;
+            numberOf[env.insert("transactions", Row{{"type", "Sale"}, {"invoice_no", (old ? "OLD-" : "INV-") + QString::number(i)}})] = i;
+            // Purchases between them: the newest rows counted are the listing's.
+            env.insert("transactions", Row{{"type", "Purchase"}, {"invoice_no", "OLD-P" + QString::number(i)}});
+        }
+        // The filter kept off its index, as the registers keep theirs: else
+        // SQLite reads every sale by type and sorts them.
+        const RegisterPage::Listing listing{"SELECT t.id, t.invoice_no FROM transactions t WHERE +t.type = ?4", "t.id",
+                                            {"t.invoice_no"}, {RegisterPage::kDocumentNumbers}};
+        const int defaultLimit = RegisterPage::candidateLimit();
+        const auto restore = qScopeGuard([defaultLimit] { RegisterPage::setCandidateLimit(defaultLimit); });
+        RegisterPage::setCandidateLimit(limit);
+        auto search = [&] {
+            QList<int> numbers;
+            std::optional<qint64> before;
+            for (int pages = 0; pages < 20; ++pages) {
+                const RegisterPage::Window w = env.db(
+                    [&](DatabaseHandle& db) { return RegisterPage::read(db, listing, "old-", before, 2, {"Sale"}); });
+                for (int r = 0; r < w.rows.size(); ++r)
+                    numbers.append(numberOf.value(w.rows.value(r, "id").toLongLong()));
+                if (!w.more)
+                    break;
+                before = w.rows.value(w.rows.size() - 1, "id").toLongLong();
+            }
+            return numbers;
+        };
+        QCOMPARE(search(), (QList<int>{25, 5, 4, 3, 2, 1}));
+
+        // Neither road sorts: SQLite walks the candidates in key order.
+        for (RegisterPage::Road road : {RegisterPage::Road::Candidates, RegisterPage::Road::NewestThenCandidates}) {
+            const QStringList plan = env.db([&](DatabaseHandle& db) {
+                QStringList steps;
+                sqlite3_stmt* st = RegisterPage::prepare(db, "EXPLAIN QUERY PLAN " + RegisterPage::windowSql(listing, true, true, road));
+                RegisterPage::stepAll(db, st, [&steps](sqlite3_stmt* row) {
+                    steps.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, 3))));
+                });
+                return steps;
+            });
+            QVERIFY(plan.join(' ').contains("transaction_search"));
+            QVERIFY2(!plan.join(' ').contains("TEMP B-TREE"), qPrintable(plan.join('\n')));
+        }
+
+        // The sales taken out of the index, the purchases left: as many candidates as before.
+        env.exec("INSERT INTO transaction_search (transaction_search, rowid, invoice_no, payment_method) "
+                 "SELECT 'delete', id, invoice_no, payment_method FROM transactions WHERE type = 'Sale'");
+        QCOMPARE(search(), foundUnindexed);
     }
 
     // A failing statement is a DatabaseError, not a crash or an empty window.

@@ -4,7 +4,9 @@
 #include "services/api_service.h"
 #include "services/challan_service.h"
 #include "services/format.h"
+#include "services/inventory_service.h"
 #include "services/mandi_service.h"
+#include "services/manufacturing_service.h"
 #include "services/order_service.h"
 #include "services/product_service.h"
 #include "services/quotation_service.h"
@@ -18,6 +20,8 @@
 
 #include <QCryptographicHash>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -179,6 +183,13 @@ QMap<QString, QString> definitions(const QString& path)
     return out;
 }
 
+// Runs an FTS5 command ('integrity-check', 'delete-all') on each index.
+void onEveryIndex(TestEnv& env, std::initializer_list<const char*> indexes, const char* command)
+{
+    for (const char* index : indexes)
+        env.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('%2')").arg(QLatin1String(index), QLatin1String(command)));
+}
+
 // Copies a fixture (or any older file) in as the test's database.
 void useFile(TestEnv& env, const QString& source)
 {
@@ -187,6 +198,23 @@ void useFile(TestEnv& env, const QString& source)
         QFile::remove(env.dbPath() + QLatin1String(suffix));
     QVERIFY(QFile::copy(source, env.dbPath()));
     QFile::setPermissions(env.dbPath(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// A fixture of `version` given `rows`, then upgraded: the indexes hold its
+// texts, `found` (one id per search, -1 when it finds not exactly one row)
+// gives `ids`, and with the indexes emptied finds nothing.
+void searchedThroughIndexesOnceUpgraded(int version, const char* rows, std::initializer_list<const char*> indexes,
+                                        const std::function<QList<qint64>(DatabaseHandle&)>& found,
+                                        const QList<qint64>& ids)
+{
+    TestEnv env;
+    useFile(env, fixture(version));
+    QCOMPARE(execOn(env.dbPath(), rows), SQLITE_OK);
+    QCOMPARE(userVersion(env), qint64(kNow));
+    onEveryIndex(env, indexes, "integrity-check");
+    QCOMPARE(env.db(found), ids);
+    onEveryIndex(env, indexes, "delete-all");
+    QCOMPARE(env.db(found), QList<qint64>(ids.size(), -1));
 }
 
 } // namespace
@@ -434,40 +462,30 @@ private slots:
     // old rows, and find them through the indexes (emptied, they find none).
     void upgradedFileIsSearchedThroughTheIndexes()
     {
-        static const char* const kSearchIndexes[] = {"transaction_search", "account_search",   "voucher_search",
-                                                     "weighbridge_search", "product_search",   "quotation_search",
-                                                     "order_search",       "challan_search",   "brokerage_search"};
-        TestEnv env;
-        useFile(env, fixture(6));
-        QCOMPARE(execOn(env.dbPath(), "INSERT INTO accounts (id, name, type) VALUES (21, 'Purana Kirana', 'Customer');"
-                                      "INSERT INTO transactions (id, type, is_pos, invoice_no, account_id)"
-                                      " VALUES (31, 'Sale', 0, 'OLD-INV-5', 21);"
-                                      "INSERT INTO vouchers (id, type, ref_no, narration) VALUES (41, 'Journal', 'JV-9', 'Being old rent');"
-                                      "INSERT INTO weighbridge_slips (id, slip_no, vehicle_no) VALUES (51, 'WB-51', 'PB 10 OLD 7');"
-                                      "INSERT INTO products (id, name, is_active) VALUES (61, 'Purani Haldi', 1);"
-                                      "INSERT INTO quotations (id, quotation_no) VALUES (71, 'OLD-QT-3');"
-                                      "INSERT INTO orders (id, order_no, type) VALUES (81, 'OLD-SO-4', 'Sale');"
-                                      "INSERT INTO challans (id, challan_no) VALUES (91, 'OLD-DC-5');"
-                                      "INSERT INTO brokerage (id, notes) VALUES (95, 'Dalali old lot')"),
-                 SQLITE_OK);
-        QCOMPARE(userVersion(env), qint64(kNow));
-        for (const char* index : kSearchIndexes)
-            env.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('integrity-check')").arg(QLatin1String(index)));
-
-        auto found = [&env] {
-            return env.db([](DatabaseHandle& db) {
+        searchedThroughIndexesOnceUpgraded(
+            6,
+            "INSERT INTO accounts (id, name, type) VALUES (21, 'Purana Kirana', 'Customer');"
+            "INSERT INTO transactions (id, type, is_pos, invoice_no, account_id) VALUES (31, 'Sale', 0, 'OLD-INV-5', 21);"
+            "INSERT INTO vouchers (id, type, ref_no, narration) VALUES (41, 'Journal', 'JV-9', 'Being old rent');"
+            "INSERT INTO weighbridge_slips (id, slip_no, vehicle_no) VALUES (51, 'WB-51', 'PB 10 OLD 7');"
+            "INSERT INTO products (id, name, is_active) VALUES (61, 'Purani Haldi', 1);"
+            "INSERT INTO quotations (id, quotation_no) VALUES (71, 'OLD-QT-3');"
+            "INSERT INTO orders (id, order_no, type) VALUES (81, 'OLD-SO-4', 'Sale');"
+            "INSERT INTO challans (id, challan_no) VALUES (91, 'OLD-DC-5');"
+            "INSERT INTO brokerage (id, notes) VALUES (95, 'Dalali old lot')",
+            {"transaction_search", "account_search", "voucher_search", "weighbridge_search", "product_search",
+             "quotation_search", "order_search", "challan_search", "brokerage_search"},
+            [](DatabaseHandle& db) {
                 QList<qint64> ids;
                 for (const QString& q : {QStringLiteral("old-inv"), QStringLiteral("PURANA K")}) {
                     const SaleService::SalesPage sales = SaleService::loadSalesPage(db, q, std::nullopt, 10);
                     ids.append(sales.sales.size() == 1 ? sales.sales.first().id : -1);
                 }
-                const RegisterPage::Window vouchers = VoucherService::loadRegisterPage(db, "old rent", std::nullopt, 10);
-                ids.append(vouchers.rows.size() == 1 ? vouchers.rows.value(0, "id").toLongLong() : -1);
-                const RegisterPage::Window accounts = AccountRegister::loadPage(db, "purana", std::nullopt, 10);
-                ids.append(accounts.rows.size() == 1 ? accounts.rows.value(0, "id").toLongLong() : -1);
                 const auto one = [&ids](const RegisterPage::Window& w) {
                     ids.append(w.rows.size() == 1 ? w.rows.value(0, "id").toLongLong() : -1);
                 };
+                one(VoucherService::loadRegisterPage(db, "old rent", std::nullopt, 10));
+                one(AccountRegister::loadPage(db, "purana", std::nullopt, 10));
                 one(Weighbridge::loadSlipsPage(db, "10 old", std::nullopt, 10));
                 one(ProductService::loadRegisterPage(db, "purani", std::nullopt, 10));
                 one(QuotationService::loadQuotationsPage(db, "old-qt", std::nullopt, 10));
@@ -475,12 +493,45 @@ private slots:
                 one(ChallanService::loadChallansPage(db, "old-dc", std::nullopt, 10));
                 one(Brokerage::loadRegisterPage(db, "old lot", std::nullopt, 10));
                 return ids;
-            });
-        };
-        QCOMPARE(found(), (QList<qint64>{31, 31, 41, 21, 51, 61, 71, 81, 91, 95}));
-        for (const char* index : kSearchIndexes)
-            env.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all')").arg(QLatin1String(index)));
-        QCOMPARE(found(), (QList<qint64>{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1}));
+            },
+            {31, 31, 41, 21, 51, 61, 71, 81, 91, 95});
+    }
+
+    // The stock and manufacturing registers of a file of schema 7 likewise:
+    // their rows and the users, godowns, BOMs, products and vendors they name
+    // are indexed by the upgrade, and found through those indexes.
+    void upgradedStockRegistersAreSearchedThroughTheirIndexes()
+    {
+        searchedThroughIndexesOnceUpgraded(
+            7,
+            "INSERT INTO users (id, name) VALUES (21, 'Purana Munim');"
+            "INSERT INTO products (id, name, is_active) VALUES (22, 'Purani Haldi', 1);"
+            "INSERT INTO godowns (id, name) VALUES (23, 'Purana Godam');"
+            "INSERT INTO boms (id, name, product_id) VALUES (24, 'Old Masala Mix', 22);"
+            "INSERT INTO accounts (id, name, type) VALUES (25, 'Purana Karigar', 'Supplier');"
+            "INSERT INTO adjustments (id, product_id, user_id, type, qty) VALUES (31, 2, 21, 'Add', 1);"
+            "INSERT INTO stock_transfers (id, from_godown_id, to_godown_id) VALUES (32, 23, 1);"
+            "INSERT INTO product_batches (id, product_id, batch_number) VALUES (33, 2, 'OLD-BT-7');"
+            "INSERT INTO manufacturing_work_orders (id, bom_id, work_order_no) VALUES (34, 24, 'WO-1');"
+            "INSERT INTO processings (id, batch_no, status) VALUES (35, 'OLD-PB-9', 'Draft');"
+            "INSERT INTO job_work_orders (id, account_id, challan_no) VALUES (36, 25, 'JW-1')",
+            {"user_search", "godown_search", "bom_search", "batch_search", "work_order_search", "processing_search",
+             "job_work_search", "product_search", "account_search"},
+            [](DatabaseHandle& db) {
+                QList<qint64> ids;
+                const auto one = [&ids](const auto& rows) {
+                    ids.append(rows.size() == 1 ? rows.first().value("id").toLongLong() : -1);
+                };
+                one(InventoryService::loadAdjustmentsPage(db, "purana mu", std::nullopt, 10).rows.toRows());
+                one(InventoryService::loadTransfersPage(db, "purana go", std::nullopt, 10).rows.toRows());
+                one(InventoryService::loadBatchesPage(db, QDateTime::currentDateTime(), "old-bt", std::nullopt, 10).rows);
+                one(Manufacturing::loadWorkOrdersPage(db, "old masala", std::nullopt, 10).rows.toRows());
+                one(Manufacturing::loadWorkOrdersPage(db, "purani hal", std::nullopt, 10).rows.toRows());
+                one(Manufacturing::loadProcessingPage(db, "old-pb", std::nullopt, 10).rows.toRows());
+                one(Manufacturing::loadJobWorkOrdersPage(db, "purana kar", std::nullopt, 10).rows);
+                return ids;
+            },
+            {31, 32, 33, 34, 34, 35, 36});
     }
 
     // Earlier builds left every side at 'Dr' and kept what a supplier is owed
