@@ -23,7 +23,7 @@ VERSIONS=(
     5:a859be3
     6:02a51f5
     7:014a310
-    8:8e8829b
+    8:7d612a8
 )
 
 # The administrator's password in every fixture is 123456.
