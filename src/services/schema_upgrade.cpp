@@ -247,12 +247,16 @@ void linesOfStoredBooks(DatabaseHandle& tx)
 }
 
 // The registers' search indexes read the texts the file already holds.
+void rebuildIndexes(DatabaseHandle& tx, std::initializer_list<const char*> indexes)
+{
+    for (const char* index : indexes)
+        tx.execute(QStringLiteral("INSERT INTO main.%1 (%1) VALUES ('rebuild')").arg(QLatin1String(index)));
+}
+
 void searchIndexes(DatabaseHandle& tx)
 {
-    for (const char* index : {"transaction_search", "account_search", "voucher_search", "weighbridge_search",
-                              "product_search", "quotation_search", "order_search", "challan_search",
-                              "brokerage_search"})
-        tx.execute(QStringLiteral("INSERT INTO main.%1 (%1) VALUES ('rebuild')").arg(QLatin1String(index)));
+    rebuildIndexes(tx, {"transaction_search", "account_search", "voucher_search", "weighbridge_search", "product_search",
+                        "quotation_search", "order_search", "challan_search", "brokerage_search"});
     qDebug().noquote() << "Schema upgrade: indexed the registers' texts for search";
 }
 
@@ -286,9 +290,8 @@ void bardanaTotals(DatabaseHandle& tx)
 // The stock registers' search indexes read the texts the file already holds.
 void stockSearchIndexes(DatabaseHandle& tx)
 {
-    for (const char* index : {"user_search", "godown_search", "bom_search", "batch_search", "work_order_search",
-                              "processing_search", "job_work_search"})
-        tx.execute(QStringLiteral("INSERT INTO main.%1 (%1) VALUES ('rebuild')").arg(QLatin1String(index)));
+    rebuildIndexes(tx, {"user_search", "godown_search", "bom_search", "batch_search", "work_order_search",
+                        "processing_search", "job_work_search"});
     qDebug().noquote() << "Schema upgrade: indexed the stock registers' texts for search";
 }
 
