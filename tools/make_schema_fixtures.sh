@@ -23,6 +23,7 @@ VERSIONS=(
     5:a859be3
     6:02a51f5
     7:014a310
+    8:55cc0d2
 )
 
 # The administrator's password in every fixture is 123456.
