@@ -6,6 +6,7 @@
 #include "services/ledger_window.h"
 
 #include <QDebug>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -271,15 +272,28 @@ QByteArray readableSql(const QByteArray& column)
     return column + " GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'";
 }
 
-// The batch tables are another area's: a file without them has no production.
-QList<std::pair<QByteArray, bool>> productionTables(DatabaseHandle& db)
+// The tables the ledger reads that a file may lack, looked up at once. The
+// batch tables are another area's: a file without them has no production.
+// The movements' order and totals are kept by the database's triggers; a
+// file made without them is read from the lines alone.
+struct LedgerTables {
+    QList<std::pair<QByteArray, bool>> production; // outputs (in) before inputs
+    bool kept = false;
+};
+
+LedgerTables ledgerTables(DatabaseHandle& db)
 {
-    QList<std::pair<QByteArray, bool>> tables;
-    if (!db.tableExists(QStringLiteral("processings")))
-        return tables;
-    for (const auto& [table, in] : {std::pair<const char*, bool>{"processing_outputs", true}, {"processing_inputs", false}})
-        if (db.tableExists(QString::fromLatin1(table)))
-            tables.append({table, in});
+    QSet<QByteArray> have;
+    Statement names(db, "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name IN ('processings', "
+                        "'processing_outputs', 'processing_inputs', 'stock_movements', 'stock_ledger_totals')");
+    while (names.next())
+        have.insert(names.text(0).toLatin1());
+    LedgerTables tables;
+    if (have.contains("processings"))
+        for (const auto& [table, in] : {std::pair<const char*, bool>{"processing_outputs", true}, {"processing_inputs", false}})
+            if (have.contains(table))
+                tables.production.append({table, in});
+    tables.kept = have.contains("stock_movements") && have.contains("stock_ledger_totals");
     return tables;
 }
 
@@ -312,13 +326,6 @@ QByteArray keysSql(const char* direction, const char* prefix = "")
     return keys;
 }
 
-// The movements' order and totals kept by the database's triggers; a file
-// made without them is read from the lines alone.
-bool keptLedger(DatabaseHandle& db)
-{
-    return db.tableExists(QStringLiteral("stock_movements")) && db.tableExists(QStringLiteral("stock_ledger_totals"));
-}
-
 } // namespace
 
 LedgerStart readLedgerStart(DatabaseHandle& db, qint64 productId)
@@ -328,7 +335,8 @@ LedgerStart readLedgerStart(DatabaseHandle& db, qint64 productId)
     // The kept total in thousandths is exact; a product with a line the
     // triggers could not add up (an odd quantity, a bill gone) is summed
     // from its lines below, as are files without the totals.
-    if (keptLedger(db)) {
+    const LedgerTables tables = ledgerTables(db);
+    if (tables.kept) {
         Statement totals(db, "SELECT net_milli, odd, untyped FROM stock_ledger_totals WHERE product_id = ?", {productId});
         if (!totals.next())
             return start;
@@ -340,7 +348,7 @@ LedgerStart readLedgerStart(DatabaseHandle& db, qint64 productId)
     // The balance and the lines whose bill is gone, in one pass. Stored
     // numbers add up as they stand; MAX answers a text or blob when any
     // quantity is one, and then each is read again through the lenient reader.
-    const auto production = productionTables(db);
+    const auto& production = tables.production;
     auto sum = [&](bool plain) {
         auto q = [plain](const QByteArray& column) { return plain ? column : quantitySql(column); };
         QByteArray moves = "SELECT CASE WHEN t.type IN " + QByteArray(kInTypes) + " THEN " + q("ti.quantity") +
@@ -391,7 +399,8 @@ RegisterPage::RowsWindow readItemLedgerWindow(DatabaseHandle& db, qint64 product
     // backwards, or without it the top of a sort of every movement. Then its
     // rows are read by their ids, and each row's stock is the stock where
     // the window starts less the newer movements of the window.
-    const auto production = productionTables(db);
+    const LedgerTables tables = ledgerTables(db);
+    const auto& production = tables.production;
     QByteArray below;
     if (!from.beforeKey.isEmpty()) {
         below = "(" + keysSql("") + ") < (";
@@ -400,7 +409,7 @@ RegisterPage::RowsWindow readItemLedgerWindow(DatabaseHandle& db, qint64 product
         below += ")";
     }
     const QByteArray places =
-        keptLedger(db)
+        tables.kept
             ? "SELECT " + keysSql("") + " FROM stock_movements WHERE product_id = ?1" +
                   (below.isEmpty() ? QByteArray() : " AND " + below)
             : "SELECT * FROM (" + placesSql(production) + ")" + (below.isEmpty() ? QByteArray() : " WHERE " + below);
