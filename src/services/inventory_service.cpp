@@ -6,7 +6,6 @@
 #include "services/ledger_window.h"
 
 #include <QDebug>
-#include <QSet>
 
 #include <sqlite3.h>
 
@@ -283,17 +282,17 @@ struct LedgerTables {
 
 LedgerTables ledgerTables(DatabaseHandle& db)
 {
-    QSet<QByteArray> have;
-    Statement names(db, "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name IN ('processings', "
-                        "'processing_outputs', 'processing_inputs', 'stock_movements', 'stock_ledger_totals')");
-    while (names.next())
-        have.insert(names.text(0).toLatin1());
+    // Asked of the schema SQLite holds in memory: no read of sqlite_master.
+    auto have = [&db](const char* table) {
+        return sqlite3_table_column_metadata(db.raw(), "main", table, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                             nullptr) == SQLITE_OK;
+    };
     LedgerTables tables;
-    if (have.contains("processings"))
+    if (have("processings"))
         for (const auto& [table, in] : {std::pair<const char*, bool>{"processing_outputs", true}, {"processing_inputs", false}})
-            if (have.contains(table))
+            if (have(table))
                 tables.production.append({table, in});
-    tables.kept = have.contains("stock_movements") && have.contains("stock_ledger_totals");
+    tables.kept = have("stock_movements") && have("stock_ledger_totals");
     return tables;
 }
 

@@ -466,39 +466,44 @@ void TestInventoryService::ledgerWindowsMatchFullRead()
     const QString kept = keptLedgerDisagreement(s.env);
     QVERIFY2(kept.isEmpty(), qPrintable(kept));
 
-    const ItemLedger full = s.env.db([&](DatabaseHandle& db) { return loadItemLedger(db, s.rice); });
-    const LedgerStart start = s.env.db([&](DatabaseHandle& db) { return readLedgerStart(db, s.rice); });
-    QCOMPARE(start.unit, full.unit);
-    QCOMPARE(start.productFound, full.productFound);
+    // Read through the kept order and totals, then as a file without them is read.
+    for (const bool keptTables : {true, false}) {
+        if (!keptTables)
+            dropKeptLedger(s.env);
+        const ItemLedger full = s.env.db([&](DatabaseHandle& db) { return loadItemLedger(db, s.rice); });
+        const LedgerStart start = s.env.db([&](DatabaseHandle& db) { return readLedgerStart(db, s.rice); });
+        QCOMPARE(start.unit, full.unit);
+        QCOMPARE(start.productFound, full.productFound);
 
-    Rows read;
-    LedgerFrom from{{}, start.stock};
-    for (int guard = 0; guard <= full.entries.size() + 1; ++guard) {
-        const RegisterPage::RowsWindow w =
-            s.env.db([&](DatabaseHandle& db) { return readItemLedgerWindow(db, s.rice, from, window); });
-        QVERIFY(w.rows.size() <= window);
-        read += w.rows;
-        QCOMPARE(w.more, read.size() < full.entries.size());
-        if (!w.more)
-            break;
-        const std::optional<LedgerFrom> next = ledgerFromRow(w.rows.last());
-        QVERIFY(next);
-        from = *next;
-    }
-    QCOMPARE(read.size(), full.entries.size());
-    for (qsizetype i = 0; i < read.size(); ++i) {
-        const LedgerEntry& e = full.entries.at(i);
-        const Row& r = read.at(i);
-        const QString at = QString("row %1 (%2)").arg(i).arg(e.ref);
-        QVERIFY2(r.value("date").isNull() == e.date.isNull(), qPrintable(at));
-        QVERIFY2(r.value("date").toString() == e.date, qPrintable(at));
-        QVERIFY2(r.value("type").toString() == e.type, qPrintable(at));
-        QVERIFY2(r.value("ref").toString() == e.ref, qPrintable(at + " ref " + r.value("ref").toString()));
-        QVERIFY2(r.value("in_qty").toDouble() == e.inQty, qPrintable(at));
-        QVERIFY2(r.value("out_qty").toDouble() == e.outQty, qPrintable(at));
-        const double balance = r.value("running_stock").toDouble();
-        QVERIFY2(exact ? balance == e.runningStock : qAbs(balance - e.runningStock) < 1e-9,
-                 qPrintable(at + QString(": %1 vs %2").arg(balance, 0, 'g', 17).arg(e.runningStock, 0, 'g', 17)));
+        Rows read;
+        LedgerFrom from{{}, start.stock};
+        for (int guard = 0; guard <= full.entries.size() + 1; ++guard) {
+            const RegisterPage::RowsWindow w =
+                s.env.db([&](DatabaseHandle& db) { return readItemLedgerWindow(db, s.rice, from, window); });
+            QVERIFY(w.rows.size() <= window);
+            read += w.rows;
+            QCOMPARE(w.more, read.size() < full.entries.size());
+            if (!w.more)
+                break;
+            const std::optional<LedgerFrom> next = ledgerFromRow(w.rows.last());
+            QVERIFY(next);
+            from = *next;
+        }
+        QCOMPARE(read.size(), full.entries.size());
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            const LedgerEntry& e = full.entries.at(i);
+            const Row& r = read.at(i);
+            const QString at = QString("%1row %2 (%3)").arg(keptTables ? "" : "read from the lines: ").arg(i).arg(e.ref);
+            QVERIFY2(r.value("date").isNull() == e.date.isNull(), qPrintable(at));
+            QVERIFY2(r.value("date").toString() == e.date, qPrintable(at));
+            QVERIFY2(r.value("type").toString() == e.type, qPrintable(at));
+            QVERIFY2(r.value("ref").toString() == e.ref, qPrintable(at + " ref " + r.value("ref").toString()));
+            QVERIFY2(r.value("in_qty").toDouble() == e.inQty, qPrintable(at));
+            QVERIFY2(r.value("out_qty").toDouble() == e.outQty, qPrintable(at));
+            const double balance = r.value("running_stock").toDouble();
+            QVERIFY2(exact ? balance == e.runningStock : qAbs(balance - e.runningStock) < 1e-9,
+                     qPrintable(at + QString(": %1 vs %2").arg(balance, 0, 'g', 17).arg(e.runningStock, 0, 'g', 17)));
+        }
     }
 }
 

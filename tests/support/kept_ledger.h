@@ -31,3 +31,14 @@ inline QString keptLedgerDisagreement(TestEnv& env)
     }
     return {};
 }
+
+// Takes the kept order and totals out of the file, with the triggers and view
+// that keep them: the file is then read as one made without them.
+inline void dropKeptLedger(TestEnv& env)
+{
+    const Rows objects = env.query(QStringLiteral(
+        "SELECT type, name FROM sqlite_master WHERE type = 'trigger' AND sql LIKE '%stock_movements%' "
+        "UNION ALL VALUES ('view', 'stock_movement_rows'), ('table', 'stock_movements'), ('table', 'stock_ledger_totals')"));
+    for (const Row& o : objects)
+        env.exec(QStringLiteral("DROP %1 %2").arg(o.value(QStringLiteral("type")).toString(), o.value(QStringLiteral("name")).toString()));
+}
