@@ -20,12 +20,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -359,6 +362,11 @@ Bench::SeededDatabase& ledgerBook(int n, bool kept)
         book = std::make_unique<Bench::SeededDatabase>(QStringLiteral("kestro_offline_erp.db"),
                                                        [n, kept](sqlite3* db) { fillLedger(db, n, kept); });
         made = {n, kept};
+        // Seeded without syncing: the file goes to disk now, not when the
+        // screen's first open switches it to the write-ahead log.
+        QFile file(book->path());
+        if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0)
+            throw std::runtime_error("cannot sync the seeded book");
     }
     book->use();
     return *book;
