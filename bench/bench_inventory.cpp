@@ -20,12 +20,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -276,11 +279,32 @@ BENCHMARK(BM_StockStatusScreen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- the item ledger read a window at a time ----------------------------
 
+// The kept order of the movements and their totals, taken out: the ledger is
+// then read from the lines alone, as before they were kept.
+void dropKeptLedger(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_master WHERE type = 'trigger' AND sql LIKE '%stock_movements%' "
+                                 "UNION ALL VALUES ('view', 'stock_movement_rows'), ('table', 'stock_movements'), "
+                                 "('table', 'stock_ledger_totals')",
+                             -1, &st, nullptr),
+          db, "kept objects");
+    std::vector<std::string> drops;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        drops.push_back(std::string("DROP ") + reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) + " " +
+                        reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+    for (const std::string& sql : drops)
+        check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, sql.c_str());
+}
+
 // n bills over 700 days, each with a line of product 1 and one of another
 // product; n / 100 completed batches (and as many drafts) using and making
-// product 1. `indexed` adds the indexes the windows were measured with.
-void fillLedger(sqlite3* db, int n, bool indexed)
+// product 1. Without `kept` the movements' order and totals are not kept.
+void fillLedger(sqlite3* db, int n, bool kept)
 {
+    if (!kept)
+        dropKeptLedger(db);
     check(sqlite3_exec(db, "INSERT INTO products (id, name, unit) VALUES (1, 'Busy Rice', 'Kg'), (2, 'Dal', 'Kg'), "
                            "(3, 'Sugar', 'Kg')",
                        nullptr, nullptr, nullptr),
@@ -326,25 +350,23 @@ void fillLedger(sqlite3* db, int n, bool indexed)
                        "FROM processings;",
                        nullptr, nullptr, nullptr),
           db, "batch lines");
-    if (indexed)
-        check(sqlite3_exec(db,
-                           "CREATE INDEX bench_items_product_cover ON transaction_items (product_id, transaction_id, quantity);"
-                           "CREATE INDEX bench_inputs_product ON processing_inputs (product_id);"
-                           "CREATE INDEX bench_outputs_product ON processing_outputs (product_id);",
-                           nullptr, nullptr, nullptr),
-              db, "indexes");
     check(sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr), db, "analyze");
 }
 
-Bench::SeededDatabase& ledgerBook(int n, bool indexed)
+Bench::SeededDatabase& ledgerBook(int n, bool kept)
 {
     static std::unique_ptr<Bench::SeededDatabase> book;
     static std::pair<int, bool> made{0, false};
-    if (!book || made != std::pair{n, indexed}) {
+    if (!book || made != std::pair{n, kept}) {
         book.reset();
         book = std::make_unique<Bench::SeededDatabase>(QStringLiteral("kestro_offline_erp.db"),
-                                                       [n, indexed](sqlite3* db) { fillLedger(db, n, indexed); });
-        made = {n, indexed};
+                                                       [n, kept](sqlite3* db) { fillLedger(db, n, kept); });
+        made = {n, kept};
+        // Seeded without syncing: the file goes to disk now, not when the
+        // screen's first open switches it to the write-ahead log.
+        QFile file(book->path());
+        if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0)
+            throw std::runtime_error("cannot sync the seeded book");
     }
     book->use();
     return *book;
@@ -352,8 +374,14 @@ Bench::SeededDatabase& ledgerBook(int n, bool indexed)
 
 // The best plain SQL of the ledger's first window on clean data (readable
 // dates, real quantities): the unit, the balance after every movement and
-// the newest 200 movements with theirs.
+// the newest 200 movements with theirs. With the kept order and totals, the
+// balance is one row and the places a range of the order's index; without
+// them, a sum and a sort of every movement.
 const char* kLedgerUnitSql = "SELECT unit FROM products WHERE id = 1";
+const char* kKeptTotalSql = "SELECT net_milli / 1000.0 FROM stock_ledger_totals WHERE product_id = 1";
+const char* kKeptPlacesSql = "SELECT k_date AS date, k_source AS src, k_bill AS bill, k_line AS line FROM stock_movements "
+                             "WHERE product_id = 1 ORDER BY k_date DESC, k_source DESC, k_raw DESC, k_bill DESC, "
+                             "k_line DESC LIMIT 201";
 const char* kLedgerTotalSql =
     "SELECT SUM(net) FROM (SELECT CASE WHEN t.type IN ('Purchase', 'Sale_Return') THEN ti.quantity "
     "WHEN t.type IN ('Sale', 'Purchase_Return') THEN -ti.quantity ELSE 0 END AS net FROM transaction_items ti "
@@ -363,35 +391,46 @@ const char* kLedgerTotalSql =
     "UNION ALL SELECT -x.quantity FROM processing_inputs x JOIN processings p ON p.id = x.processing_id "
     "WHERE x.product_id = 1 AND p.status = 'Completed')";
 // The newest 200 places picked by a sort of the keys alone, their rows then read by id.
-const char* kLedgerWindowSql =
-    "SELECT date, type, ref, in_qty, out_qty, ?1 - IFNULL(SUM(in_qty - out_qty) OVER (ORDER BY date DESC, src DESC, "
-    "bill DESC, line DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0.0) FROM ("
-    "SELECT IIF(w.src = 0, t.date, p.date) AS date, CASE w.src WHEN 0 THEN t.type WHEN 1 THEN 'Production Output' "
-    "ELSE 'Production Input' END AS type, IIF(w.src = 0, IFNULL(t.invoice_no, 'TXN'), p.batch_no) AS ref, "
-    "CASE WHEN w.src = 1 THEN po.quantity WHEN t.type IN ('Purchase', 'Sale_Return') THEN ti.quantity ELSE 0.0 END "
-    "AS in_qty, CASE WHEN w.src = 2 THEN pi.quantity WHEN t.type IN ('Sale', 'Purchase_Return') THEN ti.quantity "
-    "ELSE 0.0 END AS out_qty, w.* FROM (SELECT * FROM ("
-    "SELECT t.date AS date, 0 AS src, t.id AS bill, ti.id AS line FROM transaction_items ti "
+const char* kSortedPlacesSql =
+    "SELECT * FROM (SELECT t.date AS date, 0 AS src, t.id AS bill, ti.id AS line FROM transaction_items ti "
     "JOIN transactions t ON t.id = ti.transaction_id WHERE ti.product_id = 1 "
     "UNION ALL SELECT p.date, 1, 0, x.rowid FROM processing_outputs x JOIN processings p ON p.id = x.processing_id "
     "WHERE x.product_id = 1 AND p.status = 'Completed' "
     "UNION ALL SELECT p.date, 2, 0, x.rowid FROM processing_inputs x JOIN processings p ON p.id = x.processing_id "
     "WHERE x.product_id = 1 AND p.status = 'Completed') "
-    "ORDER BY date DESC, src DESC, bill DESC, line DESC LIMIT 201) w "
-    "LEFT JOIN transaction_items ti ON w.src = 0 AND ti.id = w.line LEFT JOIN transactions t ON t.id = ti.transaction_id "
-    "LEFT JOIN processing_outputs po ON w.src = 1 AND po.rowid = w.line "
-    "LEFT JOIN processing_inputs pi ON w.src = 2 AND pi.rowid = w.line "
-    "LEFT JOIN processings p ON p.id = IFNULL(po.processing_id, pi.processing_id))";
+    "ORDER BY date DESC, src DESC, bill DESC, line DESC LIMIT 201";
+// The window's rows read by id from its places.
+QByteArray ledgerWindowSql(const char* places)
+{
+    return QByteArray(
+               "SELECT date, type, ref, in_qty, out_qty, ?1 - IFNULL(SUM(in_qty - out_qty) OVER (ORDER BY date DESC, "
+               "src DESC, bill DESC, line DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0.0) FROM ("
+               "SELECT IIF(w.src = 0, t.date, p.date) AS date, CASE w.src WHEN 0 THEN t.type WHEN 1 THEN 'Production "
+               "Output' ELSE 'Production Input' END AS type, IIF(w.src = 0, IFNULL(t.invoice_no, 'TXN'), p.batch_no) "
+               "AS ref, CASE WHEN w.src = 1 THEN po.quantity WHEN t.type IN ('Purchase', 'Sale_Return') THEN "
+               "ti.quantity ELSE 0.0 END AS in_qty, CASE WHEN w.src = 2 THEN pi.quantity WHEN t.type IN ('Sale', "
+               "'Purchase_Return') THEN ti.quantity ELSE 0.0 END AS out_qty, w.* FROM (") +
+           places +
+           ") w LEFT JOIN transaction_items ti ON w.src = 0 AND ti.id = w.line "
+           "LEFT JOIN transactions t ON t.id = ti.transaction_id "
+           "LEFT JOIN processing_outputs po ON w.src = 1 AND po.rowid = w.line "
+           "LEFT JOIN processing_inputs pi ON w.src = 2 AND pi.rowid = w.line "
+           "LEFT JOIN processings p ON p.id = IFNULL(po.processing_id, pi.processing_id))";
+}
 
 qint64 ledgerBestSql(sqlite3* db)
 {
-    sqlite3_stmt* st = Bench::firstRow(db, kLedgerTotalSql);
+    sqlite3_stmt* st = nullptr;
+    const bool kept = sqlite3_prepare_v2(db, kKeptTotalSql, -1, &st, nullptr) == SQLITE_OK;
+    sqlite3_finalize(st);
+    st = Bench::firstRow(db, kept ? kKeptTotalSql : kLedgerTotalSql);
     const double balance = sqlite3_column_double(st, 0);
     sqlite3_finalize(st);
     qint64 bytes = 0;
-    for (const char* sql : {kLedgerUnitSql, kLedgerWindowSql}) {
+    const QByteArray window = ledgerWindowSql(kept ? kKeptPlacesSql : kSortedPlacesSql);
+    for (const char* sql : {kLedgerUnitSql, window.constData()}) {
         check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
-        if (sql == kLedgerWindowSql)
+        if (sql == window.constData())
             sqlite3_bind_double(st, 1, balance);
         bytes += Bench::readAllRows(st);
     }
@@ -406,7 +445,7 @@ qsizetype ledgerFirstWindow(DatabaseHandle& db)
 
 // The item ledger of a product with n movements: the screen's first rows
 // painted from its opening, the next window as the table reaches its end,
-// memory. Args: n, whether the measured indexes are there.
+// memory. Args: n, whether the movements' order and totals are kept.
 void BM_ItemLedgerWindow(benchmark::State& state)
 {
     ledgerBook(int(state.range(0)), state.range(1) != 0);
@@ -448,17 +487,17 @@ void BM_ItemLedgerWhole(benchmark::State& state)
 // Each book once: its window, its read against SQL and its whole read one after the other.
 const bool ledgerRegistered = [] {
     for (int n : {100000, 1000000}) {
-        for (int indexed : {0, 1}) {
+        for (int kept : {0, 1}) {
             benchmark::RegisterBenchmark("BM_ItemLedgerWindow", BM_ItemLedgerWindow)
-                ->Args({n, indexed})
+                ->Args({n, kept})
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1);
             benchmark::RegisterBenchmark("BM_ItemLedgerFirstWindowRead", BM_ItemLedgerFirstWindowRead)
-                ->Args({n, indexed})
+                ->Args({n, kept})
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(5);
             benchmark::RegisterBenchmark("BM_ItemLedgerWhole", BM_ItemLedgerWhole)
-                ->Args({n, indexed})
+                ->Args({n, kept})
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1);
         }

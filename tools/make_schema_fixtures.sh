@@ -23,7 +23,7 @@ VERSIONS=(
     5:a859be3
     6:02a51f5
     7:014a310
-    8:7d612a8
+    8:8a83a7e
 )
 
 # The administrator's password in every fixture is 123456.

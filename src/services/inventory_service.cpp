@@ -220,7 +220,7 @@ ItemLedger loadItemLedger(DatabaseHandle& db, qint64 productId)
         Statement lines(db,
                         "SELECT ti.quantity, t.date, t.type, t.invoice_no AS ref FROM transaction_items ti "
                         "LEFT JOIN transactions t ON ti.transaction_id = t.id WHERE ti.product_id = ? "
-                        "ORDER BY t.date ASC, t.id ASC",
+                        "ORDER BY t.date ASC, t.id ASC, ti.id ASC",
                         {productId});
         while (lines.next()) {
             if (lines.isNull(2))
@@ -271,15 +271,28 @@ QByteArray readableSql(const QByteArray& column)
     return column + " GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'";
 }
 
-// The batch tables are another area's: a file without them has no production.
-QList<std::pair<QByteArray, bool>> productionTables(DatabaseHandle& db)
+// The tables the ledger reads that a file may lack, looked up at once. The
+// batch tables are another area's: a file without them has no production.
+// The movements' order and totals are kept by the database's triggers; a
+// file made without them is read from the lines alone.
+struct LedgerTables {
+    QList<std::pair<QByteArray, bool>> production; // outputs (in) before inputs
+    bool kept = false;
+};
+
+LedgerTables ledgerTables(DatabaseHandle& db)
 {
-    QList<std::pair<QByteArray, bool>> tables;
-    if (!db.tableExists(QStringLiteral("processings")))
-        return tables;
-    for (const auto& [table, in] : {std::pair<const char*, bool>{"processing_outputs", true}, {"processing_inputs", false}})
-        if (db.tableExists(QString::fromLatin1(table)))
-            tables.append({table, in});
+    // Asked of the schema SQLite holds in memory: no read of sqlite_master.
+    auto have = [&db](const char* table) {
+        return sqlite3_table_column_metadata(db.raw(), "main", table, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                             nullptr) == SQLITE_OK;
+    };
+    LedgerTables tables;
+    if (have("processings"))
+        for (const auto& [table, in] : {std::pair<const char*, bool>{"processing_outputs", true}, {"processing_inputs", false}})
+            if (have(table))
+                tables.production.append({table, in});
+    tables.kept = have("stock_movements") && have("stock_ledger_totals");
     return tables;
 }
 
@@ -318,10 +331,23 @@ LedgerStart readLedgerStart(DatabaseHandle& db, qint64 productId)
 {
     LedgerStart start;
     start.productFound = readUnit(db, productId, &start.unit);
+    // The kept total in thousandths is exact; a product with a line the
+    // triggers could not add up (an odd quantity, a bill gone) is summed
+    // from its lines below, as are files without the totals.
+    const LedgerTables tables = ledgerTables(db);
+    if (tables.kept) {
+        Statement totals(db, "SELECT net_milli, odd, untyped FROM stock_ledger_totals WHERE product_id = ?", {productId});
+        if (!totals.next())
+            return start;
+        if (totals.integer(1) == 0 && totals.integer(2) == 0) {
+            start.stock = double(totals.integer(0)) / 1000.0;
+            return start;
+        }
+    }
     // The balance and the lines whose bill is gone, in one pass. Stored
     // numbers add up as they stand; MAX answers a text or blob when any
     // quantity is one, and then each is read again through the lenient reader.
-    const auto production = productionTables(db);
+    const auto& production = tables.production;
     auto sum = [&](bool plain) {
         auto q = [plain](const QByteArray& column) { return plain ? column : quantitySql(column); };
         QByteArray moves = "SELECT CASE WHEN t.type IN " + QByteArray(kInTypes) + " THEN " + q("ti.quantity") +
@@ -368,18 +394,24 @@ std::optional<LedgerFrom> ledgerFromRow(const Row& lastShown)
 
 RegisterPage::RowsWindow readItemLedgerWindow(DatabaseHandle& db, qint64 productId, const LedgerFrom& from, int limit)
 {
-    // The window's places are picked first (the top of a sort: no index
-    // orders the movements), then its rows are read by their ids, and each
-    // row's stock is the stock where the window starts less the newer
-    // movements of the window.
-    const auto production = productionTables(db);
+    // The window's places are picked first: a range of the kept order read
+    // backwards, or without it the top of a sort of every movement. Then its
+    // rows are read by their ids, and each row's stock is the stock where
+    // the window starts less the newer movements of the window.
+    const LedgerTables tables = ledgerTables(db);
+    const auto& production = tables.production;
     QByteArray below;
     if (!from.beforeKey.isEmpty()) {
-        below = " WHERE (" + keysSql("") + ") < (";
+        below = "(" + keysSql("") + ") < (";
         for (qsizetype i = 0; i < kLedgerKeys.size(); ++i)
             below += (i ? ", ?" : "?") + QByteArray::number(i + 4);
         below += ")";
     }
+    const QByteArray places =
+        tables.kept
+            ? "SELECT " + keysSql("") + " FROM stock_movements WHERE product_id = ?1" +
+                  (below.isEmpty() ? QByteArray() : " AND " + below)
+            : "SELECT * FROM (" + placesSql(production) + ")" + (below.isEmpty() ? QByteArray() : " WHERE " + below);
     QByteArray joins = " LEFT JOIN transaction_items ti ON w.k_source = 0 AND ti.id = w.k_line "
                        "LEFT JOIN transactions t ON t.id = ti.transaction_id";
     QByteArray batch = "NULL", quantity = quantitySql("ti.quantity");
@@ -404,8 +436,7 @@ RegisterPage::RowsWindow readItemLedgerWindow(DatabaseHandle& db, qint64 product
         "CAST(" + batchColumn + (production.isEmpty() ? "" : "batch_no") + " AS TEXT)) AS ref, "
         "CASE WHEN w.k_source = 1 OR t.type IN " + kInTypes + " THEN " + quantity + " ELSE 0.0 END AS in_qty, "
         "CASE WHEN w.k_source = 2 OR t.type IN " + kOutTypes + " THEN " + quantity + " ELSE 0.0 END AS out_qty, " +
-        keysSql("", "w.") + " FROM (SELECT * FROM (" + placesSql(production) + ")" + below + " ORDER BY " +
-        keysSql(" DESC") + " LIMIT ?3) w" + joins + ")";
+        keysSql("", "w.") + " FROM (" + places + " ORDER BY " + keysSql(" DESC") + " LIMIT ?3) w" + joins + ")";
     sqlite3_stmt* st = LedgerWindow::prepare(db, sql);
     const int window = qMax(1, limit);
     sqlite3_bind_int64(st, 1, productId);

@@ -68,8 +68,9 @@ struct ItemLedger {
 };
 
 // Document lines (purchases and sale returns in, sales and purchase returns
-// out) and completed processing batches of one product. Throws DatabaseError
-// on a failed read or a document line whose bill is gone.
+// out) and completed processing batches of one product; the lines gathered by
+// their bill's date, its id, then their own id. Throws DatabaseError on a
+// failed read or a document line whose bill is gone.
 ItemLedger loadItemLedger(DatabaseHandle& db, qint64 productId);
 // Sorts the gathered entries oldest first (undated ones before the dated,
 // equal dates keeping their order), walks the balance from 0 and returns

@@ -295,12 +295,32 @@ void stockSearchIndexes(DatabaseHandle& tx)
     qDebug().noquote() << "Schema upgrade: indexed the stock registers' texts for search";
 }
 
+// The item ledger's kept order and totals start from the lines the file
+// holds. Views and triggers come after the data steps: the view that says
+// what a line's movement is is made here, and the totals added up at once.
+void stockMovements(DatabaseHandle& tx)
+{
+    const QString view = QStringLiteral("stock_movement_rows");
+    if (!tx.tableExists(view))
+        tx.execute(tx.querySql(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE name = ?").arg(kAsset), {view})
+                       .value(0)
+                       .value(QStringLiteral("sql"))
+                       .toString());
+    const QString columns = QStringLiteral("id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped");
+    tx.execute(QStringLiteral("INSERT INTO main.stock_movements (%1) SELECT %1 FROM main.%2").arg(columns, view));
+    tx.execute(QStringLiteral("INSERT INTO main.stock_ledger_totals (product_id, net_milli, odd, untyped)"
+                              " SELECT product_id, SUM(net_milli), SUM(odd), SUM(untyped) FROM main.stock_movements"
+                              " GROUP BY product_id"));
+    qDebug().noquote() << "Schema upgrade: ordered the item ledger's movements";
+}
+
 const DataStep kDataSteps[] = {
     {6, sidesByType},
     {6, linesOfStoredBooks},
     {7, searchIndexes},
     {8, bardanaTotals},
     {8, stockSearchIndexes},
+    {8, stockMovements},
 };
 
 // Rebuilds a table whose columns changed shape (a column became NOT NULL, its

@@ -1,5 +1,6 @@
 #include "services/format.h"
 #include "services/inventory_service.h"
+#include "support/kept_ledger.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -92,6 +93,8 @@ private slots:
     void ledgerWindowsMatchFullRead_data();
     void ledgerWindowsMatchFullRead();
     void ledgerWindowRefusesLineWithoutBill();
+    void ledgerStartIsTheExactSum_data();
+    void ledgerStartIsTheExactSum();
 
     // ---- quantities and transfer checks
     void quantityCheck_data();
@@ -374,6 +377,64 @@ void TestInventoryService::ledgerWindowsMatchFullRead_data()
     for (int i = 0; i < 9; ++i)
         tenths << bill(i % 3 ? "Purchase" : "Sale", QString("2024-06-%1").arg(10 + i), QString("T-%1").arg(i), 0.1 * (i + 1));
     QTest::newRow("decimal quantities") << tenths << QVariantList() << QStringList() << 4 << false;
+    QVariantList places;
+    for (double q : {1.005, 2.675, 0.001, 333.333, 0.7, -0.019, 12.345})
+        places << bill(places.size() % 3 ? "Purchase" : "Sale", QString("2024-07-%1").arg(10 + places.size()),
+                       QString("M-%1").arg(places.size()), q);
+    QTest::newRow("three-place quantities") << places << QVariantList() << QStringList() << 3 << false;
+    QTest::newRow("a bill's type, date and id changed")
+        << bills << batches
+        << QStringList{"UPDATE transactions SET type = 'Purchase' WHERE id = 2",
+                       "UPDATE transactions SET date = NULL WHERE id = 4",
+                       "UPDATE transactions SET date = '2024-04-09', type = 'Sale' WHERE id = 6",
+                       "UPDATE transactions SET invoice_no = 'P-1a' WHERE id = 1",
+                       "UPDATE transactions SET id = 50 WHERE id = 7",
+                       "UPDATE transaction_items SET transaction_id = 50 WHERE transaction_id = 7"}
+        << 2 << true;
+    QTest::newRow("lines moved between bills and products, deleted")
+        << bills << batches
+        << QStringList{"UPDATE transaction_items SET transaction_id = 5 WHERE transaction_id = 1",
+                       "UPDATE transaction_items SET product_id = (SELECT product_id FROM transaction_items "
+                       "WHERE transaction_id = 3) WHERE transaction_id = 2",
+                       "UPDATE transaction_items SET product_id = (SELECT id FROM products WHERE name = 'Basmati Rice') "
+                       "WHERE transaction_id = 3",
+                       "DELETE FROM transaction_items WHERE transaction_id = 7"}
+        << 2 << true;
+    QTest::newRow("bills deleted before and after their lines, one written after them")
+        << bills << batches
+        << QStringList{"DELETE FROM transaction_items WHERE transaction_id = 5", "DELETE FROM transactions WHERE id = 5",
+                       "DELETE FROM transactions WHERE id = 4", "DELETE FROM transaction_items WHERE transaction_id = 4",
+                       "INSERT INTO transaction_items (transaction_id, product_id, quantity) "
+                       "SELECT 90, id, 2.5 FROM products WHERE name = 'Basmati Rice'",
+                       "INSERT INTO transactions (id, type, date, invoice_no) VALUES (90, 'Purchase', '2024-04-08', 'LATE')"}
+        << 2 << true;
+    QTest::newRow("batches completed, reopened, moved and deleted")
+        << bills << batches
+        << QStringList{"UPDATE processings SET status = 'Completed' WHERE id = 2",
+                       "UPDATE processings SET status = 'Draft' WHERE id = 1",
+                       "UPDATE processings SET date = '2024-03-01' WHERE id = 3",
+                       "UPDATE processing_inputs SET quantity = 0.75 WHERE id = 5",
+                       "INSERT INTO processing_outputs (processing_id, product_id, quantity) "
+                       "SELECT 70, id, 3 FROM products WHERE name = 'Basmati Rice'",
+                       "INSERT INTO processings (id, date, batch_no, status) VALUES (70, '2024-04-04', 'B-70', 'Completed')",
+                       "UPDATE processing_outputs SET processing_id = 70 WHERE id = 3",
+                       "UPDATE processing_inputs SET product_id = (SELECT id FROM products WHERE name = 'Basmati Rice') "
+                       "WHERE id = 6",
+                       "DELETE FROM processings WHERE id = 2", "UPDATE processings SET id = 72 WHERE id = 1"}
+        << 2 << true;
+    QTest::newRow("odd quantities appear")
+        << bills << batches
+        << QStringList{"UPDATE transaction_items SET quantity = 'abc' WHERE transaction_id = 1",
+                       "UPDATE processing_inputs SET quantity = 0.0001 WHERE id = 1",
+                       "UPDATE transaction_items SET quantity = 1.2345 WHERE transaction_id = 7"}
+        << 2 << false;
+    QTest::newRow("odd quantities appear and go")
+        << bills << batches
+        << QStringList{"UPDATE transaction_items SET quantity = 'abc' WHERE transaction_id = 1",
+                       "UPDATE processing_inputs SET quantity = X'01' WHERE id = 1",
+                       "UPDATE transaction_items SET quantity = 10 WHERE transaction_id = 1",
+                       "UPDATE processing_inputs SET quantity = 2 WHERE id = 1"}
+        << 2 << true;
 }
 
 void TestInventoryService::ledgerWindowsMatchFullRead()
@@ -402,40 +463,47 @@ void TestInventoryService::ledgerWindowsMatchFullRead()
     }
     for (const QString& sql : changes)
         s.env.exec(sql);
+    const QString kept = keptLedgerDisagreement(s.env);
+    QVERIFY2(kept.isEmpty(), qPrintable(kept));
 
-    const ItemLedger full = s.env.db([&](DatabaseHandle& db) { return loadItemLedger(db, s.rice); });
-    const LedgerStart start = s.env.db([&](DatabaseHandle& db) { return readLedgerStart(db, s.rice); });
-    QCOMPARE(start.unit, full.unit);
-    QCOMPARE(start.productFound, full.productFound);
+    // Read through the kept order and totals, then as a file without them is read.
+    for (const bool keptTables : {true, false}) {
+        if (!keptTables)
+            dropKeptLedger(s.env);
+        const ItemLedger full = s.env.db([&](DatabaseHandle& db) { return loadItemLedger(db, s.rice); });
+        const LedgerStart start = s.env.db([&](DatabaseHandle& db) { return readLedgerStart(db, s.rice); });
+        QCOMPARE(start.unit, full.unit);
+        QCOMPARE(start.productFound, full.productFound);
 
-    Rows read;
-    LedgerFrom from{{}, start.stock};
-    for (int guard = 0; guard <= full.entries.size() + 1; ++guard) {
-        const RegisterPage::RowsWindow w =
-            s.env.db([&](DatabaseHandle& db) { return readItemLedgerWindow(db, s.rice, from, window); });
-        QVERIFY(w.rows.size() <= window);
-        read += w.rows;
-        QCOMPARE(w.more, read.size() < full.entries.size());
-        if (!w.more)
-            break;
-        const std::optional<LedgerFrom> next = ledgerFromRow(w.rows.last());
-        QVERIFY(next);
-        from = *next;
-    }
-    QCOMPARE(read.size(), full.entries.size());
-    for (qsizetype i = 0; i < read.size(); ++i) {
-        const LedgerEntry& e = full.entries.at(i);
-        const Row& r = read.at(i);
-        const QString at = QString("row %1 (%2)").arg(i).arg(e.ref);
-        QVERIFY2(r.value("date").isNull() == e.date.isNull(), qPrintable(at));
-        QVERIFY2(r.value("date").toString() == e.date, qPrintable(at));
-        QVERIFY2(r.value("type").toString() == e.type, qPrintable(at));
-        QVERIFY2(r.value("ref").toString() == e.ref, qPrintable(at + " ref " + r.value("ref").toString()));
-        QVERIFY2(r.value("in_qty").toDouble() == e.inQty, qPrintable(at));
-        QVERIFY2(r.value("out_qty").toDouble() == e.outQty, qPrintable(at));
-        const double balance = r.value("running_stock").toDouble();
-        QVERIFY2(exact ? balance == e.runningStock : qAbs(balance - e.runningStock) < 1e-9,
-                 qPrintable(at + QString(": %1 vs %2").arg(balance, 0, 'g', 17).arg(e.runningStock, 0, 'g', 17)));
+        Rows read;
+        LedgerFrom from{{}, start.stock};
+        for (int guard = 0; guard <= full.entries.size() + 1; ++guard) {
+            const RegisterPage::RowsWindow w =
+                s.env.db([&](DatabaseHandle& db) { return readItemLedgerWindow(db, s.rice, from, window); });
+            QVERIFY(w.rows.size() <= window);
+            read += w.rows;
+            QCOMPARE(w.more, read.size() < full.entries.size());
+            if (!w.more)
+                break;
+            const std::optional<LedgerFrom> next = ledgerFromRow(w.rows.last());
+            QVERIFY(next);
+            from = *next;
+        }
+        QCOMPARE(read.size(), full.entries.size());
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            const LedgerEntry& e = full.entries.at(i);
+            const Row& r = read.at(i);
+            const QString at = QString("%1row %2 (%3)").arg(keptTables ? "" : "read from the lines: ").arg(i).arg(e.ref);
+            QVERIFY2(r.value("date").isNull() == e.date.isNull(), qPrintable(at));
+            QVERIFY2(r.value("date").toString() == e.date, qPrintable(at));
+            QVERIFY2(r.value("type").toString() == e.type, qPrintable(at));
+            QVERIFY2(r.value("ref").toString() == e.ref, qPrintable(at + " ref " + r.value("ref").toString()));
+            QVERIFY2(r.value("in_qty").toDouble() == e.inQty, qPrintable(at));
+            QVERIFY2(r.value("out_qty").toDouble() == e.outQty, qPrintable(at));
+            const double balance = r.value("running_stock").toDouble();
+            QVERIFY2(exact ? balance == e.runningStock : qAbs(balance - e.runningStock) < 1e-9,
+                     qPrintable(at + QString(": %1 vs %2").arg(balance, 0, 'g', 17).arg(e.runningStock, 0, 'g', 17)));
+        }
     }
 }
 
@@ -447,6 +515,38 @@ void TestInventoryService::ledgerWindowRefusesLineWithoutBill()
     QVERIFY_THROWS_EXCEPTION(DatabaseError, s.env.db([&](DatabaseHandle& db) { return readLedgerStart(db, s.rice); }));
     // Another product's lines stay readable.
     QCOMPARE(s.env.db([&](DatabaseHandle& db) { return readLedgerStart(db, s.dal); }).stock, 0.0);
+}
+
+// The newest balance of quantities of at most 3 places is their exact sum
+// (0.1 and 0.2 make 0.3, not 0.30000000000000004); other stored values are
+// added up from the lines as they read.
+void TestInventoryService::ledgerStartIsTheExactSum_data()
+{
+    QTest::addColumn<QVariantList>("quantities"); // purchases of rice
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("tenths") << QVariantList{0.1, 0.2} << "0.3";
+    QTest::newRow("three places, signs") << QVariantList{1.005, 2.675, -0.001} << "3.679";
+    QTest::newRow("whole numbers and none") << QVariantList{5, QVariant(), 7.0} << "12.0";
+    QTest::newRow("a fourth place, read from the lines") << QVariantList{0.0001, 0.0002} << "0.00030000000000000003";
+    QTest::newRow("letters, read from the lines") << QVariantList{"abc", 2.5} << "2.5";
+    QTest::newRow("beyond a trillion, read from the lines") << QVariantList{2e12, 0.5} << "2000000000000.5";
+}
+
+void TestInventoryService::ledgerStartIsTheExactSum()
+{
+    QFETCH(QVariantList, quantities);
+    QFETCH(QString, shown);
+    Store s;
+    for (const QVariant& q : quantities) {
+        const qint64 t = s.env.insert("transactions", Row{{"type", "Purchase"}, {"date", "2024-04-01"}});
+        s.env.insert("transaction_items", Row{{"transaction_id", t}, {"product_id", s.rice}, {"quantity", q}});
+    }
+    const LedgerStart start = s.env.db([&](DatabaseHandle& db) { return readLedgerStart(db, s.rice); });
+    QCOMPARE(Format::plain(start.stock), shown);
+    const RegisterPage::RowsWindow w =
+        s.env.db([&](DatabaseHandle& db) { return readItemLedgerWindow(db, s.rice, {{}, start.stock}, 10); });
+    QCOMPARE(w.rows.size(), quantities.size());
+    QCOMPARE(Format::plain(w.rows.first().value("running_stock")), shown);
 }
 
 // ---- quantities and transfer checks -----------------------------------

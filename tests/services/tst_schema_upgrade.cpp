@@ -13,6 +13,7 @@
 #include "services/sale_service.h"
 #include "services/schema_upgrade.h"
 #include "services/voucher_service.h"
+#include "support/kept_ledger.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
 
@@ -645,6 +646,48 @@ private slots:
         QCOMPARE(env.query("SELECT amount_paid FROM transactions WHERE type = 'Sale'").first().value("amount_paid"), QVariant(0.0));
     }
 
+    // The item ledger of an older file is kept in order from its stored lines
+    // on: each product's newest balance and movements are what its lines say.
+    void upgradedFileKeepsItsItemLedger()
+    {
+        TestEnv env;
+        useFile(env, fixture(7));
+        QCOMPARE(execOn(env.dbPath(), "INSERT INTO products (id, name, unit) VALUES (61, 'Old Rice', 'Kg'), (62, 'Odd Dal', 'Kg'),"
+                                      " (63, 'Orphan Oil', 'Ltr');"
+                                      "INSERT INTO transactions (id, type, date, invoice_no) VALUES (31, 'Purchase', '2024-04-01', 'P-31'),"
+                                      " (32, 'Sale', '2024-04-02', 'S-32'), (33, 'Sale_Return', NULL, NULL), (34, 'Quotation', '2024-04-02', 'Q');"
+                                      "INSERT INTO transaction_items (transaction_id, product_id, quantity) VALUES (31, 61, 10),"
+                                      " (32, 61, 2.5), (33, 61, 1), (34, 61, 9), (31, 62, 'abc'), (32, 62, 0.0001), (999, 63, 1);"
+                                      "INSERT INTO processings (id, date, batch_no, status) VALUES (41, '2024-04-03', 'B-41', 'Completed'),"
+                                      " (42, '2024-04-03', 'B-42', 'Draft');"
+                                      "INSERT INTO processing_outputs (processing_id, product_id, quantity) VALUES (41, 61, 4);"
+                                      "INSERT INTO processing_inputs (processing_id, product_id, quantity) VALUES (41, 61, 0.5),"
+                                      " (42, 61, 7), (41, 62, 1);"),
+                 SQLITE_OK);
+        QCOMPARE(userVersion(env), qint64(kNow));
+        const QString kept = keptLedgerDisagreement(env);
+        QVERIFY2(kept.isEmpty(), qPrintable(kept));
+        QCOMPARE(env.query("SELECT net_milli, odd, untyped FROM stock_ledger_totals WHERE product_id = 61").value(0),
+                 (Row{{"net_milli", 12000}, {"odd", 0}, {"untyped", 0}}));
+        QCOMPARE(env.query("SELECT COUNT(*) AS n FROM stock_movements WHERE product_id = 61").value(0).value("n"), QVariant(6));
+
+        // Every product's first window starts where its whole read ends, in the same order.
+        for (qint64 product : {1, 2, 3, 61, 62}) {
+            const auto [start, full, window] = env.db([product](DatabaseHandle& db) {
+                const InventoryService::LedgerStart s = InventoryService::readLedgerStart(db, product);
+                return std::tuple{s, InventoryService::loadItemLedger(db, product),
+                                  InventoryService::readItemLedgerWindow(db, product, {{}, s.stock}, 100)};
+            });
+            const QString at = QStringLiteral("product %1").arg(product);
+            QVERIFY2(window.rows.size() == full.entries.size(), qPrintable(at));
+            for (qsizetype i = 0; i < full.entries.size(); ++i) {
+                QVERIFY2(window.rows.at(i).value("ref").toString() == full.entries.at(i).ref, qPrintable(at));
+                QVERIFY2(qAbs(window.rows.at(i).value("running_stock").toDouble() - full.entries.at(i).runningStock) < 1e-9,
+                         qPrintable(at));
+            }
+        }
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, env.db([](DatabaseHandle& db) { return InventoryService::readLedgerStart(db, 63); }));
+    }
 };
 
 QTEST_MAIN(TestSchemaUpgrade)
