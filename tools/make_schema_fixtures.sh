@@ -23,7 +23,7 @@ VERSIONS=(
     5:a859be3
     6:02a51f5
     7:014a310
-    8:8a83a7e
+    8:6e16810
 )
 
 # The administrator's password in every fixture is 123456.
