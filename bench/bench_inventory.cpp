@@ -440,7 +440,7 @@ qint64 ledgerBestSql(sqlite3* db)
 qsizetype ledgerFirstWindow(DatabaseHandle& db)
 {
     const InventoryService::LedgerStart start = InventoryService::readLedgerStart(db, 1);
-    return InventoryService::readItemLedgerWindow(db, 1, {{}, start.stock}, 200).rows.size() + start.unit.size();
+    return InventoryService::readItemLedgerWindow(db, 1, {{}, start.stock}, 200).size() + start.unit.size();
 }
 
 // The item ledger of a product with n movements: the screen's first rows

@@ -192,7 +192,6 @@ const char* kBardanaTotalsSql = "SELECT bags_out, bags_in, commission_paise FROM
 const char* kBardanaSummedTotalsSql =
     "SELECT SUM(given_qty), SUM(received_qty), SUM(IIF(is_commissionable = 1, given_qty * commission_rate, 0.0)) "
     "FROM bardana_tracking";
-const char* kBardanaPartiesSql = "SELECT id, name, phone FROM accounts ORDER BY id DESC";
 const char* kBardanaWindowSql =
     "SELECT t.id, t.date, "
     "CASE WHEN t.given_account_id IS NOT NULL THEN IFNULL(g.name, CASE WHEN g.id IS NULL THEN 'Unknown Party' ELSE '' END) "
@@ -208,7 +207,7 @@ qint64 bardanaFirstWindowSql(sqlite3* db, const char* totalsSql)
     sqlite3_stmt* st = firstRow(db, totalsSql);
     const qint64 balance = sqlite3_column_int64(st, 0) - sqlite3_column_int64(st, 1);
     sqlite3_finalize(st);
-    return readAll(db, kBardanaPartiesSql) + readAll(db, kBardanaWindowSql, balance);
+    return readAll(db, kBardanaWindowSql, balance);
 }
 
 qint64 bardanaBestSql(sqlite3* db)
@@ -225,8 +224,7 @@ qint64 bardanaSummedSql(sqlite3* db)
 qsizetype bardanaFirstWindow(DatabaseHandle& db)
 {
     const Bardana::Totals totals = Bardana::readTotals(db);
-    const Rows parties = Brokerage::loadParties(db);
-    return parties.size() + Bardana::readLedgerWindow(db, QString(), {std::nullopt, totals.balance()}, 200).rows.size();
+    return Bardana::readLedgerWindow(db, QString(), {std::nullopt, totals.balance()}, 200).size();
 }
 
 // The ledger screen opened over n movements: its first rows painted from the

@@ -95,7 +95,7 @@ RegisterPage::RowsWindow readWindow(DatabaseHandle& db, sqlite3_stmt* st, const 
         for (int c = 0; c < rows.columnCount(); ++c)
             cursor.copyTo(rows, c);
     });
-    out.rows = rows.toRows();
+    out.table = std::move(rows);
     return out;
 }
 

@@ -120,6 +120,12 @@ struct Window {
 struct RowsWindow {
     Rows rows;
     bool more = false; // rows follow the window
+    // Or the rows held compactly (then `rows` is empty): a register frame
+    // keeps them as they are, with no map per row.
+    RowTable table = {};
+    // The window's rows as Rows, whichever way they are held.
+    Rows allRows() const { return rows.isEmpty() ? table.toRows() : rows; }
+    qsizetype size() const { return rows.isEmpty() ? table.size() : rows.size(); }
 };
 // Up to `limit` rows matching `search`, those below `beforeKey` when given.
 // One row past the window is read to tell whether more follow.

@@ -816,7 +816,9 @@ void RegisterFrame::readPage(const QString& search, const std::optional<Row>& af
         future = m_pageLoader(search, after, limit).then([](Page page) {
             PagedRows paged;
             paged.more = page.more;
-            if (std::optional<RowTable> table = RowTable::fromRows(page.rows))
+            if (page.rows.isEmpty())
+                paged.table = std::move(page.table);
+            else if (std::optional<RowTable> table = RowTable::fromRows(page.rows))
                 paged.table = std::move(*table);
             else
                 paged.rows = std::move(page.rows);
@@ -1187,8 +1189,11 @@ RegisterFrame::PageLoader RegisterFrame::windowLoader(WindowReader read, const Q
 {
     return pageLoader(
         [read = std::move(read)](DatabaseHandle& db, const QString& search, std::optional<qint64> beforeKey, int limit) {
-            const RegisterPage::Window window = read(db, search, beforeKey, limit);
-            return Page{window.rows.toRows(), window.more};
+            RegisterPage::Window window = read(db, search, beforeKey, limit);
+            Page page;
+            page.more = window.more;
+            page.table = std::move(window.rows);
+            return page;
         },
         keyColumn);
 }

@@ -413,12 +413,12 @@ private slots:
         for (int guard = 0; guard <= movements.size() + 1; ++guard) {
             const RegisterPage::RowsWindow w =
                 env.db([&](DatabaseHandle& db) { return Bardana::readLedgerWindow(db, search, from, window); });
-            QVERIFY(w.rows.size() <= window);
-            read += w.rows;
+            QVERIFY(w.allRows().size() <= window);
+            read += w.allRows();
             QCOMPARE(w.more, read.size() < expected.size());
             if (!w.more)
                 break;
-            const std::optional<Bardana::From> next = Bardana::fromRow(w.rows.last());
+            const std::optional<Bardana::From> next = Bardana::fromRow(w.allRows().last());
             QVERIFY(next);
             from = *next;
         }
@@ -532,10 +532,10 @@ private slots:
         const RegisterPage::RowsWindow first = env.db(
             [&](DatabaseHandle& db) { return Bardana::readLedgerWindow(db, QString(), {std::nullopt, totals.balance()}, 4); });
         const Rows expected = full.rows.toRows().mid(0, 4);
-        QCOMPARE(first.rows.size(), expected.size());
+        QCOMPARE(first.allRows().size(), expected.size());
         for (qsizetype i = 0; i < expected.size(); ++i)
             for (const QString& c : expected.at(i).keys())
-                QVERIFY2(first.rows.at(i).value(c) == expected.at(i).value(c),
+                QVERIFY2(first.allRows().at(i).value(c) == expected.at(i).value(c),
                          qPrintable(QString("row %1 %2").arg(i).arg(c)));
     }
 

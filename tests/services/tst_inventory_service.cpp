@@ -480,12 +480,12 @@ void TestInventoryService::ledgerWindowsMatchFullRead()
         for (int guard = 0; guard <= full.entries.size() + 1; ++guard) {
             const RegisterPage::RowsWindow w =
                 s.env.db([&](DatabaseHandle& db) { return readItemLedgerWindow(db, s.rice, from, window); });
-            QVERIFY(w.rows.size() <= window);
-            read += w.rows;
+            QVERIFY(w.allRows().size() <= window);
+            read += w.allRows();
             QCOMPARE(w.more, read.size() < full.entries.size());
             if (!w.more)
                 break;
-            const std::optional<LedgerFrom> next = ledgerFromRow(w.rows.last());
+            const std::optional<LedgerFrom> next = ledgerFromRow(w.allRows().last());
             QVERIFY(next);
             from = *next;
         }
@@ -545,8 +545,8 @@ void TestInventoryService::ledgerStartIsTheExactSum()
     QCOMPARE(Format::plain(start.stock), shown);
     const RegisterPage::RowsWindow w =
         s.env.db([&](DatabaseHandle& db) { return readItemLedgerWindow(db, s.rice, {{}, start.stock}, 10); });
-    QCOMPARE(w.rows.size(), quantities.size());
-    QCOMPARE(Format::plain(w.rows.first().value("running_stock")), shown);
+    QCOMPARE(w.allRows().size(), quantities.size());
+    QCOMPARE(Format::plain(w.allRows().first().value("running_stock")), shown);
 }
 
 // ---- quantities and transfer checks -----------------------------------

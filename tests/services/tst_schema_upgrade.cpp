@@ -679,10 +679,10 @@ private slots:
                                   InventoryService::readItemLedgerWindow(db, product, {{}, s.stock}, 100)};
             });
             const QString at = QStringLiteral("product %1").arg(product);
-            QVERIFY2(window.rows.size() == full.entries.size(), qPrintable(at));
+            QVERIFY2(window.allRows().size() == full.entries.size(), qPrintable(at));
             for (qsizetype i = 0; i < full.entries.size(); ++i) {
-                QVERIFY2(window.rows.at(i).value("ref").toString() == full.entries.at(i).ref, qPrintable(at));
-                QVERIFY2(qAbs(window.rows.at(i).value("running_stock").toDouble() - full.entries.at(i).runningStock) < 1e-9,
+                QVERIFY2(window.allRows().at(i).value("ref").toString() == full.entries.at(i).ref, qPrintable(at));
+                QVERIFY2(qAbs(window.allRows().at(i).value("running_stock").toDouble() - full.entries.at(i).runningStock) < 1e-9,
                          qPrintable(at));
             }
         }

@@ -136,10 +136,10 @@ BardanaScreen::BardanaScreen(QWidget* parent) : QWidget(parent)
     // the movements comes from this screen's form or delete, which reload.
     auto newest = m_newestBalance;
     m_ledger->setPageLoader(
-        [accounts, loadedTotals, newest](const QString& search, const std::optional<Row>& after, int limit) {
+        [loadedTotals, newest](const QString& search, const std::optional<Row>& after, int limit) {
             const std::optional<Bardana::From> next = after ? Bardana::fromRow(*after) : std::nullopt;
             const bool first = !after;
-            return LocalDatabaseService::instance().run([accounts, loadedTotals, newest, search, next, first,
+            return LocalDatabaseService::instance().run([loadedTotals, newest, search, next, first,
                                                          limit](DatabaseHandle& db) {
                 if (!first && !next)
                     return RegisterPage::RowsWindow{}; // a row whose figures do not read ends the ledger
@@ -153,19 +153,19 @@ BardanaScreen::BardanaScreen(QWidget* parent) : QWidget(parent)
                     from.balance = totals.balance();
                     newest->balance = from.balance;
                     newest->known = true;
-                    Rows parties = Brokerage::loadParties(db); // the same parties, newest first
-                    QMetaObject::invokeMethod(qApp, [accounts, loadedTotals, parties = std::move(parties), totals] {
-                        *accounts = parties;
-                        *loadedTotals = totals;
-                    });
+                    QMetaObject::invokeMethod(qApp, [loadedTotals, totals] { *loadedTotals = totals; });
                 }
                 return Bardana::readLedgerWindow(db, search, from, limit);
             });
         },
         QStringLiteral("Error fetching bardana: "));
-    connect(m_ledger, &RegisterFrame::loadFinished, this, [this] {
+    connect(m_ledger, &RegisterFrame::loadFinished, this, [this, accounts = m_accounts] {
         m_totals = *m_loadedTotals;
         showTotals();
+        // The form's parties (newest first) are read once the first rows are
+        // shown; a form asked for meanwhile waits for them.
+        m_parties = LocalDatabaseService::instance().run([](DatabaseHandle& db) { return Brokerage::loadParties(db); });
+        whenFinished(this, m_parties, [accounts](QFuture<Rows> done) { takeParties(done, *accounts); });
     });
 
     m_bagTypes = new RegisterFrame;
@@ -277,8 +277,25 @@ void BardanaScreen::fetchBardana()
     m_bagTypes->reload();
 }
 
+void BardanaScreen::takeParties(const QFuture<Rows>& done, Rows& into)
+{
+    try {
+        into = done.result();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Error fetching parties: ") + QString::fromUtf8(e.what());
+    }
+}
+
 void BardanaScreen::openForm(const std::optional<Row>& entry)
 {
+    if (m_parties.isValid()) {
+        if (!m_parties.isFinished()) {
+            whenFinished(this, m_parties, [this, entry](QFuture<Rows>) { openForm(entry); });
+            return;
+        }
+        // Finished, its own handler perhaps not yet run.
+        takeParties(m_parties, *m_accounts);
+    }
     const Rows accounts = *m_accounts;
     const Rows bagTypes = m_bagTypes->rows().loaded();
     if (!entry) {

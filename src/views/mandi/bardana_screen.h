@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFuture>
+
 #include "services/database_handle.h"
 #include "services/mandi_service.h"
 
@@ -54,6 +56,8 @@ private:
     Bardana::Totals m_totals;
     int m_tab = 0;
     std::shared_ptr<Rows> m_accounts = std::make_shared<Rows>();
+    QFuture<Rows> m_parties; // the form's parties being read
+    static void takeParties(const QFuture<Rows>& done, Rows& into);
     // The totals of the last load, handed over from the database thread.
     std::shared_ptr<Bardana::Totals> m_loadedTotals = std::make_shared<Bardana::Totals>();
     // The balance after the newest movement as the last reload read it, on the database thread.
