@@ -25,6 +25,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
 // ---- state -----------------------------------------------------------------
@@ -150,6 +152,8 @@ AppDrawer::AppDrawer(const QString& currentRoute, QWidget* parent) : QWidget(par
     setObjectName(QStringLiteral("appDrawer"));
     setAttribute(Qt::WA_StyledBackground);
     const bool dark = Theme::isDark();
+    m_dark = dark;
+    m_administrator = AdminAccess::signedInIsAdministrator();
     setStyleSheet(QStringLiteral("#appDrawer { background: %1; }").arg(Theme::rgba(Theme::background())));
     m_state.fetchProfileData();
 
@@ -176,7 +180,7 @@ AppDrawer::AppDrawer(const QString& currentRoute, QWidget* parent) : QWidget(par
     for (int g = 0; g < groups.size(); ++g) {
         QList<QPair<QString, QString>> pairs;
         for (const auto& e : ScreenCatalogue::entriesOf(g)) {
-            if (e.inDrawer && (!AdminAccess::isAdminOnlyMenuItem(e.title) || AdminAccess::signedInIsAdministrator()))
+            if (e.inDrawer && (!AdminAccess::isAdminOnlyMenuItem(e.title) || m_administrator))
                 pairs.append({e.title, e.icon});
         }
         if (QWidget* section = buildSection(groups.at(g).drawerCaption, pairs, dark))
@@ -318,16 +322,14 @@ QString AppDrawer::menuStyleSheet(bool dark)
 QWidget* AppDrawer::buildMenuItem(const QString& title, const QString& icon, bool dark)
 {
     const bool selected = m_currentRoute == title;
-    const QColor fg = selected ? Brand::green
-                               : (dark ? Theme::withAlpha(Qt::white, 0.70) : Theme::withAlpha(Brand::text, 0.85));
-    const QColor iconColor = selected ? Brand::green : Theme::withAlpha(fg, fg.alphaF() * 0.70);
     // "&" would mark a mnemonic; the titles mean the character itself.
     auto* row = new QPushButton(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
     row->setObjectName(Dialogs::objectNameFor(title));
     row->setProperty("menuTitle", title);
+    row->setProperty("menuIcon", icon);
     row->setProperty("highlighted", selected);
     row->setCursor(Qt::PointingHandCursor);
-    row->setIcon(Icons::icon(icon, iconColor, 18));
+    row->setIcon(Icons::icon(icon, rowIconColor(selected, dark), 18));
     row->setIconSize(QSize(18, 18));
     connect(row, &QPushButton::clicked, this, [this, title] { nav(title); });
     return row;
@@ -349,6 +351,43 @@ QWidget* AppDrawer::buildLogoutButton(bool dark)
     connect(button, &QPushButton::clicked, this, &AppDrawer::logout);
     lay->addWidget(button);
     return wrap;
+}
+
+QColor AppDrawer::rowIconColor(bool selected, bool dark)
+{
+    if (selected)
+        return Brand::green;
+    const QColor fg = dark ? Theme::withAlpha(Qt::white, 0.70) : Theme::withAlpha(Brand::text, 0.85);
+    return Theme::withAlpha(fg, fg.alphaF() * 0.70);
+}
+
+void AppDrawer::setCurrentRoute(const QString& route)
+{
+    if (route == m_currentRoute)
+        return;
+    m_currentRoute = route;
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        const QVariant title = b->property("menuTitle");
+        const bool selected = title.isValid() && title.toString() == route;
+        if (!title.isValid() || b->property("highlighted").toBool() == selected)
+            continue;
+        b->setProperty("highlighted", selected);
+        b->setIcon(Icons::icon(b->property("menuIcon").toString(), rowIconColor(selected, m_dark), 18));
+        // The row's look is chosen by that property, read when polished.
+        b->style()->unpolish(b);
+        b->style()->polish(b);
+        b->update();
+    }
+}
+
+bool AppDrawer::isCurrent() const
+{
+    AppDrawerState now;
+    now.fetchProfileData();
+    return now.userName == m_state.userName && now.userRole == m_state.userRole &&
+           now.profilePic == m_state.profilePic && now.activeBranchName == m_state.activeBranchName &&
+           now.activeBranchId == m_state.activeBranchId &&
+           m_administrator == AdminAccess::signedInIsAdministrator() && m_dark == Theme::isDark();
 }
 
 QString AppDrawer::highlightedTitle() const
@@ -477,10 +516,87 @@ void AppDrawer::resizeEvent(QResizeEvent* e)
     m_busy->setGeometry(rect());
 }
 
+// ---- the window's drawer --------------------------------------------------
+
+namespace {
+// The drawer lent around the pages of this root navigator.
+QPointer<AppDrawer> g_shared;
+QPointer<Navigator> g_sharedRoot;
+} // namespace
+
+bool SharedDrawer::inUse()
+{
+    return Navigator::root() != nullptr;
+}
+
+AppDrawer* SharedDrawer::lendTo(QWidget* holder, const QString& route)
+{
+    Navigator* root = Navigator::root();
+    if (!root || !root->isAncestorOf(holder))
+        return nullptr;
+    if (g_shared && (g_sharedRoot != root || !g_shared->isCurrent())) {
+        // Out of every page at once; it may be inside the click that led here.
+        g_shared->hide();
+        g_shared->setParent(nullptr);
+        g_shared->deleteLater();
+        g_shared = nullptr;
+    }
+    if (!g_shared) {
+        g_shared = new AppDrawer(route, holder);
+        g_sharedRoot = root;
+        return g_shared;
+    }
+    if (g_shared->parentWidget() != holder)
+        g_shared->setParent(holder);
+    g_shared->setCurrentRoute(route);
+    return g_shared;
+}
+
+// ---- sidebar ---------------------------------------------------------------
+
+SidebarBox::SidebarBox(const QString& currentRoute, const QColor& border, QWidget* parent)
+    : QWidget(parent), m_currentRoute(currentRoute)
+{
+    setObjectName(QStringLiteral("sidebarBox"));
+    setFixedWidth(Breakpoints::sidebarWidth);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#sidebarBox { border-right: 1px solid %1; }").arg(Theme::rgba(border)));
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 1, 0);
+    // Outside a root window nothing lends a drawer: build it now, so the
+    // page has it before it is shown.
+    if (!SharedDrawer::inUse())
+        take();
+}
+
+AppDrawer* SidebarBox::drawer() const
+{
+    return findChild<AppDrawer*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void SidebarBox::take()
+{
+    AppDrawer* d = SharedDrawer::lendTo(this, m_currentRoute);
+    if (!d)
+        d = drawer() ? drawer() : new AppDrawer(m_currentRoute, this);
+    if (layout()->indexOf(d) < 0)
+        layout()->addWidget(d);
+    d->show();
+    // Placed now, not on the next turn of the event loop: the page is being
+    // shown and may be painted or clicked before then.
+    layout()->activate();
+}
+
+void SidebarBox::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    take();
+}
+
 // ---- overlay ---------------------------------------------------------------
 
 DrawerOverlay::DrawerOverlay(const QString& currentRoute, QWidget* host, int edgeTop)
-    : QObject(host), m_host(host), m_edgeTop(edgeTop)
+    : QObject(host), m_currentRoute(currentRoute), m_host(host), m_edgeTop(edgeTop)
 {
     m_scrim = new QWidget(host);
     m_scrim->setObjectName(QStringLiteral("drawerScrim"));
@@ -489,16 +605,16 @@ DrawerOverlay::DrawerOverlay(const QString& currentRoute, QWidget* host, int edg
     m_scrim->hide();
     m_scrim->installEventFilter(this);
 
-    m_drawer = new AppDrawer(currentRoute, host);
-    m_drawer->hide();
-    connect(m_drawer, &AppDrawer::itemChosen, this, &DrawerOverlay::close);
-
     m_edge = new QWidget(host);
     m_edge->setObjectName(QStringLiteral("drawerEdge"));
     m_edge->installEventFilter(this);
     m_edge->show();
 
     host->installEventFilter(this);
+    // Outside a root window, or on a page already shown, the drawer is
+    // needed now; otherwise it is taken when the page shows.
+    if (!SharedDrawer::inUse() || host->isVisible())
+        take();
     place();
 }
 
@@ -507,18 +623,46 @@ DrawerOverlay::~DrawerOverlay()
     if (m_host)
         m_host->removeEventFilter(this);
     delete m_scrim;
-    delete m_drawer;
+    // The window's drawer stays on the page until the next one takes it.
+    if (m_ownDrawer)
+        delete m_drawer;
     delete m_edge;
+}
+
+AppDrawer* DrawerOverlay::drawer() const
+{
+    return m_drawer && m_drawer->parentWidget() == m_host ? m_drawer.data() : nullptr;
+}
+
+void DrawerOverlay::take()
+{
+    if (!m_host)
+        return;
+    AppDrawer* d = SharedDrawer::lendTo(m_host, m_currentRoute);
+    if (!d) {
+        if (!m_drawer) {
+            m_drawer = new AppDrawer(m_currentRoute, m_host);
+            m_ownDrawer = true;
+        }
+        d = m_drawer;
+    }
+    m_drawer = d;
+    d->hide();
+    connect(d, &AppDrawer::itemChosen, this, &DrawerOverlay::close, Qt::UniqueConnection);
+    if (m_edge)
+        m_edge->raise();
 }
 
 bool DrawerOverlay::isOpen() const
 {
-    return m_drawer && m_drawer->isVisible();
+    return drawer() && drawer()->isVisible();
 }
 
 void DrawerOverlay::open()
 {
-    if (!m_drawer)
+    if (!drawer())
+        take();
+    if (!drawer())
         return;
     place();
     m_scrim->show();
@@ -529,8 +673,9 @@ void DrawerOverlay::open()
 
 void DrawerOverlay::close()
 {
-    if (m_drawer)
-        m_drawer->hide();
+    // The shared drawer may sit in another page's sidebar by now.
+    if (AppDrawer* d = drawer())
+        d->hide();
     if (m_scrim)
         m_scrim->hide();
 }
@@ -541,7 +686,8 @@ void DrawerOverlay::place()
         return;
     const QRect r = m_host->rect();
     m_scrim->setGeometry(r);
-    m_drawer->setGeometry(0, 0, qMin(Breakpoints::sidebarWidth, r.width()), r.height());
+    if (AppDrawer* d = drawer())
+        d->setGeometry(0, 0, qMin(Breakpoints::sidebarWidth, r.width()), r.height());
     m_edge->setGeometry(0, m_edgeTop, 20, qMax(0, r.height() - m_edgeTop));
     m_edge->raise();
     if (isOpen()) {
@@ -552,7 +698,10 @@ void DrawerOverlay::place()
 
 bool DrawerOverlay::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_host && event->type() == QEvent::Resize) {
+    if (watched == m_host && event->type() == QEvent::Show) {
+        take();
+        place();
+    } else if (watched == m_host && event->type() == QEvent::Resize) {
         place();
     } else if (watched == m_host && event->type() == QEvent::ChildAdded) {
         // Keep the edge strip above content added later.

@@ -41,6 +41,12 @@ public:
     QString currentRoute() const { return m_currentRoute; }
     const AppDrawerState& state() const { return m_state; }
 
+    // Moves the highlight to the row of `route` (no row when it names none).
+    void setCurrentRoute(const QString& route);
+    // True while the drawer shows who is signed in, the branch and the theme
+    // as they stand now, and the menu rows that user may see.
+    bool isCurrent() const;
+
     // The title of the highlighted row; empty when currentRoute names none.
     QString highlightedTitle() const;
     // The menu rows' titles, top to bottom.
@@ -72,28 +78,63 @@ private:
     QWidget* buildSection(const QString& caption, const QList<QPair<QString, QString>>& items, bool dark);
     QWidget* buildMenuItem(const QString& title, const QString& icon, bool dark);
     static QString menuStyleSheet(bool dark);
+    static QColor rowIconColor(bool selected, bool dark);
     QWidget* buildLogoutButton(bool dark);
     void setSwitchingBranch(bool on);
     void loadPicture();
 
     QString m_currentRoute;
     AppDrawerState m_state;
+    bool m_dark = false;
+    bool m_administrator = false;
     QUrl m_pictureUrl;
     ProfileAvatar* m_avatar = nullptr;
     QScrollArea* m_menu = nullptr;
     QWidget* m_busy = nullptr;
 };
 
-// The slide-in form of the drawer over a page: a dimming layer, a new
-// AppDrawer at the left edge, and a thin strip along the left edge (below
-// the title bar) that opens it on a swipe to the right.
+// The root window keeps one drawer and lends it to the page shown, so that
+// opening a screen builds no drawer of its own.
+namespace SharedDrawer {
+// True when pages take the root window's drawer rather than build their own.
+bool inUse();
+// The root window's drawer moved into `holder` (not yet placed nor shown) and
+// highlighting `route`; built anew the first time, and whenever who is signed
+// in, the branch or the theme changed since. Null when `holder` is not inside
+// the root window's navigator: such a page builds its own.
+AppDrawer* lendTo(QWidget* holder, const QString& route);
+} // namespace SharedDrawer
+
+// The 260-wide column at the left of a wide page, holding the drawer: the
+// root window's, taken each time the box is shown, or, on a page shown
+// outside the root window, one of its own.
+class SidebarBox : public QWidget {
+    Q_OBJECT
+public:
+    SidebarBox(const QString& currentRoute, const QColor& border, QWidget* parent);
+    // The drawer in the box now; null while another page has it.
+    AppDrawer* drawer() const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void take();
+
+    QString m_currentRoute;
+};
+
+// The slide-in form of the drawer over a page: a dimming layer, the drawer at
+// the left edge (taken as SidebarBox takes it), and a thin strip along the
+// left edge (below the title bar) that opens it on a swipe to the right.
 class DrawerOverlay : public QObject {
     Q_OBJECT
 public:
     DrawerOverlay(const QString& currentRoute, QWidget* host, int edgeTop = 56);
     ~DrawerOverlay() override;
 
-    AppDrawer* drawer() const { return m_drawer; }
+    // The drawer over the host now; null while another page has it.
+    AppDrawer* drawer() const;
     bool isOpen() const;
     void open();
     void close();
@@ -102,8 +143,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void take();
     void place();
 
+    QString m_currentRoute;
+    bool m_ownDrawer = false;
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_scrim;
     QPointer<AppDrawer> m_drawer;
