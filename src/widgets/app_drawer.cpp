@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -480,7 +481,9 @@ void AppDrawer::changeBranch(qint64 id, const QString& name)
         case CloudClient::SetBranchResult::Switched:
             if (Preferences::setInt(QString::fromLatin1(PrefKeys::activeBranchId), id) &&
                 Preferences::setString(QString::fromLatin1(PrefKeys::activeBranchName), name)) {
-                if (self) {
+                // Only while it is shown: the window's drawer outlives the
+                // page it was asked from.
+                if (self && self->isVisible()) {
                     if (Navigator* navigator = Navigator::of(self))
                         navigator->openDashboard();
                 }
@@ -519,9 +522,83 @@ void AppDrawer::resizeEvent(QResizeEvent* e)
 // ---- the window's drawer --------------------------------------------------
 
 namespace {
-// The drawer lent around the pages of this root navigator.
+// The drawer of the root navigator, laid over the sidebar box of the page
+// shown rather than moved into it: moving a widget between parents polishes
+// it and every child again, which costs as much as building it.
 QPointer<AppDrawer> g_shared;
 QPointer<Navigator> g_sharedRoot;
+QPointer<SidebarBox> g_attached;
+
+// Keeps the drawer over the attached box while the box or a widget around it
+// moves, resizes or comes to the front.
+class DrawerTracker : public QObject {
+public:
+    static DrawerTracker& instance()
+    {
+        static DrawerTracker t;
+        return t;
+    }
+    void follow(SidebarBox* box)
+    {
+        for (const QPointer<QWidget>& w : std::as_const(m_chain)) {
+            if (w)
+                w->removeEventFilter(this);
+        }
+        m_chain.clear();
+        if (!box)
+            return;
+        for (QWidget* w = box; w && w != g_sharedRoot; w = w->parentWidget()) {
+            w->installEventFilter(this);
+            m_chain << w;
+        }
+    }
+    static void place()
+    {
+        if (!g_shared || !g_attached || !g_sharedRoot)
+            return;
+        // The box keeps one pixel on its right for its border.
+        const QRect box(g_attached->mapTo(g_sharedRoot, QPoint()), g_attached->size());
+        g_shared->setGeometry(box.adjusted(0, 0, -1, 0));
+        g_shared->raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::ZOrderChange:
+            place();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<QPointer<QWidget>> m_chain;
+};
+
+// A screen fading in fades its sidebar with it.
+void fadeWith(QWidget* screen)
+{
+    auto* fade = screen ? qobject_cast<QGraphicsOpacityEffect*>(screen->graphicsEffect()) : nullptr;
+    if (!fade) {
+        if (g_shared->graphicsEffect())
+            g_shared->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* mine = new QGraphicsOpacityEffect(g_shared);
+    mine->setOpacity(fade->opacity());
+    g_shared->setGraphicsEffect(mine);
+    QObject::connect(fade, &QGraphicsOpacityEffect::opacityChanged, mine, &QGraphicsOpacityEffect::setOpacity);
+    QObject::connect(fade, &QObject::destroyed, mine, [drawer = g_shared] {
+        if (drawer)
+            drawer->setGraphicsEffect(nullptr);
+    });
+}
 } // namespace
 
 bool SharedDrawer::inUse()
@@ -529,27 +606,46 @@ bool SharedDrawer::inUse()
     return Navigator::root() != nullptr;
 }
 
-AppDrawer* SharedDrawer::lendTo(QWidget* holder, const QString& route)
+AppDrawer* SharedDrawer::attach(SidebarBox* box, const QString& route)
 {
     Navigator* root = Navigator::root();
-    if (!root || !root->isAncestorOf(holder))
+    if (!root || !root->isAncestorOf(box))
         return nullptr;
     if (g_shared && (g_sharedRoot != root || !g_shared->isCurrent())) {
-        // Out of every page at once; it may be inside the click that led here.
+        // Later: it may be inside the click that led here.
         g_shared->hide();
-        g_shared->setParent(nullptr);
         g_shared->deleteLater();
         g_shared = nullptr;
     }
     if (!g_shared) {
-        g_shared = new AppDrawer(route, holder);
+        g_shared = new AppDrawer(route, root);
         g_sharedRoot = root;
-        return g_shared;
     }
-    if (g_shared->parentWidget() != holder)
-        g_shared->setParent(holder);
     g_shared->setCurrentRoute(route);
+    g_attached = box;
+    DrawerTracker::instance().follow(box);
+    QWidget* screen = box;
+    while (screen->parentWidget() && screen->parentWidget() != root)
+        screen = screen->parentWidget();
+    fadeWith(screen);
+    DrawerTracker::place();
+    g_shared->show();
     return g_shared;
+}
+
+void SharedDrawer::detach(SidebarBox* box)
+{
+    if (g_attached != box || !box)
+        return;
+    g_attached = nullptr;
+    DrawerTracker::instance().follow(nullptr);
+    if (g_shared)
+        g_shared->hide();
+}
+
+AppDrawer* SharedDrawer::attachedTo(const SidebarBox* box)
+{
+    return box && g_attached == box ? g_shared.data() : nullptr;
 }
 
 // ---- sidebar ---------------------------------------------------------------
@@ -563,40 +659,48 @@ SidebarBox::SidebarBox(const QString& currentRoute, const QColor& border, QWidge
     setStyleSheet(QStringLiteral("#sidebarBox { border-right: 1px solid %1; }").arg(Theme::rgba(border)));
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 1, 0);
-    // Outside a root window nothing lends a drawer: build it now, so the
+    // Outside a root window nothing lends a drawer: build one now, so the
     // page has it before it is shown.
     if (!SharedDrawer::inUse())
-        take();
+        buildOwn();
+}
+
+SidebarBox::~SidebarBox()
+{
+    SharedDrawer::detach(this);
 }
 
 AppDrawer* SidebarBox::drawer() const
 {
+    if (AppDrawer* shared = SharedDrawer::attachedTo(this))
+        return shared;
     return findChild<AppDrawer*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void SidebarBox::take()
+void SidebarBox::buildOwn()
 {
-    AppDrawer* d = SharedDrawer::lendTo(this, m_currentRoute);
-    if (!d)
-        d = drawer() ? drawer() : new AppDrawer(m_currentRoute, this);
-    if (layout()->indexOf(d) < 0)
-        layout()->addWidget(d);
-    d->show();
-    // Placed now, not on the next turn of the event loop: the page is being
-    // shown and may be painted or clicked before then.
-    layout()->activate();
+    if (findChild<AppDrawer*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    layout()->addWidget(new AppDrawer(m_currentRoute, this));
 }
 
 void SidebarBox::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    take();
+    if (!SharedDrawer::attach(this, m_currentRoute))
+        buildOwn();
+}
+
+void SidebarBox::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    SharedDrawer::detach(this);
 }
 
 // ---- overlay ---------------------------------------------------------------
 
 DrawerOverlay::DrawerOverlay(const QString& currentRoute, QWidget* host, int edgeTop)
-    : QObject(host), m_currentRoute(currentRoute), m_host(host), m_edgeTop(edgeTop)
+    : QObject(host), m_host(host), m_edgeTop(edgeTop)
 {
     m_scrim = new QWidget(host);
     m_scrim->setObjectName(QStringLiteral("drawerScrim"));
@@ -605,16 +709,16 @@ DrawerOverlay::DrawerOverlay(const QString& currentRoute, QWidget* host, int edg
     m_scrim->hide();
     m_scrim->installEventFilter(this);
 
+    m_drawer = new AppDrawer(currentRoute, host);
+    m_drawer->hide();
+    connect(m_drawer, &AppDrawer::itemChosen, this, &DrawerOverlay::close);
+
     m_edge = new QWidget(host);
     m_edge->setObjectName(QStringLiteral("drawerEdge"));
     m_edge->installEventFilter(this);
     m_edge->show();
 
     host->installEventFilter(this);
-    // Outside a root window, or on a page already shown, the drawer is
-    // needed now; otherwise it is taken when the page shows.
-    if (!SharedDrawer::inUse() || host->isVisible())
-        take();
     place();
 }
 
@@ -623,46 +727,18 @@ DrawerOverlay::~DrawerOverlay()
     if (m_host)
         m_host->removeEventFilter(this);
     delete m_scrim;
-    // The window's drawer stays on the page until the next one takes it.
-    if (m_ownDrawer)
-        delete m_drawer;
+    delete m_drawer;
     delete m_edge;
-}
-
-AppDrawer* DrawerOverlay::drawer() const
-{
-    return m_drawer && m_drawer->parentWidget() == m_host ? m_drawer.data() : nullptr;
-}
-
-void DrawerOverlay::take()
-{
-    if (!m_host)
-        return;
-    AppDrawer* d = SharedDrawer::lendTo(m_host, m_currentRoute);
-    if (!d) {
-        if (!m_drawer) {
-            m_drawer = new AppDrawer(m_currentRoute, m_host);
-            m_ownDrawer = true;
-        }
-        d = m_drawer;
-    }
-    m_drawer = d;
-    d->hide();
-    connect(d, &AppDrawer::itemChosen, this, &DrawerOverlay::close, Qt::UniqueConnection);
-    if (m_edge)
-        m_edge->raise();
 }
 
 bool DrawerOverlay::isOpen() const
 {
-    return drawer() && drawer()->isVisible();
+    return m_drawer && m_drawer->isVisible();
 }
 
 void DrawerOverlay::open()
 {
-    if (!drawer())
-        take();
-    if (!drawer())
+    if (!m_drawer)
         return;
     place();
     m_scrim->show();
@@ -673,9 +749,8 @@ void DrawerOverlay::open()
 
 void DrawerOverlay::close()
 {
-    // The shared drawer may sit in another page's sidebar by now.
-    if (AppDrawer* d = drawer())
-        d->hide();
+    if (m_drawer)
+        m_drawer->hide();
     if (m_scrim)
         m_scrim->hide();
 }
@@ -686,8 +761,7 @@ void DrawerOverlay::place()
         return;
     const QRect r = m_host->rect();
     m_scrim->setGeometry(r);
-    if (AppDrawer* d = drawer())
-        d->setGeometry(0, 0, qMin(Breakpoints::sidebarWidth, r.width()), r.height());
+    m_drawer->setGeometry(0, 0, qMin(Breakpoints::sidebarWidth, r.width()), r.height());
     m_edge->setGeometry(0, m_edgeTop, 20, qMax(0, r.height() - m_edgeTop));
     m_edge->raise();
     if (isOpen()) {
@@ -698,10 +772,7 @@ void DrawerOverlay::place()
 
 bool DrawerOverlay::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_host && event->type() == QEvent::Show) {
-        take();
-        place();
-    } else if (watched == m_host && event->type() == QEvent::Resize) {
+    if (watched == m_host && event->type() == QEvent::Resize) {
         place();
     } else if (watched == m_host && event->type() == QEvent::ChildAdded) {
         // Keep the edge strip above content added later.

@@ -93,48 +93,54 @@ private:
     QWidget* m_busy = nullptr;
 };
 
-// The root window keeps one drawer and lends it to the page shown, so that
-// opening a screen builds no drawer of its own.
+class SidebarBox;
+
+// The root window keeps one drawer and lays it over the sidebar of the page
+// shown, so that opening a screen builds no drawer of its own.
 namespace SharedDrawer {
-// True when pages take the root window's drawer rather than build their own.
+// True when pages use the root window's drawer rather than build their own.
 bool inUse();
-// The root window's drawer moved into `holder` (not yet placed nor shown) and
-// highlighting `route`; built anew the first time, and whenever who is signed
-// in, the branch or the theme changed since. Null when `holder` is not inside
-// the root window's navigator: such a page builds its own.
-AppDrawer* lendTo(QWidget* holder, const QString& route);
+// Lays the root window's drawer over `box`, highlighting `route`; builds it
+// the first time, and again whenever who is signed in, the branch or the
+// theme changed since. Null when `box` is not inside the root navigator.
+AppDrawer* attach(SidebarBox* box, const QString& route);
+// Hides the drawer when it lies over `box`.
+void detach(SidebarBox* box);
+// The window's drawer when it lies over `box`.
+AppDrawer* attachedTo(const SidebarBox* box);
 } // namespace SharedDrawer
 
-// The 260-wide column at the left of a wide page, holding the drawer: the
-// root window's, taken each time the box is shown, or, on a page shown
-// outside the root window, one of its own.
+// The 260-wide column at the left of a wide page, showing the drawer: the
+// root window's, laid over it each time the box is shown, or, on a page shown
+// outside the root window, one of its own inside it.
 class SidebarBox : public QWidget {
     Q_OBJECT
 public:
     SidebarBox(const QString& currentRoute, const QColor& border, QWidget* parent);
-    // The drawer in the box now; null while another page has it.
+    ~SidebarBox() override;
+    // The drawer shown in the box now; null while the page is not shown.
     AppDrawer* drawer() const;
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
-    void take();
+    void buildOwn();
 
     QString m_currentRoute;
 };
 
-// The slide-in form of the drawer over a page: a dimming layer, the drawer at
-// the left edge (taken as SidebarBox takes it), and a thin strip along the
-// left edge (below the title bar) that opens it on a swipe to the right.
+// The slide-in form of the drawer over a page: a dimming layer, a new
+// AppDrawer at the left edge, and a thin strip along the left edge (below
+// the title bar) that opens it on a swipe to the right.
 class DrawerOverlay : public QObject {
     Q_OBJECT
 public:
     DrawerOverlay(const QString& currentRoute, QWidget* host, int edgeTop = 56);
     ~DrawerOverlay() override;
 
-    // The drawer over the host now; null while another page has it.
-    AppDrawer* drawer() const;
+    AppDrawer* drawer() const { return m_drawer; }
     bool isOpen() const;
     void open();
     void close();
@@ -143,11 +149,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void take();
     void place();
 
-    QString m_currentRoute;
-    bool m_ownDrawer = false;
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_scrim;
     QPointer<AppDrawer> m_drawer;
