@@ -26,6 +26,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -391,6 +392,16 @@ bool AppDrawer::isCurrent() const
            m_administrator == AdminAccess::signedInIsAdministrator() && m_dark == Theme::isDark();
 }
 
+int AppDrawer::menuScroll() const
+{
+    return m_menu->verticalScrollBar()->value();
+}
+
+void AppDrawer::setMenuScroll(int value)
+{
+    m_menu->verticalScrollBar()->setValue(value);
+}
+
 QString AppDrawer::highlightedTitle() const
 {
     for (QPushButton* b : findChildren<QPushButton*>()) {
@@ -622,6 +633,8 @@ AppDrawer* SharedDrawer::attach(SidebarBox* box, const QString& route)
         g_sharedRoot = root;
     }
     g_shared->setCurrentRoute(route);
+    if (g_attached && g_attached != box)
+        g_attached->keepMenuScroll(g_shared->menuScroll());
     g_attached = box;
     DrawerTracker::instance().follow(box);
     QWidget* screen = box;
@@ -630,6 +643,7 @@ AppDrawer* SharedDrawer::attach(SidebarBox* box, const QString& route)
     fadeWith(screen);
     DrawerTracker::place();
     g_shared->show();
+    g_shared->setMenuScroll(box->keptMenuScroll());
     return g_shared;
 }
 
@@ -639,8 +653,10 @@ void SharedDrawer::detach(SidebarBox* box)
         return;
     g_attached = nullptr;
     DrawerTracker::instance().follow(nullptr);
-    if (g_shared)
+    if (g_shared) {
+        box->keepMenuScroll(g_shared->menuScroll());
         g_shared->hide();
+    }
 }
 
 AppDrawer* SharedDrawer::attachedTo(const SidebarBox* box)

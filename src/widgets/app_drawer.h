@@ -46,6 +46,9 @@ public:
     // True while the drawer shows who is signed in, the branch and the theme
     // as they stand now, and the menu rows that user may see.
     bool isCurrent() const;
+    // How far the menu is scrolled down.
+    int menuScroll() const;
+    void setMenuScroll(int value);
 
     // The title of the highlighted row; empty when currentRoute names none.
     QString highlightedTitle() const;
@@ -120,6 +123,10 @@ public:
     ~SidebarBox() override;
     // The drawer shown in the box now; null while the page is not shown.
     AppDrawer* drawer() const;
+    // Where the page left the window's drawer scrolled, shown again when the
+    // page is: each page's menu keeps its own place, as its own drawer would.
+    int keptMenuScroll() const { return m_menuScroll; }
+    void keepMenuScroll(int value) { m_menuScroll = value; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -129,6 +136,7 @@ private:
     void buildOwn();
 
     QString m_currentRoute;
+    int m_menuScroll = 0;
 };
 
 // The slide-in form of the drawer over a page: a dimming layer, a new

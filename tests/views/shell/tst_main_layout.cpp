@@ -368,23 +368,39 @@ private slots:
             QCOMPARE(highlighted, QStringList{title});
             QCOMPARE(drawer->currentRoute(), title);
         };
+        // It lies over the shown page's sidebar, leaving the border beside it.
+        const auto expectOverSidebarOf = [&](QWidget* page) {
+            auto* box = page->findChild<QWidget*>(QStringLiteral("sidebarBox"));
+            QVERIFY(box);
+            const QRect sidebar(box->mapTo(root.nav, QPoint()), box->size());
+            QCOMPARE(QRect(drawer->mapTo(root.nav, QPoint()), drawer->size()), sidebar.adjusted(0, 0, -1, 0));
+        };
         expectHighlighted(QStringLiteral("Dashboard"));
+        expectOverSidebarOf(shell);
+        // Each page's menu keeps its own place: a new page's starts at the top.
+        drawer->setMenuScroll(300);
+        QCOMPARE(drawer->menuScroll(), 300);
         ResponsiveLayout* payable = framed(QStringLiteral("Payable"));
         QCOMPARE(payable->sidebar(), drawer.data());
         QVERIFY(!shell->sidebar());
         expectHighlighted(QStringLiteral("Payable"));
+        QCOMPARE(drawer->menuScroll(), 0);
+        drawer->setMenuScroll(120);
         ResponsiveLayout* trial = framed(QStringLiteral("Trial Balance"));
         QCOMPARE(trial->sidebar(), drawer.data());
         QVERIFY(!payable->sidebar());
         expectHighlighted(QStringLiteral("Trial Balance"));
         QVERIFY(drawer->isVisible());
+        expectOverSidebarOf(trial);
 
         QVERIFY(root.nav->pop());
         QCOMPARE(payable->sidebar(), drawer.data());
         expectHighlighted(QStringLiteral("Payable"));
+        QCOMPARE(drawer->menuScroll(), 120);
         QVERIFY(root.nav->pop());
         QCOMPARE(shell->sidebar(), drawer.data());
         expectHighlighted(QStringLiteral("Dashboard"));
+        QCOMPARE(drawer->menuScroll(), 300);
         QVERIFY(drawer->isVisible());
         settle();
         QVERIFY(drawer);
