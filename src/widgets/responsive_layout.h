@@ -9,8 +9,8 @@ class DrawerOverlay;
 // The page frame of registers, reports and most forms: title bar on top,
 // content below, an optional floating button, and the drawer as a 260-wide
 // sidebar (850 or wider) or as an overlay opened from the title bar's menu
-// button or by a swipe from the left edge. In the root window the drawer is
-// the window's own, taken by whichever page is shown.
+// button or by a swipe from the left edge. In the root window the sidebar
+// shows the window's one drawer; every switch to the overlay builds a new one.
 class ResponsiveLayout : public QWidget {
     Q_OBJECT
 public:
@@ -23,8 +23,8 @@ public:
     QWidget* floatingActionButton() const { return m_fab; }
 
     bool hasSidebar() const { return m_sidebarBox != nullptr; }
-    // The drawer in the sidebar now; null without a sidebar or while another
-    // page has the window's drawer.
+    // The drawer shown in the sidebar; null without a sidebar or while the
+    // page is not shown.
     AppDrawer* sidebar() const;
     AppDrawer* overlayDrawer() const;
     bool isDrawerOpen() const;
