@@ -15,8 +15,9 @@ ResponsiveLayout::ResponsiveLayout(QWidget* body, const QString& currentRoute, C
     : QWidget(parent), m_body(body), m_currentRoute(currentRoute), m_appBar(appBar), m_fab(floatingActionButton)
 {
     setObjectName(QStringLiteral("responsiveLayout"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#responsiveLayout { background: %1; }").arg(Theme::rgba(Theme::background())));
+    // No fill of its own: the navigator or the window behind it paints the
+    // same background, and a sheet here would be matched for every widget
+    // of the page.
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
