@@ -513,17 +513,19 @@ PosTerminalScreen::PosTerminalScreen(QWidget* parent) : QWidget(parent)
 
 void PosTerminalScreen::buildBody()
 {
-    auto* body = new QWidget;
+    // Each widget is made inside its final parent: one added later would be
+    // styled again, with all it holds, when it moved there.
+    auto* body = new QWidget(m_stack);
     body->setObjectName(QStringLiteral("terminalBody"));
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    auto* catalogue = new QWidget;
+    auto* catalogue = new QWidget(body);
     auto* col = new QVBoxLayout(catalogue);
     col->setContentsMargins(16, 16, 16, 0);
     col->setSpacing(10);
-    m_search = new QLineEdit;
+    m_search = new QLineEdit(catalogue);
     m_search->setObjectName(QStringLiteral("searchController"));
     m_search->setPlaceholderText(QStringLiteral("Search items or scan barcode..."));
     m_search->setMinimumHeight(46);
@@ -540,20 +542,20 @@ void PosTerminalScreen::buildBody()
     connect(m_search, &QLineEdit::returnPressed, this, &PosTerminalScreen::submitSearch);
     col->addWidget(m_search);
 
-    auto* chipScroll = new QScrollArea;
+    auto* chipScroll = new QScrollArea(catalogue);
     chipScroll->setObjectName(QStringLiteral("categoryChips"));
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setWidgetResizable(true);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setFixedHeight(36 + Theme::scrollBarThickness + 2);
-    m_chipRow = new QWidget;
+    m_chipRow = new QWidget(chipScroll);
     auto* chips = new QHBoxLayout(m_chipRow);
     chips->setContentsMargins(0, 0, 0, 0);
     chips->setSpacing(8);
     chipScroll->setWidget(m_chipRow);
     col->addWidget(chipScroll);
 
-    m_grid = new QListView;
+    m_grid = new QListView(catalogue);
     m_grid->setObjectName(QStringLiteral("productGrid"));
     m_grid->setViewMode(QListView::IconMode);
     m_grid->setResizeMode(QListView::Adjust);
@@ -574,7 +576,7 @@ void PosTerminalScreen::buildBody()
     });
     col->addWidget(m_grid, 1);
 
-    m_narrowBar = new QFrame;
+    m_narrowBar = new QFrame(catalogue);
     m_narrowBar->setObjectName(QStringLiteral("formCard"));
     auto* bar = new QHBoxLayout(m_narrowBar);
     bar->setContentsMargins(16, 10, 16, 10);
@@ -584,7 +586,8 @@ void PosTerminalScreen::buildBody()
     barText->addWidget(m_narrowCount);
     barText->addWidget(m_narrowTotal);
     bar->addLayout(barText, 1);
-    m_processOrder = new QPushButton(Icons::icon(QStringLiteral("receipt_long"), Qt::white, 20), QStringLiteral("PROCESS ORDER"));
+    m_processOrder = new QPushButton(Icons::icon(QStringLiteral("receipt_long"), Qt::white, 20),
+                                     QStringLiteral("PROCESS ORDER"), m_narrowBar);
     m_processOrder->setObjectName(QStringLiteral("processOrder"));
     m_processOrder->setMinimumHeight(46);
     connect(m_processOrder, &QPushButton::clicked, this, &PosTerminalScreen::openCartSheet);
@@ -592,14 +595,14 @@ void PosTerminalScreen::buildBody()
     col->addWidget(m_narrowBar);
 
     row->addWidget(catalogue, 1);
-    m_sidePane = new PosCartPane(this);
-    auto* sideFrame = new QFrame;
+    auto* sideFrame = new QFrame(body);
     sideFrame->setObjectName(QStringLiteral("formCard"));
     sideFrame->setFixedWidth(kCartWidth);
     // Shown by arrange() once the window is wide: a hidden pane asks no width of a narrow window.
     sideFrame->hide();
     auto* sideLay = new QVBoxLayout(sideFrame);
     sideLay->setContentsMargins(0, 0, 0, 0);
+    m_sidePane = new PosCartPane(this, sideFrame);
     sideLay->addWidget(m_sidePane);
     row->addWidget(sideFrame);
     m_sidePane->setProperty("frame", QVariant::fromValue<QObject*>(sideFrame));
