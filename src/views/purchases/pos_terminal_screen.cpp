@@ -277,11 +277,12 @@ void PosTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
 PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget(parent), m_terminal(terminal)
 {
     setObjectName(QStringLiteral("cartPane"));
+    // Widgets are made inside their final parent, so none is styled twice.
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(10);
 
-    m_customer = new QPushButton;
+    m_customer = new QPushButton(this);
     m_customer->setObjectName(QStringLiteral("customerBox"));
     m_customer->setProperty("role", QStringLiteral("fieldBox"));
     m_customer->setMinimumHeight(44);
@@ -290,7 +291,7 @@ PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget
     col->addWidget(m_customer);
 
     auto* tierRow = new QHBoxLayout;
-    m_tier = new QComboBox;
+    m_tier = new QComboBox(this);
     m_tier->setObjectName(QStringLiteral("priceTier"));
     m_tier->addItem(QStringLiteral("Retail Rate"), QStringLiteral("sale_price"));
     m_tier->addItem(QStringLiteral("Wholesale"), QStringLiteral("wholesale_price"));
@@ -298,7 +299,7 @@ PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget
     m_tier->setMinimumHeight(40);
     connect(m_tier, &QComboBox::activated, this,
             [this](int i) { m_terminal->setPriceTier(m_tier->itemData(i).toString()); });
-    m_gst = new QPushButton(QStringLiteral("GST"));
+    m_gst = new QPushButton(QStringLiteral("GST"), this);
     m_gst->setObjectName(QStringLiteral("gstToggle"));
     m_gst->setProperty("role", QStringLiteral("toggle"));
     m_gst->setCheckable(true);
@@ -309,11 +310,11 @@ PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget
     col->addLayout(tierRow);
     col->addWidget(hairline());
 
-    m_middle = new QStackedWidget;
-    auto* empty = new QWidget;
+    m_middle = new QStackedWidget(this);
+    auto* empty = new QWidget(m_middle);
     auto* emptyCol = new QVBoxLayout(empty);
     emptyCol->addStretch();
-    auto* cartIcon = new QLabel;
+    auto* cartIcon = new QLabel(empty);
     cartIcon->setPixmap(Icons::pixmap(QStringLiteral("shopping_cart"), Theme::withAlpha(Theme::mutedText(), 0.5), 56));
     cartIcon->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(cartIcon);
@@ -323,7 +324,7 @@ PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget
     emptyCol->addWidget(emptyText);
     emptyCol->addStretch();
     m_middle->addWidget(empty);
-    auto* scroll = new QScrollArea;
+    auto* scroll = new QScrollArea(m_middle);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -337,7 +338,7 @@ PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget
     col->addWidget(hairline());
 
     auto* discountRow = new QHBoxLayout;
-    m_discountType = new QComboBox;
+    m_discountType = new QComboBox(this);
     m_discountType->setObjectName(QStringLiteral("billDiscountType"));
     m_discountType->addItem(QStringLiteral("No Disc"), int(DiscountType::None));
     m_discountType->addItem(QStringLiteral("₹"), int(DiscountType::Fixed));
@@ -345,7 +346,7 @@ PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget
     m_discountType->setMinimumHeight(40);
     connect(m_discountType, &QComboBox::activated, this,
             [this](int i) { m_terminal->setDiscountType(DiscountType(m_discountType->itemData(i).toInt())); });
-    m_discount = new QLineEdit(QStringLiteral("0"));
+    m_discount = new QLineEdit(QStringLiteral("0"), this);
     m_discount->setObjectName(QStringLiteral("billDiscountController"));
     m_discount->setAlignment(Qt::AlignRight);
     m_discount->setMinimumHeight(40);
@@ -374,7 +375,7 @@ PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget
                                                {QStringLiteral("Card"), QStringLiteral("Bank")},
                                                {QStringLiteral("Udhaar"), QStringLiteral("Credit")}};
     for (const auto& [label, stored] : modes) {
-        auto* b = new QPushButton(label);
+        auto* b = new QPushButton(label, this);
         b->setObjectName(QStringLiteral("pay") + label);
         b->setProperty("role", QStringLiteral("toggle"));
         b->setProperty("payMode", stored);
