@@ -3,6 +3,7 @@
 // the terminal opening, the search filter and the barcode look-up, each beside
 // bare SQL of the same work in the same run.
 #include "bench_fixture.h"
+#include "bench_window.h"
 #include "services/local_db_service.h"
 #include "services/pos_service.h"
 #include "views/purchases/pos_terminal_screen.h"
@@ -328,6 +329,25 @@ void BM_PosTerminalOpens(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PosTerminalOpens)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The same opening in the program's window, over the dashboard, as the side
+// menu opens it: the page frame around the terminal is the window's own.
+void BM_PosTerminalOpensInWindow(benchmark::State& state)
+{
+    counter();
+    Bench::ShellWindow shell;
+    bool ready = false;
+    shell.timeOpens(
+        state,
+        [&ready] {
+            ready = false;
+            auto* screen = new PosTerminalScreen;
+            QObject::connect(screen, &PosTerminalScreen::ready, [&ready] { ready = true; });
+            return screen;
+        },
+        [&ready](QWidget*) { return ready; });
+}
+BENCHMARK(BM_PosTerminalOpensInWindow)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The terminal's reads as the service builds them, beside the same reads as
 // bare SQL stepped over every column the terminal uses, alternating on one

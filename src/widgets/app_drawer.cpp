@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -25,6 +26,9 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
 // ---- state -----------------------------------------------------------------
@@ -150,6 +154,8 @@ AppDrawer::AppDrawer(const QString& currentRoute, QWidget* parent) : QWidget(par
     setObjectName(QStringLiteral("appDrawer"));
     setAttribute(Qt::WA_StyledBackground);
     const bool dark = Theme::isDark();
+    m_dark = dark;
+    m_administrator = AdminAccess::signedInIsAdministrator();
     setStyleSheet(QStringLiteral("#appDrawer { background: %1; }").arg(Theme::rgba(Theme::background())));
     m_state.fetchProfileData();
 
@@ -176,7 +182,7 @@ AppDrawer::AppDrawer(const QString& currentRoute, QWidget* parent) : QWidget(par
     for (int g = 0; g < groups.size(); ++g) {
         QList<QPair<QString, QString>> pairs;
         for (const auto& e : ScreenCatalogue::entriesOf(g)) {
-            if (e.inDrawer && (!AdminAccess::isAdminOnlyMenuItem(e.title) || AdminAccess::signedInIsAdministrator()))
+            if (e.inDrawer && (!AdminAccess::isAdminOnlyMenuItem(e.title) || m_administrator))
                 pairs.append({e.title, e.icon});
         }
         if (QWidget* section = buildSection(groups.at(g).drawerCaption, pairs, dark))
@@ -318,16 +324,14 @@ QString AppDrawer::menuStyleSheet(bool dark)
 QWidget* AppDrawer::buildMenuItem(const QString& title, const QString& icon, bool dark)
 {
     const bool selected = m_currentRoute == title;
-    const QColor fg = selected ? Brand::green
-                               : (dark ? Theme::withAlpha(Qt::white, 0.70) : Theme::withAlpha(Brand::text, 0.85));
-    const QColor iconColor = selected ? Brand::green : Theme::withAlpha(fg, fg.alphaF() * 0.70);
     // "&" would mark a mnemonic; the titles mean the character itself.
     auto* row = new QPushButton(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
     row->setObjectName(Dialogs::objectNameFor(title));
     row->setProperty("menuTitle", title);
+    row->setProperty("menuIcon", icon);
     row->setProperty("highlighted", selected);
     row->setCursor(Qt::PointingHandCursor);
-    row->setIcon(Icons::icon(icon, iconColor, 18));
+    row->setIcon(Icons::icon(icon, rowIconColor(selected, dark), 18));
     row->setIconSize(QSize(18, 18));
     connect(row, &QPushButton::clicked, this, [this, title] { nav(title); });
     return row;
@@ -349,6 +353,53 @@ QWidget* AppDrawer::buildLogoutButton(bool dark)
     connect(button, &QPushButton::clicked, this, &AppDrawer::logout);
     lay->addWidget(button);
     return wrap;
+}
+
+QColor AppDrawer::rowIconColor(bool selected, bool dark)
+{
+    if (selected)
+        return Brand::green;
+    const QColor fg = dark ? Theme::withAlpha(Qt::white, 0.70) : Theme::withAlpha(Brand::text, 0.85);
+    return Theme::withAlpha(fg, fg.alphaF() * 0.70);
+}
+
+void AppDrawer::setCurrentRoute(const QString& route)
+{
+    if (route == m_currentRoute)
+        return;
+    m_currentRoute = route;
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        const QVariant title = b->property("menuTitle");
+        const bool selected = title.isValid() && title.toString() == route;
+        if (!title.isValid() || b->property("highlighted").toBool() == selected)
+            continue;
+        b->setProperty("highlighted", selected);
+        b->setIcon(Icons::icon(b->property("menuIcon").toString(), rowIconColor(selected, m_dark), 18));
+        // The row's look is chosen by that property, read when polished.
+        b->style()->unpolish(b);
+        b->style()->polish(b);
+        b->update();
+    }
+}
+
+bool AppDrawer::isCurrent() const
+{
+    AppDrawerState now;
+    now.fetchProfileData();
+    return now.userName == m_state.userName && now.userRole == m_state.userRole &&
+           now.profilePic == m_state.profilePic && now.activeBranchName == m_state.activeBranchName &&
+           now.activeBranchId == m_state.activeBranchId &&
+           m_administrator == AdminAccess::signedInIsAdministrator() && m_dark == Theme::isDark();
+}
+
+int AppDrawer::menuScroll() const
+{
+    return m_menu->verticalScrollBar()->value();
+}
+
+void AppDrawer::setMenuScroll(int value)
+{
+    m_menu->verticalScrollBar()->setValue(value);
 }
 
 QString AppDrawer::highlightedTitle() const
@@ -441,7 +492,9 @@ void AppDrawer::changeBranch(qint64 id, const QString& name)
         case CloudClient::SetBranchResult::Switched:
             if (Preferences::setInt(QString::fromLatin1(PrefKeys::activeBranchId), id) &&
                 Preferences::setString(QString::fromLatin1(PrefKeys::activeBranchName), name)) {
-                if (self) {
+                // Only while it is shown: the window's drawer outlives the
+                // page it was asked from.
+                if (self && self->isVisible()) {
                     if (Navigator* navigator = Navigator::of(self))
                         navigator->openDashboard();
                 }
@@ -475,6 +528,189 @@ void AppDrawer::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     m_busy->setGeometry(rect());
+}
+
+// ---- the window's drawer --------------------------------------------------
+
+namespace {
+// The drawer of the root navigator, laid over the sidebar box of the page
+// shown rather than moved into it: moving a widget between parents polishes
+// it and every child again, which costs as much as building it.
+QPointer<AppDrawer> g_shared;
+QPointer<Navigator> g_sharedRoot;
+QPointer<SidebarBox> g_attached;
+
+// Keeps the drawer over the attached box while the box or a widget around it
+// moves, resizes or comes to the front.
+class DrawerTracker : public QObject {
+public:
+    static DrawerTracker& instance()
+    {
+        static DrawerTracker t;
+        return t;
+    }
+    void follow(SidebarBox* box)
+    {
+        for (const QPointer<QWidget>& w : std::as_const(m_chain)) {
+            if (w)
+                w->removeEventFilter(this);
+        }
+        m_chain.clear();
+        if (!box)
+            return;
+        for (QWidget* w = box; w && w != g_sharedRoot; w = w->parentWidget()) {
+            w->installEventFilter(this);
+            m_chain << w;
+        }
+    }
+    static void place()
+    {
+        if (!g_shared || !g_attached || !g_sharedRoot)
+            return;
+        // The box keeps one pixel on its right for its border.
+        const QRect box(g_attached->mapTo(g_sharedRoot, QPoint()), g_attached->size());
+        g_shared->setGeometry(box.adjusted(0, 0, -1, 0));
+        g_shared->raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::ZOrderChange:
+            place();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<QPointer<QWidget>> m_chain;
+};
+
+// A screen fading in fades its sidebar with it.
+void fadeWith(QWidget* screen)
+{
+    auto* fade = screen ? qobject_cast<QGraphicsOpacityEffect*>(screen->graphicsEffect()) : nullptr;
+    if (!fade) {
+        if (g_shared->graphicsEffect())
+            g_shared->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* mine = new QGraphicsOpacityEffect(g_shared);
+    mine->setOpacity(fade->opacity());
+    g_shared->setGraphicsEffect(mine);
+    QObject::connect(fade, &QGraphicsOpacityEffect::opacityChanged, mine, &QGraphicsOpacityEffect::setOpacity);
+    QObject::connect(fade, &QObject::destroyed, mine, [drawer = g_shared] {
+        if (drawer)
+            drawer->setGraphicsEffect(nullptr);
+    });
+}
+} // namespace
+
+bool SharedDrawer::inUse()
+{
+    return Navigator::root() != nullptr;
+}
+
+AppDrawer* SharedDrawer::attach(SidebarBox* box, const QString& route)
+{
+    Navigator* root = Navigator::root();
+    if (!root || !root->isAncestorOf(box))
+        return nullptr;
+    if (g_shared && (g_sharedRoot != root || !g_shared->isCurrent())) {
+        // Later: it may be inside the click that led here.
+        g_shared->hide();
+        g_shared->deleteLater();
+        g_shared = nullptr;
+    }
+    if (!g_shared) {
+        g_shared = new AppDrawer(route, root);
+        g_sharedRoot = root;
+    }
+    g_shared->setCurrentRoute(route);
+    if (g_attached && g_attached != box)
+        g_attached->keepMenuScroll(g_shared->menuScroll());
+    g_attached = box;
+    DrawerTracker::instance().follow(box);
+    QWidget* screen = box;
+    while (screen->parentWidget() && screen->parentWidget() != root)
+        screen = screen->parentWidget();
+    fadeWith(screen);
+    DrawerTracker::place();
+    g_shared->show();
+    g_shared->setMenuScroll(box->keptMenuScroll());
+    return g_shared;
+}
+
+void SharedDrawer::detach(SidebarBox* box)
+{
+    if (g_attached != box || !box)
+        return;
+    g_attached = nullptr;
+    DrawerTracker::instance().follow(nullptr);
+    if (g_shared) {
+        box->keepMenuScroll(g_shared->menuScroll());
+        g_shared->hide();
+    }
+}
+
+AppDrawer* SharedDrawer::attachedTo(const SidebarBox* box)
+{
+    return box && g_attached == box ? g_shared.data() : nullptr;
+}
+
+// ---- sidebar ---------------------------------------------------------------
+
+SidebarBox::SidebarBox(const QString& currentRoute, const QColor& border, QWidget* parent)
+    : QWidget(parent), m_currentRoute(currentRoute)
+{
+    setObjectName(QStringLiteral("sidebarBox"));
+    setFixedWidth(Breakpoints::sidebarWidth);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#sidebarBox { border-right: 1px solid %1; }").arg(Theme::rgba(border)));
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 1, 0);
+    // Outside a root window nothing lends a drawer: build one now, so the
+    // page has it before it is shown.
+    if (!SharedDrawer::inUse())
+        buildOwn();
+}
+
+SidebarBox::~SidebarBox()
+{
+    SharedDrawer::detach(this);
+}
+
+AppDrawer* SidebarBox::drawer() const
+{
+    if (AppDrawer* shared = SharedDrawer::attachedTo(this))
+        return shared;
+    return findChild<AppDrawer*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void SidebarBox::buildOwn()
+{
+    if (findChild<AppDrawer*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    layout()->addWidget(new AppDrawer(m_currentRoute, this));
+}
+
+void SidebarBox::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!SharedDrawer::attach(this, m_currentRoute))
+        buildOwn();
+}
+
+void SidebarBox::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    SharedDrawer::detach(this);
 }
 
 // ---- overlay ---------------------------------------------------------------

@@ -41,6 +41,15 @@ public:
     QString currentRoute() const { return m_currentRoute; }
     const AppDrawerState& state() const { return m_state; }
 
+    // Moves the highlight to the row of `route` (no row when it names none).
+    void setCurrentRoute(const QString& route);
+    // True while the drawer shows who is signed in, the branch and the theme
+    // as they stand now, and the menu rows that user may see.
+    bool isCurrent() const;
+    // How far the menu is scrolled down.
+    int menuScroll() const;
+    void setMenuScroll(int value);
+
     // The title of the highlighted row; empty when currentRoute names none.
     QString highlightedTitle() const;
     // The menu rows' titles, top to bottom.
@@ -72,16 +81,62 @@ private:
     QWidget* buildSection(const QString& caption, const QList<QPair<QString, QString>>& items, bool dark);
     QWidget* buildMenuItem(const QString& title, const QString& icon, bool dark);
     static QString menuStyleSheet(bool dark);
+    static QColor rowIconColor(bool selected, bool dark);
     QWidget* buildLogoutButton(bool dark);
     void setSwitchingBranch(bool on);
     void loadPicture();
 
     QString m_currentRoute;
     AppDrawerState m_state;
+    bool m_dark = false;
+    bool m_administrator = false;
     QUrl m_pictureUrl;
     ProfileAvatar* m_avatar = nullptr;
     QScrollArea* m_menu = nullptr;
     QWidget* m_busy = nullptr;
+};
+
+class SidebarBox;
+
+// The root window keeps one drawer and lays it over the sidebar of the page
+// shown, so that opening a screen builds no drawer of its own.
+namespace SharedDrawer {
+// True when pages use the root window's drawer rather than build their own.
+bool inUse();
+// Lays the root window's drawer over `box`, highlighting `route`; builds it
+// the first time, and again whenever who is signed in, the branch or the
+// theme changed since. Null when `box` is not inside the root navigator.
+AppDrawer* attach(SidebarBox* box, const QString& route);
+// Hides the drawer when it lies over `box`.
+void detach(SidebarBox* box);
+// The window's drawer when it lies over `box`.
+AppDrawer* attachedTo(const SidebarBox* box);
+} // namespace SharedDrawer
+
+// The 260-wide column at the left of a wide page, showing the drawer: the
+// root window's, laid over it each time the box is shown, or, on a page shown
+// outside the root window, one of its own inside it.
+class SidebarBox : public QWidget {
+    Q_OBJECT
+public:
+    SidebarBox(const QString& currentRoute, const QColor& border, QWidget* parent);
+    ~SidebarBox() override;
+    // The drawer shown in the box now; null while the page is not shown.
+    AppDrawer* drawer() const;
+    // Where the page left the window's drawer scrolled, shown again when the
+    // page is: each page's menu keeps its own place, as its own drawer would.
+    int keptMenuScroll() const { return m_menuScroll; }
+    void keepMenuScroll(int value) { m_menuScroll = value; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    void buildOwn();
+
+    QString m_currentRoute;
+    int m_menuScroll = 0;
 };
 
 // The slide-in form of the drawer over a page: a dimming layer, a new

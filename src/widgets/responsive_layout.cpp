@@ -15,8 +15,9 @@ ResponsiveLayout::ResponsiveLayout(QWidget* body, const QString& currentRoute, C
     : QWidget(parent), m_body(body), m_currentRoute(currentRoute), m_appBar(appBar), m_fab(floatingActionButton)
 {
     setObjectName(QStringLiteral("responsiveLayout"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#responsiveLayout { background: %1; }").arg(Theme::rgba(Theme::background())));
+    // No fill of its own: the navigator or the window behind it paints the
+    // same background, and a sheet here would be matched for every widget
+    // of the page.
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -44,6 +45,11 @@ ResponsiveLayout::ResponsiveLayout(QWidget* body, const QString& currentRoute, C
     arrange(root && root->width() > 0 ? root->width() : 1280);
 }
 
+AppDrawer* ResponsiveLayout::sidebar() const
+{
+    return m_sidebarBox ? m_sidebarBox->drawer() : nullptr;
+}
+
 AppDrawer* ResponsiveLayout::overlayDrawer() const
 {
     return m_overlay ? m_overlay->drawer() : nullptr;
@@ -61,20 +67,10 @@ void ResponsiveLayout::arrange(int width)
     m_overlay = nullptr;
     auto* row = static_cast<QHBoxLayout*>(m_row->layout());
     if (mode == 1) {
-        m_sidebarBox = new QWidget(m_row);
-        m_sidebarBox->setObjectName(QStringLiteral("sidebarBox"));
-        m_sidebarBox->setFixedWidth(Breakpoints::sidebarWidth);
-        m_sidebarBox->setAttribute(Qt::WA_StyledBackground);
-        m_sidebarBox->setStyleSheet(QStringLiteral("#sidebarBox { border-right: 1px solid %1; }")
-                                        .arg(Theme::rgba(Theme::withAlpha(Theme::divider(), 0.05))));
-        auto* lay = new QVBoxLayout(m_sidebarBox);
-        lay->setContentsMargins(0, 0, 1, 0);
-        m_sidebar = new AppDrawer(m_currentRoute, m_sidebarBox);
-        lay->addWidget(m_sidebar);
+        m_sidebarBox = new SidebarBox(m_currentRoute, Theme::withAlpha(Theme::divider(), 0.05), m_row);
         row->insertWidget(0, m_sidebarBox);
         m_appBar->setDrawerOpener({});
     } else {
-        m_sidebar = nullptr;
         m_overlay = new DrawerOverlay(m_currentRoute, this, m_appBar->height());
         m_appBar->setDrawerOpener([this] { openDrawer(); });
     }

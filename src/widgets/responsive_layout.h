@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 #include "widgets/app_drawer.h"
@@ -10,8 +9,8 @@ class DrawerOverlay;
 // The page frame of registers, reports and most forms: title bar on top,
 // content below, an optional floating button, and the drawer as a 260-wide
 // sidebar (850 or wider) or as an overlay opened from the title bar's menu
-// button or by a swipe from the left edge. Every switch between the two
-// forms builds a new drawer.
+// button or by a swipe from the left edge. In the root window the sidebar
+// shows the window's one drawer; every switch to the overlay builds a new one.
 class ResponsiveLayout : public QWidget {
     Q_OBJECT
 public:
@@ -23,8 +22,10 @@ public:
     QString currentRoute() const { return m_currentRoute; }
     QWidget* floatingActionButton() const { return m_fab; }
 
-    bool hasSidebar() const { return m_sidebar != nullptr; }
-    AppDrawer* sidebar() const { return m_sidebar; }
+    bool hasSidebar() const { return m_sidebarBox != nullptr; }
+    // The drawer shown in the sidebar; null without a sidebar or while the
+    // page is not shown.
+    AppDrawer* sidebar() const;
     AppDrawer* overlayDrawer() const;
     bool isDrawerOpen() const;
     void openDrawer();
@@ -42,8 +43,7 @@ private:
     CustomAppBar* m_appBar;
     QWidget* m_fab;
     QWidget* m_row;
-    QWidget* m_sidebarBox = nullptr;
-    QPointer<AppDrawer> m_sidebar;
+    SidebarBox* m_sidebarBox = nullptr;
     DrawerOverlay* m_overlay = nullptr;
     int m_mode = -1; // 1 sidebar, 0 overlay
 };

@@ -110,7 +110,7 @@ void MainLayout::clear()
     }
     m_menuBar = nullptr;
     m_menuScroll = nullptr;
-    m_sidebar = nullptr;
+    m_sidebarBox = nullptr;
     m_content = nullptr;
     m_appBar = nullptr;
 }
@@ -152,16 +152,8 @@ void MainLayout::buildDesktop()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     if (!m_state.isTopMenuMode) {
-        auto* box = new QWidget(m_root);
-        box->setObjectName(QStringLiteral("sidebarBox"));
-        box->setFixedWidth(Breakpoints::sidebarWidth);
-        box->setAttribute(Qt::WA_StyledBackground);
-        box->setStyleSheet(
-            QStringLiteral("#sidebarBox { border-right: 1px solid %1; }").arg(Theme::rgba(Theme::divider())));
-        auto* boxLay = new QVBoxLayout(box);
-        boxLay->setContentsMargins(0, 0, 1, 0);
-        m_sidebar = new AppDrawer(kDashboard, box);
-        boxLay->addWidget(m_sidebar);
+        auto* box = new SidebarBox(kDashboard, Theme::divider(), m_root);
+        m_sidebarBox = box;
         row->addWidget(box);
     }
     m_content = new HomeScreen(m_root);

@@ -58,7 +58,9 @@ public:
     // Parts of the shell as now built (null when the current shell has none).
     QMenuBar* menuBar() const { return m_menuBar; }
     QScrollArea* menuScroll() const { return m_menuScroll; }
-    AppDrawer* sidebar() const { return m_sidebar; }
+    // The drawer in the sidebar now; null without one or while a screen
+    // above has the window's drawer.
+    AppDrawer* sidebar() const { return m_sidebarBox ? m_sidebarBox->drawer() : nullptr; }
     AppDrawer* overlayDrawer() const;
     bool isDrawerOpen() const;
     void openDrawer();
@@ -83,7 +85,7 @@ private:
     QWidget* m_root = nullptr;
     QPointer<QMenuBar> m_menuBar;
     QPointer<QScrollArea> m_menuScroll;
-    QPointer<AppDrawer> m_sidebar;
+    QPointer<SidebarBox> m_sidebarBox;
     QPointer<QWidget> m_content;
     QPointer<CustomAppBar> m_appBar;
     DrawerOverlay* m_overlay = nullptr;

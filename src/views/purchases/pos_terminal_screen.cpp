@@ -277,11 +277,12 @@ void PosTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
 PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget(parent), m_terminal(terminal)
 {
     setObjectName(QStringLiteral("cartPane"));
+    // Widgets are made inside their final parent, so none is styled twice.
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(10);
 
-    m_customer = new QPushButton;
+    m_customer = new QPushButton(this);
     m_customer->setObjectName(QStringLiteral("customerBox"));
     m_customer->setProperty("role", QStringLiteral("fieldBox"));
     m_customer->setMinimumHeight(44);
@@ -290,7 +291,7 @@ PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget
     col->addWidget(m_customer);
 
     auto* tierRow = new QHBoxLayout;
-    m_tier = new QComboBox;
+    m_tier = new QComboBox(this);
     m_tier->setObjectName(QStringLiteral("priceTier"));
     m_tier->addItem(QStringLiteral("Retail Rate"), QStringLiteral("sale_price"));
     m_tier->addItem(QStringLiteral("Wholesale"), QStringLiteral("wholesale_price"));
@@ -298,7 +299,7 @@ PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget
     m_tier->setMinimumHeight(40);
     connect(m_tier, &QComboBox::activated, this,
             [this](int i) { m_terminal->setPriceTier(m_tier->itemData(i).toString()); });
-    m_gst = new QPushButton(QStringLiteral("GST"));
+    m_gst = new QPushButton(QStringLiteral("GST"), this);
     m_gst->setObjectName(QStringLiteral("gstToggle"));
     m_gst->setProperty("role", QStringLiteral("toggle"));
     m_gst->setCheckable(true);
@@ -309,11 +310,11 @@ PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget
     col->addLayout(tierRow);
     col->addWidget(hairline());
 
-    m_middle = new QStackedWidget;
-    auto* empty = new QWidget;
+    m_middle = new QStackedWidget(this);
+    auto* empty = new QWidget(m_middle);
     auto* emptyCol = new QVBoxLayout(empty);
     emptyCol->addStretch();
-    auto* cartIcon = new QLabel;
+    auto* cartIcon = new QLabel(empty);
     cartIcon->setPixmap(Icons::pixmap(QStringLiteral("shopping_cart"), Theme::withAlpha(Theme::mutedText(), 0.5), 56));
     cartIcon->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(cartIcon);
@@ -323,7 +324,7 @@ PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget
     emptyCol->addWidget(emptyText);
     emptyCol->addStretch();
     m_middle->addWidget(empty);
-    auto* scroll = new QScrollArea;
+    auto* scroll = new QScrollArea(m_middle);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -337,7 +338,7 @@ PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget
     col->addWidget(hairline());
 
     auto* discountRow = new QHBoxLayout;
-    m_discountType = new QComboBox;
+    m_discountType = new QComboBox(this);
     m_discountType->setObjectName(QStringLiteral("billDiscountType"));
     m_discountType->addItem(QStringLiteral("No Disc"), int(DiscountType::None));
     m_discountType->addItem(QStringLiteral("₹"), int(DiscountType::Fixed));
@@ -345,7 +346,7 @@ PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget
     m_discountType->setMinimumHeight(40);
     connect(m_discountType, &QComboBox::activated, this,
             [this](int i) { m_terminal->setDiscountType(DiscountType(m_discountType->itemData(i).toInt())); });
-    m_discount = new QLineEdit(QStringLiteral("0"));
+    m_discount = new QLineEdit(QStringLiteral("0"), this);
     m_discount->setObjectName(QStringLiteral("billDiscountController"));
     m_discount->setAlignment(Qt::AlignRight);
     m_discount->setMinimumHeight(40);
@@ -374,7 +375,7 @@ PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget
                                                {QStringLiteral("Card"), QStringLiteral("Bank")},
                                                {QStringLiteral("Udhaar"), QStringLiteral("Credit")}};
     for (const auto& [label, stored] : modes) {
-        auto* b = new QPushButton(label);
+        auto* b = new QPushButton(label, this);
         b->setObjectName(QStringLiteral("pay") + label);
         b->setProperty("role", QStringLiteral("toggle"));
         b->setProperty("payMode", stored);
@@ -513,17 +514,19 @@ PosTerminalScreen::PosTerminalScreen(QWidget* parent) : QWidget(parent)
 
 void PosTerminalScreen::buildBody()
 {
-    auto* body = new QWidget;
+    // Each widget is made inside its final parent: one added later would be
+    // styled again, with all it holds, when it moved there.
+    auto* body = new QWidget(m_stack);
     body->setObjectName(QStringLiteral("terminalBody"));
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    auto* catalogue = new QWidget;
+    auto* catalogue = new QWidget(body);
     auto* col = new QVBoxLayout(catalogue);
     col->setContentsMargins(16, 16, 16, 0);
     col->setSpacing(10);
-    m_search = new QLineEdit;
+    m_search = new QLineEdit(catalogue);
     m_search->setObjectName(QStringLiteral("searchController"));
     m_search->setPlaceholderText(QStringLiteral("Search items or scan barcode..."));
     m_search->setMinimumHeight(46);
@@ -540,20 +543,20 @@ void PosTerminalScreen::buildBody()
     connect(m_search, &QLineEdit::returnPressed, this, &PosTerminalScreen::submitSearch);
     col->addWidget(m_search);
 
-    auto* chipScroll = new QScrollArea;
+    auto* chipScroll = new QScrollArea(catalogue);
     chipScroll->setObjectName(QStringLiteral("categoryChips"));
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setWidgetResizable(true);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setFixedHeight(36 + Theme::scrollBarThickness + 2);
-    m_chipRow = new QWidget;
+    m_chipRow = new QWidget(chipScroll);
     auto* chips = new QHBoxLayout(m_chipRow);
     chips->setContentsMargins(0, 0, 0, 0);
     chips->setSpacing(8);
     chipScroll->setWidget(m_chipRow);
     col->addWidget(chipScroll);
 
-    m_grid = new QListView;
+    m_grid = new QListView(catalogue);
     m_grid->setObjectName(QStringLiteral("productGrid"));
     m_grid->setViewMode(QListView::IconMode);
     m_grid->setResizeMode(QListView::Adjust);
@@ -574,7 +577,7 @@ void PosTerminalScreen::buildBody()
     });
     col->addWidget(m_grid, 1);
 
-    m_narrowBar = new QFrame;
+    m_narrowBar = new QFrame(catalogue);
     m_narrowBar->setObjectName(QStringLiteral("formCard"));
     auto* bar = new QHBoxLayout(m_narrowBar);
     bar->setContentsMargins(16, 10, 16, 10);
@@ -584,7 +587,8 @@ void PosTerminalScreen::buildBody()
     barText->addWidget(m_narrowCount);
     barText->addWidget(m_narrowTotal);
     bar->addLayout(barText, 1);
-    m_processOrder = new QPushButton(Icons::icon(QStringLiteral("receipt_long"), Qt::white, 20), QStringLiteral("PROCESS ORDER"));
+    m_processOrder = new QPushButton(Icons::icon(QStringLiteral("receipt_long"), Qt::white, 20),
+                                     QStringLiteral("PROCESS ORDER"), m_narrowBar);
     m_processOrder->setObjectName(QStringLiteral("processOrder"));
     m_processOrder->setMinimumHeight(46);
     connect(m_processOrder, &QPushButton::clicked, this, &PosTerminalScreen::openCartSheet);
@@ -592,14 +596,14 @@ void PosTerminalScreen::buildBody()
     col->addWidget(m_narrowBar);
 
     row->addWidget(catalogue, 1);
-    m_sidePane = new PosCartPane(this);
-    auto* sideFrame = new QFrame;
+    auto* sideFrame = new QFrame(body);
     sideFrame->setObjectName(QStringLiteral("formCard"));
     sideFrame->setFixedWidth(kCartWidth);
     // Shown by arrange() once the window is wide: a hidden pane asks no width of a narrow window.
     sideFrame->hide();
     auto* sideLay = new QVBoxLayout(sideFrame);
     sideLay->setContentsMargins(0, 0, 0, 0);
+    m_sidePane = new PosCartPane(this, sideFrame);
     sideLay->addWidget(m_sidePane);
     row->addWidget(sideFrame);
     m_sidePane->setProperty("frame", QVariant::fromValue<QObject*>(sideFrame));

@@ -391,7 +391,7 @@ private slots:
         QPointer<AppDrawer> drawer = deepPage(root);
         drawer->changeBranch(5, QStringLiteral("Rohtak Depot"));
         root.nav->pop();
-        QTRY_VERIFY(!drawer);
+        QTRY_VERIFY(!drawer || !drawer->isVisible());
         QTRY_COMPARE(Preferences::getInt(key(PrefKeys::activeBranchId)), std::optional<qint64>(5));
         QCOMPARE(Preferences::getString(key(PrefKeys::activeBranchName)), std::optional<QString>("Rohtak Depot"));
         settle();

@@ -339,6 +339,122 @@ private slots:
         QVERIFY(!shell->state().isTopMenuMode);
     }
 
+    // The window has one drawer: the screen shown holds it, highlighting its
+    // own row and drawing that row as highlighted, also after closing back.
+    void drawerFollowsTheShownScreen()
+    {
+        TestEnv env;
+        RootWindow root;
+        auto* shell = new MainLayout;
+        root.nav->push(shell);
+        QPointer<AppDrawer> drawer = shell->sidebar();
+        QVERIFY(drawer);
+        const auto framed = [&root](const QString& route) {
+            auto* page = new ResponsiveLayout(new QWidget, route, new CustomAppBar(route));
+            root.nav->push(page);
+            return page;
+        };
+        const auto expectHighlighted = [&drawer](const QString& title) {
+            QStringList highlighted;
+            for (QPushButton* b : drawer->findChildren<QPushButton*>()) {
+                if (!b->property("menuTitle").isValid())
+                    continue;
+                const bool on = b->property("highlighted").toBool();
+                if (on)
+                    highlighted << b->property("menuTitle").toString();
+                const QColor text = b->palette().color(b->foregroundRole());
+                QVERIFY2((text.rgb() == Brand::green.rgb()) == on, qPrintable(b->property("menuTitle").toString()));
+            }
+            QCOMPARE(highlighted, QStringList{title});
+            QCOMPARE(drawer->currentRoute(), title);
+        };
+        // It lies over the shown page's sidebar, leaving the border beside it.
+        const auto expectOverSidebarOf = [&](QWidget* page) {
+            auto* box = page->findChild<QWidget*>(QStringLiteral("sidebarBox"));
+            QVERIFY(box);
+            const QRect sidebar(box->mapTo(root.nav, QPoint()), box->size());
+            QCOMPARE(QRect(drawer->mapTo(root.nav, QPoint()), drawer->size()), sidebar.adjusted(0, 0, -1, 0));
+        };
+        expectHighlighted(QStringLiteral("Dashboard"));
+        expectOverSidebarOf(shell);
+        // Each page's menu keeps its own place: a new page's starts at the top.
+        drawer->setMenuScroll(300);
+        QCOMPARE(drawer->menuScroll(), 300);
+        ResponsiveLayout* payable = framed(QStringLiteral("Payable"));
+        QCOMPARE(payable->sidebar(), drawer.data());
+        QVERIFY(!shell->sidebar());
+        expectHighlighted(QStringLiteral("Payable"));
+        QCOMPARE(drawer->menuScroll(), 0);
+        drawer->setMenuScroll(120);
+        ResponsiveLayout* trial = framed(QStringLiteral("Trial Balance"));
+        QCOMPARE(trial->sidebar(), drawer.data());
+        QVERIFY(!payable->sidebar());
+        expectHighlighted(QStringLiteral("Trial Balance"));
+        QVERIFY(drawer->isVisible());
+        expectOverSidebarOf(trial);
+
+        QVERIFY(root.nav->pop());
+        QCOMPARE(payable->sidebar(), drawer.data());
+        expectHighlighted(QStringLiteral("Payable"));
+        QCOMPARE(drawer->menuScroll(), 120);
+        QVERIFY(root.nav->pop());
+        QCOMPARE(shell->sidebar(), drawer.data());
+        expectHighlighted(QStringLiteral("Dashboard"));
+        QCOMPARE(drawer->menuScroll(), 300);
+        QVERIFY(drawer->isVisible());
+        settle();
+        QVERIFY(drawer);
+    }
+
+    // Whoever signs in next gets a drawer of their own: one without the
+    // administration rights finds none of their rows, even under the same name.
+    void nextSignInSeesOnlyItsOwnRows_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("administrator");
+        QTest::newRow("another user") << QStringLiteral("Ravi Clerk") << false;
+        QTest::newRow("same name, rights taken away") << QStringLiteral("Admin") << false;
+        QTest::newRow("same administrator again") << QStringLiteral("Admin") << true;
+    }
+    void nextSignInSeesOnlyItsOwnRows()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, administrator);
+        TestEnv env;
+        const auto signIn = [](const QString& who, bool admin) {
+            Preferences::setString(key(PrefKeys::name), who);
+            Preferences::setString(key(PrefKeys::role), QStringLiteral("Staff"));
+            AdminAccess::rememberAdministrator(admin);
+        };
+        signIn(QStringLiteral("Admin"), true);
+        RootWindow root;
+        root.nav->push(new MainLayout);
+        auto* page = new ResponsiveLayout(new QWidget, QStringLiteral("Payable"),
+                                          new CustomAppBar(QStringLiteral("Payable")));
+        root.nav->push(page);
+        QVERIFY(page->sidebar()->menuTitles().contains(QStringLiteral("Staff & Roles")));
+        QTest::mouseClick(page->sidebar()->findChild<QPushButton*>(QStringLiteral("secureLogout")), Qt::LeftButton);
+        QCOMPARE(::className(root.nav->top()), QStringLiteral("LoginScreen"));
+
+        signIn(name, administrator);
+        root.nav->openDashboard();
+        auto* shell = qobject_cast<MainLayout*>(root.nav->top());
+        QVERIFY(shell);
+        AppDrawer* drawer = shell->sidebar();
+        QVERIFY(drawer);
+        QCOMPARE(drawer->state().userName, name);
+        const QStringList rows = drawer->menuTitles();
+        for (const char* item : {"Staff & Roles", "Firm Profile", "Security Audit Logs"})
+            QVERIFY2(rows.contains(QString::fromLatin1(item)) == administrator, item);
+        // A screen opened from it shows the same rows.
+        QTest::mouseClick(drawerRow(drawer, QStringLiteral("Payable")), Qt::LeftButton);
+        auto* frame = root.nav->top()->findChild<ResponsiveLayout*>();
+        QVERIFY(frame);
+        QCOMPARE(frame->sidebar(), drawer);
+        QCOMPARE(drawer->menuTitles(), rows);
+        settle();
+    }
+
     void dashboardReplacesTheShell()
     {
         TestEnv env;
