@@ -2,10 +2,13 @@
 
 #include "services/format.h"
 #include "services/mandi_service.h"
+#include "services/money.h"
 #include "services/register_page.h"
 #include "services/row_table.h"
 
 #include <sqlite3.h>
+
+#include <cmath>
 
 namespace LedgerWindow {
 
@@ -34,20 +37,70 @@ void number(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_double(ctx, Format::readNumber(variantOf(argv[0])));
 }
 
+Money paiseOf(sqlite3_value* v)
+{
+    // Stored numbers straight from SQLite (readNumber reads a non-finite one as 0).
+    double rupees = 0;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: rupees = double(sqlite3_value_int64(v)); break;
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v);
+        rupees = std::isfinite(d) ? d : 0.0;
+        break;
+    }
+    case SQLITE_NULL: break;
+    default: rupees = Format::readNumber(variantOf(v));
+    }
+    return Money::fromRupees(rupees);
+}
+
+// kestro_sum_paise(value): the values each taken to the paisa, added in
+// paise; null when any is no amount. SQLite hands the sum over zeroed.
+struct PaiseSum {
+    qint64 paise;
+    int invalid;
+};
+
+void sumPaiseStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* sum = static_cast<PaiseSum*>(sqlite3_aggregate_context(ctx, sizeof(PaiseSum)));
+    if (!sum)
+        return;
+    const Money m = paiseOf(argv[0]);
+    if (m.isValid())
+        sum->paise += m.paise();
+    else
+        sum->invalid = 1;
+}
+
+void sumPaiseFinal(sqlite3_context* ctx)
+{
+    const auto* sum = static_cast<PaiseSum*>(sqlite3_aggregate_context(ctx, 0));
+    if (!sum)
+        sqlite3_result_int64(ctx, 0); // no rows
+    else if (sum->invalid)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int64(ctx, sum->paise);
+}
+
 } // namespace
 
 sqlite3_stmt* prepare(DatabaseHandle& db, const QByteArray& sql)
 {
     // Registered once per connection: a registration expires every prepared statement.
-    const bool needed = sql.contains("kestro_bags") || sql.contains("kestro_number");
+    const bool needed = sql.contains("kestro_bags") || sql.contains("kestro_number") || sql.contains("kestro_sum_paise");
     if (needed) {
         sqlite3_stmt* probe = nullptr;
-        const int rc = sqlite3_prepare_v2(db.raw(), "SELECT kestro_bags(1), kestro_number(1)", -1, &probe, nullptr);
+        const int rc =
+            sqlite3_prepare_v2(db.raw(), "SELECT kestro_bags(1), kestro_number(1), kestro_sum_paise(1)", -1, &probe, nullptr);
         sqlite3_finalize(probe);
         if (rc != SQLITE_OK) {
             const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
             sqlite3_create_function_v2(db.raw(), "kestro_bags", 1, flags, nullptr, &bags, nullptr, nullptr, nullptr);
             sqlite3_create_function_v2(db.raw(), "kestro_number", 1, flags, nullptr, &number, nullptr, nullptr, nullptr);
+            sqlite3_create_function_v2(db.raw(), "kestro_sum_paise", 1, flags, nullptr, nullptr, &sumPaiseStep,
+                                       &sumPaiseFinal, nullptr);
         }
     }
     return RegisterPage::prepare(db, sql);

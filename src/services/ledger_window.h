@@ -16,8 +16,10 @@ namespace LedgerWindow {
 
 // Prepares `sql` on `db` as RegisterPage::prepare does, first registering
 // on the connection, when a statement needs them, kestro_bags(value) (a bag
-// count as Bardana::readBags reads it) and kestro_number(value) (a number as
-// Format::readNumber reads it). Throws DatabaseError.
+// count as Bardana::readBags reads it), kestro_number(value) (a number as
+// Format::readNumber reads it) and the aggregate kestro_sum_paise(value)
+// (each such number taken to the paisa as Money::fromRupees takes it, added
+// in paise; null when any is no amount). Throws DatabaseError.
 sqlite3_stmt* prepare(DatabaseHandle& db, const QByteArray& sql);
 
 // Binds `value` at `index` as its own type (text, integer, real, blob or null).

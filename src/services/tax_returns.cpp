@@ -2,7 +2,9 @@
 
 #include "services/api_service.h"
 #include "services/format.h"
+#include "services/ledger_window.h"
 #include "services/plain_date.h"
+#include "services/register_page.h"
 #include "services/row_table.h"
 
 #include <QDate>
@@ -12,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+
+#include <sqlite3.h>
 
 namespace TaxReturns {
 
@@ -333,21 +337,9 @@ const QString kTrimmedChars = QStringLiteral(
     "8232, 8233, 8239, 8287, 12288)");
 constexpr qsizetype kMostSkippedDates = 1000;
 
-// The heads as SQL's SUM() adds the stored figures, before they are taken to
-// the paisa: figures of two decimals add to their exact sum in paise.
-struct RawHeads {
-    double taxable = 0;
-    double cgst = 0;
-    double sgst = 0;
-    double igst = 0;
-    HeadSums toPaise() const
-    {
-        return {Money::fromRupees(taxable), Money::fromRupees(cgst), Money::fromRupees(sgst), Money::fromRupees(igst)};
-    }
-};
-
-// The row-by-row reading: only the columns the heads need, summed as they are read.
-void sumHeadsByRow(DatabaseHandle& db, const QString& table, int month, int year, bool registeredOnly, RawHeads& sums)
+// The row-by-row reading: only the columns the heads need, each figure taken
+// to the paisa and added in paise as it is read.
+void sumHeadsByRow(DatabaseHandle& db, const QString& table, int month, int year, bool registeredOnly, HeadSums& sums)
 {
     const auto [from, to] = candidateRange(month, year);
     const QString party = registeredOnly
@@ -362,22 +354,20 @@ void sumHeadsByRow(DatabaseHandle& db, const QString& table, int month, int year
                 return;
             if (registeredOnly && (s.isNull(5) || gstinOf(s.value(6)).isEmpty()))
                 return;
-            sums.taxable += amount(s.value(1));
-            sums.cgst += amount(s.value(2));
-            sums.sgst += amount(s.value(3));
-            sums.igst += amount(s.value(4));
+            sums.taxable += Money::fromRupees(amount(s.value(1)));
+            sums.cgst += Money::fromRupees(amount(s.value(2)));
+            sums.sgst += Money::fromRupees(amount(s.value(3)));
+            sums.igst += Money::fromRupees(amount(s.value(4)));
         });
 }
 
-// The same heads summed in SQL, over the rows in the order the row-by-row
-// reading takes them (the date index's), so each sum is the same to the last
-// bit: each distinct date text of the range is tested once, the sum runs
-// from the first date of the period to the last, and any date between them
-// outside the period is left out by value. False, with `sums` untouched,
-// where SQL would read a value otherwise than amount() does (a text or blob
-// amount, which MAX() finds as it sorts after every number; a non-finite
-// sum) or too many dates fall outside.
-bool sumHeadsInSql(DatabaseHandle& db, const QString& table, int month, int year, bool registeredOnly, RawHeads& sums)
+// The same heads summed in SQL: each figure to the paisa as the row-by-row
+// reading takes it, added as whole paise (kestro_sum_paise). Each distinct date
+// text of the range is tested once, the sum runs from the first date of the
+// period to the last, and any date between them outside the period is left
+// out by value. False, with `sums` untouched, where too many dates fall
+// outside.
+bool sumHeadsInSql(DatabaseHandle& db, const QString& table, int month, int year, bool registeredOnly, HeadSums& sums)
 {
     const auto [from, to] = candidateRange(month, year);
     struct Day {
@@ -412,8 +402,8 @@ bool sumHeadsInSql(DatabaseHandle& db, const QString& table, int month, int year
     if (args.size() - 2 > kMostSkippedDates)
         return false;
     QString sql = QStringLiteral(
-        "SELECT SUM(d.subtotal), SUM(d.cgst_amount), SUM(d.sgst_amount), SUM(d.igst_amount), "
-        "MAX(d.subtotal), MAX(d.cgst_amount), MAX(d.sgst_amount), MAX(d.igst_amount) FROM %1 d ")
+        "SELECT kestro_sum_paise(d.subtotal), kestro_sum_paise(d.cgst_amount), kestro_sum_paise(d.sgst_amount), "
+        "kestro_sum_paise(d.igst_amount) FROM %1 d ")
                       .arg(table);
     // CROSS JOIN keeps the documents the outer loop, as the LEFT JOIN of the row-by-row reading does.
     if (registeredOnly)
@@ -425,18 +415,17 @@ bool sumHeadsInSql(DatabaseHandle& db, const QString& table, int month, int year
     }
     if (registeredOnly)
         sql += QStringLiteral(" AND trim(CAST(a.gst_no AS TEXT), %1) <> ''").arg(kTrimmedChars);
-    RawHeads found;
-    bool plain = true;
-    forEachRow(db, sql, args, [&](const RowCursor& c) {
-        for (int i = 4; i < 8; ++i)
-            plain = plain && c.kind(i) != RowTable::Kind::Text && c.kind(i) != RowTable::Kind::Blob;
-        for (int i = 0; i < 4; ++i)
-            plain = plain && (c.isNull(i) || std::isfinite(c.value(i).toDouble()));
-        found = {amount(c.value(0)), amount(c.value(1)), amount(c.value(2)), amount(c.value(3))};
+    sqlite3_stmt* st = LedgerWindow::prepare(db, sql.toUtf8());
+    for (int i = 0; i < args.size(); ++i)
+        LedgerWindow::bind(st, i + 1, args.at(i));
+    RegisterPage::stepAll(db, st, [&](sqlite3_stmt* row) {
+        // A figure that is no amount leaves its head no amount.
+        auto head = [row](int column) {
+            return sqlite3_column_type(row, column) == SQLITE_NULL ? Money::invalid()
+                                                                   : Money::fromPaise(sqlite3_column_int64(row, column));
+        };
+        sums = {head(0), head(1), head(2), head(3)};
     });
-    if (!plain)
-        return false;
-    sums = found;
     return true;
 }
 
@@ -445,10 +434,8 @@ void sumHeads(DatabaseHandle& db, Register which, int month, int year, bool regi
     const QString table = tableOf(which);
     if (!db.tableExists(table))
         return;
-    RawHeads raw;
-    if (!sumHeadsInSql(db, table, month, year, registeredOnly, raw))
-        sumHeadsByRow(db, table, month, year, registeredOnly, raw);
-    sums = raw.toPaise();
+    if (!sumHeadsInSql(db, table, month, year, registeredOnly, sums))
+        sumHeadsByRow(db, table, month, year, registeredOnly, sums);
 }
 } // namespace
 

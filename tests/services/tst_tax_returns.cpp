@@ -70,6 +70,7 @@ private slots:
     void gstr3bHeads_data();
     void gstr3bHeads();
     void gstr3bLeavesOutUnregisteredCredit();
+    void gstr3bHeadOfNoAmount();
     void gstr3bSumsAsEachDocumentReads_data();
     void gstr3bSumsAsEachDocumentReads();
     void ewayTrackerCounts();
@@ -344,13 +345,28 @@ void TstTaxReturns::gstr3bLeavesOutUnregisteredCredit()
     QCOMPARE(g.payable().rupees(), 180.0);
 }
 
+// A stored figure that does not read as a number (an Inf of an earlier
+// build, a text) counts as 0, as the returns read every amount; the heads
+// still add to the paisa.
+void TstTaxReturns::gstr3bHeadOfNoAmount()
+{
+    Books b;
+    const qint64 bad = b.document("sales", b.sharma, "2024-05-10", 1000, 90, 90, 0, 1180);
+    b.document("sales", b.sharma, "2024-05-12", 500.25, 45.01, 45.01, 0, 590.27);
+    b.env.exec(QString("UPDATE sales SET cgst_amount = 9e999, sgst_amount = 'ninety' WHERE id = %1").arg(bad));
+    const Gstr3b g = b.env.db([](DatabaseHandle& db) { return loadGstr3b(db, 5, 2024); });
+    QCOMPARE(g.outward.cgst.paise(), 4501);
+    QCOMPARE(g.outward.sgst.paise(), 4501);
+    QCOMPARE(g.outward.taxable.paise(), 150025);
+    QCOMPARE(g.payable().paise(), 9002);
+}
+
 namespace {
-// The heads by their definition: every document of the range read in date
-// order (as the date index keeps them), its date and party tested and its
-// amounts read one by one.
+// The heads by their definition: every document of the range, its date and
+// party tested and each of its amounts taken to the paisa and added in paise.
 HeadSums headsOneByOne(TestEnv& env, const char* table, bool registeredOnly)
 {
-    double taxable = 0, cgst = 0, sgst = 0, igst = 0;
+    HeadSums sums;
     const Rows rows = env.query(QString("SELECT d.*, a.id AS party, a.gst_no FROM %1 d LEFT JOIN accounts a "
                                         "ON a.id = d.account_id WHERE d.date >= '2024-04-30' AND d.date < '2024-06-02' "
                                         "ORDER BY d.date, d.id")
@@ -360,16 +376,15 @@ HeadSums headsOneByOne(TestEnv& env, const char* table, bool registeredOnly)
             continue;
         if (registeredOnly && (r.value("party").isNull() || gstinOf(r.value("gst_no")).isEmpty()))
             continue;
-        taxable += amount(r.value("subtotal"));
-        cgst += amount(r.value("cgst_amount"));
-        sgst += amount(r.value("sgst_amount"));
-        igst += amount(r.value("igst_amount"));
+        sums.taxable += Money::fromRupees(amount(r.value("subtotal")));
+        sums.cgst += Money::fromRupees(amount(r.value("cgst_amount")));
+        sums.sgst += Money::fromRupees(amount(r.value("sgst_amount")));
+        sums.igst += Money::fromRupees(amount(r.value("igst_amount")));
     }
-    // Each head to the paisa once it is summed.
-    return {Money::fromRupees(taxable), Money::fromRupees(cgst), Money::fromRupees(sgst), Money::fromRupees(igst)};
+    return sums;
 }
 
-bool sameBits(const HeadSums& a, const HeadSums& b)
+bool samePaise(const HeadSums& a, const HeadSums& b)
 {
     return a.taxable == b.taxable && a.cgst == b.cgst && a.sgst == b.sgst && a.igst == b.igst;
 }
@@ -380,8 +395,8 @@ QString headsText(const HeadSums& h)
 }
 } // namespace
 
-// Each head equals the documents' amounts added one by one in the order they
-// are kept, to the last bit, whatever their dates, parties and stored values.
+// Each head equals the documents' amounts, each to the paisa, added one by
+// one, whatever their dates, parties and stored values.
 void TstTaxReturns::gstr3bSumsAsEachDocumentReads_data()
 {
     QTest::addColumn<QStringList>("dates"); // one sale and one purchase per date
@@ -423,8 +438,8 @@ void TstTaxReturns::gstr3bSumsAsEachDocumentReads()
     const Gstr3b g = b.env.db([](DatabaseHandle& db) { return loadGstr3b(db, 5, 2024); });
     const HeadSums outward = headsOneByOne(b.env, "sales", false);
     const HeadSums credit = headsOneByOne(b.env, "purchases", true);
-    QVERIFY2(sameBits(g.outward, outward), qPrintable(headsText(g.outward) + " != " + headsText(outward)));
-    QVERIFY2(sameBits(g.eligibleItc, credit), qPrintable(headsText(g.eligibleItc) + " != " + headsText(credit)));
+    QVERIFY2(samePaise(g.outward, outward), qPrintable(headsText(g.outward) + " != " + headsText(outward)));
+    QVERIFY2(samePaise(g.eligibleItc, credit), qPrintable(headsText(g.eligibleItc) + " != " + headsText(credit)));
 }
 
 void TstTaxReturns::ewayTrackerCounts()
