@@ -498,40 +498,27 @@ void BM_RegisterWindow(benchmark::State& state)
     qsizetype rareFound = 0;
     for (auto _ : state) {
         const double rssBefore = memoryMb().first;
-        QWidget window;
-        window.resize(1280, 800);
-        window.show();
-        QElapsedTimer t;
-        t.start();
-        QWidget* screen = c.open(&window);
-        screen->resize(1280, 800);
-        screen->show();
-        auto* frame = screen->findChild<RegisterFrame*>();
-        if (!waitLoaded(frame, 600000))
-            state.SkipWithError("load did not finish");
-        paintTable(frame);
-        firstRows = t.nsecsElapsed() / 1e6;
-
-        // The table scrolled to its end: the next window read and painted.
-        nextWindow = nextWindowMs(frame);
-
-        commonMs = searchMs(frame, c.common, state);
-        rareMs = searchMs(frame, c.rare, state);
-        rareFound = frame->rows().shownCount();
-        // The same searches as a full read of the register (the road before
-        // the trigram indexes).
-        RegisterPage::setCandidateLimit(-1);
-        searchMs(frame, "", state);
-        commonScanMs = searchMs(frame, c.common, state);
-        rareScanMs = searchMs(frame, c.rare, state);
-        RegisterPage::setCandidateLimit(defaultLimit);
-        rssGrowth = memoryMb().first - rssBefore;
-        searchMs(frame, "", state);
-        std::tie(toEnd, longestStep) = toTheEndMs(frame);
-        rowsAtEnd = frame->rows().loadedCount();
-        rssAtEnd = memoryMb().first - rssBefore;
-        delete screen;
-        QApplication::processEvents();
+        const ScreenTimes times = openAndScroll<QWidget>(
+            state, c.open, [](QWidget* screen) { return screen->findChild<RegisterFrame*>(); },
+            [&](QWidget*, RegisterFrame* frame) {
+                commonMs = searchMs(frame, c.common, state);
+                rareMs = searchMs(frame, c.rare, state);
+                rareFound = frame->rows().shownCount();
+                // The same searches as a full read of the register (the road
+                // before the trigram indexes).
+                RegisterPage::setCandidateLimit(-1);
+                searchMs(frame, "", state);
+                commonScanMs = searchMs(frame, c.common, state);
+                rareScanMs = searchMs(frame, c.rare, state);
+                RegisterPage::setCandidateLimit(defaultLimit);
+                rssGrowth = memoryMb().first - rssBefore;
+                searchMs(frame, "", state);
+                std::tie(toEnd, longestStep) = toTheEndMs(frame);
+                rowsAtEnd = frame->rows().loadedCount();
+                rssAtEnd = memoryMb().first - rssBefore;
+            });
+        firstRows = times.firstRowsMs;
+        nextWindow = times.nextWindowMs;
     }
     if (rareFound < 1)
         state.SkipWithError("the rare query found nothing");
