@@ -53,6 +53,8 @@ AuditFixture& fixture()
 }
 
 const QDate kDay(2025, 1, 15);
+// The seeded administrator, the first user of the file.
+const AdminAccess::Actor kAdministrator{1, QStringLiteral("Admin")};
 
 void BM_AuditDayByIndex(benchmark::State& state)
 {
@@ -60,7 +62,7 @@ void BM_AuditDayByIndex(benchmark::State& state)
     LocalDatabaseService::instance().setDatabasePath(fixture().path);
     for (auto _ : state) {
         const Rows rows = LocalDatabaseService::instance()
-                              .run([](DatabaseHandle& db) { return AuditLog::readDay(db, kDay); })
+                              .run([](DatabaseHandle& db) { return AuditLog::readDay(db, kDay, kAdministrator); })
                               .result();
         benchmark::DoNotOptimize(rows.size());
         if (rows.size() != 400)

@@ -6,12 +6,19 @@
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/password_hash.h"
+#include "services/plain_date.h"
 #include "services/preferences.h"
+#include "services/private_files.h"
 #include "services/schema_upgrade.h"
 
+#include <QDate>
 #include <QDebug>
+#include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 
+#include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -54,28 +61,126 @@ bool isRealColumn(const QString& declared)
     return false;
 }
 
-// "Enter a valid amount" when a number of the row is not finite or is beyond
-// Bounds::kMaxAmount: any real value (SQLite would store NaN as NULL and keep
-// an Inf), and, in a column of real type, a whole number or a text that
-// reads as such a number ("1e308", "inf"). Else empty.
-QString numberProblem(const QVariantMap& row, const Rows& columns)
+enum class ColumnKind { Other, Integer, Real, Date };
+
+// Date columns by name: `date`, `..._date` and `cleared_on`. Time stamps
+// (`created_at`, `opened_at`, `date_time`) are not dates.
+ColumnKind kindOf(const Row& column)
 {
-    QSet<QString> realColumns;
-    for (const Row& c : columns) {
-        if (isRealColumn(c.value(QStringLiteral("type")).toString()))
-            realColumns.insert(c.value(QStringLiteral("name")).toString());
+    const QString name = column.value(QStringLiteral("name")).toString();
+    if (name == QLatin1String("date") || name.endsWith(QLatin1String("_date")) || name == QLatin1String("cleared_on"))
+        return ColumnKind::Date;
+    const QString declared = column.value(QStringLiteral("type")).toString();
+    if (declared.toUpper().contains(QLatin1String("INT")))
+        return ColumnKind::Integer;
+    return isRealColumn(declared) ? ColumnKind::Real : ColumnKind::Other;
+}
+
+const QString kInvalidAmount = QStringLiteral("Enter a valid amount");
+
+// A number typed as text, read strictly: ASCII digits with an optional sign,
+// point and exponent. "1,000", "१२३", "12abc", "0x10" and "" are no numbers.
+std::optional<QVariant> strictNumber(const QString& typed, bool whole)
+{
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?")));
+    const QString text = typed.trimmed();
+    if (!re.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    if (whole && isWholeNumber(text)) {
+        const qint64 n = text.toLongLong(&ok);
+        if (ok)
+            return QVariant(n);
     }
-    Bounds::Check check;
-    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+    const double d = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return QVariant(d);
+}
+
+// The value a numeric column stores: a number, or none (refused). Null
+// stays null.
+std::optional<QVariant> numberFor(const QVariant& v, ColumnKind kind)
+{
+    if (!v.isValid() || v.isNull())
+        return v;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return QVariant(v.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return v;
+    case QMetaType::QString:
+        return strictNumber(v.toString(), kind == ColumnKind::Integer);
+    default:
+        return std::nullopt;
+    }
+}
+
+// The text a date column stores: a real yyyy-MM-dd date, or none
+// (refused). Null stays null where the column allows it.
+std::optional<QVariant> dateFor(const QVariant& v, bool nullable)
+{
+    static const QString format = QStringLiteral("yyyy-MM-dd");
+    if (!v.isValid() || v.isNull())
+        return nullable ? std::optional<QVariant>(QVariant()) : std::nullopt;
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().isValid() ? std::optional<QVariant>(v.toDate().toString(format)) : std::nullopt;
+    if (v.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = v.toString();
+    const auto day = text.size() == 10 ? plainDateDigits(text) : std::nullopt;
+    if (!day || !day->isValid())
+        return std::nullopt;
+    return QVariant(text);
+}
+
+// Makes each value of the row what its column stores, in place, and answers
+// the refusal of the first that cannot be: a numeric column takes a number
+// ("Enter a valid amount"; a real beyond Bounds::kMaxAmount or not finite in
+// any column, and any number beyond it in a column of real type, too), a
+// date column a real date ("Enter a valid date"). Empty when all pass.
+QString valueProblem(QVariantMap& row, const Rows& columns)
+{
+    QHash<QString, const Row*> byName;
+    for (const Row& c : columns)
+        byName.insert(c.value(QStringLiteral("name")).toString(), &c);
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        const Row* column = byName.value(it.key());
+        if (!column || it.key() == QLatin1String("id"))
+            continue;
+        const ColumnKind kind = kindOf(*column);
+        if (kind == ColumnKind::Date) {
+            const bool nullable = Format::readInt(column->value(QStringLiteral("notnull"))) != 1;
+            const auto date = dateFor(it.value(), nullable);
+            if (!date)
+                return invalidDateText();
+            it.value() = *date;
+            continue;
+        }
+        if (kind == ColumnKind::Integer || kind == ColumnKind::Real) {
+            const auto number = numberFor(it.value(), kind);
+            if (!number)
+                return kInvalidAmount;
+            it.value() = *number;
+        }
         const QVariant& v = it.value();
+        Bounds::Check check;
         if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
             check.amount(v.toDouble());
-        else if (realColumns.contains(it.key()) && Format::isWholeNumber(v))
+        else if (kind == ColumnKind::Real && Format::isWholeNumber(v))
             check.amount(double(v.toLongLong()));
-        else if (realColumns.contains(it.key()) && v.typeId() == QMetaType::QString)
-            check.amount(Bounds::typed(v.toString()));
+        if (!check.ok())
+            return check.problem();
     }
-    return check.problem();
+    return {};
 }
 
 bool isContainer(const QVariant& v)
@@ -206,8 +311,6 @@ QVariantMap ApiService::postApiOn(DatabaseHandle& db, const QString& endpoint, c
             if (names.contains(it.key()) && !isContainer(it.value()))
                 row.insert(it.key(), it.value());
         }
-        if (const QString problem = numberProblem(row, columns); !problem.isEmpty())
-            return envelope(400, true, problem);
         if (names.contains(QStringLiteral("tenant_id")) && !row.contains(QStringLiteral("tenant_id")))
             row.insert(QStringLiteral("tenant_id"), tenantPreference ? QVariant(*tenantPreference) : QVariant(1));
 
@@ -237,6 +340,9 @@ QVariantMap ApiService::postApiOn(DatabaseHandle& db, const QString& endpoint, c
                     row.insert(name, own);
             }
         }
+
+        if (const QString problem = valueProblem(row, columns); !problem.isEmpty())
+            return envelope(400, true, problem);
 
         if (isUpdate) {
             const QString idText = Format::plain(idValue).trimmed();
@@ -293,7 +399,10 @@ QVariantMap loginFailure(const QString& message)
 QVariantMap loginError(const std::exception& e)
 {
     qDebug().noquote() << "Offline Login Error: " + QString::fromUtf8(e.what());
-    // A refused or failed upgrade of the file is something the user can act on.
+    // A read-only file, and a refused or failed upgrade of the file, are
+    // things the user can act on.
+    if (const auto* readOnly = dynamic_cast<const PrivateFiles::ReadOnlyError*>(&e))
+        return loginFailure(readOnly->message());
     if (const auto* schema = dynamic_cast<const SchemaUpgrade::SchemaError*>(&e))
         return loginFailure(QStringLiteral("Database error occurred: ") + schema->message());
     return loginFailure(QStringLiteral("Database error occurred"));
@@ -386,6 +495,8 @@ QFuture<QVariantMap> ApiService::login(const QString& identity, const QString& p
 
 void ApiService::writeSignedIn(const QVariantMap& user, const QString& roleName)
 {
+    const QString file = Preferences::filePath();
+    PrivateFiles::requireWritable({QFileInfo(file).absolutePath(), file});
     const QString tenant = QString::number(Format::readInt(user.value(QStringLiteral("tenant_id")), 1));
     // One write of the file: a kill can never leave a token without its user.
     const bool written = Preferences::setMany({

@@ -47,6 +47,23 @@ sqlite3* openFile(const QString& path, bool create)
     return db;
 }
 
+qint64 sizeOf(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.size() : 0;
+}
+
+// A missing file, or one of zero bytes with no log beside it that could still
+// hold its pages (a crash while it was first made, a sync tool, a full disk):
+// either way there is nothing to keep, and the seeded copy takes its place.
+bool isFirstLaunch(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    return sizeOf(path) == 0 && sizeOf(path + QStringLiteral("-wal")) == 0
+           && sizeOf(path + QStringLiteral("-journal")) == 0;
+}
+
 void seed(DatabaseHandle& db)
 {
     db.inTransaction([](DatabaseHandle& tx) {
@@ -198,6 +215,9 @@ void LocalDatabaseService::createSeededDatabase(const QString& assetPath, const 
             if (QFileInfo::exists(leftover) && !QFile::remove(leftover))
                 throw DatabaseError(QStringLiteral("Cannot remove the leftover %1").arg(leftover));
         }
+        // An empty file of an interrupted first launch gives way to the copy.
+        if (QFileInfo::exists(path) && sizeOf(path) == 0 && !QFile::remove(path))
+            throw DatabaseError(QStringLiteral("Cannot replace the empty %1").arg(path));
         if (!QFile::rename(part, path))
             throw DatabaseError(QStringLiteral("Cannot move the new database into %1").arg(path));
     } catch (const DatabaseError& e) {
@@ -222,10 +242,14 @@ DatabaseHandle& LocalDatabaseService::handleOnWorker()
     if (path.isEmpty())
         throw DatabaseError(defaultAllowed ? QStringLiteral("The application-data folder cannot be found")
                                            : QStringLiteral("No database is set"));
+    // A folder or file its owner made read-only is never made writable
+    // behind their back: the opening stops and names it.
+    const QString folder = QFileInfo(path).absolutePath();
+    PrivateFiles::requireWritable(QStringList{folder} + PrivateFiles::databaseFiles(path));
     // The folder and the files of an earlier build are narrowed as well.
-    if (!PrivateFiles::makeFolder(QFileInfo(path).absolutePath()))
+    if (!PrivateFiles::makeFolder(folder))
         throw DatabaseError(QStringLiteral("Cannot create the folder of %1").arg(path));
-    if (!QFileInfo::exists(path))
+    if (isFirstLaunch(path))
         createSeededDatabase(assetPath, path);
     PrivateFiles::narrowDatabase(path);
     auto conn = std::make_unique<Connection>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QString>
 #include <QStringView>
 
 #include <optional>
@@ -25,4 +26,10 @@ inline std::optional<QDate> plainDateDigits(QStringView text)
         }
     }
     return QDate(parts[0], parts[1], parts[2]);
+}
+
+// The refusal of a date that is no day of the calendar, or no date at all.
+inline QString invalidDateText()
+{
+    return QStringLiteral("Enter a valid date");
 }

@@ -41,6 +41,9 @@ bool writeThrough(Change&& change)
 {
     std::lock_guard guard(g_lock);
     auto s = open();
+    // A file or folder its owner made read-only is not written, even by root.
+    if (PrivateFiles::firstReadOnly({QFileInfo(s->fileName()).absolutePath(), s->fileName()}))
+        return false;
     change(*s);
     s->sync();
     // A file the write has just made takes the umask's mode.

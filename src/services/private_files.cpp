@@ -5,25 +5,78 @@
 #include <QFileInfo>
 
 namespace PrivateFiles {
+namespace {
+
+constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// Clears the group and other bits; the owner's stay as they are. A path its
+// owner made read-only is left exactly as it is.
+bool clearOthers(const QString& path)
+{
+    const QFileDevice::Permissions now = QFile::permissions(path);
+    if (!(now & kOthers) || !(now & QFileDevice::WriteOwner))
+        return true;
+    return QFile::setPermissions(path, now & ~kOthers);
+}
+
+QString readOnlyText(const QString& path)
+{
+    const bool folder = QFileInfo(path).isDir();
+    return QStringLiteral("The %1 %2 is read-only. Give its owner write permission, then try again.")
+        .arg(folder ? QStringLiteral("folder") : QStringLiteral("file"), QDir::toNativeSeparators(path));
+}
+
+} // namespace
 
 bool makeFolder(const QString& folder)
 {
     if (!QDir().mkpath(folder))
         return false;
-    return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return clearOthers(folder);
 }
 
 bool narrow(const QString& file)
 {
     if (!QFileInfo::exists(file))
         return true;
-    return QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return clearOthers(file);
+}
+
+QStringList databaseFiles(const QString& path)
+{
+    QStringList files;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        files.append(path + QLatin1String(suffix));
+    return files;
 }
 
 void narrowDatabase(const QString& path)
 {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        narrow(path + QLatin1String(suffix));
+    for (const QString& file : databaseFiles(path))
+        narrow(file);
+}
+
+bool isReadOnly(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
+}
+
+std::optional<QString> firstReadOnly(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        if (isReadOnly(path))
+            return path;
+    return std::nullopt;
+}
+
+ReadOnlyError::ReadOnlyError(const QString& path) : DatabaseError(readOnlyText(path)) {}
+
+void requireWritable(const QStringList& paths)
+{
+    if (auto path = firstReadOnly(paths))
+        throw ReadOnlyError(*path);
 }
 
 } // namespace PrivateFiles

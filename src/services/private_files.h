@@ -1,10 +1,16 @@
 #pragma once
 
+#include "services/database_handle.h"
+
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // The data folder holds the books, the preferences and the credentials key:
-// only the user who runs the program may read it. Folders are kept 0700 and
-// files 0600, whatever the umask made them.
+// only the user who runs the program may read it. Narrowing takes away the
+// group's and others' bits and never adds one: a file or folder its owner
+// made read-only stays read-only, and the program refuses to write to it.
 namespace PrivateFiles {
 
 // Makes `folder` (with its parents) and keeps it to its owner. False when it
@@ -16,5 +22,26 @@ bool narrow(const QString& file);
 
 // The database file and the logs SQLite keeps beside it.
 void narrowDatabase(const QString& path);
+
+// The files SQLite writes for the database at `path`: the file and its logs.
+QStringList databaseFiles(const QString& path);
+
+// Read-only means without the owner's write bit, whoever runs the program
+// (root can write to any file; the mode is still the owner's wish).
+bool isReadOnly(const QString& path);
+// The first existing path of `paths` that is read-only.
+std::optional<QString> firstReadOnly(const QStringList& paths);
+
+// A file or folder the program must write to is read-only; the message names
+// it and is meant for the user.
+class ReadOnlyError : public DatabaseError {
+public:
+    explicit ReadOnlyError(const QString& path);
+    void raise() const override { throw *this; }
+    ReadOnlyError* clone() const override { return new ReadOnlyError(*this); }
+};
+
+// Throws ReadOnlyError for the first read-only path of `paths`.
+void requireWritable(const QStringList& paths);
 
 } // namespace PrivateFiles

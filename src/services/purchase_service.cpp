@@ -6,6 +6,7 @@
 #include "services/money.h"
 #include "services/posting.h"
 #include "services/register_page.h"
+#include "services/plain_date.h"
 
 #include <QDebug>
 
@@ -69,6 +70,9 @@ Documents::Totals purchaseTotals(const PurchaseEntry& entry)
 
 QString checkPurchase(const PurchaseEntry& entry)
 {
+    // An invalid day would be stored as an empty date.
+    if (!entry.date.isValid())
+        return invalidDateText();
     if (!idOf(entry.accountId))
         return QStringLiteral("Please select a Supplier/Party");
     if (const QString problem = itemsProblem(entry.items); !problem.isEmpty())

@@ -4,6 +4,7 @@
 #include "services/money.h"
 #include "services/posting.h"
 #include "services/register_page.h"
+#include "services/plain_date.h"
 
 #include <QDebug>
 
@@ -49,6 +50,9 @@ Documents::Totals returnTotals(const ReturnEntry& entry)
 
 QString checkReturn(const ReturnEntry& entry)
 {
+    // An invalid day would be stored as an empty date.
+    if (!entry.date.isValid())
+        return invalidDateText();
     if (!idOf(entry.accountId))
         return QStringLiteral("Please select a Party");
     if (const QString problem = itemsProblem(entry.items); !problem.isEmpty())

@@ -5,6 +5,7 @@
 #include "services/money.h"
 #include "services/posting.h"
 #include "services/register_page.h"
+#include "services/plain_date.h"
 
 #include <QDebug>
 
@@ -38,6 +39,9 @@ Documents::Totals saleTotals(const SaleEntry& entry)
 
 QString checkSale(const SaleEntry& entry)
 {
+    // An invalid day would be stored as an empty date.
+    if (!entry.date.isValid())
+        return invalidDateText();
     if (!idOf(entry.accountId))
         return QStringLiteral("Please select a Customer");
     if (const QString problem = itemsProblem(entry.items); !problem.isEmpty())

@@ -6,6 +6,7 @@
 #include "services/money.h"
 #include "services/posting.h"
 #include "services/register_page.h"
+#include "services/plain_date.h"
 
 #include <QHash>
 
@@ -100,6 +101,9 @@ void typeCredit(VoucherLine& line, const QString& text)
 
 QString problemOf(const VoucherEntry& entry)
 {
+    // An invalid day would be stored as an empty date.
+    if (!entry.date.isValid())
+        return invalidDateText();
     for (const auto& line : entry.lines) {
         const double dr = amountOf(line.debit);
         const double cr = amountOf(line.credit);

@@ -33,6 +33,97 @@ qint64 count(TestEnv& env, const QString& table)
     return env.query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(table)).first().value("n").toLongLong();
 }
 
+// A value sent to one column through the facade, and what must come of it:
+// the refusal's text, or (empty) stored as `stored`.
+struct Sent {
+    const char* name;
+    QString endpoint;
+    QVariantMap base; // the rest of the row
+    QString column;
+    QVariant value;
+    QString refusal;
+    QVariant stored;
+};
+
+const QString kAmount = QStringLiteral("Enter a valid amount");
+const QString kDate = QStringLiteral("Enter a valid date");
+
+QList<Sent> sentValues()
+{
+    const QVariantMap account{{"name", "Ravi"}, {"type", "Customer"}};
+    const QVariantMap voucher{{"type", "Journal"}, {"narration", "x"}};
+    const QVariantMap cheque{{"cheque_no", "001234"}, {"amount", 10.0}};
+    return {
+        {"amount with a thousands comma", "accounts", account, "opening_balance", "1,000", kAmount, {}},
+        {"amount in Devanagari digits", "accounts", account, "opening_balance", "१२३", kAmount, {}},
+        {"amount with letters after", "accounts", account, "opening_balance", "12abc", kAmount, {}},
+        {"amount in hexadecimal", "accounts", account, "opening_balance", "0x10", kAmount, {}},
+        {"amount empty", "accounts", account, "opening_balance", "", kAmount, {}},
+        {"amount of blanks", "accounts", account, "opening_balance", "  ", kAmount, {}},
+        {"amount a date", "accounts", account, "opening_balance", QDate(2026, 2, 3), kAmount, {}},
+        {"whole-number column with letters", "accounts", account, "state_id", "12abc", kAmount, {}},
+        {"whole-number column a comma", "accounts", account, "account_group_id", "1,2", kAmount, {}},
+        {"cheque amount text", "cheques", cheque, "amount", "Rs. 10", kAmount, {}},
+        {"amount as text", "accounts", account, "opening_balance", "1000", {}, 1000.0},
+        {"amount with blanks and decimals", "accounts", account, "opening_balance", " 12.50 ", {}, 12.5},
+        {"amount with an exponent", "accounts", account, "opening_balance", "-3e2", {}, -300.0},
+        {"whole number as text", "accounts", account, "state_id", "7", {}, qint64(7)},
+        {"flag as true", "cheques", cheque, "is_security_only", true, {}, qint64(1)},
+        {"amount null", "accounts", account, "opening_balance", QVariant(), {}, QVariant()},
+        {"30 February", "vouchers", voucher, "date", "2026-02-30", kDate, {}},
+        {"all zeros", "vouchers", voucher, "date", "0000-00-00", kDate, {}},
+        {"month 13", "vouchers", voucher, "date", "2026-13-01", kDate, {}},
+        {"no leading zeros", "vouchers", voucher, "date", "2026-2-3", kDate, {}},
+        {"day first", "vouchers", voucher, "date", "03/02/2026", kDate, {}},
+        {"with a time", "vouchers", voucher, "date", "2026-02-03T10:00:00", kDate, {}},
+        {"trailing blank", "vouchers", voucher, "date", "2026-02-03 ", kDate, {}},
+        {"empty date", "vouchers", voucher, "date", "", kDate, {}},
+        {"date as a number", "vouchers", voucher, "date", 20260203, kDate, {}},
+        {"due date of words", "cheques", cheque, "due_date", "next week", kDate, {}},
+        {"cleared on 29 February of 2026", "cheques", cheque, "cleared_on", "2026-02-29", kDate, {}},
+        {"start date 31 April", "financial_years", {{"name", "FY"}}, "start_date", "2026-04-31", kDate, {}},
+        {"required date empty", "attendance", {{"employee_id", 1}, {"date", "2026-01-01"}}, "date", "", kDate, {}},
+        {"required date null", "attendance", {{"employee_id", 2}, {"date", "2026-01-01"}}, "date", QVariant(), kDate, {}},
+        {"real date", "vouchers", voucher, "date", "2026-02-28", {}, "2026-02-28"},
+        {"leap day", "cheques", cheque, "cleared_on", "2028-02-29", {}, "2028-02-29"},
+        {"date as QDate", "vouchers", voucher, "date", QDate(2026, 3, 5), {}, "2026-03-05"},
+        {"optional date null", "cheques", cheque, "due_date", QVariant(), {}, QVariant()},
+        {"time stamp is no date column", "audit_logs", {{"action", "Note"}}, "created_at", "2026-02-03T10:00:00.123", {},
+         "2026-02-03T10:00:00.123"},
+    };
+}
+
+// Every stored value of a numeric column that is no number, and of a date
+// column that is no real yyyy-MM-dd date, across every table: "table.column = value".
+QStringList badStoredValues(TestEnv& env)
+{
+    QStringList bad;
+    for (const Row& t : env.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")) {
+        const QString table = t.value("name").toString();
+        for (const Row& c : env.query(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table))) {
+            const QString column = c.value("name").toString();
+            const QString type = c.value("type").toString().toUpper();
+            const bool date = column == "date" || column.endsWith("_date") || column == "cleared_on";
+            const bool number = !date && (type.contains("INT") || type.contains("REAL") || type.contains("FLOA")
+                                          || type.contains("DOUB") || type.contains("NUM") || type.contains("DEC"));
+            if (!date && !number)
+                continue;
+            const QString sql = QStringLiteral("SELECT \"%1\" AS v, typeof(\"%1\") AS t FROM \"%2\"").arg(column, table);
+            for (const Row& r : env.query(sql)) {
+                const QString kind = r.value("t").toString();
+                const QString text = r.value("v").toString();
+                const bool ok = kind == "null"
+                                || (number ? (kind == "integer" || kind == "real")
+                                           : (kind == "text" && text.size() == 10
+                                              && QDate::fromString(text, "yyyy-MM-dd").isValid()));
+                if (!ok)
+                    bad << QStringLiteral("%1.%2 = '%3'").arg(table, column, text);
+            }
+        }
+    }
+    return bad;
+}
+
 } // namespace
 
 class TestApiService : public QObject {
@@ -674,6 +765,64 @@ private slots:
         const QVariantMap answer = post(env, "accounts", {{"id", id}, {"opening_balance", qQNaN()}});
         QCOMPARE(answer.value("status").toInt(), 400);
         QCOMPARE(rowById(env, "accounts", id).value("opening_balance").toDouble(), 100.0);
+    }
+
+    // A numeric column takes a number or the refusal "Enter a valid amount";
+    // a date column a real yyyy-MM-dd date or "Enter a valid date". Nothing
+    // is written on a refusal; an accepted text is stored as what it reads.
+    void postStoresNumbersAndRealDatesOnly_data()
+    {
+        QTest::addColumn<int>("index");
+        const QList<Sent> all = sentValues();
+        for (int i = 0; i < all.size(); ++i)
+            QTest::newRow(all[i].name) << i;
+    }
+    void postStoresNumbersAndRealDatesOnly()
+    {
+        QFETCH(int, index);
+        const Sent sent = sentValues().at(index);
+        TestEnv env;
+        const QString table = ApiService::mapEndpointToTable(sent.endpoint);
+        const qint64 before = count(env, table);
+        QVariantMap row = sent.base;
+        row.insert(sent.column, sent.value);
+        const QVariantMap answer = post(env, sent.endpoint, row);
+        if (!sent.refusal.isEmpty()) {
+            QCOMPARE(answer.value("status").toInt(), 400);
+            QCOMPARE(answer.value("message").toString(), sent.refusal);
+            QCOMPARE(count(env, table), before);
+            // An update is refused alike and leaves the row as it was.
+            const qint64 id = post(env, sent.endpoint, sent.base).value("data").toMap().value("id").toLongLong();
+            const Row stored = rowById(env, table, id);
+            QVERIFY(id > 0);
+            QVariantMap update{{"id", id}, {sent.column, sent.value}};
+            const QVariantMap again = post(env, sent.endpoint, update);
+            QCOMPARE(again.value("status").toInt(), 400);
+            QCOMPARE(again.value("message").toString(), sent.refusal);
+            QCOMPARE(rowById(env, table, id), stored);
+            return;
+        }
+        QVERIFY2(answer.value("status").toInt() == 200, qPrintable(answer.value("message").toString()));
+        const Row stored = rowById(env, table, answer.value("data").toMap().value("id"));
+        QCOMPARE(stored.value(sent.column), sent.stored);
+        QCOMPARE(stored.value(sent.column).typeId(), sent.stored.typeId());
+    }
+
+    // After every value of the table above has been sent to one database, no
+    // numeric column holds anything but numbers and no date column anything
+    // but real dates.
+    void noBadValueIsStoredAnywhere()
+    {
+        TestEnv env;
+        QCOMPARE(badStoredValues(env), QStringList());
+        for (const Sent& sent : sentValues()) {
+            QVariantMap row = sent.base;
+            row.insert(sent.column, sent.value);
+            post(env, sent.endpoint, row);
+            const qint64 id = post(env, sent.endpoint, sent.base).value("data").toMap().value("id").toLongLong();
+            post(env, sent.endpoint, {{"id", id}, {sent.column, sent.value}});
+        }
+        QCOMPARE(badStoredValues(env), QStringList());
     }
 };
 

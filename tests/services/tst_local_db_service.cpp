@@ -2,12 +2,16 @@
 #include "services/api_service.h"
 #include "services/clock.h"
 #include "services/password_hash.h"
+#include "services/preferences.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
 
 #include <sqlite3.h>
 
+#include <QCryptographicHash>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include <thread>
 
@@ -381,6 +385,112 @@ private slots:
         QCOMPARE(count(env, "product_brands") > 0, true);
         QCOMPARE(posixMode(folder), 0700);
         QCOMPARE(posixMode(path), 0600);
+    }
+
+    // A database file of zero bytes with no log that could hold its pages is
+    // a first launch: the administrator signs in as on a first run. Any
+    // other file opens as it is.
+    void zeroByteFileIsAFirstLaunch_data()
+    {
+        QTest::addColumn<QString>("file");     // "empty" or "sqlite without tables"
+        QTest::addColumn<QString>("leftover"); // suffix of a log beside it, or empty
+        QTest::addColumn<int>("leftoverBytes");
+        QTest::addColumn<bool>("firstLaunch");
+        QTest::newRow("zero bytes") << "empty" << "" << 0 << true;
+        QTest::newRow("zero bytes, empty -wal") << "empty" << "-wal" << 0 << true;
+        QTest::newRow("zero bytes, empty -journal") << "empty" << "-journal" << 0 << true;
+        QTest::newRow("zero bytes, empty -shm") << "empty" << "-shm" << 0 << true;
+        QTest::newRow("zero bytes, -wal with pages") << "empty" << "-wal" << 4096 << false;
+        QTest::newRow("zero bytes, -journal with pages") << "empty" << "-journal" << 4096 << false;
+        QTest::newRow("SQLite file without tables") << "sqlite without tables" << "" << 0 << false;
+    }
+    void zeroByteFileIsAFirstLaunch()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, leftover);
+        QFETCH(int, leftoverBytes);
+        QFETCH(bool, firstLaunch);
+        TestEnv env(false);
+        if (file == "empty") {
+            QFile f(env.dbPath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else {
+            makeAsset(env.dbPath(), "CREATE TABLE gone (a); DROP TABLE gone;");
+            QVERIFY(QFileInfo(env.dbPath()).size() > 0);
+        }
+        if (!leftover.isEmpty()) {
+            QFile f(env.dbPath() + leftover);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(leftoverBytes, '\x02'));
+        }
+        LogCapture log;
+        const QVariantMap answer = env.db([](DatabaseHandle& db) {
+            return ApiService::loginOn(db, QStringLiteral(KESTRO_ADMIN_IDENTITY), QStringLiteral(KESTRO_ADMIN_PASSWORD));
+        });
+        QCOMPARE(log.has(kCopying), firstLaunch);
+        if (firstLaunch) {
+            QVERIFY2(isOk(answer), qPrintable(answer.value("message").toString()));
+            QVERIFY(log.has(kSeeded));
+            QCOMPARE(count(env, "users"), qint64(1));
+            QCOMPARE(count(env, "tenants"), qint64(1));
+            QCOMPARE(filesAtRest(env.dir()), (QStringList{"kestro_offline_erp.db"}));
+            return;
+        }
+        QVERIFY(!isOk(answer));
+        QCOMPARE(answer.value("message").toString(), QStringLiteral("User not found in offline database"));
+    }
+
+    // A file or folder its owner made read-only is never made writable: its
+    // mode and bytes stay, and sign-in names it and says it is read-only.
+    // The owner's write bit decides, so the same holds for root.
+    void readOnlyFileOrFolderIsLeftAsItIs_data()
+    {
+        QTest::addColumn<QString>("target"); // the data folder, or a file in it
+        QTest::addColumn<int>("mode");
+        QTest::newRow("database file 0400") << "kestro_offline_erp.db" << 0400;
+        QTest::newRow("database file 0444") << "kestro_offline_erp.db" << 0444;
+        QTest::newRow("database file 0500") << "kestro_offline_erp.db" << 0500;
+        QTest::newRow("data folder 0500") << "" << 0500;
+        QTest::newRow("data folder 0555") << "" << 0555;
+        QTest::newRow("preferences file 0400") << "preferences.ini" << 0400;
+    }
+    void readOnlyFileOrFolderIsLeftAsItIs()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, mode);
+        TestEnv env;
+        QVERIFY(Preferences::setString(PrefKeys::name, "Before"));
+        LocalDatabaseService::instance().close();
+        const QString path = target.isEmpty() ? env.dir() : QDir(env.dir()).filePath(target);
+        auto bytesOf = [](const QString& file) {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                               : QByteArray();
+        };
+        const QByteArray dbBytes = bytesOf(env.dbPath());
+        const QByteArray prefsBytes = bytesOf(env.prefsPath());
+        const QStringList files = filesIn(env.dir());
+        QVERIFY(chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+        const auto restore = qScopeGuard([&] { chmod(QFile::encodeName(env.dir()).constData(), 0700); });
+
+        const QFuture<QVariantMap> signIn = ApiService().login(QStringLiteral(KESTRO_ADMIN_IDENTITY),
+                                                                QStringLiteral(KESTRO_ADMIN_PASSWORD));
+        QVERIFY(waitFor(signIn));
+        const QVariantMap answer = signIn.result();
+        QVERIFY(!isOk(answer));
+        const QString message = answer.value("message").toString();
+        QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+        QVERIFY2(message.contains("read-only"), qPrintable(message));
+
+        LocalDatabaseService::instance().close();
+        QCOMPARE(posixMode(path), mode);
+        QCOMPARE(bytesOf(env.prefsPath()), prefsBytes);
+        if (target != "preferences.ini") {
+            // Refused before the database was opened: no byte of it and no log beside it.
+            QCOMPARE(bytesOf(env.dbPath()), dbBytes);
+            QCOMPARE(filesIn(env.dir()), files);
+        }
+        QCOMPARE(Preferences::getString(PrefKeys::name), std::optional<QString>("Before"));
     }
 };
 

@@ -302,6 +302,13 @@ private slots:
         e = shop.example();
         e.charges.append(SaleCharge{"  ", "Deduction", Money::fromRupees(-2)});
         QTest::newRow("blank-named charge with an amount") << e << "Please choose a charge for every charge row.";
+        // An invalid day was stored as an empty date.
+        e = shop.example();
+        e.date = QDate();
+        QTest::newRow("no date") << e << "Enter a valid date";
+        e = shop.example();
+        e.date = QDate(2026, 2, 30);
+        QTest::newRow("30 February") << e << "Enter a valid date";
     }
     void refusals()
     {

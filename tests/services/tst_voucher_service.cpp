@@ -93,8 +93,33 @@ private slots:
         QFETCH(QList<VoucherLine>, lines);
         QFETCH(QString, message);
         VoucherEntry e;
+        e.date = QDate(2026, 1, 5);
         e.lines = lines;
         QCOMPARE(problemOf(e), message);
+    }
+
+    // A voucher without a real day is refused, never stored with an empty date.
+    void invalidDateIsRefused_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("no date") << QDate();
+        QTest::newRow("30 February") << QDate(2026, 2, 30);
+    }
+    void invalidDateIsRefused()
+    {
+        QFETCH(QDate, date);
+        TestEnv env;
+        const qint64 a = env.insert("accounts", {{"name", "Cash"}, {"type", "Cash"}});
+        const qint64 b = env.insert("accounts", {{"name", "Bank"}, {"type", "Bank"}});
+        VoucherEntry e;
+        e.type = "Contra";
+        e.date = date;
+        e.lines = {line(b, "100", "0"), line(a, "0", "100")};
+        const qint64 before = env.query("SELECT COUNT(*) AS n FROM vouchers").first().value("n").toLongLong();
+        const Outcome o = post(env, e);
+        QVERIFY(o.isRefused());
+        QCOMPARE(o.message, QStringLiteral("Enter a valid date"));
+        QCOMPARE(env.query("SELECT COUNT(*) AS n FROM vouchers").first().value("n").toLongLong(), before);
     }
 
     void balancedRule_data()

@@ -94,6 +94,12 @@ std::optional<Outcome> refuseUnlessAdministrator(DatabaseHandle& db, const Actor
     return Outcome::refused(kAdminOnly);
 }
 
+void requireAdministrator(DatabaseHandle& db, const Actor& actor)
+{
+    if (!isAdministrator(db, actor))
+        throw NotAdministrator();
+}
+
 bool mayStaySignedIn(DatabaseHandle& db, const std::optional<qint64>& userId)
 {
     if (!userId)

@@ -47,6 +47,16 @@ QString roleNameOf(DatabaseHandle& db, qint64 userId, bool administrator);
 inline const QString kAdminOnly = QStringLiteral("Only an administrator can do this.");
 std::optional<Outcome> refuseUnlessAdministrator(DatabaseHandle& db, const Actor& actor);
 
+// For reads that answer rows: throws NotAdministrator (kAdminOnly) unless
+// the actor is an administrator.
+class NotAdministrator : public DatabaseError {
+public:
+    NotAdministrator() : DatabaseError(kAdminOnly) {}
+    void raise() const override { throw *this; }
+    NotAdministrator* clone() const override { return new NotAdministrator(*this); }
+};
+void requireAdministrator(DatabaseHandle& db, const Actor& actor);
+
 // At start: may the remembered user stay signed in? False when no id is
 // remembered, the row is gone or its status is not 1.
 bool mayStaySignedIn(DatabaseHandle& db, const std::optional<qint64>& userId);

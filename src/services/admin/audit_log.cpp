@@ -53,8 +53,9 @@ Rows linesOfDay(const Rows& all, const QDate& day)
     return out;
 }
 
-Rows readDay(DatabaseHandle& db, const QDate& day)
+Rows readDay(DatabaseHandle& db, const QDate& day, const AdminAccess::Actor& actor)
 {
+    AdminAccess::requireAdministrator(db, actor);
     // The same rule as linesOfDay, answered by the day index.
     return db.querySql(QStringLiteral("SELECT * FROM audit_logs WHERE substr(created_at, 1, 10) = ? ORDER BY id DESC"),
                        {dayPrefix(day)});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/admin/admin_access.h"
 #include "services/database_handle.h"
 
 #include <QColor>
@@ -34,8 +35,9 @@ QString dayPrefix(const QDate& day);
 // The lines of one day, in the order given (the reader passes highest id
 // first): those whose created_at text begins with the day prefix.
 Rows linesOfDay(const Rows& all, const QDate& day);
-// Every line of one day from the table, highest id first.
-Rows readDay(DatabaseHandle& db, const QDate& day);
+// Every line of one day from the table, highest id first. Administrators
+// only: throws AdminAccess::NotAdministrator for anyone else.
+Rows readDay(DatabaseHandle& db, const QDate& day, const AdminAccess::Actor& actor);
 
 // The time column: HH:mm:ss of an ISO date-time (T or blank between date
 // and time), else the text's last blank-separated part; empty for none.

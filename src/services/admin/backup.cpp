@@ -3,6 +3,7 @@
 #include "services/admin/audit_log.h"
 #include "services/clock.h"
 #include "services/local_db_service.h"
+#include "services/private_files.h"
 
 #include <sqlite3.h>
 
@@ -93,10 +94,11 @@ QString privateFolder()
             fail(QStringLiteral("The per-user cache folder cannot be found"));
         folder = QDir(cache).filePath(QStringLiteral("backups"));
     }
-    if (!QDir().mkpath(folder))
+    // A folder its owner made read-only stays so, and takes no backup.
+    if (PrivateFiles::isReadOnly(folder))
+        fail(PrivateFiles::ReadOnlyError(folder).message());
+    if (!PrivateFiles::makeFolder(folder))
         fail(QStringLiteral("Cannot create the backup folder"));
-    if (!QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-        fail(QStringLiteral("Cannot make the backup folder private"));
     return QDir(folder).canonicalPath();
 }
 
@@ -155,20 +157,6 @@ QFuture<Result> start()
     auto& service = LocalDatabaseService::instance();
     const QString path = service.databasePath();
     return service.run([actor, path](DatabaseHandle& db) { return make(db, path, actor); });
-}
-
-bool remove(const QString& path)
-{
-    QString folder;
-    try {
-        folder = privateFolder();
-    } catch (const std::exception&) {
-        return false;
-    }
-    const QFileInfo info(path);
-    if (!info.exists() || info.absoluteDir().canonicalPath() != folder)
-        return false;
-    return QFile::remove(info.absoluteFilePath());
 }
 
 } // namespace Backup

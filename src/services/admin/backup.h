@@ -10,8 +10,8 @@
 // Database backups: a consistent copy taken with SQLite's online backup API
 // on the database thread, checked with integrity_check, written with mode
 // 0600 into a private folder (0700) under the per-user cache location, and
-// recorded in the security log. The share layer offers the file and calls
-// remove() once the share closes.
+// recorded in the security log. The share layer offers the file; it stays
+// in the private folder afterwards, whatever the user did with the share.
 namespace Backup {
 
 inline const QString kMissingDatabase = QStringLiteral("Local database file not found on this machine.");
@@ -40,8 +40,5 @@ Result make(DatabaseHandle& db, const QString& databasePath, const AdminAccess::
 // make() for the signed-in user on the database thread of
 // LocalDatabaseService, against the file it opened.
 QFuture<Result> start();
-
-// Removes a backup file, only when it lies in the private folder.
-bool remove(const QString& path);
 
 } // namespace Backup

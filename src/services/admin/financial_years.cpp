@@ -30,9 +30,12 @@ Rows list(DatabaseHandle& db)
     return db.querySql(QStringLiteral("SELECT * FROM financial_years ORDER BY id DESC"));
 }
 
-Outcome add(DatabaseHandle& db, const QString& name, const QString& startDate, const QString& endDate)
+Outcome add(DatabaseHandle& db, const QString& name, const QString& startDate, const QString& endDate,
+            const AdminAccess::Actor& actor)
 {
     try {
+        if (auto refusal = AdminAccess::refuseUnlessAdministrator(db, actor))
+            return *refusal;
         const qint64 id = db.insertRow(QStringLiteral("financial_years"), {{"name", name.trimmed()},
                                                                            {"start_date", startDate},
                                                                            {"end_date", endDate},

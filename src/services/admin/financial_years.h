@@ -31,9 +31,10 @@ Defaults defaultsFor(const QDate& today);
 Rows list(DatabaseHandle& db);
 
 // Adds a year, always inactive; the name trimmed, the dates as given
-// (yyyy-MM-dd). No other check: overlapping or reversed ranges are kept.
-// Done carries "Financial Year Added!".
-Outcome add(DatabaseHandle& db, const QString& name, const QString& startDate, const QString& endDate);
+// (yyyy-MM-dd). Administrators only. No other check: overlapping or
+// reversed ranges are kept. Done carries "Financial Year Added!".
+Outcome add(DatabaseHandle& db, const QString& name, const QString& startDate, const QString& endDate,
+            const AdminAccess::Actor& actor);
 
 // Makes one year the only active one, in one transaction, and logs it.
 // Administrators only. Done: "Financial Year Switched Successfully!";

@@ -10,8 +10,9 @@ Rows listRoles(DatabaseHandle& db)
     return db.querySql(QStringLiteral("SELECT * FROM user_roles ORDER BY name ASC"));
 }
 
-Rows listUsers(DatabaseHandle& db)
+Rows listUsers(DatabaseHandle& db, const AdminAccess::Actor& actor)
 {
+    AdminAccess::requireAdministrator(db, actor);
     return db.querySql(QStringLiteral("SELECT users.*, user_roles.name AS role_name FROM users "
                                       "LEFT JOIN user_roles ON users.role_id = user_roles.id "
                                       "ORDER BY users.id DESC"));

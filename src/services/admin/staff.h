@@ -14,8 +14,10 @@ namespace Staff {
 
 // Every role, by name ascending.
 Rows listRoles(DatabaseHandle& db);
-// Every user with role_name (absent when the role is gone), highest id first.
-Rows listUsers(DatabaseHandle& db);
+// Every user with role_name (absent when the role is gone), highest id
+// first. Administrators only: throws AdminAccess::NotAdministrator for
+// anyone else.
+Rows listUsers(DatabaseHandle& db, const AdminAccess::Actor& actor);
 
 // status 1 or "1" is active.
 bool isActiveStatus(const QVariant& status);

@@ -109,8 +109,9 @@ void AuditLogsScreen::showSelected()
 void AuditLogsScreen::fetchLogs()
 {
     const QDate day = m_selected.date();
+    const AdminAccess::Actor actor = AdminAccess::Actor::signedIn();
     m_frame->setLoader(
-        RegisterFrame::databaseLoader([day](DatabaseHandle& db) { return AuditLog::readDay(db, day); }),
+        RegisterFrame::databaseLoader([day, actor](DatabaseHandle& db) { return AuditLog::readDay(db, day, actor); }),
         QStringLiteral("Error fetching audit logs: "));
     m_frame->reload();
 }

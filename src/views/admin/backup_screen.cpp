@@ -110,10 +110,9 @@ void BackupScreen::generateAndDownloadBackup()
         }
         Notice::show(this, Backup::kReadyNotice, NoticeKind::Success, 4000);
         QPointer<BackupScreen> self(this);
-        const QString path = result.path;
-        // The private copy goes once the user has saved or sent it, even when the screen has gone.
-        Share::shareFiles(this, {path}, Backup::kShareText, [self, path] {
-            Backup::remove(path);
+        // The copy stays in its private folder after the share closes: a
+        // cancelled share sheet must not take the only backup with it.
+        Share::shareFiles(this, {result.path}, Backup::kShareText, [self] {
             if (self)
                 self->setBusy(false);
         });

@@ -163,9 +163,12 @@ FinancialYearsScreen::FinancialYearsScreen(QWidget* parent) : QWidget(parent)
     scroll->setWidget(m_list);
     m_pages->addWidget(scroll);
 
+    // Hidden until a load finds the signed-in user an administrator: a screen
+    // does not offer what the service would refuse.
+    m_addButton = RegisterFrame::floatingButton(QStringLiteral("Add FY"), [this] { showAddFYDialog(); });
+    m_addButton->setVisible(false);
     RegisterFrame::mount(this, CatalogueWidgets::centred(m_pages, 900), QStringLiteral("Financial Years"),
-                         QStringLiteral("Financial Years"),
-                         RegisterFrame::floatingButton(QStringLiteral("Add FY"), [this] { showAddFYDialog(); }));
+                         QStringLiteral("Financial Years"), m_addButton);
     fetchFYs();
 }
 
@@ -183,14 +186,27 @@ bool FinancialYearsScreen::isLoading() const
     return m_loads > 0;
 }
 
+namespace {
+struct Loaded {
+    Rows years;
+    bool administrator = false;
+};
+} // namespace
+
 void FinancialYearsScreen::fetchFYs()
 {
     ++m_loads;
     render();
-    auto future = LocalDatabaseService::instance().run([](DatabaseHandle& db) { return FinancialYears::list(db); });
-    whenFinished(this, future, [this](QFuture<Rows> done) {
+    const AdminAccess::Actor actor = AdminAccess::Actor::signedIn();
+    auto future = LocalDatabaseService::instance().run([actor](DatabaseHandle& db) {
+        return Loaded{FinancialYears::list(db), AdminAccess::isAdministrator(db, actor)};
+    });
+    whenFinished(this, future, [this](QFuture<Loaded> done) {
         try {
-            m_years = done.result();
+            const Loaded loaded = done.result();
+            m_years = loaded.years;
+            m_isAdministrator = loaded.administrator;
+            m_addButton->setVisible(m_isAdministrator);
         } catch (const std::exception& e) {
             qDebug().noquote() << QStringLiteral("Error fetching Financial Years locally: ") + QString::fromUtf8(e.what());
         }
@@ -269,7 +285,7 @@ QFrame* FinancialYearsScreen::cardFor(const Row& year)
     texts->addWidget(period);
     row->addLayout(texts, 1);
 
-    if (!active) {
+    if (!active && m_isAdministrator) {
         auto* activate = new QPushButton(QStringLiteral("ACTIVATE"), card);
         activate->setObjectName(QStringLiteral("activateYear"));
         activate->setAutoDefault(false);
@@ -290,8 +306,9 @@ AddFinancialYearDialog* FinancialYearsScreen::showAddFYDialog()
 
 void FinancialYearsScreen::saveFY(const QString& name, const QString& start, const QString& end)
 {
+    const AdminAccess::Actor actor = AdminAccess::Actor::signedIn();
     auto future = LocalDatabaseService::instance().run(
-        [name, start, end](DatabaseHandle& db) { return FinancialYears::add(db, name, start, end); });
+        [name, start, end, actor](DatabaseHandle& db) { return FinancialYears::add(db, name, start, end, actor); });
     finishChange(future);
 }
 

@@ -13,6 +13,7 @@
 class FormField;
 class QDateEdit;
 class QFrame;
+class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -45,6 +46,9 @@ public:
     // year's id as the property "yearId".
     QList<QFrame*> cards() const;
     bool isLoading() const;
+    // Whether the last load found the signed-in user an administrator: only
+    // then are "Add FY" and ACTIVATE offered.
+    bool offersChanges() const { return m_isAdministrator; }
     void fetchFYs();
     AddFinancialYearDialog* showAddFYDialog();
     void saveFY(const QString& name, const QString& start, const QString& end);
@@ -61,6 +65,8 @@ private:
     QFrame* cardFor(const Row& year);
 
     Rows m_years;
+    bool m_isAdministrator = false;
+    QPushButton* m_addButton;
     int m_loads = 0;
     QStackedWidget* m_pages;
     QWidget* m_list;

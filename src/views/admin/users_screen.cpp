@@ -57,7 +57,10 @@ UsersScreen::UsersScreen(QWidget* parent) : QWidget(parent)
             }
         });
     m_frame->setRowActivated([this](const Row& row) { openForm(row); });
-    m_frame->setLoader(RegisterFrame::databaseLoader(&Staff::listUsers), QStringLiteral("Error fetching offline users: "));
+    m_frame->setLoader(RegisterFrame::databaseLoader([actor = AdminAccess::Actor::signedIn()](DatabaseHandle& db) {
+                           return Staff::listUsers(db, actor);
+                       }),
+                       QStringLiteral("Error fetching offline users: "));
 
     auto* body = new QWidget;
     auto* col = new QVBoxLayout(body);

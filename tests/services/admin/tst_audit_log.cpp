@@ -4,6 +4,10 @@
 
 #include <QtTest>
 
+namespace {
+const AdminAccess::Actor kAdmin{1, QStringLiteral("Admin")};
+} // namespace
+
 class TestAuditLog : public QObject {
     Q_OBJECT
 private slots:
@@ -82,14 +86,14 @@ private slots:
         add("05/03/2026 10:15", "Other form");
         add("2026-03-06T00:00:00.000", "Tomorrow");
         const qint64 c = add("2026-03-05T09:07:45.381920", "Micro");
-        const Rows day = env.db([](DatabaseHandle& db) { return AuditLog::readDay(db, QDate(2026, 3, 5)); });
+        const Rows day = env.db([](DatabaseHandle& db) { return AuditLog::readDay(db, QDate(2026, 3, 5), kAdmin); });
         QList<qint64> ids;
         for (const Row& r : day)
             ids << r.value("id").toLongLong();
         QCOMPARE(ids, (QList<qint64>{c, b, a}));
         // The in-memory rule over the facade's rows gives the same lines.
         QCOMPARE(AuditLog::linesOfDay(env.query("SELECT * FROM audit_logs ORDER BY id DESC"), QDate(2026, 3, 5)), day);
-        QVERIFY(env.db([](DatabaseHandle& db) { return AuditLog::readDay(db, QDate(2026, 3, 7)); }).isEmpty());
+        QVERIFY(env.db([](DatabaseHandle& db) { return AuditLog::readDay(db, QDate(2026, 3, 7), kAdmin); }).isEmpty());
     }
 
     void formatTime_data()

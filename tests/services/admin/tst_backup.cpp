@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 
 #include <future>
 #include <thread>
@@ -113,12 +115,6 @@ private slots:
         QCOMPARE(log.first().value("created_at"), QVariant("2026-03-05T09:07:45.381"));
         QCOMPARE(AuditLog::present(log.first()).badgeColor, QColor(0xFF1E88E5));
 
-        // After sharing the file goes; nothing outside the folder is touched.
-        QVERIFY(!Backup::remove(env.dbPath()));
-        QVERIFY(QFile::exists(env.dbPath()));
-        QVERIFY(Backup::remove(r.path));
-        QVERIFY(!QFile::exists(r.path));
-        QVERIFY(!Backup::remove(r.path));
     }
 
     // The live file keeps recent commits in its write-ahead log until a
@@ -145,7 +141,6 @@ private slots:
 
         Connection copy(r.path, true);
         QCOMPARE(copy.scalar("SELECT count(*) FROM product_brands WHERE name LIKE 'Logged %'"), qint64(20));
-        QVERIFY(Backup::remove(r.path));
     }
 
     void twoBackupsTwoFilesTwoLines()
@@ -183,7 +178,6 @@ private slots:
         const Backup::Result r = future.result();
         QVERIFY2(r.outcome.isDone(), qPrintable(r.outcome.message));
         QCOMPARE(env.query("SELECT user_name FROM audit_logs").first().value("user_name"), QVariant(logged));
-        QVERIFY(Backup::remove(r.path));
     }
 
     void refusedOrFailedLeavesNothing_data()
@@ -217,6 +211,38 @@ private slots:
         }
         QVERIFY(r.path.isEmpty());
         QVERIFY(env.query("SELECT * FROM audit_logs").isEmpty());
+        QVERIFY(QDir(folder()).entryList(QDir::Files).isEmpty());
+    }
+
+    // The backup folder loses the group's and others' bits and never gains
+    // one: a folder its owner made read-only stays so and takes no backup.
+    void backupFolderIsNarrowedNeverWidened_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("open to all") << 0777 << 0700 << true;
+        QTest::newRow("group may read") << 0750 << 0700 << true;
+        QTest::newRow("private") << 0700 << 0700 << true;
+        QTest::newRow("read-only") << 0500 << 0500 << false;
+        QTest::newRow("read-only for all") << 0555 << 0555 << false;
+    }
+    void backupFolderIsNarrowedNeverWidened()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QFETCH(bool, made);
+        TestEnv env;
+        QVERIFY(QDir().mkpath(folder()));
+        QVERIFY(chmod(QFile::encodeName(folder()).constData(), mode_t(before)) == 0);
+        const auto restore = qScopeGuard([this] { chmod(QFile::encodeName(folder()).constData(), 0700); });
+        const auto r = env.db([&](DatabaseHandle& db) { return Backup::make(db, env.dbPath(), kAdmin); });
+        QCOMPARE(posixMode(folder()), after);
+        QCOMPARE(r.outcome.isDone(), made);
+        if (made)
+            return;
+        QVERIFY(r.outcome.message.contains(QDir::toNativeSeparators(folder())));
+        QVERIFY(r.outcome.message.contains("read-only"));
         QVERIFY(QDir(folder()).entryList(QDir::Files).isEmpty());
     }
 };

@@ -68,7 +68,7 @@ private slots:
         const auto ids = addYears(env, {1});
         const Outcome o = env.db([](DatabaseHandle& db) {
             // Reversed range and outer blanks: kept and trimmed, no other check.
-            return FinancialYears::add(db, "  2027-2028 ", "2028-03-31", "2027-04-01");
+            return FinancialYears::add(db, "  2027-2028 ", "2028-03-31", "2027-04-01", kAdmin);
         });
         QVERIFY(o.isDone());
         QCOMPARE(o.message, QString("Financial Year Added!"));

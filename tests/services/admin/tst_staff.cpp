@@ -71,7 +71,7 @@ private slots:
     {
         Staffed s;
         const qint64 orphan = s.env.insert("users", {{"name", "Old"}, {"email", "old@x.in"}, {"role_id", 77}, {"status", "1"}});
-        const Rows users = s.env.db([](DatabaseHandle& db) { return Staff::listUsers(db); });
+        const Rows users = s.env.db([](DatabaseHandle& db) { return Staff::listUsers(db, kAdmin); });
         QCOMPARE(users.size(), 3);
         QCOMPARE(users[0].value("id"), QVariant(orphan));
         QVERIFY(users[0].value("role_name").isNull()); // the screen shows "None"

@@ -205,18 +205,43 @@ private slots:
         QCOMPARE(edge(cards.at(0), 1), Theme::surface().rgb());
     }
 
-    // Activation leaves exactly one active year; others are refused and nothing changes.
-    void activation_data()
+    // A staff user sees the years, but neither "Add FY" nor ACTIVATE: the
+    // screen does not offer what the service would refuse.
+    void staffUserSeesYearsWithoutChanges_data()
     {
         QTest::addColumn<bool>("administrator");
         QTest::newRow("administrator") << true;
-        QTest::newRow("other user") << false;
+        QTest::newRow("cashier") << false;
     }
-    void activation()
+    void staffUserSeesYearsWithoutChanges()
     {
         QFETCH(bool, administrator);
         TestEnv env;
         signIn(env, administrator);
+        env.insert("financial_years", {{"name", "2030-2031"}, {"start_date", "2030-04-01"}, {"end_date", "2031-03-31"},
+                                       {"is_active", 1}});
+        env.insert("financial_years", {{"name", "2031-2032"}, {"start_date", "2031-04-01"}, {"end_date", "2032-03-31"},
+                                       {"is_active", 0}});
+        ScreenStage stage;
+        auto* screen = stage.push<FinancialYearsScreen>();
+        QTRY_VERIFY(cardOf(screen, "2031-2032") && !screen->isLoading());
+        QVERIFY(cardOf(screen, "2030-2031"));
+        QCOMPARE(screen->offersChanges(), administrator);
+        QPushButton* add = nullptr;
+        for (auto* b : screen->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Add FY"))
+                add = b;
+        QVERIFY(add);
+        QCOMPARE(add->isVisible(), administrator);
+        QCOMPARE(cardOf(screen, "2031-2032")->findChild<QPushButton*>("activateYear") != nullptr, administrator);
+        QCOMPARE(screen->findChildren<QPushButton*>("activateYear").size(), administrator ? 1 : 0);
+    }
+
+    // Activation leaves exactly one active year.
+    void activation()
+    {
+        TestEnv env;
+        signIn(env, true);
         env.insert("financial_years", {{"name", "2030-2031"}, {"start_date", "2030-04-01"}, {"end_date", "2031-03-31"},
                                        {"is_active", "1"}});
         env.insert("financial_years", {{"name", "2031-2032"}, {"start_date", "2031-04-01"},
@@ -232,17 +257,12 @@ private slots:
         auto* yes = stage.window.findChild<QPushButton*>("activate");
         QVERIFY(yes);
         QTest::mouseClick(yes, Qt::LeftButton);
-        if (administrator) {
-            QTRY_COMPARE(Notice::last().text, QStringLiteral("Financial Year Switched Successfully!"));
-            QCOMPARE(activeYears(env), QStringList{"2031-2032"});
-            QTRY_VERIFY(cardOf(screen, "2031-2032") && cardOf(screen, "2031-2032")->findChild<QLabel*>("currentBadge"));
-            QVERIFY(!cardOf(screen, "2031-2032")->findChild<QPushButton*>("activateYear"));
-            QVERIFY(cardOf(screen, "2030-2031")->findChild<QPushButton*>("activateYear"));
-        } else {
-            QTRY_COMPARE(Notice::last().text, AdminAccess::kAdminOnly);
-            QCOMPARE(Notice::last().kind, NoticeKind::Error);
-            QCOMPARE(activeYears(env), before);
-        }
+        QTRY_COMPARE(Notice::last().text, QStringLiteral("Financial Year Switched Successfully!"));
+        QVERIFY(activeYears(env) != before);
+        QCOMPARE(activeYears(env), QStringList{"2031-2032"});
+        QTRY_VERIFY(cardOf(screen, "2031-2032") && cardOf(screen, "2031-2032")->findChild<QLabel*>("currentBadge"));
+        QVERIFY(!cardOf(screen, "2031-2032")->findChild<QPushButton*>("activateYear"));
+        QVERIFY(cardOf(screen, "2030-2031")->findChild<QPushButton*>("activateYear"));
     }
 
     // The log shows the chosen day's lines only, with the viewer's fallbacks.
@@ -614,20 +634,31 @@ private slots:
         QCOMPARE(users->frame()->model()->rowCount(), 0);
     }
 
-    // The copy is private while shared and gone once the share closes.
-    void backupIsSharedThenRemoved()
+    // The copy is private while shared, and stays in its private folder once
+    // the share closes, whatever the user did there.
+    void backupStaysAfterTheShareCloses_data()
     {
+        QTest::addColumn<bool>("savedACopy");
+        QTest::newRow("share sheet closed without saving") << false;
+        QTest::newRow("a copy saved elsewhere") << true;
+    }
+    void backupStaysAfterTheShareCloses()
+    {
+        QFETCH(bool, savedACopy);
         TestEnv env;
         signIn(env, true);
         QString shared;
         QFile::Permissions mode;
         bool existedWhileShared = false;
         QString text;
+        const QString elsewhere = m_cache.filePath(QStringLiteral("saved-%1.db").arg(QDateTime::currentMSecsSinceEpoch()));
         Share::setPresenterForTests([&](const QStringList& files, const QString& t) {
             shared = files.value(0);
             existedWhileShared = QFile::exists(shared);
             mode = QFile::permissions(shared);
             text = t;
+            if (savedACopy)
+                QFile::copy(shared, elsewhere);
         });
         ScreenStage stage;
         auto* screen = stage.push<BackupScreen>();
@@ -640,8 +671,13 @@ private slots:
         QCOMPARE(mode & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
         QCOMPARE(text, Backup::kShareText);
         QCOMPARE(Notice::last().text, Backup::kReadyNotice);
-        QVERIFY(!QFile::exists(shared));
         QTRY_VERIFY(!screen->isBusy());
+        settle();
+        QVERIFY(QFile::exists(shared));
+        QCOMPARE(QFileInfo(shared).dir().canonicalPath(), QDir(m_cache.filePath("backups")).canonicalPath());
+        QCOMPARE(posixMode(shared), 0600);
+        QCOMPARE(posixMode(m_cache.filePath("backups")), 0700);
+        QCOMPARE(QFile::exists(elsewhere), savedACopy);
         QCOMPARE(button->text(), QStringLiteral("GENERATE && SAVE DATABASE"));
         QCOMPARE(env.query("SELECT COUNT(*) AS n FROM audit_logs WHERE action = 'Backup'").first().value("n").toInt(), 1);
     }
