@@ -195,8 +195,9 @@ void BM_SearchRead(benchmark::State& state)
 }
 
 const bool registered = [] {
-    for (int q = 0; q < int(std::size(kReads)); ++q) {
-        for (int sales : {100000, 1000000})
+    // One book of each size: every query of a size before the next size.
+    for (int sales : {100000, 1000000}) {
+        for (int q = 0; q < int(std::size(kReads)); ++q)
             benchmark::RegisterBenchmark("BM_SearchRead", BM_SearchRead)
                 ->Args({q, sales})
                 ->Unit(benchmark::kMillisecond)

@@ -438,6 +438,14 @@ const char* const kSideOfA = "CASE a.type WHEN 'Supplier' THEN 'Cr' ELSE 'Dr' EN
 
 void writeStoredLines(DatabaseHandle& tx, const QDate& today)
 {
+    // The general ledger's indexes that no statement below reads are made
+    // again after its bulk insert: one sort each, not a million random
+    // inserts.
+    const Rows laterIndexes = tx.querySql(QStringLiteral(
+        "SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND tbl_name = 'ledgers' AND sql IS NOT NULL "
+        "AND name IN ('idx_ledgers_date', 'idx_ledgers_account')"));
+    for (const Row& index : laterIndexes)
+        tx.execute(QStringLiteral("DROP INDEX main.\"%1\"").arg(index.value(QStringLiteral("name")).toString()));
     const QString khata = QString::fromLatin1(kKhataInsert);
     const QString side = QString::fromLatin1(kSideOfA);
     for (const DocumentKind* kind : {&saleKind(), &purchaseKind(), &creditNoteKind(), &debitNoteKind()}) {
@@ -511,6 +519,8 @@ void writeStoredLines(DatabaseHandle& tx, const QDate& today)
         "AND l.account_id = p.account_id AND l.date IS p.date AND l.debit IS p.debit AND l.credit IS p.credit) "
         "ORDER BY p.id"),
                {saleKind().name, purchaseKind().name, creditNoteKind().name, debitNoteKind().name});
+    for (const Row& index : laterIndexes)
+        tx.execute(index.value(QStringLiteral("sql")).toString());
 }
 
 } // namespace Posting
