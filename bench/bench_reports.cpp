@@ -250,14 +250,15 @@ void BM_ReportPartyLedgerYear(benchmark::State& state)
                 balance = double(a.touchRow());
             balance += netBefore(
                 raw, "SELECT SUM(debit), SUM(credit) FROM party_ledgers WHERE account_id = 42 AND date < ?", kYearStart);
-            Query lines(raw, "SELECT * FROM party_ledgers WHERE account_id = 42 AND date >= ? AND date <= ? "
-                             "ORDER BY date ASC, id ASC");
+            // The columns the ledger shows.
+            Query lines(raw, "SELECT id, date, particulars, ref_type, ref_id, debit, credit FROM party_ledgers "
+                             "WHERE account_id = 42 AND date >= ? AND date <= ? ORDER BY date ASC, id ASC");
             lines.bind(1, text(kYearStart));
             lines.bind(2, text(kYearEnd));
             std::vector<double> running;
             while (lines.next()) {
                 lines.touchRow();
-                balance += lines.number(9) - lines.number(10);
+                balance += lines.number(5) - lines.number(6);
                 running.push_back(balance);
             }
             return balance + double(running.size());

@@ -5,6 +5,12 @@
 // many (20,000 sales, all older than the newest 930,000) and many, all old
 // (80,000 among the oldest 100,000). Times are this thread's CPU, the
 // fastest of the passes.
+//
+// BM_SearchRead times the sales register's first window of a search beside
+// the best plain SQL of the same rows (checked equal), alternately, over
+// 100,000 and 1,000,000 sales: the search index joined to the table where it
+// answers best (a rare number, a party's sales), the table read through
+// where every row matches.
 #include "bench_fixture.h"
 #include "services/register_page.h"
 #include "services/sale_service.h"
@@ -14,6 +20,8 @@
 
 #include <cstdio>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -44,21 +52,25 @@ const RoadSetting kRoads[] = {
     {"program", 0}, // as shipped
 };
 
+// The sales among the oldest that carry OLD- numbers, in a book of `sales`.
+void fillSales(sqlite3* raw, int sales)
+{
+    Insert account(raw, "INSERT INTO accounts (id, tenant_id, name, type, account_group_id) "
+                        "VALUES (?, 1, ?, 'Customer', 11)");
+    for (int i = 1; i <= 10000; ++i)
+        account.row({sqlite3_int64(100000 + i), "Party " + std::to_string(i) + " Traders"});
+    Insert sale(raw, "INSERT INTO transactions (tenant_id, type, is_pos, account_id, invoice_no, date, "
+                     "total_amount, amount_paid, payment_method) VALUES (1, 'Sale', 0, ?, ?, '2026-01-05', 100, 0, 'Credit')");
+    char number[32];
+    for (int i = 1; i <= sales; ++i) {
+        std::snprintf(number, sizeof number, "%s-%07d", i >= kOldFirst && i <= kOldLast ? "OLD" : "INV", i);
+        sale.row({sqlite3_int64(100001 + i % 10000), std::string(number)});
+    }
+}
+
 SeededDatabase& book()
 {
-    static SeededDatabase db(QStringLiteral("kestro_offline_erp.db"), [](sqlite3* raw) {
-        Insert account(raw, "INSERT INTO accounts (id, tenant_id, name, type, account_group_id) "
-                            "VALUES (?, 1, ?, 'Customer', 11)");
-        for (int i = 1; i <= 10000; ++i)
-            account.row({sqlite3_int64(100000 + i), "Party " + std::to_string(i) + " Traders"});
-        Insert sale(raw, "INSERT INTO transactions (tenant_id, type, is_pos, account_id, invoice_no, date, "
-                         "total_amount, amount_paid, payment_method) VALUES (1, 'Sale', 0, ?, ?, '2026-01-05', 100, 0, 'Credit')");
-        char number[32];
-        for (int i = 1; i <= kSales; ++i) {
-            std::snprintf(number, sizeof number, "%s-%07d", i >= kOldFirst && i <= kOldLast ? "OLD" : "INV", i);
-            sale.row({sqlite3_int64(100001 + i % 10000), std::string(number)});
-        }
-    });
+    static SeededDatabase db(QStringLiteral("kestro_offline_erp.db"), [](sqlite3* raw) { fillSales(raw, kSales); });
     return db;
 }
 
@@ -91,7 +103,106 @@ void BM_SearchRoad(benchmark::State& state)
     state.counters["rows"] = double(rows);
 }
 
+// One book of each size at a time.
+SeededDatabase& bookOf(int sales)
+{
+    static std::unique_ptr<SeededDatabase> made;
+    static int madeSales = 0;
+    if (!made || madeSales != sales) {
+        made.reset();
+        made = std::make_unique<SeededDatabase>(QStringLiteral("kestro_offline_erp.db"),
+                                                [sales](sqlite3* raw) { fillSales(raw, sales); });
+        madeSales = sales;
+    }
+    return *made;
+}
+
+// The sales register's columns, newest first, a window and one past it.
+constexpr char kSaleColumns[] =
+    "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.amount_paid, t.account_id, t.payment_method, "
+    "a.name AS party_name FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
+    "WHERE +t.type = 'Sale' AND (t.is_pos = 0 OR t.is_pos IS NULL) ";
+
+struct ReadQuery {
+    const char* name;
+    const char* text;
+    // The best SQL's filter: ?1 the LIKE pattern, ?2 the index's query.
+    const char* where;
+};
+const ReadQuery kReads[] = {
+    {"rare number", "INV-0000123",
+     "AND t.id IN (SELECT rowid FROM transaction_search WHERE transaction_search MATCH '{invoice_no} : ' || ?2) "
+     "AND t.invoice_no LIKE ?1 "},
+    {"party", "party 12",
+     "AND t.account_id IN (SELECT rowid FROM account_search WHERE account_search MATCH '{name} : ' || ?2) "
+     "AND a.name LIKE ?1 "},
+    {"common", "inv-0", "AND (a.name LIKE ?1 OR t.invoice_no LIKE ?1) "},
+};
+
+std::vector<qint64> bestSqlIds(sqlite3* raw, const ReadQuery& q)
+{
+    const std::string sql = std::string(kSaleColumns) + q.where + "ORDER BY t.id DESC LIMIT 201";
+    sqlite3_stmt* st = prepare(raw, sql.c_str());
+    const std::string like = std::string("%") + q.text + "%";
+    const std::string match = "(\"" + QString::fromLatin1(q.text).toLower().toStdString() + "\")";
+    sqlite3_bind_text(st, 1, like.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, match.c_str(), -1, SQLITE_TRANSIENT);
+    std::vector<qint64> ids;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ids.push_back(sqlite3_column_int64(st, 0));
+        for (int c = 1; c < sqlite3_column_count(st); ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+    }
+    sqlite3_finalize(st);
+    return ids;
+}
+
+std::vector<qint64> programIds(DatabaseHandle& db, const ReadQuery& q)
+{
+    std::vector<qint64> ids;
+    for (const SaleService::SaleListing& s : SaleService::loadSalesPage(db, QString::fromLatin1(q.text), std::nullopt, 200).sales)
+        ids.push_back(s.id);
+    return ids;
+}
+
+void BM_SearchRead(benchmark::State& state)
+{
+    const ReadQuery& q = kReads[state.range(0)];
+    const int sales = int(state.range(1));
+    state.SetLabel(q.name);
+    const QString path = bookOf(sales).path();
+    // The same rows first (the program reads one past its window too, then drops it).
+    {
+        sqlite3* raw = nullptr;
+        check(sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), raw,
+              "open");
+        std::vector<qint64> sql = bestSqlIds(raw, q), program;
+        {
+            DatabaseHandle db(raw);
+            program = programIds(db, q);
+        }
+        releaseStatements(raw);
+        sqlite3_close(raw);
+        sql.resize(std::min<size_t>(sql.size(), 200));
+        if (sql != program || program.empty()) {
+            state.SkipWithError("the program and the SQL read different rows");
+            return;
+        }
+    }
+    compareOn(
+        state, path, [&q](DatabaseHandle& db) { return programIds(db, q).size(); },
+        [&q](sqlite3* raw) { return bestSqlIds(raw, q).size(); });
+}
+
 const bool registered = [] {
+    // One book of each size: every query of a size before the next size.
+    for (int sales : {100000, 1000000}) {
+        for (int q = 0; q < int(std::size(kReads)); ++q)
+            benchmark::RegisterBenchmark("BM_SearchRead", BM_SearchRead)
+                ->Args({q, sales})
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(7);
+    }
     for (int q = 0; q < int(std::size(kQueries)); ++q) {
         for (int r = 0; r < int(std::size(kRoads)); ++r)
             benchmark::RegisterBenchmark("BM_SearchRoad", BM_SearchRoad)

@@ -399,31 +399,23 @@ PartyLedger loadPartyLedger(DatabaseHandle& db, qint64 accountId, const QDate& s
         balance += Money::fromRupees(num(before.first(), "tot_dr")) - Money::fromRupees(num(before.first(), "tot_cr"));
     out.openingBalance = balance.abs();
     out.openingType = balance >= Money() ? QStringLiteral("Dr") : QStringLiteral("Cr");
-    Statement lines(db, "SELECT * FROM party_ledgers WHERE account_id = ? AND date >= ? AND date <= ? "
-                        "ORDER BY date ASC, id ASC");
+    // The columns the ledger shows, no more: a busy party's year is 20,000 lines.
+    Statement lines(db, "SELECT id, date, particulars, ref_type, ref_id, debit, credit FROM party_ledgers "
+                        "WHERE account_id = ? AND date >= ? AND date <= ? ORDER BY date ASC, id ASC");
     lines.bind(1, accountId);
     lines.bind(2, startText.toUtf8());
     lines.bind(3, Format::businessDate(end).toUtf8());
     sqlite3_stmt* st = lines.get();
     const int read = sqlite3_column_count(st);
-    const QStringList names = entryColumns(st, read, {QStringLiteral("running_balance"), QStringLiteral("balance_type")});
-    out.entries = RowTable(names);
-    const int debit = int(names.indexOf(QLatin1String("debit"))), credit = int(names.indexOf(QLatin1String("credit")));
-    const int running = int(names.indexOf(QLatin1String("running_balance")));
-    const int sideColumn = int(names.indexOf(QLatin1String("balance_type")));
+    out.entries = RowTable(entryColumns(st, read, {QStringLiteral("running_balance"), QStringLiteral("balance_type")}));
+    constexpr int debit = 5, credit = 6;
     const RowCursor cursor(st);
     while (lines.next()) {
-        // The read columns of the same names are replaced.
-        balance += Money::fromRupees(debit >= 0 ? lines.number(debit) : 0)
-                   - Money::fromRupees(credit >= 0 ? lines.number(credit) : 0);
-        for (int c = 0; c < names.size(); ++c) {
-            if (c == running)
-                out.entries.appendReal(balance.abs().rupees());
-            else if (c == sideColumn)
-                out.entries.appendText(balance >= Money() ? "Dr" : "Cr", 2);
-            else
-                cursor.copyTo(out.entries, c);
-        }
+        balance += Money::fromRupees(lines.number(debit)) - Money::fromRupees(lines.number(credit));
+        for (int c = 0; c < read; ++c)
+            cursor.copyTo(out.entries, c);
+        out.entries.appendReal(balance.abs().rupees());
+        out.entries.appendText(balance >= Money() ? "Dr" : "Cr", 2);
     }
     return out;
 }

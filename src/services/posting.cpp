@@ -438,6 +438,14 @@ const char* const kSideOfA = "CASE a.type WHEN 'Supplier' THEN 'Cr' ELSE 'Dr' EN
 
 void writeStoredLines(DatabaseHandle& tx, const QDate& today)
 {
+    // The general ledger's indexes that no statement below reads are made
+    // again after its bulk insert: one sort each, not a million random
+    // inserts.
+    const Rows laterIndexes = tx.querySql(QStringLiteral(
+        "SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND tbl_name = 'ledgers' AND sql IS NOT NULL "
+        "AND name IN ('idx_ledgers_date', 'idx_ledgers_account')"));
+    for (const Row& index : laterIndexes)
+        tx.execute(QStringLiteral("DROP INDEX main.\"%1\"").arg(index.value(QStringLiteral("name")).toString()));
     const QString khata = QString::fromLatin1(kKhataInsert);
     const QString side = QString::fromLatin1(kSideOfA);
     for (const DocumentKind* kind : {&saleKind(), &purchaseKind(), &creditNoteKind(), &debitNoteKind()}) {
@@ -458,9 +466,10 @@ void writeStoredLines(DatabaseHandle& tx, const QDate& today)
         tx.updateSql(khata + QStringLiteral(
                        "SELECT t.tenant_id, 0, t.financial_year_id, t.account_id, t.date, ?1 || ' against ' || IFNULL(t.invoice_no, ''), "
                        "?1, t.id, CASE WHEN ?2 THEN 0 ELSE t.settled END, CASE WHEN ?2 THEN t.settled ELSE 0 END, 0, %1 "
-                       "FROM (SELECT t.*, round(IFNULL(t.amount_paid, 0) - IFNULL((SELECT SUM(CASE WHEN ?2 THEN p.credit ELSE p.debit END) "
-                       "FROM party_ledgers p WHERE p.ref_type = ?1 AND p.ref_id = t.id), 0), 2) AS settled "
-                       "FROM transactions t WHERE t.type = ?3) t JOIN accounts a ON a.id = t.account_id "
+                       "FROM (SELECT t.*, round(IFNULL(t.amount_paid, 0) - IFNULL(r.paid, 0), 2) AS settled "
+                       "FROM transactions t LEFT JOIN (SELECT p.ref_id, SUM(CASE WHEN ?2 THEN p.credit ELSE p.debit END) AS paid "
+                       "FROM party_ledgers p WHERE p.ref_type = ?1 GROUP BY p.ref_id) r ON r.ref_id = t.id "
+                       "WHERE t.type = ?3) t JOIN accounts a ON a.id = t.account_id "
                        "WHERE t.settled > 0 ORDER BY t.id").arg(side),
                    {kind->settledType, debited, kind->type});
     }
@@ -486,8 +495,9 @@ void writeStoredLines(DatabaseHandle& tx, const QDate& today)
                    "SELECT a.tenant_id, 0, ?2, a.id, ?1, 'Balance adjustment', 'Adjustment', 0, "
                    "CASE WHEN a.diff > 0 THEN a.diff ELSE 0 END, CASE WHEN a.diff < 0 THEN -a.diff ELSE 0 END, 0, %1 "
                    "FROM (SELECT a.*, round((CASE a.type WHEN 'Supplier' THEN -1 ELSE 1 END) * IFNULL(a.current_balance, 0) "
-                   "- IFNULL((SELECT SUM(p.debit) - SUM(p.credit) FROM party_ledgers p WHERE p.account_id = a.id "
-                   "AND p.ref_type IS NOT NULL), 0), 2) AS diff FROM accounts a) a WHERE a.diff <> 0 ORDER BY a.id").arg(side),
+                   "- IFNULL(s.net, 0), 2) AS diff FROM accounts a LEFT JOIN (SELECT p.account_id, SUM(p.debit) - SUM(p.credit) "
+                   "AS net FROM party_ledgers p WHERE p.ref_type IS NOT NULL GROUP BY p.account_id) s ON s.account_id = a.id) a "
+                   "WHERE a.diff <> 0 ORDER BY a.id").arg(side),
                {Format::businessDate(today), Documents::activeFinancialYearId(tx)});
     // The general ledger gains each khata line it does not hold yet (a twin
     // has the same reference, account, date and amounts); its own lines, as
@@ -509,6 +519,8 @@ void writeStoredLines(DatabaseHandle& tx, const QDate& today)
         "AND l.account_id = p.account_id AND l.date IS p.date AND l.debit IS p.debit AND l.credit IS p.credit) "
         "ORDER BY p.id"),
                {saleKind().name, purchaseKind().name, creditNoteKind().name, debitNoteKind().name});
+    for (const Row& index : laterIndexes)
+        tx.execute(index.value(QStringLiteral("sql")).toString());
 }
 
 } // namespace Posting

@@ -82,39 +82,21 @@ QByteArray phrase(const QString& text)
     return (QLatin1Char('"') + quoted + QLatin1Char('"')).toUtf8();
 }
 
-// The FTS5 query's place: numbered past every parameter a window or a filter
-// uses, since a named one would take the number after the highest seen so
-// far and could share ?2's. The floor key's beside it.
+// The indexed search's own parameters, numbered past every parameter a
+// window or a filter uses, since a named one would take the number after the
+// highest seen so far and could share ?2's.
 constexpr int kMatchParameter = 90;
-constexpr int kFloorParameter = 89;
+constexpr int kNewestParameter = 89;
+constexpr int kLimitParameter = 88;
+
+QByteArray parameter(int n) { return "?" + QByteArray::number(n); }
 
 QByteArray candidateUnion(const Listing& listing)
 {
     QByteArray sql;
     for (const QByteArray& c : listing.candidates)
         sql += (sql.isEmpty() ? "SELECT * FROM (" : " UNION ALL SELECT * FROM (") + c + ")";
-    return sql.replace(kMatch, "?" + QByteArray::number(kMatchParameter));
-}
-
-void bindMatch(sqlite3_stmt* st, const QByteArray& match)
-{
-    sqlite3_bind_text(st, kMatchParameter, match.constData(), int(match.size()), SQLITE_TRANSIENT);
-}
-
-// True when the candidates hold no more than candidateLimit() keys.
-bool fewCandidates(DatabaseHandle& db, const Listing& listing, const QByteArray& lowered, const QByteArray& match)
-{
-    const int limit = candidateLimit();
-    if (limit < 0)
-        return false;
-    const QByteArray sql =
-        "SELECT count(*) FROM (" + candidateUnion(listing) + " LIMIT " + QByteArray::number(limit + 1) + ")";
-    sqlite3_stmt* st = prepare(db, sql);
-    sqlite3_bind_text(st, 2, lowered.constData(), int(lowered.size()), SQLITE_TRANSIENT);
-    bindMatch(st, match);
-    qint64 count = 0;
-    stepAll(db, st, [&count](sqlite3_stmt* row) { count = sqlite3_column_int64(row, 0); });
-    return count <= limit;
+    return sql.replace(kMatch, parameter(kMatchParameter));
 }
 
 QByteArray searchClause(const Listing& listing)
@@ -125,83 +107,90 @@ QByteArray searchClause(const Listing& listing)
     return clause + ")";
 }
 
-// The listing's rows below ?1 (when `after`), `bound` and, with
-// `candidates`, among the candidates; matching ?2 when `search`, newest
-// first, at most ?3.
-QByteArray readSql(const Listing& listing, bool after, const QByteArray& bound, bool candidates, bool search)
+// The listing's rows below ?1 (when `after`) and `bound`, matching ?2 when
+// `search`, newest first, at most ?3.
+QByteArray readSql(const Listing& listing, bool after, const QByteArray& bound, bool search)
 {
     QByteArray sql = listing.select;
     if (after)
         sql += " AND " + listing.key + " < ?1";
     sql += bound;
-    if (candidates)
-        sql += " AND " + listing.key + " IN (" + candidateUnion(listing) + ")";
     if (search && !listing.searched.isEmpty())
         sql += searchClause(listing);
     return sql + " ORDER BY " + listing.key + " DESC LIMIT ?3";
 }
 
-QByteArray atOrAboveFloor(const Listing& listing)
+QByteArray candidatesBelow(const Listing& listing, bool after)
 {
-    return " AND " + listing.key + " >= ?" + QByteArray::number(kFloorParameter);
+    return "WITH candidate(k) AS (" + candidateUnion(listing) + ") SELECT k FROM candidate"
+           + (after ? QByteArray(" WHERE k < ?1") : QByteArray());
 }
 
-// The key of the newest `rows`-th listing row below `beforeKey`; none when
-// the listing has no more rows than that.
-std::optional<qint64> floorKey(DatabaseHandle& db, const Listing& listing, std::optional<qint64> beforeKey, int rows,
-                               const QVariantList& args)
+// A search with many candidates, in one statement. Its keys come from a
+// UNION ALL whose arms SQLite reads in turn, stopping at the LIMIT, so the
+// arms after a full window never run, and a subquery runs when its arm first
+// needs it:
+//  - the listing's newest keys (a width of candidateLimit() / 20 keys below
+//    the window's start) read through;
+//  - below them the candidates, at most candidateLimit() of them, walked in
+//    key order (`many`, made once);
+//  - past that limit, the rest of the listing read through.
+// The window's rows are then read by those keys (the arms give keys alone:
+// a listing may name a column twice, which a subquery's * would rename).
+QByteArray indexedSql(const Listing& listing, bool after)
 {
-    if (!listing.select.startsWith("SELECT ") || rows < 1)
+    const QByteArray key = listing.key;
+    const QByteArray rest = listing.select.mid(7); // after "SELECT "
+    const QByteArray top = after ? QByteArray("?1")
+                                 : "((SELECT kestro_key FROM (SELECT " + key + " AS kestro_key, " + rest + " ORDER BY "
+                                       + key + " DESC LIMIT 1)) + 1)";
+    const QByteArray floor = "(" + top + " - " + parameter(kNewestParameter) + ")";
+    const QByteArray limit = parameter(kLimitParameter);
+    // Below the floor when `fits`, else below the lowest key (no row).
+    auto belowFloorWhen = [&](const QByteArray& fits) {
+        return " AND " + key + " < CASE WHEN (SELECT count(*) FROM many) " + fits + " THEN " + floor
+               + " ELSE -9223372036854775808 END";
+    };
+    auto arm = [&](const QByteArray& bound) {
+        QByteArray sql = "SELECT kestro_key FROM (SELECT " + key + " AS kestro_key, " + rest;
+        if (after)
+            sql += " AND " + key + " < ?1";
+        if (!listing.searched.isEmpty())
+            sql += searchClause(listing);
+        return sql + bound + " ORDER BY " + key + " DESC LIMIT ?3)";
+    };
+    const QByteArray keys = "WITH many(k) AS MATERIALIZED (" + candidatesBelow(listing, after) + " LIMIT " + limit
+                            + " + 1) " + arm(" AND " + key + " >= " + floor) + " UNION ALL "
+                            + arm(belowFloorWhen("<= " + limit) + " AND " + key + " IN many") + " UNION ALL "
+                            + arm(belowFloorWhen("> " + limit)) + " LIMIT ?3";
+    return readSql(listing, after, " AND " + key + " IN (" + keys + ")", false);
+}
+
+// The candidates below ?1 when fewer than `limit` and all whole numbers; none else.
+std::optional<QList<qint64>> fewCandidates(DatabaseHandle& db, const Listing& listing, const QByteArray& lowered,
+                                           std::optional<qint64> beforeKey, int limit, const QByteArray& match)
+{
+    sqlite3_stmt* st = prepare(db, candidatesBelow(listing, beforeKey.has_value()) + " LIMIT ?3");
+    bindWindow(st, lowered, beforeKey, limit, {}, match);
+    QList<qint64> keys;
+    bool whole = true;
+    stepAll(db, st, [&](sqlite3_stmt* row) {
+        if (sqlite3_column_type(row, 0) == SQLITE_INTEGER)
+            keys.append(sqlite3_column_int64(row, 0));
+        else if (sqlite3_column_type(row, 0) != SQLITE_NULL)
+            whole = false;
+    });
+    if (!whole || keys.size() >= limit)
         return std::nullopt;
-    // Skipped rows compute no columns: only the keys are walked.
-    QByteArray sql = "SELECT " + listing.key + ", " + listing.select.mid(7);
-    if (beforeKey)
-        sql += " AND " + listing.key + " < ?1";
-    sql += " ORDER BY " + listing.key + " DESC LIMIT 1 OFFSET ?3";
-    sqlite3_stmt* st = prepare(db, sql);
-    bindWindow(st, {}, beforeKey, rows - 1, args);
-    std::optional<qint64> key;
-    stepAll(db, st, [&key](sqlite3_stmt* row) { key = sqlite3_column_int64(row, 0); });
-    return key;
+    return keys;
 }
 
-// True when the rows from `floor` up hold `limit` matches.
-bool newestFill(DatabaseHandle& db, const Listing& listing, const QByteArray& lowered, std::optional<qint64> beforeKey,
-                qint64 floor, int limit, const QVariantList& args)
+QByteArray keyList(const QList<qint64>& keys)
 {
-    sqlite3_stmt* st = prepare(db, "SELECT count(*) FROM ("
-                                       + readSql(listing, beforeKey.has_value(), atOrAboveFloor(listing), false, true) + ")");
-    bindWindow(st, lowered, beforeKey, limit, args, {}, floor);
-    qint64 count = 0;
-    stepAll(db, st, [&count](sqlite3_stmt* row) { count = sqlite3_column_int64(row, 0); });
-    return count >= limit;
-}
-
-struct Plan {
-    Road road = Road::Through;
-    QByteArray match;
-    std::optional<qint64> floor;
-};
-
-// The road a search takes. A listing of few rows reads its candidates when
-// few enough. A longer one first looks among its newest rows (a twentieth
-// of the limit): when they fill the window the search reads through, as it
-// will stop there; else it reads them and then the candidates below, when
-// few enough; past the limit it reads through.
-Plan plan(DatabaseHandle& db, const Listing& listing, const QByteArray& lowered, std::optional<qint64> beforeKey,
-          int limit, const QVariantList& args)
-{
-    if (listing.candidates.isEmpty() || lowered.isEmpty() || candidateLimit() < 0)
-        return {};
-    const QByteArray match = matchQuery(QString::fromUtf8(lowered));
-    if (match.isEmpty())
-        return {};
-    const std::optional<qint64> floor = floorKey(db, listing, beforeKey, candidateLimit() / 20, args);
-    if (floor && newestFill(db, listing, lowered, beforeKey, *floor, limit, args))
-        return {};
-    if (!fewCandidates(db, listing, lowered, match))
-        return {};
-    return {floor ? Road::NewestThenCandidates : Road::Candidates, match, floor};
+    QByteArray list;
+    for (qint64 k : keys)
+        list += (list.isEmpty() ? "" : ",") + QByteArray::number(k);
+    return list;
 }
 
 } // namespace
@@ -280,25 +269,19 @@ QByteArray matchQuery(const QString& lowered)
 
 QByteArray windowSql(const Listing& listing, bool after, bool search, Road road)
 {
-    const bool indexed = search && road != Road::Through && !listing.candidates.isEmpty();
-    if (!indexed || road == Road::Candidates)
-        return readSql(listing, after, {}, indexed, search);
-    // SQLite reads a UNION ALL's arms in turn and stops at its LIMIT: the
-    // candidates are not looked up when the newest rows fill the window, and
-    // the rows come newest first, the floor parting the arms.
-    return "SELECT * FROM (" + readSql(listing, after, atOrAboveFloor(listing), false, search)
-           + ") UNION ALL SELECT * FROM ("
-           + readSql(listing, after, " AND " + listing.key + " < ?" + QByteArray::number(kFloorParameter), true, search)
-           + ") LIMIT ?3";
+    if (search && road != Road::Through && !listing.candidates.isEmpty() && listing.select.startsWith("SELECT "))
+        return indexedSql(listing, after);
+    return readSql(listing, after, {}, search);
 }
 
 void bindWindow(sqlite3_stmt* st, const QByteArray& lowered, std::optional<qint64> beforeKey, int limit,
-                const QVariantList& args, const QByteArray& match, std::optional<qint64> floorKey)
+                const QVariantList& args, const QByteArray& match, std::optional<qint64>)
 {
-    if (!match.isEmpty())
-        bindMatch(st, match);
-    if (floorKey)
-        sqlite3_bind_int64(st, kFloorParameter, *floorKey);
+    if (!match.isEmpty()) {
+        sqlite3_bind_text(st, kMatchParameter, match.constData(), int(match.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, kNewestParameter, candidateLimit() / 20);
+        sqlite3_bind_int(st, kLimitParameter, candidateLimit());
+    }
     if (beforeKey)
         sqlite3_bind_int64(st, 1, *beforeKey);
     if (!lowered.isEmpty())
@@ -312,9 +295,16 @@ sqlite3_stmt* prepareWindow(DatabaseHandle& db, const Listing& listing, const QS
                             std::optional<qint64> beforeKey, int limit, const QVariantList& args)
 {
     const QByteArray lowered = loweredQuery(search);
-    const Plan p = plan(db, listing, lowered, beforeKey, limit, args);
-    sqlite3_stmt* st = prepare(db, windowSql(listing, beforeKey.has_value(), !lowered.isEmpty(), p.road));
-    bindWindow(st, lowered, beforeKey, limit, args, p.match, p.floor);
+    const bool indexed = !listing.candidates.isEmpty() && !lowered.isEmpty() && candidateLimit() >= 0;
+    const QByteArray match = indexed ? matchQuery(QString::fromUtf8(lowered)) : QByteArray();
+    // Fewer candidates than the window: those rows alone, the candidates not looked up again.
+    const std::optional<QList<qint64>> few =
+        match.isEmpty() ? std::nullopt : fewCandidates(db, listing, lowered, beforeKey, limit, match);
+    sqlite3_stmt* st = prepare(db, few ? readSql(listing, beforeKey.has_value(),
+                                                 " AND " + listing.key + " IN (" + keyList(*few) + ")", true)
+                                       : windowSql(listing, beforeKey.has_value(), !lowered.isEmpty(),
+                                                   match.isEmpty() ? Road::Through : Road::Candidates));
+    bindWindow(st, lowered, beforeKey, limit, args, match);
     return st;
 }
 

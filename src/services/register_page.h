@@ -79,13 +79,14 @@ QByteArray rowsShownUnnamed(const char* shown, const char* table, const char* ma
 // Those a register names "Unknown Party" (`named` over the account `a`).
 QByteArray rowsOfUnknownParties(const char* table, const char* named);
 
-// A search the indexes answer first looks among the listing's newest
-// candidateLimit() / 20 rows (5,000): when they fill its window it reads
-// the listing through, which stops there. Else it reads those rows and then
-// the candidates below them, walked newest first, unless there are more
-// than candidateLimit() (100,000) candidates, when it reads through. A
-// listing of fewer rows reads the candidates alone. Benchmarks set -1 to
-// time every search as a full read.
+// A search the indexes answer first reads its candidates, at most a window
+// of them: when fewer, they are every row it may match and the window reads
+// those rows alone. Else the window is one statement, stopping once the
+// window is full: the listing's newest keys (a width of candidateLimit() /
+// 20, 5,000 keys below the window's start) read through, then below them the
+// candidates in key order, unless there are more than candidateLimit()
+// (100,000), when it reads through. Benchmarks set -1 to time every search
+// as a full read.
 int candidateLimit();
 void setCandidateLimit(int limit);
 
@@ -95,15 +96,16 @@ void setCandidateLimit(int limit);
 // index folds differently from Qt.
 QByteArray matchQuery(const QString& lowered);
 
-// How a search reads the listing: every row; only its candidates; or the
-// rows from a floor key up, then the candidates below it.
+// How a search reads the listing: every row, or through the indexes (either
+// of the other two: the newest keys, then the candidates below them).
 enum class Road { Through, Candidates, NewestThenCandidates };
 
 // The window's SQL: ?1 the key to read below (when `after`), ?2 the lowered
 // search (when `search`), ?3 the row limit; the candidates' FTS5 query
-// (:match) and the floor key are bound by bindWindow.
+// (:match) and the indexed road's bounds are bound by bindWindow.
 QByteArray windowSql(const Listing& listing, bool after, bool search, Road road = Road::Through);
-// Binds the window's parameters (and `args` from ?4 on) to a statement of windowSql.
+// Binds the window's parameters (and `args` from ?4 on) to a statement of
+// windowSql; the last parameter is no longer used.
 void bindWindow(sqlite3_stmt* st, const QByteArray& lowered, std::optional<qint64> beforeKey, int limit,
                 const QVariantList& args = {}, const QByteArray& match = {}, std::optional<qint64> floorKey = {});
 

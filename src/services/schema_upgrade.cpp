@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <optional>
@@ -246,11 +247,15 @@ void linesOfStoredBooks(DatabaseHandle& tx)
     qDebug().noquote() << "Schema upgrade: wrote the statement lines of stored documents and vouchers";
 }
 
-// The registers' search indexes read the texts the file already holds.
+// The registers' search indexes read the texts the file already holds. The
+// bulk fill leaves an index in many segments, each read by every lookup:
+// merged into one, a search reads a few pages.
 void rebuildIndexes(DatabaseHandle& tx, std::initializer_list<const char*> indexes)
 {
-    for (const char* index : indexes)
+    for (const char* index : indexes) {
         tx.execute(QStringLiteral("INSERT INTO main.%1 (%1) VALUES ('rebuild')").arg(QLatin1String(index)));
+        tx.execute(QStringLiteral("INSERT INTO main.%1 (%1) VALUES ('optimize')").arg(QLatin1String(index)));
+    }
 }
 
 void searchIndexes(DatabaseHandle& tx)
@@ -501,6 +506,19 @@ bool bringUpToDate(DatabaseHandle& db, const QString& assetPath)
     qDebug().noquote() << QStringLiteral("Upgrading the database from schema %1 to %2...").arg(current).arg(target);
     try {
         AttachedAsset asset(db, readAsset(assetPath));
+        // The upgrade rewrites every index of a large book in one transaction:
+        // with SQLite's 2 MB page cache most of its time went to reading back
+        // pages it had just written. The cache is set back afterwards.
+        const QVariant cacheSize =
+            db.querySql(QStringLiteral("PRAGMA main.cache_size")).value(0).value(QStringLiteral("cache_size"), -2000);
+        db.execute(QStringLiteral("PRAGMA main.cache_size = -262144"));
+        const auto restore = qScopeGuard([&db, cacheSize] {
+            try {
+                db.execute(QStringLiteral("PRAGMA main.cache_size = %1").arg(cacheSize.toLongLong()));
+            } catch (const std::exception&) {
+                // A smaller cache is only an economy.
+            }
+        });
         db.inTransaction([current, target](DatabaseHandle& tx) { upgrade(tx, current, target); });
     } catch (const std::exception& e) {
         throw SchemaError(QStringLiteral("The database could not be upgraded from schema %1 to %2: %3."

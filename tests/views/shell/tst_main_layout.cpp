@@ -4,6 +4,7 @@
 #include "services/preferences.h"
 #include "support/test_env.h"
 #include "views/core/main_layout.h"
+#include "views/shell/main_layout_helpers.h"
 #include "views/shell/shell_fixture.h"
 #include "widgets/app_drawer.h"
 #include "widgets/custom_app_bar.h"
@@ -18,52 +19,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-namespace {
-QString key(const char* k)
-{
-    return QString::fromLatin1(k);
-}
-
-QString className(const QWidget* w)
-{
-    return w ? QString::fromLatin1(w->metaObject()->className()) : QString();
-}
-
-QString layoutModeText(MainLayout* shell)
-{
-    auto* button = shell->findChild<QPushButton*>(QStringLiteral("layoutMode"));
-    return button && button->isVisible() ? button->text() : QString();
-}
-
-QAction* menuAction(MainLayout* shell, const QString& title)
-{
-    for (QAction* top : shell->menuBar()->actions()) {
-        for (QAction* a : top->menu()->actions()) {
-            if (a->data().toString() == title)
-                return a;
-        }
-    }
-    return nullptr;
-}
-
-QPushButton* drawerRow(AppDrawer* drawer, const QString& title)
-{
-    for (QPushButton* b : drawer->findChildren<QPushButton*>()) {
-        if (b->property("menuTitle").toString() == title)
-            return b;
-    }
-    return nullptr;
-}
-
-// Clicks a widget once the layout has placed it, as a user would.
-void click(QWidget* w)
-{
-    QVERIFY(w);
-    QCoreApplication::processEvents();
-    QTest::mouseClick(w, Qt::LeftButton);
-    QCoreApplication::processEvents();
-}
-} // namespace
+using namespace MainLayoutTest;
 
 class TestMainLayout : public QObject {
     Q_OBJECT
@@ -274,138 +230,6 @@ private slots:
         qApp->setStyleSheet(QString());
     }
 
-    void everyMenuTitleOpensItsScreenAndClosingReturns_data()
-    {
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("className");
-        for (const auto& e : expectedCatalogue())
-            QTest::newRow(e.title) << QString::fromUtf8(e.title) << QString::fromLatin1(e.className);
-    }
-    void everyMenuTitleOpensItsScreenAndClosingReturns()
-    {
-        QFETCH(QString, title);
-        QFETCH(QString, className);
-        TestEnv env;
-        Preferences::setBool(key(PrefKeys::isTopMenuMode), true);
-        RootWindow root;
-        auto* shell = new MainLayout;
-        root.nav->push(shell);
-        QPointer<QWidget> home = shell->content();
-        QAction* action = menuAction(shell, title);
-        QVERIFY(action);
-        action->trigger();
-        QCOMPARE(root.nav->count(), 2);
-        QCOMPARE(::className(root.nav->top()), className);
-        settle();
-        QVERIFY(root.nav->pop());
-        QCOMPARE(root.nav->count(), 1);
-        QCOMPARE(root.nav->top(), shell);
-        QVERIFY(shell->state().isTopMenuMode);
-        QCOMPARE(shell->content(), home.data());
-    }
-
-    void everyDrawerTitleOpensItsScreenAndClosingReturns_data()
-    {
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("className");
-        for (const auto& e : expectedCatalogue()) {
-            if (e.inDrawer)
-                QTest::newRow(e.title) << QString::fromUtf8(e.title) << QString::fromLatin1(e.className);
-        }
-    }
-    void everyDrawerTitleOpensItsScreenAndClosingReturns()
-    {
-        QFETCH(QString, title);
-        QFETCH(QString, className);
-        TestEnv env;
-        RootWindow root;
-        auto* shell = new MainLayout;
-        root.nav->push(shell);
-        QPointer<AppDrawer> sidebar = shell->sidebar();
-        QPointer<QWidget> home = shell->content();
-        QTest::mouseClick(drawerRow(sidebar, title), Qt::LeftButton);
-        QCOMPARE(root.nav->count(), 2);
-        QCOMPARE(::className(root.nav->top()), className);
-        // Opened from the menu: its title bar shows the way back, whether the
-        // screen sets a back button of its own or not.
-        const auto bars = root.nav->top()->findChildren<CustomAppBar*>();
-        QVERIFY(!bars.isEmpty());
-        QCOMPARE(bars.first()->leadingKind(), QStringLiteral("back"));
-        settle();
-        QVERIFY(root.nav->pop());
-        QCOMPARE(root.nav->top(), shell);
-        QCOMPARE(shell->sidebar(), sidebar.data());
-        QCOMPARE(shell->content(), home.data());
-        QVERIFY(!shell->state().isTopMenuMode);
-    }
-
-    // The window has one drawer: the screen shown holds it, highlighting its
-    // own row and drawing that row as highlighted, also after closing back.
-    void drawerFollowsTheShownScreen()
-    {
-        TestEnv env;
-        RootWindow root;
-        auto* shell = new MainLayout;
-        root.nav->push(shell);
-        QPointer<AppDrawer> drawer = shell->sidebar();
-        QVERIFY(drawer);
-        const auto framed = [&root](const QString& route) {
-            auto* page = new ResponsiveLayout(new QWidget, route, new CustomAppBar(route));
-            root.nav->push(page);
-            return page;
-        };
-        const auto expectHighlighted = [&drawer](const QString& title) {
-            QStringList highlighted;
-            for (QPushButton* b : drawer->findChildren<QPushButton*>()) {
-                if (!b->property("menuTitle").isValid())
-                    continue;
-                const bool on = b->property("highlighted").toBool();
-                if (on)
-                    highlighted << b->property("menuTitle").toString();
-                const QColor text = b->palette().color(b->foregroundRole());
-                QVERIFY2((text.rgb() == Brand::green.rgb()) == on, qPrintable(b->property("menuTitle").toString()));
-            }
-            QCOMPARE(highlighted, QStringList{title});
-            QCOMPARE(drawer->currentRoute(), title);
-        };
-        // It lies over the shown page's sidebar, leaving the border beside it.
-        const auto expectOverSidebarOf = [&](QWidget* page) {
-            auto* box = page->findChild<QWidget*>(QStringLiteral("sidebarBox"));
-            QVERIFY(box);
-            const QRect sidebar(box->mapTo(root.nav, QPoint()), box->size());
-            QCOMPARE(QRect(drawer->mapTo(root.nav, QPoint()), drawer->size()), sidebar.adjusted(0, 0, -1, 0));
-        };
-        expectHighlighted(QStringLiteral("Dashboard"));
-        expectOverSidebarOf(shell);
-        // Each page's menu keeps its own place: a new page's starts at the top.
-        drawer->setMenuScroll(300);
-        QCOMPARE(drawer->menuScroll(), 300);
-        ResponsiveLayout* payable = framed(QStringLiteral("Payable"));
-        QCOMPARE(payable->sidebar(), drawer.data());
-        QVERIFY(!shell->sidebar());
-        expectHighlighted(QStringLiteral("Payable"));
-        QCOMPARE(drawer->menuScroll(), 0);
-        drawer->setMenuScroll(120);
-        ResponsiveLayout* trial = framed(QStringLiteral("Trial Balance"));
-        QCOMPARE(trial->sidebar(), drawer.data());
-        QVERIFY(!payable->sidebar());
-        expectHighlighted(QStringLiteral("Trial Balance"));
-        QVERIFY(drawer->isVisible());
-        expectOverSidebarOf(trial);
-
-        QVERIFY(root.nav->pop());
-        QCOMPARE(payable->sidebar(), drawer.data());
-        expectHighlighted(QStringLiteral("Payable"));
-        QCOMPARE(drawer->menuScroll(), 120);
-        QVERIFY(root.nav->pop());
-        QCOMPARE(shell->sidebar(), drawer.data());
-        expectHighlighted(QStringLiteral("Dashboard"));
-        QCOMPARE(drawer->menuScroll(), 300);
-        QVERIFY(drawer->isVisible());
-        settle();
-        QVERIFY(drawer);
-    }
-
     // Whoever signs in next gets a drawer of their own: one without the
     // administration rights finds none of their rows, even under the same name.
     void nextSignInSeesOnlyItsOwnRows_data()
@@ -434,7 +258,7 @@ private slots:
         root.nav->push(page);
         QVERIFY(page->sidebar()->menuTitles().contains(QStringLiteral("Staff & Roles")));
         QTest::mouseClick(page->sidebar()->findChild<QPushButton*>(QStringLiteral("secureLogout")), Qt::LeftButton);
-        QCOMPARE(::className(root.nav->top()), QStringLiteral("LoginScreen"));
+        QCOMPARE(MainLayoutTest::className(root.nav->top()), QStringLiteral("LoginScreen"));
 
         signIn(name, administrator);
         root.nav->openDashboard();
@@ -463,7 +287,7 @@ private slots:
         root.nav->push(shell);
         QTest::mouseClick(drawerRow(shell->sidebar(), QStringLiteral("Dashboard")), Qt::LeftButton);
         QCOMPARE(root.nav->count(), 1);
-        QCOMPARE(::className(root.nav->top()), QStringLiteral("MainLayout"));
+        QCOMPARE(MainLayoutTest::className(root.nav->top()), QStringLiteral("MainLayout"));
         QVERIFY(root.nav->top() != shell.data());
         QTRY_VERIFY(!shell);
     }
@@ -482,7 +306,7 @@ private slots:
         root.nav->push(page);
         QTest::mouseClick(page->sidebar()->findChild<QPushButton*>(QStringLiteral("secureLogout")), Qt::LeftButton);
         QCOMPARE(root.nav->count(), 1);
-        QCOMPARE(::className(root.nav->top()), QStringLiteral("LoginScreen"));
+        QCOMPARE(MainLayoutTest::className(root.nav->top()), QStringLiteral("LoginScreen"));
         // The next sign-in's shell starts from nothing stored.
         auto* next = new MainLayout;
         root.nav->pushAndClear(next);
@@ -539,7 +363,7 @@ private slots:
         root.nav->push(shell);
         click(shell->findChild<QToolButton*>(button));
         QCOMPARE(shell->state().selectedIndex, index);
-        QCOMPARE(::className(shell->content()), className);
+        QCOMPARE(MainLayoutTest::className(shell->content()), className);
         // Its own title bar, with nothing to go back to.
         const auto bars = shell->content()->findChildren<CustomAppBar*>();
         QVERIFY(!bars.isEmpty());

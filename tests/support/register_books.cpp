@@ -1,0 +1,371 @@
+#include "support/register_books.h"
+
+#include "services/account_register.h"
+#include "services/challan_service.h"
+#include "services/inventory_service.h"
+#include "services/manufacturing_service.h"
+#include "services/mandi_service.h"
+#include "services/order_service.h"
+#include "services/pos_service.h"
+#include "services/product_service.h"
+#include "services/purchase_service.h"
+#include "services/quotation_service.h"
+#include "services/register_page.h"
+#include "services/return_service.h"
+#include "services/sale_service.h"
+#include "services/voucher_service.h"
+#include "views/masters/accounts_screen.h"
+#include "views/masters/products_screen.h"
+#include <QtTest>
+#include <sqlite3.h>
+#include <functional>
+
+namespace RegisterBooks {
+
+namespace {
+
+// Texts the searches meet: cases, accents, Devanagari, empty, absent, LIKE's
+// wildcards, a capital Qt lowers to two characters ("İ": "i" and a dot) and
+// a script the trigram index does not fold as Qt lowers (Georgian capitals).
+const QList<QVariant> kTexts{QStringLiteral("Ravi Traders"), QStringLiteral("ÉLAN Stores"),
+                             QStringLiteral("राम ट्रेडर्स"),  QVariant(),
+                             QString(""),                    QStringLiteral("INV-7 ravi"),
+                             QStringLiteral("50%_off"),      QStringLiteral("  Meena "),
+                             QStringLiteral("KAVİ Mills"),   QStringLiteral("ᲐᲑᲒ Co")};
+QVariant text(int i)
+{
+    return kTexts.at(i % kTexts.size());
+}
+constexpr int kRows = 11;
+
+bool anyContains(const QStringList& texts, const QString& query)
+{
+    for (const QString& t : texts) {
+        if (t.toLower().contains(query.toLower()))
+            return true;
+    }
+    return false;
+}
+
+template <typename Read>
+Page windowOf(Read read)
+{
+    return [read](DatabaseHandle& db, const QString& q, std::optional<qint64> before, int limit) {
+        const RegisterPage::Window w = read(db, q, before, limit);
+        return RegisterPage::RowsWindow{w.rows.toRows(), w.more};
+    };
+}
+
+Row saleRow(const SaleService::SaleListing& s)
+{
+    return Row{{"id", s.id}, {"invoice_no", s.invoiceNo}, {"party_name", s.partyName}, {"date", s.date}};
+}
+
+// Parties: one per text, then none (null) and a gone one.
+QVariant partyOf(const QList<QVariant>& parties, int i)
+{
+    return parties.at(i % parties.size());
+}
+
+} // namespace
+
+QMap<QString, Register> registers()
+{
+    QMap<QString, Register> r;
+    auto transactions = [](const QString& type, const QVariant& isPos) {
+        return [type, isPos](TestEnv& env, const QList<QVariant>& parties) {
+            for (int i = 0; i < kRows; ++i) {
+                env.insert("transactions", Row{{"type", type}, {"is_pos", isPos}, {"invoice_no", text(i + 2)},
+                                               {"account_id", partyOf(parties, i)}, {"payment_method", text(i + 5)},
+                                               {"total_amount", 10 * i}});
+                // Rows of other registers between them.
+                env.insert("transactions", Row{{"type", i % 2 ? "Sale" : "Purchase_Order"}, {"is_pos", 1 - isPos.toInt()},
+                                               {"invoice_no", "Ravi"}});
+            }
+        };
+    };
+    r["sales"] = {transactions("Sale", 0),
+                  [](DatabaseHandle& db) {
+                      Rows rows;
+                      for (const SaleService::SaleListing& s : SaleService::loadSalesRegister(db))
+                          rows.append(saleRow(s));
+                      return rows;
+                  },
+                  [](const Row& row, const QString& q) {
+                      SaleService::SaleListing s;
+                      s.partyName = row.value("party_name").toString();
+                      s.invoiceNo = row.value("invoice_no").toString();
+                      return SaleService::matchesSearch(s, q);
+                  },
+                  [](DatabaseHandle& db, const QString& q, std::optional<qint64> before, int limit) {
+                      const SaleService::SalesPage page = SaleService::loadSalesPage(db, q, before, limit);
+                      RegisterPage::RowsWindow w{{}, page.more};
+                      for (const SaleService::SaleListing& s : page.sales)
+                          w.rows.append(saleRow(s));
+                      return w;
+                  }};
+    r["purchases"] = {transactions("Purchase", 0), &PurchaseService::loadPurchasesRegister,
+                      [](const Row& row, const QString& q) { return PurchaseService::matchesSearch(row, q); },
+                      windowOf(&PurchaseService::loadPurchasesPage)};
+    r["pos history"] = {transactions("Sale", 1), &PosService::loadHistory, &PosService::historyMatches,
+                        windowOf(&PosService::loadHistoryPage)};
+    r["returns"] = {[](TestEnv& env, const QList<QVariant>& parties) {
+                        for (int i = 0; i < kRows; ++i)
+                            env.insert("transactions",
+                                       Row{{"type", i % 3 ? "Sale_Return" : "Purchase_Return"}, {"invoice_no", text(i)},
+                                           {"account_id", partyOf(parties, i + 1)}});
+                    },
+                    &ReturnService::loadReturnsRegister,
+                    [](const Row& row, const QString& q) { return anyContains(ReturnService::searchedTexts(row), q); },
+                    windowOf(&ReturnService::loadReturnsPage)};
+    r["quotations"] = {[](TestEnv& env, const QList<QVariant>& parties) {
+                           for (int i = 0; i < kRows; ++i)
+                               env.insert("quotations", Row{{"quotation_no", text(i)}, {"account_id", partyOf(parties, i + 2)}});
+                       },
+                       &QuotationService::loadQuotationsRegister,
+                       [](const Row& row, const QString& q) { return anyContains(QuotationService::searchedTexts(row), q); },
+                       windowOf(&QuotationService::loadQuotationsPage)};
+    r["orders"] = {[](TestEnv& env, const QList<QVariant>& parties) {
+                       for (int i = 0; i < kRows; ++i)
+                           env.insert("orders", Row{{"order_no", text(i)}, {"type", text(i + 4)},
+                                                    {"account_id", partyOf(parties, i + 3)}});
+                   },
+                   &OrderService::loadOrdersRegister,
+                   [](const Row& row, const QString& q) { return anyContains(OrderService::searchedTexts(row), q); },
+                   windowOf(&OrderService::loadOrdersPage)};
+    r["challans"] = {[](TestEnv& env, const QList<QVariant>& parties) {
+                         for (int i = 0; i < kRows; ++i)
+                             env.insert("challans", Row{{"challan_no", i % 4 ? text(i) : QVariant()},
+                                                        {"invoice_no", i % 3 ? text(i + 1) : QVariant()},
+                                                        {"account_id", partyOf(parties, i)}});
+                     },
+                     &ChallanService::loadChallansRegister,
+                     [](const Row& row, const QString& q) { return anyContains(ChallanService::searchedTexts(row), q); },
+                     windowOf(&ChallanService::loadChallansPage)};
+    r["vouchers"] = {[](TestEnv& env, const QList<QVariant>&) {
+                         for (int i = 0; i < kRows; ++i)
+                             env.insert("vouchers", Row{{"ref_no", text(i)}, {"type", text(i + 1)}, {"narration", text(i + 6)}});
+                     },
+                     &VoucherService::loadRegister,
+                     [](const Row& row, const QString& q) { return VoucherService::filterRegister({row}, q).size() == 1; },
+                     windowOf(&VoucherService::loadRegisterPage)};
+    r["weighbridge"] = {[](TestEnv& env, const QList<QVariant>&) {
+                            for (int i = 0; i < kRows; ++i)
+                                env.insert("weighbridge_slips", Row{{"slip_no", text(i)}, {"vehicle_no", text(i + 3)}});
+                        },
+                        &Weighbridge::loadSlips,
+                        [](const Row& row, const QString& q) { return Weighbridge::matchesSearch(row, q.toLower()); },
+                        windowOf(&Weighbridge::loadSlipsPage)};
+    r["brokerage"] = {[](TestEnv& env, const QList<QVariant>& parties) {
+                          for (int i = 0; i < kRows; ++i)
+                              env.insert("brokerage", Row{{"account_id", partyOf(parties, i)}, {"notes", text(i + 1)},
+                                                          {"particulars", text(i + 4)}});
+                      },
+                      [](DatabaseHandle& db) { return Brokerage::loadRegister(db); },
+                      [](const Row& row, const QString& q) { return Brokerage::matchesSearch(row, q.toLower()); },
+                      windowOf(&Brokerage::loadRegisterPage)};
+    r["adjustments"] = {[](TestEnv& env, const QList<QVariant>&) {
+                            for (int i = 0; i < kRows; ++i) {
+                                const qint64 product = env.insert("products", Row{{"name", text(i)}});
+                                const qint64 user = env.insert("users", Row{{"name", text(i + 3)}});
+                                env.insert("adjustments", Row{{"product_id", product}, {"user_id", i % 4 ? user : 0}});
+                            }
+                        },
+                        &InventoryService::loadAdjustments,
+                        [](const Row& row, const QString& q) {
+                            return InventoryService::matchesAdjustmentSearch(row, q.toLower());
+                        },
+                        windowOf(&InventoryService::loadAdjustmentsPage)};
+    r["transfers"] = {[](TestEnv& env, const QList<QVariant>&) {
+                          for (int i = 0; i < kRows; ++i) {
+                              const qint64 from = env.insert("godowns", Row{{"name", text(i)}});
+                              const qint64 to = env.insert("godowns", Row{{"name", text(i + 2)}});
+                              const qint64 t = env.insert("stock_transfers", Row{{"from_godown_id", from}, {"to_godown_id", to}});
+                              for (int k = 0; k < i % 3; ++k)
+                                  env.insert("stock_transfer_items", Row{{"transfer_id", t}, {"qty", 1.5}});
+                          }
+                      },
+                      [](DatabaseHandle& db) {
+                          Rows rows;
+                          for (const InventoryService::TransferRecord& t : InventoryService::loadTransfers(db))
+                              rows.append(Row{{"id", t.id}, {"from_godown", t.fromGodown}, {"to_godown", t.toGodown},
+                                              {"item_count", t.itemCount}, {"total_qty", t.totalQty}});
+                          return rows;
+                      },
+                      [](const Row& row, const QString& q) {
+                          InventoryService::TransferRecord t;
+                          t.fromGodown = row.value("from_godown").toString();
+                          t.toGodown = row.value("to_godown").toString();
+                          return InventoryService::matchesTransferSearch(t, q.toLower());
+                      },
+                      windowOf(&InventoryService::loadTransfersPage)};
+    const QDateTime now(QDate(2026, 3, 1), QTime(10, 0));
+    r["batches"] = {[](TestEnv& env, const QList<QVariant>&) {
+                        for (int i = 0; i < kRows; ++i) {
+                            const qint64 product = env.insert("products", Row{{"name", i % 5 ? text(i) : QVariant(" \t")}});
+                            env.insert("product_batches", Row{{"product_id", i % 6 ? product : 0}, {"batch_number", text(i + 3)},
+                                                              {"expiry_date", "2026-03-0" + QString::number(i % 9 + 1)}});
+                        }
+                    },
+                    [now](DatabaseHandle& db) { return InventoryService::loadBatches(db, now); },
+                    [](const Row& row, const QString& q) { return InventoryService::matchesBatchSearch(row, q.toLower()); },
+                    [now](DatabaseHandle& db, const QString& q, std::optional<qint64> before, int limit) {
+                        return InventoryService::loadBatchesPage(db, now, q, before, limit);
+                    }};
+    r["advances"] = {[](TestEnv& env, const QList<QVariant>& parties) {
+                         for (int i = 0; i < kRows; ++i) {
+                             env.insert("farmer_advances", Row{{"account_id", partyOf(parties, i)}, {"advance_date", "2026-01-05"},
+                                                               {"principal_amount", 100 * i}, {"status", i % 4 ? "Active" : "Cleared"}});
+                             if (i % 3 == 0)
+                                 env.query("UPDATE accounts SET phone = ? WHERE id = ?", {"98 " + text(i).toString(), partyOf(parties, i)});
+                         }
+                     },
+                     [now](DatabaseHandle& db) { return Advances::loadRegister(db, now).rows.toRows(); },
+                     [](const Row& row, const QString& q) { return Advances::matchesSearch(row, q.toLower()); },
+                     [now](DatabaseHandle& db, const QString& q, std::optional<qint64> before, int limit) {
+                         const RegisterPage::Window w = Advances::loadRegisterPage(db, now, q, before, limit);
+                         return RegisterPage::RowsWindow{w.rows.toRows(), w.more};
+                     }};
+    r["work orders"] = {[](TestEnv& env, const QList<QVariant>&) {
+                            for (int i = 0; i < kRows; ++i) {
+                                const qint64 product = env.insert("products", Row{{"name", text(i + 1)}});
+                                const qint64 bom = env.insert("boms", Row{{"name", text(i + 2)}, {"product_id", product}});
+                                env.insert("manufacturing_work_orders",
+                                           Row{{"work_order_no", text(i)}, {"bom_id", i % 4 ? bom : 0}});
+                            }
+                        },
+                        &Manufacturing::loadWorkOrders, &Manufacturing::workOrderMatches,
+                        windowOf(&Manufacturing::loadWorkOrdersPage)};
+    r["job works"] = {[](TestEnv& env, const QList<QVariant>& parties) {
+                          for (int i = 0; i < kRows; ++i) {
+                              const qint64 order = env.insert(
+                                  "job_work_orders", Row{{"challan_no", text(i)}, {"account_id", partyOf(parties, i + 1)}});
+                              for (int k = 0; k < i % 3; ++k)
+                                  env.insert("job_work_items", Row{{"job_work_order_id", order}});
+                          }
+                      },
+                      &Manufacturing::loadJobWorkOrders, &Manufacturing::jobWorkMatches,
+                      &Manufacturing::loadJobWorkOrdersPage};
+    r["processings"] = {[](TestEnv& env, const QList<QVariant>&) {
+                            for (int i = 0; i < kRows; ++i)
+                                env.insert("processings", Row{{"batch_no", text(i)}, {"status", text(i + 5)}});
+                        },
+                        [](DatabaseHandle& db) { return Manufacturing::loadProcessingRegister(db).toRows(); },
+                        &Manufacturing::processingMatches, windowOf(&Manufacturing::loadProcessingPage)};
+    r["accounts"] = {[](TestEnv& env, const QList<QVariant>&) {
+                         for (int i = 0; i < kRows; ++i)
+                             env.insert("accounts", Row{{"name", text(i)}, {"type", "Customer"}, {"phone", i % 3 ? QVariant("98765" + QString::number(i)) : QVariant()}});
+                     },
+                     &AccountRegister::load,
+                     [](const Row& row, const QString& q) { return anyContains(AccountsScreen::searchedTexts(row), q); },
+                     windowOf(&AccountRegister::loadPage)};
+    r["products"] = {[](TestEnv& env, const QList<QVariant>&) {
+                         for (int i = 0; i < kRows; ++i) {
+                             const qint64 category = env.insert("product_categories", Row{{"name", text(i + 4)}});
+                             env.insert("products", Row{{"name", text(i)}, {"category_id", i % 3 ? category : 0},
+                                                        {"hsn_code", i % 2 ? QVariant(1006 + i) : text(i + 1)},
+                                                        {"is_active", i % 5 ? 1 : 0}});
+                         }
+                     },
+                     &ProductService::loadRegister,
+                     [](const Row& row, const QString& q) { return anyContains(ProductsScreenState::searchedTexts(row), q); },
+                     windowOf(&ProductService::loadRegisterPage)};
+    return r;
+}
+
+// One party per text.
+QList<QVariant> seedParties(TestEnv& env)
+{
+    QList<QVariant> parties;
+    for (const QVariant& t : kTexts)
+        parties.append(env.insert("accounts", Row{{"name", t}, {"type", "Customer"}}));
+    return parties;
+}
+
+// The ids the whole register gives, filtered by the screen's former in-memory search.
+QList<qint64> wholeSearched(TestEnv& env, const Register& reg, const QString& query)
+{
+    QList<qint64> ids;
+    for (const Row& row : env.db(reg.whole)) {
+        if (reg.matches(row, query))
+            ids.append(row.value("id").toLongLong());
+    }
+    return ids;
+}
+
+QList<qint64> idsOf(const QList<Row>& rows)
+{
+    QList<qint64> ids;
+    for (const Row& row : rows)
+        ids.append(row.value("id").toLongLong());
+    return ids;
+}
+
+// Every row of `query`, read one window after another.
+void readWindows(TestEnv& env, const Register& reg, const QString& query, int window, QList<Row>& rows)
+{
+    std::optional<qint64> before;
+    for (int pages = 0; pages < 100; ++pages) {
+        const RegisterPage::RowsWindow page = env.db([&](DatabaseHandle& db) { return reg.page(db, query, before, window); });
+        QVERIFY(page.rows.size() <= window);
+        rows.append(page.rows);
+        if (!page.more)
+            break;
+        QVERIFY(!page.rows.isEmpty());
+        before = page.rows.last().value("id").toLongLong();
+    }
+}
+
+void addWindowsSearchedRows(const QStringList& names)
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("window");
+    const QStringList queries{"",    "ravi", "RAVI",    "élan", "ÉLAN", "ट्रेड", "unknown", "7", " ra", "  ",
+                              "%",   "_",    "i t",     "zzz",  "kavi", "avİ",  "ᲑᲒ",     "აბგ", "rav", "50%_"};
+    for (const QString& name : names) {
+        for (int i = 0; i < queries.size(); ++i) {
+            const QString q = queries.at(i);
+            QTest::addRow("%s, '%s'", qPrintable(name), qPrintable(q)) << name << q << (i % 3 + 1) * 2;
+        }
+    }
+}
+
+// So it does with a candidate limit of 40, when the searches the indexes
+// answer look among the newest keys and then read the candidates below them.
+void windowsSearched()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, query);
+    QFETCH(int, window);
+    const Register reg = registers().value(name);
+    TestEnv env;
+    QList<QVariant> parties = seedParties(env);
+    parties << QVariant() << QVariant(qint64(999999));
+    reg.seed(env, parties);
+
+    const QList<qint64> expected = wholeSearched(env, reg, query);
+    const int defaultLimit = RegisterPage::candidateLimit();
+    const auto restore = qScopeGuard([defaultLimit] { RegisterPage::setCandidateLimit(defaultLimit); });
+    QList<Row> rows;
+    for (int limit : {40, defaultLimit}) {
+        RegisterPage::setCandidateLimit(limit);
+        rows.clear();
+        readWindows(env, reg, query, window, rows);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(idsOf(rows) == expected, qPrintable(QStringLiteral("candidate limit %1").arg(limit)));
+    }
+    // A window's rows are the rows the whole register gave (its cells read the same).
+    const Rows whole = env.db(reg.whole);
+    for (const Row& row : rows) {
+        const auto same = std::find_if(whole.begin(), whole.end(),
+                                       [&](const Row& w) { return w.value("id") == row.value("id"); });
+        QVERIFY(same != whole.end());
+        for (auto it = same->begin(); it != same->end(); ++it)
+            QVERIFY2(row.value(it.key()).toString() == it.value().toString(),
+                     qPrintable(it.key() + ": " + row.value(it.key()).toString() + " vs " + it.value().toString()));
+    }
+}
+
+} // namespace RegisterBooks
