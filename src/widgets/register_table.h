@@ -93,6 +93,8 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    // Enter on a row: the row action, else the row's first action that is not a delete.
+    void openRow(int row);
     // The columns' widths by their content, for the rows from `first` on.
     struct ContentWidths {
         int first = 0;

@@ -2,6 +2,7 @@
 #include "platform/secret_store.h"
 #include "tools/gallery/gallery.h"
 
+#include "app/keyboard_nav.h"
 #include "app/navigator.h"
 #include "app/theme.h"
 #include "services/local_db_service.h"
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery");
     const QString filter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QDir().mkpath(out);
+    // Focus shows in the pictures as the program draws it.
+    KeyboardNav::install(app);
 
     QTemporaryDir work;
     const QString templ = QDir(work.path()).filePath(QStringLiteral("template.db"));
