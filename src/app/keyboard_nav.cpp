@@ -4,6 +4,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
 #include <QFocusEvent>
@@ -11,12 +12,10 @@
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QScrollArea>
-#include <QTextEdit>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -72,12 +71,25 @@ bool isScope(const QWidget* w)
     return d && d->isModal();
 }
 
+// A sibling drawn above `w` hides it whole (a drawer's scrim): what cannot be seen takes no Tab.
+bool coveredBySibling(const QWidget* w, const QObjectList& siblings, qsizetype at)
+{
+    for (qsizetype i = at + 1; i < siblings.size(); ++i) {
+        auto* s = qobject_cast<QWidget*>(siblings.at(i));
+        if (s && !s->isHidden() && !s->isWindow() && !s->testAttribute(Qt::WA_TransparentForMouseEvents)
+            && s->geometry().contains(w->geometry()))
+            return true;
+    }
+    return false;
+}
+
 QList<QWidget*> stopsUnder(QWidget* node)
 {
     QList<Unit> units;
-    for (QObject* o : node->children()) {
-        auto* w = qobject_cast<QWidget*>(o);
-        if (!w || w->isHidden() || isScope(w))
+    const QObjectList& children = node->children();
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        auto* w = qobject_cast<QWidget*>(children.at(i));
+        if (!w || w->isHidden() || isScope(w) || coveredBySibling(w, children, i))
             continue;
         QList<QWidget*> stops;
         if (KeyboardNav::isTabStop(w))
@@ -133,15 +145,27 @@ QWidget* wheelGuarded(QWidget* w)
     return nullptr;
 }
 
-bool editorKeepsTab(const QWidget* w)
+} // namespace
+
+// A button of a choose-one group that is not the chosen one: Tab stops at the
+// chosen button alone, and the arrows move within the group (as radio buttons).
+bool KeyboardNav::otherThanTheChosen(const QWidget* w)
 {
-    if (const auto* e = qobject_cast<const QPlainTextEdit*>(w))
-        return !e->tabChangesFocus() && !e->isReadOnly();
-    if (const auto* e = qobject_cast<const QTextEdit*>(w))
-        return !e->tabChangesFocus() && !e->isReadOnly();
+    const auto* b = qobject_cast<const QAbstractButton*>(w);
+    if (!b || !b->isCheckable() || b->isChecked())
+        return false;
+    if (const QButtonGroup* g = b->group())
+        return g->exclusive() && g->checkedButton();
+    if (!b->autoExclusive() || !b->parentWidget())
+        return false;
+    for (const QAbstractButton* s : b->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+        if (s != b && s->autoExclusive() && s->isChecked())
+            return true;
+    }
     return false;
 }
 
+namespace {
 class KeyboardFilter : public QObject {
 public:
     using QObject::QObject;
@@ -207,7 +231,8 @@ private:
         const bool tab = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
         if (!tab || (mods | Qt::ShiftModifier) != Qt::ShiftModifier)
             return false;
-        if (focus && (focus->window()->windowType() == Qt::Popup || editorKeepsTab(focus)))
+        // A text box moves on too: a form's notes take no tab characters.
+        if (focus && focus->window()->windowType() == Qt::Popup)
             return false;
         const bool forward = e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier);
         if (!focus) {
@@ -325,9 +350,12 @@ private:
 
 } // namespace
 
+namespace {
+QPointer<QObject> installed;
+} // namespace
+
 void KeyboardNav::install(QApplication& app)
 {
-    static QPointer<KeyboardFilter> installed;
     if (installed)
         return;
     auto* filter = new KeyboardFilter(&app);
@@ -348,7 +376,7 @@ QWidget* KeyboardNav::scopeOf(QWidget* w)
 bool KeyboardNav::isTabStop(const QWidget* w)
 {
     return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && !w->focusProxy()
-           && !qobject_cast<const QScrollArea*>(w) && !w->isHidden();
+           && !qobject_cast<const QScrollArea*>(w) && !w->isHidden() && !otherThanTheChosen(w);
 }
 
 QList<QWidget*> KeyboardNav::readingOrder(QWidget* scope)
@@ -392,6 +420,20 @@ void KeyboardNav::focusAndShow(QWidget* w, Qt::FocusReason reason)
     w->setFocus(reason);
     showInPages(w);
     QTimer::singleShot(0, w, [w] { showInPages(w); });
+}
+
+void KeyboardNav::focusFirstIn(QWidget* area)
+{
+    if (!installed || !area)
+        return;
+    QTimer::singleShot(0, area, [area] {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == area || area->isAncestorOf(focus)))
+            return;
+        const QList<QWidget*> order = readingOrder(area);
+        if (!order.isEmpty())
+            order.first()->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 bool KeyboardNav::pickerKey(QWidget* picker, QKeyEvent* e, const std::function<void()>& open)

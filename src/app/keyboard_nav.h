@@ -26,6 +26,8 @@ void install(QApplication& app);
 QWidget* scopeOf(QWidget* w);
 // Whether Tab stops at `w` (takes focus by Tab, enabled, shown, no proxy, not a scroll frame).
 bool isTabStop(const QWidget* w);
+// A button of a choose-one group other than the chosen one: no tab stop (the arrows move within the group).
+bool otherThanTheChosen(const QWidget* w);
 // The tab stops of `scope` in reading order: the children of each widget are
 // ordered by their place (rows top to bottom, left to right within a row),
 // each child's own stops kept together where it stands.
@@ -35,6 +37,10 @@ bool moveFocus(bool forward);
 // Gives `w` the focus and scrolls every page holding it to show it (again
 // once the layout has placed a widget just made).
 void focusAndShow(QWidget* w, Qt::FocusReason reason = Qt::OtherFocusReason);
+// Once `area` shows, the focus goes to its first stop, unless it is already
+// inside (a form opened starts at its first field). Only where the keyboard
+// handling is installed.
+void focusFirstIn(QWidget* area);
 // A picker's keys: Enter, F4 and Alt+Down open it (`open`), as a click does;
 // a typed character opens it and becomes the start of its search. True when
 // the key was taken.

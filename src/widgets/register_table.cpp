@@ -700,6 +700,14 @@ void RegisterTable::openRow(int row)
     }
 }
 
+void RegisterTable::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    const bool byKey = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (byKey && currentIndex().isValid() && selectionModel() && !selectionModel()->hasSelection())
+        selectRow(currentIndex().row());
+}
+
 void RegisterTable::keyPressEvent(QKeyEvent* event)
 {
     const int row = currentIndex().isValid() ? currentIndex().row() : -1;

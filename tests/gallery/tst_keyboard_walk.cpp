@@ -11,28 +11,24 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QScrollArea>
-#include <QThread>
 #include <QtTest>
 
-// The gallery's entries register themselves; the list lives here instead of in its main.
-QList<GalleryEntry>& galleryEntries()
-{
-    static QList<GalleryEntry> entries;
-    return entries;
-}
-
 namespace {
-void pump(int ms)
+// Hidden whole by a widget drawn over it or over one of its holders (a drawer's scrim).
+bool hiddenUnder(QWidget* w, QWidget* scope)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
+    for (QWidget* p = w; p && p != scope; p = p->parentWidget()) {
+        const QObjectList& siblings = p->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(p) + 1; i < siblings.size(); ++i) {
+            auto* s = qobject_cast<QWidget*>(siblings.at(i));
+            if (s && s->isVisible() && !s->testAttribute(Qt::WA_TransparentForMouseEvents)
+                && s->geometry().contains(p->geometry()))
+                return true;
+        }
     }
+    return false;
 }
 
 // Every widget a user could put the focus on by Tab, found without the reading order.
@@ -41,7 +37,8 @@ QList<QWidget*> focusable(QWidget* scope)
     QList<QWidget*> out;
     for (QWidget* w : scope->findChildren<QWidget*>()) {
         if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus
-            && !w->focusProxy() && !qobject_cast<QScrollArea*>(w) && KeyboardNav::scopeOf(w) == scope)
+            && !w->focusProxy() && !qobject_cast<QScrollArea*>(w) && KeyboardNav::scopeOf(w) == scope
+            && !hiddenUnder(w, scope) && !KeyboardNav::otherThanTheChosen(w))
             out.append(w);
     }
     return out;
@@ -135,11 +132,11 @@ private slots:
             root.nav->push(new QWidget);
         root.nav->push(e.make());
         settle();
-        pump(qMin(e.waitMs, 250));
+        galleryPump(qMin(e.waitMs, 250));
         if (e.prepare) {
             e.prepare(root.nav->top());
             settle();
-            pump(qMin(e.waitMs, 250));
+            galleryPump(qMin(e.waitMs, 250));
         }
 
         // The open dialog or sheet, else the window.
@@ -156,6 +153,9 @@ private slots:
         if (order.isEmpty())
             return;
 
+        // Keys go to the active window: a screen may have shown a popup of its own meanwhile.
+        root.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&root.window));
         // The unfocused look of every stop.
         if (QWidget* f = QApplication::focusWidget())
             f->clearFocus();
@@ -164,25 +164,30 @@ private slots:
         for (QWidget* w : order)
             unfocused.insert(w, around(&root.window, w));
 
-        // Into the scope from nothing, then round it by Tab.
+        // Into the scope from nothing, then round it by Tab: every stop once.
         QTest::keyClick(scope->window(), Qt::Key_Tab);
         QList<QWidget*> visited;
-        for (int i = 0; i <= order.size(); ++i) {
+        for (int i = 0; i < order.size(); ++i) {
             QWidget* f = QApplication::focusWidget();
             QVERIFY2(f, qPrintable(QStringLiteral("no focus after %1 tabs").arg(i)));
-            if (i == order.size()) {
-                QCOMPARE(f, order.first()); // round to the start
-                break;
+            if (visited.contains(f)) {
+                QStringList missed;
+                for (QWidget* w : all) {
+                    if (!visited.contains(w))
+                        missed << describe(w);
+                }
+                QFAIL(qPrintable(QStringLiteral("tab %1 came back to %2, never reaching %3")
+                                     .arg(i)
+                                     .arg(describe(f), missed.join(QStringLiteral(", ")))));
             }
-            QVERIFY2(f == order.at(i), qPrintable(QStringLiteral("tab %1 reached %2, not %3")
-                                                      .arg(i)
-                                                      .arg(describe(f), describe(order.at(i)))));
+            QVERIFY2(all.contains(f), qPrintable(QStringLiteral("tab %1 left for %2").arg(i).arg(describe(f))));
             visited.append(f);
             QApplication::processEvents();
             QVERIFY2(around(&root.window, f) != unfocused.value(f),
                      qPrintable(QStringLiteral("focus not drawn on ") + describe(f)));
             QTest::keyClick(f, Qt::Key_Tab);
         }
+        QCOMPARE(QApplication::focusWidget(), visited.first()); // round to the start
 
         // Each step reads on: never to a place wholly above, or left within its row.
         for (int i = 0; i + 1 < visited.size(); ++i) {
@@ -203,7 +208,7 @@ private slots:
         }
         // Shift+Tab goes back the same way.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        QCOMPARE(QApplication::focusWidget(), order.last());
+        QCOMPARE(QApplication::focusWidget(), visited.last());
     }
 };
 

@@ -10,29 +10,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QVBoxLayout>
-
-QList<GalleryEntry>& galleryEntries()
-{
-    static QList<GalleryEntry> entries;
-    return entries;
-}
-
-namespace {
-void pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -90,10 +70,10 @@ int main(int argc, char** argv)
                 if (!e.atRoot)
                     nav->push(new QWidget);
                 nav->push(e.make());
-                pump(e.waitMs);
+                galleryPump(e.waitMs);
                 if (e.prepare) {
                     e.prepare(nav->top());
-                    pump(e.waitMs);
+                    galleryPump(e.waitMs);
                 }
                 const QString file = QDir(out).filePath(QStringLiteral("%1_%2_%3x%4.png")
                                                             .arg(e.name, dark ? QStringLiteral("dark") : QStringLiteral("light"))
