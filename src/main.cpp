@@ -1,4 +1,5 @@
 #include "app/drag_scrolling.h"
+#include "app/keyboard_nav.h"
 #include "app/my_app.h"
 #include "app/theme.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
 
     DragScrolling::install(app);
+    KeyboardNav::install(app);
 
     const bool isLoggedIn = MyApp::readIsLoggedIn();
     ThemeManager::instance().init();

@@ -145,7 +145,6 @@ QPushButton {
 QPushButton:hover { background: #6E9C31; }
 QPushButton:disabled { background: rgba(123,174,55,128); color: rgba(255,255,255,200); }
 QPushButton[flat="true"], QToolButton { background: transparent; color: %2; }
-QPushButton:focus, QToolButton:focus { outline: none; }
 QPushButton#dangerButton, QPushButton[variant="danger"] { background: #EF4444; color: white; }
 QPushButton[variant="danger"]:hover { background: #DC2626; }
 QPushButton[variant="orange"] { background: #F97316; color: white; }

@@ -71,7 +71,10 @@ QDialog* Dialogs::confirm(QWidget* parent, const QString& title, const QString& 
             answer(result == QDialog::Accepted);
     });
     dlg->open();
-    // Focus starts on Cancel: a stray Enter must not delete.
-    cancel->setFocus(Qt::OtherFocusReason);
+    // Enter answers with the default: the confirm button, but Cancel for a
+    // destructive question, so a stray Enter never deletes. Escape cancels.
+    QPushButton* safe = destructive ? cancel : ok;
+    safe->setDefault(true);
+    safe->setFocus(Qt::OtherFocusReason);
     return dlg;
 }

@@ -1,5 +1,6 @@
 #include "widgets/document_pages.h"
 
+#include "app/keyboard_nav.h"
 #include "app/navigator.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/notice.h"
@@ -90,6 +91,9 @@ void DocumentPages::showForm()
     setCurrentIndex(1);
     removeWidget(loadingPage);
     delete loadingPage;
+    // The keyboard starts in the form's first field.
+    if (auto* scroll = currentWidget()->findChild<QScrollArea*>())
+        KeyboardNav::focusFirstIn(scroll->widget());
 }
 
 void DocumentPages::showRefusal(const QString& message) const

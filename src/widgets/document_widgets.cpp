@@ -1,5 +1,6 @@
 #include "widgets/document_widgets.h"
 
+#include "app/keyboard_nav.h"
 #include "app/theme.h"
 #include "services/bounds.h"
 #include "services/documents.h"
@@ -22,6 +23,9 @@
 #include <QVBoxLayout>
 
 namespace {
+// The editor whose "Add" the form is answering: the row it adds takes the focus.
+const QObject* answeringAdd = nullptr;
+
 QLabel* caption(const QString& text)
 {
     auto* l = new QLabel(text);
@@ -155,7 +159,12 @@ ItemRowsEditor::ItemRowsEditor(QWidget* parent) : QWidget(parent)
     m_rowsLayout->setSpacing(10);
     lay->addWidget(rows);
     m_add = addButton(QStringLiteral("addItem"), QStringLiteral("Add Item"));
-    connect(m_add, &QPushButton::clicked, this, &ItemRowsEditor::addClicked);
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        // The row the form adds while answering takes the focus in its first field.
+        answeringAdd = this;
+        emit addClicked();
+        answeringAdd = nullptr;
+    });
     lay->addWidget(m_add, 0, Qt::AlignLeft);
 }
 
@@ -275,6 +284,10 @@ void ItemRowsEditor::setRows(const QList<DocumentItemRow>& rows)
         m_rowsLayout->addWidget(card);
         m_cards.append(c);
     }
+    if (answeringAdd == this && !m_cards.isEmpty()) {
+        m_cards.last().card->show();
+        KeyboardNav::focusAndShow(m_cards.last().tile);
+    }
 }
 
 void ItemRowsEditor::fill(const Card& c, const DocumentItemRow& row)
@@ -336,7 +349,11 @@ ChargesEditor::ChargesEditor(QWidget* parent) : QWidget(parent)
     m_rowsLayout->setSpacing(8);
     lay->addWidget(rows);
     QPushButton* add = addButton(QStringLiteral("addCharge"), QStringLiteral("Add Charge"));
-    connect(add, &QPushButton::clicked, this, &ChargesEditor::addClicked);
+    connect(add, &QPushButton::clicked, this, [this] {
+        answeringAdd = this;
+        emit addClicked();
+        answeringAdd = nullptr;
+    });
     lay->addWidget(add, 0, Qt::AlignLeft);
 }
 
@@ -365,6 +382,10 @@ void ChargesEditor::setRows(const QList<DocumentChargeRow>& rows)
         m_lines.append({line, tile, amount, remove});
     }
     refresh(rows);
+    if (answeringAdd == this && !m_lines.isEmpty()) {
+        m_lines.last().line->show();
+        KeyboardNav::focusAndShow(m_lines.last().tile);
+    }
 }
 
 void ChargesEditor::refresh(const QList<DocumentChargeRow>& rows)

@@ -1,5 +1,6 @@
 #include "widgets/form_frame.h"
 
+#include "app/keyboard_nav.h"
 #include "app/navigator.h"
 #include "app/theme.h"
 #include "services/api_service.h"
@@ -233,6 +234,9 @@ void FormFrame::setLoading(bool loading)
 {
     m_loading = loading;
     m_pages->setCurrentIndex(loading ? 0 : 1);
+    // The keyboard starts in the form's first field.
+    if (!loading)
+        KeyboardNav::focusFirstIn(m_content);
 }
 
 QLabel* FormFrame::addSection(const QString& heading)

@@ -1,5 +1,6 @@
 #include "widgets/overlay_host.h"
 
+#include "app/keyboard_nav.h"
 #include "app/theme.h"
 #include "widgets/notice.h"
 
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 
 #include <cmath>
 
@@ -135,6 +137,31 @@ bool OverlayHost::event(QEvent* e)
     case QEvent::LayoutRequest:
         place();
         break;
+    case QEvent::KeyPress: {
+        // Enter that the focused widget left: the dialog's default action, unless
+        // the focused entry acted on it itself.
+        auto* key = static_cast<QKeyEvent*>(e);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (key->key() == Qt::Key_Escape && plain) {
+            // Escape does what the dialog's Cancel does (nothing while Cancel is disabled).
+            if (auto* cancel = findChild<QPushButton*>(QStringLiteral("cancel")); cancel && cancel->isVisible()) {
+                key->accept();
+                if (cancel->isEnabled())
+                    cancel->click();
+                return true;
+            }
+            break;
+        }
+        const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && plain;
+        if (!enter)
+            break;
+        key->accept();
+        if (!KeyboardNav::entryAnswersEnter(focusWidget())) {
+            if (QPushButton* b = KeyboardNav::defaultAction(this); b && b->isEnabled())
+                b->click();
+        }
+        return true;
+    }
     default:
         break;
     }

@@ -680,6 +680,34 @@ void RegisterTable::leaveEvent(QEvent* event)
     viewport()->update();
 }
 
+void RegisterTable::openRow(int row)
+{
+    if (m_frame->m_onRow) {
+        m_frame->activateRow(row);
+        return;
+    }
+    // Without a row action, Enter runs the row's first action; a delete never runs by Enter.
+    auto* model = qobject_cast<RegisterModel*>(this->model());
+    if (!model || row >= model->rowCount())
+        return;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        for (const RegisterAction& a : model->cell(row, c).actions) {
+            if (!a.isDelete && a.run) {
+                a.run();
+                return;
+            }
+        }
+    }
+}
+
+void RegisterTable::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    const bool byKey = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (byKey && currentIndex().isValid() && selectionModel() && !selectionModel()->hasSelection())
+        selectRow(currentIndex().row());
+}
+
 void RegisterTable::keyPressEvent(QKeyEvent* event)
 {
     const int row = currentIndex().isValid() ? currentIndex().row() : -1;
@@ -687,7 +715,7 @@ void RegisterTable::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (row >= 0) {
-            m_frame->activateRow(row);
+            openRow(row);
             event->accept();
             return;
         }

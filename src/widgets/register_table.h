@@ -90,9 +90,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Reached by the keyboard, the current row shows as chosen.
+    void focusInEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
+    // Enter on a row: the row action, else the row's first action that is not a delete.
+    void openRow(int row);
     // The columns' widths by their content, for the rows from `first` on.
     struct ContentWidths {
         int first = 0;

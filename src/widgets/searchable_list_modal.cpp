@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -82,8 +83,8 @@ private:
 namespace {
 class RowDelegate : public QStyledItemDelegate {
 public:
-    RowDelegate(const SearchableListModal::Options* options, QObject* parent)
-        : QStyledItemDelegate(parent), m_options(options)
+    RowDelegate(const SearchableListModal::Options* options, const QListView* view)
+        : QStyledItemDelegate(const_cast<QListView*>(view)), m_options(options), m_view(view)
     {
     }
 
@@ -103,10 +104,19 @@ public:
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const QRect r = option.rect.adjusted(2, 1, -2, -1);
-        if (option.state & QStyle::State_MouseOver) {
+        const bool current = m_view->currentIndex() == index;
+        if (option.state & QStyle::State_MouseOver || current) {
             QPainterPath path;
             path.addRoundedRect(r, 10, 10);
             p->fillPath(path, Theme::isDark() ? Theme::withAlpha(Qt::white, 0.08) : QColor(0xF1, 0xF5, 0xF9));
+        }
+        if (current) {
+            // The row Enter picks: tinted and edged in the brand colour.
+            QPainterPath path;
+            path.addRoundedRect(QRectF(r).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
+            p->fillPath(path, Theme::withAlpha(Brand::green, 0.14));
+            p->setPen(QPen(Brand::green, 1.5));
+            p->drawPath(path);
         }
         const QRect inner = r.adjusted(12, 0, -12, 0);
         QString price = index.data(PriceRole).toString();
@@ -150,8 +160,61 @@ public:
 
 private:
     const SearchableListModal::Options* m_options;
+    const QListView* m_view;
 };
 
+// The row Enter picks: the list's current row, -1 when none.
+int currentRowOf(const QListView* list)
+{
+    const QModelIndex i = list->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void markRow(QListView* list, int row)
+{
+    const int n = list->model()->rowCount();
+    if (n == 0)
+        return;
+    const QModelIndex i = list->model()->index(qBound(0, row, n - 1), 0);
+    list->setCurrentIndex(i);
+    list->scrollTo(i);
+    list->viewport()->update();
+}
+
+// Up, Down, Page Up/Down move the marked row and Enter picks it, from the
+// search line as from the list.
+class ListKeys : public QObject {
+public:
+    ListKeys(SearchableListModal* modal, QListView* list) : QObject(modal), m_modal(modal), m_list(list) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* e = static_cast<QKeyEvent*>(event);
+        if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        const int at = currentRowOf(m_list);
+        const int page = qMax(1, m_list->viewport()->height() / 48);
+        switch (e->key()) {
+        case Qt::Key_Down: markRow(m_list, at + 1); return true;
+        case Qt::Key_Up: markRow(m_list, at - 1); return true;
+        case Qt::Key_PageDown: markRow(m_list, at + page); return true;
+        case Qt::Key_PageUp: markRow(m_list, at - page); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (at >= 0)
+                m_modal->selectRow(at);
+            return true;
+        default: return false;
+        }
+    }
+
+private:
+    SearchableListModal* m_modal;
+    QListView* m_list;
+};
 } // namespace
 
 SearchableListModal::SearchableListModal(Options options, QWidget* parent)
@@ -221,6 +284,9 @@ SearchableListModal::SearchableListModal(Options options, QWidget* parent)
     lay->addWidget(area, 1);
 
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { selectRow(index.row()); });
+    auto* keys = new ListKeys(this, m_list);
+    m_search->installEventFilter(keys);
+    m_list->installEventFilter(keys);
     // The search follows every change of the field, the first keystroke included.
     connect(m_search, &QLineEdit::textChanged, this, [this] { filterList(); });
 
@@ -313,6 +379,9 @@ void SearchableListModal::filterList()
     m_filtered = std::move(kept);
     m_model->reset();
     updateEmptyState();
+    // Once something is typed, Enter picks the first match.
+    if (!query.isEmpty())
+        markRow(m_list, 0);
 }
 
 void SearchableListModal::selectRow(int filteredIndex)

@@ -28,6 +28,8 @@ struct GalleryEntry {
 };
 
 QList<GalleryEntry>& galleryEntries();
+// Runs the event loop for `ms`: loads and animations finish.
+void galleryPump(int ms);
 
 struct GalleryRegistrar {
     explicit GalleryRegistrar(GalleryEntry e) { galleryEntries().append(std::move(e)); }

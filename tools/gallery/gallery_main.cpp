@@ -2,6 +2,7 @@
 #include "platform/secret_store.h"
 #include "tools/gallery/gallery.h"
 
+#include "app/keyboard_nav.h"
 #include "app/navigator.h"
 #include "app/theme.h"
 #include "services/local_db_service.h"
@@ -9,29 +10,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QVBoxLayout>
-
-QList<GalleryEntry>& galleryEntries()
-{
-    static QList<GalleryEntry> entries;
-    return entries;
-}
-
-namespace {
-void pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -41,6 +22,8 @@ int main(int argc, char** argv)
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery");
     const QString filter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QDir().mkpath(out);
+    // Focus shows in the pictures as the program draws it.
+    KeyboardNav::install(app);
 
     QTemporaryDir work;
     const QString templ = QDir(work.path()).filePath(QStringLiteral("template.db"));
@@ -87,10 +70,10 @@ int main(int argc, char** argv)
                 if (!e.atRoot)
                     nav->push(new QWidget);
                 nav->push(e.make());
-                pump(e.waitMs);
+                galleryPump(e.waitMs);
                 if (e.prepare) {
                     e.prepare(nav->top());
-                    pump(e.waitMs);
+                    galleryPump(e.waitMs);
                 }
                 const QString file = QDir(out).filePath(QStringLiteral("%1_%2_%3x%4.png")
                                                             .arg(e.name, dark ? QStringLiteral("dark") : QStringLiteral("light"))

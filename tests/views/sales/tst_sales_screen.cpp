@@ -269,12 +269,12 @@ private slots:
         QVERIFY(!dialog->isProcessing());
         QCOMPARE(env.query("SELECT amount_paid FROM transactions WHERE id = ?", {fx.udhar}).first().value("amount_paid").toDouble(), 0.0);
         QCOMPARE(env.query("SELECT id FROM vouchers").size(), 0);
-        // Escape does not close it; "Cancel" does, writing nothing.
-        QTest::keyClick(dialog, Qt::Key_Escape);
-        QVERIFY(dialog->isVisible());
+        // Only its buttons close it: Escape does what "Cancel" does, writing nothing.
         QPointer<ReceiptDialog> guard(dialog);
-        dialog->findChild<QPushButton*>("cancel")->click();
+        QTest::keyClick(dialog, Qt::Key_Escape);
         QTRY_VERIFY(!guard || !guard->isVisible());
+        settle();
+        QCOMPARE(env.query("SELECT id FROM vouchers").size(), 0);
     }
 
     void receiptWithoutCustomerWritesOnlyTheVoucher()

@@ -1,0 +1,501 @@
+#include "app/keyboard_nav.h"
+
+#include "app/theme.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialog>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kRingGap = 3;   // between the widget's edge and the ring's outer edge
+constexpr int kRingWidth = 2;
+
+// A box of widgets and where it stands among its siblings.
+struct Unit {
+    QRect rect;
+    QList<QWidget*> stops;
+};
+
+// Two boxes share a row when they overlap by at least half the lower one's height.
+bool sameRow(const QRect& a, const QRect& b)
+{
+    const int overlap = qMin(a.bottom(), b.bottom()) - qMax(a.top(), b.top()) + 1;
+    return overlap > 0 && overlap * 2 >= qMin(a.height(), b.height());
+}
+
+QList<QWidget*> inReadingOrder(QList<Unit> units)
+{
+    std::stable_sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) {
+        return a.rect.top() != b.rect.top() ? a.rect.top() < b.rect.top() : a.rect.left() < b.rect.left();
+    });
+    QList<QWidget*> out;
+    qsizetype i = 0;
+    while (i < units.size()) {
+        // A row: the boxes sharing the band of its topmost one, read left to right.
+        const QRect band = units.at(i).rect;
+        qsizetype end = i + 1;
+        while (end < units.size() && sameRow(band, units.at(end).rect))
+            ++end;
+        std::stable_sort(units.begin() + i, units.begin() + end, [](const Unit& a, const Unit& b) {
+            return a.rect.left() != b.rect.left() ? a.rect.left() < b.rect.left() : a.rect.top() < b.rect.top();
+        });
+        for (; i < end; ++i)
+            out += units.at(i).stops;
+    }
+    return out;
+}
+
+// A modal dialog drawn inside a window is a scope of its own: the screen
+// beneath never takes part in its Tab order, nor it in the screen's.
+bool isScope(const QWidget* w)
+{
+    if (w->isWindow())
+        return true;
+    const auto* d = qobject_cast<const QDialog*>(w);
+    return d && d->isModal();
+}
+
+// A sibling drawn above `w` hides it whole (a drawer's scrim): what cannot be seen takes no Tab.
+bool coveredBySibling(const QWidget* w, const QObjectList& siblings, qsizetype at)
+{
+    for (qsizetype i = at + 1; i < siblings.size(); ++i) {
+        auto* s = qobject_cast<QWidget*>(siblings.at(i));
+        if (s && !s->isHidden() && !s->isWindow() && !s->testAttribute(Qt::WA_TransparentForMouseEvents)
+            && s->geometry().contains(w->geometry()))
+            return true;
+    }
+    return false;
+}
+
+QList<QWidget*> stopsUnder(QWidget* node)
+{
+    QList<Unit> units;
+    const QObjectList& children = node->children();
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        auto* w = qobject_cast<QWidget*>(children.at(i));
+        if (!w || w->isHidden() || isScope(w) || coveredBySibling(w, children, i))
+            continue;
+        QList<QWidget*> stops;
+        if (KeyboardNav::isTabStop(w))
+            stops.append(w);
+        stops += stopsUnder(w);
+        if (!stops.isEmpty())
+            units.append({w->geometry(), stops});
+    }
+    return inReadingOrder(units);
+}
+
+// The ring around the widget that has keyboard focus: a child of its parent,
+// drawn over it and taking no clicks, so the widget itself looks as ever.
+class FocusRing : public QWidget {
+public:
+    explicit FocusRing(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("focusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    void around(const QWidget* target)
+    {
+        const QRect r = target->geometry().adjusted(-kRingGap, -kRingGap, kRingGap, kRingGap) & parentWidget()->rect();
+        setGeometry(r);
+        raise();
+        show();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(KeyboardNav::ringColour(), kRingWidth));
+        p.setBrush(Qt::NoBrush);
+        const qreal half = kRingWidth / 2.0;
+        p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 10, 10);
+    }
+};
+
+QWidget* wheelGuarded(QWidget* w)
+{
+    for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget()) {
+        if (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p))
+            return p;
+        if (qobject_cast<QAbstractScrollArea*>(p))
+            return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A button of a choose-one group that is not the chosen one: Tab stops at the
+// chosen button alone, and the arrows move within the group (as radio buttons).
+bool KeyboardNav::otherThanTheChosen(const QWidget* w)
+{
+    const auto* b = qobject_cast<const QAbstractButton*>(w);
+    if (!b || !b->isCheckable() || b->isChecked())
+        return false;
+    if (const QButtonGroup* g = b->group())
+        return g->exclusive() && g->checkedButton();
+    if (!b->autoExclusive() || !b->parentWidget())
+        return false;
+    for (const QAbstractButton* s : b->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+        if (s != b && s->autoExclusive() && s->isChecked())
+            return true;
+    }
+    return false;
+}
+
+namespace {
+class KeyboardFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        // A key or wheel taken here is accepted, so it goes to no parent as well.
+        case QEvent::KeyPress:
+            if (!keyPress(watched, static_cast<QKeyEvent*>(event)))
+                return false;
+            event->accept();
+            return true;
+        case QEvent::Wheel:
+            if (!wheel(watched, static_cast<QWheelEvent*>(event)))
+                return false;
+            event->accept();
+            return true;
+        case QEvent::FocusIn:
+            focusIn(watched, static_cast<QFocusEvent*>(event));
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ParentChange:
+            if (watched == m_target)
+                placeRing();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool keyPress(QObject* watched, QKeyEvent* e)
+    {
+        m_keyboard = true;
+        QWidget* focus = QApplication::focusWidget();
+        // The event comes to the focus widget first (or the window, when none has focus).
+        if (focus ? watched != focus : !(watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()))
+            return false;
+        const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+        if (focus && isPicker(focus) && focus->isEnabled()) {
+            auto* picker = static_cast<QAbstractButton*>(focus);
+            // A date field has no search: only the opening keys count there.
+            const bool character = !e->text().isEmpty() && e->text().at(0).isPrint() && !e->text().at(0).isSpace();
+            if (!(character && picker->inherits("DateField"))
+                && KeyboardNav::pickerKey(picker, e, [picker] { picker->click(); }))
+                return true;
+        }
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier && focus) {
+            // An entry that acts on Enter (moves on, saves) has the key to itself:
+            // the dialog around it must not act on it too once the focus moved on.
+            if (KeyboardNav::entryAnswersEnter(focus)) {
+                static_cast<QObject*>(focus)->event(e);
+                return true;
+            }
+            return pressButton(focus);
+        }
+        const bool tab = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
+        if (!tab || (mods | Qt::ShiftModifier) != Qt::ShiftModifier)
+            return false;
+        // A text box moves on too: a form's notes take no tab characters.
+        if (focus && focus->window()->windowType() == Qt::Popup)
+            return false;
+        const bool forward = e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier);
+        if (!focus) {
+            // Into the open dialog or sheet of the window, else the window.
+            QWidget* scope = static_cast<QWidget*>(watched);
+            for (QDialog* d : scope->findChildren<QDialog*>()) {
+                if (d->isVisible() && d->isModal() && !d->isWindow())
+                    scope = d;
+            }
+            const QList<QWidget*> order = KeyboardNav::readingOrder(scope);
+            if (order.isEmpty())
+                return false;
+            (forward ? order.first() : order.last())->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+        return KeyboardNav::moveFocus(forward);
+    }
+
+    // A field that opens a pick-list or calendar: a pick box or a date field.
+    static bool isPicker(const QWidget* w)
+    {
+        return qobject_cast<const QAbstractButton*>(w) && (w->property("pickBox").toBool() || w->inherits("DateField"));
+    }
+
+    // Enter on a focused button presses it, as Space does.
+    static bool pressButton(QWidget* focus)
+    {
+        if (auto* tool = qobject_cast<QToolButton*>(focus); tool && tool->menu()) {
+            tool->showMenu();
+            return true;
+        }
+        auto* button = qobject_cast<QAbstractButton*>(focus);
+        if (!button || !(qobject_cast<QPushButton*>(focus) || qobject_cast<QToolButton*>(focus)) || !button->isEnabled())
+            return false;
+        button->click();
+        return true;
+    }
+
+    bool wheel(QObject* watched, QWheelEvent* e)
+    {
+        if (!watched->isWidgetType())
+            return false;
+        QWidget* guarded = wheelGuarded(static_cast<QWidget*>(watched));
+        if (!guarded || guarded->hasFocus())
+            return false;
+        // Not focused: the value stays, and the page beneath scrolls.
+        for (QWidget* p = guarded->parentWidget(); p; p = p->parentWidget()) {
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(p)) {
+                QWidget* viewport = area->viewport();
+                QWheelEvent copy(viewport->mapFromGlobal(e->globalPosition()), e->globalPosition(), e->pixelDelta(),
+                                 e->angleDelta(), e->buttons(), e->modifiers(), e->phase(), e->inverted(), e->source());
+                QCoreApplication::sendEvent(viewport, &copy);
+                break;
+            }
+            if (p->isWindow())
+                break;
+        }
+        return true;
+    }
+
+    void focusIn(QObject* watched, QFocusEvent* e)
+    {
+        if (!watched->isWidgetType())
+            return;
+        auto* w = static_cast<QWidget*>(watched);
+        if (w != QApplication::focusWidget())
+            return;
+        // Shown for the keyboard; a click hides it until a key is pressed again.
+        if (e->reason() == Qt::MouseFocusReason)
+            m_keyboard = false;
+        else if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason
+                 || e->reason() == Qt::ShortcutFocusReason)
+            m_keyboard = true;
+        if (m_target != w) {
+            if (m_target)
+                m_target->removeEventFilter(this);
+            m_target = w;
+        }
+        placeRing();
+    }
+
+    void placeRing()
+    {
+        QWidget* target = m_target;
+        const bool show = target && m_keyboard && target->isVisible() && target == QApplication::focusWidget()
+                          && target->parentWidget() && !target->isWindow();
+        if (!show) {
+            if (m_ring)
+                m_ring->hide();
+            return;
+        }
+        if (!m_ring || m_ring->parentWidget() != target->parentWidget()) {
+            delete m_ring;
+            m_ring = new FocusRing(target->parentWidget());
+        }
+        m_ring->around(target);
+    }
+
+public:
+    void watchFocus(QWidget* old, QWidget* now)
+    {
+        if (old && old != now && old == m_target)
+            old->removeEventFilter(this);
+        if (!now) {
+            m_target = nullptr;
+            placeRing();
+        }
+    }
+
+private:
+    bool m_keyboard = true;
+    QPointer<QWidget> m_target;
+    QPointer<FocusRing> m_ring;
+};
+
+} // namespace
+
+namespace {
+QPointer<QObject> installed;
+} // namespace
+
+void KeyboardNav::install(QApplication& app)
+{
+    if (installed)
+        return;
+    auto* filter = new KeyboardFilter(&app);
+    installed = filter;
+    app.installEventFilter(filter);
+    QObject::connect(&app, &QApplication::focusChanged, filter, &KeyboardFilter::watchFocus);
+}
+
+QWidget* KeyboardNav::scopeOf(QWidget* w)
+{
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        if (isScope(p))
+            return p;
+    }
+    return nullptr;
+}
+
+bool KeyboardNav::isTabStop(const QWidget* w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && !w->focusProxy()
+           && !qobject_cast<const QScrollArea*>(w) && !w->isHidden() && !otherThanTheChosen(w);
+}
+
+QList<QWidget*> KeyboardNav::readingOrder(QWidget* scope)
+{
+    return scope && scope->isVisible() ? stopsUnder(scope) : QList<QWidget*>();
+}
+
+bool KeyboardNav::moveFocus(bool forward)
+{
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* scope = focus ? scopeOf(focus) : nullptr;
+    // Rows just added are shown (a layout shows a new child from the event
+    // loop) and placed before their places are read.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QList<QWidget*> order = readingOrder(scope);
+    if (order.isEmpty())
+        return false;
+    const qsizetype at = order.indexOf(focus);
+    const qsizetype n = order.size();
+    const qsizetype to = at < 0 ? (forward ? 0 : n - 1) : (at + (forward ? 1 : n - 1)) % n;
+    focusAndShow(order.at(to), forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+namespace {
+void showInPages(QWidget* w)
+{
+    // Innermost page first; never sideways for its own sake.
+    for (QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p))
+            area->ensureWidgetVisible(w, 0, 24);
+    }
+}
+} // namespace
+
+void KeyboardNav::focusAndShow(QWidget* w, Qt::FocusReason reason)
+{
+    if (!w)
+        return;
+    w->setFocus(reason);
+    showInPages(w);
+    QTimer::singleShot(0, w, [w] { showInPages(w); });
+}
+
+void KeyboardNav::focusFirstIn(QWidget* area)
+{
+    if (!installed || !area)
+        return;
+    QTimer::singleShot(0, area, [area] {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == area || area->isAncestorOf(focus)))
+            return;
+        const QList<QWidget*> order = readingOrder(area);
+        if (!order.isEmpty())
+            order.first()->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+bool KeyboardNav::pickerKey(QWidget* picker, QKeyEvent* e, const std::function<void()>& open)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    const bool opens = ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_F4)
+                        && mods == Qt::NoModifier)
+                       || (e->key() == Qt::Key_Down && mods == Qt::AltModifier);
+    if (opens) {
+        open();
+        return true;
+    }
+    const QString typed = e->text();
+    if ((mods | Qt::ShiftModifier) != Qt::ShiftModifier || typed.isEmpty() || !typed.at(0).isPrint() || typed.at(0).isSpace())
+        return false;
+    open();
+    // The list opened takes the focus in its search line: the character starts the search.
+    if (auto* search = qobject_cast<QLineEdit*>(QApplication::focusWidget()); search && search != picker)
+        search->insert(typed);
+    return true;
+}
+
+namespace {
+struct EntrySignals : QLineEdit {
+    static bool answersEnter(const QLineEdit* e)
+    {
+        return (e->*(&EntrySignals::isSignalConnected))(QMetaMethod::fromSignal(&QLineEdit::returnPressed));
+    }
+};
+
+bool isActionButton(const QPushButton* b)
+{
+    const QString name = b->objectName();
+    const QString variant = b->property("variant").toString();
+    return b->isVisible() && b->isEnabled() && !b->isCheckable() && !b->property("pickBox").toBool()
+           && !b->inherits("DateField") && name != QLatin1String("cancel") && name != QLatin1String("close")
+           && variant != QLatin1String("danger") && variant != QLatin1String("text")
+           && variant != QLatin1String("muted");
+}
+} // namespace
+
+bool KeyboardNav::entryAnswersEnter(const QWidget* focus)
+{
+    const auto* entry = qobject_cast<const QLineEdit*>(focus);
+    return entry && EntrySignals::answersEnter(entry);
+}
+
+QPushButton* KeyboardNav::defaultAction(QWidget* dialog)
+{
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        if (b->isDefault() && b->isVisible())
+            return b;
+    }
+    const QList<QWidget*> order = readingOrder(dialog);
+    for (auto it = order.crbegin(); it != order.crend(); ++it) {
+        if (auto* b = qobject_cast<QPushButton*>(*it); b && isActionButton(b))
+            return b;
+    }
+    return nullptr;
+}
+
+QColor KeyboardNav::ringColour()
+{
+    return Theme::isDark() ? QColor(0x60, 0xA5, 0xFA) : Brand::blue;
+}

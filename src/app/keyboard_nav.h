@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <Qt>
+
+#include <functional>
+
+class QApplication;
+class QKeyEvent;
+class QPushButton;
+class QWidget;
+
+// Keyboard use of every screen, form, sheet and dialog, in one place:
+// - Tab and Shift+Tab follow the reading order of what is shown (panel by
+//   panel, row by row, left to right), whatever order the widgets were made in,
+//   and stay inside an open dialog or sheet;
+// - the widget holding keyboard focus wears a ring drawn over its surroundings,
+//   so nothing about its unfocused look changes;
+// - a closed drop-down, spin box or date field takes the wheel only while it has
+//   the focus; otherwise the wheel scrolls the page beneath it.
+namespace KeyboardNav {
+void install(QApplication& app);
+
+// The widget Tab moves within for `w`: the open modal dialog holding it, else its window.
+QWidget* scopeOf(QWidget* w);
+// Whether Tab stops at `w` (takes focus by Tab, enabled, shown, no proxy, not a scroll frame).
+bool isTabStop(const QWidget* w);
+// A button of a choose-one group other than the chosen one: no tab stop (the arrows move within the group).
+bool otherThanTheChosen(const QWidget* w);
+// The tab stops of `scope` in reading order: the children of each widget are
+// ordered by their place (rows top to bottom, left to right within a row),
+// each child's own stops kept together where it stands.
+QList<QWidget*> readingOrder(QWidget* scope);
+// Moves the focus to the next (or previous) stop of the focus widget's scope; false when there is none.
+bool moveFocus(bool forward);
+// Gives `w` the focus and scrolls every page holding it to show it (again
+// once the layout has placed a widget just made).
+void focusAndShow(QWidget* w, Qt::FocusReason reason = Qt::OtherFocusReason);
+// Once `area` shows, the focus goes to its first stop, unless it is already
+// inside (a form opened starts at its first field). Only where the keyboard
+// handling is installed.
+void focusFirstIn(QWidget* area);
+// A picker's keys: Enter, F4 and Alt+Down open it (`open`), as a click does;
+// a typed character opens it and becomes the start of its search. True when
+// the key was taken.
+bool pickerKey(QWidget* picker, QKeyEvent* e, const std::function<void()>& open);
+
+// What Enter does in `dialog` where the focused widget leaves it: the button
+// set as default, else the last action button in reading order that neither
+// cancels, closes, deletes nor picks; none when there is no such button.
+QPushButton* defaultAction(QWidget* dialog);
+// Whether the focused entry acts on Enter itself (moves on, saves), so the dialog adds nothing.
+bool entryAnswersEnter(const QWidget* focus);
+
+// The ring's colour in the current theme.
+QColor ringColour();
+} // namespace KeyboardNav

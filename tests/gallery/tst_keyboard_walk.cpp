@@ -1,0 +1,216 @@
+// Tab through every screen, form, sheet and dialog the gallery renders.
+
+#include "support/screen_stage.h"
+#include "support/test_env.h"
+#include "tools/gallery/gallery.h"
+
+#include "app/keyboard_nav.h"
+#include "app/theme.h"
+#include "platform/secret_store.h"
+#include "services/preferences.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QScrollArea>
+#include <QtTest>
+
+namespace {
+// Hidden whole by a widget drawn over it or over one of its holders (a drawer's scrim).
+bool hiddenUnder(QWidget* w, QWidget* scope)
+{
+    for (QWidget* p = w; p && p != scope; p = p->parentWidget()) {
+        const QObjectList& siblings = p->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(p) + 1; i < siblings.size(); ++i) {
+            auto* s = qobject_cast<QWidget*>(siblings.at(i));
+            if (s && s->isVisible() && !s->testAttribute(Qt::WA_TransparentForMouseEvents)
+                && s->geometry().contains(p->geometry()))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Every widget a user could put the focus on by Tab, found without the reading order.
+QList<QWidget*> focusable(QWidget* scope)
+{
+    QList<QWidget*> out;
+    for (QWidget* w : scope->findChildren<QWidget*>()) {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus
+            && !w->focusProxy() && !qobject_cast<QScrollArea*>(w) && KeyboardNav::scopeOf(w) == scope
+            && !hiddenUnder(w, scope) && !KeyboardNav::otherThanTheChosen(w))
+            out.append(w);
+    }
+    return out;
+}
+
+// The child of `ancestor` holding `w` (w itself when it is a child).
+QWidget* childHolding(QWidget* ancestor, QWidget* w)
+{
+    while (w && w->parentWidget() != ancestor)
+        w = w->parentWidget();
+    return w;
+}
+
+QWidget* commonAncestor(QWidget* a, QWidget* b)
+{
+    for (QWidget* p = a; p; p = p->parentWidget()) {
+        if (p == b || p->isAncestorOf(b))
+            return p;
+    }
+    return nullptr;
+}
+
+// `b` reads before `a`: wholly above it, or in its row and wholly to its left.
+bool readsBefore(const QRect& b, const QRect& a)
+{
+    if (b.bottom() < a.top())
+        return true;
+    const int overlap = qMin(a.bottom(), b.bottom()) - qMax(a.top(), b.top()) + 1;
+    const bool sameRow = overlap > 0 && overlap * 2 >= qMin(a.height(), b.height());
+    return sameRow && b.right() < a.left();
+}
+
+QString describe(const QWidget* w)
+{
+    return QStringLiteral("%1 '%2' (%3)").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
+                                              w->accessibleName());
+}
+
+// The window's pixels around `w`, where its ring is drawn.
+QImage around(QWidget* window, QWidget* w)
+{
+    const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+    return window->grab(r.adjusted(-3, -3, 3, 3)).toImage();
+}
+} // namespace
+
+class KeyboardWalkTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { KeyboardNav::install(*qApp); }
+
+    void walk_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<bool>("dark");
+        const QList<GalleryEntry>& entries = galleryEntries();
+        for (int i = 0; i < entries.size(); ++i) {
+            QTest::newRow(qPrintable(entries.at(i).name)) << i << false;
+            // The dark theme for the screens of data entry.
+            const QString& name = entries.at(i).name;
+            if (name.contains(QLatin1String("form")) || name.contains(QLatin1String("dialog"))
+                || name.contains(QLatin1String("sheet")))
+                QTest::newRow(qPrintable(name + QStringLiteral(" dark"))) << i << true;
+        }
+    }
+
+    // Tab visits every focusable widget once, in reading order, and draws the focus.
+    void walk()
+    {
+        QFETCH(int, entry);
+        QFETCH(bool, dark);
+        const GalleryEntry& e = galleryEntries().at(entry);
+        TestEnv env;
+        SecretStore::setUseKeychain(false);
+        SecretStore::setKeyFilePathForTests(env.dir() + QStringLiteral("/credentials.key"));
+        if (e.seed)
+            env.db([&e](DatabaseHandle& h) { e.seed(h); });
+        Preferences::setString(QString::fromLatin1(PrefKeys::token), QStringLiteral("standalone_mode_sign_in_tag"));
+        Preferences::setString(QString::fromLatin1(PrefKeys::name), QStringLiteral("Admin"));
+        Preferences::setString(QString::fromLatin1(PrefKeys::role), QStringLiteral("Administrator"));
+        Preferences::setString(QString::fromLatin1(PrefKeys::tenantId), QStringLiteral("1"));
+        Preferences::setString(QString::fromLatin1(PrefKeys::userId), QStringLiteral("1"));
+        ThemeManager::instance().setThemeMode(dark ? ThemeMode::Dark : ThemeMode::Light);
+        Theme::apply();
+
+        RootWindow root(e.sizes.first());
+        root.window.setObjectName(QStringLiteral("myApp"));
+        root.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&root.window));
+        if (!e.atRoot)
+            root.nav->push(new QWidget);
+        root.nav->push(e.make());
+        settle();
+        galleryPump(qMin(e.waitMs, 250));
+        if (e.prepare) {
+            e.prepare(root.nav->top());
+            settle();
+            galleryPump(qMin(e.waitMs, 250));
+        }
+
+        // The open dialog or sheet, else the window.
+        QWidget* scope = &root.window;
+        for (QDialog* d : root.window.findChildren<QDialog*>()) {
+            if (d->isVisible() && d->isModal() && KeyboardNav::scopeOf(d) == d)
+                scope = d;
+        }
+        const QList<QWidget*> order = KeyboardNav::readingOrder(scope);
+        const QList<QWidget*> all = focusable(scope);
+        for (QWidget* w : all)
+            QVERIFY2(order.contains(w), qPrintable(QStringLiteral("skipped: ") + describe(w)));
+        QCOMPARE(order.size(), all.size());
+        if (order.isEmpty())
+            return;
+
+        // Keys go to the active window: a screen may have shown a popup of its own meanwhile.
+        root.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&root.window));
+        // The unfocused look of every stop.
+        if (QWidget* f = QApplication::focusWidget())
+            f->clearFocus();
+        QApplication::processEvents();
+        QHash<QWidget*, QImage> unfocused;
+        for (QWidget* w : order)
+            unfocused.insert(w, around(&root.window, w));
+
+        // Into the scope from nothing, then round it by Tab: every stop once.
+        QTest::keyClick(scope->window(), Qt::Key_Tab);
+        QList<QWidget*> visited;
+        for (int i = 0; i < order.size(); ++i) {
+            QWidget* f = QApplication::focusWidget();
+            QVERIFY2(f, qPrintable(QStringLiteral("no focus after %1 tabs").arg(i)));
+            if (visited.contains(f)) {
+                QStringList missed;
+                for (QWidget* w : all) {
+                    if (!visited.contains(w))
+                        missed << describe(w);
+                }
+                QFAIL(qPrintable(QStringLiteral("tab %1 came back to %2, never reaching %3")
+                                     .arg(i)
+                                     .arg(describe(f), missed.join(QStringLiteral(", ")))));
+            }
+            QVERIFY2(all.contains(f), qPrintable(QStringLiteral("tab %1 left for %2").arg(i).arg(describe(f))));
+            visited.append(f);
+            QApplication::processEvents();
+            QVERIFY2(around(&root.window, f) != unfocused.value(f),
+                     qPrintable(QStringLiteral("focus not drawn on ") + describe(f)));
+            QTest::keyClick(f, Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), visited.first()); // round to the start
+
+        // Each step reads on: never to a place wholly above, or left within its row.
+        for (int i = 0; i + 1 < visited.size(); ++i) {
+            QWidget* a = visited.at(i);
+            QWidget* b = visited.at(i + 1);
+            QWidget* c = commonAncestor(a, b);
+            if (!c || c == a || c == b)
+                continue;
+            const QRect ra = childHolding(c, a)->geometry();
+            const QRect rb = childHolding(c, b)->geometry();
+            QVERIFY2(!readsBefore(rb, ra), qPrintable(QStringLiteral("%1 at %2,%3 follows %4 at %5,%6")
+                                                          .arg(describe(b))
+                                                          .arg(rb.x())
+                                                          .arg(rb.y())
+                                                          .arg(describe(a))
+                                                          .arg(ra.x())
+                                                          .arg(ra.y())));
+        }
+        // Shift+Tab goes back the same way.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), visited.last());
+    }
+};
+
+QTEST_MAIN(KeyboardWalkTest)
+#include "tst_keyboard_walk.moc"

@@ -1,0 +1,422 @@
+// The keyboard on the shared widgets: pick-list, picker fields, the wheel,
+// dialogs, added rows and registers.
+
+#include "support/screen_stage.h"
+
+#include "app/keyboard_nav.h"
+#include "widgets/dialogs.h"
+#include "widgets/document_widgets.h"
+#include "widgets/form_frame.h"
+#include "widgets/overlay_host.h"
+#include "widgets/register_frame.h"
+#include "widgets/searchable_list_modal.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QPromise>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+Rows customers()
+{
+    return {{{"id", 101}, {"name", "Ramesh Traders"}},
+            {{"id", 102}, {"name", "Gupta Kirana Store"}},
+            {{"id", 103}, {"name", "Singh Agro Centre"}},
+            {{"id", 104}, {"name", "Gupta Cloth House"}}};
+}
+
+QWidget* focused() { return QApplication::focusWidget(); }
+
+// Keys go to the focus of the active window only.
+bool activate(QWidget& window)
+{
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+QFuture<std::optional<Rows>> ready(const Rows& rows)
+{
+    QPromise<std::optional<Rows>> p;
+    p.start();
+    p.addResult(std::optional<Rows>(rows));
+    p.finish();
+    return p.future();
+}
+
+// A wheel turn (one notch towards the reader) over the middle of `w`.
+void turnWheel(QWidget* w)
+{
+    const QPointF at = QRectF(w->rect()).center();
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  false);
+    QApplication::sendEvent(w, &e);
+}
+} // namespace
+
+class KeyboardUseTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { KeyboardNav::install(*qApp); }
+
+    // In the pick-list, typing filters, Up and Down move, Enter picks, Escape closes.
+    void pickListKeys_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QVariant>("picked"); // invalid: nothing picked
+        using K = QList<int>;
+        QTest::newRow("typed, Enter picks the first match") << "gupta" << K{Qt::Key_Return} << QVariant(102);
+        QTest::newRow("Down moves to the next match") << "gupta" << K{Qt::Key_Down, Qt::Key_Enter} << QVariant(104);
+        QTest::newRow("Up moves back") << "gupta" << K{Qt::Key_Down, Qt::Key_Up, Qt::Key_Return} << QVariant(102);
+        QTest::newRow("Down stops at the last") << "gupta" << K{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}
+                                                << QVariant(104);
+        QTest::newRow("nothing typed, Down then Enter") << "" << K{Qt::Key_Down, Qt::Key_Return} << QVariant(101);
+        QTest::newRow("nothing typed, Enter picks nothing") << "" << K{Qt::Key_Return, Qt::Key_Escape} << QVariant();
+        QTest::newRow("no match, Enter picks nothing") << "zzz" << K{Qt::Key_Return, Qt::Key_Escape} << QVariant();
+        QTest::newRow("Escape closes") << "sin" << K{Qt::Key_Escape} << QVariant();
+        QTest::newRow("Tab to the list, arrows, Enter") << "a" << K{Qt::Key_Tab, Qt::Key_Down, Qt::Key_Return}
+                                                        << QVariant(102);
+    }
+    void pickListKeys()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, keys);
+        QFETCH(QVariant, picked);
+        RootWindow root;
+        QVERIFY(activate(root.window));
+        QVariant chosen;
+        int calls = 0;
+        SearchableListModal::Options o;
+        o.title = QStringLiteral("Select Customer");
+        o.items = customers();
+        o.onSelected = [&](const QVariant& id, const QString&, const Row&) {
+            chosen = id;
+            ++calls;
+        };
+        QPointer<QDialog> dialog = SearchableListModal::show(root.nav, o);
+        auto* list = dialog->findChild<SearchableListModal*>();
+        QCOMPARE(focused(), list->searchField());
+        QTest::keyClicks(list->searchField(), typed);
+        for (int key : keys) {
+            if (!dialog || !dialog->isVisible())
+                break;
+            QTest::keyClick(focused(), Qt::Key(key));
+        }
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        QCOMPARE(calls, picked.isValid() ? 1 : 0);
+        QCOMPARE(chosen, picked);
+    }
+
+    // The shown filter follows typing, and the row Enter picks is marked.
+    void pickListMarksTheRow()
+    {
+        RootWindow root;
+        QVERIFY(activate(root.window));
+        SearchableListModal::Options o;
+        o.title = QStringLiteral("Select Customer");
+        o.items = customers();
+        QPointer<QDialog> dialog = SearchableListModal::show(root.nav, o);
+        auto* list = dialog->findChild<SearchableListModal*>();
+        auto* view = dialog->findChild<QListView*>(QStringLiteral("itemsList"));
+        auto currentRow = [view] { return view->currentIndex().isValid() ? view->currentIndex().row() : -1; };
+        QCOMPARE(currentRow(), -1);
+        const QImage before = view->grab().toImage();
+        QTest::keyClick(focused(), Qt::Key_Down);
+        QCOMPARE(currentRow(), 0);
+        QVERIFY(view->grab().toImage() != before);
+        QTest::keyClicks(focused(), QStringLiteral("agro"));
+        QCOMPARE(list->filteredItems().size(), 1);
+        QCOMPARE(currentRow(), 0);
+        dialog->reject();
+    }
+
+    // A picker field opens with Enter, Space or F4, and by typing: the typed text is the search.
+    void pickerFieldOpens_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("search");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << "" << "";
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << "" << "";
+        QTest::newRow("Space") << int(Qt::Key_Space) << " " << "";
+        QTest::newRow("F4") << int(Qt::Key_F4) << "" << "";
+        QTest::newRow("a letter") << int(Qt::Key_G) << "g" << "g";
+        QTest::newRow("a capital") << int(Qt::Key_R) << "R" << "R";
+        QTest::newRow("a digit") << int(Qt::Key_9) << "9" << "9";
+    }
+    void pickerFieldOpens()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(QString, search);
+        ScreenStage stage;
+        QVERIFY(activate(stage.window));
+        auto* form = new FormFrame(QStringLiteral("Form"));
+        stage.pushScreen(form);
+        FormField* field = form->pickBox(QStringLiteral("customer"), QStringLiteral("Customer"),
+                                         QStringLiteral("Select Customer"), [form] {
+                                             form->openPicker(QStringLiteral("Select Customer"), customers(),
+                                                              [](const QVariant&, const QString&) {});
+                                         });
+        form->addWidget(field);
+        form->setLoading(false);
+        PickBox* box = FormFrame::pickBoxOf(field);
+        QTRY_VERIFY(box->isVisible());
+        box->setFocus(Qt::TabFocusReason);
+        QVERIFY(box->hasFocus());
+        // As the keyboard sends it: the key with its text, pressed and released.
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(QApplication::focusWidget(), &release);
+        SearchableListModal* list = visibleIn<SearchableListModal>(form);
+        QVERIFY(list);
+        QCOMPARE(list->searchField()->text(), search);
+        QCOMPARE(focused(), list->searchField());
+        // Escape closes it and the focus goes back to the field.
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        QTRY_VERIFY(!visibleIn<SearchableListModal>(form));
+        QCOMPARE(focused(), box);
+    }
+
+    // A closed drop-down, spin box or date field takes the wheel only while
+    // focused; otherwise the page beneath scrolls and the value stays.
+    void wheel_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("focus");
+        for (const char* kind : {"combo", "spin", "date"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 unfocused").arg(kind))) << kind << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1 focused").arg(kind))) << kind << true;
+        }
+    }
+    void wheel()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, focus);
+        RootWindow root(QSize(600, 400));
+        QVERIFY(activate(root.window));
+        auto* page = new QScrollArea(root.nav);
+        page->setWidgetResizable(true);
+        auto* content = new QWidget;
+        content->setMinimumHeight(2000);
+        auto* col = new QVBoxLayout(content);
+        auto* other = new QLineEdit(content);
+        col->addWidget(other);
+        QWidget* field = nullptr;
+        std::function<QString()> value;
+        if (kind == QLatin1String("combo")) {
+            auto* c = new QComboBox(content);
+            c->addItems({QStringLiteral("Cash"), QStringLiteral("Bank"), QStringLiteral("Credit (Udhar)")});
+            value = [c] { return c->currentText(); };
+            field = c;
+        } else if (kind == QLatin1String("spin")) {
+            auto* s = new QSpinBox(content);
+            s->setValue(5);
+            value = [s] { return QString::number(s->value()); };
+            field = s;
+        } else {
+            auto* d = new QDateEdit(QDate(2026, 12, 15), content);
+            value = [d] { return d->date().toString(Qt::ISODate); };
+            field = d;
+        }
+        col->addWidget(field);
+        col->addStretch();
+        page->setWidget(content);
+        root.nav->push(page);
+        QTRY_VERIFY(field->isVisible());
+        (focus ? field : static_cast<QWidget*>(other))->setFocus(Qt::TabFocusReason);
+        const QString before = value();
+        const int scrolled = page->verticalScrollBar()->value();
+        // The wheel comes to the widget under the pointer (for a spin box, its
+        // entry) and goes on to its parents; a test's wheel goes to one widget only.
+        QWidget* under = field->childAt(field->rect().center());
+        turnWheel(under && !focus ? under : field);
+        if (focus) {
+            QVERIFY(value() != before);
+            QCOMPARE(page->verticalScrollBar()->value(), scrolled);
+        } else {
+            QCOMPARE(value(), before);
+            QVERIFY(page->verticalScrollBar()->value() > scrolled);
+            QVERIFY(!field->hasFocus());
+        }
+    }
+
+    // Enter is a dialog's default action (the safe one for a destructive question); Escape cancels.
+    void confirmKeys_data()
+    {
+        QTest::addColumn<bool>("destructive");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Enter confirms") << false << int(Qt::Key_Return) << true;
+        QTest::newRow("Enter keeps a destructive question") << true << int(Qt::Key_Return) << false;
+        QTest::newRow("Escape cancels") << false << int(Qt::Key_Escape) << false;
+        QTest::newRow("Escape cancels a destructive question") << true << int(Qt::Key_Escape) << false;
+    }
+    void confirmKeys()
+    {
+        QFETCH(bool, destructive);
+        QFETCH(int, key);
+        QFETCH(bool, answer);
+        RootWindow root;
+        QVERIFY(activate(root.window));
+        std::optional<bool> got;
+        QPointer<QDialog> dlg = Dialogs::confirm(root.nav, QStringLiteral("Delete"), QStringLiteral("Sure?"),
+                                                 QStringLiteral("Delete"), destructive, [&](bool a) { got = a; });
+        QTest::keyClick(focused(), Qt::Key(key));
+        QTRY_VERIFY(got.has_value());
+        QCOMPARE(*got, answer);
+    }
+
+    // A dialog of our own: Enter in an entry runs the default action unless the entry acts on Enter itself.
+    void overlayDefaultAction_data()
+    {
+        QTest::addColumn<bool>("entryActs");
+        QTest::newRow("entry leaves Enter to the dialog") << false;
+        QTest::newRow("entry acts on Enter") << true;
+    }
+    void overlayDefaultAction()
+    {
+        QFETCH(bool, entryActs);
+        RootWindow root;
+        QVERIFY(activate(root.window));
+        auto* host = new OverlayHost(root.nav, {});
+        auto* lay = new QVBoxLayout(host->panel());
+        auto* entry = new QLineEdit(host->panel());
+        auto* next = new QLineEdit(host->panel());
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), host->panel());
+        cancel->setObjectName(QStringLiteral("cancel"));
+        auto* save = new QPushButton(QStringLiteral("Save"), host->panel());
+        lay->addWidget(entry);
+        lay->addWidget(next);
+        lay->addWidget(cancel);
+        lay->addWidget(save);
+        int saves = 0;
+        QObject::connect(save, &QPushButton::clicked, host, [&saves] { ++saves; });
+        QObject::connect(cancel, &QPushButton::clicked, host, &QDialog::reject);
+        if (entryActs)
+            QObject::connect(entry, &QLineEdit::returnPressed, next, [next] { next->setFocus(); });
+        host->open();
+        entry->setFocus();
+        QCOMPARE(KeyboardNav::defaultAction(host), save);
+        QTest::keyClick(entry, Qt::Key_Return);
+        QCOMPARE(saves, entryActs ? 0 : 1);
+        QCOMPARE(focused(), entryActs ? static_cast<QWidget*>(next) : static_cast<QWidget*>(entry));
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        QTRY_VERIFY(!host->isVisible() || host->isHidden());
+    }
+
+    // A row added with "Add Item" or "Add Charge", by mouse or keyboard, takes the focus in its first field.
+    void addedRowTakesFocus_data()
+    {
+        QTest::addColumn<bool>("items");
+        QTest::addColumn<bool>("keyboard");
+        QTest::newRow("item, mouse") << true << false;
+        QTest::newRow("item, keyboard") << true << true;
+        QTest::newRow("charge, mouse") << false << false;
+        QTest::newRow("charge, keyboard") << false << true;
+    }
+    void addedRowTakesFocus()
+    {
+        QFETCH(bool, items);
+        QFETCH(bool, keyboard);
+        RootWindow root;
+        QVERIFY(activate(root.window));
+        auto* page = new QWidget;
+        auto* lay = new QVBoxLayout(page);
+        auto* itemEditor = new ItemRowsEditor;
+        auto* chargeEditor = new ChargesEditor;
+        lay->addWidget(itemEditor);
+        lay->addWidget(chargeEditor);
+        QList<DocumentItemRow> itemRows{DocumentItemRow()};
+        QList<DocumentChargeRow> chargeRows{DocumentChargeRow()};
+        itemEditor->setRows(itemRows);
+        chargeEditor->setRows(chargeRows);
+        QObject::connect(itemEditor, &ItemRowsEditor::addClicked, page, [&] {
+            itemRows.append(DocumentItemRow());
+            itemEditor->setRows(itemRows);
+        });
+        QObject::connect(chargeEditor, &ChargesEditor::addClicked, page, [&] {
+            chargeRows.append(DocumentChargeRow());
+            chargeEditor->setRows(chargeRows);
+        });
+        root.nav->push(page);
+        QTRY_VERIFY(page->isVisible());
+        auto* add = page->findChild<QPushButton*>(items ? QStringLiteral("addItem") : QStringLiteral("addCharge"));
+        if (keyboard) {
+            add->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(add, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(add, Qt::LeftButton);
+        }
+        QWidget* first = items ? static_cast<QWidget*>(itemEditor->productTile(1))
+                               : static_cast<QWidget*>(chargeEditor->chargeTile(1));
+        QVERIFY(first);
+        QCOMPARE(focused(), first);
+        // The focus stays in reading order: the next Tab goes to the new row's quantity or amount.
+        QTest::keyClick(first, Qt::Key_Tab);
+        QWidget* after = items ? static_cast<QWidget*>(itemEditor->qtyEdit(1))
+                               : static_cast<QWidget*>(chargeEditor->amountEdit(1));
+        QVERIFY2(focused() == after || focused()->objectName() == QLatin1String("removeItem"),
+                 qPrintable(focused()->objectName()));
+    }
+
+    // In a register, arrows move the current row and Enter runs the row's first action (never its delete).
+    void registerKeys_data()
+    {
+        QTest::addColumn<bool>("rowAction");
+        QTest::newRow("first action") << false;
+        QTest::newRow("row action") << true;
+    }
+    void registerKeys()
+    {
+        QFETCH(bool, rowAction);
+        RootWindow root;
+        QVERIFY(activate(root.window));
+        auto* frame = new RegisterFrame;
+        QStringList ran;
+        frame->setColumns({{QStringLiteral("Name")}, {QStringLiteral("Actions")}},
+                          [&ran](const Row& r, int c) -> RegisterCell {
+                              const QString name = r.value("name").toString();
+                              if (c == 0)
+                                  return RegisterCell::plain(name);
+                              RegisterAction del{QStringLiteral("delete"), QStringLiteral("Delete"), Qt::red,
+                                                 [&ran, name] { ran << QStringLiteral("delete ") + name; }};
+                              del.isDelete = true;
+                              return RegisterCell::buttons({del,
+                                                            {QStringLiteral("edit"), QStringLiteral("Edit"), Qt::blue,
+                                                             [&ran, name] { ran << QStringLiteral("edit ") + name; }}});
+                          });
+        if (rowAction)
+            frame->setRowActivated([&ran](const Row& r) { ran << QStringLiteral("open ") + r.value("name").toString(); });
+        const Rows rows{{{"name", "Apple"}}, {{"name", "Banana"}}, {{"name", "Cherry"}}};
+        frame->setLoader([rows] { return ready(rows); },
+                         QStringLiteral("Error: "));
+        root.nav->push(frame);
+        frame->reload();
+        QTRY_COMPARE(frame->model()->rowCount(), 3);
+        QTableView* table = frame->table();
+        // Reached by Tab, the first row is the current one.
+        table->setFocus(Qt::TabFocusReason);
+        QCOMPARE(table->currentIndex().row(), 0);
+        QTest::keyClick(table, Qt::Key_Down);
+        QTest::keyClick(table, Qt::Key_Down);
+        QTest::keyClick(table, Qt::Key_Up);
+        QCOMPARE(table->currentIndex().row(), 1);
+        QTest::keyClick(table, Qt::Key_Return);
+        QCOMPARE(ran, QStringList{rowAction ? QStringLiteral("open Banana") : QStringLiteral("edit Banana")});
+    }
+};
+
+QTEST_MAIN(KeyboardUseTest)
+#include "tst_keyboard_use.moc"
