@@ -315,6 +315,7 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::newRow("light, wide") << false << 1280;
         QTest::newRow("dark, narrow") << true << 700;
+        QTest::newRow("light, phone") << false << 420;
     }
     void rendersInBothThemesAndWidths()
     {
@@ -336,6 +337,29 @@ private slots:
         const QImage card = hero->grab().toImage();
         const QColor mid = card.pixelColor(card.width() / 2, card.height() - 4);
         QVERIFY2(mid.green() > mid.red() && mid.green() > mid.blue(), qPrintable(mid.name()));
+        // The four figure cards stand in one row of equal cards at every width.
+        QList<QWidget*> cards;
+        for (const char* key : {"total_sales", "total_purchases", "total_receivable", "total_payable"})
+            cards << screen.findChild<QWidget*>(QString::fromLatin1(key) + "Card");
+        for (QWidget* c : cards) {
+            QVERIFY(c);
+            QCOMPARE(c->mapTo(&screen, QPoint()).y(), cards.first()->mapTo(&screen, QPoint()).y());
+            QVERIFY(qAbs(c->width() - cards.first()->width()) <= 1);
+        }
+        QVERIFY(cards.at(1)->mapTo(&screen, QPoint()).x() > cards.at(0)->mapTo(&screen, QPoint()).x());
+        // The purchases bars and their legend square stand out from the white card: a slate edge.
+        if (!dark) {
+            auto* chart = screen.findChild<QWidget*>("salesChart");
+            QVERIFY(chart);
+            const QImage bars = chart->grab().toImage();
+            int edge = 0;
+            for (int y = 0; y < bars.height(); ++y)
+                for (int x = 0; x < bars.width(); ++x) {
+                    const QColor c = bars.pixelColor(x, y);
+                    edge += qAbs(c.red() - 0x94) < 20 && qAbs(c.green() - 0xA3) < 20 && qAbs(c.blue() - 0xB8) < 20;
+                }
+            QVERIFY2(edge > 20, qPrintable(QString::number(edge)));
+        }
         ThemeManager::instance().setThemeMode(ThemeMode::Light);
     }
 };
