@@ -19,7 +19,7 @@ QFont fontOf(const QFont& base, const CardText& t)
 }
 
 // The type a cell is painted in at `width`: a caption over its figure, or a
-// figure alone, gets smaller (to three fifths) where a line of it would
+// figure alone, gets smaller (to half its size) where a line of it would
 // otherwise wrap or be cut on a narrow card; a sentence wraps.
 QFont fittedFont(const QFont& base, const CardText& t, int width)
 {
@@ -27,7 +27,7 @@ QFont fittedFont(const QFont& base, const CardText& t, int width)
     if (!t.text.contains(QLatin1Char('\n')) && t.text.contains(QLatin1Char(' ')))
         return f;
     const QStringList lines = t.text.split(QLatin1Char('\n'));
-    const int smallest = std::max(11, t.pixelSize * 3 / 5);
+    const int smallest = std::max(10, t.pixelSize / 2);
     auto widest = [&lines](const QFont& font) {
         const QFontMetrics fm(font);
         int w = 0;

@@ -969,7 +969,7 @@ private slots:
         QCOMPARE(inside.rgb(), Theme::surface().rgb());
         QVERIFY(gap.rgba() != inside.rgba());
         // An action placed in a card row stands in the card, not in the gap.
-        QVERIFY(f.table()->cellRect(f.frame->model()->index(0, 0)).bottom() < first.bottom());
+        QVERIFY(static_cast<RegisterTable*>(f.table())->cellRect(f.frame->model()->index(0, 0)).bottom() < first.bottom());
     }
 
     void floatingButtonIsNamedAfterItsText()

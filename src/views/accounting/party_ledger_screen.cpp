@@ -67,7 +67,7 @@ PartyLedgerScreen::PartyLedgerScreen(std::optional<qint64> accountId, QWidget* p
     m_account->setObjectName(QStringLiteral("accountPicker"));
     m_range = new QPushButton;
     m_range->setObjectName(QStringLiteral("dateRange"));
-    m_range->setIcon(Icons::icon(QStringLiteral("date_range"), Brand::green, 18));
+    m_range->setIcon(Icons::icon(QStringLiteral("date_range"), Qt::white, 18));
     {
         // The edit-calendar sign at the tile's far end.
         auto* ends = new QHBoxLayout(m_range);
@@ -75,7 +75,7 @@ PartyLedgerScreen::PartyLedgerScreen(std::optional<qint64> accountId, QWidget* p
         ends->addStretch(1);
         auto* edit = new QLabel;
         edit->setObjectName(QStringLiteral("dateRangeEdit"));
-        edit->setPixmap(Icons::pixmap(QStringLiteral("edit_calendar"), Brand::green, 18));
+        edit->setPixmap(Icons::pixmap(QStringLiteral("edit_calendar"), Qt::white, 18));
         edit->setAttribute(Qt::WA_TransparentForMouseEvents);
         edit->setStyleSheet(QStringLiteral("background: transparent;"));
         ends->addWidget(edit);

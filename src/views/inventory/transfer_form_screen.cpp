@@ -166,7 +166,7 @@ void TransferFormScreen::addItemRow()
     auto* qty = new QLineEdit(QStringLiteral("1"));
     qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     // Quantity and delete stand level with the product box and as high.
-    const int boxHeight = w.product->sizeHint().height();
+    const int boxHeight = qMax(w.product->minimumHeight(), w.product->sizeHint().height());
     qty->setFixedHeight(boxHeight);
     w.quantity = new FormField(QString(), qty);
     line->addWidget(w.quantity, 2, Qt::AlignTop);

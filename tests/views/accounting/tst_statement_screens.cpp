@@ -1,3 +1,4 @@
+#include "app/theme.h"
 #include "app/statement_colors.h"
 #include "services/api_service.h"
 #include "services/clock.h"
