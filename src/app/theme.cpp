@@ -117,6 +117,7 @@ QLineEdit[error="true"], QComboBox[error="true"] { border: 1.5px solid #EF4444; 
 QLineEdit[role="deduction"] { color: #EF4444; font-weight: 700; }
 QLabel#fieldError { color: #EF4444; font-size: 11px; }
 QComboBox, QDateTimeEdit { padding-right: 30px; }
+QComboBox[leadIcon="true"] { padding-left: 38px; }
 QComboBox:editable, QComboBox:!editable, QComboBox::drop-down:editable, QComboBox:!editable:on { background: %3; }
 QComboBox::drop-down, QDateTimeEdit::drop-down {
   subcontrol-origin: padding; subcontrol-position: center right; width: 28px;
@@ -124,6 +125,7 @@ QComboBox::drop-down, QDateTimeEdit::drop-down {
 }
 QComboBox::down-arrow, QDateTimeEdit::down-arrow { image: url(%12); width: 12px; height: 12px; }
 QComboBox::down-arrow:disabled, QDateTimeEdit::down-arrow:disabled { image: url(%12); }
+QDateTimeEdit[calendarIcon="true"]::down-arrow { image: url(:/assets/images/controls/calendar.svg); width: 16px; height: 16px; }
 QComboBox QAbstractItemView {
   background: %7; color: %2; border: 1px solid %6; border-radius: 8px; padding: 4px; outline: none;
   selection-background-color: rgba(123,174,55,60); selection-color: %2;
@@ -190,6 +192,7 @@ QLabel[role="switchTitle"] { font-weight: 600; background: transparent; border: 
 QLabel[role="switchSubtitle"] { font-size: 12px; color: %8; background: transparent; border: none; }
 QFrame#formCard { background: %5; border: 1px solid %6; border-radius: 12px; }
 QFrame#formCard QLabel { border: none; background: transparent; }
+QFrame#formCard[accent="orange"] { border: 2px solid #F97316; }
 QLabel#sectionHeading { font-size: 16px; font-weight: 700; }
 QFrame#overlayPanel { background: %7; border: 1px solid %6; border-radius: 16px; }
 QFrame#overlayPanel[placement="sheet"] {

@@ -168,6 +168,13 @@ AppDrawer::AppDrawer(const QString& currentRoute, QWidget* parent) : QWidget(par
     m_menu->setObjectName(QStringLiteral("drawerMenu"));
     m_menu->setWidgetResizable(true);
     m_menu->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The menu never moves sideways, also when focus reaches a row a few
+    // pixels wider than the drawer.
+    QScrollBar* sideways = m_menu->horizontalScrollBar();
+    connect(sideways, &QScrollBar::valueChanged, sideways, [sideways](int value) {
+        if (value != 0)
+            sideways->setValue(0);
+    });
     m_menu->setFrameShape(QFrame::NoFrame);
     auto* list = new QWidget(m_menu);
     list->setObjectName(QStringLiteral("drawerMenuList"));

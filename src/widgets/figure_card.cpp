@@ -18,6 +18,28 @@ QFont fontOf(const QFont& base, const CardText& t)
     return f;
 }
 
+// The type a cell is painted in at `width`: a caption over its figure, or a
+// figure alone, gets smaller (to half its size) where a line of it would
+// otherwise wrap or be cut on a narrow card; a sentence wraps.
+QFont fittedFont(const QFont& base, const CardText& t, int width)
+{
+    QFont f = fontOf(base, t);
+    if (!t.text.contains(QLatin1Char('\n')) && t.text.contains(QLatin1Char(' ')))
+        return f;
+    const QStringList lines = t.text.split(QLatin1Char('\n'));
+    const int smallest = std::max(10, t.pixelSize / 2);
+    auto widest = [&lines](const QFont& font) {
+        const QFontMetrics fm(font);
+        int w = 0;
+        for (const QString& l : lines)
+            w = std::max(w, fm.horizontalAdvance(l));
+        return w;
+    };
+    while (f.pixelSize() > smallest && widest(f) > width)
+        f.setPixelSize(f.pixelSize() - 1);
+    return f;
+}
+
 // An icon before a text is a little larger than its letters.
 int iconSize(const CardText& t)
 {
@@ -40,6 +62,13 @@ void FigureCard::setColors(const QColor& fill, const QColor& border)
 {
     m_fill = fill;
     m_border = border;
+    update();
+}
+
+void FigureCard::setJoined(bool top, bool bottom)
+{
+    m_joinedTop = top;
+    m_joinedBottom = bottom;
     update();
 }
 
@@ -116,8 +145,8 @@ int FigureCard::lineHeight(const CardLine& line, int width) const
     int h = 0;
     for (int i = 0; i < line.cells.size(); ++i) {
         const CardText& t = line.cells.at(i);
-        const QFontMetrics fm(fontOf(font(), t));
         const int cellWidth = std::max(1, spanAt(line, i, width).second - iconRoom(t));
+        const QFontMetrics fm(fittedFont(font(), t, cellWidth));
         h = std::max(h, fm.boundingRect(QRect(0, 0, cellWidth, 100000), int(Qt::TextWordWrap | t.align), t.text).height());
     }
     return h;
@@ -143,6 +172,17 @@ void FigureCard::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(box, 12, 12);
+    const qreal corner = std::min<qreal>(12, box.height() / 2);
+    if (m_joinedTop) {
+        QPainterPath square;
+        square.addRect(QRectF(box.left(), box.top(), box.width(), corner));
+        path = path.united(square);
+    }
+    if (m_joinedBottom) {
+        QPainterPath square;
+        square.addRect(QRectF(box.left(), box.bottom() - corner, box.width(), corner));
+        path = path.united(square);
+    }
     p.fillPath(path, m_fill.isValid() ? m_fill : Theme::surface());
     p.setPen(QPen(m_border.isValid() ? m_border : Theme::border(), 1));
     p.drawPath(path);
@@ -156,9 +196,9 @@ void FigureCard::paintEvent(QPaintEvent*)
         } else if (!line.cells.isEmpty()) {
             for (int i = 0; i < line.cells.size(); ++i) {
                 const CardText& t = line.cells[i];
-                p.setFont(fontOf(font(), t));
-                p.setPen(t.color.isValid() ? t.color : Theme::textColor());
                 auto [left, w] = spanAt(line, i, width);
+                p.setFont(fittedFont(font(), t, std::max(1, w - iconRoom(t))));
+                p.setPen(t.color.isValid() ? t.color : Theme::textColor());
                 if (!t.icon.isEmpty()) {
                     const int s = iconSize(t);
                     p.drawPixmap(left, y + (h - s) / 2, Icons::pixmap(t.icon, p.pen().color(), s));

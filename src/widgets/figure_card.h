@@ -32,6 +32,9 @@ public:
     explicit FigureCard(QWidget* parent = nullptr);
     // fill invalid: the theme's surface; border invalid: the theme's border.
     void setColors(const QColor& fill, const QColor& border);
+    // Square corners where the card meets another (a band at the foot of a
+    // card: the card joined below, the band joined above).
+    void setJoined(bool top, bool bottom);
     void setLines(const QList<CardLine>& lines);
     // Where each cell of a line ends, in the card's coordinates (totals set
     // under the columns of a table above); empty, or not fitting the card in
@@ -59,4 +62,6 @@ private:
     QColor m_border;
     QList<CardLine> m_lines;
     QList<int> m_rights;
+    bool m_joinedTop = false;
+    bool m_joinedBottom = false;
 };

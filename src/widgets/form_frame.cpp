@@ -10,6 +10,7 @@
 #include "widgets/custom_app_bar.h"
 #include "widgets/icons.h"
 #include "widgets/notice.h"
+#include "widgets/responsive_layout.h"
 #include "widgets/searchable_list_modal.h"
 #include "widgets/spinner.h"
 
@@ -63,6 +64,25 @@ class MarginTextEdit : public QPlainTextEdit {
 public:
     void setLeftMargin(int px) { setViewportMargins(px, 0, 0, 0); }
 };
+
+// A drop-down that shows its field's icon before the value, as an entry
+// does, also while nothing is chosen (the sheet leaves it room: leadIcon).
+class IconComboBox : public QComboBox {
+public:
+    explicit IconComboBox(const QString& icon) : m_icon(icon) { setProperty("leadIcon", true); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QComboBox::paintEvent(e);
+        QPainter p(this);
+        const int size = 18;
+        p.drawPixmap(12, (height() - size) / 2, Icons::pixmap(m_icon, isEnabled() ? Brand::green : Theme::mutedText(), size));
+    }
+
+private:
+    QString m_icon;
+};
 } // namespace
 
 // ---- FormField
@@ -80,6 +100,8 @@ FormField::FormField(const QString& label, QWidget* input, QWidget* parent) : QW
     m_error->setObjectName(input->objectName() + QStringLiteral("Error"));
     m_error->setStyleSheet(QStringLiteral("color: #EF4444; font-size: 11px;"));
     m_error->hide();
+    // A field without a label (a line of a table) starts level with its neighbours.
+    caption->setVisible(!label.isEmpty());
     col->addWidget(caption);
     col->addWidget(input);
     col->addWidget(m_error);
@@ -230,6 +252,15 @@ FormFrame* FormFrame::fill(QWidget* screen, const QString& title, int maxWidth)
     return frame;
 }
 
+FormFrame* FormFrame::fillFramed(QWidget* screen, const QString& title, const QString& route, int maxWidth)
+{
+    auto* frame = new FormFrame(QString(), false, maxWidth);
+    auto* lay = new QVBoxLayout(screen);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(new ResponsiveLayout(frame, route, new CustomAppBar(title, {}, true), nullptr, screen));
+    return frame;
+}
+
 void FormFrame::setLoading(bool loading)
 {
     m_loading = loading;
@@ -328,15 +359,13 @@ FormField* FormFrame::textArea(const QString& name, const QString& label, const 
 FormField* FormFrame::comboBox(const QString& name, const QString& label, const QStringList& items,
                                const std::optional<QString>& chosen, const QString& icon)
 {
-    auto* c = new QComboBox;
+    QComboBox* c = icon.isEmpty() ? new QComboBox : new IconComboBox(icon);
     c->setObjectName(name);
     c->setMinimumHeight(40);
-    if (!icon.isEmpty()) {
-        for (const QString& item : items)
-            c->addItem(Icons::icon(icon, Brand::green, 18), item);
-    } else {
-        c->addItems(items);
-    }
+    // A long choice is cut in a narrow window rather than widening the form past it.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(8);
+    c->addItems(items);
     c->setCurrentIndex(chosen ? int(items.indexOf(*chosen)) : -1);
     return new FormField(label, c);
 }

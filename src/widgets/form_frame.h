@@ -105,6 +105,8 @@ public:
     explicit FormFrame(const QString& title, bool withAppBar = true, int maxWidth = 800, QWidget* parent = nullptr);
     // A frame with a title bar filling `screen` edge to edge.
     static FormFrame* fill(QWidget* screen, const QString& title, int maxWidth);
+    // The same inside the page frame (title bar with a back button, drawer) of `route`.
+    static FormFrame* fillFramed(QWidget* screen, const QString& title, const QString& route, int maxWidth);
 
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }

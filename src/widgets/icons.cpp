@@ -56,3 +56,20 @@ QIcon Icons::icon(const QString& name, const QColor& color, int size)
 {
     return QIcon(pixmap(name, color, size));
 }
+
+QPixmap Icons::inTintedCircle(const QString& name, const QColor& color, int size, int diameter)
+{
+    const qreal dpr = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    QPixmap out(QSize(diameter, diameter) * dpr);
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    QColor tint = color;
+    tint.setAlphaF(0.12);
+    p.setBrush(tint);
+    p.drawEllipse(QRectF(0, 0, diameter, diameter));
+    p.drawPixmap((diameter - size) / 2, (diameter - size) / 2, pixmap(name, color, size));
+    return out;
+}

@@ -15,4 +15,6 @@ QFont font(int pixelSize);
 bool available();
 QPixmap pixmap(const QString& name, const QColor& color, int size);
 QIcon icon(const QString& name, const QColor& color, int size = 24);
+// The icon centred in a circle `diameter` across, tinted with its colour.
+QPixmap inTintedCircle(const QString& name, const QColor& color, int size, int diameter);
 } // namespace Icons

@@ -471,6 +471,14 @@ RegisterCell RegisterCell::iconText(const QString& icon, const QColor& iconColor
     return c;
 }
 
+RegisterCell RegisterCell::tintedIconText(const QString& icon, const QColor& iconColor, const QString& text,
+                                          bool semiBold)
+{
+    RegisterCell c = iconText(icon, iconColor, text, semiBold);
+    c.lead = Lead::TintedIcon;
+    return c;
+}
+
 RegisterCell RegisterCell::twoLines(const QString& first, const std::optional<QString>& second, const QColor& secondColor,
                                     int secondPixelSize, bool firstBold)
 {
@@ -587,7 +595,7 @@ QVariant RegisterModel::data(const QModelIndex& index, int role) const
     case CellRole:
         return QVariant::fromValue(cell(index.row(), index.column()));
     case Qt::TextAlignmentRole:
-        return int((m_columns.at(index.column()).numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        return int(m_columns.at(index.column()).alignment());
     default:
         return {};
     }
@@ -600,7 +608,7 @@ QVariant RegisterModel::headerData(int section, Qt::Orientation orientation, int
     if (role == Qt::DisplayRole)
         return m_columns.at(section).header;
     if (role == Qt::TextAlignmentRole)
-        return int((m_columns.at(section).numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        return int(m_columns.at(section).alignment());
     return {};
 }
 
@@ -618,7 +626,9 @@ RegisterFrame::RegisterFrame(QWidget* parent) : QWidget(parent)
     searchLine->setContentsMargins(0, 0, 0, 0);
     m_search = new QLineEdit(m_searchRow);
     m_search->setObjectName(QStringLiteral("searchController"));
-    m_search->addAction(Icons::icon(QStringLiteral("search"), Theme::mutedText(), 20), QLineEdit::LeadingPosition);
+    m_searchIcon = m_search->addAction(Icons::icon(QStringLiteral("search"), Theme::mutedText(), 20),
+                                       QLineEdit::LeadingPosition);
+    m_searchIcon->setObjectName(QStringLiteral("searchIcon"));
     m_search->setClearButtonEnabled(false);
     m_search->setMinimumHeight(40);
     searchLine->addWidget(m_search, 1);
@@ -688,6 +698,23 @@ QTableView* RegisterFrame::table() const
     return m_table;
 }
 
+void RegisterFrame::setBesideSearch(QWidget* widget)
+{
+    auto* line = static_cast<QHBoxLayout*>(m_searchRow->layout());
+    int rest = 1;
+    while (line->count() > 1) {
+        rest = qMax(1, line->stretch(1));
+        delete line->takeAt(1);
+    }
+    line->addWidget(widget, rest);
+}
+
+void RegisterFrame::setSearchIconColour(const QColor& colour)
+{
+    m_searchIcon->setIcon(Icons::icon(QStringLiteral("search"), colour, 20));
+    m_searchIcon->setProperty("colour", colour);
+}
+
 void RegisterFrame::setSearch(const QString& hint, int widthShare, int widthOf)
 {
     m_search->setPlaceholderText(hint);
@@ -745,6 +772,11 @@ void RegisterFrame::setColumns(const QList<RegisterColumn>& columns, CellBuilder
 void RegisterFrame::setRowHeight(int px)
 {
     m_table->verticalHeader()->setDefaultSectionSize(px);
+}
+
+void RegisterFrame::setCardRows(bool cards)
+{
+    m_table->setCardRows(cards);
 }
 
 void RegisterFrame::setSummary(QWidget* summary)
@@ -1137,10 +1169,19 @@ QPushButton* RegisterFrame::floatingButton(const QString& text, std::function<vo
     auto* b = new QPushButton(Icons::icon(QStringLiteral("add"), Qt::white, 20), text, parent);
     b->setObjectName(Dialogs::objectNameFor(text));
     b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(48);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 16px; padding: 12px 20px;"
-                                    " font-weight: 600; }")
-                         .arg(Theme::rgba(Brand::green)));
+    if (text.isEmpty()) {
+        // A "+" alone is a round button.
+        b->setFixedSize(56, 56);
+        b->setIconSize(QSize(26, 26));
+        b->setIcon(Icons::icon(QStringLiteral("add"), Qt::white, 26));
+        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 28px; padding: 0; }")
+                             .arg(Theme::rgba(Brand::green)));
+    } else {
+        b->setMinimumHeight(48);
+        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 16px; padding: 12px 20px;"
+                                        " font-weight: 600; }")
+                             .arg(Theme::rgba(Brand::green)));
+    }
     QObject::connect(b, &QPushButton::clicked, b, [onClick] {
         if (onClick)
             onClick();
@@ -1200,7 +1241,7 @@ RegisterFrame::PageLoader RegisterFrame::windowLoader(WindowReader read, const Q
 
 QColor RegisterFrame::editColor()
 {
-    return Brand::blue;
+    return Brand::green;
 }
 
 RegisterCell RegisterFrame::editDeleteCell(const Row& row, const QString& noun, std::function<void(const Row&)> edit,

@@ -158,6 +158,10 @@ struct RegisterAction {
         a.filled = filled;
         return a;
     }
+    // The room of an icon this row lacks (e.g. "Receive Payment" on a paid
+    // bill), so the row's other icons stay in the columns of the rows above.
+    static RegisterAction vacant() { return {}; }
+    bool isVacant() const { return icon.isEmpty() && label.isEmpty(); }
 };
 
 // One painted cell of a register. Its parts, left to right: an optional
@@ -165,7 +169,7 @@ struct RegisterAction {
 // then an ellipsis) with an optional second line under it, and a small
 // trailing tag; or a chip; or action buttons.
 struct RegisterCell {
-    enum class Lead { None, Icon, Badge, Picture };
+    enum class Lead { None, Icon, Badge, Picture, TintedIcon };
 
     QString text;
     std::optional<QColor> color; // default: the theme's text colour (muted: its muted colour)
@@ -173,12 +177,14 @@ struct RegisterCell {
     bool semiBold = false;
     bool italic = false;
     bool muted = false;
+    bool monospaced = false; // e.g. an IP address
     int pixelSize = 0; // 0: the table's font
     int maxLines = 1;
 
     std::optional<QString> second; // "\n" breaks it into more lines
     QColor secondColor;
     int secondPixelSize = 12;
+    bool secondBadge = false; // the second line as a small pill of its colour (e.g. "Security")
 
     Lead lead = Lead::None;
     QString leadText; // icon name, badge letter or picture file path
@@ -194,6 +200,8 @@ struct RegisterCell {
 
     QList<RegisterAction> actions;
 
+    std::optional<QColor> fill; // a background of its own (e.g. a row set apart)
+
     static RegisterCell plain(const QString& text);
     static RegisterCell mutedText(const QString& text);
     static RegisterCell strong(const QString& text); // bold text
@@ -207,6 +215,9 @@ struct RegisterCell {
     static RegisterCell badged(const QString& letter, const QString& text);
     // A 20 px icon before the text.
     static RegisterCell iconText(const QString& icon, const QColor& iconColor, const QString& text, bool semiBold = false);
+    // The icon on a small rounded square tinted with its colour, then the text.
+    static RegisterCell tintedIconText(const QString& icon, const QColor& iconColor, const QString& text,
+                                       bool semiBold = false);
     // A bold first line and a smaller second line (none: one line).
     static RegisterCell twoLines(const QString& first, const std::optional<QString>& second, const QColor& secondColor,
                                  int secondPixelSize = 12, bool firstBold = true);
@@ -224,6 +235,14 @@ struct RegisterColumn {
     int maxWidth = 0; // 0: no limit; a wrapped text column keeps to it
     // Orders the rows when the header is clicked; none: the column does not sort.
     std::function<bool(const Row&, const Row&)> less{};
+    // The column's part of the width where a screen names proportions (e.g.
+    // 3 : 2 : 2 : 2); 0: by content. Kept while every column has its minimum.
+    int share = 0;
+    bool centred = false; // header and cells centred (numeric aside)
+    Qt::Alignment alignment() const
+    {
+        return (numeric ? Qt::AlignRight : centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+    }
 };
 
 // The table model over a frame's shown rows: one painted cell per column.
@@ -283,6 +302,10 @@ public:
     // Shows the search line (a register has none until then) with the field's
     // hint and its share of the line (numerator/denominator).
     void setSearch(const QString& hint, int widthShare = 1, int widthOf = 1);
+    // Puts `widget` in the search line's free room (the rest after setSearch's share).
+    void setBesideSearch(QWidget* widget);
+    // The search sign's colour where a screen names one (muted otherwise).
+    void setSearchIconColour(const QColor& colour);
     // For a screen that places the search field itself (in its tab bar): the
     // frame's own search line goes, the field keeps searching this register.
     QLineEdit* releaseSearchField();
@@ -299,6 +322,8 @@ public:
     void setEmptyText(const QString& text, const QString& icon = {});
     void setColumns(const QList<RegisterColumn>& columns, CellBuilder cells);
     void setRowHeight(int px);
+    // Each row a card of its own (rounded, bordered, apart from the next), no header.
+    void setCardRows(bool cards);
     // A widget shown between the search line and the table (totals of a document register).
     void setSummary(QWidget* summary);
     // A click on a row (outside its actions) and Enter on the current row.
@@ -435,6 +460,7 @@ private:
 
     QWidget* m_searchRow;
     QLineEdit* m_search;
+    QAction* m_searchIcon;
     QTimer* m_searchTimer;
     QVBoxLayout* m_column;
     QStackedWidget* m_stack;

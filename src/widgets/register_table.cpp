@@ -5,6 +5,7 @@
 #include "widgets/icons.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
@@ -84,8 +85,8 @@ const QImage* PictureTiles::tile(const QString& path)
 
 namespace {
 
-constexpr int kLeadGap[] = {0, 10, 10, 12};
-constexpr int kLeadSize[] = {0, 20, 32, PictureTiles::kTile};
+constexpr int kLeadGap[] = {0, 10, 10, 12, 10};
+constexpr int kLeadSize[] = {0, 20, 32, PictureTiles::kTile, 32};
 
 QFont mainFont(const RegisterCell& cell, const QFont& base)
 {
@@ -97,6 +98,10 @@ QFont mainFont(const RegisterCell& cell, const QFont& base)
     else if (cell.semiBold)
         f.setWeight(QFont::DemiBold);
     f.setItalic(cell.italic);
+    if (cell.monospaced) {
+        f.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+        f.setStyleHint(QFont::Monospace);
+    }
     return f;
 }
 
@@ -208,6 +213,7 @@ int leadIndex(const RegisterCell& cell)
 }
 
 constexpr int kChipIcon = 14;
+constexpr int kBadgePad = 5; // a second-line badge's inner room on each side
 
 // The room an icon inside a chip takes, with its gap to the text.
 int chipIconRoom(const RegisterCell& cell)
@@ -296,7 +302,7 @@ int RegisterDelegate::naturalWidth(const RegisterCell& cell, const QFont& base, 
                + 20;
     int text = advanceUp(mainFont(cell, base), cell.text);
     if (cell.second)
-        text = qMax(text, widestLine(secondFont(cell, base), *cell.second));
+        text = qMax(text, widestLine(secondFont(cell, base), *cell.second) + (cell.secondBadge ? 2 * kBadgePad : 0));
     if (cell.maxLines > 1 && cap > 0)
         text = qMin(text, cap);
     int w = 2 * kPad + kLeadSize[leadIndex(cell)] + kLeadGap[leadIndex(cell)] + text;
@@ -319,19 +325,27 @@ void RegisterDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     if (!model)
         return;
     const RegisterCell cell = model->cell(index.row(), index.column());
-    const QRect r = option.rect;
+    // A card row keeps its gap below: the table paints the card.
+    const QRect r = m_cardRows ? option.rect.adjusted(0, 0, 0, -kCardGap) : option.rect;
     const bool numeric = model->columns().value(index.column()).numeric;
+    const bool centred = !numeric && model->columns().value(index.column()).centred;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    if (option.state & QStyle::State_Selected)
-        p->fillRect(r, Theme::withAlpha(Brand::green, 0.10));
-    // The row divider the table's grid would draw.
-    p->setPen(Theme::divider());
-    p->drawLine(r.bottomLeft(), r.bottomRight());
+    if (cell.fill)
+        p->fillRect(r, *cell.fill);
+    if (!m_cardRows) {
+        if (option.state & QStyle::State_Selected)
+            p->fillRect(r, Theme::withAlpha(Brand::green, 0.10));
+        // The row divider the table's grid would draw.
+        p->setPen(Theme::divider());
+        p->drawLine(r.bottomLeft(), r.bottomRight());
+    }
 
     if (!cell.actions.isEmpty()) {
         for (int i = 0; i < cell.actions.size(); ++i) {
             const RegisterAction& a = cell.actions.at(i);
+            if (a.isVacant())
+                continue;
             const QRect b = actionRect(cell, r, i);
             if (!a.label.isEmpty()) {
                 paintLabelledAction(p, a, b, m_hovered == index && m_hoveredAction == i);
@@ -358,7 +372,7 @@ void RegisterDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
         const int icon = chipIconRoom(cell);
         const int w = qMin(innerWidth - lead, icon + fm.horizontalAdvance(cell.text) + 20);
         const int h = fm.height() + 6;
-        const int x = numeric ? r.right() - kPad - w : innerLeft + lead;
+        const int x = numeric ? r.right() - kPad - w : centred ? r.left() + (r.width() - w + lead) / 2 : innerLeft + lead;
         if (lead > 0) {
             const int s = kLeadSize[leadIndex(cell)];
             p->drawPixmap(x - lead, r.center().y() - s / 2, Icons::pixmap(cell.leadText, cell.leadColor, s));
@@ -399,15 +413,22 @@ void RegisterDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     for (const QString& l : lines)
         textW = qMax(textW, qMin(textRoom, advanceUp(mf, l)));
     if (cell.second)
-        textW = qMax(textW, qMin(textRoom, widestLine(sf, *cell.second)));
+        textW = qMax(textW, qMin(textRoom, widestLine(sf, *cell.second) + (cell.secondBadge ? 2 * kBadgePad : 0)));
     const int blockW = leadW + textW + tagW;
-    int x = numeric ? r.right() - kPad - blockW : innerLeft;
+    int x = numeric ? r.right() - kPad - blockW : centred ? r.left() + (r.width() - blockW) / 2 : innerLeft;
 
     if (lead != 0) {
         const int s = kLeadSize[lead];
         const QRect box(x, r.center().y() - s / 2, s, s);
         if (cell.lead == RegisterCell::Lead::Icon) {
             p->drawPixmap(box.topLeft(), Icons::pixmap(cell.leadText, cell.leadColor, s));
+        } else if (cell.lead == RegisterCell::Lead::TintedIcon) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(Theme::withAlpha(cell.leadColor, 0.12));
+            p->drawRoundedRect(box, 8, 8);
+            const int glyph = 18;
+            p->drawPixmap(box.center().x() - glyph / 2 + 1, box.center().y() - glyph / 2 + 1,
+                          Icons::pixmap(cell.leadText, cell.leadColor, glyph));
         } else if (cell.lead == RegisterCell::Lead::Badge) {
             p->setPen(Qt::NoPen);
             p->setBrush(Theme::withAlpha(cell.leadColor, 0.15));
@@ -440,7 +461,7 @@ void RegisterDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     int y = r.center().y() - blockH / 2;
     p->setFont(mf);
     p->setPen(textColorOf(cell));
-    const Qt::Alignment align = (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    const Qt::Alignment align = (numeric ? Qt::AlignRight : centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
     for (const QString& l : lines) {
         p->drawText(QRect(x, y, textW, lineH), align, l);
         y += lineH;
@@ -452,6 +473,18 @@ void RegisterDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
         // A line that fits by its whole-pixel width stays whole: eliding on the
         // fractional width would cut a text the column was sized for.
         for (const QString& line : seconds) {
+            if (cell.secondBadge) {
+                const QColor ink = cell.secondColor.isValid() ? cell.secondColor : Theme::mutedText();
+                const int w = qMin(textW, sfm.horizontalAdvance(line) + 2 * kBadgePad);
+                const QRectF pill(numeric ? x + textW - w : x, y, w, sfm.lineSpacing() + 2);
+                p->setPen(Qt::NoPen);
+                p->setBrush(Theme::withAlpha(ink, 0.15));
+                p->drawRoundedRect(pill, 4, 4);
+                p->setPen(ink);
+                p->drawText(pill, Qt::AlignCenter, sfm.elidedText(line, Qt::ElideRight, w - 2 * kBadgePad));
+                y += sfm.lineSpacing() + 2;
+                continue;
+            }
             const QString shown = sfm.horizontalAdvance(line) <= textW ? line : sfm.elidedText(line, Qt::ElideRight, textW);
             p->drawText(QRect(x, y, textW, sfm.lineSpacing()), align | Qt::TextDontClip, shown);
             y += sfm.lineSpacing();
@@ -557,6 +590,37 @@ RegisterTable::ContentWidths RegisterTable::contentWidths(const RegisterModel& m
     return {first, fontKey, natural, minimum};
 }
 
+bool RegisterTable::shareWidths(const QList<RegisterColumn>& columns, const QList<int>& minimum, int room,
+                                QList<int>* widths)
+{
+    int shares = 0;
+    for (const RegisterColumn& c : columns)
+        shares += qMax(0, c.share);
+    if (shares == 0)
+        return false;
+    int rest = room;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns.at(c).share <= 0)
+            rest -= widths->at(c);
+    }
+    QList<int> shared = *widths;
+    int given = 0, lastShared = -1;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns.at(c).share <= 0)
+            continue;
+        shared[c] = rest * columns.at(c).share / shares;
+        given += shared[c];
+        lastShared = c;
+    }
+    shared[lastShared] += rest - given;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (shared.at(c) < minimum.at(c))
+            return false; // too narrow for the proportions: widths by content
+    }
+    *widths = shared;
+    return true;
+}
+
 void RegisterTable::fitColumns()
 {
     auto* model = qobject_cast<RegisterModel*>(this->model());
@@ -577,7 +641,9 @@ void RegisterTable::fitColumns()
     for (int w : natural)
         total += w;
     QList<int> widths = natural;
-    if (total < room) {
+    if (shareWidths(model->columns(), minimum, room, &widths)) {
+        // The screen's proportions.
+    } else if (total < room) {
         // Spare width goes to the columns in the share of their content; the
         // actions column (last) keeps its own.
         const int spare = room - total;
@@ -606,12 +672,47 @@ void RegisterTable::fitColumns()
         horizontalHeader()->resizeSection(c, widths[c]);
 }
 
+void RegisterTable::setCardRows(bool cards)
+{
+    m_cardRows = cards;
+    m_delegate->setCardRows(cards);
+    horizontalHeader()->setVisible(!cards);
+    // The cards stand on the page itself, not on the table's own card.
+    setStyleSheet(cards ? QStringLiteral("QTableView { background: transparent; border: none; }") : QString());
+    viewport()->update();
+}
+
+QRect RegisterTable::cellRect(const QModelIndex& index) const
+{
+    const QRect r = visualRect(index);
+    return m_cardRows ? r.adjusted(0, 0, 0, -RegisterDelegate::kCardGap) : r;
+}
+
+void RegisterTable::paintEvent(QPaintEvent* event)
+{
+    if (m_cardRows && model()) {
+        QPainter p(viewport());
+        p.setRenderHint(QPainter::Antialiasing);
+        const int last = model()->rowCount() - 1;
+        for (int row = qMax(0, rowAt(0)); row <= last; ++row) {
+            const int top = rowViewportPosition(row);
+            if (top > viewport()->height())
+                break;
+            const QRectF card(0.5, top + 0.5, viewport()->width() - 1, rowHeight(row) - RegisterDelegate::kCardGap - 1);
+            p.setPen(QPen(Theme::border(), 1));
+            p.setBrush(Theme::surface());
+            p.drawRoundedRect(card, 12, 12);
+        }
+    }
+    QTableView::paintEvent(event);
+}
+
 QRect RegisterTable::actionRect(const QModelIndex& index, int action) const
 {
     auto* model = qobject_cast<RegisterModel*>(this->model());
     if (!model || !index.isValid())
         return {};
-    return RegisterDelegate::actionRect(model->cell(index.row(), index.column()), visualRect(index), action);
+    return RegisterDelegate::actionRect(model->cell(index.row(), index.column()), cellRect(index), action);
 }
 
 std::pair<QModelIndex, int> RegisterTable::actionAt(const QPoint& pos) const
@@ -622,7 +723,7 @@ std::pair<QModelIndex, int> RegisterTable::actionAt(const QPoint& pos) const
         return {index, -1};
     const RegisterCell cell = model->cell(index.row(), index.column());
     for (int i = 0; i < cell.actions.size(); ++i) {
-        if (RegisterDelegate::actionRect(cell, visualRect(index), i).contains(pos))
+        if (!cell.actions.at(i).isVacant() && RegisterDelegate::actionRect(cell, cellRect(index), i).contains(pos))
             return {index, i};
     }
     return {index, -1};

@@ -59,9 +59,13 @@ public:
         m_hoveredAction = action;
     }
     PictureTiles* pictures() const { return m_pictures; }
+    void setCardRows(bool cards) { m_cardRows = cards; }
+    // The gap between two card rows; a card is its row less the gap.
+    static constexpr int kCardGap = 10;
 
 private:
     PictureTiles* m_pictures;
+    bool m_cardRows = false;
     QPersistentModelIndex m_hovered;
     int m_hoveredAction = -1;
 };
@@ -78,11 +82,20 @@ public:
     RegisterTable(RegisterFrame* frame, QWidget* parent);
     void setModel(QAbstractItemModel* model) override;
     void fitColumns();
+    // Widths in the columns' shares of `room`; false (widths untouched) when
+    // no column has a share or a column would fall below its minimum.
+    static bool shareWidths(const QList<RegisterColumn>& columns, const QList<int>& minimum, int room,
+                            QList<int>* widths);
     QRect actionRect(const QModelIndex& index, int action) const;
     // The cell and action under a viewport point (action -1: none).
     std::pair<QModelIndex, int> actionAt(const QPoint& pos) const;
+    void setCardRows(bool cards);
+    bool hasCardRows() const { return m_cardRows; }
+    // A cell's painted room: its visual rect, less the gap under a card row.
+    QRect cellRect(const QModelIndex& index) const;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void updateGeometries() override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -107,6 +120,7 @@ private:
 
     RegisterFrame* m_frame;
     RegisterDelegate* m_delegate;
+    bool m_cardRows = false;
     std::optional<ContentWidths> m_widths;
     QPersistentModelIndex m_pressed;
     int m_pressedAction = -1;

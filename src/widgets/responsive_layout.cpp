@@ -106,7 +106,8 @@ void ResponsiveLayout::placeFloating()
     if (!m_fab)
         return;
     m_fab->adjustSize();
-    const QSize s = m_fab->sizeHint();
+    // A button of fixed size (the round "+") keeps it.
+    const QSize s = m_fab->sizeHint().boundedTo(m_fab->maximumSize()).expandedTo(m_fab->minimumSize());
     QRect at(width() - s.width() - 16, height() - 16 - s.height(), s.width(), s.height());
     // Above a notice that would cover it (one risen over a dialog does not).
     if (const auto notice = Notice::shownGeometry(window()); notice) {

@@ -8,6 +8,8 @@
 #include "widgets/overlay_host.h"
 
 #include <QAbstractListModel>
+
+#include <cmath>
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -352,6 +354,16 @@ std::optional<QString> SearchableListModal::priceTextOf(const Row& item) const
     const QVariant v = item.value(*m_options.priceKey);
     if (!v.isValid() || v.isNull())
         return std::nullopt;
+    // Two decimals as every other amount, more only where the stored price has
+    // them (a rate is kept to the fourth place); a text that is no number shows as stored.
+    double amount = 0;
+    if (Format::tryReadNumber(v, &amount) && std::isfinite(amount)) {
+        for (int places = 2; places <= 6; ++places) {
+            const QString shown = QString::number(amount, 'f', places);
+            if (shown.toDouble() == amount)
+                return QStringLiteral("₹") + shown;
+        }
+    }
     return QStringLiteral("₹") + textOf(v);
 }
 

@@ -68,7 +68,9 @@ int rowOf(Screen* screen, qint64 id)
 inline QStringList actionsOf(RegisterFrame* frame, int row, int column)
 {
     QStringList tips;
-    for (const RegisterAction& a : frame->model()->cell(row, column).actions)
-        tips << a.tooltip;
+    for (const RegisterAction& a : frame->model()->cell(row, column).actions) {
+        if (!a.isVacant())
+            tips << a.tooltip;
+    }
     return tips;
 }

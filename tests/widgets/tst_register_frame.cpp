@@ -805,6 +805,173 @@ private slots:
         QVERIFY(t->height() - viewport.bottom() >= 88);
     }
 
+    // Every register's edit action is in the brand green.
+    void editIsBrandGreen() { QCOMPARE(RegisterFrame::editColor(), QColor(Brand::green)); }
+
+    // A row without one of the row actions keeps its room empty, so the other
+    // icons stand in the same places on every row; the empty room runs nothing.
+    void vacantActionKeepsThePlaces()
+    {
+        Fixture f;
+        QStringList ran;
+        f.frame->setColumns({{QStringLiteral("Name")}, {QStringLiteral("Actions")}}, [&ran](const Row& r, int column) {
+            const QString name = r.value("name").toString();
+            if (column == 0)
+                return RegisterCell::plain(name);
+            QList<RegisterAction> actions;
+            if (name == QLatin1String("Apple"))
+                actions.append({QStringLiteral("payments"), QStringLiteral("Receive Payment"), Brand::green,
+                                [&ran, name] { ran << "pay " + name; }});
+            else
+                actions.append(RegisterAction::vacant());
+            actions.append({QStringLiteral("print"), QStringLiteral("Print Invoice"), Brand::blue,
+                            [&ran, name] { ran << "print " + name; }});
+            return RegisterCell::buttons(actions);
+        });
+        f.load(ready(std::optional<Rows>(kFruit)));
+        QTRY_VERIFY(!f.frame->isLoading());
+        QCOMPARE(f.frame->actionRect(1, 1, 1).left(), f.frame->actionRect(0, 1, 1).left());
+        QCOMPARE(actionsOf(f.frame, 1, 1), QStringList{QStringLiteral("Print Invoice")});
+        QTest::mouseClick(f.table()->viewport(), Qt::LeftButton, {}, f.frame->actionRect(1, 1, 0).center());
+        QVERIFY(ran.isEmpty());
+        QVERIFY(clickAction(f.frame, 1, QStringLiteral("printInvoice")));
+        QVERIFY(clickAction(f.frame, 0, QStringLiteral("receivePayment")));
+        QCOMPARE(ran, (QStringList{"print banana", "pay Apple"}));
+    }
+
+    // Columns given shares split the width in them while each keeps its
+    // minimum; too narrow for that, the widths follow the content.
+    void sharesSplitTheWidth_data()
+    {
+        QTest::addColumn<QList<int>>("shares");
+        QTest::addColumn<QList<int>>("minimum");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("ledger 3:2:2:2") << QList<int>{3, 2, 2, 2} << QList<int>{100, 80, 80, 80} << 900 << true
+                                        << QList<int>{300, 200, 200, 200};
+        QTest::newRow("trial balance 4:2:2") << QList<int>{4, 2, 2} << QList<int>{240, 100, 100} << 800 << true
+                                             << QList<int>{400, 200, 200};
+        QTest::newRow("remainder to the last") << QList<int>{1, 1, 1} << QList<int>{10, 10, 10} << 100 << true
+                                               << QList<int>{33, 33, 34};
+        QTest::newRow("too narrow for its minimum") << QList<int>{3, 2, 2, 2} << QList<int>{220, 80, 80, 80} << 450
+                                                    << false << QList<int>{50, 50, 50, 50};
+        QTest::newRow("no shares") << QList<int>{0, 0} << QList<int>{10, 10} << 400 << false << QList<int>{50, 50};
+        QTest::newRow("one column by content") << QList<int>{0, 1, 1} << QList<int>{10, 10, 10} << 500 << true
+                                               << QList<int>{100, 200, 200};
+    }
+    void sharesSplitTheWidth()
+    {
+        QFETCH(QList<int>, shares);
+        QFETCH(QList<int>, minimum);
+        QFETCH(int, room);
+        QFETCH(bool, shared);
+        QFETCH(QList<int>, widths);
+        QList<RegisterColumn> columns;
+        for (int s : shares)
+            columns.append(RegisterColumn{.header = QStringLiteral("C"), .share = s});
+        // Content widths before: 50 each, a column by content keeps 100.
+        QList<int> out(shares.size(), 50);
+        if (shares.size() == 3 && shares.at(0) == 0)
+            out[0] = 100;
+        QCOMPARE(RegisterTable::shareWidths(columns, minimum, room, &out), shared);
+        QCOMPARE(out, widths);
+    }
+
+    // What a cell asks for shows in its pixels: a row's own background, an
+    // icon on a tinted square, a second line as a small badge, a centred column.
+    void cellLooks_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::newRow("fill") << "fill";
+        QTest::newRow("tinted icon") << "tinted";
+        QTest::newRow("second-line badge") << "badge";
+        QTest::newRow("centred column") << "centred";
+    }
+    void cellLooks()
+    {
+        QFETCH(QString, look);
+        Fixture f;
+        const QColor amber(Brand::amber);
+        RegisterColumn column{.header = QStringLiteral("Name")};
+        column.centred = look == QLatin1String("centred");
+        f.frame->setColumns({column, {QStringLiteral("Rest")}}, [look, amber](const Row& r, int c) {
+            if (c == 1)
+                return RegisterCell::plain(QStringLiteral("-"));
+            RegisterCell cell = RegisterCell::plain(r.value("name").toString());
+            if (look == QLatin1String("fill"))
+                cell.fill = amber;
+            if (look == QLatin1String("tinted"))
+                cell = RegisterCell::tintedIconText(QStringLiteral("category"), amber, r.value("name").toString());
+            if (look == QLatin1String("badge")) {
+                cell = RegisterCell::twoLines(r.value("name").toString(), QStringLiteral("Security"), amber, 11);
+                cell.secondBadge = true;
+            }
+            return cell;
+        });
+        f.frame->setRowHeight(64);
+        f.load(ready(std::optional<Rows>(kFruit)));
+        QTRY_VERIFY(!f.frame->isLoading());
+        const QRect cell = f.table()->visualRect(f.frame->model()->index(0, 0));
+        const QImage shot = f.table()->viewport()->grab().toImage();
+        const auto tinted = [&shot, amber](int x, int y) {
+            const QColor c = shot.pixelColor(x, y);
+            return c.red() > c.blue() + 25 && c.green() > c.blue(); // amber over white, at any strength
+        };
+        if (look == QLatin1String("fill")) {
+            QVERIFY(tinted(cell.left() + 2, cell.top() + 2));
+            // The next column's cell keeps the plain background.
+            QVERIFY(!tinted(f.table()->visualRect(f.frame->model()->index(0, 1)).center().x(), cell.top() + 2));
+            return;
+        }
+        if (look == QLatin1String("tinted")) {
+            // The square's corner region, beside the glyph, is tinted.
+            QVERIFY(tinted(cell.left() + RegisterDelegate::kPad + 3, cell.center().y()));
+            return;
+        }
+        if (look == QLatin1String("badge")) {
+            // Under the first line, the badge's tint before its first letter.
+            bool found = false;
+            for (int y = cell.center().y(); y < cell.bottom() && !found; ++y)
+                found = tinted(cell.left() + RegisterDelegate::kPad + 2, y);
+            QVERIFY(found);
+            return;
+        }
+        // Centred: the text's ink is about as far from both ends of the cell.
+        int left = cell.right(), right = cell.left();
+        for (int y = cell.top(); y < cell.bottom(); ++y)
+            for (int x = cell.left(); x < cell.right(); ++x)
+                if (shot.pixelColor(x, y).lightness() < 128) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+        QVERIFY(right > left);
+        QVERIFY2(qAbs((left - cell.left()) - (cell.right() - right)) <= 4,
+                 qPrintable(QStringLiteral("%1..%2 in %3..%4").arg(left).arg(right).arg(cell.left()).arg(cell.right())));
+        QCOMPARE(f.frame->model()->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+                 int(Qt::AlignHCenter | Qt::AlignVCenter));
+    }
+
+    // Card rows: no header, and each row a bordered card apart from the next.
+    void cardRowsStandApart()
+    {
+        Fixture f;
+        f.frame->setRowHeight(64 + RegisterDelegate::kCardGap);
+        f.frame->setCardRows(true);
+        f.load(ready(std::optional<Rows>(kFruit)));
+        QTRY_VERIFY(!f.frame->isLoading());
+        QVERIFY(f.table()->horizontalHeader()->isHidden());
+        const QRect first = f.table()->visualRect(f.frame->model()->index(0, 0));
+        const QImage shot = f.table()->viewport()->grab().toImage();
+        // Inside the card the surface; in the gap below it the page shows through (not the card).
+        const QColor inside = shot.pixelColor(first.center().x(), first.top() + 4);
+        const QColor gap = shot.pixelColor(first.center().x(), first.bottom() - RegisterDelegate::kCardGap / 2);
+        QCOMPARE(inside.rgb(), Theme::surface().rgb());
+        QVERIFY(gap.rgba() != inside.rgba());
+        // An action placed in a card row stands in the card, not in the gap.
+        QVERIFY(static_cast<RegisterTable*>(f.table())->cellRect(f.frame->model()->index(0, 0)).bottom() < first.bottom());
+    }
+
     void floatingButtonIsNamedAfterItsText()
     {
         int clicks = 0;

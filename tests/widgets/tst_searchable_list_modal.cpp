@@ -134,13 +134,16 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QVariant>("price");
         const QVariant none;
-        QTest::newRow("real price keeps .0") << item(1, "Rice", {{"sale_price", 120.0}}) << "Rice" << QVariant("₹120.0");
-        QTest::newRow("integer price") << item(2, "Dal", {{"sale_price", qint64(99)}}) << "Dal" << QVariant("₹99");
+        // Prices read as every other amount, with two decimals.
+        QTest::newRow("real price two decimals") << item(1, "Rice", {{"sale_price", 120.0}}) << "Rice" << QVariant("₹120.00");
+        QTest::newRow("integer price") << item(2, "Dal", {{"sale_price", qint64(99)}}) << "Dal" << QVariant("₹99.00");
+        QTest::newRow("price as text") << item(10, "Ghee", {{"sale_price", "20.5"}}) << "Ghee" << QVariant("₹20.50");
         QTest::newRow("fractional price unrounded") << item(3, "Oil", {{"sale_price", 1.505}}) << "Oil"
                                                     << QVariant("₹1.505");
         QTest::newRow("zero stored as integer") << item(4, "Salt", {{"sale_price", qint64(0)}}) << "Salt"
-                                                << QVariant("₹0");
-        QTest::newRow("zero stored as real") << item(5, "Sugar", {{"sale_price", 0.0}}) << "Sugar" << QVariant("₹0.0");
+                                                << QVariant("₹0.00");
+        QTest::newRow("zero stored as real") << item(5, "Sugar", {{"sale_price", 0.0}}) << "Sugar" << QVariant("₹0.00");
+        QTest::newRow("text that is no number") << item(11, "Rye", {{"sale_price", "ask"}}) << "Rye" << QVariant("₹ask");
         QTest::newRow("no price value") << item(6, "Tea", {}) << "Tea" << none;
         QTest::newRow("null price") << item(7, "Jaggery", {{"sale_price", QVariant()}}) << "Jaggery" << none;
         QTest::newRow("absent display value") << item(8, QVariant(), {}) << "" << none;

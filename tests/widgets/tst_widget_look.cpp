@@ -1,7 +1,10 @@
 // What the theme's style sheet draws for the shared controls, checked on
 // their pixels in both themes.
 #include "app/theme.h"
+#include "views/accounting/summary_box.h"
 #include "widgets/catalogue_widgets.h"
+#include "widgets/figure_card.h"
+#include "widgets/form_frame.h"
 #include "widgets/icons.h"
 
 #include <QCheckBox>
@@ -11,6 +14,7 @@
 #include <QTableView>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -351,6 +355,108 @@ private slots:
         const QRect track = sw->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, sw);
         const QRect text = sw->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, sw);
         QVERIFY(text.left() - track.right() >= 8);
+    }
+
+    // Shared pieces whose look is a rule, in both themes: a form card with an
+    // accent is bordered in it; a drop-down of a field with an icon shows the
+    // icon also while nothing is chosen; a figure over its caption on a narrow
+    // card keeps one line a line (its type gets smaller) while a sentence wraps.
+    void accentedCardBorder_data() { themes_data(); }
+    void accentedCardBorder()
+    {
+        QFETCH(bool, dark);
+        useTheme(dark);
+        Page page;
+        QFrame* card = CatalogueWidgets::formCard(QStringLiteral("Close Register"), nullptr);
+        card->setProperty("accent", QStringLiteral("orange"));
+        card->setFixedSize(200, 80);
+        page.lay->addWidget(card);
+        page.show();
+        const QImage shot = shotOf(card);
+        QVERIFY(near(shot.pixelColor(100, 0), Brand::orange, 30));
+        QVERIFY(near(shot.pixelColor(0, 40), Brand::orange, 30));
+    }
+
+    void dropDownShowsFieldIcon_data() { themes_data(); }
+    void dropDownShowsFieldIcon()
+    {
+        QFETCH(bool, dark);
+        useTheme(dark);
+        Page page;
+        FormFrame frame(QString(), false, 400);
+        FormField* field = frame.comboBox(QStringLiteral("selectedType"), QStringLiteral("Account Type *"), {},
+                                          std::nullopt, QStringLiteral("category"));
+        page.lay->addWidget(field);
+        page.show();
+        QComboBox* combo = field->comboBox();
+        QCOMPARE(combo->currentIndex(), -1);
+        const QImage shot = shotOf(combo);
+        bool green = false;
+        for (int y = 0; y < shot.height() && !green; ++y)
+            for (int x = 0; x < 40 && !green; ++x)
+                green = near(shot.pixelColor(x, y), Brand::green, 30);
+        QVERIFY(green);
+        // The value starts after the icon.
+        combo->addItems({QStringLiteral("Customer")});
+        combo->setCurrentIndex(0);
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        const QRect text = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+        QVERIFY2(text.left() >= 32, qPrintable(QString::number(text.left())));
+    }
+
+    void figureCardFitsItsFigures_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("smaller");
+        QTest::newRow("caption and figure, narrow") << "NET PAYABLE TO FARMERS\n₹123456.00" << 220 << true;
+        QTest::newRow("figure alone, narrow") << "₹18000000.00" << 120 << true;
+        QTest::newRow("caption and figure, wide") << "NET PAYABLE TO FARMERS\n₹123456.00" << 900 << false;
+        QTest::newRow("sentence wraps, same type") << "Check this if the cheque is kept for security" << 200 << false;
+    }
+    void figureCardFitsItsFigures()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(bool, smaller);
+        FigureCard card;
+        card.resize(width, 10);
+        card.setLines({{{CardText{text, {}, 20, true}}}});
+        const int lines = int(text.count(QLatin1Char('\n'))) + 1;
+        QFont full = card.font();
+        full.setPixelSize(20);
+        full.setBold(true);
+        const int oneLineEach = lines * QFontMetrics(full).height() + 2 * 16;
+        if (smaller) {
+            // Each line stays one line: no taller than at full size.
+            QVERIFY2(card.height() <= oneLineEach, qPrintable(QStringLiteral("%1 > %2").arg(card.height()).arg(oneLineEach)));
+        } else if (text.contains(QLatin1Char(' ')) && !text.contains(QLatin1Char('\n'))) {
+            QVERIFY(card.height() > oneLineEach); // wrapped at full size
+        } else {
+            QVERIFY2(qAbs(card.height() - oneLineEach) <= 2, qPrintable(QString::number(card.height())));
+        }
+    }
+
+    // Summary boxes in a row share it equally whatever their amounts, and an
+    // amount too wide for its box shrinks rather than being cut.
+    void summaryBoxesShareAndFit()
+    {
+        Page page;
+        page.window.resize(480, 200);
+        auto* row = new QHBoxLayout;
+        auto* cash = new SummaryBox(QStringLiteral("cashTotal"), QStringLiteral("Total Cash In Hand"));
+        auto* liquidity = new SummaryBox(QStringLiteral("totalLiquidity"), QStringLiteral("Total Liquidity (Funds Available)"));
+        cash->setAmount(QStringLiteral("₹18000000.00"), Brand::orange);
+        liquidity->setAmount(QStringLiteral("₹-2.00"), Brand::red);
+        row->addWidget(cash);
+        row->addWidget(liquidity);
+        page.lay->addLayout(row);
+        page.show();
+        QCOMPARE(cash->width(), liquidity->width());
+        QVERIFY(cash->amountFont().pixelSize() < 24);
+        QCOMPARE(liquidity->amountFont().pixelSize(), 24);
+        QVERIFY(QFontMetrics(cash->amountFont()).horizontalAdvance(cash->amountText()) <= cash->width());
     }
 
     // The icon font comes with the program.

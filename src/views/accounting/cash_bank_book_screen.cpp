@@ -6,6 +6,7 @@
 #include "views/accounting/party_ledger_screen.h"
 #include "views/accounting/summary_box.h"
 #include "widgets/form_frame.h"
+#include "widgets/icons.h"
 #include "widgets/register_frame.h"
 
 #include <QHBoxLayout>
@@ -30,6 +31,10 @@ CashBankBookScreen::CashBankBookScreen(QWidget* parent)
     m_cash = new SummaryBox(QStringLiteral("cashTotal"), QStringLiteral("Total Cash In Hand"));
     m_bank = new SummaryBox(QStringLiteral("bankTotal"), QStringLiteral("Total Bank Balances"));
     m_liquidity = new SummaryBox(QStringLiteral("totalLiquidity"), QStringLiteral("Total Liquidity (Funds Available)"));
+    auto* wallet = new QLabel;
+    wallet->setObjectName(QStringLiteral("cashWallet"));
+    wallet->setPixmap(Icons::pixmap(QStringLiteral("account_balance_wallet"), kCashOrange, 22));
+    m_cash->header()->addWidget(wallet, 0, Qt::AlignLeft);
     boxes->addWidget(m_cash);
     boxes->addWidget(m_bank);
     boxes->addWidget(m_liquidity);

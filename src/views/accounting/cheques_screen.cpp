@@ -70,6 +70,7 @@ ChequesScreen::ChequesScreen(QWidget* parent) : QWidget(parent)
                 RegisterCell c = RegisterCell::twoLines(
                     textOf(r, "cheque_no", QStringLiteral("-")),
                     security ? std::optional<QString>(QStringLiteral("Security")) : std::nullopt, Brand::amber, 11);
+                c.secondBadge = true;
                 c.color = Brand::green;
                 return c;
             }
@@ -85,7 +86,7 @@ ChequesScreen::ChequesScreen(QWidget* parent) : QWidget(parent)
             }
             default: {
                 QList<RegisterAction> actions{
-                    {QStringLiteral("edit"), QStringLiteral("Edit Cheque"), Brand::green, [this, r] { openForm(r); }}};
+                    {QStringLiteral("edit"), QStringLiteral("Edit Cheque"), RegisterFrame::editColor(), [this, r] { openForm(r); }}};
                 if (isPending(r)) {
                     actions.append({QStringLiteral("check_circle"), QStringLiteral("Clear Cheque"), Brand::emerald,
                                     [this, r] { showClearChequeDialog(r); }});

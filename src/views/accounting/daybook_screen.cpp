@@ -67,6 +67,7 @@ DaybookScreen::DaybookScreen(QWidget* parent)
             case 1: {
                 const QString p = r.value(QStringLiteral("particulars")).toString();
                 RegisterCell c = RegisterCell::mutedText(p.isEmpty() ? QStringLiteral("-") : p);
+                c.italic = true;
                 c.maxLines = 2;
                 return c;
             }

@@ -6,6 +6,7 @@
 #include "services/format.h"
 #include "views/accounting/accounting_date_field.h"
 #include "widgets/form_frame.h"
+#include "widgets/icons.h"
 #include "widgets/register_frame.h"
 #include "widgets/searchable_list_modal.h"
 
@@ -66,6 +67,19 @@ PartyLedgerScreen::PartyLedgerScreen(std::optional<qint64> accountId, QWidget* p
     m_account->setObjectName(QStringLiteral("accountPicker"));
     m_range = new QPushButton;
     m_range->setObjectName(QStringLiteral("dateRange"));
+    m_range->setIcon(Icons::icon(QStringLiteral("date_range"), Qt::white, 18));
+    {
+        // The edit-calendar sign at the tile's far end.
+        auto* ends = new QHBoxLayout(m_range);
+        ends->setContentsMargins(0, 0, 10, 0);
+        ends->addStretch(1);
+        auto* edit = new QLabel;
+        edit->setObjectName(QStringLiteral("dateRangeEdit"));
+        edit->setPixmap(Icons::pixmap(QStringLiteral("edit_calendar"), Qt::white, 18));
+        edit->setAttribute(Qt::WA_TransparentForMouseEvents);
+        edit->setStyleSheet(QStringLiteral("background: transparent;"));
+        ends->addWidget(edit);
+    }
     hl->addWidget(m_account, 3);
     hl->addWidget(m_range, 2);
     m_frame->searchField()->parentWidget()->hide(); // a report without search
@@ -87,10 +101,10 @@ PartyLedgerScreen::PartyLedgerScreen(std::optional<qint64> accountId, QWidget* p
     });
     m_frame->setEmptyText(QStringLiteral("Select an account to view its ledger"), QStringLiteral("search"));
     m_frame->setColumns(
-        {{QStringLiteral("Date / Details"), false, 220},
-         {QStringLiteral("Debit (Dr)"), true},
-         {QStringLiteral("Credit (Cr)"), true},
-         {QStringLiteral("Balance"), true}},
+        {{.header = QStringLiteral("Date / Details"), .minWidth = 220, .share = 3},
+         {.header = QStringLiteral("Debit (Dr)"), .numeric = true, .share = 2},
+         {.header = QStringLiteral("Credit (Cr)"), .numeric = true, .share = 2},
+         {.header = QStringLiteral("Balance"), .numeric = true, .share = 2}},
         [](const Row& r, int column) -> RegisterCell {
             const QString kind = r.value(kKind).toString();
             if (kind == QLatin1String("none"))
@@ -99,12 +113,16 @@ PartyLedgerScreen::PartyLedgerScreen(std::optional<qint64> accountId, QWidget* p
             if (kind == QLatin1String("opening")) {
                 const QString side = r.value(QStringLiteral("side")).toString();
                 const QString amount = Format::fixed2(r.value(QStringLiteral("amount")).toDouble());
+                RegisterCell c;
                 switch (column) {
-                case 0: return RegisterCell::strong(QStringLiteral("Opening Balance"));
-                case 1: return RegisterCell::plain(side == QLatin1String("Dr") ? amount : QString());
-                case 2: return RegisterCell::plain(side == QLatin1String("Cr") ? amount : QString());
-                default: return RegisterCell::twoLines(amount, side, Brand::muted, 11);
+                case 0: c = RegisterCell::strong(QStringLiteral("Opening Balance")); break;
+                case 1: c = RegisterCell::plain(side == QLatin1String("Dr") ? amount : QString()); break;
+                case 2: c = RegisterCell::plain(side == QLatin1String("Cr") ? amount : QString()); break;
+                default: c = RegisterCell::twoLines(amount, side, Brand::muted, 11); break;
                 }
+                // The opening row is set apart on light amber.
+                c.fill = Theme::withAlpha(Brand::amber, 0.12);
+                return c;
             }
             switch (column) {
             case 0: {

@@ -73,12 +73,20 @@ ProfitLossScreen::ProfitLossScreen(QWidget* parent) : StatementScreen(parent)
     m_account = card(inner, QStringLiteral("profitLossAccount"));
     m_net = card(inner, QStringLiteral("netProfit"));
     m_net->setColors(Brand::text, Brand::text);
+    // Each result is a band at the foot of its account's card.
+    const auto joined = [col](FigureCard* card, FigureCard* band) {
+        card->setJoined(false, true);
+        band->setJoined(true, false);
+        auto* pair = new QVBoxLayout;
+        pair->setSpacing(0);
+        pair->addWidget(card);
+        pair->addWidget(band);
+        col->addLayout(pair);
+    };
     col->addWidget(m_period);
-    col->addWidget(m_trading);
-    col->addWidget(m_gross);
+    joined(m_trading, m_gross);
     col->addSpacing(8);
-    col->addWidget(m_account);
-    col->addWidget(m_net);
+    joined(m_account, m_net);
     col->addStretch(1);
 
     auto* scroll = new QScrollArea;

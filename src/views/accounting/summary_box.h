@@ -36,6 +36,40 @@ public:
         update();
     }
     QColor colour() const { return m_colour.isValid() ? m_colour : Theme::textColor(); }
+    // An amount shrinks its type to fit a narrow card rather than hide digits.
+    void setShrinkToFit(bool shrink)
+    {
+        m_shrink = shrink;
+        update();
+    }
+    // A caption wraps onto more lines in a narrow card rather than lose words.
+    void setWrap(bool wrap)
+    {
+        m_wrap = wrap;
+        QSizePolicy policy = sizePolicy();
+        policy.setHeightForWidth(wrap);
+        policy.setVerticalPolicy(wrap ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+        setSizePolicy(policy);
+        updateGeometry();
+    }
+    bool hasHeightForWidth() const override { return m_wrap; }
+    int heightForWidth(int w) const override
+    {
+        if (!m_wrap)
+            return QWidget::heightForWidth(w);
+        return QFontMetrics(m_font).boundingRect(QRect(0, 0, qMax(1, w), 10000), Qt::TextWordWrap, m_text).height() + 2;
+    }
+    // The type as painted at the present width.
+    QFont shownFont() const
+    {
+        QFont f = m_font;
+        if (!m_shrink)
+            return f;
+        const int minimum = 11;
+        while (f.pixelSize() > minimum && QFontMetrics(f).horizontalAdvance(m_text) > width())
+            f.setPixelSize(f.pixelSize() - 1);
+        return f;
+    }
     QSize sizeHint() const override
     {
         const QFontMetrics fm(m_font);
@@ -47,16 +81,22 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setFont(m_font);
+        const QFont f = shownFont();
+        p.setFont(f);
         p.setPen(colour());
-        const QFontMetrics fm(m_font);
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(m_text, Qt::ElideRight, width()));
+        const QFontMetrics fm(f);
+        if (m_wrap)
+            p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_text);
+        else
+            p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(m_text, Qt::ElideRight, width()));
     }
 
 private:
     QFont m_font;
     QString m_text;
     QColor m_colour;
+    bool m_shrink = false;
+    bool m_wrap = false;
 };
 
 // A summary card of the books' reports: a caption over an amount in its
@@ -77,8 +117,12 @@ public:
         m_title = new PaintedText(12, true, this);
         m_title->setObjectName(objectName + QStringLiteral("Title"));
         m_title->setText(title);
+        m_title->setWrap(true);
         m_amount = new PaintedText(24, true, this);
         m_amount->setObjectName(objectName + QStringLiteral("Amount"));
+        m_amount->setShrinkToFit(true);
+        // Boxes in a row share its width equally, whatever their texts.
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         lay->addWidget(m_title);
         lay->addWidget(m_amount);
     }
@@ -99,6 +143,8 @@ public:
     QString amountText() const { return m_amount->text(); }
     QColor amountColour() const { return m_amount->colour(); }
     QVBoxLayout* header() const { return m_header; }
+    // For tests: the amount's type as painted at the present width.
+    QFont amountFont() const { return m_amount->shownFont(); }
 
 protected:
     void paintEvent(QPaintEvent*) override

@@ -50,8 +50,9 @@ TrialBalanceScreen::TrialBalanceScreen(QWidget* parent) : StatementScreen(parent
     m_table->layout()->setContentsMargins(0, 0, 0, 0);
     m_table->setEmptyText(QStringLiteral("No data found for this date."));
     m_table->setColumns(
-        {{QStringLiteral("Ledger Account"), false, 240, 480}, {QStringLiteral("Debit (Dr)"), true, 240, 240},
-         {QStringLiteral("Credit (Cr)"), true, 140}},
+        {{.header = QStringLiteral("Ledger Account"), .minWidth = 240, .share = 4},
+         {.header = QStringLiteral("Debit (Dr)"), .numeric = true, .minWidth = 140, .share = 2},
+         {.header = QStringLiteral("Credit (Cr)"), .numeric = true, .minWidth = 140, .share = 2}},
         [](const Row& r, int column) -> RegisterCell {
             const QString kind = r.value(kKind).toString();
             const QString name = r.value(QStringLiteral("name")).toString();
@@ -67,6 +68,7 @@ TrialBalanceScreen::TrialBalanceScreen(QWidget* parent) : StatementScreen(parent
                 if (total) {
                     RegisterCell c = RegisterCell::mutedText(QStringLiteral("Total ") + name);
                     c.semiBold = true;
+                    c.italic = true;
                     return c;
                 }
                 return RegisterCell::plain(QStringLiteral("    ") + name);
@@ -75,6 +77,7 @@ TrialBalanceScreen::TrialBalanceScreen(QWidget* parent) : StatementScreen(parent
             RegisterCell c = RegisterCell::plain(amountCell(amount));
             c.semiBold = total;
             c.muted = total;
+            c.italic = total;
             return c;
         });
     m_table->setRowHeight(44);

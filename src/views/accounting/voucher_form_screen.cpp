@@ -41,8 +41,8 @@ VoucherFormScreen::VoucherFormScreen(std::optional<qint64> voucherId, QWidget* p
     : QWidget(parent), m_voucherId(voucherId), m_date(Clock::now().date())
 {
     setObjectName(QStringLiteral("voucherFormScreen"));
-    m_frame = FormFrame::fill(this, voucherId ? QStringLiteral("Edit Voucher") : QStringLiteral("New Double-Entry Voucher"),
-                              900);
+    m_frame = FormFrame::fillFramed(this, voucherId ? QStringLiteral("Edit Voucher") : QStringLiteral("New Double-Entry Voucher"),
+                                    QStringLiteral("Voucher Entries"), 900);
     build();
     initForm();
 }

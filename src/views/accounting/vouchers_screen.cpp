@@ -50,6 +50,7 @@ VouchersScreen::VouchersScreen(QWidget* parent) : QWidget(parent)
             case 3: {
                 const QString n = textOf(r, "narration");
                 RegisterCell c = RegisterCell::mutedText(n.isEmpty() ? QStringLiteral("-") : n);
+                c.italic = true;
                 c.maxLines = 2;
                 return c;
             }

@@ -44,6 +44,7 @@ AuditLogsScreen::AuditLogsScreen(QWidget* parent) : QWidget(parent), m_selected(
     m_day->setObjectName(QStringLiteral("selectedDay"));
     m_day->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_day->setCalendarPopup(true);
+    m_day->setProperty("calendarIcon", true);
     m_day->setMinimumDate(QDate(2020, 1, 1));
     // Measured with the application's style applied: its font and padding,
     // not the bare widget's, decide whether the year fits.
@@ -83,7 +84,11 @@ AuditLogsScreen::AuditLogsScreen(QWidget* parent) : QWidget(parent), m_selected(
                                 cell.maxLines = 2;
                                 return cell;
                             }
-                            default: return RegisterCell::mutedText(line.ipAddress);
+                            default: {
+                                RegisterCell cell = RegisterCell::mutedText(line.ipAddress);
+                                cell.monospaced = true;
+                                return cell;
+                            }
                             }
                         });
     col->addWidget(m_frame, 1);

@@ -34,7 +34,7 @@ BackupScreen::BackupScreen(QWidget* parent) : QWidget(parent)
     col->addStretch(1);
     auto* icon = new QLabel(body);
     icon->setObjectName(QStringLiteral("backupIcon"));
-    icon->setPixmap(Icons::icon(QStringLiteral("cloud_download"), Brand::green, 72).pixmap(72, 72));
+    icon->setPixmap(Icons::inTintedCircle(QStringLiteral("cloud_download"), Brand::green, 64, 120));
     icon->setAlignment(Qt::AlignCenter);
     col->addWidget(icon);
     auto* heading = new QLabel(QStringLiteral("Secure Data Backup"), body);

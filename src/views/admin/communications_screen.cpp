@@ -203,15 +203,25 @@ CommunicationsScreen::CommunicationsScreen(QWidget* parent) : QWidget(parent)
     m_blocks->setObjectName(QStringLiteral("providerBlocks"));
     QVBoxLayout* col = nullptr;
     QFrame* managed = CatalogueWidgets::formCard(QStringLiteral("WhatsApp Wallet Balance"), &col);
+    // The balance card: caption, the balance in large figures, the messages left.
+    auto* balanceCard = new QFrame;
+    balanceCard->setObjectName(QStringLiteral("balanceCard"));
+    balanceCard->setProperty("role", QStringLiteral("infoBox"));
+    auto* balanceCol = new QVBoxLayout(balanceCard);
+    balanceCol->setContentsMargins(18, 14, 18, 14);
+    balanceCol->setSpacing(4);
     auto* current = new QLabel(QStringLiteral("CURRENT BALANCE"));
+    current->setProperty("role", QStringLiteral("caption"));
     m_balance = new QLabel;
     m_balance->setObjectName(QStringLiteral("walletBalance"));
-    QFont big = m_balance->font();
-    big.setPointSizeF(big.pointSizeF() * 2);
-    big.setBold(true);
-    m_balance->setFont(big);
+    m_balance->setProperty("role", QStringLiteral("bigFigure"));
+    Theme::setTone(m_balance, QStringLiteral("green"));
     m_messagesLeft = new QLabel;
     m_messagesLeft->setObjectName(QStringLiteral("messagesLeft"));
+    m_messagesLeft->setProperty("role", QStringLiteral("caption"));
+    balanceCol->addWidget(current);
+    balanceCol->addWidget(m_balance);
+    balanceCol->addWidget(m_messagesLeft);
     auto* managedText = new QLabel(QStringLiteral(
         "You do not need to configure any templates or API keys. Simply maintain a positive wallet balance and the "
         "ERP will handle the delivery automatically."));
@@ -219,9 +229,7 @@ CommunicationsScreen::CommunicationsScreen(QWidget* parent) : QWidget(parent)
     auto* recharge = new QPushButton(Icons::icon(QStringLiteral("add_card"), Qt::white, 20), QStringLiteral("Recharge Wallet"));
     recharge->setObjectName(QStringLiteral("rechargeWallet"));
     connect(recharge, &QPushButton::clicked, this, [this] { openTopupSheet(); });
-    col->addWidget(current);
-    col->addWidget(m_balance);
-    col->addWidget(m_messagesLeft);
+    col->addWidget(balanceCard);
     col->addWidget(managedText);
     col->addWidget(recharge, 0, Qt::AlignLeft);
     m_blocks->addWidget(managed);

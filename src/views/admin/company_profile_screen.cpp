@@ -43,6 +43,35 @@ QPixmap roundLogo(const QImage& image)
     return out;
 }
 
+// The logo circle: a picture filling it, or a sign on a green tint; a small
+// pencil badge at its lower right says a click changes it.
+QIcon logoCircle(const QPixmap& picture, const QString& sign)
+{
+    QPixmap out(kLogoSize, kLogoSize);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle(1, 1, kLogoSize - 2, kLogoSize - 2);
+    if (!picture.isNull()) {
+        p.drawPixmap(0, 0, picture);
+    } else {
+        p.setPen(QPen(Theme::withAlpha(Brand::green, 0.35), 2));
+        p.setBrush(Theme::withAlpha(Brand::green, 0.10));
+        p.drawEllipse(circle);
+        const int s = 48;
+        p.drawPixmap((kLogoSize - s) / 2, (kLogoSize - s) / 2, Icons::pixmap(sign, Brand::green, s));
+    }
+    const int badge = 34;
+    const QRectF b(kLogoSize - badge - 2, kLogoSize - badge - 2, badge, badge);
+    p.setPen(QPen(Theme::surface(), 3));
+    p.setBrush(Brand::green);
+    p.drawEllipse(b);
+    const int pencil = 18;
+    p.drawPixmap(int(b.center().x()) - pencil / 2, int(b.center().y()) - pencil / 2,
+                 Icons::pixmap(QStringLiteral("edit"), Qt::white, pencil));
+    return QIcon(out);
+}
+
 struct Loaded {
     FirmProfile::Profile profile;
     Rows states;
@@ -168,12 +197,12 @@ void CompanyProfileScreen::showStateName()
 
 void CompanyProfileScreen::showLogo()
 {
-    const QIcon fallback = Icons::icon(QStringLiteral("business"), Brand::green, 56);
+    const QIcon fallback = logoCircle({}, QStringLiteral("business"));
     switch (logoKind()) {
     case FirmProfile::LogoKind::PickedFile:
     case FirmProfile::LogoKind::File: {
         const QImage image(m_pickedLogo ? *m_pickedLogo : *m_profile.logo);
-        m_logo->setIcon(image.isNull() ? fallback : QIcon(roundLogo(image)));
+        m_logo->setIcon(image.isNull() ? fallback : logoCircle(roundLogo(image), {}));
         break;
     }
     case FirmProfile::LogoKind::Network: {
@@ -182,12 +211,12 @@ void CompanyProfileScreen::showLogo()
         NetworkImage::fetch(this, QUrl(url), [this, url](const QImage& image) {
             // A later pick or reload wins over a late answer.
             if (!image.isNull() && logoKind() == FirmProfile::LogoKind::Network && m_profile.logo == url)
-                m_logo->setIcon(QIcon(roundLogo(image)));
+                m_logo->setIcon(logoCircle(roundLogo(image), {}));
         });
         break;
     }
     case FirmProfile::LogoKind::AddPhoto:
-        m_logo->setIcon(Icons::icon(QStringLiteral("add_a_photo"), Brand::green, 56));
+        m_logo->setIcon(logoCircle({}, QStringLiteral("add_a_photo")));
         break;
     }
 }

@@ -1,5 +1,6 @@
 #include "views/admin/financial_years_screen.h"
 
+#include "app/active_year.h"
 #include "app/theme.h"
 #include "services/admin/financial_years.h"
 #include "services/async.h"
@@ -319,28 +320,32 @@ void FinancialYearsScreen::confirmActivation(const Row& year)
                      QStringLiteral("Are you sure you want to set '") + year.value(QStringLiteral("name")).toString() +
                          QStringLiteral("' as the active Financial Year? All new transactions and ledgers will be "
                                         "recorded under this period."),
-                     QStringLiteral("Activate"), false, [this, id](bool yes) {
+                     QStringLiteral("Activate"), false, [this, id, name = year.value(QStringLiteral("name")).toString()](bool yes) {
                          if (yes)
-                             activateFY(id);
+                             activateFY(id, name);
                      });
 }
 
-void FinancialYearsScreen::activateFY(qint64 yearId)
+void FinancialYearsScreen::activateFY(qint64 yearId, const QString& name)
 {
     const AdminAccess::Actor actor = AdminAccess::Actor::signedIn();
     auto future = LocalDatabaseService::instance().run(
         [yearId, actor](DatabaseHandle& db) { return FinancialYears::activate(db, yearId, actor); });
-    finishChange(future);
+    finishChange(future, [name] { ActiveYear::instance().announce(name); });
 }
 
-void FinancialYearsScreen::finishChange(const QFuture<Outcome>& future)
+void FinancialYearsScreen::finishChange(const QFuture<Outcome>& future, std::function<void()> onDone)
 {
     ++m_loads;
     render();
-    whenFinished(this, future, [this](QFuture<Outcome> done) {
+    whenFinished(this, future, [this, onDone = std::move(onDone)](QFuture<Outcome> done) {
         --m_loads;
         try {
-            report(this, done.result(), [this] { fetchFYs(); });
+            report(this, done.result(), [this, &onDone] {
+                if (onDone)
+                    onDone();
+                fetchFYs();
+            });
         } catch (const std::exception& e) {
             Notice::show(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()), NoticeKind::Error);
         }

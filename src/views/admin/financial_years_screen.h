@@ -53,7 +53,7 @@ public:
     AddFinancialYearDialog* showAddFYDialog();
     void saveFY(const QString& name, const QString& start, const QString& end);
     void confirmActivation(const Row& year);
-    void activateFY(qint64 yearId);
+    void activateFY(qint64 yearId, const QString& name);
 
     // "start  to  end", exactly as stored.
     static QString periodText(const Row& year);
@@ -61,7 +61,7 @@ public:
 private:
     void render();
     // Spinner while a save or switch runs; its notice, then the reload.
-    void finishChange(const QFuture<Outcome>& future);
+    void finishChange(const QFuture<Outcome>& future, std::function<void()> onDone = {});
     QFrame* cardFor(const Row& year);
 
     Rows m_years;

@@ -67,10 +67,9 @@ UsersScreen::UsersScreen(QWidget* parent) : QWidget(parent)
     col->setContentsMargins(0, 0, 0, 0);
     auto* strip = new QLabel(QStringLiteral("System Users & Access Control"), body);
     strip->setObjectName(QStringLiteral("headerStrip"));
-    QFont f = strip->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.2);
-    strip->setFont(f);
+    // In line with the register under it, as far from the title bar as the register's own margin.
+    strip->setContentsMargins(16, 16, 16, 0);
+    strip->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
     col->addWidget(strip);
     col->addWidget(m_frame, 1);
     QWidget* centred = CatalogueWidgets::centred(body, 1000);

@@ -1,5 +1,6 @@
 #include "views/core/home_screen.h"
 
+#include "app/active_year.h"
 #include "app/theme.h"
 #include "services/async.h"
 #include "services/clock.h"
@@ -30,7 +31,10 @@
 
 // ---------------------------------------------------------------- state
 
-HomeScreenState::HomeScreenState(QObject* parent) : QObject(parent) {}
+HomeScreenState::HomeScreenState(QObject* parent) : QObject(parent)
+{
+    connect(&ActiveYear::instance(), &ActiveYear::activated, this, &HomeScreenState::setFinancialYear);
+}
 
 void HomeScreenState::initState()
 {
@@ -101,6 +105,15 @@ void HomeScreenState::finishLoad(int generation, const QFuture<QVariantMap>& don
     emit changed();
 }
 
+void HomeScreenState::setFinancialYear(const QString& name)
+{
+    if (!m_dashboard || m_dashboard->value(QStringLiteral("financial_year")).toString() == name)
+        return;
+    m_dashboard->insert(QStringLiteral("financial_year"), name);
+    if (!m_loading)
+        emit changed();
+}
+
 void HomeScreenState::fail(int generation, const QString& error)
 {
     qDebug().noquote() << QStringLiteral("Offline Dashboard Error: ") + error;
@@ -118,6 +131,8 @@ QColor muted(bool dark) { return dark ? Theme::withAlpha(Qt::white, 0.6) : Brand
 QColor cardSurface(bool dark) { return dark ? Brand::darkCard : QColor(Qt::white); }
 QColor cardBorder(bool dark) { return dark ? Theme::withAlpha(Qt::white, 0.10) : Brand::lightBorder; }
 const QColor paleSlate(0xF1, 0xF5, 0xF9);
+// Pale slate alone hardly shows on a white card: its bars and swatch get a slate edge.
+const QColor slateEdge(0x94, 0xA3, 0xB8);
 
 QLabel* makeLabel(const QString& content, int px, int weight, const QColor& color, QWidget* parent = nullptr)
 {
@@ -128,56 +143,6 @@ QLabel* makeLabel(const QString& content, int px, int weight, const QColor& colo
                          .arg(weight));
     return l;
 }
-
-// The stat card's caption type (as its style sheet sets it), to measure titles.
-QFont statCardTitleFont()
-{
-    QFont f;
-    f.setPixelSize(13);
-    f.setWeight(QFont::DemiBold);
-    return f;
-}
-
-// The four stat cards: one row when every card has room for its whole title,
-// else two by two, else one above the other.
-class StatCardGrid : public QWidget {
-public:
-    StatCardGrid(const QList<QWidget*>& cards, int cardWidthForTitle) : m_cards(cards), m_cardWidth(cardWidthForTitle)
-    {
-        m_grid = new QGridLayout(this);
-        m_grid->setContentsMargins(0, 0, 0, 0);
-        m_grid->setSpacing(kGap);
-        arrange(int(m_cards.size()));
-    }
-protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        QWidget::resizeEvent(e);
-        const int n = int(m_cards.size());
-        const auto fits = [this](int columns) { return width() >= columns * m_cardWidth + (columns - 1) * kGap; };
-        arrange(fits(n) ? n : fits(2) ? 2 : 1);
-    }
-
-private:
-    static constexpr int kGap = 16;
-    void arrange(int columns)
-    {
-        if (columns == m_columns)
-            return;
-        m_columns = columns;
-        for (QWidget* card : std::as_const(m_cards))
-            m_grid->removeWidget(card);
-        for (int i = 0; i < m_cards.size(); ++i)
-            m_grid->addWidget(m_cards.at(i), i / columns, i % columns);
-        for (int c = 0; c < m_cards.size(); ++c)
-            m_grid->setColumnStretch(c, c < columns ? 1 : 0);
-    }
-
-    QList<QWidget*> m_cards;
-    int m_cardWidth;
-    int m_columns = 0;
-    QGridLayout* m_grid;
-};
 
 // A label that cuts its text with an ellipsis instead of widening its card.
 class ElidedLabel : public QLabel {
@@ -335,7 +300,8 @@ protected:
         for (int i = 0; i < n; ++i) {
             const double cx = slot * (i + 0.5);
             const double left = cx - (16 + 4 + 16) / 2.0;
-            drawBar(p, QRectF(left, base - m_purchases.at(i), 16, m_purchases.at(i)), purchaseColor, purchaseColor);
+            drawBar(p, QRectF(left, base - m_purchases.at(i), 16, m_purchases.at(i)), purchaseColor, purchaseColor,
+                    purchaseEdge());
             drawBar(p, QRectF(left + 20, base - m_sales.at(i), 16, m_sales.at(i)), Brand::indigo, Brand::amber);
             p.setFont(labelFont);
             p.setPen(muted(m_dark));
@@ -357,12 +323,18 @@ protected:
         p.drawText(QPointF(x, y + 11), s);
         x += fm.horizontalAdvance(s) + 24;
         p.fillRect(QRectF(x, y, 12, 12), purchaseColor);
+        if (purchaseEdge().isValid()) {
+            p.setPen(QPen(purchaseEdge(), 1));
+            p.drawRect(QRectF(x + 0.5, y + 0.5, 11, 11));
+            p.setPen(text(m_dark));
+        }
         x += 18;
         p.drawText(QPointF(x, y + 11), pu);
     }
 
 private:
-    static void drawBar(QPainter& p, const QRectF& r, const QColor& foot, const QColor& top)
+    QColor purchaseEdge() const { return m_dark ? QColor() : slateEdge; }
+    static void drawBar(QPainter& p, const QRectF& r, const QColor& foot, const QColor& top, const QColor& edge = {})
     {
         if (r.height() <= 0) {
             return;
@@ -374,6 +346,11 @@ private:
         const double radius = std::min(4.0, r.height() / 2);
         path.addRoundedRect(r, radius, radius);
         p.fillPath(path, g);
+        if (edge.isValid()) {
+            QPainterPath inner;
+            inner.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+            p.strokePath(inner, QPen(edge, 1));
+        }
     }
 
     static constexpr int kBand = 200;
@@ -634,17 +611,18 @@ QWidget* HomeScreen::buildKPIGrid(const QVariantMap& kpi, bool dark)
         {"Receivable (Market)", "total_receivable", "arrow_downward", Brand::emerald},
         {"Payable (Market)", "total_payable", "arrow_upward", Brand::red},
     };
-    QList<QWidget*> built;
-    int widest = 0;
+    // One row of four equal cards at every width: titles cut, amounts shrink.
+    auto* grid = new QWidget;
+    auto* row = new QHBoxLayout(grid);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
     for (const StatCard& s : cards) {
         const QString key = QString::fromLatin1(s.key);
-        const QString title = QString::fromLatin1(s.title);
-        built.append(buildMiniCard(title, key, HomeScreenState::fmt(kpi.value(key)), QString::fromLatin1(s.icon),
-                                   s.accent, dark));
-        widest = qMax(widest, QFontMetrics(statCardTitleFont()).horizontalAdvance(title));
+        QWidget* card = buildMiniCard(QString::fromLatin1(s.title), key, HomeScreenState::fmt(kpi.value(key)),
+                                      QString::fromLatin1(s.icon), s.accent, dark);
+        card->setSizePolicy(QSizePolicy::Ignored, card->sizePolicy().verticalPolicy());
+        row->addWidget(card, 1);
     }
-    // Card margins, the icon square and the gap beside it, and a little air.
-    auto* grid = new StatCardGrid(built, widest + 16 * 2 + 32 + 8 + 8);
     grid->setObjectName(QStringLiteral("kpiGrid"));
     return grid;
 }

@@ -27,6 +27,8 @@ public:
     void loadDashboard();
 
     bool isLoading() const { return m_loading; }
+    // The chip's year after another year was activated; the figures stay.
+    void setFinancialYear(const QString& name);
     const std::optional<QVariantMap>& dashboard() const { return m_dashboard; }
     QString userName() const { return m_userName; }
 

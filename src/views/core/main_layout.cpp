@@ -17,6 +17,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -26,6 +27,27 @@
 #include <QVBoxLayout>
 
 namespace {
+// Keeps a drop-down menu inside its window: one that would pass the
+// window's right edge opens further left.
+class MenuInWindow : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (menu && event->type() == QEvent::Show) {
+            if (QWidget* window = menu->parentWidget() ? menu->parentWidget()->window() : nullptr) {
+                const int right = window->mapToGlobal(QPoint(window->width(), 0)).x();
+                const int over = menu->geometry().right() + 1 - right;
+                if (over > 0)
+                    menu->move(menu->x() - over, menu->y());
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 const QString kDashboard = QStringLiteral("Dashboard");
 
 QWidget* tradePlaceholder()
@@ -241,9 +263,11 @@ QWidget* MainLayout::buildDesktopTopMenuBar()
                                       "QMenuBar::item:selected { background: rgba(123,174,55,40); border-radius: 6px; }"
                                       "QMenu { font-weight: normal; }"));
     const auto& groups = ScreenCatalogue::groups();
+    auto* keepIn = new MenuInWindow(bar);
     for (int g = 0; g < groups.size(); ++g) {
         QMenu* menu = bar->addMenu(menuText(groups.at(g).menuCaption));
         menu->setObjectName(Dialogs::objectNameFor(groups.at(g).menuCaption) + QStringLiteral("Menu"));
+        menu->installEventFilter(keepIn);
         for (const auto& e : ScreenCatalogue::entriesOf(g)) {
             if (AdminAccess::isAdminOnlyMenuItem(e.title) && !AdminAccess::signedInIsAdministrator())
                 continue;

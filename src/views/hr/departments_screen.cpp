@@ -8,7 +8,9 @@
 #include "views/hr/staff_name_sheet.h"
 #include "widgets/form_frame.h"
 #include "widgets/notice.h"
+#include "widgets/catalogue_widgets.h"
 #include "widgets/register_frame.h"
+#include "widgets/register_table.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -32,8 +34,9 @@ DepartmentsScreen::DepartmentsScreen(QWidget* parent) : QWidget(parent)
     m_tabs->setDocumentMode(true);
     m_departments = makeList(StaffList::Departments);
     m_designations = makeList(StaffList::Designations);
-    m_tabs->addTab(m_departments, QStringLiteral("Departments"));
-    m_tabs->addTab(m_designations, QStringLiteral("Designations (Roles)"));
+    // Each list is a column of cards, at most 900 wide, centred.
+    m_tabs->addTab(CatalogueWidgets::centred(m_departments, 900), QStringLiteral("Departments"));
+    m_tabs->addTab(CatalogueWidgets::centred(m_designations, 900), QStringLiteral("Designations (Roles)"));
 
     auto* fab = RegisterFrame::floatingButton(QString(), [this] {
         if (m_tabs->currentIndex() == 0)
@@ -72,7 +75,8 @@ RegisterFrame* DepartmentsScreen::makeList(StaffList list)
                                                        : QStringLiteral("Edit Designation"),
                                            RegisterFrame::editColor(), [this, list, row] { showSheet(list, row); }}});
         });
-    frame->setRowHeight(64);
+    frame->setRowHeight(64 + RegisterDelegate::kCardGap);
+    frame->setCardRows(true);
     frame->setRowActivated([this, list](const Row& row) { showSheet(list, row); });
 
     auto failed = std::make_shared<std::atomic_bool>(false);

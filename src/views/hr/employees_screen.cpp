@@ -4,9 +4,11 @@
 #include "services/hr_service.h"
 #include "views/hr/employee_form_screen.h"
 #include "views/hr/hr_widgets.h"
+#include "widgets/catalogue_widgets.h"
 #include "widgets/icons.h"
 #include "widgets/notice.h"
 #include "widgets/register_frame.h"
+#include "widgets/register_table.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,7 +64,8 @@ EmployeesScreen::EmployeesScreen(QWidget* parent) : QWidget(parent)
                                                RegisterFrame::editColor(), [this, row] { navigateToAddEditForm(row); }}});
             }
         });
-    m_frame->setRowHeight(60);
+    m_frame->setRowHeight(64 + RegisterDelegate::kCardGap);
+    m_frame->setCardRows(true);
     m_frame->setRowActivated([this](const Row& row) { navigateToAddEditForm(row); });
     auto failed = std::make_shared<std::atomic_bool>(false);
     m_frame->setLoader(HrWidgets::guardedLoader(&HrService::loadEmployeeRegister,
@@ -74,7 +77,9 @@ EmployeesScreen::EmployeesScreen(QWidget* parent) : QWidget(parent)
     });
     auto* fab = RegisterFrame::floatingButton(QStringLiteral("Add Staff"), [this] { navigateToAddEditForm(); });
     fab->setIcon(Icons::icon(QStringLiteral("person_add"), Qt::white, 20));
-    RegisterFrame::mount(this, m_frame, QStringLiteral("Employee Master"), QStringLiteral("Employee Master"), fab);
+    // Search and cards in a column at most 900 wide, centred.
+    RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 900), QStringLiteral("Employee Master"),
+                         QStringLiteral("Employee Master"), fab);
     fetchEmployees();
 }
 

@@ -68,11 +68,10 @@ QFrame* summaryCard(const QString& name, const QString& title, const QString& ic
     auto* tile = new QLabel;
     tile->setFixedSize(44, 44);
     tile->setAlignment(Qt::AlignCenter);
+    tile->setObjectName(name + QStringLiteral("Tile"));
     tile->setPixmap(Icons::pixmap(icon, colour, 24));
-    tile->setAutoFillBackground(true);
-    QPalette pal = tile->palette();
-    pal.setColor(QPalette::Window, Theme::withAlpha(colour, 0.12));
-    tile->setPalette(pal);
+    // The application's sheet styles every label: the tint goes in the tile's own sheet.
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(Theme::rgba(Theme::withAlpha(colour, 0.12))));
     line->addWidget(tile);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -80,10 +79,7 @@ QFrame* summaryCard(const QString& name, const QString& title, const QString& ic
     caption->setProperty("role", QStringLiteral("caption"));
     *value = new QLabel;
     (*value)->setObjectName(name);
-    QFont big = (*value)->font();
-    big.setPixelSize(22);
-    big.setBold(true);
-    (*value)->setFont(big);
+    (*value)->setProperty("role", QStringLiteral("bigFigure"));
     texts->addWidget(caption);
     texts->addWidget(*value);
     line->addLayout(texts, 1);

@@ -57,10 +57,7 @@ StockLedgerScreen::StockLedgerScreen(qint64 productId, const QString& productNam
     auto* texts = new QVBoxLayout;
     auto* name = new QLabel(productName);
     name->setObjectName(QStringLiteral("productName"));
-    QFont big = name->font();
-    big.setPixelSize(22);
-    big.setBold(true);
-    name->setFont(big);
+    name->setProperty("role", QStringLiteral("bigFigure"));
     m_unit = new QLabel(QStringLiteral("Tracking Unit: "));
     m_unit->setObjectName(QStringLiteral("trackingUnit"));
     Theme::setTone(m_unit, QStringLiteral("muted"));
@@ -72,8 +69,10 @@ StockLedgerScreen::StockLedgerScreen(qint64 productId, const QString& productNam
     m_frame->setSummary(heading);
     m_frame->setEmptyText(QStringLiteral("No transactions recorded."), QStringLiteral("history"));
     m_frame->setColumns(
-        {{QStringLiteral("Date / Ref")}, {QStringLiteral("In"), true}, {QStringLiteral("Out"), true},
-         {QStringLiteral("Balance"), true}},
+        {{.header = QStringLiteral("Date / Ref"), .share = 3},
+         {.header = QStringLiteral("In"), .share = 2, .centred = true},
+         {.header = QStringLiteral("Out"), .share = 2, .centred = true},
+         {.header = QStringLiteral("Balance"), .numeric = true, .share = 2}},
         [](const Row& row, int column) -> RegisterCell {
             switch (column) {
             case 0:

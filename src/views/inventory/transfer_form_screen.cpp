@@ -46,7 +46,7 @@ InventoryService::TransferEntry TransferFormScreenState::entry() const
 TransferFormScreen::TransferFormScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("transferFormScreen"));
-    m_frame = FormFrame::fill(this, QStringLiteral("New Godown Transfer"), 800);
+    m_frame = FormFrame::fillFramed(this, QStringLiteral("New Godown Transfer"), QStringLiteral("Godown Transfers"), 800);
 
     // Routing: two godown pickers with an arrow between them.
     QVBoxLayout* routeCol = nullptr;
@@ -80,13 +80,16 @@ TransferFormScreen::TransferFormScreen(QWidget* parent) : QWidget(parent)
 
     // Items: a heading with "Add Item", the column captions, then one line per row.
     QVBoxLayout* itemsCol = nullptr;
-    QFrame* items = CatalogueWidgets::formCard(QStringLiteral("Items to Transfer"), &itemsCol);
+    QFrame* items = CatalogueWidgets::formCard(QString(), &itemsCol);
     auto* add = new QPushButton(Icons::icon(QStringLiteral("add"), Brand::green, 18), QStringLiteral("Add Item"));
     add->setObjectName(QStringLiteral("addItem"));
     add->setProperty("variant", QStringLiteral("text"));
     add->setCursor(Qt::PointingHandCursor);
     connect(add, &QPushButton::clicked, this, &TransferFormScreen::addItemRow);
     auto* addLine = new QHBoxLayout;
+    auto* itemsHeading = new QLabel(QStringLiteral("Items to Transfer"));
+    itemsHeading->setObjectName(QStringLiteral("sectionHeading"));
+    addLine->addWidget(itemsHeading);
     addLine->addStretch();
     addLine->addWidget(add);
     itemsCol->addLayout(addLine);
@@ -162,6 +165,9 @@ void TransferFormScreen::addItemRow()
     line->addLayout(productCol, 4);
     auto* qty = new QLineEdit(QStringLiteral("1"));
     qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    // Quantity and delete stand level with the product box and as high.
+    const int boxHeight = qMax(w.product->minimumHeight(), w.product->sizeHint().height());
+    qty->setFixedHeight(boxHeight);
     w.quantity = new FormField(QString(), qty);
     line->addWidget(w.quantity, 2, Qt::AlignTop);
     auto* remove = new QToolButton;
@@ -169,6 +175,7 @@ void TransferFormScreen::addItemRow()
     remove->setToolTip(QStringLiteral("Remove Item"));
     remove->setCursor(Qt::PointingHandCursor);
     remove->setAutoRaise(true);
+    remove->setFixedSize(40, boxHeight);
     line->addWidget(remove, 0, Qt::AlignTop);
     m_rowsColumn->addWidget(w.line);
 

@@ -91,6 +91,8 @@ WorkOrdersScreen::WorkOrdersScreen(QWidget* parent) : QWidget(parent)
                     const QString number = orText("work_order_no", QStringLiteral("Order"));
                     actions.append({QStringLiteral("check_circle"), QStringLiteral("Mark Complete"), Brand::emerald,
                                     [this, id, number] { completeWorkOrder(id, number); }});
+                } else {
+                    actions.append(RegisterAction::vacant());
                 }
                 actions.append({QStringLiteral("edit"), QStringLiteral("Edit Work Order"), RegisterFrame::editColor(),
                                 [this, row] { navigateToAddEditForm(row); }});

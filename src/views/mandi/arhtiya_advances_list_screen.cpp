@@ -64,13 +64,12 @@ ArhtiyaAdvancesListScreen::ArhtiyaAdvancesListScreen(QWidget* parent) : QWidget(
     summary->setObjectName(QStringLiteral("advanceTotals"));
     auto* sl = new QHBoxLayout(summary);
     sl->setContentsMargins(0, 0, 0, 0);
-    sl->addStretch(3);
     sl->addWidget(summaryStat(QStringLiteral("Principal Out"), &m_principal, {}, QStringLiteral("principalOut")));
     sl->addWidget(rule());
     sl->addWidget(summaryStat(QStringLiteral("Accrued Interest"), &m_interest, QStringLiteral("red"), QStringLiteral("accruedInterest")));
     sl->addWidget(rule());
     sl->addWidget(summaryStat(QStringLiteral("Total Market Due"), &m_due, QStringLiteral("green"), QStringLiteral("totalMarketDue")));
-    m_frame->setSummary(summary);
+    m_frame->setBesideSearch(summary);
     showTotals();
 
     m_frame->setColumns(

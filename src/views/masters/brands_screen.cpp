@@ -43,7 +43,7 @@ BrandsScreen::BrandsScreen(QWidget* parent) : QWidget(parent)
             switch (column) {
             case 0: {
                 const QVariant name = row.value(QStringLiteral("name"));
-                return RegisterCell::iconText(QStringLiteral("loyalty"), Brand::green,
+                return RegisterCell::tintedIconText(QStringLiteral("loyalty"), Brand::green,
                                               name.isNull() ? QStringLiteral("Unknown") : name.toString(), true);
             }
             case 1: {

@@ -52,7 +52,7 @@ CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent)
             switch (column) {
             case 0: {
                 const QVariant name = row.value(QStringLiteral("name"));
-                return RegisterCell::iconText(QStringLiteral("category"), Brand::green,
+                return RegisterCell::tintedIconText(QStringLiteral("category"), Brand::green,
                                               name.isNull() ? QStringLiteral("Unknown") : name.toString(), true);
             }
             case 1:

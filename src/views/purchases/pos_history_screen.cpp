@@ -24,6 +24,7 @@ PosHistoryScreen::PosHistoryScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("posHistoryScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by invoice no, customer, or payment method..."));
+    m_frame->setSearchIconColour(Brand::green);
     m_frame->setEmptyText(QStringLiteral("No POS Sales Found\nYour fast counter checkouts will appear here."),
                           QStringLiteral("point_of_sale"));
     m_frame->setRowHeight(60);
@@ -68,7 +69,7 @@ PosHistoryScreen::PosHistoryScreen(QWidget* parent) : QWidget(parent)
                 remove.isDelete = true;
                 return RegisterCell::buttons(
                     {{QStringLiteral("print"), QStringLiteral("Print Receipt"), Brand::blue, [this, id] { printReceipt(id); }},
-                     {QStringLiteral("edit"), QStringLiteral("Edit Sale"), Brand::green,
+                     {QStringLiteral("edit"), QStringLiteral("Edit Sale"), RegisterFrame::editColor(),
                       [this] { Notice::show(this, QStringLiteral("We will build the Terminal next!")); }},
                      remove});
             }

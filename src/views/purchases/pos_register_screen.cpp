@@ -171,6 +171,7 @@ QWidget* PosRegisterScreen::buildActiveShiftDashboard()
     QVBoxLayout* closeCol = nullptr;
     QFrame* closeCard = CatalogueWidgets::formCard(QString(), &closeCol);
     closeCard->setObjectName(QStringLiteral("formCard"));
+    closeCard->setProperty("accent", QStringLiteral("orange"));
     auto* closeHead = new QHBoxLayout;
     auto* closeIcon = new QLabel;
     closeIcon->setPixmap(Icons::pixmap(QStringLiteral("lock_clock"), Brand::orange, 24));

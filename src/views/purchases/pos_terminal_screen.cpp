@@ -385,13 +385,20 @@ PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget
         payRow->addWidget(b, 1);
         connect(b, &QPushButton::clicked, this, [this, stored] { m_terminal->setPayMode(stored); });
     }
-    col->addLayout(payRow);
-
     m_confirm = HrWidgets::busyButton(QStringLiteral("CONFIRM & PRINT"), 54, &m_confirmSpinner);
     m_confirm->setObjectName(QStringLiteral("confirmPrint"));
     m_confirm->setIcon(Icons::icon(QStringLiteral("check_circle"), Qt::white, 22));
     connect(m_confirm, &QPushButton::clicked, terminal, &PosTerminalScreen::processCheckout);
-    col->addWidget(m_confirm);
+    // The payment modes and the confirm button are one foot a notice never covers.
+    auto* foot = new QWidget(this);
+    foot->setObjectName(QStringLiteral("checkoutFoot"));
+    auto* footCol = new QVBoxLayout(foot);
+    footCol->setContentsMargins(0, 0, 0, 0);
+    footCol->setSpacing(col->spacing());
+    footCol->addLayout(payRow);
+    footCol->addWidget(m_confirm);
+    col->addWidget(foot);
+    Notice::keepClear(foot);
 
     connect(terminal, &PosTerminalScreen::cartChanged, this, &PosCartPane::render);
     render();

@@ -96,6 +96,7 @@ void PurchaseFormScreen::build()
     sc->addWidget(m_slipField);
     m_gst = new QCheckBox(QStringLiteral("GST Bill"));
     m_gst->setObjectName(QStringLiteral("isGstBill"));
+    m_gst->setProperty("role", QStringLiteral("switch"));
     m_gst->setChecked(m_state.isGstBill);
     sc->addWidget(m_gst);
     col->addWidget(info);

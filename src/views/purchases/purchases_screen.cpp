@@ -97,7 +97,9 @@ PurchasesScreen::PurchasesScreen(QWidget* parent) : QWidget(parent)
                 return RegisterCell::money(row.value(QStringLiteral("total_amount")));
             case 3: {
                 const QString status = PurchasesScreenState::statusText(row);
-                return RegisterCell::chipOf(status, PurchasesScreenState::statusColor(status));
+                RegisterCell chip = RegisterCell::chipOf(status, PurchasesScreenState::statusColor(status));
+                chip.chipBorder = true;
+                return chip;
             }
             default: {
                 QList<RegisterAction> actions;
@@ -105,8 +107,10 @@ PurchasesScreen::PurchasesScreen(QWidget* parent) : QWidget(parent)
                 if (PurchasesScreenState::canPay(row))
                     actions.append({QStringLiteral("payments"), QStringLiteral("Record Payment"), Brand::green,
                                     [this, row] { showPaymentDialog(row); }});
+                else
+                    actions.append(RegisterAction::vacant());
                 actions.append({QStringLiteral("print"), QStringLiteral("Print Bill"), Brand::blue, [this, id] { printBill(id); }});
-                actions.append({QStringLiteral("edit"), QStringLiteral("Edit Bill"), Brand::green, [this, id] { openForm(id); }});
+                actions.append({QStringLiteral("edit"), QStringLiteral("Edit Bill"), RegisterFrame::editColor(), [this, id] { openForm(id); }});
                 RegisterAction del{QStringLiteral("delete"), QStringLiteral("Delete Bill"), Brand::red,
                                    [this, id] { deletePurchase(id); }};
                 del.isDelete = true;

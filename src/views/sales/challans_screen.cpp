@@ -77,7 +77,7 @@ ChallansScreen::ChallansScreen(QWidget* parent) : QWidget(parent)
                 del.isDelete = true;
                 return RegisterCell::buttons(
                     {{QStringLiteral("print"), QStringLiteral("Print Challan"), Brand::blue, [this, id] { printChallan(id); }},
-                     {QStringLiteral("edit"), QStringLiteral("Edit Challan"), Brand::green, [this, id] { openForm(id); }},
+                     {QStringLiteral("edit"), QStringLiteral("Edit Challan"), RegisterFrame::editColor(), [this, id] { openForm(id); }},
                      del});
             }
             }

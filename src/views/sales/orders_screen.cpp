@@ -69,7 +69,7 @@ OrdersScreen::OrdersScreen(QWidget* parent) : QWidget(parent)
                                    [this, id] { deleteOrder(id); }};
                 del.isDelete = true;
                 return RegisterCell::buttons(
-                    {{QStringLiteral("edit"), QStringLiteral("Edit Order"), Brand::green, [this, id] { openForm(id); }},
+                    {{QStringLiteral("edit"), QStringLiteral("Edit Order"), RegisterFrame::editColor(), [this, id] { openForm(id); }},
                      {QStringLiteral("print"), QStringLiteral("Print Order"), Brand::blue, [this, id] { printOrder(id); }},
                      del});
             }

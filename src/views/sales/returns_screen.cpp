@@ -29,6 +29,7 @@ ReturnsScreen::ReturnsScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("returnsScreen"));
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by party, doc no, or type..."));
+    m_frame->setSearchIconColour(Brand::green);
     m_frame->setEmptyText(QStringLiteral("No return notes found."), QStringLiteral("assignment_return"));
     m_frame->setColumns(
         {{QStringLiteral("Doc No & Date")},
@@ -68,7 +69,7 @@ ReturnsScreen::ReturnsScreen(QWidget* parent) : QWidget(parent)
                 RegisterAction del{QStringLiteral("delete"), QStringLiteral("Delete Note"), Brand::red,
                                    [this, id] { deleteReturn(id); }};
                 del.isDelete = true;
-                return RegisterCell::buttons({{QStringLiteral("edit"), QStringLiteral("Edit Note"), Brand::green,
+                return RegisterCell::buttons({{QStringLiteral("edit"), QStringLiteral("Edit Note"), RegisterFrame::editColor(),
                                                [this, id, kind] { openForm(id, kind); }},
                                               {QStringLiteral("print"), QStringLiteral("Print Note"), Brand::blue,
                                                [this, id, kind] { printNote(id, kind); }},

@@ -147,8 +147,10 @@ SalesScreen::SalesScreen(QWidget* parent) : QWidget(parent)
                 if (SalesScreenState::canReceive(row))
                     actions.append({QStringLiteral("payments"), QStringLiteral("Receive Payment"), Brand::green,
                                     [this, row] { showPaymentDialog(row); }});
+                else
+                    actions.append(RegisterAction::vacant());
                 actions.append({QStringLiteral("print"), QStringLiteral("Print Invoice"), Brand::blue, [this, id] { printInvoice(id); }});
-                actions.append({QStringLiteral("edit"), QStringLiteral("Edit Invoice"), Brand::green, [this, id] { openForm(id); }});
+                actions.append({QStringLiteral("edit"), QStringLiteral("Edit Invoice"), RegisterFrame::editColor(), [this, id] { openForm(id); }});
                 RegisterAction del{QStringLiteral("delete"), QStringLiteral("Delete Invoice"), Brand::red, [this, id] { deleteSale(id); }};
                 del.isDelete = true;
                 actions.append(del);

@@ -47,7 +47,7 @@ QList<CardLine> MandiReturnsScreen::summaryLines(const MandiReturns& r)
         {{figure(QStringLiteral("TOTAL GROSS"), r.totalGross, white, 16),
           figure(QStringLiteral("MANDI TAX"), r.totalMandiTax, Brand::orange, 16),
           CardText{QStringLiteral("NET PAYABLE TO FARMERS\n") + Format::money(r.totalNetPayable), green, 20, true,
-                   Qt::AlignRight}}},
+                   Qt::AlignRight, 2}}},
     };
 }
 

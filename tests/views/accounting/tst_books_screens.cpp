@@ -155,6 +155,7 @@ private slots:
         QCOMPARE(cellText(t, 0, 4), QString("₹0.00"));
         QCOMPARE(cellText(t, 1, 2), QString("PAYMENT"));
         QCOMPARE(cellText(t, 1, 4), QString("₹125.50"));
+        QVERIFY(t->model()->cell(1, 3).italic); // the narration
         clickCell(t, 1, 0);
         QTRY_VERIFY(qobject_cast<VoucherFormScreen*>(stage.nav->top()));
     }
@@ -171,6 +172,8 @@ private slots:
         QCOMPARE(s->findChild<SummaryBox*>("bankTotal")->amountText(), QString("₹-2000.00"));
         QCOMPARE(liquidity->amountText(), QString("₹3000.00"));
         QCOMPARE(liquidity->amountColour(), Brand::emerald);
+        // The cash box carries its wallet sign.
+        QVERIFY(s->findChild<SummaryBox*>("cashTotal")->findChild<QLabel*>("cashWallet"));
         const int bankRow = rowShowing(s->frame(), "HDFC");
         QVERIFY(cellText(s->frame(), bankRow, 2).contains("Cr"));
     }
@@ -195,6 +198,7 @@ private slots:
         QCOMPARE(cellText(t, cleared, 5), QString("CLEARED"));
         QCOMPARE(t->model()->cell(cleared, 6).actions.size(), 1);
         QCOMPARE(t->model()->cell(empty, 6).actions.size(), 1);
+        QCOMPARE(t->model()->cell(pending, 6).actions.first().color, RegisterFrame::editColor());
         QVERIFY(cellText(t, empty, 2).contains("Unknown Party"));
 
         // Clearing with no bank account opens no dialog.

@@ -1,3 +1,4 @@
+#include "app/theme.h"
 #include "app/statement_colors.h"
 #include "services/api_service.h"
 #include "services/clock.h"
@@ -19,6 +20,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
@@ -147,7 +149,11 @@ void TstStatementScreens::trialBalanceLinesOpenTheLedger()
     QCOMPARE(cellText(t, 1, 2), QString("4000.00"));
     QCOMPARE(cellText(t, 1, 1), QString());
     QCOMPARE(cellText(t, 2, 0), QString("Total Sundry Creditors"));
+    QVERIFY(t->model()->cell(2, 0).italic);
+    QVERIFY(!t->model()->cell(1, 0).italic);
     QCOMPARE(cellText(t, 5, 1), QString("5000.00"));
+    // The width goes 4 : 2 : 2 between the account and the two amounts.
+    QTRY_VERIFY(qAbs(t->table()->columnWidth(0) - 2 * t->table()->columnWidth(1)) <= 2);
     // The grand totals end where their columns' figures end.
     FigureCard* footer = s->footer();
     QTableView* table = t->table();
@@ -362,6 +368,14 @@ void TstStatementScreens::partyLedgerReadsItsPickerOnce()
     QTRY_COMPARE(loaded.count(), 2);
     QCOMPARE(pickerNames(s), opened);
     QVERIFY(!s->frame()->rows().loaded().isEmpty()); // the ledger itself was read
+    // The opening row stands apart on light amber, across its columns; the range tile has its two signs.
+    for (int column = 0; column < 4; ++column) {
+        const RegisterCell opening = s->frame()->model()->cell(0, column);
+        QVERIFY(opening.fill);
+        QCOMPARE(opening.fill->rgb(), QColor(Brand::amber).rgb());
+    }
+    QVERIFY(!s->findChild<QPushButton*>("dateRange")->icon().isNull());
+    QVERIFY(s->findChild<QLabel*>("dateRangeEdit"));
 
     // A new opening reads the list again.
     auto* again = stage.push<PartyLedgerScreen>();

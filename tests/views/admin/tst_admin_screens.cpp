@@ -17,6 +17,7 @@
 #include "views/admin/company_profile_screen.h"
 #include "views/admin/financial_years_screen.h"
 #include "views/admin/user_form_screen.h"
+#include "views/core/home_screen.h"
 #include "views/admin/users_screen.h"
 #include "widgets/form_frame.h"
 #include "widgets/notice.h"
@@ -247,6 +248,14 @@ private slots:
         env.insert("financial_years", {{"name", "2031-2032"}, {"start_date", "2031-04-01"},
                                                              {"end_date", "2032-03-31"}, {"is_active", 0}});
         const QStringList before = activeYears(env);
+        // The dashboard open beneath follows the activated year without a reload.
+        HomeScreen dashboard;
+        dashboard.show();
+        const auto chip = [&dashboard] {
+            auto* l = dashboard.findChild<QLabel*>(QStringLiteral("financialYear"));
+            return l ? l->text() : QString();
+        };
+        QTRY_COMPARE(chip(), QStringLiteral("2030-2031"));
         ScreenStage stage;
         auto* screen = stage.push<FinancialYearsScreen>();
         QTRY_VERIFY(cardOf(screen, "2031-2032"));
@@ -263,6 +272,7 @@ private slots:
         QTRY_VERIFY(cardOf(screen, "2031-2032") && cardOf(screen, "2031-2032")->findChild<QLabel*>("currentBadge"));
         QVERIFY(!cardOf(screen, "2031-2032")->findChild<QPushButton*>("activateYear"));
         QVERIFY(cardOf(screen, "2030-2031")->findChild<QPushButton*>("activateYear"));
+        QTRY_COMPARE(chip(), QStringLiteral("2031-2032"));
     }
 
     // The log shows the chosen day's lines only, with the viewer's fallbacks.

@@ -123,8 +123,9 @@ private slots:
         QVERIFY(screen.findChild<QWidget*>("total_liquidity"));
     }
 
-    // Each stat card shows its whole title, whatever the width.
-    void statCardTitlesWhole_data()
+    // The four stat cards stand in one row of equal cards at every width; a
+    // title too long for its card is cut when painted, its text stays whole.
+    void statCardsInOneRow_data()
     {
         QTest::addColumn<int>("width");
         QTest::newRow("1280 window with the sidebar") << 1280 - 260;
@@ -132,7 +133,7 @@ private slots:
         QTest::newRow("wide") << 1920;
         QTest::newRow("phone") << 390;
     }
-    void statCardTitlesWhole()
+    void statCardsInOneRow()
     {
         QFETCH(int, width);
         TestEnv env;
@@ -142,12 +143,17 @@ private slots:
         screen.show();
         QTRY_VERIFY(settled(screen));
         QCoreApplication::processEvents();
+        const QStringList titles{"Total Sales", "Total Purchases", "Receivable (Market)", "Payable (Market)"};
+        QWidget* first = screen.findChild<QWidget*>("total_salesCard");
+        QVERIFY(first);
+        int i = 0;
         for (const char* key : {"total_sales", "total_purchases", "total_receivable", "total_payable"}) {
             auto* title = screen.findChild<QLabel*>(QString::fromLatin1(key) + QStringLiteral("Title"));
             QVERIFY(title);
-            const int needs = title->fontMetrics().horizontalAdvance(title->text());
-            QVERIFY2(needs <= title->contentsRect().width(),
-                     qPrintable(QStringLiteral("%1 needs %2, has %3").arg(title->text()).arg(needs).arg(title->width())));
+            QCOMPARE(title->text(), titles.at(i++));
+            QWidget* card = screen.findChild<QWidget*>(QString::fromLatin1(key) + QStringLiteral("Card"));
+            QCOMPARE(card->mapTo(&screen, QPoint()).y(), first->mapTo(&screen, QPoint()).y());
+            QVERIFY(qAbs(card->width() - first->width()) <= 1);
         }
     }
 
@@ -315,6 +321,7 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::newRow("light, wide") << false << 1280;
         QTest::newRow("dark, narrow") << true << 700;
+        QTest::newRow("light, phone") << false << 420;
     }
     void rendersInBothThemesAndWidths()
     {
@@ -336,6 +343,29 @@ private slots:
         const QImage card = hero->grab().toImage();
         const QColor mid = card.pixelColor(card.width() / 2, card.height() - 4);
         QVERIFY2(mid.green() > mid.red() && mid.green() > mid.blue(), qPrintable(mid.name()));
+        // The four figure cards stand in one row of equal cards at every width.
+        QList<QWidget*> cards;
+        for (const char* key : {"total_sales", "total_purchases", "total_receivable", "total_payable"})
+            cards << screen.findChild<QWidget*>(QString::fromLatin1(key) + "Card");
+        for (QWidget* c : cards) {
+            QVERIFY(c);
+            QCOMPARE(c->mapTo(&screen, QPoint()).y(), cards.first()->mapTo(&screen, QPoint()).y());
+            QVERIFY(qAbs(c->width() - cards.first()->width()) <= 1);
+        }
+        QVERIFY(cards.at(1)->mapTo(&screen, QPoint()).x() > cards.at(0)->mapTo(&screen, QPoint()).x());
+        // The purchases bars and their legend square stand out from the white card: a slate edge.
+        if (!dark) {
+            auto* chart = screen.findChild<QWidget*>("salesChart");
+            QVERIFY(chart);
+            const QImage bars = chart->grab().toImage();
+            int edge = 0;
+            for (int y = 0; y < bars.height(); ++y)
+                for (int x = 0; x < bars.width(); ++x) {
+                    const QColor c = bars.pixelColor(x, y);
+                    edge += qAbs(c.red() - 0x94) < 20 && qAbs(c.green() - 0xA3) < 20 && qAbs(c.blue() - 0xB8) < 20;
+                }
+            QVERIFY2(edge > 20, qPrintable(QString::number(edge)));
+        }
         ThemeManager::instance().setThemeMode(ThemeMode::Light);
     }
 };

@@ -42,6 +42,13 @@ private slots:
         QTRY_VERIFY(!s->frame()->isLoading());
         QCOMPARE(s->findChild<QLabel*>("totalValuation")->text(), QString("₹580.00"));
         QCOMPARE(s->findChild<QLabel*>("lowStockCount")->text(), QString("1 Items"));
+        // Large figures, as the other books' summaries; the icons on tinted squares.
+        for (const char* name : {"totalValuation", "lowStockCount"}) {
+            auto* figure = s->findChild<QLabel*>(name);
+            QCOMPARE(figure->property("role").toString(), QStringLiteral("bigFigure")); // the sheet's large figure
+            const QImage tile = s->findChild<QLabel*>(QString::fromLatin1(name) + "Tile")->grab().toImage();
+            QVERIFY(tile.pixelColor(3, tile.height() / 2).rgb() != Theme::surface().rgb());
+        }
         QCOMPARE(s->frame()->model()->rowCount(), 2);
         QCOMPARE(cellText(s->frame(), 0, 1), QString("Uncategorized"));
         QCOMPARE(cellText(s->frame(), 0, 3), QString("12.0 Kg"));
@@ -72,6 +79,12 @@ private slots:
         auto* s = stage.push<StockLedgerScreen>(rice, QString("Rice"));
         QTRY_VERIFY(!s->frame()->isLoading());
         QCOMPARE(s->findChild<QLabel*>("trackingUnit")->text(), QString("Tracking Unit: Kg"));
+        // The name large and bold; In and Out centred; the widths 3 : 2 : 2 : 2.
+        QCOMPARE(s->findChild<QLabel*>("productName")->property("role").toString(), QStringLiteral("bigFigure"));
+        for (int column : {1, 2})
+            QCOMPARE(s->frame()->model()->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+                     int(Qt::AlignHCenter | Qt::AlignVCenter));
+        QTRY_VERIFY(qAbs(2 * s->frame()->table()->columnWidth(0) - 3 * s->frame()->table()->columnWidth(1)) <= 3);
         QCOMPARE(cellText(s->frame(), 0, 0), QString("2024-04-01|Purchase • TXN"));
         QCOMPARE(cellText(s->frame(), 0, 1), QString("+10.0"));
         QCOMPARE(cellText(s->frame(), 0, 2), QString("-"));

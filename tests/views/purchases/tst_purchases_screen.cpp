@@ -102,6 +102,12 @@ private slots:
                  (QStringList{"Record Payment", "Print Bill", "Edit Bill", "Delete Bill"}));
         QCOMPARE(actionsOf(screen->frame(), rowOf(screen, fx.zero), 4),
                  (QStringList{"Print Bill", "Edit Bill", "Delete Bill"}));
+        for (int a = 1; a <= 3; ++a)
+            QCOMPARE(screen->frame()->actionRect(rowOf(screen, fx.zero), 4, a).left(),
+                     screen->frame()->actionRect(rowOf(screen, fx.udhar), 4, a).left());
+        // Each status badge is bordered in its colour.
+        QVERIFY(screen->frame()->model()->cell(rowOf(screen, fx.paid), 3).chipBorder);
+        QVERIFY(screen->frame()->model()->cell(rowOf(screen, fx.udhar), 3).chipBorder);
 
         screen->frame()->searchField()->setText("pur-");
         QTRY_COMPARE(screen->frame()->rows().shown().size(), 2);

@@ -112,6 +112,11 @@ private slots:
                  (QStringList{"Print Invoice", "Edit Invoice", "Delete Invoice"}));
         QCOMPARE(actionsOf(screen->frame(), rowOf(screen, fx.zero), 4),
                  (QStringList{"Print Invoice", "Edit Invoice", "Delete Invoice"}));
+        // Print, edit and delete stand in the same places whether the row can take a payment or not.
+        for (int a = 1; a <= 3; ++a)
+            QCOMPARE(screen->frame()->actionRect(rowOf(screen, fx.paid), 4, a).left(),
+                     screen->frame()->actionRect(rowOf(screen, fx.partial), 4, a).left());
+        QCOMPARE(screen->frame()->model()->cell(rowOf(screen, fx.paid), 4).actions.at(2).color, RegisterFrame::editColor());
     }
 
     void searchesPartyAndInvoiceIgnoringCase_data()

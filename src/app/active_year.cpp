@@ -1,0 +1,7 @@
+#include "app/active_year.h"
+
+ActiveYear& ActiveYear::instance()
+{
+    static ActiveYear notifier;
+    return notifier;
+}
