@@ -1,6 +1,6 @@
 #include "app/drag_scrolling.h"
 #include "app/my_app.h"
-#include "app/theme.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QTimer>

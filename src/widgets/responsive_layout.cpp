@@ -1,11 +1,11 @@
 #include "widgets/responsive_layout.h"
 
-#include "app/navigator.h"
-#include "app/theme.h"
+#include "ui/navigator.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "widgets/app_drawer.h"
 #include "widgets/breakpoints.h"
 #include "widgets/custom_app_bar.h"
-#include "widgets/notice.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
 // What the theme's style sheet draws for the shared controls, checked on
 // their pixels in both themes.
-#include "app/theme.h"
+#include "ui/theme.h"
+#include "ui/icons.h"
 #include "widgets/catalogue_widgets.h"
-#include "widgets/icons.h"
 
 #include <QCheckBox>
 #include <QCalendarWidget>

@@ -1,8 +1,8 @@
 #include "views/accounting/cash_bank_book_screen.h"
 
-#include "app/theme.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
+#include "ui/theme.h"
 #include "views/accounting/party_ledger_screen.h"
 #include "views/accounting/summary_box.h"
 #include "widgets/form_frame.h"

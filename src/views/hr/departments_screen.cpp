@@ -1,13 +1,13 @@
 #include "views/hr/departments_screen.h"
 
-#include "app/theme.h"
 #include "services/async.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "views/hr/hr_widgets.h"
 #include "views/hr/staff_name_sheet.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QLineEdit>

@@ -1,15 +1,15 @@
 #include "views/inventory/batch_form_screen.h"
 
-#include "app/theme.h"
 #include "services/api_service.h"
 #include "services/async.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "ui/notice.h"
+#include "ui/overlay_host.h"
+#include "ui/theme.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
-#include "widgets/overlay_host.h"
 #include "widgets/searchable_list_modal.h"
 
 #include <QCalendarWidget>

@@ -1,12 +1,12 @@
 #include "views/masters/godowns_screen.h"
 
-#include "app/theme.h"
 #include "services/api_service.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/product_service.h"
-#include "widgets/catalogue_widgets.h"
+#include "ui/theme.h"
 #include "views/masters/godown_form_screen.h"
+#include "widgets/catalogue_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/register_frame.h"
 

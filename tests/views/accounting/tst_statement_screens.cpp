@@ -1,4 +1,4 @@
-#include "app/statement_colors.h"
+#include "ui/statement_colors.h"
 #include "services/api_service.h"
 #include "services/clock.h"
 #include "services/purchase_service.h"
