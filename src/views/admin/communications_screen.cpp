@@ -1,5 +1,6 @@
 #include "views/admin/communications_screen.h"
 
+#include "platform/secret_store.h"
 #include "services/admin/topup.h"
 #include "services/api_service.h"
 #include "services/async.h"
@@ -334,7 +335,8 @@ Communications::Settings CommunicationsScreen::settings() const
 void CommunicationsScreen::loadSettings()
 {
     m_frame->setLoading(true);
-    auto future = LocalDatabaseService::instance().run([](DatabaseHandle& db) { return Communications::load(db); });
+    auto future = LocalDatabaseService::instance().run(
+        [](DatabaseHandle& db) { return Communications::load(db, SecretStore::key()); });
     whenFinished(this, future, [this](QFuture<Communications::Settings> done) {
         try {
             fill(done.result());
@@ -353,7 +355,15 @@ void CommunicationsScreen::saveSettings()
     const qint64 tenant = Preferences::currentTenantId();
     const AdminAccess::Actor actor = AdminAccess::Actor::signedIn();
     auto future = LocalDatabaseService::instance().run(
-        [s, tenant, actor](DatabaseHandle& db) { return Communications::save(db, s, tenant, actor); });
+        [s, tenant, actor](DatabaseHandle& db) {
+            QByteArray key;
+            try {
+                key = SecretStore::key();
+            } catch (const std::exception& e) {
+                return Outcome::failed(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+            }
+            return Communications::save(db, s, tenant, actor, key);
+        });
     // The screen stays open after a save: the row id is kept for the next one.
     whenFinished(this, future, [this](QFuture<Outcome> done) {
         m_frame->endSave();
