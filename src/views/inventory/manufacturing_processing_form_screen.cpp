@@ -9,6 +9,7 @@
 #include "ui/icons.h"
 #include "ui/notice.h"
 #include "ui/theme.h"
+#include "views/inventory/product_list_loader.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/document_widgets.h"
@@ -325,16 +326,9 @@ void ManufacturingProcessingFormScreen::refreshFigures()
 
 void ManufacturingProcessingFormScreen::fetchDependencies()
 {
-    auto future =
-        LocalDatabaseService::instance().run([](DatabaseHandle& db) { return Manufacturing::loadProductChoices(db); });
-    whenFinished(this, future, [this](QFuture<Rows> f) {
-        try {
-            m_products = f.result();
-        } catch (const std::exception& e) {
-            qDebug().noquote() << "Error fetching offline products: " + QString::fromUtf8(e.what());
-        }
-        m_frame->setLoading(false);
-    });
+    ProductListLoader::load(m_frame, ProductListLoader::Source::Catalogue,
+                            QStringLiteral("Error fetching offline products: "),
+                            [this](Rows products) { m_products = std::move(products); });
 }
 
 void ManufacturingProcessingFormScreen::openProductSearch(bool isInput, int index)
