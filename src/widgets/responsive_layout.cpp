@@ -88,12 +88,6 @@ void ResponsiveLayout::openDrawer()
         m_overlay->open();
 }
 
-void ResponsiveLayout::closeDrawer()
-{
-    if (m_overlay)
-        m_overlay->close();
-}
-
 void ResponsiveLayout::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
