@@ -155,6 +155,11 @@ namespace AppRoutes {
 
 void install()
 {
+    // Once: what the catalogue handed out (an entry found) stays valid.
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
     ScreenCatalogue::install(groups(), entries());
     Navigator::setRoutes({
         .dashboard = [] { return new MainLayout; },
