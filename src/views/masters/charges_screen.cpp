@@ -55,11 +55,8 @@ ChargesScreen::ChargesScreen(QWidget* parent) : QWidget(parent)
          {QStringLiteral("Actions")}},
         [this](const Row& row, int column) -> RegisterCell {
             switch (column) {
-            case 0: {
-                const QVariant name = row.value(QStringLiteral("name"));
-                return RegisterCell::iconText(QStringLiteral("receipt"), Brand::green,
-                                              name.isNull() ? QStringLiteral("Unknown Charge") : name.toString(), true);
-            }
+            case 0:
+                return MasterList::nameCell(row, QStringLiteral("receipt"), QStringLiteral("Unknown Charge"));
             case 1:
                 return ChargesScreenState::isAddition(row) ? RegisterCell::chipOf(QStringLiteral("Addition (+)"), Brand::emerald)
                                                            : RegisterCell::chipOf(QStringLiteral("Deduction (-)"), Brand::red);

@@ -46,11 +46,8 @@ GodownsScreen::GodownsScreen(QWidget* parent) : QWidget(parent)
          {QStringLiteral("Actions")}},
         [this](const Row& row, int column) -> RegisterCell {
             switch (column) {
-            case 0: {
-                const QVariant name = row.value(QStringLiteral("name"));
-                return RegisterCell::iconText(QStringLiteral("warehouse"), Brand::green,
-                                              name.isNull() ? QStringLiteral("Unknown") : name.toString(), true);
-            }
+            case 0:
+                return MasterList::nameCell(row, QStringLiteral("warehouse"), QStringLiteral("Unknown"));
             case 1: {
                 RegisterCell cell = RegisterCell::plain(GodownsScreenState::locationText(row));
                 cell.maxLines = 2;

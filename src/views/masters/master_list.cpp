@@ -2,6 +2,7 @@
 
 #include "services/api_service.h"
 #include "services/local_db_service.h"
+#include "ui/theme.h"
 #include "widgets/register_frame.h"
 
 #include <QPushButton>
@@ -18,6 +19,12 @@ void mount(QWidget* screen, RegisterFrame* frame, QWidget* body, const Page& pag
                      page.failureLog);
     RegisterFrame::mount(screen, body, page.title, page.title, RegisterFrame::floatingButton(page.newText, std::move(onNew)));
     frame->reload();
+}
+
+RegisterCell nameCell(const Row& row, const QString& icon, const QString& unknown)
+{
+    const QVariant name = row.value(QStringLiteral("name"));
+    return RegisterCell::iconText(icon, Brand::green, name.isNull() ? unknown : name.toString(), true);
 }
 
 void confirmDelete(RegisterFrame* frame, const QString& title, const QString& text, std::optional<qint64> id,

@@ -11,6 +11,7 @@ class QWidget;
 #include <optional>
 
 class RegisterFrame;
+struct RegisterCell;
 
 // What the registers of the simple masters (charges, godowns) share: the list
 // read through the request facade, and the delete of a row by its id.
@@ -27,6 +28,10 @@ struct Page {
 // Mounts `body` (the frame, or what holds it) in `screen` with the floating
 // button that runs `onNew`, and reads the list into `frame`.
 void mount(QWidget* screen, RegisterFrame* frame, QWidget* body, const Page& page, std::function<void()> onNew);
+
+// The first cell of a row: the master's icon and its name (semi-bold), or
+// `unknown` for a row without one.
+RegisterCell nameCell(const Row& row, const QString& icon, const QString& unknown);
 
 // Asks (`title`, `text`), then deletes the row through `remove` on the
 // database thread and shows `doneText`; an id that did not read as a number
