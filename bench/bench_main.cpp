@@ -1,8 +1,9 @@
 // The benchmarks run inside a QApplication (screens are built headless).
 #include <benchmark/benchmark.h>
 
-#include "app/theme.h"
+#include "app/app_routes.h"
 #include "services/local_db_service.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    AppRoutes::install();
     // Screens are measured in the program's own style, as its window shows them.
     Theme::apply();
     benchmark::Initialize(&argc, argv);

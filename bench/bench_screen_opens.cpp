@@ -4,8 +4,8 @@
 #include "bench_fixture.h"
 #include "bench_window.h"
 
-#include "app/navigator.h"
-#include "app/screen_catalogue.h"
+#include "ui/navigator.h"
+#include "ui/screen_catalogue.h"
 #include "views/masters/product_form_screen.h"
 
 #include <benchmark/benchmark.h>

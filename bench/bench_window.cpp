@@ -1,7 +1,7 @@
 #include "bench_window.h"
 
-#include "app/navigator.h"
 #include "services/preferences.h"
+#include "ui/navigator.h"
 #include "views/core/main_layout.h"
 
 #include <QApplication>

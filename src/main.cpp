@@ -1,7 +1,7 @@
 #include "app/drag_scrolling.h"
-#include "app/keyboard_nav.h"
+#include "ui/keyboard_nav.h"
 #include "app/my_app.h"
-#include "app/theme.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QTimer>

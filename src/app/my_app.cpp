@@ -1,8 +1,9 @@
 #include "app/my_app.h"
 
-#include "app/navigator.h"
-#include "app/theme.h"
+#include "app/app_routes.h"
 #include "services/preferences.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
 #include "views/core/splash_screen.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 
 MyApp::MyApp(bool isLoggedIn, QWidget* parent) : QWidget(parent), m_isLoggedIn(isLoggedIn)
 {
+    AppRoutes::install();
     setObjectName(QStringLiteral("myApp"));
     setWindowTitle(QStringLiteral("Kestro ERP"));
     setWindowIcon(QIcon(QStringLiteral(":/assets/images/icon.png")));

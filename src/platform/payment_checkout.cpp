@@ -15,24 +15,11 @@ public:
     }
 };
 
-std::function<std::unique_ptr<PaymentCheckout>()>& maker()
-{
-    static std::function<std::unique_ptr<PaymentCheckout>()> m;
-    return m;
-}
-
 } // namespace
 
 std::unique_ptr<PaymentCheckout> PaymentCheckout::create()
 {
-    if (maker())
-        return maker()();
     return std::make_unique<UnavailableCheckout>();
-}
-
-void PaymentCheckout::setMakerForTests(std::function<std::unique_ptr<PaymentCheckout>()> m)
-{
-    maker() = std::move(m);
 }
 
 void FakePaymentCheckout::open(const QVariantMap& options)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/admin/topup.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -9,18 +11,11 @@
 // The payment checkout: opened with an options record, it answers later
 // through one of three handlers. No gateway is reachable from this offline
 // program, so the standard checkout answers at once with a failure; tests
-// install a fake that answers as they say.
+// use a fake that answers as they say.
 class PaymentCheckout {
 public:
-    struct Success {
-        QString paymentId;
-        QString orderId;
-        QString signature;
-    };
-    struct Failure {
-        int code = 0;
-        QString message;
-    };
+    using Success = TopUp::CheckoutSuccess;
+    using Failure = TopUp::CheckoutFailure;
     struct Handlers {
         std::function<void(const Success&)> onSuccess;
         std::function<void(const Failure&)> onFailure;
@@ -34,9 +29,8 @@ public:
     // Throws when the checkout cannot be opened.
     virtual void open(const QVariantMap& options) = 0;
 
-    // A new checkout of the current kind (the standard one unless a test set a maker).
+    // A new standard checkout (offline: it answers every opening with a failure).
     static std::unique_ptr<PaymentCheckout> create();
-    static void setMakerForTests(std::function<std::unique_ptr<PaymentCheckout>()> maker);
 
 protected:
     void answerSuccess(const Success& s) const

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -13,6 +14,17 @@ class QWidget;
 namespace PrintDialog {
 
 using Paint = std::function<void(QPrinter& printer)>;
+
+// The window pieces this layer does not draw, given from above at start:
+// `present` shows the dialog that `content` builds on a panel titled `title`
+// over the window of `parent` (the panel closes as the dialog finishes);
+// `tell` shows a failure to the user.
+struct Frame {
+    std::function<void(QWidget* parent, const QString& title, const std::function<QDialog*(QWidget* panel)>& content)>
+        present;
+    std::function<void(QWidget* parent, const QString& text)> tell;
+};
+void setFrame(Frame frame);
 
 // Throws std::runtime_error when no printer can be set up.
 void open(QWidget* parent, const QString& jobName, Paint paint);

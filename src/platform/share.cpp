@@ -1,20 +1,15 @@
 #include "platform/share.h"
 
 #include "services/print_document.h"
-#include "widgets/dialogs.h"
-#include "widgets/notice.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
+#include <QDialog>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -32,6 +27,11 @@ std::function<QString(const QString&)>& saveTarget()
 std::function<bool(const QString&)>& opener()
 {
     static std::function<bool(const QString&)> f;
+    return f;
+}
+Share::DialogMaker& dialogMaker()
+{
+    static Share::DialogMaker f;
     return f;
 }
 
@@ -98,11 +98,16 @@ void shareFiles(QWidget* parent, const QStringList& files, const QString& text, 
             onClosed();
         return;
     }
-    auto* dialog = new ShareDialog(files, text, parent ? parent->window() : nullptr);
+    QDialog* dialog = dialogMaker()(files, text, parent ? parent->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (onClosed)
         QObject::connect(dialog, &QDialog::finished, dialog, [onClosed = std::move(onClosed)] { onClosed(); });
     dialog->open();
+}
+
+void setDialog(DialogMaker maker)
+{
+    dialogMaker() = std::move(maker);
 }
 
 void setPresenterForTests(std::function<void(const QStringList&, const QString&)> f)
@@ -120,72 +125,8 @@ void setOpenerForTests(std::function<bool(const QString&)> f)
     opener() = std::move(f);
 }
 
-} // namespace Share
-
-ShareDialog::ShareDialog(const QStringList& files, const QString& text, QWidget* parent)
-    : OverlayHost(parent, {.maxWidth = 520, .minWidth = 420}), m_files(files)
+void copyFile(const QString& source, const QString& target)
 {
-    setObjectName(QStringLiteral("shareDialog"));
-    setWindowTitle(QStringLiteral("Share"));
-    auto* lay = new QVBoxLayout(panel());
-    lay->setContentsMargins(24, 20, 24, 16);
-    lay->setSpacing(12);
-    auto* heading = new QLabel(QStringLiteral("Share Document"));
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    lay->addWidget(heading);
-    auto* message = new QLabel(text);
-    message->setObjectName(QStringLiteral("shareText"));
-    message->setWordWrap(true);
-    lay->addWidget(message);
-    for (const QString& f : files) {
-        auto* name = new QLabel(QStringLiteral("📄 ") + QFileInfo(f).fileName());
-        name->setObjectName(QStringLiteral("sharedFile"));
-        name->setToolTip(f);
-        name->setStyleSheet(QStringLiteral("font-weight: 600;"));
-        lay->addWidget(name);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* close = new QPushButton(QStringLiteral("Close"));
-    auto* save = new QPushButton(QStringLiteral("Save a copy…"));
-    auto* open = new QPushButton(QStringLiteral("Open"));
-    close->setObjectName(QStringLiteral("close"));
-    save->setObjectName(QStringLiteral("saveACopy"));
-    open->setObjectName(QStringLiteral("open"));
-    open->setDefault(true);
-    for (QPushButton* b : {close, save, open}) {
-        b->setCursor(Qt::PointingHandCursor);
-        buttons->addWidget(b);
-    }
-    lay->addLayout(buttons);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, [this] {
-        try {
-            const QString copy = saveCopy();
-            if (!copy.isEmpty())
-                Notice::show(this, QStringLiteral("Saved to ") + copy, NoticeKind::Success);
-        } catch (const std::exception& e) {
-            Notice::show(this, QStringLiteral("Error saving: ") + QString::fromUtf8(e.what()), NoticeKind::Error);
-        }
-    });
-    connect(open, &QPushButton::clicked, this, [this] {
-        if (!openFile())
-            Notice::show(this, QStringLiteral("No program opens this file"), NoticeKind::Error);
-    });
-}
-
-QString ShareDialog::saveCopy()
-{
-    if (m_files.isEmpty())
-        return {};
-    const QString source = m_files.first();
-    const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                  .filePath(QFileInfo(source).fileName());
-    const QString target = saveTarget() ? saveTarget()(suggested)
-                                        : QFileDialog::getSaveFileName(this, QStringLiteral("Save a copy"), suggested,
-                                                                       Share::saveFilterFor(source));
-    if (target.isEmpty())
-        return {};
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         fail(in.errorString());
@@ -199,14 +140,22 @@ QString ShareDialog::saveCopy()
     }
     if (!out.commit())
         fail(out.errorString());
-    return target;
 }
 
-bool ShareDialog::openFile()
+QString chooseCopyTarget(QWidget* parent, const QString& source)
 {
-    if (m_files.isEmpty())
-        return false;
-    if (opener())
-        return opener()(m_files.first());
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(m_files.first()));
+    const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                  .filePath(QFileInfo(source).fileName());
+    return saveTarget() ? saveTarget()(suggested)
+                        : QFileDialog::getSaveFileName(parent, QStringLiteral("Save a copy"), suggested,
+                                                       saveFilterFor(source));
 }
+
+bool openInViewer(const QString& path)
+{
+    if (opener())
+        return opener()(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+} // namespace Share

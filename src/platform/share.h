@@ -1,13 +1,12 @@
 #pragma once
 
-#include "widgets/overlay_host.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 // Sharing a file on a desktop that has no share sheet: the file is written
@@ -32,8 +31,21 @@ QString folder();
 // an earlier file of that name. Returns the path; throws std::runtime_error.
 QString writeFile(const QString& fileName, const QByteArray& bytes);
 
-// Shows the files with the text (ShareDialog). Returns at once; `onClosed`
-// runs once the share has closed (at once after a test presenter).
+// Copies `source` over `target` whole. Throws std::runtime_error.
+void copyFile(const QString& source, const QString& target);
+// Asks where a copy of `source` goes (the save-as dialog over `parent`,
+// starting in the documents folder); empty when cancelled.
+QString chooseCopyTarget(QWidget* parent, const QString& source);
+// Opens the file in the default viewer; false when no program opens it.
+bool openInViewer(const QString& path);
+
+// The dialog that shows shared files, given from above at start (the app's
+// ShareDialog): this layer draws no dialog of its own.
+using DialogMaker = std::function<QDialog*(const QStringList& files, const QString& text, QWidget* parent)>;
+void setDialog(DialogMaker maker);
+
+// Shows the files with the text (the dialog given above). Returns at once;
+// `onClosed` runs once the share has closed (at once after a test presenter).
 void shareFiles(QWidget* parent, const QStringList& files, const QString& text,
                 std::function<void()> onClosed = {});
 
@@ -43,21 +55,3 @@ void setSaveTargetForTests(std::function<QString(const QString& suggested)> choo
 void setOpenerForTests(std::function<bool(const QString& path)> opener);
 
 } // namespace Share
-
-// The dialog the share action shows, over the window's dimmed backdrop as
-// every dialog of the program.
-class ShareDialog : public OverlayHost {
-    Q_OBJECT
-public:
-    ShareDialog(const QStringList& files, const QString& text, QWidget* parent = nullptr);
-
-    QStringList files() const { return m_files; }
-    // "Save a copy…": asks for a place and copies the first file there.
-    // Answers the copy's path, empty when cancelled; throws on a failed copy.
-    QString saveCopy();
-    // "Open": the first file in the default viewer.
-    bool openFile();
-
-private:
-    QStringList m_files;
-};

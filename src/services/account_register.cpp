@@ -1,5 +1,4 @@
 #include "services/account_register.h"
-#include "services/row_table.h"
 
 namespace AccountRegister {
 
@@ -23,11 +22,6 @@ QString registerSql()
 Rows load(DatabaseHandle& db)
 {
     return db.querySql(registerSql());
-}
-
-RowTable loadRows(DatabaseHandle& db)
-{
-    return queryRows(db, registerSql());
 }
 
 RegisterPage::Window loadPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)

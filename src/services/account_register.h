@@ -5,16 +5,12 @@
 
 #include <optional>
 
-class RowTable;
-
 // The rows of the parties and ledgers register.
 namespace AccountRegister {
 
 // Every account, newest first, with only the columns the register shows:
 // id, name, type, phone, current_balance, current_balance_type.
 Rows load(DatabaseHandle& db);
-// The same rows held compactly, for the register itself.
-RowTable loadRows(DatabaseHandle& db);
 // A window of those rows: up to `limit` below `beforeId` (none: from the
 // newest) whose name or phone holds `search` (any case).
 RegisterPage::Window loadPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);

@@ -1,6 +1,6 @@
 #include "services/bounds.h"
 
-#include "services/format.h"
+#include "services/number_locale.h"
 
 #include <QLocale>
 
@@ -60,7 +60,10 @@ double typed(const QString& text)
     // An overflow ("1e999") answers an infinity that is not ok.
     if (!std::isfinite(value))
         return std::numeric_limits<double>::quiet_NaN();
-    return Format::readNumber(trimmed);
+    // Read as Format::readNumber reads it: "1,000" (a group separator) is 0.
+    bool read = false;
+    const double number = numberLocale().toDouble(trimmed, &read);
+    return read && std::isfinite(number) ? number : 0.0;
 }
 
 QString amountText(const QString& text)

@@ -1,25 +1,16 @@
 #include "services/challan_service.h"
 
-#include "services/documents.h"
 #include "services/format.h"
+#include "services/line_documents.h"
 #include "services/money.h"
 #include "services/register_page.h"
 
-#include <QDebug>
 #include <QSet>
-
-using Documents::idOf;
 
 namespace ChallanService {
 
 namespace {
-const QString kDocumentNotFound = QStringLiteral("Exception: Document not found");
-
-QVariant orNull(const QVariant& id)
-{
-    const auto value = idOf(id);
-    return value ? QVariant(*value) : QVariant();
-}
+const LineDocuments::Tables kTables{"challans", "challan_items", "challan_id"};
 
 bool absent(const QVariant& v)
 {
@@ -29,37 +20,22 @@ bool absent(const QVariant& v)
 
 double challanTotal(const ChallanEntry& entry)
 {
-    Money total;
-    for (const ChallanLine& line : entry.lines)
-        total += Money::times(line.quantity, line.rate);
-    return total.rupees();
+    return LineDocuments::total(entry.lines);
 }
 
 QString checkChallan(const ChallanEntry& entry)
 {
-    if (!idOf(entry.accountId))
-        return QStringLiteral("Please select a Party");
-    if (entry.lines.isEmpty() || !idOf(entry.lines.first().productId))
-        return QStringLiteral("Please add at least one product");
-    // A blank row would print as an empty line and block every later edit.
-    for (const ChallanLine& line : entry.lines) {
-        if (!Documents::idOf(line.productId))
-            return QStringLiteral("Please select a product on every item row.");
-    }
-    return Documents::boundsProblem(Documents::plainInput(entry.lines));
+    return LineDocuments::check(entry.accountId, entry.lines);
 }
 
 Outcome saveChallan(DatabaseHandle& db, const ChallanEntry& entry, qint64 tenantId)
 {
-    const QString refusal = checkChallan(entry);
-    if (!refusal.isEmpty())
-        return Outcome::refused(refusal);
-    try {
+    return LineDocuments::saving(checkChallan(entry), QStringLiteral("Challan Save Error: "), [&] {
         const qint64 id = db.inTransaction([&](DatabaseHandle& tx) {
             const QString number = entry.challanNo.trimmed();
             const Row header{
                 {QStringLiteral("tenant_id"), tenantId},
-                {QStringLiteral("account_id"), orNull(entry.accountId)},
+                {QStringLiteral("account_id"), LineDocuments::idOrNull(entry.accountId)},
                 {QStringLiteral("status"), entry.status},
                 {QStringLiteral("date"), Format::businessDate(entry.date)},
                 {QStringLiteral("challan_no"), number},
@@ -72,7 +48,7 @@ Outcome saveChallan(DatabaseHandle& db, const ChallanEntry& entry, qint64 tenant
             if (entry.challanId) {
                 challanId = *entry.challanId;
                 if (tx.updateRows(QStringLiteral("challans"), header, QStringLiteral("id = ?"), {challanId}) == 0)
-                    throw DatabaseError(kDocumentNotFound);
+                    throw DatabaseError(LineDocuments::kDocumentNotFound);
                 // Lines removed in the form go; the stored total counts only the kept ones.
                 QSet<qint64> kept;
                 for (const ChallanLine& line : entry.lines) {
@@ -92,7 +68,7 @@ Outcome saveChallan(DatabaseHandle& db, const ChallanEntry& entry, qint64 tenant
             for (const ChallanLine& line : entry.lines) {
                 const Row row{{QStringLiteral("tenant_id"), tenantId},
                               {QStringLiteral("challan_id"), challanId},
-                              {QStringLiteral("product_id"), orNull(line.productId)},
+                              {QStringLiteral("product_id"), LineDocuments::idOrNull(line.productId)},
                               {QStringLiteral("quantity"), line.quantity},
                               {QStringLiteral("rate"), line.rate},
                               {QStringLiteral("amount"), Money::times(line.quantity, line.rate).rupees()}};
@@ -108,11 +84,7 @@ Outcome saveChallan(DatabaseHandle& db, const ChallanEntry& entry, qint64 tenant
             return challanId;
         });
         return Outcome::done(id);
-    } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
-        qDebug().noquote() << QStringLiteral("Challan Save Error: ") + message;
-        return Outcome::failed(message);
-    }
+    });
 }
 
 Rows loadParties(DatabaseHandle& db)
@@ -127,12 +99,7 @@ Rows loadProducts(DatabaseHandle& db)
 
 std::optional<StoredChallan> loadChallan(DatabaseHandle& db, qint64 challanId)
 {
-    const Rows header = db.queryTable(QStringLiteral("challans"), QStringLiteral("id = ?"), {challanId});
-    if (header.isEmpty())
-        return std::nullopt;
-    return StoredChallan{header.first(), db.queryTable(QStringLiteral("challan_items"),
-                                                       QStringLiteral("challan_id = ?"), {challanId},
-                                                       QStringLiteral("id DESC"))};
+    return LineDocuments::load(db, kTables, challanId, QStringLiteral("id DESC"));
 }
 
 QString formNumber(const Row& header)
@@ -186,21 +153,12 @@ QStringList searchedTexts(const Row& row)
 
 QString statusText(const Row& row)
 {
-    const QVariant status = row.value(QStringLiteral("status"));
-    return absent(status) ? QStringLiteral("PENDING") : status.toString().toUpper();
+    return LineDocuments::statusText(row);
 }
 
 Outcome deleteChallan(DatabaseHandle& db, qint64 challanId)
 {
-    try {
-        db.inTransaction([challanId](DatabaseHandle& tx) {
-            tx.deleteRows(QStringLiteral("challan_items"), QStringLiteral("challan_id = ?"), {challanId});
-            tx.deleteRows(QStringLiteral("challans"), QStringLiteral("id = ?"), {challanId});
-        });
-        return Outcome::done(challanId);
-    } catch (const std::exception& e) {
-        return Outcome::failed(QString::fromUtf8(e.what()));
-    }
+    return LineDocuments::remove(db, kTables, challanId);
 }
 
 } // namespace ChallanService

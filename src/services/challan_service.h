@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/database_handle.h"
+#include "services/line_documents.h"
 #include "services/outcome.h"
 #include "services/register_page.h"
 
@@ -56,10 +57,7 @@ Outcome saveChallan(DatabaseHandle& db, const ChallanEntry& entry, qint64 tenant
 Rows loadParties(DatabaseHandle& db);
 Rows loadProducts(DatabaseHandle& db);
 
-struct StoredChallan {
-    Row header;
-    Rows lines; // newest id first
-};
+using StoredChallan = LineDocuments::Stored; // lines newest id first
 // nullopt when no challans row has that id.
 std::optional<StoredChallan> loadChallan(DatabaseHandle& db, qint64 challanId);
 

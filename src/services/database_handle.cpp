@@ -2,7 +2,6 @@
 
 #include "services/bounds.h"
 #include "services/format.h"
-#include "services/row_table.h"
 
 #include <sqlite3.h>
 
@@ -16,19 +15,6 @@
 #include <unordered_map>
 
 namespace {
-
-QVariant columnValue(sqlite3_stmt* st, int i)
-{
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(st, i));
-    case SQLITE_FLOAT: return sqlite3_column_double(st, i);
-    case SQLITE_TEXT:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
-    default: return QVariant();
-    }
-}
 
 // Statements kept for reuse at most: the saves and loads of the program use
 // fewer distinct texts than this, so each is prepared once per connection.
@@ -167,7 +153,7 @@ public:
         names();
         std::map<QString, QVariant> values;
         for (int i : std::as_const(m_order))
-            values.emplace_hint(values.end(), m_names.at(i), columnValue(m_stmt, i));
+            values.emplace_hint(values.end(), m_names.at(i), DatabaseHandle::valueAt(m_stmt, i));
         return Row(std::move(values));
     }
 
@@ -219,70 +205,16 @@ private:
 
 } // namespace
 
-// ---------------------------------------------------------------- cursor
-
-int RowCursor::columnCount() const
+QVariant DatabaseHandle::valueAt(sqlite3_stmt* st, int i)
 {
-    return sqlite3_column_count(m_st);
-}
-
-QString RowCursor::name(int column) const
-{
-    return QString::fromUtf8(sqlite3_column_name(m_st, column));
-}
-
-bool RowCursor::isNull(int column) const
-{
-    return sqlite3_column_type(m_st, column) == SQLITE_NULL;
-}
-
-QVariant RowCursor::value(int column) const
-{
-    return columnValue(m_st, column);
-}
-
-qint64 RowCursor::integer(int column) const
-{
-    return sqlite3_column_int64(m_st, column);
-}
-
-RowTable::Kind RowCursor::kind(int column) const
-{
-    switch (sqlite3_column_type(m_st, column)) {
-    case SQLITE_INTEGER: return RowTable::Kind::Integer;
-    case SQLITE_FLOAT: return RowTable::Kind::Real;
-    case SQLITE_TEXT: return RowTable::Kind::Text;
-    case SQLITE_BLOB: return RowTable::Kind::Blob;
-    default: return RowTable::Kind::Null;
-    }
-}
-
-QByteArrayView RowCursor::bytes(int column) const
-{
-    const int type = sqlite3_column_type(m_st, column);
-    if (type != SQLITE_TEXT && type != SQLITE_BLOB)
-        return {};
-    const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(m_st, column))
-                                           : sqlite3_column_blob(m_st, column);
-    return QByteArrayView(static_cast<const char*>(data), sqlite3_column_bytes(m_st, column));
-}
-
-void RowCursor::copyTo(RowTable& table, int column) const
-{
-    switch (sqlite3_column_type(m_st, column)) {
-    case SQLITE_INTEGER: table.appendInteger(sqlite3_column_int64(m_st, column)); break;
-    case SQLITE_FLOAT: table.appendReal(sqlite3_column_double(m_st, column)); break;
-    case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_st, column));
-        table.appendText(text, sqlite3_column_bytes(m_st, column));
-        break;
-    }
-    case SQLITE_BLOB: {
-        const auto* blob = static_cast<const char*>(sqlite3_column_blob(m_st, column));
-        table.appendBlob(blob, sqlite3_column_bytes(m_st, column));
-        break;
-    }
-    default: table.appendNull(); break;
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(st, i));
+    case SQLITE_FLOAT: return sqlite3_column_double(st, i);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+    default: return QVariant();
     }
 }
 
@@ -305,28 +237,14 @@ Rows DatabaseHandle::querySql(const QString& sql, const QVariantList& args)
     return rows;
 }
 
-RowTable queryRows(DatabaseHandle& db, const QString& sql, const QVariantList& args)
+void DatabaseHandle::stepRows(const QString& sql, const QVariantList& args,
+                              const std::function<void(sqlite3_stmt*)>& begin, const std::function<void()>& each)
 {
-    CachedStatement st(db.raw(), sql);
+    CachedStatement st(m_db, sql);
     st.bind(args);
-    RowTable table(st.get() ? st.names() : QStringList());
-    const int n = table.columnCount();
-    const RowCursor cursor(st.get());
-    while (st.step()) {
-        for (int i = 0; i < n; ++i)
-            cursor.copyTo(table, i);
-    }
-    return table;
-}
-
-void forEachRow(DatabaseHandle& db, const QString& sql, const QVariantList& args,
-                const std::function<void(const RowCursor&)>& each)
-{
-    CachedStatement st(db.raw(), sql);
-    st.bind(args);
-    const RowCursor cursor(st.get());
+    begin(st.get());
     while (st.step())
-        each(cursor);
+        each();
 }
 
 Rows DatabaseHandle::queryTable(const QString& table, const QString& where, const QVariantList& whereArgs,

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 using Row = QVariantMap;
 using Rows = QList<QVariantMap>;
@@ -40,6 +41,14 @@ public:
     DatabaseHandle& operator=(const DatabaseHandle&) = delete;
 
     Rows querySql(const QString& sql, const QVariantList& args = {});
+    // Steps `sql` (with `args`) on a reused prepared statement: `begin` gets the
+    // statement before its first step (null for a text that prepares to none),
+    // `each` runs at every row. For the readers that keep no Row (row_table.h).
+    void stepRows(const QString& sql, const QVariantList& args, const std::function<void(sqlite3_stmt*)>& begin,
+                  const std::function<void()>& each);
+    // A column of the statement's current row as querySql reads it (qint64,
+    // double, QString, QByteArray or null).
+    static QVariant valueAt(sqlite3_stmt* st, int column);
     Rows queryTable(const QString& table, const QString& where = {}, const QVariantList& whereArgs = {},
                     const QString& orderBy = {}, int limit = -1);
     qint64 insertRow(const QString& table, const Row& row, bool replaceOnConflict = false);
@@ -89,3 +98,7 @@ private:
     sqlite3* m_db;
     bool m_inTransaction = false;
 };
+
+// Finalizes the statements a DatabaseHandle keeps prepared for reuse on
+// `db`. Call it before closing a connection that a handle worked on.
+void releaseStatements(sqlite3* db);

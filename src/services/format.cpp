@@ -1,20 +1,16 @@
 #include "services/format.h"
 
 #include "services/bounds.h"
+#include "services/number_locale.h"
 
 #include <QLocale>
 
 #include <cmath>
 
 namespace {
-const QLocale& c() {
-    // Entered numbers never carry group separators: "1,000" is unreadable.
-    static const QLocale locale = [] {
-        QLocale l = QLocale::c();
-        l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-        return l;
-    }();
-    return locale;
+const QLocale& c()
+{
+    return numberLocale();
 }
 } // namespace
 

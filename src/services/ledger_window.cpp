@@ -1,7 +1,7 @@
 #include "services/ledger_window.h"
 
+#include "services/bag_count.h"
 #include "services/format.h"
-#include "services/mandi_service.h"
 #include "services/money.h"
 #include "services/register_page.h"
 #include "services/row_table.h"

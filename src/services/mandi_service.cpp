@@ -424,16 +424,6 @@ Outcome Advances::saveAdvance(DatabaseHandle& db, const AdvanceEntry& entry, std
 
 // ---- Bardana ----------------------------------------------------------------
 
-qint64 Bardana::readBags(const QVariant& value)
-{
-    // A stored integer reads as itself; only other values go through their text.
-    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
-        return value.toLongLong();
-    bool ok = false;
-    const qint64 n = textOf(value).trimmed().toLongLong(&ok);
-    return ok ? n : 0;
-}
-
 bool Bardana::isCommissionable(const QVariant& value)
 {
     if (value.typeId() == QMetaType::Bool)

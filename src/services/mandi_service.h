@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/advance_interest.h"
+#include "services/bag_count.h"
 #include "services/database_handle.h"
 #include "services/outcome.h"
 #include "services/register_page.h"
@@ -147,9 +148,6 @@ inline constexpr const char* kBagTypeInUse = "Bag type is used in transactions a
 inline constexpr const char* kBagTypeDeleted = "Bag Type deleted";
 inline constexpr const char* kEntryDeleted = "Entry deleted";
 
-// A bag count: the value's text read as a whole number; a real such as 12.0
-// (text "12.0") or 2.5 is unreadable and counts 0.
-qint64 readBags(const QVariant& value);
 // is_commissionable read as the number 1, the text "1" or true.
 bool isCommissionable(const QVariant& value);
 

@@ -1,61 +1,36 @@
 #include "services/order_service.h"
 
-#include "services/documents.h"
 #include "services/format.h"
+#include "services/line_documents.h"
 #include "services/money.h"
 #include "services/register_page.h"
-
-#include <QDebug>
-
-using namespace Documents;
 
 namespace OrderService {
 
 namespace {
-const QString kDocumentNotFound = QStringLiteral("Exception: Document not found");
-
-QVariant orNull(const QVariant& id)
-{
-    const auto value = idOf(id);
-    return value ? QVariant(*value) : QVariant();
-}
+const LineDocuments::Tables kTables{"orders", "order_items", "order_id"};
 } // namespace
 
 double orderTotal(const OrderEntry& entry)
 {
-    Money total;
-    for (const OrderItem& item : entry.items)
-        total += Money::times(item.quantity, item.rate);
-    return total.rupees();
+    return LineDocuments::total(entry.items);
 }
 
 QString checkOrder(const OrderEntry& entry)
 {
-    if (!idOf(entry.accountId))
-        return QStringLiteral("Please select a Party");
-    if (entry.items.isEmpty() || !idOf(entry.items.first().productId))
-        return QStringLiteral("Please add at least one product");
-    // A blank row would print as an empty line and block every later edit.
-    for (const OrderItem& item : entry.items) {
-        if (!idOf(item.productId))
-            return QStringLiteral("Please select a product on every item row.");
-    }
-    return boundsProblem(plainInput(entry.items));
+    return LineDocuments::check(entry.accountId, entry.items);
 }
 
 Outcome saveOrder(DatabaseHandle& db, const OrderEntry& entry, qint64 tenantId)
 {
-    const QString refusal = checkOrder(entry);
-    if (!refusal.isEmpty())
-        return Outcome::refused(refusal);
-    try {
-        const QString orderNo = numberOrNew(entry.orderNo, QStringLiteral("ORD-"));
+    return LineDocuments::saving(checkOrder(entry), QStringLiteral("Offline Order Save Error: "), [&] {
+        const QString orderNo = Documents::numberOrNew(entry.orderNo, QStringLiteral("ORD-"));
         const qint64 id = db.inTransaction([&](DatabaseHandle& tx) {
             const Row header{
                 {QStringLiteral("tenant_id"), tenantId},
                 {QStringLiteral("branch_id"), 0},
-                {QStringLiteral("financial_year_id"), activeFinancialYearId(tx)},
-                {QStringLiteral("account_id"), orNull(entry.accountId)},
+                {QStringLiteral("financial_year_id"), Documents::activeFinancialYearId(tx)},
+                {QStringLiteral("account_id"), LineDocuments::idOrNull(entry.accountId)},
                 {QStringLiteral("type"), entry.type},
                 {QStringLiteral("is_gst_bill"), 0},
                 {QStringLiteral("date"), Format::businessDate(entry.date)},
@@ -69,7 +44,7 @@ Outcome saveOrder(DatabaseHandle& db, const OrderEntry& entry, qint64 tenantId)
                 orderId = *entry.orderId;
                 // Lines under a header that is gone would be orphans nobody sees.
                 if (tx.updateRows(QStringLiteral("orders"), header, QStringLiteral("id = ?"), {orderId}) == 0)
-                    throw DatabaseError(kDocumentNotFound);
+                    throw DatabaseError(LineDocuments::kDocumentNotFound);
                 tx.deleteRows(QStringLiteral("order_items"), QStringLiteral("order_id = ?"), {orderId});
             } else {
                 orderId = tx.insertRow(QStringLiteral("orders"), header);
@@ -77,7 +52,7 @@ Outcome saveOrder(DatabaseHandle& db, const OrderEntry& entry, qint64 tenantId)
             for (const OrderItem& item : entry.items) {
                 tx.insertRow(QStringLiteral("order_items"),
                              Row{{QStringLiteral("order_id"), orderId},
-                                 {QStringLiteral("product_id"), orNull(item.productId)},
+                                 {QStringLiteral("product_id"), LineDocuments::idOrNull(item.productId)},
                                  {QStringLiteral("quantity"), item.quantity},
                                  {QStringLiteral("rate"), item.rate},
                                  {QStringLiteral("amount"), Money::times(item.quantity, item.rate).rupees()},
@@ -87,11 +62,7 @@ Outcome saveOrder(DatabaseHandle& db, const OrderEntry& entry, qint64 tenantId)
             return orderId;
         });
         return Outcome::done(id, orderNo);
-    } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
-        qDebug().noquote() << QStringLiteral("Offline Order Save Error: ") + message;
-        return Outcome::failed(message);
-    }
+    });
 }
 
 Rows loadParties(DatabaseHandle& db)
@@ -108,11 +79,7 @@ Rows loadProducts(DatabaseHandle& db)
 
 std::optional<StoredOrder> loadOrder(DatabaseHandle& db, qint64 orderId)
 {
-    const Rows header = db.queryTable(QStringLiteral("orders"), QStringLiteral("id = ?"), {orderId});
-    if (header.isEmpty())
-        return std::nullopt;
-    return StoredOrder{header.first(), db.queryTable(QStringLiteral("order_items"), QStringLiteral("order_id = ?"),
-                                                     {orderId}, QStringLiteral("id ASC"))};
+    return LineDocuments::load(db, kTables, orderId, QStringLiteral("id ASC"));
 }
 
 const RegisterPage::Listing& registerListing()
@@ -151,21 +118,12 @@ QString numberText(const Row& row)
 
 QString statusText(const Row& row)
 {
-    const QVariant status = row.value(QStringLiteral("status"));
-    return status.isNull() ? QStringLiteral("PENDING") : status.toString().toUpper();
+    return LineDocuments::statusText(row);
 }
 
 Outcome deleteOrder(DatabaseHandle& db, qint64 orderId)
 {
-    try {
-        db.inTransaction([orderId](DatabaseHandle& tx) {
-            tx.deleteRows(QStringLiteral("order_items"), QStringLiteral("order_id = ?"), {orderId});
-            tx.deleteRows(QStringLiteral("orders"), QStringLiteral("id = ?"), {orderId});
-        });
-        return Outcome::done(orderId);
-    } catch (const std::exception& e) {
-        return Outcome::failed(QString::fromUtf8(e.what()));
-    }
+    return LineDocuments::remove(db, kTables, orderId);
 }
 
 } // namespace OrderService

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/database_handle.h"
+#include "services/line_documents.h"
 #include "services/outcome.h"
 #include "services/register_page.h"
 
@@ -53,10 +54,7 @@ Outcome saveOrder(DatabaseHandle& db, const OrderEntry& entry, qint64 tenantId);
 Rows loadParties(DatabaseHandle& db);
 Rows loadProducts(DatabaseHandle& db);
 
-struct StoredOrder {
-    Row header;
-    Rows lines; // in stored order
-};
+using StoredOrder = LineDocuments::Stored; // lines in stored order
 // nullopt when no orders row has that id.
 std::optional<StoredOrder> loadOrder(DatabaseHandle& db, qint64 orderId);
 

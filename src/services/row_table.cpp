@@ -1,5 +1,7 @@
 #include "services/row_table.h"
 
+#include <sqlite3.h>
+
 #include <QString>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <numeric>
+#include <optional>
 
 RowTable::RowTable(QStringList columns) : m_columns(std::move(columns))
 {
@@ -237,4 +240,102 @@ Rows RowTable::toRows() const
     for (qsizetype i = 0; i < size(); ++i)
         rows.append(row(i));
     return rows;
+}
+
+// ---------------------------------------------------------------- cursor
+
+int RowCursor::columnCount() const
+{
+    return sqlite3_column_count(m_st);
+}
+
+QString RowCursor::name(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_st, column));
+}
+
+bool RowCursor::isNull(int column) const
+{
+    return sqlite3_column_type(m_st, column) == SQLITE_NULL;
+}
+
+QVariant RowCursor::value(int column) const
+{
+    return DatabaseHandle::valueAt(m_st, column);
+}
+
+qint64 RowCursor::integer(int column) const
+{
+    return sqlite3_column_int64(m_st, column);
+}
+
+RowTable::Kind RowCursor::kind(int column) const
+{
+    switch (sqlite3_column_type(m_st, column)) {
+    case SQLITE_INTEGER: return RowTable::Kind::Integer;
+    case SQLITE_FLOAT: return RowTable::Kind::Real;
+    case SQLITE_TEXT: return RowTable::Kind::Text;
+    case SQLITE_BLOB: return RowTable::Kind::Blob;
+    default: return RowTable::Kind::Null;
+    }
+}
+
+QByteArrayView RowCursor::bytes(int column) const
+{
+    const int type = sqlite3_column_type(m_st, column);
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB)
+        return {};
+    const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(m_st, column))
+                                           : sqlite3_column_blob(m_st, column);
+    return QByteArrayView(static_cast<const char*>(data), sqlite3_column_bytes(m_st, column));
+}
+
+void RowCursor::copyTo(RowTable& table, int column) const
+{
+    switch (sqlite3_column_type(m_st, column)) {
+    case SQLITE_INTEGER: table.appendInteger(sqlite3_column_int64(m_st, column)); break;
+    case SQLITE_FLOAT: table.appendReal(sqlite3_column_double(m_st, column)); break;
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_st, column));
+        table.appendText(text, sqlite3_column_bytes(m_st, column));
+        break;
+    }
+    case SQLITE_BLOB: {
+        const auto* blob = static_cast<const char*>(sqlite3_column_blob(m_st, column));
+        table.appendBlob(blob, sqlite3_column_bytes(m_st, column));
+        break;
+    }
+    default: table.appendNull(); break;
+    }
+}
+
+// ---------------------------------------------------------------- readers
+
+RowTable queryRows(DatabaseHandle& db, const QString& sql, const QVariantList& args)
+{
+    RowTable table{QStringList()};
+    std::optional<RowCursor> cursor;
+    int n = 0;
+    db.stepRows(
+        sql, args,
+        [&](sqlite3_stmt* st) {
+            QStringList names;
+            for (int i = 0, count = st ? sqlite3_column_count(st) : 0; i < count; ++i)
+                names << QString::fromUtf8(sqlite3_column_name(st, i));
+            table = RowTable(names);
+            n = table.columnCount();
+            cursor.emplace(st);
+        },
+        [&] {
+            for (int i = 0; i < n; ++i)
+                cursor->copyTo(table, i);
+        });
+    return table;
+}
+
+void forEachRow(DatabaseHandle& db, const QString& sql, const QVariantList& args,
+                const std::function<void(const RowCursor&)>& each)
+{
+    std::optional<RowCursor> cursor;
+    db.stepRows(sql, args, [&](sqlite3_stmt* st) { cursor.emplace(st); }, [&] { each(*cursor); });
 }

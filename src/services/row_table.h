@@ -142,7 +142,3 @@ RowTable queryRows(DatabaseHandle& db, const QString& sql, const QVariantList& a
 // Runs `each` on every row of `sql` as it is stepped; nothing is kept.
 void forEachRow(DatabaseHandle& db, const QString& sql, const QVariantList& args,
                 const std::function<void(const RowCursor&)>& each);
-
-// Finalizes the statements a DatabaseHandle keeps prepared for reuse on
-// `db`. Call it before closing a connection that a handle worked on.
-void releaseStatements(sqlite3* db);

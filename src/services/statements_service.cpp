@@ -325,36 +325,49 @@ void mergeNewestFirst(Rows& rows, Rows more)
     rows.append(std::move(more));
     std::inplace_merge(rows.begin(), rows.begin() + middle, rows.end(), newer);
 }
-} // namespace
 
-void sortNewestFirst(Rows& rows)
-{
-    std::stable_sort(rows.begin(), rows.end(), newer);
-}
-
-PartyReport loadReceivables(DatabaseHandle& db, const QString& filter, const std::optional<DateRange>& range,
-                            const QDateTime& now)
+// The one builder of both reports: the unpaid remainder of every bill of
+// `type` (when `withBills`), shown as `source`, newest first; then the rows
+// that `addMore` gives (with their total) merged in by date.
+PartyReport partyReport(DatabaseHandle& db, bool withBills, const QString& type, const QString& source,
+                        const std::optional<DateRange>& range,
+                        const std::function<void(Rows& more, Money& total)>& addMore)
 {
     PartyReport report;
-    const bool all = filter == QLatin1String("All");
-    QVariantList args;
-    if (range)
-        args = {rangeText(range->start), rangeText(range->end)};
-    const QString amount = QStringLiteral("amount");
-    if (all || filter == QLatin1String("Sales")) {
+    if (withBills) {
+        QVariantList args{source, type};
+        if (range)
+            args << rangeText(range->start) << rangeText(range->end);
+        // What is still owed on each bill: a paid bill is in neither report.
         report.rows = db.querySql(
-            QStringLiteral("SELECT a.name AS name, t.date AS date, 'Sales' AS source, "
+            QStringLiteral("SELECT a.name AS name, t.date AS date, ? AS source, "
                            "round(t.total_amount - t.amount_paid, 2) AS amount FROM transactions t "
                            "LEFT JOIN accounts a ON a.id = t.account_id "
-                           "WHERE t.type = 'Sale' AND round(t.total_amount - t.amount_paid, 2) > 0") +
+                           "WHERE t.type = ? AND round(t.total_amount - t.amount_paid, 2) > 0") +
                 (range ? QStringLiteral(" AND t.date >= ? AND t.date <= ?") : QString()) +
                 QStringLiteral(" ORDER BY t.date DESC"),
             args);
         for (const Row& r : std::as_const(report.rows))
-            report.total += Money::fromRupees(Format::readNumber(r.value(amount)));
+            report.total += Money::fromRupees(Format::readNumber(r.value(QStringLiteral("amount"))));
     }
     Rows more;
-    if ((all || filter == QLatin1String("Advances")) && db.tableExists(QStringLiteral("farmer_advances"))) {
+    addMore(more, report.total);
+    mergeNewestFirst(report.rows, std::move(more));
+    return report;
+}
+} // namespace
+
+PartyReport loadReceivables(DatabaseHandle& db, const QString& filter, const std::optional<DateRange>& range,
+                            const QDateTime& now)
+{
+    const bool all = filter == QLatin1String("All");
+    return partyReport(db, all || filter == QLatin1String("Sales"), QStringLiteral("Sale"), QStringLiteral("Sales"),
+                       range, [&](Rows& more, Money& total) {
+        if (!(all || filter == QLatin1String("Advances")) || !db.tableExists(QStringLiteral("farmer_advances")))
+            return;
+        QVariantList args;
+        if (range)
+            args = {rangeText(range->start), rangeText(range->end)};
         const Rows advances = db.querySql(
             QStringLiteral("SELECT a.name AS name, f.advance_date AS date, f.principal_amount AS principal, "
                            "f.interest_rate_monthly AS rate FROM farmer_advances f "
@@ -367,41 +380,23 @@ PartyReport loadReceivables(DatabaseHandle& db, const QString& filter, const std
                 AdvanceInterest::accrue(f.value(QStringLiteral("principal")), f.value(QStringLiteral("rate")), date, now);
             const QVariant name = f.value(QStringLiteral("name"));
             more.append(Row{{QStringLiteral("name"), name.isNull() ? QStringLiteral("Unknown") : name},
-                                   {QStringLiteral("date"), date},
-                                   {QStringLiteral("source"), QStringLiteral("Advance")},
-                                   {amount, a.due()},
-                                   {QStringLiteral("principal"), a.principal},
-                                   {QStringLiteral("interest"), a.interest}});
-            report.total += Money::fromRupees(a.due());
+                            {QStringLiteral("date"), date},
+                            {QStringLiteral("source"), QStringLiteral("Advance")},
+                            {QStringLiteral("amount"), a.due()},
+                            {QStringLiteral("principal"), a.principal},
+                            {QStringLiteral("interest"), a.interest}});
+            total += Money::fromRupees(a.due());
         }
-    }
-    mergeNewestFirst(report.rows, std::move(more));
-    return report;
+    });
 }
 
 PartyReport loadPayables(DatabaseHandle& db, const QString& filter, const std::optional<DateRange>& range)
 {
-    PartyReport report;
     const bool all = filter == QLatin1String("All");
-    const QString amount = QStringLiteral("amount");
-    if (all || filter == QLatin1String("Purchases")) {
-        QVariantList args;
-        if (range)
-            args = {rangeText(range->start), rangeText(range->end)};
-        // What is still owed on each bill: a paid bill is no payable.
-        report.rows = db.querySql(
-            QStringLiteral("SELECT a.name AS name, t.date AS date, 'Purchases' AS source, "
-                           "round(t.total_amount - t.amount_paid, 2) AS amount FROM transactions t "
-                           "LEFT JOIN accounts a ON a.id = t.account_id "
-                           "WHERE t.type = 'Purchase' AND round(t.total_amount - t.amount_paid, 2) > 0") +
-                (range ? QStringLiteral(" AND t.date >= ? AND t.date <= ?") : QString()) +
-                QStringLiteral(" ORDER BY t.date DESC"),
-            args);
-        for (const Row& r : std::as_const(report.rows))
-            report.total += Money::fromRupees(Format::readNumber(r.value(amount)));
-    }
-    Rows more;
-    if ((all || filter == QLatin1String("Salary")) && db.tableExists(QStringLiteral("payroll"))) {
+    return partyReport(db, all || filter == QLatin1String("Purchases"), QStringLiteral("Purchase"),
+                       QStringLiteral("Purchases"), range, [&](Rows& more, Money& total) {
+        if (!(all || filter == QLatin1String("Salary")) || !db.tableExists(QStringLiteral("payroll")))
+            return;
         const Rows slips = db.querySql(QStringLiteral(
             "SELECT e.name AS name, p.year AS year, p.month AS month, p.net_salary AS amount FROM payroll p "
             "LEFT JOIN employees e ON e.id = p.employee_id WHERE p.payment_status = 'Pending'"));
@@ -419,17 +414,15 @@ PartyReport loadPayables(DatabaseHandle& db, const QString& filter, const std::o
                     continue;
             }
             const QVariant name = p.value(QStringLiteral("name"));
-            const QVariant net = p.value(amount);
+            const QVariant net = p.value(QStringLiteral("amount"));
             const double value = net.isNull() ? 0.0 : Format::readNumber(net);
             more.append(Row{{QStringLiteral("name"), name.isNull() ? QStringLiteral("Unknown Employee") : name},
-                                   {QStringLiteral("date"), QStringLiteral("%1-%2-01").arg(y).arg(m, 2, 10, QLatin1Char('0'))},
-                                   {QStringLiteral("source"), QStringLiteral("Salary")},
-                                   {amount, value}});
-            report.total += Money::fromRupees(value);
+                            {QStringLiteral("date"), QStringLiteral("%1-%2-01").arg(y).arg(m, 2, 10, QLatin1Char('0'))},
+                            {QStringLiteral("source"), QStringLiteral("Salary")},
+                            {QStringLiteral("amount"), value}});
+            total += Money::fromRupees(value);
         }
-    }
-    mergeNewestFirst(report.rows, std::move(more));
-    return report;
+    });
 }
 
 } // namespace Statements

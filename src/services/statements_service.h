@@ -158,7 +158,4 @@ PartyReport loadReceivables(DatabaseHandle& db, const QString& filter, const std
 // payslip whose year or month is not a whole number.
 PartyReport loadPayables(DatabaseHandle& db, const QString& filter, const std::optional<DateRange>& range);
 
-// Newest first by date text; rows of one date keep their order.
-void sortNewestFirst(Rows& rows);
-
 } // namespace Statements

@@ -310,27 +310,6 @@ Money Gstr3b::carriedForward() const
 }
 
 namespace {
-void addHeads(HeadSums& sums, const Row& d)
-{
-    sums.taxable += Money::fromRupees(d.value(QStringLiteral("subtotal")).toDouble());
-    sums.cgst += Money::fromRupees(d.value(QStringLiteral("cgst_amount")).toDouble());
-    sums.sgst += Money::fromRupees(d.value(QStringLiteral("sgst_amount")).toDouble());
-    sums.igst += Money::fromRupees(d.value(QStringLiteral("igst_amount")).toDouble());
-}
-} // namespace
-
-Gstr3b summariseGstr3b(const Rows& sales, const Rows& purchases)
-{
-    Gstr3b result;
-    for (const Row& s : sales)
-        addHeads(result.outward, s);
-    for (const Row& p : purchases)
-        if (!p.value(QStringLiteral("gstin")).toString().isEmpty())
-            addHeads(result.eligibleItc, p);
-    return result;
-}
-
-namespace {
 // The characters QString::trimmed() drops, for SQL's trim().
 const QString kTrimmedChars = QStringLiteral(
     "char(32, 9, 10, 11, 12, 13, 133, 160, 5760, 8192, 8193, 8194, 8195, 8196, 8197, 8198, 8199, 8200, 8201, 8202, "

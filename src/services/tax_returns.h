@@ -77,7 +77,6 @@ struct Gstr3b {
     Money carriedForward() const;
 };
 
-Gstr3b summariseGstr3b(const Rows& sales, const Rows& purchases);
 Gstr3b loadGstr3b(DatabaseHandle& db, int month, int year);
 
 inline constexpr double kEwayThreshold = 50000.0;

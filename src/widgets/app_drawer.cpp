@@ -1,16 +1,16 @@
 #include "widgets/app_drawer.h"
 
-#include "app/navigator.h"
-#include "app/screen_catalogue.h"
-#include "app/theme.h"
 #include "platform/cloud_client.h"
 #include "services/admin/admin_access.h"
 #include "services/preferences.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "ui/notice.h"
+#include "ui/screen_catalogue.h"
+#include "ui/theme.h"
 #include "widgets/branch_switcher.h"
 #include "widgets/breakpoints.h"
-#include "widgets/dialogs.h"
-#include "widgets/icons.h"
-#include "widgets/notice.h"
 #include "widgets/spinner.h"
 
 #include <QCoreApplication>

@@ -1,13 +1,13 @@
 #include "widgets/bill_payment_dialog.h"
 
-#include "app/theme.h"
 #include "services/async.h"
 #include "services/bounds.h"
 #include "services/format.h"
-#include "widgets/dialogs.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "widgets/form_frame.h"
-#include "widgets/icons.h"
-#include "widgets/notice.h"
 #include "widgets/spinner.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/overlay_host.h"
+#include "ui/overlay_host.h"
 
 #include "services/database_handle.h"
 #include "services/outcome.h"

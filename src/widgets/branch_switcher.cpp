@@ -1,9 +1,9 @@
 #include "widgets/branch_switcher.h"
 
-#include "app/theme.h"
 #include "platform/cloud_client.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
 #include "widgets/breakpoints.h"
-#include "widgets/icons.h"
 #include "widgets/spinner.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "widgets/catalogue_widgets.h"
 
-#include "app/theme.h"
+#include "ui/theme.h"
 
 #include "widgets/form_frame.h"
 

@@ -1,8 +1,8 @@
 #include "widgets/custom_app_bar.h"
 
-#include "app/navigator.h"
-#include "app/theme.h"
-#include "widgets/icons.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
 
 #include <QLabel>
 #include <QLinearGradient>

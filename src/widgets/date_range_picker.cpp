@@ -1,6 +1,6 @@
 #include "widgets/date_range_picker.h"
 
-#include "widgets/overlay_host.h"
+#include "ui/overlay_host.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>

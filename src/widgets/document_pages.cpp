@@ -1,9 +1,9 @@
 #include "widgets/document_pages.h"
 
-#include "app/keyboard_nav.h"
-#include "app/navigator.h"
+#include "ui/keyboard_nav.h"
+#include "ui/navigator.h"
+#include "ui/notice.h"
 #include "widgets/custom_app_bar.h"
-#include "widgets/notice.h"
 #include "widgets/responsive_layout.h"
 #include "widgets/spinner.h"
 

@@ -1,14 +1,15 @@
 #include "widgets/document_widgets.h"
 
-#include "app/keyboard_nav.h"
-#include "app/theme.h"
+#include "ui/keyboard_nav.h"
+#include "ui/theme.h"
 #include "services/bounds.h"
 #include "services/documents.h"
 #include "services/format.h"
-#include "widgets/dialogs.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "widgets/form_frame.h"
-#include "widgets/icons.h"
-#include "widgets/notice.h"
 #include "widgets/spinner.h"
 
 #include <QCalendarWidget>

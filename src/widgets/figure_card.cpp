@@ -1,7 +1,7 @@
 #include "widgets/figure_card.h"
 
-#include "app/theme.h"
-#include "widgets/icons.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

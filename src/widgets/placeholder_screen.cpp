@@ -1,8 +1,8 @@
 #include "widgets/placeholder_screen.h"
 
-#include "app/theme.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
 #include "widgets/custom_app_bar.h"
-#include "widgets/icons.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

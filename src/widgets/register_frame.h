@@ -1,11 +1,11 @@
 #pragma once
 
-#include "widgets/dialogs.h"
+#include "ui/dialogs.h"
 
 #include "services/database_handle.h"
+#include "services/outcome.h"
 #include "services/register_page.h"
 #include "services/row_table.h"
-#include "services/outcome.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>

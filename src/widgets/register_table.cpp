@@ -1,8 +1,8 @@
 #include "widgets/register_table.h"
 
-#include "app/theme.h"
 #include "services/async.h"
-#include "widgets/icons.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QFontDatabase>

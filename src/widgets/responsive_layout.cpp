@@ -1,11 +1,11 @@
 #include "widgets/responsive_layout.h"
 
-#include "app/navigator.h"
-#include "app/theme.h"
+#include "ui/navigator.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "widgets/app_drawer.h"
 #include "widgets/breakpoints.h"
 #include "widgets/custom_app_bar.h"
-#include "widgets/notice.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -86,12 +86,6 @@ void ResponsiveLayout::openDrawer()
 {
     if (m_overlay)
         m_overlay->open();
-}
-
-void ResponsiveLayout::closeDrawer()
-{
-    if (m_overlay)
-        m_overlay->close();
 }
 
 void ResponsiveLayout::resizeEvent(QResizeEvent* e)

@@ -29,7 +29,6 @@ public:
     AppDrawer* overlayDrawer() const;
     bool isDrawerOpen() const;
     void openDrawer();
-    void closeDrawer();
 
 protected:
     void resizeEvent(QResizeEvent*) override;

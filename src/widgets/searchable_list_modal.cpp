@@ -1,11 +1,11 @@
 #include "widgets/searchable_list_modal.h"
 
-#include "app/theme.h"
 #include "services/format.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/overlay_host.h"
+#include "ui/theme.h"
 #include "widgets/breakpoints.h"
-#include "widgets/dialogs.h"
-#include "widgets/icons.h"
-#include "widgets/overlay_host.h"
 
 #include <QAbstractListModel>
 

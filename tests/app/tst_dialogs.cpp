@@ -1,4 +1,4 @@
-#include "widgets/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <QDialog>
 #include <QLabel>

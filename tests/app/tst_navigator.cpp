@@ -1,4 +1,4 @@
-#include "app/navigator.h"
+#include "ui/navigator.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>

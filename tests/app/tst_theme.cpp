@@ -1,11 +1,11 @@
 #include "app/my_app.h"
-#include "app/navigator.h"
-#include "app/theme.h"
 #include "services/preferences.h"
 #include "support/test_env.h"
+#include "ui/navigator.h"
+#include "ui/notice.h"
+#include "ui/overlay_host.h"
+#include "ui/theme.h"
 #include "views/core/splash_screen.h"
-#include "widgets/notice.h"
-#include "widgets/overlay_host.h"
 
 #include <QGuiApplication>
 #include <QLabel>

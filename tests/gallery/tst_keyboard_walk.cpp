@@ -4,8 +4,8 @@
 #include "support/test_env.h"
 #include "tools/gallery/gallery.h"
 
-#include "app/keyboard_nav.h"
-#include "app/theme.h"
+#include "ui/keyboard_nav.h"
+#include "ui/theme.h"
 #include "platform/secret_store.h"
 #include "services/preferences.h"
 

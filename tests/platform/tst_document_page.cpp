@@ -2,6 +2,7 @@
 #include "platform/share.h"
 #include "services/sale_service.h"
 #include "support/test_env.h"
+#include "widgets/share_dialog.h"
 
 #include <QFile>
 #include <QFileInfo>

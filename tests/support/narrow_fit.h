@@ -3,7 +3,7 @@
 // Whether a screen fits a phone-wide window: the window keeps the width it
 // was given, and no label or button on it is narrower than its text.
 
-#include "app/theme.h"
+#include "ui/theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,7 +3,7 @@
 // Reaching a register's painted cells as a person would: reading what a
 // cell shows and clicking a row or one of its action buttons.
 
-#include "widgets/dialogs.h"
+#include "ui/dialogs.h"
 #include "widgets/register_frame.h"
 
 #include <QStringList>

@@ -3,7 +3,7 @@
 // A root window with its navigator, and a stage on it for pushing the screen
 // under test and recording how that screen closes.
 
-#include "app/navigator.h"
+#include "ui/navigator.h"
 
 #include <QList>
 #include <QSize>

@@ -3,6 +3,7 @@
 // paths point at its test folders, and the database service has no default
 // folder to fall back to. Passwords are hashed at the least cost: a test that
 // signs a user in checks the sign-in, not Argon2id's work factor.
+#include "app/app_routes.h"
 #include "services/local_db_service.h"
 #include "services/password_hash.h"
 
@@ -15,6 +16,8 @@ void enterTestMode()
     QStandardPaths::setTestModeEnabled(true);
     LocalDatabaseService::instance().allowDefaultFolder(false);
     PasswordHash::useLeastCostForTests(true);
+    // The screens behind the menus and the navigator, as the program has them.
+    AppRoutes::install();
 }
 } // namespace
 

@@ -1,8 +1,8 @@
 // Every screen that loads on opening must survive being closed before its
 // load has answered: the answer then arrives for a screen that is gone.
-#include "app/navigator.h"
-#include "app/screen_catalogue.h"
+#include "ui/navigator.h"
 #include "support/test_env.h"
+#include "ui/screen_catalogue.h"
 #include "views/core/home_screen.h"
 #include "views/core/main_layout.h"
 #include "views/masters/account_form_screen.h"

@@ -1,9 +1,9 @@
 #include "support/log_capture.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
+#include "ui/notice.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/document_pages.h"
-#include "widgets/notice.h"
 #include "widgets/responsive_layout.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "app/navigator.h"
+#include "ui/navigator.h"
 #include "services/database_handle.h"
 #include "support/screen_stage.h"
+#include "ui/notice.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "support/test_env.h"
+#include "ui/notice.h"
 #include "views/shell/shell_fixture.h"
 #include "widgets/app_drawer.h"
 #include "widgets/breakpoints.h"
 #include "widgets/custom_app_bar.h"
-#include "widgets/notice.h"
 #include "widgets/placeholder_screen.h"
 #include "widgets/responsive_layout.h"
 

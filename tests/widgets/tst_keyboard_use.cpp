@@ -3,11 +3,11 @@
 
 #include "support/screen_stage.h"
 
-#include "app/keyboard_nav.h"
-#include "widgets/dialogs.h"
+#include "ui/keyboard_nav.h"
+#include "ui/dialogs.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/overlay_host.h"
+#include "ui/overlay_host.h"
 #include "widgets/register_frame.h"
 #include "widgets/searchable_list_modal.h"
 

@@ -1,8 +1,8 @@
 #include "services/preferences.h"
+#include "ui/notice.h"
+#include "ui/overlay_host.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
-#include "widgets/overlay_host.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "app/theme.h"
-#include "widgets/dialogs.h"
-#include "widgets/overlay_host.h"
+#include "ui/theme.h"
+#include "ui/dialogs.h"
+#include "ui/overlay_host.h"
 
 #include <QLabel>
 #include <QLineEdit>

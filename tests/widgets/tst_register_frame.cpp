@@ -1,10 +1,10 @@
-#include "app/theme.h"
+#include "ui/theme.h"
 #include "services/database_handle.h"
+#include "support/register_cells.h"
 #include "support/screen_stage.h"
-#include "widgets/notice.h"
+#include "ui/notice.h"
 #include "widgets/register_frame.h"
 #include "widgets/register_table.h"
-#include "support/register_cells.h"
 
 #include <QDialog>
 #include <QLabel>

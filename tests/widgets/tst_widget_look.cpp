@@ -1,11 +1,11 @@
 // What the theme's style sheet draws for the shared controls, checked on
 // their pixels in both themes.
-#include "app/theme.h"
+#include "ui/theme.h"
 #include "views/accounting/summary_box.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/figure_card.h"
 #include "widgets/form_frame.h"
-#include "widgets/icons.h"
+#include "ui/icons.h"
 
 #include <QCheckBox>
 #include <QCalendarWidget>

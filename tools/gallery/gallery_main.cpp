@@ -2,11 +2,14 @@
 #include "platform/secret_store.h"
 #include "tools/gallery/gallery.h"
 
-#include "app/keyboard_nav.h"
-#include "app/navigator.h"
-#include "app/theme.h"
+#include "ui/keyboard_nav.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
+#include "app/app_routes.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +25,7 @@ int main(int argc, char** argv)
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery");
     const QString filter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QDir().mkpath(out);
+    AppRoutes::install();
     // Focus shows in the pictures as the program draws it.
     KeyboardNav::install(app);
 

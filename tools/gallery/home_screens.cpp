@@ -1,7 +1,7 @@
 #include "tools/gallery/gallery.h"
 
-#include "app/theme.h"
 #include "services/clock.h"
+#include "ui/theme.h"
 #include "views/core/home_screen.h"
 #include "widgets/searchable_list_modal.h"
 

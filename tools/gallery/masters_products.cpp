@@ -1,9 +1,8 @@
 #include "tools/gallery/gallery.h"
 
-#include "app/theme.h"
+#include "ui/dialogs.h"
+#include "ui/theme.h"
 #include "views/masters/brand_dialog.h"
-#include "widgets/dialogs.h"
-#include "widgets/searchable_list_modal.h"
 #include "views/masters/brands_screen.h"
 #include "views/masters/categories_screen.h"
 #include "views/masters/category_form_screen.h"
@@ -13,6 +12,7 @@
 #include "views/masters/godowns_screen.h"
 #include "views/masters/product_form_screen.h"
 #include "views/masters/products_screen.h"
+#include "widgets/searchable_list_modal.h"
 
 #include <QDir>
 #include <QImage>

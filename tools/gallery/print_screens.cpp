@@ -4,6 +4,7 @@
 #include "platform/share.h"
 #include "tests/support/document_fixture.h"
 #include "views/sales/print_document_screen.h"
+#include "widgets/share_dialog.h"
 
 #include <QPrinter>
 

@@ -3,7 +3,7 @@
 #include "views/purchases/purchase_form_screen.h"
 #include "views/purchases/purchases_screen.h"
 
-#include "app/theme.h"
+#include "ui/theme.h"
 
 #include <QVBoxLayout>
 

@@ -3,7 +3,7 @@
 #include "views/sales/sale_form_screen.h"
 #include "views/sales/sales_screen.h"
 
-#include "app/theme.h"
+#include "ui/theme.h"
 
 #include <QVBoxLayout>
 

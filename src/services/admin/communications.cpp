@@ -1,6 +1,5 @@
 #include "services/admin/communications.h"
 
-#include "platform/secret_store.h"
 #include "services/admin/audit_log.h"
 #include "services/admin/credential_cipher.h"
 
@@ -65,11 +64,6 @@ Settings load(DatabaseHandle& db, const QByteArray& key)
     return rows.isEmpty() ? Settings{} : fromRow(rows.first(), key);
 }
 
-Settings load(DatabaseHandle& db)
-{
-    return load(db, SecretStore::key());
-}
-
 Outcome save(DatabaseHandle& db, const Settings& s, qint64 tenantId, const AdminAccess::Actor& actor,
              const QByteArray& key)
 {
@@ -103,17 +97,6 @@ Outcome save(DatabaseHandle& db, const Settings& s, qint64 tenantId, const Admin
     } catch (const std::exception& e) {
         return Outcome::failed(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
     }
-}
-
-Outcome save(DatabaseHandle& db, const Settings& settings, qint64 tenantId, const AdminAccess::Actor& actor)
-{
-    QByteArray key;
-    try {
-        key = SecretStore::key();
-    } catch (const std::exception& e) {
-        return Outcome::failed(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
-    }
-    return save(db, settings, tenantId, actor, key);
 }
 
 qint64 messagesLeft(double credits)

@@ -38,7 +38,6 @@ Settings fromRow(const Row& row, const QByteArray& key);
 
 // The row with the highest id, or the defaults when there is none.
 Settings load(DatabaseHandle& db, const QByteArray& key);
-Settings load(DatabaseHandle& db); // with SecretStore::key()
 
 // Stores every field (texts trimmed, credentials sealed) but the wallet
 // balance: updates settings.id, or inserts when it has none. Administrators
@@ -46,7 +45,6 @@ Settings load(DatabaseHandle& db); // with SecretStore::key()
 // "Settings Saved Successfully!".
 Outcome save(DatabaseHandle& db, const Settings& settings, qint64 tenantId, const AdminAccess::Actor& actor,
              const QByteArray& key);
-Outcome save(DatabaseHandle& db, const Settings& settings, qint64 tenantId, const AdminAccess::Actor& actor);
 
 // "Approx. N messages remaining": floor(credits / 1.5).
 qint64 messagesLeft(double credits);

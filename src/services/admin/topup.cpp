@@ -72,7 +72,7 @@ Initiate readInitiate(const QVariantMap& envelope)
     return r;
 }
 
-QVariantMap verifyRow(const QString& orderId, const QString& localTxnId, const PaymentCheckout::Success& success)
+QVariantMap verifyRow(const QString& orderId, const QString& localTxnId, const CheckoutSuccess& success)
 {
     return {{QStringLiteral("gateway"), QStringLiteral("razorpay")},
             {QStringLiteral("order_id"), orderId},
@@ -89,7 +89,7 @@ Verify readVerify(const QVariantMap& envelope)
     return {false, message.isEmpty() ? QStringLiteral("Verification Failed") : message};
 }
 
-QString paymentFailedNotice(const PaymentCheckout::Failure& failure)
+QString paymentFailedNotice(const CheckoutFailure& failure)
 {
     return QStringLiteral("Payment Failed: ") + failure.message;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/payment_checkout.h"
-
 #include <QString>
 #include <QVariantMap>
 
@@ -16,6 +14,18 @@ inline constexpr const char* kInitiateEndpoint = "settings/topup/initiate";
 inline constexpr const char* kVerifyEndpoint = "settings/topup/verify";
 inline constexpr double kMinimum = 100.0;
 inline const QString kBelowMinimum = QStringLiteral("Minimum top-up is ₹100");
+
+// The checkout's answers, as the screen hands them over from the checkout
+// (`PaymentCheckout`, which answers in these).
+struct CheckoutSuccess {
+    QString paymentId;
+    QString orderId;
+    QString signature;
+};
+struct CheckoutFailure {
+    int code = 0;
+    QString message;
+};
 
 // The amount entry read as a real number, 0 when it is not one.
 double readAmount(const QString& entry);
@@ -36,7 +46,7 @@ Initiate readInitiate(const QVariantMap& envelope);
 QVariantMap checkoutOptions(const QVariantMap& data);
 
 // The verification row after a successful payment.
-QVariantMap verifyRow(const QString& orderId, const QString& localTxnId, const PaymentCheckout::Success& success);
+QVariantMap verifyRow(const QString& orderId, const QString& localTxnId, const CheckoutSuccess& success);
 
 // The verify answer: done (green, then reload) or a red notice.
 struct Verify {
@@ -45,7 +55,7 @@ struct Verify {
 };
 Verify readVerify(const QVariantMap& envelope);
 
-QString paymentFailedNotice(const PaymentCheckout::Failure& failure);
+QString paymentFailedNotice(const CheckoutFailure& failure);
 QString externalWalletNotice(const QString& walletName);
 
 } // namespace TopUp

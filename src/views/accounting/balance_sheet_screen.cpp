@@ -1,12 +1,12 @@
 #include "views/accounting/balance_sheet_screen.h"
 
-#include "app/theme.h"
 #include "services/clock.h"
 #include "services/format.h"
-#include "widgets/figure_card.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/date_range_picker.h"
-#include "widgets/icons.h"
+#include "widgets/figure_card.h"
 #include "widgets/responsive_layout.h"
 
 #include <QBoxLayout>

@@ -1,12 +1,12 @@
 #include "views/accounting/cash_bank_book_screen.h"
 
-#include "app/theme.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
+#include "ui/theme.h"
 #include "views/accounting/party_ledger_screen.h"
 #include "views/accounting/summary_box.h"
 #include "widgets/form_frame.h"
-#include "widgets/icons.h"
+#include "ui/icons.h"
 #include "widgets/register_frame.h"
 
 #include <QHBoxLayout>

@@ -5,9 +5,9 @@
 #include "services/bounds.h"
 #include "services/clock.h"
 #include "services/local_db_service.h"
+#include "ui/notice.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,17 +1,17 @@
 #include "views/accounting/cheques_screen.h"
 
-#include "app/theme.h"
 #include "services/api_service.h"
 #include "services/async.h"
 #include "services/cheque_service.h"
 #include "services/clock.h"
 #include "services/local_db_service.h"
-#include "widgets/document_widgets.h"
+#include "ui/dialogs.h"
+#include "ui/notice.h"
+#include "ui/overlay_host.h"
+#include "ui/theme.h"
 #include "views/accounting/cheque_form_screen.h"
-#include "widgets/dialogs.h"
+#include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
-#include "widgets/overlay_host.h"
 #include "widgets/register_frame.h"
 
 #include <QComboBox>

@@ -1,12 +1,12 @@
 #include "views/accounting/daybook_screen.h"
 
-#include "app/theme.h"
 #include "services/clock.h"
 #include "services/format.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
 #include "views/accounting/accounting_date_field.h"
 #include "views/accounting/summary_box.h"
 #include "widgets/custom_app_bar.h"
-#include "widgets/icons.h"
 #include "widgets/register_frame.h"
 #include "widgets/responsive_layout.h"
 

@@ -1,13 +1,13 @@
 #include "views/accounting/outstanding_screen.h"
 
-#include "app/navigator.h"
-#include "app/statement_colors.h"
-#include "app/theme.h"
 #include "services/clock.h"
 #include "services/format.h"
+#include "ui/navigator.h"
+#include "ui/statement_colors.h"
+#include "ui/theme.h"
 #include "views/accounting/party_ledger_screen.h"
-#include "widgets/figure_card.h"
 #include "widgets/catalogue_widgets.h"
+#include "widgets/figure_card.h"
 #include "widgets/register_frame.h"
 
 #include <QComboBox>

@@ -1,12 +1,12 @@
 #include "views/accounting/party_ledger_screen.h"
 
-#include "app/theme.h"
 #include "services/bounds.h"
 #include "services/clock.h"
 #include "services/format.h"
+#include "ui/theme.h"
 #include "views/accounting/accounting_date_field.h"
 #include "widgets/form_frame.h"
-#include "widgets/icons.h"
+#include "ui/icons.h"
 #include "widgets/register_frame.h"
 #include "widgets/searchable_list_modal.h"
 

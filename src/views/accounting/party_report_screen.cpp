@@ -1,12 +1,12 @@
 #include "views/accounting/party_report_screen.h"
 
-#include "app/theme.h"
 #include "services/clock.h"
 #include "services/format.h"
-#include "widgets/figure_card.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/date_range_picker.h"
-#include "widgets/icons.h"
+#include "widgets/figure_card.h"
 #include "widgets/register_frame.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "views/accounting/payables_report_screen.h"
 
-#include "app/theme.h"
 #include "services/format.h"
+#include "ui/theme.h"
 
 using namespace Statements;
 

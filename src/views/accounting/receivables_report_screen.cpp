@@ -1,8 +1,8 @@
 #include "views/accounting/receivables_report_screen.h"
 
-#include "app/theme.h"
 #include "services/clock.h"
 #include "services/format.h"
+#include "ui/theme.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "views/accounting/statement_page.h"
 
-#include "app/statement_colors.h"
-#include "app/theme.h"
-#include "widgets/icons.h"
+#include "ui/icons.h"
+#include "ui/statement_colors.h"
+#include "ui/theme.h"
 #include "widgets/spinner.h"
 
 #include <QPainter>

@@ -1,15 +1,15 @@
 #include "views/accounting/voucher_form_screen.h"
 
-#include "app/theme.h"
 #include "services/async.h"
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "views/accounting/summary_box.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 
 #include <QComboBox>
 #include <QDebug>

@@ -1,7 +1,7 @@
 #include "views/accounting/vouchers_screen.h"
 
-#include "app/theme.h"
 #include "services/voucher_service.h"
+#include "ui/theme.h"
 #include "views/accounting/voucher_form_screen.h"
 #include "widgets/form_frame.h"
 #include "widgets/register_frame.h"

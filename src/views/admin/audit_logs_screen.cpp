@@ -1,10 +1,10 @@
 #include "views/admin/audit_logs_screen.h"
 
-#include "app/theme.h"
 #include "services/admin/audit_log.h"
 #include "services/clock.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
 #include "views/admin/admin_gate.h"
-#include "widgets/icons.h"
 #include "widgets/register_frame.h"
 
 #include <QDateEdit>

@@ -1,13 +1,13 @@
 #include "views/admin/backup_screen.h"
 
-#include "app/theme.h"
 #include "platform/share.h"
 #include "services/admin/backup.h"
 #include "services/async.h"
+#include "ui/icons.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "views/admin/admin_gate.h"
 #include "widgets/catalogue_widgets.h"
-#include "widgets/icons.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QFrame>

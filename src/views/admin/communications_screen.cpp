@@ -1,19 +1,20 @@
 #include "views/admin/communications_screen.h"
 
-#include "app/theme.h"
+#include "platform/secret_store.h"
 #include "services/admin/topup.h"
 #include "services/api_service.h"
 #include "services/async.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "views/admin/admin_gate.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/custom_app_bar.h"
-#include "widgets/dialogs.h"
 #include "widgets/form_frame.h"
-#include "widgets/icons.h"
-#include "widgets/notice.h"
 #include "widgets/responsive_layout.h"
 #include "widgets/searchable_list_modal.h"
 
@@ -342,7 +343,8 @@ Communications::Settings CommunicationsScreen::settings() const
 void CommunicationsScreen::loadSettings()
 {
     m_frame->setLoading(true);
-    auto future = LocalDatabaseService::instance().run([](DatabaseHandle& db) { return Communications::load(db); });
+    auto future = LocalDatabaseService::instance().run(
+        [](DatabaseHandle& db) { return Communications::load(db, SecretStore::key()); });
     whenFinished(this, future, [this](QFuture<Communications::Settings> done) {
         try {
             fill(done.result());
@@ -361,7 +363,15 @@ void CommunicationsScreen::saveSettings()
     const qint64 tenant = Preferences::currentTenantId();
     const AdminAccess::Actor actor = AdminAccess::Actor::signedIn();
     auto future = LocalDatabaseService::instance().run(
-        [s, tenant, actor](DatabaseHandle& db) { return Communications::save(db, s, tenant, actor); });
+        [s, tenant, actor](DatabaseHandle& db) {
+            QByteArray key;
+            try {
+                key = SecretStore::key();
+            } catch (const std::exception& e) {
+                return Outcome::failed(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+            }
+            return Communications::save(db, s, tenant, actor, key);
+        });
     // The screen stays open after a save: the row id is kept for the next one.
     whenFinished(this, future, [this](QFuture<Outcome> done) {
         m_frame->endSave();

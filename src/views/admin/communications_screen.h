@@ -2,7 +2,7 @@
 
 #include "platform/payment_checkout.h"
 #include "services/admin/communications.h"
-#include "widgets/overlay_host.h"
+#include "ui/overlay_host.h"
 
 #include <QWidget>
 

@@ -1,17 +1,17 @@
 #include "views/admin/company_profile_screen.h"
 
-#include "app/theme.h"
 #include "platform/image_picker.h"
 #include "platform/network_image.h"
 #include "services/async.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "ui/icons.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "views/admin/admin_gate.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/form_frame.h"
-#include "widgets/icons.h"
-#include "widgets/notice.h"
 #include "widgets/responsive_layout.h"
 
 #include <QDebug>

@@ -2,7 +2,7 @@
 
 #include "services/database_handle.h"
 #include "services/outcome.h"
-#include "widgets/overlay_host.h"
+#include "ui/overlay_host.h"
 
 #include <QDate>
 #include <QFuture>

@@ -1,9 +1,9 @@
 #include "views/admin/users_screen.h"
 
-#include "app/theme.h"
 #include "services/admin/staff.h"
 #include "services/async.h"
 #include "services/local_db_service.h"
+#include "ui/theme.h"
 #include "views/admin/admin_gate.h"
 #include "views/admin/user_form_screen.h"
 #include "widgets/catalogue_widgets.h"

@@ -1,14 +1,15 @@
 #include "views/core/home_screen.h"
 
-#include "app/active_year.h"
-#include "app/theme.h"
+#include "ui/active_year.h"
+#include "ui/theme.h"
 #include "services/async.h"
 #include "services/clock.h"
 #include "services/dashboard.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
-#include "widgets/icons.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
 #include "widgets/spinner.h"
 
 #include <QDebug>

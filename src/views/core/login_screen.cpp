@@ -1,14 +1,14 @@
 #include "views/core/login_screen.h"
 
-#include "app/navigator.h"
-#include "app/theme.h"
 #include "services/api_service.h"
 #include "services/async.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "views/core/main_layout.h"
 #include "widgets/breakpoints.h"
-#include "widgets/dialogs.h"
-#include "widgets/icons.h"
-#include "widgets/notice.h"
 #include "widgets/spinner.h"
 
 #include <QEvent>

@@ -1,18 +1,18 @@
 #include "views/core/main_layout.h"
 
-#include "app/navigator.h"
-#include "app/screen_catalogue.h"
-#include "app/theme.h"
 #include "services/admin/admin_access.h"
 #include "services/preferences.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "ui/screen_catalogue.h"
+#include "ui/theme.h"
 #include "views/admin/company_profile_screen.h"
 #include "views/core/home_screen.h"
 #include "views/masters/accounts_screen.h"
 #include "widgets/app_drawer.h"
 #include "widgets/breakpoints.h"
 #include "widgets/custom_app_bar.h"
-#include "widgets/dialogs.h"
-#include "widgets/icons.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
 #include "views/core/splash_screen.h"
 
-#include "app/navigator.h"
-#include "app/theme.h"
 #include "services/admin/admin_access.h"
 #include "services/async.h"
 #include "services/local_db_service.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
 #include "views/core/login_screen.h"
 #include "views/core/main_layout.h"
-#include "widgets/icons.h"
 
 #include <QEasingCurve>
 #include <QGraphicsDropShadowEffect>

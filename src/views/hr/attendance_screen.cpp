@@ -1,13 +1,13 @@
 #include "views/hr/attendance_screen.h"
 
-#include "app/theme.h"
 #include "services/async.h"
 #include "services/clock.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "ui/icons.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "views/hr/hr_widgets.h"
-#include "widgets/icons.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 #include "widgets/spinner.h"
 

@@ -1,12 +1,14 @@
 #include "views/hr/employees_screen.h"
 
-#include "app/theme.h"
 #include "services/hr_service.h"
+#include "ui/icons.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "views/hr/employee_form_screen.h"
 #include "views/hr/hr_widgets.h"
 #include "widgets/catalogue_widgets.h"
-#include "widgets/icons.h"
-#include "widgets/notice.h"
+#include "ui/icons.h"
+#include "ui/notice.h"
 #include "widgets/register_frame.h"
 #include "widgets/register_table.h"
 

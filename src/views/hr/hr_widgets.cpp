@@ -1,11 +1,11 @@
 #include "views/hr/hr_widgets.h"
 
-#include "app/theme.h"
 #include "services/local_db_service.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "widgets/breakpoints.h"
-#include "widgets/dialogs.h"
-#include "widgets/icons.h"
-#include "widgets/notice.h"
 #include "widgets/spinner.h"
 
 #include <QDebug>

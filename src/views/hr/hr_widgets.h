@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/overlay_host.h"
+#include "ui/overlay_host.h"
 #include "widgets/register_frame.h"
 
 #include <atomic>

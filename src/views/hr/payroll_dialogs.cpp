@@ -1,14 +1,14 @@
 #include "views/hr/payroll_dialogs.h"
 
-#include "app/theme.h"
 #include "services/async.h"
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "ui/icons.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "views/hr/hr_widgets.h"
-#include "widgets/icons.h"
-#include "widgets/notice.h"
 #include "widgets/spinner.h"
 
 #include <QComboBox>

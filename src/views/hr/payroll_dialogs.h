@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/payroll_service.h"
-#include "widgets/overlay_host.h"
+#include "ui/overlay_host.h"
 
 #include <functional>
 

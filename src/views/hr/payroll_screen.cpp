@@ -1,13 +1,13 @@
 #include "views/hr/payroll_screen.h"
 
-#include "app/theme.h"
 #include "services/clock.h"
 #include "services/format.h"
+#include "ui/icons.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "views/hr/hr_widgets.h"
 #include "views/hr/payroll_dialogs.h"
 #include "widgets/catalogue_widgets.h"
-#include "widgets/icons.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QComboBox>

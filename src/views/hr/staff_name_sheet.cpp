@@ -1,12 +1,12 @@
 #include "views/hr/staff_name_sheet.h"
 
-#include "app/theme.h"
 #include "services/async.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "views/hr/hr_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 #include "widgets/spinner.h"
 
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include "services/database_handle.h"
 #include "services/hr_service.h"
-#include "widgets/overlay_host.h"
+#include "ui/overlay_host.h"
 
 #include <functional>
 #include <optional>

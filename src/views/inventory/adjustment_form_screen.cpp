@@ -1,15 +1,16 @@
 #include "views/inventory/adjustment_form_screen.h"
 
-#include "app/theme.h"
 #include "services/api_service.h"
 #include "services/async.h"
 #include "services/clock.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "ui/icons.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
+#include "views/inventory/product_list_loader.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/icons.h"
-#include "widgets/notice.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -76,17 +77,8 @@ AdjustmentFormScreen::AdjustmentFormScreen(QWidget* parent) : QWidget(parent)
 
 void AdjustmentFormScreen::initForm()
 {
-    whenFinished(this, ApiService().getApi(QStringLiteral("products")), [this](QFuture<QVariantMap> f) {
-        try {
-            const QVariantMap answer = f.result();
-            if (isOk(answer))
-                m_state.products =
-                    ApiService::parseSafeList(answer.value(QStringLiteral("data")), QStringLiteral("products"));
-        } catch (const std::exception& e) {
-            qDebug().noquote() << QStringLiteral("Error loading products: ") + QString::fromUtf8(e.what());
-        }
-        m_frame->setLoading(false);
-    });
+    ProductListLoader::load(m_frame, ProductListLoader::Source::Facade, QStringLiteral("Error loading products: "),
+                            [this](Rows products) { m_state.products = std::move(products); });
 }
 
 void AdjustmentFormScreen::chooseProduct(std::optional<qint64> id, const QString& name)

@@ -1,8 +1,8 @@
 #include "views/inventory/adjustments_screen.h"
 
-#include "app/theme.h"
 #include "services/format.h"
 #include "services/inventory_service.h"
+#include "ui/theme.h"
 #include "views/inventory/adjustment_form_screen.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/register_frame.h"

@@ -1,15 +1,16 @@
 #include "views/inventory/batch_form_screen.h"
 
-#include "app/theme.h"
 #include "services/api_service.h"
 #include "services/async.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "ui/notice.h"
+#include "ui/overlay_host.h"
+#include "ui/theme.h"
+#include "views/inventory/product_list_loader.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
-#include "widgets/overlay_host.h"
 #include "widgets/searchable_list_modal.h"
 
 #include <QCalendarWidget>
@@ -76,17 +77,8 @@ BatchFormScreen::BatchFormScreen(QWidget* parent) : QWidget(parent)
 
 void BatchFormScreen::fetchDependencies()
 {
-    whenFinished(this, ApiService().getApi(QStringLiteral("products")), [this](QFuture<QVariantMap> f) {
-        try {
-            const QVariantMap answer = f.result();
-            if (isOk(answer))
-                m_state.products =
-                    ApiService::parseSafeList(answer.value(QStringLiteral("data")), QStringLiteral("products"));
-        } catch (const std::exception& e) {
-            qDebug().noquote() << QStringLiteral("Error: ") + QString::fromUtf8(e.what());
-        }
-        m_frame->setLoading(false);
-    });
+    ProductListLoader::load(m_frame, ProductListLoader::Source::Facade, QStringLiteral("Error: "),
+                            [this](Rows products) { m_state.products = std::move(products); });
 }
 
 void BatchFormScreen::openProductSearch()

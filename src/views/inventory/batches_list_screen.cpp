@@ -1,10 +1,10 @@
 #include "views/inventory/batches_list_screen.h"
 
-#include "app/navigator.h"
-#include "app/theme.h"
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/inventory_service.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
 #include "views/inventory/batch_form_screen.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/register_frame.h"

@@ -1,9 +1,9 @@
 #include "views/inventory/bom_list_screen.h"
 
-#include "app/theme.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/manufacturing_service.h"
+#include "ui/theme.h"
 #include "views/inventory/bom_form_screen.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/register_frame.h"

@@ -1,11 +1,11 @@
 #include "views/inventory/inventory_status_screen.h"
 
-#include "app/navigator.h"
-#include "app/theme.h"
 #include "services/format.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
 #include "views/inventory/stock_ledger_screen.h"
 #include "widgets/catalogue_widgets.h"
-#include "widgets/icons.h"
 #include "widgets/register_frame.h"
 
 #include <QFrame>

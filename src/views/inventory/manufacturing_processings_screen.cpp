@@ -1,14 +1,14 @@
 #include "views/inventory/manufacturing_processings_screen.h"
 
-#include "app/theme.h"
 #include "services/async.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/manufacturing_service.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "views/inventory/manufacturing_processing_form_screen.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QPushButton>

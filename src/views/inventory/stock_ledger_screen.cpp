@@ -1,11 +1,11 @@
 #include "views/inventory/stock_ledger_screen.h"
 
-#include "app/theme.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/custom_app_bar.h"
-#include "widgets/icons.h"
 #include "widgets/register_frame.h"
 #include "widgets/responsive_layout.h"
 

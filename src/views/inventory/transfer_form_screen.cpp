@@ -1,15 +1,15 @@
 #include "views/inventory/transfer_form_screen.h"
 
-#include "app/theme.h"
 #include "services/async.h"
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "ui/icons.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/icons.h"
-#include "widgets/notice.h"
 
 #include <QDebug>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "views/inventory/transfers_screen.h"
 
-#include "app/theme.h"
 #include "services/format.h"
+#include "ui/theme.h"
 #include "views/inventory/transfer_form_screen.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/register_frame.h"

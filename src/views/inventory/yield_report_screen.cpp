@@ -1,9 +1,9 @@
 #include "views/inventory/yield_report_screen.h"
 
-#include "app/theme.h"
 #include "services/format.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
 #include "widgets/catalogue_widgets.h"
-#include "widgets/icons.h"
 #include "widgets/register_frame.h"
 
 #include <QHBoxLayout>

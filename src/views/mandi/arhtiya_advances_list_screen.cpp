@@ -1,15 +1,15 @@
 #include "views/mandi/arhtiya_advances_list_screen.h"
 
-#include "app/navigator.h"
-#include "app/theme.h"
 #include "services/async.h"
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
+#include "ui/dialogs.h"
+#include "ui/navigator.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "views/mandi/arhtiya_advance_form_screen.h"
-#include "widgets/dialogs.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QPushButton>

@@ -2,7 +2,7 @@
 
 #include "services/format.h"
 #include "services/mandi_service.h"
-#include "widgets/dialogs.h"
+#include "ui/dialogs.h"
 #include "widgets/form_frame.h"
 
 #include <QHBoxLayout>

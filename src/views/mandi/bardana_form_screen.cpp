@@ -1,15 +1,15 @@
 #include "views/mandi/bardana_form_screen.h"
 
-#include "app/theme.h"
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "ui/icons.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/icons.h"
-#include "widgets/notice.h"
 #include "widgets/searchable_list_modal.h"
 
 #include <QCheckBox>

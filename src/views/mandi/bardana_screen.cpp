@@ -1,15 +1,15 @@
 #include "views/mandi/bardana_screen.h"
 
-#include "app/theme.h"
 #include "services/async.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "ui/icons.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "views/mandi/bag_type_dialog.h"
 #include "views/mandi/bardana_form_screen.h"
 #include "widgets/form_frame.h"
-#include "widgets/icons.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "views/mandi/brokerage_screen.h"
 
-#include "app/theme.h"
 #include "services/format.h"
 #include "services/mandi_service.h"
+#include "ui/theme.h"
 #include "views/mandi/brokerage_form_screen.h"
 #include "widgets/register_frame.h"
 

@@ -1,12 +1,12 @@
 #include "views/mandi/weighbridge_screen.h"
 
-#include "app/theme.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/mandi_service.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
 #include "views/mandi/weighbridge_form_screen.h"
 #include "views/sales/print_document_screen.h"
-#include "app/navigator.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/register_frame.h"
 

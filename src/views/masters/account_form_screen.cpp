@@ -5,8 +5,8 @@
 #include "services/bounds.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
+#include "ui/notice.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 
 #include <QComboBox>
 #include <QDebug>

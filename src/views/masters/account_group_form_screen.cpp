@@ -1,12 +1,12 @@
 #include "views/masters/account_group_form_screen.h"
 
-#include "app/theme.h"
 #include "services/api_service.h"
 #include "services/async.h"
 #include "services/format.h"
-#include "widgets/dialogs.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
 #include "widgets/form_frame.h"
-#include "widgets/icons.h"
 
 #include <QDebug>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 #include "views/masters/account_groups_screen.h"
 
-#include "app/theme.h"
 #include "services/api_service.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/master_deletes.h"
+#include "ui/theme.h"
 #include "views/masters/account_group_form_screen.h"
 #include "widgets/register_frame.h"
 

@@ -1,14 +1,14 @@
 #include "views/masters/accounts_screen.h"
 
-#include "app/theme.h"
 #include "services/account_register.h"
 #include "services/async.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/master_deletes.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "views/masters/account_form_screen.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QPushButton>

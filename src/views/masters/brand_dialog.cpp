@@ -1,10 +1,10 @@
 #include "views/masters/brand_dialog.h"
 
-#include "app/theme.h"
-#include "widgets/overlay_host.h"
-#include "widgets/dialogs.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/overlay_host.h"
+#include "ui/theme.h"
 #include "widgets/form_frame.h"
-#include "widgets/icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,13 +1,13 @@
 #include "views/masters/brands_screen.h"
 
-#include "app/theme.h"
 #include "services/api_service.h"
 #include "services/async.h"
 #include "services/local_db_service.h"
 #include "services/product_service.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "views/masters/brand_dialog.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QPointer>

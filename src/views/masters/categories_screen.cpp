@@ -1,9 +1,9 @@
 #include "views/masters/categories_screen.h"
 
-#include "app/theme.h"
 #include "services/api_service.h"
 #include "services/local_db_service.h"
 #include "services/product_service.h"
+#include "ui/theme.h"
 #include "views/masters/category_form_screen.h"
 #include "widgets/form_frame.h"
 #include "widgets/register_frame.h"

@@ -1,15 +1,13 @@
 #include "views/masters/charges_screen.h"
 
-#include "app/theme.h"
-#include "services/api_service.h"
 #include "services/format.h"
-#include "services/local_db_service.h"
 #include "services/master_deletes.h"
-#include "widgets/catalogue_widgets.h"
+#include "ui/theme.h"
 #include "views/masters/charge_form_screen.h"
+#include "views/masters/master_list.h"
+#include "widgets/catalogue_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/register_frame.h"
-
 
 QString ChargesScreenState::formatValueType(const QString& valueType)
 {
@@ -57,11 +55,8 @@ ChargesScreen::ChargesScreen(QWidget* parent) : QWidget(parent)
          {QStringLiteral("Actions")}},
         [this](const Row& row, int column) -> RegisterCell {
             switch (column) {
-            case 0: {
-                const QVariant name = row.value(QStringLiteral("name"));
-                return RegisterCell::iconText(QStringLiteral("receipt"), Brand::green,
-                                              name.isNull() ? QStringLiteral("Unknown Charge") : name.toString(), true);
-            }
+            case 0:
+                return MasterList::nameCell(row, QStringLiteral("receipt"), QStringLiteral("Unknown Charge"));
             case 1:
                 return ChargesScreenState::isAddition(row) ? RegisterCell::chipOf(QStringLiteral("Addition (+)"), Brand::emerald)
                                                            : RegisterCell::chipOf(QStringLiteral("Deduction (-)"), Brand::red);
@@ -80,19 +75,10 @@ ChargesScreen::ChargesScreen(QWidget* parent) : QWidget(parent)
             }
         });
     m_frame->setRowActivated([this](const Row& row) { openForm(row); });
-    m_frame->setLoader(RegisterFrame::apiLoader(QStringLiteral("charges"),
-                                                [](const QVariant& data) {
-                                                    return ApiService::parseSafeList(data, QStringLiteral("charges"));
-                                                }),
-                       QStringLiteral("Error fetching charges: "));
-    RegisterFrame::mount(this, m_frame, QStringLiteral("Mandi Charges & Taxes"), QStringLiteral("Mandi Charges & Taxes"),
-                         RegisterFrame::floatingButton(QStringLiteral("New Charge"), [this] { openForm(std::nullopt); }));
-    fetchCharges();
-}
-
-void ChargesScreen::fetchCharges()
-{
-    m_frame->reload();
+    MasterList::mount(this, m_frame, m_frame,
+                      {QStringLiteral("charges"), QStringLiteral("Error fetching charges: "),
+                       QStringLiteral("Mandi Charges & Taxes"), QStringLiteral("New Charge")},
+                      [this] { openForm(std::nullopt); });
 }
 
 void ChargesScreen::openForm(const std::optional<Row>& charge)
@@ -102,13 +88,8 @@ void ChargesScreen::openForm(const std::optional<Row>& charge)
 
 void ChargesScreen::deleteCharge(std::optional<qint64> id)
 {
-    m_frame->confirmDelete(
-        QStringLiteral("Delete Charge?"),
+    MasterList::confirmDelete(
+        m_frame, QStringLiteral("Delete Charge?"),
         QStringLiteral("Are you sure you want to delete this charge? It cannot be deleted if applied to previous bills."),
-        [id] {
-            if (!id)
-                return RegisterFrame::unreadableId();
-            return LocalDatabaseService::instance().run([id = *id](DatabaseHandle& db) { return MasterDeletes::deleteCharge(db, id); });
-        },
-        QStringLiteral("Charge deleted"));
+        id, &MasterDeletes::deleteCharge, QStringLiteral("Charge deleted"));
 }

@@ -28,7 +28,6 @@ public:
     explicit ChargesScreen(QWidget* parent = nullptr);
 
     RegisterFrame* frame() const { return m_frame; }
-    void fetchCharges();
     // Asks, then deletes; an id that does not read as a number is refused.
     void deleteCharge(std::optional<qint64> id);
     void openForm(const std::optional<Row>& charge);

@@ -1,8 +1,8 @@
 #include "views/masters/godown_form_screen.h"
 
-#include "app/theme.h"
 #include "services/api_service.h"
 #include "services/product_service.h"
+#include "ui/theme.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/form_frame.h"

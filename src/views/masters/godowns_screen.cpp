@@ -1,20 +1,13 @@
 #include "views/masters/godowns_screen.h"
 
-#include "app/theme.h"
-#include "services/api_service.h"
 #include "services/format.h"
-#include "services/local_db_service.h"
 #include "services/product_service.h"
-#include "widgets/catalogue_widgets.h"
+#include "ui/theme.h"
 #include "views/masters/godown_form_screen.h"
+#include "views/masters/master_list.h"
+#include "widgets/catalogue_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/register_frame.h"
-
-
-Rows GodownsScreenState::parseSafeList(const QVariant& data)
-{
-    return ApiService::parseSafeList(data, QStringLiteral("godowns"));
-}
 
 QStringList GodownsScreenState::searchedTexts(const Row& row)
 {
@@ -53,11 +46,8 @@ GodownsScreen::GodownsScreen(QWidget* parent) : QWidget(parent)
          {QStringLiteral("Actions")}},
         [this](const Row& row, int column) -> RegisterCell {
             switch (column) {
-            case 0: {
-                const QVariant name = row.value(QStringLiteral("name"));
-                return RegisterCell::iconText(QStringLiteral("warehouse"), Brand::green,
-                                              name.isNull() ? QStringLiteral("Unknown") : name.toString(), true);
-            }
+            case 0:
+                return MasterList::nameCell(row, QStringLiteral("warehouse"), QStringLiteral("Unknown"));
             case 1: {
                 RegisterCell cell = RegisterCell::plain(GodownsScreenState::locationText(row));
                 cell.maxLines = 2;
@@ -74,17 +64,10 @@ GodownsScreen::GodownsScreen(QWidget* parent) : QWidget(parent)
                     [this](std::optional<qint64> id) { deleteGodown(id); });
             }
         });
-    m_frame->setLoader(RegisterFrame::apiLoader(QStringLiteral("godowns"), &GodownsScreenState::parseSafeList),
-                       QStringLiteral("Error fetching godowns locally: "));
-    RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 900), QStringLiteral("Godowns & Warehouses"),
-                         QStringLiteral("Godowns & Warehouses"),
-                         RegisterFrame::floatingButton(QStringLiteral("New Godown"), [this] { navigateToAddEditForm(); }));
-    fetchGodowns();
-}
-
-void GodownsScreen::fetchGodowns()
-{
-    m_frame->reload();
+    MasterList::mount(this, m_frame, CatalogueWidgets::centred(m_frame, 900),
+                      {QStringLiteral("godowns"), QStringLiteral("Error fetching godowns locally: "),
+                       QStringLiteral("Godowns & Warehouses"), QStringLiteral("New Godown")},
+                      [this] { navigateToAddEditForm(); });
 }
 
 void GodownsScreen::navigateToAddEditForm(const std::optional<Row>& godownData)
@@ -95,13 +78,7 @@ void GodownsScreen::navigateToAddEditForm(const std::optional<Row>& godownData)
 void GodownsScreen::deleteGodown(std::optional<qint64> id)
 {
     // A godown whose stock rows still hold a quantity is refused, so no stock is orphaned.
-    m_frame->confirmDelete(
-        QStringLiteral("Delete Godown?"), QStringLiteral("Are you sure you want to delete this warehouse?"),
-        [id] {
-            if (!id)
-                return RegisterFrame::unreadableId();
-            return LocalDatabaseService::instance().run(
-                [id = *id](DatabaseHandle& db) { return ProductService::deleteGodown(db, id); });
-        },
-        QStringLiteral("Godown deleted"));
+    MasterList::confirmDelete(m_frame, QStringLiteral("Delete Godown?"),
+                              QStringLiteral("Are you sure you want to delete this warehouse?"), id,
+                              &ProductService::deleteGodown, QStringLiteral("Godown deleted"));
 }

@@ -10,7 +10,6 @@ class RegisterFrame;
 
 // What the godowns register knows without widgets.
 struct GodownsScreenState {
-    static Rows parseSafeList(const QVariant& data);
     static QStringList searchedTexts(const Row& row);
     static QString locationText(const Row& row);
     static QString capacityText(const Row& row);
@@ -24,7 +23,6 @@ public:
     explicit GodownsScreen(QWidget* parent = nullptr);
 
     RegisterFrame* frame() const { return m_frame; }
-    void fetchGodowns();
     // Asks, then deletes; an id that does not read as a number is refused.
     void deleteGodown(std::optional<qint64> id);
     void navigateToAddEditForm(const std::optional<Row>& godownData = std::nullopt);

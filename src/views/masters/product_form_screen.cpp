@@ -1,6 +1,5 @@
 #include "views/masters/product_form_screen.h"
 
-#include "app/theme.h"
 #include "platform/image_picker.h"
 #include "services/async.h"
 #include "services/bounds.h"
@@ -8,11 +7,12 @@
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "ui/icons.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/form_frame.h"
-#include "widgets/icons.h"
-#include "widgets/notice.h"
 #include "widgets/responsive_layout.h"
 #include "widgets/spinner.h"
 

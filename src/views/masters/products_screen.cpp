@@ -1,14 +1,14 @@
 #include "views/masters/products_screen.h"
 
-#include "app/theme.h"
 #include "services/async.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/product_service.h"
-#include "widgets/catalogue_widgets.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "views/masters/product_form_screen.h"
+#include "widgets/catalogue_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 

@@ -1,9 +1,9 @@
 #include "views/purchases/pos_widgets.h"
 
-#include "app/theme.h"
 #include "services/format.h"
 #include "services/pos_service.h"
-#include "widgets/icons.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

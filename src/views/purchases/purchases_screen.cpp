@@ -1,16 +1,16 @@
 #include "views/purchases/purchases_screen.h"
 
-#include "app/navigator.h"
-#include "app/theme.h"
 #include "services/clock.h"
 #include "services/documents.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
 #include "services/purchase_service.h"
+#include "ui/navigator.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "views/purchases/purchase_form_screen.h"
 #include "views/sales/print_document_screen.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QPushButton>

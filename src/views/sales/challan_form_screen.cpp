@@ -1,9 +1,9 @@
 #include "views/sales/challan_form_screen.h"
 
-#include "app/theme.h"
 #include "services/clock.h"
-#include "services/format.h"
 #include "services/documents.h"
+#include "services/format.h"
+#include "ui/theme.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 

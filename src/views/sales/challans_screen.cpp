@@ -1,10 +1,10 @@
 #include "views/sales/challans_screen.h"
 
-#include "app/navigator.h"
-#include "app/theme.h"
 #include "services/challan_service.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
 #include "views/sales/challan_form_screen.h"
 #include "views/sales/print_document_screen.h"
 #include "widgets/register_frame.h"

@@ -1,8 +1,8 @@
 #include "views/sales/return_form_screen.h"
 
-#include "app/theme.h"
 #include "services/clock.h"
 #include "services/format.h"
+#include "ui/theme.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 

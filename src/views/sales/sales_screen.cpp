@@ -1,7 +1,5 @@
 #include "views/sales/sales_screen.h"
 
-#include "app/navigator.h"
-#include "app/theme.h"
 #include "services/async.h"
 #include "services/clock.h"
 #include "services/documents.h"
@@ -9,11 +7,13 @@
 #include "services/local_db_service.h"
 #include "services/preferences.h"
 #include "services/sale_service.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "views/sales/print_document_screen.h"
 #include "views/sales/sale_form_screen.h"
 #include "widgets/form_frame.h"
-#include "widgets/icons.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 #include "widgets/spinner.h"
 

@@ -1,11 +1,11 @@
 #include "views/tax/eway_tracker_screen.h"
 
-#include "app/navigator.h"
-#include "app/theme.h"
 #include "services/format.h"
+#include "ui/dialogs.h"
+#include "ui/navigator.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "views/sales/print_document_screen.h"
-#include "widgets/dialogs.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QHBoxLayout>

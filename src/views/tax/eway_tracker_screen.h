@@ -2,8 +2,8 @@
 
 #include "services/outcome.h"
 #include "services/tax_returns.h"
+#include "ui/overlay_host.h"
 #include "views/tax/tax_period_screen.h"
-#include "widgets/overlay_host.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "views/tax/gstr3b_screen.h"
 
-#include "app/theme.h"
 #include "services/format.h"
+#include "ui/theme.h"
 
 #include <QVBoxLayout>
 

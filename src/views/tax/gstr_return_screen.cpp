@@ -1,7 +1,7 @@
 #include "views/tax/gstr_return_screen.h"
 
-#include "app/theme.h"
 #include "services/format.h"
+#include "ui/theme.h"
 #include "widgets/register_frame.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "views/tax/mandi_returns_screen.h"
 
-#include "app/navigator.h"
-#include "app/theme.h"
 #include "services/format.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
 #include "views/sales/print_document_screen.h"
 #include "widgets/register_frame.h"
 

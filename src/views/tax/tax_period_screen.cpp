@@ -1,9 +1,9 @@
 #include "views/tax/tax_period_screen.h"
 
-#include "app/theme.h"
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/tax_returns.h"
+#include "ui/theme.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/register_frame.h"
 #include "widgets/spinner.h"

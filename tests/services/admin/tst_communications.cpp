@@ -110,11 +110,11 @@ private slots:
     void saveAndReloadWithCredentialsSealed()
     {
         TestEnv env;
-        const Outcome first = env.db([](DatabaseHandle& db) { return Communications::save(db, sample(), 1, kAdmin); });
+        const Outcome first = env.db([](DatabaseHandle& db) { return Communications::save(db, sample(), 1, kAdmin, SecretStore::key()); });
         QVERIFY2(first.isDone(), qPrintable(first.message));
         QCOMPARE(first.message, QString("Settings Saved Successfully!"));
 
-        Communications::Settings s = env.db([](DatabaseHandle& db) { return Communications::load(db); });
+        Communications::Settings s = env.db([](DatabaseHandle& db) { return Communications::load(db, SecretStore::key()); });
         QCOMPARE(s.id.value_or(0), first.id);
         QCOMPARE(s.provider, QString("waba"));
         QCOMPARE(s.wabaAccessToken, kToken);
@@ -138,10 +138,10 @@ private slots:
         // The next save updates the same row and leaves the wallet alone.
         env.exec("UPDATE communications SET wa_credits = 250.5");
         s.provider = "managed";
-        const Outcome second = env.db([&](DatabaseHandle& db) { return Communications::save(db, s, 1, kAdmin); });
+        const Outcome second = env.db([&](DatabaseHandle& db) { return Communications::save(db, s, 1, kAdmin, SecretStore::key()); });
         QCOMPARE(second.id, first.id);
         QCOMPARE(env.query("SELECT * FROM communications").size(), 1);
-        const Communications::Settings again = env.db([](DatabaseHandle& db) { return Communications::load(db); });
+        const Communications::Settings again = env.db([](DatabaseHandle& db) { return Communications::load(db, SecretStore::key()); });
         QCOMPARE(again.waCredits, 250.5);
         QCOMPARE(again.provider, QString("managed"));
         QCOMPARE(again.wabaAccessToken, kToken); // the hidden block's texts survive
@@ -159,19 +159,19 @@ private slots:
     {
         TestEnv env;
         const qint64 id = env.insert("communications", {{"whatsapp_provider", "instance"}, {"whatsapp_api_key", "legacy-key-1"}});
-        Communications::Settings s = env.db([](DatabaseHandle& db) { return Communications::load(db); });
+        Communications::Settings s = env.db([](DatabaseHandle& db) { return Communications::load(db, SecretStore::key()); });
         QCOMPARE(s.whatsappApiKey, QString("legacy-key-1"));
         QCOMPARE(s.id.value_or(0), id);
-        QVERIFY(env.db([&](DatabaseHandle& db) { return Communications::save(db, s, 1, kAdmin); }).isDone());
+        QVERIFY(env.db([&](DatabaseHandle& db) { return Communications::save(db, s, 1, kAdmin, SecretStore::key()); }).isDone());
         const QString stored = env.query("SELECT whatsapp_api_key FROM communications").first().value("whatsapp_api_key").toString();
         QVERIFY(CredentialCipher::isSealed(stored));
-        QCOMPARE(env.db([](DatabaseHandle& db) { return Communications::load(db); }).whatsappApiKey, QString("legacy-key-1"));
+        QCOMPARE(env.db([](DatabaseHandle& db) { return Communications::load(db, SecretStore::key()); }).whatsappApiKey, QString("legacy-key-1"));
     }
 
     void emptyTableGivesDefaults()
     {
         TestEnv env;
-        const Communications::Settings s = env.db([](DatabaseHandle& db) { return Communications::load(db); });
+        const Communications::Settings s = env.db([](DatabaseHandle& db) { return Communications::load(db, SecretStore::key()); });
         QVERIFY(!s.id);
         QCOMPARE(s.provider, QString("managed"));
         QCOMPARE(s.waCredits, 0.0);
@@ -184,7 +184,7 @@ private slots:
         TestEnv env;
         env.insert("communications", {{"whatsapp_provider", "waba"}});
         const qint64 newer = env.insert("communications", {{"whatsapp_provider", "instance"}});
-        const auto s = env.db([](DatabaseHandle& db) { return Communications::load(db); });
+        const auto s = env.db([](DatabaseHandle& db) { return Communications::load(db, SecretStore::key()); });
         QCOMPARE(s.id.value_or(0), newer);
         QCOMPARE(s.provider, QString("instance"));
     }
@@ -235,7 +235,7 @@ private slots:
         const qint64 role = env.insert("user_roles", {{"name", "Clerk"}, {"permissions", "{}"}});
         const qint64 clerk = env.insert("users", {{"name", "C"}, {"email", "c@x.in"}, {"role_id", role}, {"status", 1}});
         const Outcome o = env.db([&](DatabaseHandle& db) {
-            return Communications::save(db, sample(), 1, AdminAccess::Actor{clerk, "C"});
+            return Communications::save(db, sample(), 1, AdminAccess::Actor{clerk, "C"}, SecretStore::key());
         });
         QVERIFY(o.isRefused());
         QVERIFY(env.query("SELECT * FROM communications").isEmpty());

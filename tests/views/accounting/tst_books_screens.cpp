@@ -1,17 +1,17 @@
-#include "app/theme.h"
+#include "ui/theme.h"
 #include "services/bounds.h"
 #include "support/narrow_fit.h"
 #include "support/register_cells.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
+#include "ui/notice.h"
 #include "views/accounting/cash_bank_book_screen.h"
 #include "views/accounting/cheques_screen.h"
 #include "views/accounting/interest_calculator_screen.h"
+#include "views/accounting/summary_box.h"
 #include "views/accounting/voucher_form_screen.h"
 #include "views/accounting/vouchers_screen.h"
-#include "views/accounting/summary_box.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 
 #include <QLabel>
 #include <QLineEdit>

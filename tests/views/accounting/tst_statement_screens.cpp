@@ -1,5 +1,5 @@
-#include "app/theme.h"
-#include "app/statement_colors.h"
+#include "ui/theme.h"
+#include "ui/statement_colors.h"
 #include "services/api_service.h"
 #include "services/clock.h"
 #include "services/purchase_service.h"

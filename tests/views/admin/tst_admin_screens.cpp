@@ -1,4 +1,4 @@
-#include "app/theme.h"
+#include "ui/theme.h"
 #include "platform/image_picker.h"
 #include "platform/secret_store.h"
 #include "platform/share.h"
@@ -11,6 +11,7 @@
 #include "support/register_cells.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
+#include "ui/notice.h"
 #include "views/admin/audit_logs_screen.h"
 #include "views/admin/backup_screen.h"
 #include "views/admin/communications_screen.h"
@@ -20,7 +21,6 @@
 #include "views/core/home_screen.h"
 #include "views/admin/users_screen.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QApplication>

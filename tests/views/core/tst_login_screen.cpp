@@ -1,14 +1,14 @@
 #include "build_settings.h"
 
-#include "app/navigator.h"
 #include "services/local_db_service.h"
 #include "services/password_hash.h"
 #include "services/preferences.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
+#include "ui/navigator.h"
+#include "ui/notice.h"
 #include "views/core/login_screen.h"
 #include "views/core/main_layout.h"
-#include "widgets/notice.h"
 #include "widgets/spinner.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/navigator.h"
+#include "ui/navigator.h"
 #include "services/preferences.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"

@@ -1,4 +1,4 @@
-#include "app/theme.h"
+#include "ui/theme.h"
 #include "services/clock.h"
 #include "services/preferences.h"
 #include "support/test_env.h"

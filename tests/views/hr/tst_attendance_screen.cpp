@@ -1,8 +1,8 @@
 #include "support/screen_stage.h"
-#include "support/test_env.h"
 #include "services/clock.h"
+#include "support/test_env.h"
+#include "ui/notice.h"
 #include "views/hr/attendance_screen.h"
-#include "widgets/notice.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 #include "support/register_cells.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
+#include "ui/notice.h"
 #include "views/hr/departments_screen.h"
 #include "views/hr/staff_name_sheet.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QLabel>

@@ -1,14 +1,14 @@
 #include "support/pick_list.h"
+#include "services/hr_service.h"
 #include "support/register_cells.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
-#include "app/theme.h"
-#include "services/hr_service.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "views/hr/employee_form_screen.h"
 #include "views/hr/employees_screen.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "support/register_cells.h"
+#include "services/clock.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
-#include "services/clock.h"
+#include "ui/notice.h"
 #include "views/hr/payroll_dialogs.h"
 #include "views/hr/payroll_screen.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "app/theme.h"
+#include "ui/theme.h"
 #include "services/format.h"
 #include "services/inventory_service.h"
 #include "services/preferences.h"
@@ -6,6 +6,7 @@
 #include "support/register_scroll.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
+#include "ui/notice.h"
 #include "views/inventory/adjustment_form_screen.h"
 #include "views/inventory/adjustments_screen.h"
 #include "views/inventory/batch_form_screen.h"
@@ -14,7 +15,6 @@
 #include "views/inventory/stock_ledger_screen.h"
 #include "views/inventory/transfers_screen.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 
 #include <QComboBox>
 #include <QLabel>

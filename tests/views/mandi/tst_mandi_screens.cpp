@@ -1,7 +1,9 @@
-#include "app/navigator.h"
+#include "ui/navigator.h"
 #include "support/register_scroll.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
+#include "ui/dialogs.h"
+#include "ui/notice.h"
 #include "views/mandi/arhtiya_advance_form_screen.h"
 #include "views/mandi/arhtiya_advances_list_screen.h"
 #include "views/mandi/bardana_form_screen.h"
@@ -10,10 +12,8 @@
 #include "views/mandi/weighbridge_form_screen.h"
 #include "views/mandi/weighbridge_screen.h"
 #include "views/sales/print_document_screen.h"
-#include "widgets/dialogs.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QDialog>

@@ -1,12 +1,12 @@
-#include "app/navigator.h"
+#include "ui/navigator.h"
 #include "services/format.h"
 #include "support/pick_list.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
+#include "ui/notice.h"
 #include "views/masters/account_form_screen.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 #include "widgets/searchable_list_modal.h"
 
 #include <QComboBox>

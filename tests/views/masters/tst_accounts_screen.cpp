@@ -1,11 +1,11 @@
-#include "app/navigator.h"
-#include "app/theme.h"
+#include "ui/navigator.h"
 #include "services/api_service.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
+#include "ui/notice.h"
+#include "ui/theme.h"
 #include "views/masters/account_form_screen.h"
 #include "views/masters/accounts_screen.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QDialog>

@@ -1,9 +1,9 @@
-#include "app/navigator.h"
+#include "ui/navigator.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
+#include "ui/notice.h"
 #include "views/masters/brand_dialog.h"
 #include "views/masters/brands_screen.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QDialog>

@@ -1,11 +1,11 @@
-#include "app/navigator.h"
+#include "ui/navigator.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
+#include "ui/notice.h"
 #include "views/masters/categories_screen.h"
 #include "views/masters/category_form_screen.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QComboBox>

@@ -1,10 +1,10 @@
-#include "app/navigator.h"
+#include "ui/navigator.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
+#include "ui/notice.h"
 #include "views/masters/charge_form_screen.h"
 #include "views/masters/charges_screen.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QCheckBox>

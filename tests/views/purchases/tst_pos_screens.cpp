@@ -3,12 +3,12 @@
 #include "support/register_cells.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
+#include "ui/notice.h"
+#include "ui/overlay_host.h"
 #include "views/purchases/pos_history_screen.h"
 #include "views/purchases/pos_register_screen.h"
 #include "views/purchases/pos_terminal_screen.h"
 #include "views/purchases/pos_widgets.h"
-#include "widgets/notice.h"
-#include "widgets/overlay_host.h"
 
 #include <QBuffer>
 #include <QLabel>

@@ -3,13 +3,13 @@
 #include "support/register_cells.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
+#include "ui/notice.h"
 #include "views/purchases/purchase_form_screen.h"
 #include "views/purchases/purchases_screen.h"
 #include "views/sales/print_document_screen.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QComboBox>

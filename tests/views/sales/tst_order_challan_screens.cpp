@@ -1,9 +1,10 @@
-#include "app/theme.h"
+#include "ui/theme.h"
 #include "services/clock.h"
 #include "support/pick_list.h"
 #include "support/register_cells.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
+#include "ui/notice.h"
 #include "views/sales/challan_form_screen.h"
 #include "views/sales/challans_screen.h"
 #include "views/sales/order_form_screen.h"
@@ -12,7 +13,6 @@
 #include "widgets/custom_app_bar.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 #include "widgets/searchable_list_modal.h"
 
 #include <QComboBox>

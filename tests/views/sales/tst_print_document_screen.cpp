@@ -4,9 +4,9 @@
 #include "support/document_fixture.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
+#include "ui/notice.h"
 #include "views/sales/print_document_screen.h"
 #include "widgets/custom_app_bar.h"
-#include "widgets/notice.h"
 
 #include <QFile>
 #include <QLabel>

@@ -2,11 +2,11 @@
 #include "support/pick_list.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
+#include "ui/notice.h"
 #include "views/sales/sale_form_screen.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
-#include "widgets/notice.h"
 #include "widgets/searchable_list_modal.h"
 
 #include <QCheckBox>

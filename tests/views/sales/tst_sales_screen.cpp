@@ -2,10 +2,10 @@
 #include "support/register_cells.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
+#include "ui/notice.h"
 #include "views/sales/sale_form_screen.h"
 #include "views/sales/sales_screen.h"
 #include "widgets/custom_app_bar.h"
-#include "widgets/notice.h"
 #include "widgets/register_frame.h"
 
 #include <QComboBox>

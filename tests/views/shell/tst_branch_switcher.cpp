@@ -1,11 +1,11 @@
 #include "platform/cloud_client.h"
 #include "services/preferences.h"
 #include "support/test_env.h"
+#include "ui/notice.h"
 #include "views/core/main_layout.h"
 #include "views/shell/shell_fixture.h"
 #include "widgets/app_drawer.h"
 #include "widgets/branch_switcher.h"
-#include "widgets/notice.h"
 #include "widgets/responsive_layout.h"
 
 #include <QJsonDocument>

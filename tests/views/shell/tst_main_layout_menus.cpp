@@ -1,7 +1,7 @@
 // The main layout's menu bar opens every screen of the catalogue and returns.
 #include "services/admin/admin_access.h"
-#include "widgets/dialogs.h"
-#include "app/theme.h"
+#include "ui/dialogs.h"
+#include "ui/theme.h"
 #include "services/preferences.h"
 #include "support/test_env.h"
 #include "views/core/main_layout.h"

@@ -1,7 +1,7 @@
-#include "app/screen_catalogue.h"
+#include "ui/screen_catalogue.h"
 #include "support/test_env.h"
+#include "ui/icons.h"
 #include "views/shell/shell_fixture.h"
-#include "widgets/icons.h"
 #include "widgets/register_frame.h"
 
 #include <QFontMetrics>

@@ -2,13 +2,13 @@
 #include "support/register_cells.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
+#include "ui/notice.h"
 #include "views/sales/print_document_screen.h"
 #include "views/tax/eway_tracker_screen.h"
 #include "views/tax/gstr1_screen.h"
 #include "views/tax/gstr2_screen.h"
 #include "views/tax/gstr3b_screen.h"
 #include "views/tax/mandi_returns_screen.h"
-#include "widgets/notice.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -28,9 +28,6 @@ void show(QWidget* anchor, const QString& text, NoticeKind kind = NoticeKind::In
 inline void error(QWidget* anchor, const QString& text) { show(anchor, text, NoticeKind::Error); }
 inline void success(QWidget* anchor, const QString& text) { show(anchor, text, NoticeKind::Success); }
 QColor colorOf(NoticeKind kind);
-// Places the notice shown in `window` again (a dialog or sheet opened or
-// closed there) and keeps it on top.
-void placeAgain(QWidget* window);
 // Marks `footer` (a full-page form's save button, a document's totals
 // footer) as something a notice never covers: while the notice shows it sits
 // above the footer whenever the footer is in sight at the window's foot,

@@ -31,6 +31,15 @@ public:
     // Makes `screen` the only entry of the stack.
     void pushAndClear(QWidget* screen);
 
+    // The screens behind the named destinations, given by the app at start:
+    // the shared widgets ask for a destination and never build a screen.
+    struct Routes {
+        std::function<QWidget*()> dashboard;
+        std::function<QWidget*()> signIn;
+        std::function<QWidget*(const QString& title)> titled;
+    };
+    static void setRoutes(Routes routes);
+
     // The shell's destinations, for pieces that must not build screens
     // themselves (the drawer): a fresh dashboard alone on the stack, the
     // sign-in screen alone, or the screen of a catalogue title pushed (the

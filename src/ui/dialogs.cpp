@@ -1,7 +1,7 @@
-#include "widgets/dialogs.h"
+#include "ui/dialogs.h"
 
-#include "widgets/icons.h"
-#include "widgets/overlay_host.h"
+#include "ui/icons.h"
+#include "ui/overlay_host.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

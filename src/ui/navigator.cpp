@@ -1,11 +1,17 @@
-#include "app/navigator.h"
+#include "ui/navigator.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 
 namespace {
 QPointer<Navigator> g_root;
+
+Navigator::Routes& routes()
+{
+    static Navigator::Routes r;
+    return r;
 }
+} // namespace
 
 Navigator::Navigator(QWidget* parent) : QStackedWidget(parent)
 {
@@ -29,6 +35,30 @@ Navigator* Navigator::root()
 void Navigator::setRoot(Navigator* n)
 {
     g_root = n;
+}
+
+void Navigator::setRoutes(Routes r)
+{
+    routes() = std::move(r);
+}
+
+void Navigator::openDashboard()
+{
+    pushAndClear(routes().dashboard());
+}
+
+void Navigator::openSignIn()
+{
+    pushAndClear(routes().signIn());
+}
+
+void Navigator::openTitle(const QString& title)
+{
+    if (title == QLatin1String("Dashboard")) {
+        openDashboard();
+        return;
+    }
+    push(routes().titled(title));
 }
 
 QList<QWidget*> Navigator::screens() const

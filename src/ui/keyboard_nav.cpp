@@ -1,6 +1,6 @@
-#include "app/keyboard_nav.h"
+#include "ui/keyboard_nav.h"
 
-#include "app/theme.h"
+#include "ui/theme.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

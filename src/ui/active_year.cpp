@@ -1,4 +1,4 @@
-#include "app/active_year.h"
+#include "ui/active_year.h"
 
 ActiveYear& ActiveYear::instance()
 {

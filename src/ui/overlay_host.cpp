@@ -1,8 +1,8 @@
-#include "widgets/overlay_host.h"
+#include "ui/overlay_host.h"
 
-#include "app/keyboard_nav.h"
-#include "app/theme.h"
-#include "widgets/notice.h"
+#include "ui/keyboard_nav.h"
+#include "ui/theme.h"
+#include "ui/notice.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -57,10 +57,24 @@ void OverlayHost::hideEvent(QHideEvent* e)
 {
     QDialog::hideEvent(e);
     if (isHidden() && m_window)
-        Notice::placeAgain(m_window);
+        tellWindow();
     // Closed (not its window hidden): focus goes back where it was.
     if (isHidden() && m_focusBefore && m_focusBefore->isVisible())
         m_focusBefore->setFocus(Qt::OtherFocusReason);
+}
+
+QEvent::Type OverlayHost::panelChangedEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+void OverlayHost::tellWindow()
+{
+    if (!m_window)
+        return;
+    QEvent changed(panelChangedEvent());
+    QCoreApplication::sendEvent(m_window, &changed);
 }
 
 QColor OverlayHost::backdropColor()
@@ -114,7 +128,7 @@ void OverlayHost::place()
     }
     update();
     if (isVisible())
-        Notice::placeAgain(m_window);
+        tellWindow();
 }
 
 bool OverlayHost::eventFilter(QObject* watched, QEvent* event)
@@ -205,7 +219,7 @@ void OverlayHost::showEvent(QShowEvent* e)
     raise();
     // A notice already shown stays above the panel, clear of its footer.
     if (m_window)
-        Notice::placeAgain(m_window);
+        tellWindow();
     // Focus moves into the panel: the first entry or button that takes it.
     QWidget* f = focusWidget();
     if (!f || !isAncestorOf(f)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QEvent>
 #include <QPointer>
 
 class QFrame;
@@ -50,6 +51,9 @@ public:
 
     // The backdrop's colour over the window.
     static QColor backdropColor();
+    // Sent to the window when a panel shows, moves or hides there, so that
+    // what floats over the window (a notice) can place itself again.
+    static QEvent::Type panelChangedEvent();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,6 +65,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    void tellWindow();
+
     Options m_options;
     QPointer<QWidget> m_window;
     QWidget* m_panel = nullptr;

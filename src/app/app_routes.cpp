@@ -1,4 +1,15 @@
-#include "app/screen_catalogue.h"
+#include "app/app_routes.h"
+
+#include "platform/print_dialog.h"
+#include "platform/share.h"
+#include "ui/navigator.h"
+#include "ui/notice.h"
+#include "ui/screen_catalogue.h"
+#include "views/core/login_screen.h"
+#include "views/core/main_layout.h"
+#include "widgets/placeholder_screen.h"
+#include "widgets/print_panel.h"
+#include "widgets/share_dialog.h"
 
 #include "views/accounting/balance_sheet_screen.h"
 #include "views/accounting/cash_bank_book_screen.h"
@@ -57,11 +68,11 @@
 #include "views/tax/gstr3b_screen.h"
 #include "views/tax/mandi_returns_screen.h"
 
-namespace ScreenCatalogue {
+namespace {
 
-const QList<Group>& groups()
+QList<ScreenCatalogue::Group> groups()
 {
-    static const QList<Group> list = {
+    return {
         {QStringLiteral("Master Data"), QStringLiteral("MASTER DATA")},
         {QStringLiteral("Billing & Sales"), QStringLiteral("BILLING & SALES")},
         {QStringLiteral("Retail POS"), QStringLiteral("RETAIL & POS")},
@@ -73,13 +84,12 @@ const QList<Group>& groups()
         {QStringLiteral("Reports"), QStringLiteral("FINANCIAL REPORTS")},
         {QStringLiteral("System"), QStringLiteral("SYSTEM & TOOLS")},
     };
-    return list;
 }
 
-const QList<Entry>& entries()
+QList<ScreenCatalogue::Entry> entries()
 {
     // Data Backup and WhatsApp API are reached from the menu bar only.
-    static const QList<Entry> list = {
+    return {
         {0, QStringLiteral("Chart of Accounts"), [] { return new AccountGroupsScreen; }, true, QStringLiteral("account_tree")},
         {0, QStringLiteral("Parties & Ledgers"), [] { return new AccountsScreen; }, true, QStringLiteral("contact_page")},
         {0, QStringLiteral("Products Brands"), [] { return new BrandsScreen; }, true, QStringLiteral("branding_watermark")},
@@ -137,32 +147,34 @@ const QList<Entry>& entries()
         {9, QStringLiteral("Data Backup"), [] { return new BackupScreen; }, false, QStringLiteral("")},
         {9, QStringLiteral("WhatsApp API"), [] { return new CommunicationsScreen; }, false, QStringLiteral("")},
     };
-    return list;
 }
 
-QList<Entry> entriesOf(int group)
+} // namespace
+
+namespace AppRoutes {
+
+void install()
 {
-    QList<Entry> out;
-    for (const Entry& e : entries()) {
-        if (e.group == group)
-            out << e;
-    }
-    return out;
+    // Once: what the catalogue handed out (an entry found) stays valid.
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    ScreenCatalogue::install(groups(), entries());
+    Navigator::setRoutes({
+        .dashboard = [] { return new MainLayout; },
+        .signIn = [] { return new LoginScreen; },
+        .titled =
+            [](const QString& title) -> QWidget* {
+                QWidget* screen = ScreenCatalogue::make(title);
+                return screen ? screen : new PlaceholderScreen(title);
+            },
+    });
+    Share::setDialog([](const QStringList& files, const QString& text, QWidget* parent) -> QDialog* {
+        return new ShareDialog(files, text, parent);
+    });
+    PrintDialog::setFrame({.present = &PrintPanel::present,
+                           .tell = [](QWidget* parent, const QString& text) { Notice::show(parent, text); }});
 }
 
-const Entry* find(const QString& title)
-{
-    for (const Entry& e : entries()) {
-        if (e.title == title)
-            return &e;
-    }
-    return nullptr;
-}
-
-QWidget* make(const QString& title)
-{
-    const Entry* e = find(title);
-    return e ? e->make() : nullptr;
-}
-
-} // namespace ScreenCatalogue
+} // namespace AppRoutes

@@ -1,8 +1,8 @@
-#include "widgets/notice.h"
+#include "ui/notice.h"
 
-#include "app/theme.h"
-#include "widgets/icons.h"
-#include "widgets/overlay_host.h"
+#include "ui/icons.h"
+#include "ui/overlay_host.h"
+#include "ui/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -117,7 +117,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (o == parentWidget()) {
-            if (e->type() == QEvent::Resize)
+            if (e->type() == QEvent::Resize || (e->type() == OverlayHost::panelChangedEvent() && isVisible()))
                 place();
             return false;
         }
@@ -223,16 +223,6 @@ void Notice::show(QWidget* anchor, const QString& text, NoticeKind kind, int ms)
             guard->deleteLater();
         }
     });
-}
-
-void Notice::placeAgain(QWidget* window)
-{
-    if (!window)
-        return;
-    for (QWidget* bar : window->findChildren<QWidget*>(QStringLiteral("notice"), Qt::FindDirectChildrenOnly)) {
-        if (bar->isVisible())
-            static_cast<NoticeBar*>(bar)->place();
-    }
 }
 
 void Notice::keepClear(QWidget* footer)

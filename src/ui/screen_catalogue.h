@@ -8,7 +8,9 @@
 class QWidget;
 
 // The one list of menu titles and the screen each opens. The desktop menu bar
-// shows it as ten submenus, the drawer as ten sections.
+// shows it as ten submenus, the drawer as ten sections. The app fills it at
+// start (`AppRoutes::install`), so the shared widgets read it without knowing
+// a single screen.
 namespace ScreenCatalogue {
 
 struct Group {
@@ -24,9 +26,12 @@ struct Entry {
     QString icon;                     // drawer icon, a Material icon ligature name
 };
 
-// The ten groups in menu order.
+// Replaces the catalogue (the app's, at start).
+void install(QList<Group> groups, QList<Entry> entries);
+
+// The groups in menu order.
 const QList<Group>& groups();
-// All 56 titles in menu order (grouped, and in catalogue order within each group).
+// Every title in menu order (grouped, and in catalogue order within each group).
 const QList<Entry>& entries();
 // The entries of one group, in catalogue order.
 QList<Entry> entriesOf(int group);

@@ -1,0 +1,35 @@
+# Fails when a source under src/ includes a header of a higher layer.
+#   cmake -DSOURCE_DIR=<repo>/src -P check_layers.cmake
+# The layers, lowest first; each may include its own and those below it.
+# Any loop of includes that crosses layers has an include going up, so no
+# such loop passes either.
+set(LAYERS services platform ui widgets views app)
+
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "check_layers: pass -DSOURCE_DIR=<repo>/src")
+endif()
+
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.in)
+set(problems "")
+foreach(src ${sources})
+  string(REGEX MATCH "^[^/]+" top ${src})
+  list(FIND LAYERS ${top} own)
+  if(own EQUAL -1)
+    continue() # main.cpp: above every layer
+  endif()
+  file(STRINGS ${SOURCE_DIR}/${src} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" header "${line}")
+    string(REGEX MATCH "^[^/]+" target "${header}")
+    list(FIND LAYERS "${target}" rank)
+    if(rank GREATER own)
+      string(APPEND problems "  src/${src} (${top}) includes ${header} (${target}, a higher layer)\n")
+    endif()
+  endforeach()
+endforeach()
+
+if(problems)
+  string(REPLACE ";" " < " order "${LAYERS}")
+  message(FATAL_ERROR "Includes against the layers (${order}):\n${problems}"
+                      "A layer uses only the ones below it: pass what it needs from above as a callback.")
+endif()
