@@ -371,9 +371,13 @@ void undoParty(Books& books, const DocumentKind& kind, const Row& stored, qint64
 {
     const QVariant account = stored.value(QStringLiteral("account_id"));
     const auto accountId = Documents::idOf(account).value_or(0);
-    Money taken;
-    for (const QString& ref : partyRefs(kind))
-        taken += books.takeOff(ref, id).value(accountId);
+    QHash<qint64, Money> takenBy;
+    for (const QString& ref : partyRefs(kind)) {
+        const QHash<qint64, Money> off = books.takeOff(ref, id);
+        for (auto it = off.cbegin(); it != off.cend(); ++it)
+            takenBy[it.key()] += it.value();
+    }
+    const Money taken = takenBy.take(accountId);
     const Money standing = storedDebitLessCredit(kind, stored);
     const Money unpaid = kind.partyDebited ? standing : -standing;
     const Money back = (undo == Undo::Edit || unpaid > Money()) ? -standing : Money();
@@ -381,6 +385,13 @@ void undoParty(Books& books, const DocumentKind& kind, const Row& stored, qint64
     const QString number = stored.value(QStringLiteral("invoice_no")).toString();
     if (!left.isZero())
         books.adjust(account, left, leftText(undo, kind, number), id, number);
+    // Lines on an earlier party of the document (an edit changed it) were
+    // balanced there by the edit's adjustment: their balance stays.
+    QList<qint64> others = takenBy.keys();
+    std::sort(others.begin(), others.end());
+    for (qint64 other : others)
+        if (!takenBy.value(other).isZero())
+            books.adjust(other, takenBy.value(other), leftText(undo, kind, number), id, number);
     if (undo == Undo::Edit)
         return;
     // The money lines go with their lines; an overpaid excess, which stays

@@ -312,6 +312,38 @@ private slots:
             QCOMPARE(book.sum("party_ledgers", ravi), book.signedBalance(ravi));
     }
 
+    // A sale moved to another customer by an edit, after a receipt: each
+    // customer's balance is what his bills leave unpaid, through the edit
+    // and through the delete that follows.
+    void anEditThatChangesThePartyMovesTheBill()
+    {
+        Book book;
+        const qint64 ravi = book.parties.at(0), mehta = book.parties.at(3);
+        SaleService::SaleEntry e;
+        e.accountId = ravi;
+        e.date = QDate(2026, 4, 2);
+        e.paymentMethod = "Cash";
+        e.amountReceived = Money::fromRupees(100);
+        e.items = {Documents::ItemEntry{book.rice, 1, 300, 0}};
+        const Outcome sale = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
+        QVERIFY(sale.isDone());
+        QVERIFY(book.env.db([&](DatabaseHandle& db) {
+                            return SaleService::receivePayment(db, sale.id, Money::fromRupees(50), kTenant, QDate(2026, 4, 3));
+                        }).isDone());
+        e.saleId = sale.id;
+        e.accountId = mehta;
+        e.amountReceived = Money::fromRupees(150);
+        QVERIFY(book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); }).isDone());
+        QCOMPARE(book.balance(ravi), 0.0);
+        QCOMPARE(book.balance(mehta), 150.0);
+        QVERIFY(book.env.db([&](DatabaseHandle& db) { return SaleService::deleteSale(db, sale.id, kTenant); }).isDone());
+        QCOMPARE(book.balance(ravi), 0.0);
+        QCOMPARE(book.balance(mehta), 0.0);
+        QCOMPARE(book.balance(book.cash), 0.0);
+        for (qint64 account : {ravi, mehta, book.cash})
+            QCOMPARE(book.sum("party_ledgers", account), book.signedBalance(account));
+    }
+
     // A trader's day as the screens read it: a credit sale of 692, a receipt
     // of 300, a credit purchase of 2,360, a payment of 1,000 and a journal
     // crediting "Interest Received" 500.
