@@ -107,7 +107,7 @@ PurchaseService::PurchaseEntry entry(int round)
         e.items.append(PurchaseService::PurchaseItem{1 + (round * kLines + i) % kProducts, 5, double(90 + i), 0});
     e.charges = {PurchaseService::PurchaseCharge{QStringLiteral("Hamali (Labour)"), QStringLiteral("Deduction"), Money::fromRupees(40)},
                  PurchaseService::PurchaseCharge{QStringLiteral("Freight"), QStringLiteral("Addition"), Money::fromRupees(120)}};
-    e.amountPaid = 500;
+    e.amountPaid = Money::fromRupees(500);
     return e;
 }
 
@@ -180,7 +180,7 @@ public:
                 sqlite3_bind_text(s.header, 2, no.constData(), -1, SQLITE_TRANSIENT);
                 sqlite3_bind_double(s.header, 3, t.subtotal.rupees());
                 sqlite3_bind_double(s.header, 4, t.grandTotal.rupees());
-                sqlite3_bind_double(s.header, 5, e.amountPaid);
+                sqlite3_bind_double(s.header, 5, e.amountPaid.rupees());
                 step(raw, s.header);
                 const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
                 sqlite3_bind_int64(s.slip, 1, id);
@@ -219,7 +219,7 @@ public:
                 const std::string number = no.toStdString();
                 s.lines->post(e.accountId.toLongLong(), 0, t.grandTotal.rupees(), "Purchase", id, "Purchase Bill " + number,
                               "Purchase Bill", number);
-                s.lines->post(e.accountId.toLongLong(), e.amountPaid, 0, "Payment", id, "Payment against " + number,
+                s.lines->post(e.accountId.toLongLong(), e.amountPaid.rupees(), 0, "Payment", id, "Payment against " + number,
                               "Payment", number);
                 check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
             })

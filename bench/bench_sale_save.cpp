@@ -91,7 +91,7 @@ SaleService::SaleEntry entry(int round)
         e.items.append(SaleService::SaleItem{1 + (round * kLines + i) % kProducts, 2, double(50 + i), 18});
     e.charges = {SaleService::SaleCharge{QStringLiteral("Freight (Bhada)"), QStringLiteral("Addition"), Money::fromRupees(40)},
                  SaleService::SaleCharge{QStringLiteral("Cash Discount (Kasar)"), QStringLiteral("Deduction"), Money::fromRupees(10)}};
-    e.amountReceived = 500;
+    e.amountReceived = Money::fromRupees(500);
     return e;
 }
 
@@ -163,7 +163,7 @@ public:
                 sqlite3_bind_double(s.header, 4, t.cgst.rupees());
                 sqlite3_bind_double(s.header, 5, t.sgst.rupees());
                 sqlite3_bind_double(s.header, 6, t.grandTotal.rupees());
-                sqlite3_bind_double(s.header, 7, e.amountReceived);
+                sqlite3_bind_double(s.header, 7, e.amountReceived.rupees());
                 step(raw, s.header);
                 const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
                 for (int i = 0; i < e.items.size(); ++i) {
@@ -197,7 +197,7 @@ public:
                 const std::string number = no.toStdString();
                 s.lines->post(e.accountId.toLongLong(), t.grandTotal.rupees(), 0, "Sale", id, "Sales Invoice " + number,
                               "Sales Invoice", number);
-                s.lines->post(e.accountId.toLongLong(), 0, e.amountReceived, "Receipt", id, "Receipt against " + number,
+                s.lines->post(e.accountId.toLongLong(), 0, e.amountReceived.rupees(), "Receipt", id, "Receipt against " + number,
                               "Receipt", number);
                 check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
             })

@@ -24,6 +24,7 @@ VERSIONS=(
     6:02a51f5
     7:014a310
     8:6e16810
+    9:7846e11   # the schema of 8, stamped 9 for the step that tells money settled at save apart
 )
 
 # The administrator's password in every fixture is 123456.

@@ -14,6 +14,11 @@ bool isAmount(double value)
     return std::isfinite(value) && std::fabs(value) <= kMaxAmount;
 }
 
+bool isAmount(Money value)
+{
+    return value.isValid() && value.abs() <= Money::fromPaise(qint64(kMaxAmount) * 100);
+}
+
 bool isQuantity(double value)
 {
     return std::isfinite(value) && std::fabs(value) <= kMaxQuantity;
@@ -36,8 +41,38 @@ QString invalidRate()
 
 QString storedInvalid()
 {
-    return QStringLiteral("This entry holds an invalid amount saved by an earlier version; "
-                          "it cannot be edited or deleted here.");
+    return QStringLiteral("This entry holds an amount that is not a number or is beyond "
+                          "₹1,000,000,000,000; it cannot be edited or deleted here.");
+}
+
+QString storedInvalid(const QString& figure)
+{
+    return QStringLiteral("This entry's %1 is not a number or is beyond ₹1,000,000,000,000; "
+                          "it cannot be edited or deleted here.")
+        .arg(figure);
+}
+
+QString figureName(const QString& column)
+{
+    QString name = column;
+    return name.replace(QLatin1Char('_'), QLatin1Char(' '));
+}
+
+QString beyondAmount(const QString& figure)
+{
+    return QStringLiteral("%1 would go beyond ₹1,000,000,000,000 either way; nothing was saved.").arg(figure);
+}
+
+void holdAmount(Money after, const QString& figure)
+{
+    if (!isAmount(after))
+        throw Exceeded(beyondAmount(figure));
+}
+
+void holdQuantity(double after, const QString& figure)
+{
+    if (!isQuantity(after))
+        throw Exceeded(QStringLiteral("%1 would go beyond 1,000,000,000 either way; nothing was saved.").arg(figure));
 }
 
 QString shownInvalid()

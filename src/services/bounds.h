@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <stdexcept>
+
 // The one bound on the numbers that a document, voucher, payment or account
 // can hold. Money is meant to be held as whole paise in a qint64 (up to about
 // 9.2e18 paise); the bounds leave that type room for every sum and product:
@@ -21,6 +23,7 @@ inline constexpr double kMaxQuantity = 1e9;
 
 // Finite and within ±kMaxAmount.
 bool isAmount(double value);
+bool isAmount(Money value);
 // Finite and within ±kMaxQuantity (quantities and rates).
 bool isQuantity(double value);
 
@@ -29,9 +32,29 @@ QString invalidAmount();   // "Enter a valid amount"
 QString invalidQuantity(); // "Enter a valid quantity"
 QString invalidRate();     // "Enter a valid rate"
 // A document, voucher or account carrying a stored value out of bound (an
-// Inf or a number beyond the bound written by an earlier build) is not
-// undone: the text of that refusal.
+// Inf, or a number beyond the bound) is not undone: the text of that
+// refusal, naming the figure when it is known ("amount paid", "quantity of
+// line 2").
 QString storedInvalid();
+QString storedInvalid(const QString& figure);
+// The name a stored column is shown by: "amount_paid" -> "amount paid".
+QString figureName(const QString& column);
+
+// A movement that would take a stored figure (an amount paid, a balance, a
+// shift total, a stock quantity) beyond its bound. Thrown inside the
+// transaction, so nothing of the movement is written; services answer it
+// as a refusal with its text.
+class Exceeded : public std::runtime_error {
+public:
+    explicit Exceeded(const QString& text) : std::runtime_error(text.toStdString()) {}
+    QString text() const { return QString::fromStdString(what()); }
+};
+// Throws Exceeded unless `after` is within ±kMaxAmount: "<figure> would go
+// beyond ₹1,000,000,000,000 either way; nothing was saved."
+void holdAmount(Money after, const QString& figure);
+QString beyondAmount(const QString& figure);
+// The same for a stock quantity within ±kMaxQuantity.
+void holdQuantity(double after, const QString& figure);
 // The text shown in place of such a stored value.
 QString shownInvalid(); // "Invalid amount"
 
@@ -63,6 +86,10 @@ public:
     Check& rate(double value) { return test(isQuantity(value), invalidRate()); }
     // A stored value that an edit or a delete would undo.
     Check& stored(const QVariant& value) { return test(isStoredAmount(value), storedInvalid()); }
+    Check& stored(const QString& figure, const QVariant& value)
+    {
+        return test(isStoredAmount(value), storedInvalid(figure));
+    }
     bool ok() const { return m_problem.isEmpty(); }
     QString problem() const { return m_problem; }
 

@@ -116,7 +116,7 @@ Money chargeStartAmount(const Row& catalogueCharge, Money subtotal)
 {
     if (const auto percent = chargePercent(catalogueCharge))
         return subtotal.percent(*percent);
-    return Money::fromRupees(Format::readNumber(catalogueCharge.value(QStringLiteral("default_value"))));
+    return Money::fromStored(catalogueCharge.value(QStringLiteral("default_value")));
 }
 
 Totals computeTotals(const DocumentInput& input)
@@ -252,12 +252,14 @@ QList<Row> chargeRows(const QList<ChargeEntry>& charges)
 
 QString storedProblem(const Row& header, const Rows& lines)
 {
+    // The refusal names the figure, so the user can find and mend it.
     Bounds::Check check;
     for (auto it = header.cbegin(); it != header.cend(); ++it)
-        check.stored(it.value());
-    for (const Row& line : lines) {
+        check.stored(Bounds::figureName(it.key()), it.value());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const Row& line = lines.at(i);
         for (auto it = line.cbegin(); it != line.cend(); ++it)
-            check.stored(it.value());
+            check.stored(QStringLiteral("%1 of line %2").arg(Bounds::figureName(it.key())).arg(i + 1), it.value());
     }
     return check.problem();
 }
@@ -280,7 +282,7 @@ PaymentStatus paymentStatus(Money t, Money p)
 PaymentStatus paymentStatus(const QVariant& total, const QVariant& paid)
 {
     // In paise: a residue of an earlier build's arithmetic is no debt.
-    return paymentStatus(Money::fromRupees(Format::readNumber(total)), Money::fromRupees(Format::readNumber(paid)));
+    return paymentStatus(Money::fromStored(total), Money::fromStored(paid));
 }
 
 QString paymentStatusText(PaymentStatus status)
@@ -298,7 +300,7 @@ QString paymentStatusText(PaymentStatus status)
 
 bool canReceivePayment(const QVariant& total, const QVariant& paid)
 {
-    return Money::fromRupees(Format::readNumber(paid)) < Money::fromRupees(Format::readNumber(total));
+    return Money::fromStored(paid) < Money::fromStored(total);
 }
 
 qint64 activeFinancialYearId(DatabaseHandle& db)
@@ -318,16 +320,29 @@ std::optional<Row> mainStockRow(DatabaseHandle& db, qint64 tenantId, qint64 prod
     return rows.first();
 }
 
+void holdStock(DatabaseHandle& db, qint64 productId, double quantityAfter)
+{
+    if (Bounds::isQuantity(quantityAfter))
+        return;
+    const Rows product = db.querySql(QStringLiteral("SELECT name FROM products WHERE id = ?"), {productId});
+    const QString name = product.isEmpty() ? QStringLiteral("product %1").arg(productId)
+                                           : product.first().value(QStringLiteral("name")).toString();
+    Bounds::holdQuantity(quantityAfter, QStringLiteral("The stock of ") + name);
+}
+
 bool moveStock(DatabaseHandle& db, qint64 tenantId, qint64 productId, double signedQuantity, double avgCost,
                MissingStock missing)
 {
     // The main row found and moved in one statement.
-    const int moved = db.updateSql(
+    const Rows moved = db.querySql(
         QStringLiteral("UPDATE inventory SET quantity = quantity + ? WHERE id = (SELECT id FROM inventory "
-                       "WHERE product_id = ? AND tenant_id = ? AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1)"),
+                       "WHERE product_id = ? AND tenant_id = ? AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1) "
+                       "RETURNING quantity"),
         {signedQuantity, productId, tenantId});
-    if (moved > 0)
+    if (!moved.isEmpty()) {
+        holdStock(db, productId, moved.first().value(QStringLiteral("quantity")).toDouble());
         return true;
+    }
     if (missing == MissingStock::Skip)
         return false;
     db.insertRow(QStringLiteral("inventory"), Row{
@@ -370,21 +385,25 @@ const PaymentKind& purchasePayment()
     return kind;
 }
 
-Outcome recordPayment(DatabaseHandle& db, const PaymentKind& kind, qint64 documentId, double amount, qint64 tenantId,
-                      const QDate& today)
+Outcome recordPayment(DatabaseHandle& db, const PaymentKind& kind, qint64 documentId, Money paid, qint64 tenantId,
+                      const QDate& today, const QString& method)
 {
-    if (!Bounds::isAmount(amount) || roundToPaisa(amount) <= 0)
+    if (!Bounds::isAmount(paid) || paid <= Money())
         return Outcome::refused(Bounds::invalidAmount());
-    // Paid in paise, as every figure of the bill is kept.
-    amount = roundToPaisa(amount);
     try {
         return db.inTransaction([&](DatabaseHandle& tx) {
             const Rows stored = tx.querySql(
-                QStringLiteral("SELECT account_id, invoice_no FROM transactions WHERE id = ?"), {documentId});
+                QStringLiteral("SELECT account_id, invoice_no, amount_paid FROM transactions WHERE id = ?"), {documentId});
             // A payment against a bill deleted meanwhile would leave a
             // statement line and a voucher against nothing.
             if (stored.isEmpty())
                 throw DatabaseError(QStringLiteral("Exception: Document not found"));
+            const QVariant storedPaid = stored.first().value(QStringLiteral("amount_paid"));
+            if (!Bounds::isStoredAmount(storedPaid))
+                return Outcome::refused(Bounds::storedInvalid(QStringLiteral("amount paid")));
+            // The sum is made here in paise, never as a sum of doubles in SQL.
+            const Money paidAfter = Money::fromStored(storedPaid) + paid;
+            Bounds::holdAmount(paidAfter, QStringLiteral("The amount paid on this bill"));
             const auto partyId = idOf(stored.first().value(QStringLiteral("account_id")));
             const QVariant party = partyId ? QVariant(*partyId) : QVariant();
             const QVariant storedNo = stored.first().value(QStringLiteral("invoice_no"));
@@ -392,20 +411,22 @@ Outcome recordPayment(DatabaseHandle& db, const PaymentKind& kind, qint64 docume
             const qint64 year = activeFinancialYearId(tx);
             const QString date = Format::businessDate(today);
 
-            tx.updateSql(QStringLiteral("UPDATE transactions SET amount_paid = IFNULL(amount_paid, 0) + ? WHERE id = ?"),
-                         {amount, documentId});
-            if (partyId) {
-                Posting::Line line;
-                line.accountId = party;
-                (kind.partyDebited ? line.debit : line.credit) = Money::fromRupees(amount);
-                line.date = date;
-                line.particulars = kind.particularsPrefix + (invoiceNo.isEmpty() ? kind.unnumbered : invoiceNo);
-                line.refType = kind.refType;
-                line.refId = documentId;
-                line.voucherType = kind.refType;
-                line.voucherNo = invoiceNo;
-                Posting::Books(tx, tenantId, year).post(line);
-            }
+            Posting::Books books(tx, tenantId, year);
+            tx.updateSql(QStringLiteral("UPDATE transactions SET amount_paid = ? WHERE id = ?"),
+                         {paidAfter.rupees(), documentId});
+            // The party's line (none without a party) and the money's, which
+            // reaches the money account of the method in any case.
+            Posting::Line line;
+            line.accountId = party;
+            (kind.partyDebited ? line.debit : line.credit) = paid;
+            line.date = date;
+            line.particulars = kind.particularsPrefix + (invoiceNo.isEmpty() ? kind.unnumbered : invoiceNo);
+            line.refType = kind.refType;
+            line.refId = documentId;
+            line.voucherType = kind.refType;
+            line.voucherNo = invoiceNo;
+            books.post(line);
+            books.postMoney(line, method);
             const qint64 voucherId = tx.insertRow(QStringLiteral("vouchers"),
                                                   Row{
                                                       {QStringLiteral("tenant_id"), tenantId},
@@ -423,11 +444,15 @@ Outcome recordPayment(DatabaseHandle& db, const PaymentKind& kind, qint64 docume
                                  {QStringLiteral("voucher_id"), voucherId},
                                  {QStringLiteral("account_id"), party},
                                  {QStringLiteral("type"), kind.partyDebited ? QStringLiteral("Dr") : QStringLiteral("Cr")},
-                                 {QStringLiteral("amount"), amount},
+                                 {QStringLiteral("amount"), paid.rupees()},
                              });
             }
-            return Outcome::done(voucherId);
+            Outcome done = Outcome::done(voucherId);
+            done.notice = Posting::madeNotice(books.madeAccounts());
+            return done;
         });
+    } catch (const Bounds::Exceeded& e) {
+        return Outcome::refused(e.text());
     } catch (const std::exception& e) {
         return Outcome::failed(QString::fromUtf8(e.what()));
     }

@@ -199,6 +199,9 @@ std::optional<Row> mainStockRow(DatabaseHandle& db, qint64 tenantId, qint64 prod
 // inserted.
 bool moveStock(DatabaseHandle& db, qint64 tenantId, qint64 productId, double signedQuantity, double avgCost,
                MissingStock missing);
+// Throws Bounds::Exceeded, naming the product, when a stock quantity would
+// be beyond ±kMaxQuantity (or not a number).
+void holdStock(DatabaseHandle& db, qint64 productId, double quantityAfter);
 
 // Takes a stored sale (an invoice or a POS sale) out of the books inside the
 // caller's transaction: its unpaid part off the customer's balance, its goods
@@ -230,7 +233,12 @@ const PaymentKind& purchasePayment();
 // amount that is not a finite number above 0 is refused with "Enter a valid
 // amount"; a bill that no longer exists fails with "Exception: Document not
 // found" and writes nothing. Done carries the voucher's id.
-Outcome recordPayment(DatabaseHandle& db, const PaymentKind& kind, qint64 documentId, double amount, qint64 tenantId,
-                      const QDate& today);
+// The money moves the money account of `method` ("Cash", or "Bank"; see
+// Posting::Books::postMoney) by its own line under the same bill; a money
+// account made on the way is named in the outcome's notice. The new
+// amount_paid is the stored one read to the paisa plus `amount`, written as
+// whole paise; one beyond the bound is refused and nothing is written.
+Outcome recordPayment(DatabaseHandle& db, const PaymentKind& kind, qint64 documentId, Money amount, qint64 tenantId,
+                      const QDate& today, const QString& method);
 
 } // namespace Documents

@@ -1,5 +1,7 @@
 #include "services/money.h"
 
+#include "services/format.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -42,6 +44,11 @@ Money Money::fromRupees(double rupees)
     const qint64 magnitude = millionths < 0 ? -millionths : millionths;
     const qint64 paise = (magnitude + 5000) / 10000;
     return Money(millionths < 0 ? -paise : paise);
+}
+
+Money Money::fromStored(const QVariant& value)
+{
+    return fromRupees(Format::readNumber(value));
 }
 
 Money Money::times(double quantity, double rate)

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+class QVariant;
+
 #include <compare>
 #include <limits>
 
@@ -23,6 +25,10 @@ public:
     // 83.32499999999999 is the 83.325 an earlier build meant, so 83.33.
     // Not a finite number: invalid.
     static Money fromRupees(double rupees);
+    // A value read back from the database (or a row map), as the lenient
+    // reader takes it (empty, text that is no number or not finite: 0), to
+    // the paisa: a residue of an earlier build's arithmetic is read right.
+    static Money fromStored(const QVariant& value);
     // quantity x rate, to the paisa.
     static Money times(double quantity, double rate);
 

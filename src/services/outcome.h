@@ -13,10 +13,11 @@ struct Outcome {
     Kind kind = Kind::Failed;
     qint64 id = 0;
     QString message;
+    QString notice; // done: what the user is told beside the usual success text (an account made), or empty
 
-    static Outcome done(qint64 id = 0, const QString& message = {}) { return {Kind::Done, id, message}; }
-    static Outcome refused(const QString& message) { return {Kind::Refused, 0, message}; }
-    static Outcome failed(const QString& message) { return {Kind::Failed, 0, message}; }
+    static Outcome done(qint64 id = 0, const QString& message = {}) { return {Kind::Done, id, message, {}}; }
+    static Outcome refused(const QString& message) { return {Kind::Refused, 0, message, {}}; }
+    static Outcome failed(const QString& message) { return {Kind::Failed, 0, message, {}}; }
 
     bool isDone() const { return kind == Kind::Done; }
     bool isRefused() const { return kind == Kind::Refused; }

@@ -440,21 +440,36 @@ Outcome checkout(DatabaseHandle& db, const CheckoutEntry& entry, qint64 tenantId
                     {QStringLiteral("gst_amount"), line.taxAmount.rupees()},
                 });
             }
-            const qint64 saleId = Posting::post(tx, tenantId, doc);
+            QStringList made;
+            const qint64 saleId = Posting::post(tx, tenantId, doc, std::nullopt, &made);
 
-            // The newest Open shift found and moved in one fixed statement.
+            // The newest Open shift's total, added here in paise: never a sum
+            // of doubles in SQL.
             const bool cash = entry.payMode == QLatin1String("Cash");
-            if (cash || entry.payMode == QLatin1String("UPI") || entry.payMode == QLatin1String("Bank"))
-                tx.updateSql(cash ? QStringLiteral("UPDATE pos_registers SET total_cash_sales = IFNULL(total_cash_sales, 0) + ? "
-                                                   "WHERE id = (SELECT id FROM pos_registers WHERE status = 'Open' "
-                                                   "ORDER BY id DESC LIMIT 1)")
-                                  : QStringLiteral("UPDATE pos_registers SET total_online_sales = IFNULL(total_online_sales, 0) + ? "
-                                                   "WHERE id = (SELECT id FROM pos_registers WHERE status = 'Open' "
-                                                   "ORDER BY id DESC LIMIT 1)"),
-                             {cart.grandTotal.rupees()});
+            if (cash || entry.payMode == QLatin1String("UPI") || entry.payMode == QLatin1String("Bank")) {
+                const QString column = cash ? QStringLiteral("total_cash_sales") : QStringLiteral("total_online_sales");
+                const Rows shift = tx.querySql(
+                    QStringLiteral("SELECT id, %1 AS total FROM pos_registers WHERE status = 'Open' ORDER BY id DESC LIMIT 1")
+                        .arg(column));
+                if (!shift.isEmpty()) {
+                    const QVariant stored = shift.first().value(QStringLiteral("total"));
+                    const QString figure = cash ? QStringLiteral("The shift's cash sales")
+                                                : QStringLiteral("The shift's online sales");
+                    if (!Bounds::isStoredAmount(stored))
+                        throw Bounds::Exceeded(Bounds::beyondAmount(figure));
+                    const Money after = Money::fromStored(stored) + cart.grandTotal;
+                    Bounds::holdAmount(after, figure);
+                    tx.updateSql(QStringLiteral("UPDATE pos_registers SET %1 = ? WHERE id = ?").arg(column),
+                                 {after.rupees(), shift.first().value(QStringLiteral("id"))});
+                }
+            }
 
-            return Outcome::done(saleId, number);
+            Outcome done = Outcome::done(saleId, number);
+            done.notice = Posting::madeNotice(made);
+            return done;
         });
+    } catch (const Bounds::Exceeded& e) {
+        return Outcome::refused(e.text());
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         qDebug().noquote() << QStringLiteral("Offline Checkout Error: ") + message;

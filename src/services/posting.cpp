@@ -1,12 +1,17 @@
 #include "services/posting.h"
 
+#include "services/bounds.h"
 #include "services/clock.h"
 #include "services/documents.h"
 #include "services/format.h"
 #include "services/purchase_service.h"
 #include "services/row_table.h"
 
+#include <QSet>
+
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace Posting {
 
@@ -14,10 +19,6 @@ namespace {
 
 const QString kSupplier = QStringLiteral("Supplier");
 
-Money readMoney(const QVariant& value)
-{
-    return Money::fromRupees(Format::readNumber(value));
-}
 
 } // namespace
 
@@ -38,34 +39,124 @@ qint64 Books::year()
     return *m_year;
 }
 
+std::optional<QString> Books::move(qint64 account, Money debit, Money credit)
+{
+    // The side is the type's, so the move and the side are read in one step.
+    std::optional<QString> side;
+    QVariant balance;
+    QString name;
+    forEachRow(m_tx,
+               QStringLiteral("UPDATE accounts SET current_balance = round(current_balance + CASE type WHEN 'Supplier' "
+                              "THEN ?2 - ?1 ELSE ?1 - ?2 END, 2) WHERE id = ?3 RETURNING type, current_balance, name"),
+               {debit.rupees(), credit.rupees(), account}, [&](const RowCursor& r) {
+                   side = sideOfType(r.value(0).toString());
+                   balance = r.value(1);
+                   name = r.value(2).toString();
+               });
+    // A balance beyond the bound could no longer be shown, undone or summed.
+    if (side && !Bounds::isStoredAmount(balance))
+        throw Bounds::Exceeded(Bounds::beyondAmount(QStringLiteral("The balance of ") + name));
+    return side;
+}
+
 void Books::post(const Line& line)
 {
     const auto account = Documents::idOf(line.accountId);
     if (!account || (line.debit.isZero() && line.credit.isZero()))
         return;
-    // The side is the type's, so the move and the side are read in one step.
-    bool moved = false;
-    QString type;
-    forEachRow(m_tx,
-               QStringLiteral("UPDATE accounts SET current_balance = round(current_balance + CASE type WHEN 'Supplier' "
-                              "THEN ?2 - ?1 ELSE ?1 - ?2 END, 2) WHERE id = ?3 RETURNING type"),
-               {line.debit.rupees(), line.credit.rupees(), *account}, [&](const RowCursor& r) {
-                   moved = true;
-                   type = r.value(0).toString();
-               });
+    const std::optional<QString> side = move(*account, line.debit, line.credit);
     // A line on an account that is gone would be a line nobody can see.
-    if (!moved)
+    if (!side)
         return;
-    const QString side = sideOfType(type);
     m_tx.updateSql(QStringLiteral("INSERT INTO party_ledgers (tenant_id, branch_id, financial_year_id, account_id, date, "
                                   "particulars, ref_type, ref_id, debit, credit, running_balance, balance_type) "
                                   "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
                    {m_tenantId, year(), *account, line.date, line.particulars, line.refType, line.refId,
-                    line.debit.rupees(), line.credit.rupees(), side});
+                    line.debit.rupees(), line.credit.rupees(), *side});
     m_tx.updateSql(QStringLiteral("INSERT INTO ledgers (tenant_id, account_id, date, particulars, voucher_type, debit, "
                                   "credit, voucher_no, ref_type, ref_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                    {m_tenantId, *account, line.date, line.particulars, line.voucherType, line.debit.rupees(),
                     line.credit.rupees(), line.voucherNo, line.refType, line.refId});
+}
+
+void Books::rewrite(const Line& line)
+{
+    const Rows stored = m_tx.querySql(
+        QStringLiteral("SELECT p.id, p.account_id, p.debit, p.credit, a.type FROM party_ledgers p "
+                       "LEFT JOIN accounts a ON a.id = p.account_id WHERE p.ref_type = ? AND p.ref_id = ? ORDER BY p.id"),
+        {line.refType, line.refId});
+    const auto account = Documents::idOf(line.accountId);
+    const Rows ledger = m_tx.querySql(QStringLiteral("SELECT id FROM ledgers WHERE ref_type = ? AND ref_id = ? ORDER BY id"),
+                                      {line.refType, line.refId});
+    // Not exactly one line in each book (none yet, or rows of older data),
+    // or a line of no amount: taken off and written afresh.
+    const bool inPlace = stored.size() == 1 && ledger.size() == 1 && account
+                         && !(line.debit.isZero() && line.credit.isZero())
+                         && Documents::idOf(stored.first().value(QStringLiteral("account_id")));
+    if (!inPlace) {
+        takeOff(line.refType, line.refId);
+        post(line);
+        return;
+    }
+    const Row& old = stored.first();
+    const qint64 oldAccount = *Documents::idOf(old.value(QStringLiteral("account_id")));
+    // The stored line's move comes off its account (debit and credit swapped).
+    move(oldAccount, Money::fromStored(old.value(QStringLiteral("credit"))), Money::fromStored(old.value(QStringLiteral("debit"))));
+    const std::optional<QString> side = move(*account, line.debit, line.credit);
+    if (!side) { // the new account is gone: the line goes with it
+        m_tx.deleteRows(QStringLiteral("party_ledgers"), QStringLiteral("id = ?"), {old.value(QStringLiteral("id"))});
+        m_tx.deleteRows(QStringLiteral("ledgers"), QStringLiteral("id = ?"), {ledger.first().value(QStringLiteral("id"))});
+        return;
+    }
+    m_tx.updateSql(QStringLiteral("UPDATE party_ledgers SET financial_year_id = ?, account_id = ?, date = ?, particulars = ?, "
+                                  "debit = ?, credit = ?, balance_type = ? WHERE id = ?"),
+                   {year(), *account, line.date, line.particulars, line.debit.rupees(), line.credit.rupees(), *side,
+                    old.value(QStringLiteral("id"))});
+    m_tx.updateSql(QStringLiteral("UPDATE ledgers SET account_id = ?, date = ?, particulars = ?, voucher_type = ?, debit = ?, "
+                                  "credit = ?, voucher_no = ? WHERE id = ?"),
+                   {*account, line.date, line.particulars, line.voucherType, line.debit.rupees(), line.credit.rupees(),
+                    line.voucherNo, ledger.first().value(QStringLiteral("id"))});
+}
+
+std::optional<qint64> Books::moneyAccount(const QString& method)
+{
+    QString type, name, group;
+    if (method == QLatin1String("Cash")) {
+        type = QStringLiteral("Cash");
+        name = QStringLiteral("Cash-in-Hand");
+        group = QStringLiteral("Cash-in-Hand");
+    } else if (method == QLatin1String("Bank") || method == QLatin1String("UPI")) {
+        type = QStringLiteral("Bank");
+        name = QStringLiteral("Bank Account");
+        group = QStringLiteral("Bank Accounts");
+    } else {
+        return std::nullopt; // Credit (Udhar) moves no money
+    }
+    const Rows found = m_tx.querySql(QStringLiteral("SELECT id FROM accounts WHERE type = ? ORDER BY id LIMIT 1"), {type});
+    if (!found.isEmpty())
+        return found.first().value(QStringLiteral("id")).toLongLong();
+    m_tx.updateSql(QStringLiteral("INSERT INTO accounts (tenant_id, name, type, account_group_id, current_balance, "
+                                  "current_balance_type) VALUES (?, ?, ?, (SELECT id FROM account_groups WHERE name = ? "
+                                  "ORDER BY id LIMIT 1), 0, 'Dr')"),
+                   {m_tenantId, name, type, group});
+    m_made.append(name);
+    return sqlite3_last_insert_rowid(m_tx.raw());
+}
+
+void Books::postMoney(const Line& partyLine, const QString& method)
+{
+    if (partyLine.debit.isZero() && partyLine.credit.isZero())
+        return;
+    const std::optional<qint64> account = moneyAccount(method);
+    if (!account)
+        return;
+    // Money in from the party is a debit of the money account, money out a credit.
+    Line money = partyLine;
+    money.accountId = *account;
+    money.debit = partyLine.credit;
+    money.credit = partyLine.debit;
+    money.refType = moneyRef(partyLine.refType);
+    post(money);
 }
 
 void Books::postSigned(Line line, Money debitLessCredit)
@@ -88,7 +179,7 @@ QHash<qint64, Money> Books::takeOff(const QString& refType, qint64 refId)
         const auto account = Documents::idOf(l.value(QStringLiteral("account_id")));
         if (!account)
             continue;
-        const Money dc = readMoney(l.value(QStringLiteral("debit"))) - readMoney(l.value(QStringLiteral("credit")));
+        const Money dc = Money::fromStored(l.value(QStringLiteral("debit"))) - Money::fromStored(l.value(QStringLiteral("credit")));
         const bool creditSide = sideOfType(l.value(QStringLiteral("type")).toString()) == QLatin1String("Cr");
         m_tx.updateSql(
             QStringLiteral("UPDATE accounts SET current_balance = round(current_balance + ?, 2) WHERE id = ?"),
@@ -115,6 +206,30 @@ void Books::adjust(const QVariant& accountId, Money debitLessCredit, const QStri
 }
 
 // ---- documents ---------------------------------------------------------
+
+QString moneyRef(const QString& partyRef)
+{
+    return partyRef + QStringLiteral(" (Money)");
+}
+
+QString madeNotice(const QStringList& made)
+{
+    if (made.isEmpty())
+        return {};
+    return (made.size() == 1 ? QStringLiteral("The account %1 was made to hold this money.")
+                             : QStringLiteral("The accounts %1 were made to hold this money."))
+        .arg(made.join(QStringLiteral(" and ")));
+}
+
+QString atSaveRef(const DocumentKind& kind)
+{
+    return kind.settledType + QStringLiteral(" at Save");
+}
+
+QString atEditRef(const DocumentKind& kind)
+{
+    return kind.settledType + QStringLiteral(" at Edit");
+}
 
 const DocumentKind& saleKind()
 {
@@ -200,12 +315,52 @@ void undoStock(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kind, qi
 // its side, less the money settled on it.
 Money storedDebitLessCredit(const DocumentKind& kind, const Row& stored)
 {
-    const Money unpaid = readMoney(stored.value(QStringLiteral("total_amount")))
-                         - readMoney(stored.value(QStringLiteral("amount_paid")));
+    const Money unpaid = Money::fromStored(stored.value(QStringLiteral("total_amount")))
+                         - Money::fromStored(stored.value(QStringLiteral("amount_paid")));
     return kind.partyDebited ? unpaid : -unpaid;
 }
 
 enum class Undo { Edit, Delete };
+
+// The party references of a document's lines: its total and the money
+// settled on it (at save, at edits, later).
+QStringList partyRefs(const DocumentKind& kind)
+{
+    QStringList refs{kind.type};
+    if (!kind.settledType.isEmpty())
+        refs << atSaveRef(kind) << atEditRef(kind) << kind.settledType;
+    return refs;
+}
+
+// The money references of a document's lines.
+QStringList moneyRefs(const DocumentKind& kind)
+{
+    QStringList refs;
+    if (!kind.settledType.isEmpty())
+        refs << moneyRef(atSaveRef(kind)) << moneyRef(atEditRef(kind)) << moneyRef(kind.settledType);
+    return refs;
+}
+
+// Debit - credit of the lines of these references, by account.
+QHash<qint64, Money> linesByAccount(DatabaseHandle& tx, const QStringList& refs, qint64 id)
+{
+    QHash<qint64, Money> sums;
+    for (const QString& ref : refs) {
+        const Rows lines = tx.querySql(
+            QStringLiteral("SELECT account_id, debit, credit FROM party_ledgers WHERE ref_type = ? AND ref_id = ?"), {ref, id});
+        for (const Row& l : lines) {
+            if (const auto account = Documents::idOf(l.value(QStringLiteral("account_id"))))
+                sums[*account] += Money::fromStored(l.value(QStringLiteral("debit"))) - Money::fromStored(l.value(QStringLiteral("credit")));
+        }
+    }
+    return sums;
+}
+
+QString leftText(Undo undo, const DocumentKind& kind, const QString& number)
+{
+    return (undo == Undo::Delete ? QStringLiteral("Left by deleted ") : QStringLiteral("Balance adjustment: ")) + kind.name
+           + QLatin1Char(' ') + number;
+}
 
 // Takes a stored document off the party: its lines (and the money settled
 // on it) come off both books, and the balance moves by what the edit or the
@@ -216,23 +371,74 @@ void undoParty(Books& books, const DocumentKind& kind, const Row& stored, qint64
 {
     const QVariant account = stored.value(QStringLiteral("account_id"));
     const auto accountId = Documents::idOf(account).value_or(0);
-    Money taken = books.takeOff(kind.type, id).value(accountId);
-    if (!kind.settledType.isEmpty())
-        taken += books.takeOff(kind.settledType, id).value(accountId);
+    QHash<qint64, Money> takenBy;
+    for (const QString& ref : partyRefs(kind)) {
+        const QHash<qint64, Money> off = books.takeOff(ref, id);
+        for (auto it = off.cbegin(); it != off.cend(); ++it)
+            takenBy[it.key()] += it.value();
+    }
+    const Money taken = takenBy.take(accountId);
     const Money standing = storedDebitLessCredit(kind, stored);
     const Money unpaid = kind.partyDebited ? standing : -standing;
     const Money back = (undo == Undo::Edit || unpaid > Money()) ? -standing : Money();
     const Money left = back + taken;
-    if (left.isZero())
-        return;
     const QString number = stored.value(QStringLiteral("invoice_no")).toString();
-    books.adjust(account, left,
-                 (undo == Undo::Delete ? QStringLiteral("Left by deleted ") : QStringLiteral("Balance adjustment: "))
-                     + kind.name + QLatin1Char(' ') + number,
-                 id, number);
+    if (!left.isZero())
+        books.adjust(account, left, leftText(undo, kind, number), id, number);
+    // Lines on an earlier party of the document (an edit changed it) were
+    // balanced there by the edit's adjustment: their balance stays.
+    QList<qint64> others = takenBy.keys();
+    std::sort(others.begin(), others.end());
+    for (qint64 other : others)
+        if (!takenBy.value(other).isZero())
+            books.adjust(other, takenBy.value(other), leftText(undo, kind, number), id, number);
+    if (undo == Undo::Edit)
+        return;
+    // The money lines go with their lines; an overpaid excess, which stays
+    // on the party, stays on the money accounts it came through as well.
+    QHash<qint64, Money> money;
+    for (const QString& ref : moneyRefs(kind)) {
+        const QHash<qint64, Money> off = books.takeOff(ref, id);
+        for (auto it = off.cbegin(); it != off.cend(); ++it)
+            money[it.key()] += it.value();
+    }
+    Money excess = unpaid < Money() ? -unpaid : Money();
+    const Money in = kind.partyDebited ? Money::fromPaise(1) : Money::fromPaise(-1); // the sign of money in
+    QList<qint64> accounts = money.keys();
+    std::sort(accounts.begin(), accounts.end());
+    for (qint64 a : accounts) {
+        const Money through = Money::fromPaise(money.value(a).paise() * in.paise());
+        const Money keep = excess < through ? excess : through;
+        if (!(keep > Money()))
+            continue;
+        books.adjust(a, Money::fromPaise(keep.paise() * in.paise()), leftText(undo, kind, number), id, number);
+        excess -= keep;
+    }
 }
 
-void postParty(Books& books, const Document& doc, qint64 id)
+// The line of money settled on a document: the party's side of it.
+Line settledLine(const Document& doc, qint64 id, const QString& refType, const QString& date, Money settled,
+                 const QString& particulars)
+{
+    const DocumentKind& kind = *doc.kind;
+    Line line;
+    line.accountId = doc.accountId;
+    line.date = date;
+    line.particulars = particulars;
+    line.refType = refType;
+    line.refId = id;
+    line.voucherType = kind.settledType;
+    line.voucherNo = doc.number;
+    // Money received on a sale is a credit of the customer; a negative
+    // amount (taken back at an edit) stands on the other side.
+    const Money partyCredit = kind.partyDebited ? settled : -settled;
+    line.credit = partyCredit > Money() ? partyCredit : Money();
+    line.debit = partyCredit < Money() ? -partyCredit : Money();
+    return line;
+}
+
+// The document's own total line on its party.
+Line totalLine(const Document& doc, qint64 id)
 {
     const DocumentKind& kind = *doc.kind;
     Line line;
@@ -244,16 +450,75 @@ void postParty(Books& books, const Document& doc, qint64 id)
     line.voucherType = kind.name;
     line.voucherNo = doc.number;
     (kind.partyDebited ? line.debit : line.credit) = doc.total;
-    books.post(line);
+    return line;
+}
+
+QString methodOf(const Row& header)
+{
+    return header.value(QStringLiteral("payment_method")).toString();
+}
+
+void postParty(Books& books, const Document& doc, qint64 id)
+{
+    const DocumentKind& kind = *doc.kind;
+    books.post(totalLine(doc, id));
     if (kind.settledType.isEmpty() || doc.settled.isZero())
         return;
-    Line settled = line;
-    settled.debit = settled.credit = Money();
-    (kind.partyDebited ? settled.credit : settled.debit) = doc.settled;
-    settled.particulars = kind.settledType + QStringLiteral(" against ") + doc.number;
-    settled.refType = kind.settledType;
-    settled.voucherType = kind.settledType;
+    const Line settled = settledLine(doc, id, atSaveRef(kind), doc.date, doc.settled,
+                                     kind.settledType + QStringLiteral(" against ") + doc.number);
     books.post(settled);
+    books.postMoney(settled, methodOf(doc.header));
+}
+
+// An edit of a stored document of the same kind: its total line rewritten
+// in place, the money settled on it left where it is, what the edit settles
+// a line of its own dated today. Whatever the stored lines did not carry
+// (older data, a change of party) becomes an adjustment line, so each
+// party's balance moves by exactly what the document stood for before and
+// stands for now.
+void editParty(Books& books, DatabaseHandle& tx, const Document& doc, const Row& stored, qint64 id)
+{
+    const DocumentKind& kind = *doc.kind;
+    const QStringList refs = partyRefs(kind);
+    const QHash<qint64, Money> before = linesByAccount(tx, refs, id);
+
+    books.rewrite(totalLine(doc, id));
+    const Money storedPaid = Money::fromStored(stored.value(QStringLiteral("amount_paid")));
+    const Money difference = kind.settledType.isEmpty() ? Money() : doc.settled - storedPaid;
+    if (!difference.isZero()) {
+        const Line settled = settledLine(doc, id, atEditRef(kind), Format::businessDate(Clock::now().date()), difference,
+                                         kind.settledType + QStringLiteral(" against ") + doc.number
+                                             + QStringLiteral(" (changed at edit)"));
+        books.post(settled);
+        // More money: the method chosen now; money given back: the stored
+        // method's account (cash when it was on credit).
+        QString method = methodOf(difference > Money() ? doc.header : stored);
+        if (difference < Money() && method == QLatin1String("Credit"))
+            method = QStringLiteral("Cash");
+        books.postMoney(settled, method);
+    }
+
+    const QHash<qint64, Money> after = linesByAccount(tx, refs, id);
+    // What each party's balance must move by: the stored document off its
+    // party, the edited one onto its party.
+    QHash<qint64, Money> due;
+    if (const auto old = Documents::idOf(stored.value(QStringLiteral("account_id"))))
+        due[*old] -= storedDebitLessCredit(kind, stored);
+    if (const auto now = Documents::idOf(doc.accountId)) {
+        const Money unpaid = doc.total - doc.settled;
+        due[*now] += kind.partyDebited ? unpaid : -unpaid;
+    }
+    QSet<qint64> accounts;
+    for (const QHash<qint64, Money>* m : {&before, &after, static_cast<const QHash<qint64, Money>*>(&due)})
+        for (auto it = m->cbegin(); it != m->cend(); ++it)
+            accounts.insert(it.key());
+    QList<qint64> ordered(accounts.cbegin(), accounts.cend());
+    std::sort(ordered.begin(), ordered.end());
+    for (qint64 a : ordered) {
+        const Money left = due.value(a) - (after.value(a) - before.value(a));
+        if (!left.isZero())
+            books.adjust(a, left, leftText(Undo::Edit, kind, doc.number), id, doc.number);
+    }
 }
 
 // The insert of a row of `table` with these columns (after `owner`, when
@@ -372,12 +637,13 @@ QString editRefusal(DatabaseHandle& tx, qint64 id, const QStringList& types)
     return Documents::storedProblem(tx, stored.first(), id);
 }
 
-qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optional<qint64> replacing)
+qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optional<qint64> replacing, QStringList* made)
 {
     const DocumentKind& kind = *doc.kind;
     const auto year = Documents::idOf(doc.header.value(QStringLiteral("financial_year_id")));
     Books books(tx, tenantId, year);
     qint64 id = 0;
+    bool sameKind = false;
     if (replacing) {
         id = *replacing;
         const Rows stored = storedHeader(tx, id);
@@ -388,7 +654,12 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
         const DocumentKind* storedKind = kindOfType(stored.first().value(QStringLiteral("type")).toString());
         if (!storedKind)
             throw DatabaseError(kDocumentNotFound);
-        undoParty(books, *storedKind, stored.first(), id, Undo::Edit);
+        // A document of another kind is taken off as a whole and posted anew.
+        sameKind = storedKind == &kind;
+        if (sameKind)
+            editParty(books, tx, doc, stored.first(), id);
+        else
+            undoParty(books, *storedKind, stored.first(), id, Undo::Edit);
         undoStock(tx, tenantId, *storedKind, id);
         tx.updateRows(QStringLiteral("transactions"), doc.header, QStringLiteral("id = ?"), {id});
         tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {id});
@@ -406,7 +677,10 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
     }
     for (const Row& charge : doc.charges)
         insertAsGiven(tx, QStringLiteral("transaction_charges"), charge, owner, id);
-    postParty(books, doc, id);
+    if (!sameKind)
+        postParty(books, doc, id);
+    if (made)
+        *made << books.madeAccounts();
     return id;
 }
 
@@ -431,6 +705,12 @@ namespace {
 const char* const kKhataInsert =
     "INSERT INTO party_ledgers (tenant_id, branch_id, financial_year_id, account_id, date, particulars, ref_type, "
     "ref_id, debit, credit, running_balance, balance_type) ";
+// The amount column of a bill's money line and its vouchers' marker.
+struct PaymentKindRef {
+    const char* column;
+    const char* postedFrom;
+};
+
 // The side of the joined account `a`.
 const char* const kSideOfA = "CASE a.type WHEN 'Supplier' THEN 'Cr' ELSE 'Dr' END";
 
@@ -521,6 +801,28 @@ void writeStoredLines(DatabaseHandle& tx, const QDate& today)
                {saleKind().name, purchaseKind().name, creditNoteKind().name, debitNoteKind().name});
     for (const Row& index : laterIndexes)
         tx.execute(index.value(QStringLiteral("sql")).toString());
+}
+
+void tellSettledApart(DatabaseHandle& tx)
+{
+    for (const DocumentKind* kind : {&saleKind(), &purchaseKind()}) {
+        const PaymentKindRef pay = kind == &saleKind() ? PaymentKindRef{"credit", "Sales Invoice"}
+                                                       : PaymentKindRef{"debit", "Purchase Bill"};
+        for (const char* table : {"party_ledgers", "ledgers"}) {
+            // Newest first in each bill, day and amount: a receipt recorded
+            // later has the higher id, so the lines beyond the vouchers'
+            // count are the oldest, those of the save.
+            tx.updateSql(QStringLiteral(
+                "UPDATE %1 SET ref_type = ?2 WHERE id IN (SELECT id FROM (SELECT p.id, "
+                "ROW_NUMBER() OVER (PARTITION BY p.ref_id, p.date, round(p.%2, 2) ORDER BY p.id DESC) AS k, "
+                "(SELECT COUNT(*) FROM vouchers v JOIN voucher_entries e ON e.voucher_id = v.id "
+                "WHERE v.type = ?1 AND v.posted_from = ?3 AND v.date IS p.date AND v.ref_no IS t.invoice_no "
+                "AND round(e.amount, 2) = round(p.%2, 2)) AS c "
+                "FROM %1 p JOIN transactions t ON t.id = p.ref_id AND t.type = ?4 WHERE p.ref_type = ?1) WHERE k > c)")
+                             .arg(QLatin1String(table), QLatin1String(pay.column)),
+                         {kind->settledType, atSaveRef(*kind), QString::fromLatin1(pay.postedFrom), kind->type});
+        }
+    }
 }
 
 } // namespace Posting

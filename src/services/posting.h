@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -43,6 +44,24 @@ public:
     // Moves the balance by the line and writes it to both books. A line of
     // no amount or without an account does nothing.
     void post(const Line& line);
+    // Rewrites the one line of the line's reference in place (the same row
+    // in both books, so it keeps its place among the lines of its date): the
+    // stored move comes off its account and the new one goes on. Without
+    // exactly one stored line, or for a line of no amount, the reference's
+    // lines are taken off and the line posted afresh.
+    void rewrite(const Line& line);
+    // Money received from or paid to a party moves the money account of the
+    // method: the party's credit is the money account's debit and the other
+    // way round, under the reference moneyRef(partyLine.refType). Credit
+    // (and any method that is no money) moves none.
+    void postMoney(const Line& partyLine, const QString& method);
+    // The account a method's money moves: "Cash" the lowest-id account of
+    // type exactly "Cash", "Bank" and "UPI" that of type exactly "Bank".
+    // When there is none it is made ("Cash-in-Hand" / "Bank Account", in the
+    // group of that name when one exists). None for any other method.
+    std::optional<qint64> moneyAccount(const QString& method);
+    // The names of the money accounts made by these books.
+    QStringList madeAccounts() const { return m_made; }
     // Moves the balance by (debit - credit) of a debit-side account (the
     // opposite on a supplier's) and writes a line of that amount on the side
     // it stands: a signed posting.
@@ -58,11 +77,22 @@ public:
 
 private:
     qint64 year();
+    // Moves the balance (side by type) and answers the side, or nothing
+    // when the account is gone; a balance beyond the bound throws
+    // Bounds::Exceeded.
+    std::optional<QString> move(qint64 account, Money debit, Money credit);
 
     DatabaseHandle& m_tx;
     qint64 m_tenantId;
     std::optional<qint64> m_year;
+    QStringList m_made;
 };
+
+// The reference of the money account's line that goes with a party line
+// of reference `partyRef`: "<partyRef> (Money)".
+QString moneyRef(const QString& partyRef);
+// The notice of a save that made money accounts, empty when none.
+QString madeNotice(const QStringList& made);
 
 // ---- documents ---------------------------------------------------------
 
@@ -72,7 +102,11 @@ struct DocumentKind {
     QString type;         // transactions.type: "Sale", "Purchase", "Sale_Return", "Purchase_Return"
     QString name;         // in statement lines: "Sales Invoice", "Purchase Bill", "Credit Note", "Debit Note"
     bool partyDebited;    // the total is a debit of the party (a sale, a debit note)
-    QString settledType;  // the line of money settled at save: "Receipt" / "Payment"; empty for notes
+    // Money settled on the bill: later receipts / payments are "Receipt" /
+    // "Payment" (empty for notes); the money settled at save and the
+    // differences settled at edits have references of their own
+    // (atSaveRef, atEditRef), so the three are told apart.
+    QString settledType;
     enum class Stock {
         OutInserting,    // goods out; a product without a main row gets one (sales)
         OutExisting,     // goods out of existing rows only (debit notes)
@@ -80,6 +114,10 @@ struct DocumentKind {
         InInserting,     // goods in; a missing main row is made at the line's rate (credit notes)
     } stock;
 };
+// "Receipt at Save" / "Payment at Save".
+QString atSaveRef(const DocumentKind& kind);
+// "Receipt at Edit" / "Payment at Edit".
+QString atEditRef(const DocumentKind& kind);
 const DocumentKind& saleKind();
 const DocumentKind& purchaseKind();
 const DocumentKind& creditNoteKind();
@@ -136,13 +174,26 @@ QString editRefusal(DatabaseHandle& tx, qint64 id, const QStringList& types = {}
 // the stored one rewritten after taking it off the books), lines, charges,
 // stock and its party's lines and balance. Returns its id. A stored id that
 // no longer exists throws "Exception: Document not found".
-qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optional<qint64> replacing = std::nullopt);
+//
+// An edit rewrites the document's own total line in place. The lines of
+// money settled on it (at its save, at earlier edits, receipts and payments
+// recorded later) keep their rows, dates and vouchers; what the edit settles
+// (the new amount less the stored amount_paid) is a line of its own dated
+// on the day of the edit, with its money line: a positive difference on the
+// money account of the method chosen now, a negative one off that of the
+// stored method (Cash when that is Credit). The money settled at a new
+// save moves the money account of its method (header payment_method).
+// `made` gains the names of money accounts made on the way.
+qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optional<qint64> replacing = std::nullopt,
+            QStringList* made = nullptr);
 
 // Deletes a stored document in the caller's transaction: its goods back,
 // its lines off the books, and what its delete leaves on the party (an
 // overpaid bill keeps its excess there) as a line of its own; then its
 // charges, lines and header. Rows whose type is no document kind throw
 // "Exception: Document not found".
+// Money lines go with the lines they belong to; an overpaid bill's excess
+// stays on the money accounts it came through as well.
 void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id);
 
 // ---- upgrade -----------------------------------------------------------
@@ -157,5 +208,13 @@ void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id);
 // "Balance adjustment" line dated `today`. Balances are not moved. Running
 // it again adds nothing.
 void writeStoredLines(DatabaseHandle& tx, const QDate& today);
+
+// Once, for a file of an earlier build, in the caller's transaction: the
+// "Receipt" / "Payment" lines of its bills that no receipt or payment
+// voucher of the same bill, day and amount accounts for were written by the
+// bill's save (or an edit of an earlier build): they take the reference of
+// money settled at save, in both books. Lines a voucher accounts for stay
+// as they are. Running it again changes nothing.
+void tellSettledApart(DatabaseHandle& tx);
 
 } // namespace Posting

@@ -59,6 +59,7 @@ void stockIn(DatabaseHandle& db, qint64 tenantId, qint64 productId, double quant
     const StockAfter next = weightedAverage(Format::readNumber(row->value(QStringLiteral("quantity"))),
                                             Format::readNumber(row->value(QStringLiteral("avg_cost"))), quantity,
                                             rate);
+    Documents::holdStock(db, productId, next.quantity);
     db.updateSql(QStringLiteral("UPDATE inventory SET quantity = ?, avg_cost = ? WHERE id = ?"),
                  {next.quantity, next.avgCost, row->value(QStringLiteral("id"))});
 }
@@ -102,7 +103,7 @@ Outcome savePurchase(DatabaseHandle& db, const PurchaseEntry& entry, qint64 tena
         return db.inTransaction([&](DatabaseHandle& tx) {
             const Posting::Document doc = Posting::documentOf(
                 tx, tenantId, Posting::purchaseKind(), totals,
-                {entry.accountId, entry.date, invoiceNo, entry.isGstBill, entry.paymentMethod, Money::fromRupees(entry.amountPaid),
+                {entry.accountId, entry.date, invoiceNo, entry.isGstBill, entry.paymentMethod, entry.amountPaid,
                  entry.items, entry.charges});
             if (entry.purchaseId) {
                 if (const QString bad = Posting::editRefusal(tx, *entry.purchaseId); !bad.isEmpty())
@@ -110,12 +111,17 @@ Outcome savePurchase(DatabaseHandle& db, const PurchaseEntry& entry, qint64 tena
                 // A slip replaced or removed in the form must not stay tied to this bill.
                 freeSlips(tx, *entry.purchaseId);
             }
-            const qint64 purchaseId = Posting::post(tx, tenantId, doc, entry.purchaseId);
+            QStringList made;
+            const qint64 purchaseId = Posting::post(tx, tenantId, doc, entry.purchaseId, &made);
             if (const auto slip = idOf(entry.slipId))
                 tx.updateSql(QStringLiteral("UPDATE weighbridge_slips SET transaction_id = ? WHERE id = ?"),
                              {purchaseId, *slip});
-            return Outcome::done(purchaseId, invoiceNo);
+            Outcome done = Outcome::done(purchaseId, invoiceNo);
+            done.notice = Posting::madeNotice(made);
+            return done;
         });
+    } catch (const Bounds::Exceeded& e) {
+        return Outcome::refused(e.text());
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         qDebug().noquote() << QStringLiteral("Offline Purchase Save Error: ") + message;
@@ -201,9 +207,10 @@ bool matchesSearch(const Row& purchase, const QString& query)
            || purchase.value(QStringLiteral("invoice_no")).toString().toLower().contains(q);
 }
 
-Outcome payPurchase(DatabaseHandle& db, qint64 purchaseId, double amount, qint64 tenantId, const QDate& today)
+Outcome payPurchase(DatabaseHandle& db, qint64 purchaseId, Money amount, qint64 tenantId, const QDate& today,
+                    const QString& method)
 {
-    return recordPayment(db, purchasePayment(), purchaseId, amount, tenantId, today);
+    return recordPayment(db, purchasePayment(), purchaseId, amount, tenantId, today, method);
 }
 
 Outcome deletePurchase(DatabaseHandle& db, qint64 purchaseId, qint64 tenantId)

@@ -2,6 +2,7 @@
 
 #include "services/database_handle.h"
 #include "services/documents.h"
+#include "services/money.h"
 #include "services/outcome.h"
 #include "services/register_page.h"
 
@@ -42,7 +43,7 @@ struct PurchaseEntry {
     QString invoiceNo; // trimmed; "PUR-" numbering when empty
     bool isGstBill = false;
     QString paymentMethod = QStringLiteral("Credit");
-    double amountPaid = 0;
+    Money amountPaid; // read from the typed text where the form reads it
     QVariant slipId; // the linked weighbridge slip; empty when none
     QList<PurchaseItem> items;
     QList<PurchaseCharge> charges;
@@ -106,7 +107,10 @@ bool matchesSearch(const Row& purchase, const QString& query);
 // (posted_from "Purchase Bill") with the supplier's one "Dr" entry. An amount
 // that is not a finite number above 0 is refused with "Enter a valid amount".
 // Done carries the voucher's id.
-Outcome payPurchase(DatabaseHandle& db, qint64 purchaseId, double amount, qint64 tenantId, const QDate& today);
+// The money moves the "Cash" or "Bank" account of `method` (the dialog's
+// choice); the notice names a money account made on the way.
+Outcome payPurchase(DatabaseHandle& db, qint64 purchaseId, Money amount, qint64 tenantId, const QDate& today,
+                    const QString& method = QStringLiteral("Cash"));
 
 // Deletes a bill: its unpaid part (when above 0) comes off the supplier, its
 // lines' quantities leave stock, its slips are freed, then its lines,

@@ -1,5 +1,6 @@
 #include "services/quotation_service.h"
 
+#include "services/bounds.h"
 #include "services/format.h"
 #include "services/money.h"
 #include "services/posting.h"
@@ -211,18 +212,18 @@ Outcome convertToSale(DatabaseHandle& db, qint64 quotationId, qint64 tenantId, c
             Posting::Document doc;
             doc.kind = &Posting::saleKind();
             doc.accountId = nullIfAbsent(q.value(QStringLiteral("account_id")));
-            doc.total = Money::fromRupees(Format::readNumber(q.value(QStringLiteral("total_amount"))));
+            doc.total = Money::fromStored(q.value(QStringLiteral("total_amount")));
             doc.number = invoiceNo;
             doc.date = Format::businessDate(today);
             // The stored tax is the sum of its lines' two equal halves.
             Money cgst;
             for (const Row& line : lines)
-                cgst += Money::fromPaise(Money::fromRupees(Format::readNumber(line.value(QStringLiteral("tax_amount")))).paise() / 2);
+                cgst += Money::fromPaise(Money::fromStored(line.value(QStringLiteral("tax_amount"))).paise() / 2);
             const Money sgst = Money::fromRupees(tax) - cgst;
             const QVariant subtotal = q.value(QStringLiteral("sub_total"));
             const std::optional<Money> storedSubtotal =
                 subtotal.isNull() || !subtotal.isValid() ? std::nullopt
-                                                         : std::optional<Money>(Money::fromRupees(Format::readNumber(subtotal)));
+                                                         : std::optional<Money>(Money::fromStored(subtotal));
             doc.header = Posting::headerRow(doc, tenantId, activeFinancialYearId(tx),
                                             {storedSubtotal, cgst, sgst, !Format::isBlank(taxValue) && tax > 0});
             // The quotation's own figures, absent ones left empty.
@@ -240,8 +241,8 @@ Outcome convertToSale(DatabaseHandle& db, qint64 quotationId, qint64 tenantId, c
                     {QStringLiteral("discount_amount"), nullIfAbsent(line.value(QStringLiteral("discount_amount")))},
                     // As on every document: quantity x rate less the line's discount, without its tax.
                     {QStringLiteral("amount"),
-                     (Money::fromRupees(Format::readNumber(line.value(QStringLiteral("total"))))
-                      - Money::fromRupees(Format::readNumber(line.value(QStringLiteral("tax_amount")))))
+                     (Money::fromStored(line.value(QStringLiteral("total")))
+                      - Money::fromStored(line.value(QStringLiteral("tax_amount"))))
                          .rupees()},
                     {QStringLiteral("gst_rate"), nullIfAbsent(line.value(QStringLiteral("tax_rate")))},
                     {QStringLiteral("gst_amount"), nullIfAbsent(line.value(QStringLiteral("tax_amount")))},
@@ -255,6 +256,8 @@ Outcome convertToSale(DatabaseHandle& db, qint64 quotationId, qint64 tenantId, c
                           QStringLiteral("id = ?"), {quotationId});
             return Outcome::done(saleId, invoiceNo);
         });
+    } catch (const Bounds::Exceeded& e) {
+        return Outcome::refused(e.text());
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         qDebug().noquote() << QStringLiteral("Offline Quotation Convert Error: ") + message;

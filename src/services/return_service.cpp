@@ -1,5 +1,6 @@
 #include "services/return_service.h"
 
+#include "services/bounds.h"
 #include "services/format.h"
 #include "services/money.h"
 #include "services/posting.h"
@@ -85,6 +86,8 @@ Outcome saveReturn(DatabaseHandle& db, const ReturnEntry& entry, qint64 tenantId
             const qint64 noteId = Posting::post(tx, tenantId, doc, entry.returnId);
             return Outcome::done(noteId, docNo);
         });
+    } catch (const Bounds::Exceeded& e) {
+        return Outcome::refused(e.text());
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         qDebug().noquote() << QStringLiteral("Offline Return Save Error: ") + message;

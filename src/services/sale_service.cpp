@@ -67,7 +67,7 @@ Outcome saveSale(DatabaseHandle& db, const SaleEntry& entry, qint64 tenantId)
         return db.inTransaction([&](DatabaseHandle& tx) {
             Posting::Document doc = Posting::documentOf(
                 tx, tenantId, Posting::saleKind(), totals,
-                {entry.accountId, entry.date, invoiceNo, entry.isGstBill, entry.paymentMethod, Money::fromRupees(entry.amountReceived),
+                {entry.accountId, entry.date, invoiceNo, entry.isGstBill, entry.paymentMethod, entry.amountReceived,
                  entry.items, entry.charges});
             doc.header.insert(QStringLiteral("commission_account_id"), orNull(entry.commissionAccountId));
             doc.header.insert(QStringLiteral("is_pos"), 0);
@@ -75,9 +75,14 @@ Outcome saveSale(DatabaseHandle& db, const SaleEntry& entry, qint64 tenantId)
                 if (const QString bad = Posting::editRefusal(tx, *entry.saleId); !bad.isEmpty())
                     return Outcome::refused(bad);
             }
-            const qint64 saleId = Posting::post(tx, tenantId, doc, entry.saleId);
-            return Outcome::done(saleId, invoiceNo);
+            QStringList made;
+            const qint64 saleId = Posting::post(tx, tenantId, doc, entry.saleId, &made);
+            Outcome done = Outcome::done(saleId, invoiceNo);
+            done.notice = Posting::madeNotice(made);
+            return done;
         });
+    } catch (const Bounds::Exceeded& e) {
+        return Outcome::refused(e.text());
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         qDebug().noquote() << QStringLiteral("Offline Sale Save Error: ") + message;
@@ -179,9 +184,10 @@ bool matchesSearch(const SaleListing& sale, const QString& query)
     return sale.partyName.toLower().contains(q) || sale.invoiceNo.toLower().contains(q);
 }
 
-Outcome receivePayment(DatabaseHandle& db, qint64 saleId, double amount, qint64 tenantId, const QDate& today)
+Outcome receivePayment(DatabaseHandle& db, qint64 saleId, Money amount, qint64 tenantId, const QDate& today,
+                       const QString& method)
 {
-    return recordPayment(db, saleReceipt(), saleId, amount, tenantId, today);
+    return recordPayment(db, saleReceipt(), saleId, amount, tenantId, today, method);
 }
 
 Outcome deleteSale(DatabaseHandle& db, qint64 saleId, qint64 tenantId)

@@ -2,6 +2,7 @@
 
 #include "services/database_handle.h"
 #include "services/documents.h"
+#include "services/money.h"
 #include "services/outcome.h"
 
 #include <QDate>
@@ -29,7 +30,7 @@ struct SaleEntry {
     QString invoiceNo; // typed; trimmed, "INV-" numbering when empty
     bool isGstBill = false;
     QString paymentMethod = QStringLiteral("Credit");
-    double amountReceived = 0;
+    Money amountReceived; // read from the typed text where the form reads it
     QList<SaleItem> items;
     QList<SaleCharge> charges;
 };
@@ -93,7 +94,10 @@ bool matchesSearch(const SaleListing& sale, const QString& query);
 // amount that is not a finite number above 0 is refused with
 // "Enter a valid amount"; a sale that no longer exists fails with
 // "Exception: Document not found". Done carries the voucher's id.
-Outcome receivePayment(DatabaseHandle& db, qint64 saleId, double amount, qint64 tenantId, const QDate& today);
+// The money moves the "Cash" or "Bank" account of `method` (the dialog's
+// choice); the notice names a money account made on the way.
+Outcome receivePayment(DatabaseHandle& db, qint64 saleId, Money amount, qint64 tenantId, const QDate& today,
+                       const QString& method = QStringLiteral("Cash"));
 
 // Deletes a sale: its unpaid part (when above 0) comes off the customer,
 // its lines' quantities return to stock, its lines, charges and header go.

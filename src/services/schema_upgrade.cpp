@@ -319,6 +319,15 @@ void stockMovements(DatabaseHandle& tx)
     qDebug().noquote() << "Schema upgrade: ordered the item ledger's movements";
 }
 
+// Earlier builds gave the money settled at a bill's save the reference of
+// a later receipt or payment; the lines no voucher accounts for take the
+// reference of their own. Cash and bank balances are not back-filled.
+void settledAtSave(DatabaseHandle& tx)
+{
+    Posting::tellSettledApart(tx);
+    qDebug().noquote() << "Schema upgrade: told the money settled at save apart from later receipts and payments";
+}
+
 const DataStep kDataSteps[] = {
     {6, sidesByType},
     {6, linesOfStoredBooks},
@@ -326,6 +335,7 @@ const DataStep kDataSteps[] = {
     {8, bardanaTotals},
     {8, stockSearchIndexes},
     {8, stockMovements},
+    {9, settledAtSave},
 };
 
 // Rebuilds a table whose columns changed shape (a column became NOT NULL, its

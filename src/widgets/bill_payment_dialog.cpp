@@ -34,8 +34,9 @@ BillPaymentDialog::BillPaymentDialog(const Row& bill, const Texts& texts, Write 
     customer->setObjectName(Dialogs::objectNameFor(texts.partyLabel) + QStringLiteral("Name"));
     customer->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(Theme::rgba(Theme::textColor())));
     col->addWidget(customer);
-    const double pending = Format::readNumber(bill.value(QStringLiteral("total_amount"))) -
-                           Format::readNumber(bill.value(QStringLiteral("amount_paid")));
+    const double pending = (Money::fromStored(bill.value(QStringLiteral("total_amount")))
+                            - Money::fromStored(bill.value(QStringLiteral("amount_paid"))))
+                               .rupees();
     auto* pend = new QLabel(QStringLiteral("Pending Amount: ₹") + Format::fixed2(pending));
     pend->setObjectName(QStringLiteral("pendingAmount"));
     pend->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(Theme::rgba(Brand::red)));
@@ -102,13 +103,14 @@ void BillPaymentDialog::submit()
 {
     if (m_processing)
         return;
-    const double amount = Bounds::typed(m_amount->text());
-    if (!(amount > 0) || !Bounds::isAmount(amount)) {
+    // The typed text to the paisa: a figure that rounds to nothing is no payment.
+    const Money amount = Money::fromRupees(Bounds::typed(m_amount->text()));
+    if (!(amount > Money()) || !Bounds::isAmount(amount)) {
         Notice::show(noticeAnchor(), Bounds::invalidAmount());
         return;
     }
     setProcessing(true);
-    auto writing = m_write(amount);
+    auto writing = m_write(amount, m_method->currentText());
     whenFinished(this, writing, [this](QFuture<Outcome> f) {
         Outcome o;
         try {
@@ -119,7 +121,7 @@ void BillPaymentDialog::submit()
         setProcessing(false);
         if (o.isDone()) {
             m_closing = true;
-            emit written();
+            emit written(o.notice);
             accept();
         } else if (o.isRefused()) {
             Notice::show(noticeAnchor(), o.message);

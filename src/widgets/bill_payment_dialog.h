@@ -3,6 +3,7 @@
 #include "ui/overlay_host.h"
 
 #include "services/database_handle.h"
+#include "services/money.h"
 #include "services/outcome.h"
 
 #include <QDialog>
@@ -29,8 +30,9 @@ public:
         QString amountLabel; // "Amount Received" / "Amount to Pay"
         QString buttonText;  // "Receive Now" / "Pay Now"
     };
-    // Writes `amount` against the bill on the database thread.
-    using Write = std::function<QFuture<Outcome>(double amount)>;
+    // Writes `amount` against the bill on the database thread; `method` is
+    // the chosen "Cash" or "Bank", which says the money account it moves.
+    using Write = std::function<QFuture<Outcome>(Money amount, const QString& method)>;
 
     // `bill` is a register row: party_name, total_amount and amount_paid.
     BillPaymentDialog(const Row& bill, const Texts& texts, Write write, QWidget* parent = nullptr);
@@ -42,8 +44,9 @@ public:
     void submit();
 
 signals:
-    // The payment was written; the dialog has closed.
-    void written();
+    // The payment was written; the dialog has closed. `notice` is what the
+    // write adds to the success text (a money account made), or empty.
+    void written(const QString& notice);
 
 protected:
     void reject() override; // Escape does not close it

@@ -117,7 +117,9 @@ void DocumentPages::finishSave(const QFuture<Outcome>& saved, const QString& suc
                      }
                      ended();
                      if (outcome.isDone()) {
-                         Notice::success(m_screen, successText);
+                         Notice::success(m_screen, outcome.notice.isEmpty()
+                                                       ? successText
+                                                       : successText + QLatin1Char(' ') + outcome.notice);
                          if (Navigator* nav = Navigator::of(m_screen))
                              nav->pop(closeResult);
                      } else if (outcome.isRefused()) {

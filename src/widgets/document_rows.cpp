@@ -128,7 +128,7 @@ void PaymentFollower::load(const QVariant& storedMethod, const QVariant& storedA
     manual = false;
 }
 
-double PaymentFollower::amountValue() const { return Bounds::typed(amount); }
+Money PaymentFollower::amountValue() const { return Money::fromRupees(Bounds::typed(amount)); }
 
 DocumentTotals documentTotals(const QList<DocumentItemRow>& items, const QList<DocumentChargeRow>& charges,
                               bool isGstBill)

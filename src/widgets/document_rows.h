@@ -92,7 +92,7 @@ struct PaymentFollower {
     void follow(Money grandTotal);
     // A stored bill: its method ("Credit" when empty) and amount, not typed.
     void load(const QVariant& storedMethod, const QVariant& storedAmount);
-    double amountValue() const;
+    Money amountValue() const; // the typed text to the paisa; invalid when it reads as no finite number
 };
 
 // The four totals of a document form, to the paisa.

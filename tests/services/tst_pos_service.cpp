@@ -474,7 +474,7 @@ void TestPosService::voidOfStoredInfSaleIsRefused()
     c.env.exec(QStringLiteral("UPDATE transactions SET total_amount = 1e999 WHERE id = %1").arg(sale.id));
     const Outcome v = c.env.db([&](DatabaseHandle& db) { return voidSale(db, sale.id, 1); });
     QVERIFY(v.isRefused());
-    QCOMPARE(v.message, Bounds::storedInvalid());
+    QCOMPARE(v.message, Bounds::storedInvalid("total amount"));
     QCOMPARE(c.balance(c.ravi), balance);
     QCOMPARE(c.mainStock(c.rice), 8.0);
     QCOMPARE(c.value("SELECT COUNT(*) FROM transactions"), 1.0);

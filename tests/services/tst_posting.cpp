@@ -2,6 +2,8 @@
 // and of the general ledger, on the side of the account's type.
 
 #include "services/books_service.h"
+#include "services/clock.h"
+#include "services/format.h"
 #include "services/dashboard.h"
 #include "services/manufacturing_service.h"
 #include "services/money.h"
@@ -180,7 +182,7 @@ private slots:
         e.isGstBill = true;
         e.paymentMethod = "Cash";
         e.items = {Documents::ItemEntry{book.rice, 2.5, 33.33, 5}};
-        e.amountReceived = 50;
+        e.amountReceived = Money::fromRupees(50);
         const Outcome o = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
         QVERIFY2(o.isDone(), qPrintable(o.message));
         // 83.33 + 2.08 + 2.08 = 87.49, 50 received.
@@ -268,7 +270,8 @@ private slots:
         QTest::addColumn<int>("adjustments");
         QTest::newRow("unpaid") << 0.0 << true << 0.0 << 0;
         QTest::newRow("part paid") << 40.0 << true << 0.0 << 0;
-        QTest::newRow("overpaid keeps the excess") << 150.0 << true << -50.0 << 1;
+        // The excess stays on the customer and on the cash it came through.
+        QTest::newRow("overpaid keeps the excess") << 150.0 << true << -50.0 << 2;
         QTest::newRow("earlier build, unpaid") << 0.0 << false << 0.0 << 1;
         QTest::newRow("earlier build, overpaid") << 150.0 << false << -50.0 << 0;
     }
@@ -291,7 +294,7 @@ private slots:
             id = o.id;
             if (paid > 0) {
                 const Outcome r = book.env.db(
-                    [&](DatabaseHandle& db) { return SaleService::receivePayment(db, id, paid, kTenant, QDate(2026, 4, 3)); });
+                    [&](DatabaseHandle& db) { return SaleService::receivePayment(db, id, Money::fromRupees(paid), kTenant, QDate(2026, 4, 3)); });
                 QVERIFY(r.isDone());
             }
         } else {
@@ -307,6 +310,38 @@ private slots:
                  adjustments);
         if (lined) // the khata agrees with the balance
             QCOMPARE(book.sum("party_ledgers", ravi), book.signedBalance(ravi));
+    }
+
+    // A sale moved to another customer by an edit, after a receipt: each
+    // customer's balance is what his bills leave unpaid, through the edit
+    // and through the delete that follows.
+    void anEditThatChangesThePartyMovesTheBill()
+    {
+        Book book;
+        const qint64 ravi = book.parties.at(0), mehta = book.parties.at(3);
+        SaleService::SaleEntry e;
+        e.accountId = ravi;
+        e.date = QDate(2026, 4, 2);
+        e.paymentMethod = "Cash";
+        e.amountReceived = Money::fromRupees(100);
+        e.items = {Documents::ItemEntry{book.rice, 1, 300, 0}};
+        const Outcome sale = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
+        QVERIFY(sale.isDone());
+        QVERIFY(book.env.db([&](DatabaseHandle& db) {
+                            return SaleService::receivePayment(db, sale.id, Money::fromRupees(50), kTenant, QDate(2026, 4, 3));
+                        }).isDone());
+        e.saleId = sale.id;
+        e.accountId = mehta;
+        e.amountReceived = Money::fromRupees(150);
+        QVERIFY(book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); }).isDone());
+        QCOMPARE(book.balance(ravi), 0.0);
+        QCOMPARE(book.balance(mehta), 150.0);
+        QVERIFY(book.env.db([&](DatabaseHandle& db) { return SaleService::deleteSale(db, sale.id, kTenant); }).isDone());
+        QCOMPARE(book.balance(ravi), 0.0);
+        QCOMPARE(book.balance(mehta), 0.0);
+        QCOMPARE(book.balance(book.cash), 0.0);
+        for (qint64 account : {ravi, mehta, book.cash})
+            QCOMPARE(book.sum("party_ledgers", account), book.signedBalance(account));
     }
 
     // A trader's day as the screens read it: a credit sale of 692, a receipt
@@ -326,14 +361,14 @@ private slots:
         sale.items = {Documents::ItemEntry{book.oil, 4, 173, 0}};
         const Outcome sold = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, sale, kTenant); });
         QVERIFY(sold.isDone());
-        QVERIFY(book.env.db([&](DatabaseHandle& db) { return SaleService::receivePayment(db, sold.id, 300, kTenant, day); }).isDone());
+        QVERIFY(book.env.db([&](DatabaseHandle& db) { return SaleService::receivePayment(db, sold.id, Money::fromRupees(300), kTenant, day); }).isDone());
         PurchaseService::PurchaseEntry bill;
         bill.accountId = kisan;
         bill.date = day;
         bill.items = {Documents::ItemEntry{book.rice, 20, 118, 0}};
         const Outcome bought = book.env.db([&](DatabaseHandle& db) { return PurchaseService::savePurchase(db, bill, kTenant); });
         QVERIFY(bought.isDone());
-        QVERIFY(book.env.db([&](DatabaseHandle& db) { return PurchaseService::payPurchase(db, bought.id, 1000, kTenant, day); }).isDone());
+        QVERIFY(book.env.db([&](DatabaseHandle& db) { return PurchaseService::payPurchase(db, bought.id, Money::fromRupees(1000), kTenant, day); }).isDone());
         VoucherService::VoucherEntry journal;
         journal.date = day;
         journal.lines = {VoucherService::VoucherLine{book.cash, "", "500", "0"},
@@ -351,11 +386,14 @@ private slots:
         };
         QCOMPARE(closing(ravi), QString("392 Dr"));
         QCOMPARE(closing(kisan), QString("1360 Cr"));
-        // The day book: the sale, the receipt, the bill, the payment and the journal's two lines.
+        // The day book: the sale, the receipt and its cash, the bill, the
+        // payment and its cash, and the journal's two lines.
         const BooksService::Daybook daybook = book.env.db([&](DatabaseHandle& db) { return BooksService::loadDaybook(db, day); });
-        QCOMPARE(daybook.entries.size(), 6);
-        QCOMPARE(daybook.totalDebit.rupees(), 692.0 + 1000.0 + 500.0);
-        QCOMPARE(daybook.totalCredit.rupees(), 300.0 + 2360.0 + 500.0);
+        QCOMPARE(daybook.entries.size(), 8);
+        QCOMPARE(daybook.totalDebit.rupees(), 692.0 + 300.0 + 1000.0 + 500.0);
+        QCOMPARE(daybook.totalCredit.rupees(), 300.0 + 2360.0 + 1000.0 + 500.0);
+        // The cash: the journal's 500 and the receipt's 300, less the 1,000 paid.
+        QCOMPARE(book.signedBalance(book.cash), Money::fromRupees(-200));
         // The dashboard: receivable up 392; payable up 1,360 and the 500 on "Interest Received".
         const QVariantMap after = dashboard();
         const auto kpi = [](const QVariantMap& m, const char* key) { return m.value("kpi").toMap().value(key).toDouble(); };
@@ -377,6 +415,112 @@ private slots:
         const Statements::ProfitLoss pl = book.env.db(
             [&](DatabaseHandle& db) { return Statements::loadProfitLoss(db, day, day); });
         QCOMPARE(pl.otherIncome.total.rupees(), 500.0);
+    }
+
+    // The day of a new user: a credit sale to Ravi, a cash sale paid in
+    // full, a credit note and an edit of the first sale on the same day; a
+    // receipt of 50 on the next day, made before the edit; a supplier paid
+    // 1,000 from cash, a POS cash sale and a journal Dr Cash 500. Ravi's
+    // khata keeps the receipt on its day and never shows him in credit; the
+    // cash account holds what the trader holds.
+    void anEditKeepsTheKhatasHistory()
+    {
+        Book book;
+        const qint64 ravi = book.parties.at(0), kisan = book.parties.at(1);
+        const qint64 walkIn = book.env.insert("accounts", Row{{"name", "Walk-in Customer"}, {"type", "Customer"}});
+        const QDate day(2026, 4, 10), next(2026, 4, 11);
+        const auto save = [&](SaleService::SaleEntry e) {
+            return book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
+        };
+        const auto sale = [&](double quantity, const QString& method, Money received) {
+            SaleService::SaleEntry e;
+            e.accountId = ravi;
+            e.date = day;
+            e.isGstBill = true;
+            e.paymentMethod = method;
+            e.amountReceived = received;
+            e.items = {Documents::ItemEntry{book.rice, quantity, 33.33, 5}};
+            return e;
+        };
+        Clock::setFixed(QDateTime(day, QTime(10, 0)));
+        const Outcome first = save(sale(2.5, "Credit", Money()));
+        QVERIFY(first.isDone());
+        QVERIFY(save(sale(10, "Cash", Money::fromRupees(349.96))).isDone());
+        ReturnService::ReturnEntry note;
+        note.accountId = ravi;
+        note.returnType = ReturnService::kSaleReturn;
+        note.date = day;
+        note.isGstNote = true;
+        note.items = {Documents::ItemEntry{book.rice, 1, 33.33, 5}};
+        QVERIFY(book.env.db([&](DatabaseHandle& db) { return ReturnService::saveReturn(db, note, kTenant); }).isDone());
+        PurchaseService::PurchaseEntry bill;
+        bill.accountId = kisan;
+        bill.date = day;
+        bill.items = {Documents::ItemEntry{book.oil, 20, 100, 0}};
+        const Outcome bought = book.env.db([&](DatabaseHandle& db) { return PurchaseService::savePurchase(db, bill, kTenant); });
+        QVERIFY(bought.isDone());
+        QVERIFY(book.env.db([&](DatabaseHandle& db) {
+                            return PurchaseService::payPurchase(db, bought.id, Money::fromRupees(1000), kTenant, day, "Cash");
+                        }).isDone());
+        PosService::CheckoutEntry pos;
+        pos.cart.add(Row{{"id", book.rice}, {"sale_price", 33.33}, {"default_gst_rate", 5.0}});
+        pos.cart.changeQty(0, 2);
+        pos.cart.setGst(true);
+        pos.customerId = walkIn;
+        pos.payMode = "Cash";
+        pos.now = QDateTime(day, QTime(12, 0));
+        QVERIFY(book.env.db([&](DatabaseHandle& db) { return PosService::checkout(db, pos, kTenant); }).isDone());
+        VoucherService::VoucherEntry journal;
+        journal.date = day;
+        journal.lines = {VoucherService::VoucherLine{book.cash, "", "500", "0"},
+                         VoucherService::VoucherLine{book.income, "", "0", "500"}};
+        QVERIFY(book.env.db([&](DatabaseHandle& db) { return VoucherService::postVoucher(db, journal, kTenant); }).isDone());
+
+        // The next day: the receipt, then the edit to 3 units; the form
+        // shows the whole amount received, so the edit settles nothing.
+        Clock::setFixed(QDateTime(next, QTime(10, 0)));
+        const Outcome receipt = book.env.db([&](DatabaseHandle& db) {
+            return SaleService::receivePayment(db, first.id, Money::fromRupees(50), kTenant, next, "Cash");
+        });
+        QVERIFY(receipt.isDone());
+        const Row line = book.env.query("SELECT id, date FROM party_ledgers WHERE ref_type = 'Receipt'").first();
+        const qint64 totalLine = book.env.query("SELECT id FROM party_ledgers WHERE ref_type = 'Sale' AND ref_id = ?", {first.id})
+                                     .first().first().toLongLong();
+        SaleService::SaleEntry edit = sale(3, "Credit", Money::fromRupees(50));
+        edit.saleId = first.id;
+        const Outcome edited = save(edit);
+        Clock::setFixed(QDateTime());
+        QVERIFY2(edited.isDone(), qPrintable(edited.message));
+        QCOMPARE(book.env.query("SELECT total_amount FROM transactions WHERE id = ?", {first.id}).first().first().toDouble(), 104.99);
+        // The same rows: the total rewritten in place, the receipt untouched.
+        QCOMPARE(book.env.query("SELECT id FROM party_ledgers WHERE ref_type = 'Sale' AND ref_id = ?", {first.id})
+                     .first().first().toLongLong(), totalLine);
+        const Row after = book.env.query("SELECT id, date FROM party_ledgers WHERE ref_type = 'Receipt'").first();
+        QCOMPARE(after.value("id"), line.value("id"));
+        QCOMPARE(after.value("date").toString(), QString("2026-04-11"));
+        QCOMPARE(book.env.query("SELECT COUNT(*) FROM party_ledgers WHERE ref_type LIKE '%at Edit%'").first().first().toInt(), 0);
+
+        // Ravi's khata in date order: never in credit.
+        const BooksService::PartyLedger khata = book.env.db(
+            [&](DatabaseHandle& db) { return BooksService::loadPartyLedger(db, ravi, day, next); });
+        QStringList running;
+        for (qsizetype i = 0; i < khata.entries.size(); ++i)
+            running << Format::fixed2(khata.entries.value(i, "running_balance").toDouble()) + " "
+                           + khata.entries.value(i, "balance_type").toString();
+        QCOMPARE(running, (QStringList{"104.99 Dr", "454.95 Dr", "104.99 Dr", "70.00 Dr", "20.00 Dr"}));
+        // The receipt's day lists it.
+        const BooksService::Daybook daybook = book.env.db([&](DatabaseHandle& db) { return BooksService::loadDaybook(db, next); });
+        QStringList refs;
+        for (qsizetype i = 0; i < daybook.entries.size(); ++i)
+            refs << daybook.entries.value(i, "ref_type").toString();
+        QVERIFY(refs.contains("Receipt"));
+        // The cash the trader holds: 500 + 349.96 + 50 + 104.99 - 1,000.
+        QCOMPARE(book.signedBalance(book.cash), Money::fromRupees(4.95));
+        const BooksService::CashBankBook cashBook = book.env.db([](DatabaseHandle& db) { return BooksService::loadCashBankBook(db); });
+        QCOMPARE(cashBook.liquidity, Money::fromRupees(4.95));
+        const QVariantMap dashboard = book.env.db([](DatabaseHandle& db) { return Dashboard::load(db, 2026); });
+        QCOMPARE(dashboard.value("kpi").toMap().value("total_liquidity").toDouble(), 4.95);
+        QCOMPARE(book.sum("party_ledgers", book.cash), book.signedBalance(book.cash));
     }
 
     // A file of an earlier build: documents, receipts, vouchers and job work
@@ -442,6 +586,52 @@ private slots:
         QCOMPARE(saleLine.value("voucher_no").toString(), QString("INV-9"));
     }
 
+    // A file of an earlier build kept the money settled at save under the
+    // reference of a later receipt. The upgrade retypes the lines no
+    // voucher of the same bill, day and amount accounts for, in both
+    // books; the receipts with their vouchers stay as they were.
+    void settledAtSaveIsToldApartOnce()
+    {
+        Book book;
+        const qint64 ravi = book.parties.at(0), kisan = book.parties.at(1);
+        auto insert = [&](const char* table, const Row& row) { return book.env.insert(table, row); };
+        const qint64 sale = insert("transactions", Row{{"type", "Sale"}, {"account_id", ravi}, {"date", "2026-04-01"},
+                                                       {"invoice_no", "INV-9"}, {"total_amount", 300.0}, {"amount_paid", 140.0}});
+        const qint64 bill = insert("transactions", Row{{"type", "Purchase"}, {"account_id", kisan}, {"date", "2026-04-01"},
+                                                       {"invoice_no", "PB-1"}, {"total_amount", 500.0}, {"amount_paid", 200.0}});
+        // Each line in both books: 100 at the sale's save and a receipt of
+        // 40 with its voucher; 50 at the bill's save and a payment of 50 on
+        // the same day with its voucher, and one of 100 without.
+        const auto line = [&](qint64 account, const char* date, const char* ref, qint64 id, double debit, double credit) {
+            insert("party_ledgers", Row{{"account_id", account}, {"date", date}, {"ref_type", ref}, {"ref_id", id},
+                                        {"debit", debit}, {"credit", credit}, {"particulars", "money"}});
+            insert("ledgers", Row{{"account_id", account}, {"date", date}, {"ref_type", ref}, {"ref_id", id},
+                                  {"debit", debit}, {"credit", credit}, {"particulars", "money"}});
+        };
+        const auto voucher = [&](const char* type, const char* postedFrom, const char* number, const char* date, qint64 account,
+                                 const char* side, double amount) {
+            const qint64 v = insert("vouchers", Row{{"type", type}, {"posted_from", postedFrom}, {"ref_no", number}, {"date", date}});
+            insert("voucher_entries", Row{{"voucher_id", v}, {"account_id", account}, {"type", side}, {"amount", amount}});
+        };
+        line(ravi, "2026-04-01", "Receipt", sale, 0, 100);
+        line(ravi, "2026-04-03", "Receipt", sale, 0, 40);
+        voucher("Receipt", "Sales Invoice", "INV-9", "2026-04-03", ravi, "Cr", 40);
+        line(kisan, "2026-04-01", "Payment", bill, 50, 0);
+        line(kisan, "2026-04-01", "Payment", bill, 50, 0);
+        voucher("Payment", "Purchase Bill", "PB-1", "2026-04-01", kisan, "Dr", 50);
+        line(kisan, "2026-04-01", "Payment", bill, 100, 0);
+        for (int run = 0; run < 2; ++run) {
+            book.env.db([](DatabaseHandle& db) { db.inTransaction([](DatabaseHandle& tx) { Posting::tellSettledApart(tx); }); });
+            for (const char* table : {"party_ledgers", "ledgers"}) {
+                const Rows refs = book.env.query(QStringLiteral("SELECT ref_type FROM %1 ORDER BY id").arg(QLatin1String(table)));
+                QStringList types;
+                for (const Row& r : refs)
+                    types << r.value("ref_type").toString();
+                QCOMPARE(types, (QStringList{"Receipt at Save", "Receipt", "Payment at Save", "Payment", "Payment at Save"}));
+            }
+        }
+    }
+
     // Random sequences of the program's own saves, edits and deletes: for
     // every account the khata, the general ledger and the live balance agree,
     // and every day's lines are in the day book's table.
@@ -458,9 +648,66 @@ private slots:
         Book book;
         QList<qint64> sales, purchases, notes, quotations;
         QList<std::optional<qint64>> vouchers;
+        // The receipts and payments recorded, with their rows and vouchers.
+        struct Recorded {
+            qint64 bill;
+            QString refType;
+            qint64 khataId;
+            qint64 ledgerId;
+            qint64 voucherId;
+            QString date;
+            Money amount;
+            QString number; // the day book's reference: the bill's number
+        };
+        QList<Recorded> recorded;
+        // What the cash account must read, made from the operations alone:
+        // money moved by method, per bill through cash and through bank.
+        Money cashExpected;
+        QHash<qint64, Money> cashThrough, bankThrough, voucherCash;
+        const auto flow = [&](qint64 bill, const QString& method, Money moneyDebit) {
+            if (method == QLatin1String("Cash")) {
+                cashThrough[bill] += moneyDebit;
+                cashExpected += moneyDebit;
+            } else if (method == QLatin1String("Bank") || method == QLatin1String("UPI")) {
+                bankThrough[bill] += moneyDebit;
+            }
+        };
+        const auto stored = [&](qint64 id) {
+            return book.env.query("SELECT total_amount, amount_paid, payment_method, type FROM transactions WHERE id = ?", {id})
+                .value(0);
+        };
+        // An edit settles the difference: more money by the method chosen
+        // now, money given back by the stored method (cash for credit).
+        const auto flowEdit = [&](qint64 id, const Row& before, const QString& method, Money settled, int inSign) {
+            const Money difference = settled - Money::fromStored(before.value("amount_paid"));
+            QString by = difference > Money() ? method : before.value("payment_method").toString();
+            if (difference < Money() && by == QLatin1String("Credit"))
+                by = "Cash";
+            flow(id, by, Money::fromPaise(difference.paise() * inSign));
+        };
+        // A delete takes the money off; an overpaid excess stays on the
+        // money accounts it came through, cash (the lower id) first.
+        const auto flowDelete = [&](qint64 id, const Row& before) {
+            if (before.isEmpty())
+                return;
+            const int inSign = before.value("type").toString() == QLatin1String("Purchase") ? -1 : 1;
+            Money excess = Money::fromStored(before.value("amount_paid")) - Money::fromStored(before.value("total_amount"));
+            const Money cash = cashThrough.take(id), bank = bankThrough.take(id);
+            cashExpected -= cash;
+            const Money through = Money::fromPaise(cash.paise() * inSign);
+            if (excess > Money() && through > Money())
+                cashExpected += Money::fromPaise((excess < through ? excess : through).paise() * inSign);
+            Q_UNUSED(bank);
+            for (qsizetype i = recorded.size() - 1; i >= 0; --i)
+                if (recorded.at(i).bill == id)
+                    recorded.removeAt(i);
+        };
+        const QStringList methods{"Cash", "Bank", "UPI", "Credit"};
         const QDate start(2026, 4, 1);
         for (int step = 0; step < 60; ++step) {
             const QDate day = start.addDays(int(rng.bounded(10)));
+            // An edit settles its difference on the day it is made.
+            Clock::setFixed(QDateTime(day, QTime(11, 0)));
             const qint64 party = book.parties.at(int(rng.bounded(book.parties.size())));
             const int op = int(rng.bounded(15));
             Outcome o = Outcome::done(0);
@@ -475,10 +722,16 @@ private slots:
                 e.isGstBill = rng.bounded(2) == 0;
                 e.items = someItems(rng, book);
                 e.charges = {Documents::ChargeEntry{"Freight", rng.bounded(2) ? "Addition" : "Deduction", Money::fromRupees(12.5)}};
-                e.amountReceived = rng.bounded(3) == 0 ? 0.0 : double(rng.bounded(400));
+                e.amountReceived = Money::fromRupees(rng.bounded(3) == 0 ? 0.0 : double(rng.bounded(400)) + 0.25 * rng.bounded(4));
+                e.paymentMethod = methods.at(int(rng.bounded(methods.size())));
+                const Row before = e.saleId ? stored(*e.saleId) : Row();
                 o = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
-                if (o.isDone() && !e.saleId)
+                if (o.isDone() && !e.saleId) {
                     sales.append(o.id);
+                    flow(o.id, e.paymentMethod, e.amountReceived);
+                } else if (o.isDone()) {
+                    flowEdit(o.id, before, e.paymentMethod, e.amountReceived, 1);
+                }
                 break;
             }
             case 2: { // a purchase, new or an edit
@@ -489,10 +742,16 @@ private slots:
                 e.date = day;
                 e.isGstBill = rng.bounded(2) == 0;
                 e.items = someItems(rng, book);
-                e.amountPaid = rng.bounded(2) ? 0.0 : double(rng.bounded(300));
+                e.amountPaid = Money::fromRupees(rng.bounded(2) ? 0.0 : double(rng.bounded(300)));
+                e.paymentMethod = methods.at(int(rng.bounded(methods.size())));
+                const Row before = e.purchaseId ? stored(*e.purchaseId) : Row();
                 o = book.env.db([&](DatabaseHandle& db) { return PurchaseService::savePurchase(db, e, kTenant); });
-                if (o.isDone() && !e.purchaseId)
+                if (o.isDone() && !e.purchaseId) {
                     purchases.append(o.id);
+                    flow(o.id, e.paymentMethod, -e.amountPaid);
+                } else if (o.isDone()) {
+                    flowEdit(o.id, before, e.paymentMethod, e.amountPaid, -1);
+                }
                 break;
             }
             case 3: { // a credit or debit note, new or an edit
@@ -515,11 +774,13 @@ private slots:
                 e.cart.add(Row{{"id", book.oil}, {"sale_price", 120.5}, {"default_gst_rate", 18.0}});
                 e.cart.setGst(rng.bounded(2) == 0);
                 e.customerId = party;
-                e.payMode = rng.bounded(2) ? "Cash" : "Credit";
+                e.payMode = methods.at(int(rng.bounded(methods.size())));
                 e.now = QDateTime(day, QTime(10, 0));
                 o = book.env.db([&](DatabaseHandle& db) { return PosService::checkout(db, e, kTenant); });
-                if (o.isDone())
+                if (o.isDone()) {
                     sales.append(o.id);
+                    flow(o.id, e.payMode, Money::fromStored(stored(o.id).value("amount_paid")));
+                }
                 break;
             }
             case 5: { // a quotation converted to a sale
@@ -530,37 +791,59 @@ private slots:
                 const Outcome saved = book.env.db([&](DatabaseHandle& db) { return QuotationService::saveQuotation(db, q, kTenant); });
                 QVERIFY2(saved.isDone(), qPrintable(saved.message));
                 o = book.env.db([&](DatabaseHandle& db) { return QuotationService::convertToSale(db, saved.id, kTenant, day); });
-                if (o.isDone())
+                if (o.isDone()) {
                     sales.append(o.id);
+                    const Row made = stored(o.id);
+                    flow(o.id, made.value("payment_method").toString(), Money::fromStored(made.value("amount_paid")));
+                }
                 break;
             }
             case 6: // a receipt against a sale
-                if (!sales.isEmpty()) {
-                    const qint64 id = sales.at(int(rng.bounded(sales.size())));
-                    o = book.env.db([&](DatabaseHandle& db) {
-                        return SaleService::receivePayment(db, id, 1 + rng.bounded(200), kTenant, day);
-                    });
+            case 7: { // a payment against a purchase
+                const bool sale = op == 6;
+                const QList<qint64>& bills = sale ? sales : purchases;
+                if (bills.isEmpty())
+                    break;
+                const qint64 id = bills.at(int(rng.bounded(bills.size())));
+                const Money amount = Money::fromPaise(100 + qint64(rng.bounded(20000)));
+                const QString method = rng.bounded(2) ? "Cash" : "Bank";
+                o = book.env.db([&](DatabaseHandle& db) {
+                    return sale ? SaleService::receivePayment(db, id, amount, kTenant, day, method)
+                                : PurchaseService::payPurchase(db, id, amount, kTenant, day, method);
+                });
+                if (o.isDone()) {
+                    flow(id, method, sale ? amount : -amount);
+                    const QString ref = sale ? "Receipt" : "Payment";
+                    const auto newest = [&](const char* table) {
+                        return book.env.query(QStringLiteral("SELECT MAX(id) FROM %1 WHERE ref_type = ? AND ref_id = ? "
+                                                             "AND account_id = (SELECT account_id FROM transactions WHERE id = ?)")
+                                                  .arg(QLatin1String(table)),
+                                              {ref, id, id})
+                            .value(0)
+                            .first()
+                            .toLongLong();
+                    };
+                    if (newest("party_ledgers") > 0)
+                        recorded.append({id, ref, newest("party_ledgers"), newest("ledgers"), o.id, Format::businessDate(day), amount,
+                                         book.env.query("SELECT invoice_no FROM transactions WHERE id = ?", {id})
+                                             .first().first().toString()});
                 }
                 break;
-            case 7: // a payment against a purchase
-                if (!purchases.isEmpty()) {
-                    const qint64 id = purchases.at(int(rng.bounded(purchases.size())));
-                    o = book.env.db([&](DatabaseHandle& db) {
-                        return PurchaseService::payPurchase(db, id, 1 + rng.bounded(200), kTenant, day);
-                    });
-                }
-                break;
+            }
             case 8: { // a delete of a sale (invoice or POS) or a purchase or a note
                 const int which = int(rng.bounded(3));
                 QList<qint64>& list = which == 0 ? sales : which == 1 ? purchases : notes;
                 if (list.isEmpty())
                     break;
                 const qint64 id = list.takeAt(int(rng.bounded(list.size())));
+                const Row before = stored(id);
                 o = book.env.db([&](DatabaseHandle& db) {
                     return which == 0 ? SaleService::deleteSale(db, id, kTenant)
                            : which == 1 ? PurchaseService::deletePurchase(db, id, kTenant)
                                         : ReturnService::deleteReturn(db, id, kTenant);
                 });
+                if (o.isDone() && which < 2)
+                    flowDelete(id, before);
                 break;
             }
             case 9: { // a manual voucher, new or an edit
@@ -577,13 +860,24 @@ private slots:
                 o = book.env.db([&](DatabaseHandle& db) { return VoucherService::postVoucher(db, v, kTenant); });
                 if (o.isDone() && !v.id)
                     vouchers.append(o.id);
+                if (o.isDone()) {
+                    Money onCash;
+                    for (const auto& line : v.lines)
+                        if (line.accountId == book.cash)
+                            onCash += Money::fromRupees(line.debit.toDouble()) - Money::fromRupees(line.credit.toDouble());
+                    cashExpected += onCash - voucherCash.value(o.id);
+                    voucherCash[o.id] = onCash;
+                }
                 break;
             }
             case 10: { // a POS void
                 if (sales.isEmpty())
                     break;
                 const qint64 id = sales.takeAt(int(rng.bounded(sales.size())));
+                const Row before = stored(id);
                 o = book.env.db([&](DatabaseHandle& db) { return PosService::voidSale(db, id, kTenant); });
+                if (o.isDone())
+                    flowDelete(id, before);
                 break;
             }
             case 11: { // a change of type, as the account form saves it
@@ -600,6 +894,8 @@ private slots:
                 o = book.env.db([&](DatabaseHandle& db) {
                     return PayrollService::paySalary(db, slip, book.cash, kTenant, day);
                 });
+                if (o.isDone())
+                    cashExpected -= Money::fromRupees(850.5);
                 break;
             }
             case 13: { // job-work goods received: labour owed to the vendor
@@ -619,18 +915,58 @@ private slots:
                 e.accountId = party;
                 e.date = day;
                 e.items = {Documents::ItemEntry{book.rice, 3, 0.1, 0}};
-                e.amountReceived = 0.3;
+                e.amountReceived = Money::fromRupees(0.3);
+                e.paymentMethod = "Cash";
                 o = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
-                if (o.isDone())
+                if (o.isDone()) {
                     sales.append(o.id);
+                    flow(o.id, e.paymentMethod, e.amountReceived);
+                }
                 break;
             }
             }
             QVERIFY2(!o.isFailed(), qPrintable(QStringLiteral("step %1 op %2: %3").arg(step).arg(op).arg(o.message)));
+            // Every receipt and payment keeps its rows, date and voucher
+            // through any edit of its bill.
+            for (const Recorded& r : std::as_const(recorded)) {
+                const Rows khata = book.env.query("SELECT ref_type, ref_id, date FROM party_ledgers WHERE id = ?", {r.khataId});
+                const Rows ledger = book.env.query("SELECT ref_type, ref_id, date FROM ledgers WHERE id = ?", {r.ledgerId});
+                QVERIFY2(khata.size() == 1 && ledger.size() == 1,
+                         qPrintable(QStringLiteral("step %1: the line of bill %2 is gone").arg(step).arg(r.bill)));
+                for (const Row& line : {khata.first(), ledger.first()}) {
+                    QCOMPARE(line.value("ref_type").toString(), r.refType);
+                    QCOMPARE(line.value("ref_id").toLongLong(), r.bill);
+                    QCOMPARE(line.value("date").toString(), r.date);
+                }
+                QCOMPARE(book.env.query("SELECT COUNT(*) FROM voucher_entries WHERE voucher_id = ?", {r.voucherId})
+                             .first().first().toInt(), 1);
+            }
         }
+        Clock::setFixed(QDateTime());
+
+        // The day book of each receipt's day still lists it.
+        for (const Recorded& r : std::as_const(recorded)) {
+            const BooksService::Daybook daybook = book.env.db(
+                [&](DatabaseHandle& db) { return BooksService::loadDaybook(db, QDate::fromString(r.date, Qt::ISODate)); });
+            bool listed = false;
+            for (qsizetype i = 0; i < daybook.entries.size(); ++i)
+                listed = listed
+                         || (daybook.entries.value(i, "ref_type").toString() == r.refType
+                             && daybook.entries.value(i, "ref_id").toString() == r.number
+                             && Money::fromStored(daybook.entries.value(i, r.refType == "Receipt" ? "credit" : "debit")) == r.amount);
+            QVERIFY2(listed, qPrintable(QStringLiteral("%1 of bill %2 on %3").arg(r.refType).arg(r.bill).arg(r.date)));
+        }
+        // The cash account moves by the cash received less the cash paid,
+        // plus the voucher lines and salaries posted on it.
+        QVERIFY2(book.signedBalance(book.cash) == cashExpected,
+                 qPrintable(QStringLiteral("cash %1, expected %2").arg(book.balance(book.cash)).arg(cashExpected.rupees())));
 
         QList<qint64> accounts = book.parties;
         accounts << book.cash << book.income;
+        // Every money account (a bank account made at first need too).
+        for (const Row& money : book.env.query("SELECT id FROM accounts WHERE type IN ('Cash', 'Bank')"))
+            if (!accounts.contains(money.value("id").toLongLong()))
+                accounts << money.value("id").toLongLong();
         for (qint64 account : accounts) {
             const Money khata = book.sum("party_ledgers", account);
             QVERIFY2(khata == book.signedBalance(account),

@@ -54,7 +54,7 @@ struct Godown {
     }
     Outcome pay(qint64 bill, double amount)
     {
-        return env.db([&](DatabaseHandle& db) { return payPurchase(db, bill, amount, 1, QDate(2026, 3, 9)); });
+        return env.db([&](DatabaseHandle& db) { return payPurchase(db, bill, Money::fromRupees(amount), 1, QDate(2026, 3, 9)); });
     }
     Outcome remove(qint64 bill)
     {
@@ -122,13 +122,13 @@ void TestPurchaseService::deleteOfStoredInfBillIsRefused()
     const double stock = g.stock(g.rice).value("quantity").toDouble();
     const Outcome out = g.remove(bill.id);
     QVERIFY(out.isRefused());
-    QCOMPARE(out.message, Bounds::storedInvalid());
+    QCOMPARE(out.message, Bounds::storedInvalid("amount of line 1"));
     QCOMPARE(g.stock(g.rice).value("quantity").toDouble(), stock);
     QCOMPARE(g.balance(g.kisan), 100.0);
     QCOMPARE(g.count("SELECT COUNT(*) FROM transactions WHERE type = 'Purchase'"), 1);
     PurchaseEntry edit = g.credit(g.kisan, 5, 10);
     edit.purchaseId = bill.id;
-    QCOMPARE(g.save(edit).message, Bounds::storedInvalid());
+    QCOMPARE(g.save(edit).message, Bounds::storedInvalid("amount of line 1"));
     QCOMPARE(g.balance(g.kisan), 100.0);
 }
 
@@ -217,7 +217,7 @@ void TestPurchaseService::checks_data()
     e.charges = {PurchaseCharge{"Freight", "Addition", Money::fromRupees(1e308)}};
     QTest::newRow("charge 1e308") << e << "Enter a valid amount";
     e = ok;
-    e.amountPaid = qInf();
+    e.amountPaid = Money::fromRupees(qInf());
     QTest::newRow("amount paid inf") << e << "Enter a valid amount";
 }
 
@@ -244,7 +244,7 @@ void TestPurchaseService::headerAndLines()
     e.charges = {PurchaseCharge{"Hamali", "Addition", Money::fromRupees(30)}, PurchaseCharge{"", "Addition", Money::fromRupees(0)},
                  PurchaseCharge{"Advance (Kisan Traders)", "Deduction", Money::fromRupees(300)}};
     e.paymentMethod = "Cash";
-    e.amountPaid = 100;
+    e.amountPaid = Money::fromRupees(100);
     const Outcome out = g.save(e);
     QVERIFY2(out.isDone(), qPrintable(out.message));
     QCOMPARE(out.message, QString("PB-77"));
@@ -311,7 +311,7 @@ void TestPurchaseService::editMovesBalanceAndStock()
     // Same bill, now from Mehta, 8 units; the form carries the 50 paid.
     PurchaseEntry e = g.credit(g.mehta, 8, 12);
     e.purchaseId = first.id;
-    e.amountPaid = 50;
+    e.amountPaid = Money::fromRupees(50);
     QVERIFY(g.save(e).isDone());
     // Kisan gives back the 70 still owed; Mehta owes 96 less the 50 carried.
     QCOMPARE(g.balance(g.kisan), 0.0);
@@ -453,7 +453,12 @@ void TestPurchaseService::deleteReversesAndFreesSlip()
              0);
     QCOMPARE(g.count("SELECT COUNT(*) FROM ledgers WHERE ref_type IN ('Purchase', 'Payment') AND ref_id = ?", {bill.id}),
              0);
-    QCOMPARE(g.count("SELECT COUNT(*) FROM party_ledgers WHERE ref_type = 'Adjustment' AND ref_id = ?", {bill.id}),
+    QCOMPARE(g.count("SELECT COUNT(*) FROM party_ledgers WHERE ref_type = 'Adjustment' AND ref_id = ? AND account_id = ?",
+                     {bill.id, g.kisan}),
+             balanceAfter != 0 ? 1 : 0);
+    // ... and on the cash it was paid from.
+    QCOMPARE(g.count("SELECT COUNT(*) FROM party_ledgers WHERE ref_type = 'Adjustment' AND ref_id = ? AND account_id <> ?",
+                     {bill.id, g.kisan}),
              balanceAfter != 0 ? 1 : 0);
     QCOMPARE(g.count("SELECT COUNT(*) FROM vouchers WHERE posted_from = 'Purchase Bill'"), 1);
 

@@ -50,7 +50,7 @@ int runChild(const QString& path)
                                            - ids.first().value("amount_paid").toDouble();
                     if (pending > 1)
                         SaleService::receivePayment(db, ids.first().value("id").toLongLong(),
-                                                    1 + rng.bounded(int(pending)), 1, QDate::currentDate());
+                                                    Money::fromRupees(1 + rng.bounded(int(pending))), 1, QDate::currentDate());
                     return;
                 }
                 SaleService::SaleEntry e;
@@ -73,7 +73,7 @@ int runChild(const QString& path)
                 const double total = SaleService::saleTotals(e).grandTotal.rupees();
                 // Never more than the total, so no receipt runs past it
                 // and a delete puts the balance back exactly.
-                e.amountReceived = total >= 1 ? rng.bounded(int(total)) : 0;
+                e.amountReceived = Money::fromRupees(total >= 1 ? rng.bounded(int(total)) : 0);
                 SaleService::saveSale(db, e, 1);
             })
             .waitForFinished();

@@ -46,7 +46,7 @@ struct Shop {
         e.invoiceNo = "INV-1";
         e.isGstBill = true;
         e.paymentMethod = "Cash";
-        e.amountReceived = 769;
+        e.amountReceived = Money::fromRupees(769);
         e.items = {SaleItem{rice, 10, 50, 5}, SaleItem{dal, 2, 100, 12}};
         e.charges = {SaleCharge{"Labour (Hamali)", "Addition", Money::fromRupees(20)}};
         return e;
@@ -58,7 +58,7 @@ struct Shop {
     }
     Outcome receive(qint64 sale, double amount)
     {
-        return env.db([&](DatabaseHandle& db) { return receivePayment(db, sale, amount, 1, QDate(2026, 2, 1)); });
+        return env.db([&](DatabaseHandle& db) { return receivePayment(db, sale, Money::fromRupees(amount), 1, QDate(2026, 2, 1)); });
     }
     Outcome remove(qint64 sale)
     {
@@ -180,7 +180,7 @@ private slots:
         SaleEntry e = shop.example();
         e.isGstBill = false;
         e.charges = {SaleCharge{"Labour (Hamali)", "Addition", Money::fromRupees(20.005)}};
-        e.amountReceived = 500.004;
+        e.amountReceived = Money::fromRupees(500.004);
         const Outcome out = shop.save(e);
         QVERIFY2(out.isDone(), qPrintable(out.message));
         const Row t = shop.sale(out.id);
@@ -212,7 +212,7 @@ private slots:
         Shop shop;
         SaleEntry e = shop.example();
         e.paymentMethod = method;
-        e.amountReceived = received;
+        e.amountReceived = Money::fromRupees(received);
         e.isGstBill = gst;
         const Outcome out = shop.save(e);
         QVERIFY2(out.isDone(), qPrintable(out.message));
@@ -341,7 +341,7 @@ private slots:
         LogCapture log;
         SaleEntry e = shop.example();
         e.paymentMethod = "Credit";
-        e.amountReceived = 0;
+        e.amountReceived = Money::fromRupees(0);
         const Outcome out = shop.save(e);
         QVERIFY(out.isFailed());
         QVERIFY2(out.message.contains("charges are full"), qPrintable(out.message));
@@ -360,7 +360,7 @@ private slots:
         Shop shop;
         SaleEntry e = shop.example();
         e.paymentMethod = "Credit";
-        e.amountReceived = 100;
+        e.amountReceived = Money::fromRupees(100);
         const Outcome first = shop.save(e);
         QVERIFY(first.isDone());
         const QList<qint64> oldLines = [&] {
@@ -392,13 +392,13 @@ private slots:
         Shop shop;
         SaleEntry e = shop.example();
         e.paymentMethod = "Credit";
-        e.amountReceived = 0;
+        e.amountReceived = Money::fromRupees(0);
         const Outcome first = shop.save(e);
         QVERIFY(shop.receive(first.id, 400).isDone());
         QCOMPARE(shop.balance(shop.ravi), 369.0);
         // The form loads amount_paid (400) into the field and saves it back.
         e.saleId = first.id;
-        e.amountReceived = 400;
+        e.amountReceived = Money::fromRupees(400);
         QVERIFY(shop.save(e).isDone());
         QCOMPARE(shop.balance(shop.ravi), 369.0);
         QCOMPARE(shop.sale(first.id).value("amount_paid").toDouble(), 400.0);
@@ -409,7 +409,7 @@ private slots:
         Shop shop;
         SaleEntry e = shop.example();
         e.paymentMethod = "Credit";
-        e.amountReceived = 0;
+        e.amountReceived = Money::fromRupees(0);
         const Outcome first = shop.save(e);
         e.saleId = first.id;
         e.accountId = shop.meena;
@@ -615,7 +615,7 @@ private slots:
         e.items = {SaleItem{shop.rice, 20, 50, 0}};
         e.charges.clear();
         e.isGstBill = false;
-        e.amountReceived = 400;
+        e.amountReceived = Money::fromRupees(400);
         const Outcome sale = shop.save(e);
         QCOMPARE(Documents::paymentStatusText(Documents::paymentStatus(shop.sale(sale.id).value("total_amount"),
                                                                        shop.sale(sale.id).value("amount_paid"))),
@@ -631,13 +631,15 @@ private slots:
                  QString("PAID"));
         QCOMPARE(shop.balance(shop.ravi), 0.0);
 
-        // The invoice's line, the 400 received at save, then this receipt.
-        const Rows all = shop.env.query("SELECT ref_type, debit, credit FROM party_ledgers ORDER BY id");
+        // The invoice's line, the 400 received at save, then this receipt
+        // (the cash's own lines stand on the cash account).
+        const Rows all = shop.env.query("SELECT ref_type, debit, credit FROM party_ledgers WHERE account_id = ? ORDER BY id",
+                                        {shop.ravi});
         QCOMPARE(all.size(), 3);
         QCOMPARE(all[0].value("ref_type").toString(), QString("Sale"));
         QCOMPARE(all[0].value("debit").toDouble(), 1000.0);
         QCOMPARE(all[1].value("credit").toDouble(), 400.0);
-        const Rows ledger = shop.env.query("SELECT * FROM party_ledgers ORDER BY id DESC LIMIT 1");
+        const Rows ledger = shop.env.query("SELECT * FROM party_ledgers WHERE account_id = ? ORDER BY id DESC LIMIT 1", {shop.ravi});
         QCOMPARE(ledger[0].value("account_id").toLongLong(), shop.ravi);
         QCOMPARE(ledger[0].value("date").toString(), QString("2026-02-01"));
         QCOMPARE(ledger[0].value("particulars").toString(), QString("Receipt against INV-1"));
@@ -674,7 +676,8 @@ private slots:
         QVERIFY(shop.receive(id, 800).isDone());
         QCOMPARE(shop.sale(id).value("amount_paid").toDouble(), 800.0);
         QCOMPARE(shop.balance(shop.ravi), -800.0);
-        QCOMPARE(shop.env.query("SELECT particulars FROM party_ledgers").first().value("particulars").toString(),
+        QCOMPARE(shop.env.query("SELECT particulars FROM party_ledgers WHERE ref_id = ? AND account_id = ?", {id, shop.ravi})
+                     .first().value("particulars").toString(),
                  QString("Receipt against Invoice"));
     }
 
@@ -687,7 +690,11 @@ private slots:
         QCOMPARE(shop.sale(id).value("amount_paid").toDouble(), 200.0);
         QCOMPARE(shop.count("vouchers"), 1);
         QCOMPARE(shop.count("voucher_entries"), 0);
-        QCOMPARE(shop.count("party_ledgers"), 0);
+        // No party's line; the money still reaches the cash.
+        QCOMPARE(shop.env.query("SELECT COUNT(*) FROM party_ledgers p JOIN accounts a ON a.id = p.account_id "
+                                "WHERE a.type <> 'Cash'").first().first().toInt(), 0);
+        QCOMPARE(shop.env.query("SELECT SUM(p.debit) FROM party_ledgers p JOIN accounts a ON a.id = p.account_id "
+                                "WHERE a.type = 'Cash'").first().first().toDouble(), 200.0);
         QCOMPARE(shop.balance(shop.ravi), 0.0);
     }
 
@@ -749,7 +756,7 @@ private slots:
         e.items = {SaleItem{shop.rice, 10, 50, 0}, SaleItem{shop.dal, 5, 100, 0}, SaleItem{shop.salt, 1, 0, 0}};
         e.charges = {SaleCharge{"Freight", "Addition", Money::fromRupees(30)}, SaleCharge{"Kasar", "Deduction", Money::fromRupees(30)}};
         e.isGstBill = false;
-        e.amountReceived = received;
+        e.amountReceived = Money::fromRupees(received);
         const Outcome sale = shop.save(e);
         QVERIFY(sale.isDone());
         if (receipt > 0)
@@ -820,7 +827,8 @@ private slots:
         QTest::newRow("amount received inf") << "received" << inf << amount;
         QTest::newRow("amount received 1e308") << "received" << 1e308 << amount;
         QTest::newRow("amount received at the bound") << "received" << Bounds::kMaxAmount << QString();
-        QTest::newRow("amount received just over") << "received" << std::nextafter(Bounds::kMaxAmount, inf) << amount;
+        // The amount received is a figure in paise: a paisa over the bound is refused.
+        QTest::newRow("amount received a paisa over") << "received" << Bounds::kMaxAmount + 0.01 << amount;
     }
     void outOfBoundNumbers()
     {
@@ -838,7 +846,7 @@ private slots:
         if (field == QLatin1String("charge"))
             e.charges.first().amount = Money::fromRupees(value);
         if (field == QLatin1String("received"))
-            e.amountReceived = value;
+            e.amountReceived = Money::fromRupees(value);
         QCOMPARE(checkSale(e), message);
         const Outcome out = shop.save(e);
         if (message.isEmpty()) {
@@ -857,7 +865,7 @@ private slots:
         Shop shop;
         SaleEntry e = shop.example();
         e.paymentMethod = "Credit";
-        e.amountReceived = 0;
+        e.amountReceived = Money::fromRupees(0);
         const Outcome good = shop.save(e);
         QVERIFY(good.isDone());
         const double balance = shop.balance(shop.ravi);
@@ -880,7 +888,7 @@ private slots:
         QVERIFY(std::isinf(shop.sale(id).value("total_amount").toDouble()));
         const Outcome out = shop.remove(id);
         QVERIFY(out.isRefused());
-        QCOMPARE(out.message, Bounds::storedInvalid());
+        QCOMPARE(out.message, Bounds::storedInvalid("total amount"));
         QCOMPARE(shop.stock(shop.rice), 100.0);
         QCOMPARE(shop.balance(shop.ravi), 500.0);
         QCOMPARE(shop.count("transactions"), 1);
@@ -895,7 +903,7 @@ private slots:
         e.saleId = id;
         const Outcome out = shop.save(e);
         QVERIFY(out.isRefused());
-        QCOMPARE(out.message, Bounds::storedInvalid());
+        QCOMPARE(out.message, Bounds::storedInvalid("total amount"));
         QCOMPARE(shop.stock(shop.rice), 100.0);
         QCOMPARE(shop.stock(shop.dal), 50.0);
         QCOMPARE(shop.balance(shop.ravi), 500.0);

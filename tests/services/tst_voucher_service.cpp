@@ -395,7 +395,7 @@ private slots:
         edit.id = first.id;
         const Outcome out = post(env, edit);
         QVERIFY(out.isRefused());
-        QCOMPARE(out.message, Bounds::storedInvalid());
+        QCOMPARE(out.message, Bounds::storedInvalid("amount of line 1"));
         QCOMPARE(balance(env, b.cash), 900.0);
         QCOMPARE(balance(env, b.bank), 100.0);
         QCOMPARE(totalText(QVariant(std::numeric_limits<double>::infinity())), QString("Invalid amount"));

@@ -903,6 +903,8 @@ void PosTerminalScreen::processCheckout()
         changed();
         if (o.isDone()) {
             showSuccessDialog(o.id);
+            if (!o.notice.isEmpty())
+                Notice::success(this, o.notice);
         } else if (o.isRefused()) {
             Notice::show(this, o.message);
         } else {

@@ -59,12 +59,12 @@ SupplierPaymentDialog::SupplierPaymentDialog(const Row& purchase, QWidget* paren
     : BillPaymentDialog(purchase,
                         {QStringLiteral("Record Payment"), QStringLiteral("Supplier: "), QStringLiteral("Amount to Pay"),
                          QStringLiteral("Pay Now")},
-                        [purchaseId = Format::readInt(purchase.value(QStringLiteral("id")))](double amount) {
+                        [purchaseId = Format::readInt(purchase.value(QStringLiteral("id")))](Money amount, const QString& method) {
                             const qint64 tenantId = Preferences::currentTenantId();
                             const QDate today = Clock::now().date();
                             return LocalDatabaseService::instance().run(
-                                [purchaseId, amount, tenantId, today](DatabaseHandle& db) {
-                                    return PurchaseService::payPurchase(db, purchaseId, amount, tenantId, today);
+                                [purchaseId, amount, method, tenantId, today](DatabaseHandle& db) {
+                                    return PurchaseService::payPurchase(db, purchaseId, amount, tenantId, today, method);
                                 });
                         },
                         parent)
@@ -143,8 +143,8 @@ SupplierPaymentDialog* PurchasesScreen::showPaymentDialog(const Row& purchase)
 {
     auto* dialog = new SupplierPaymentDialog(purchase, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &BillPaymentDialog::written, this, [this] {
-        Notice::success(this, QStringLiteral("Payment Successful!"));
+    connect(dialog, &BillPaymentDialog::written, this, [this](const QString& notice) {
+        Notice::success(this, QStringLiteral("Payment Successful!") + (notice.isEmpty() ? QString() : QLatin1Char(' ') + notice));
         fetchPurchases();
     });
     dialog->open();

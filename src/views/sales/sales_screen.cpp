@@ -101,12 +101,12 @@ ReceiptDialog::ReceiptDialog(const Row& sale, QWidget* parent)
     : BillPaymentDialog(sale,
                         {QStringLiteral("Receive Payment"), QStringLiteral("Customer: "),
                          QStringLiteral("Amount Received"), QStringLiteral("Receive Now")},
-                        [saleId = Format::readInt(sale.value(QStringLiteral("id")))](double amount) {
+                        [saleId = Format::readInt(sale.value(QStringLiteral("id")))](Money amount, const QString& method) {
                             const qint64 tenantId = Preferences::currentTenantId();
                             const QDate today = Clock::now().date();
                             return LocalDatabaseService::instance().run(
-                                [saleId, amount, tenantId, today](DatabaseHandle& db) {
-                                    return SaleService::receivePayment(db, saleId, amount, tenantId, today);
+                                [saleId, amount, method, tenantId, today](DatabaseHandle& db) {
+                                    return SaleService::receivePayment(db, saleId, amount, tenantId, today, method);
                                 });
                         },
                         parent)
@@ -191,8 +191,8 @@ ReceiptDialog* SalesScreen::showPaymentDialog(const Row& sale)
 {
     auto* dialog = new ReceiptDialog(sale, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &BillPaymentDialog::written, this, [this] {
-        Notice::success(this, QStringLiteral("Payment Received!"));
+    connect(dialog, &BillPaymentDialog::written, this, [this](const QString& notice) {
+        Notice::success(this, QStringLiteral("Payment Received!") + (notice.isEmpty() ? QString() : QLatin1Char(' ') + notice));
         fetchSales();
     });
     dialog->open();

@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(dialog->findChild<QLabel*>("pendingAmount")->text(), QStringLiteral("Pending Amount: ₹1000.00"));
         dialog->amountEdit()->setText("400");
         dialog->findChild<QPushButton*>("payNow")->click();
-        QTRY_COMPARE(Notice::last().text, QStringLiteral("Payment Successful!"));
+        QTRY_COMPARE(Notice::last().text, QStringLiteral("Payment Successful! The account Cash-in-Hand was made to hold this money."));
         QTRY_VERIFY(!screen->frame()->isLoading());
         QTRY_COMPARE(cellText(screen->frame(), rowOf(screen, fx.udhar), 3), QStringLiteral("PARTIAL"));
         QCOMPARE(value(env, "SELECT current_balance FROM accounts WHERE id = ?", fx.baldev), 600.0);

@@ -143,7 +143,8 @@ private slots:
         field<QPushButton>(form, "saveInvoice")->click();
         QTRY_VERIFY(stage.returned);
         QVERIFY(!stage.result.isValid());
-        QCOMPARE(Notice::last().text, QStringLiteral("Sales Invoice Saved!"));
+        // The cash received made the cash account; the notice says so.
+        QCOMPARE(Notice::last().text, QStringLiteral("Sales Invoice Saved! The account Cash-in-Hand was made to hold this money."));
         QCOMPARE(Notice::last().kind, NoticeKind::Success);
 
         const Rows sales = env.query("SELECT * FROM transactions");

@@ -229,7 +229,7 @@ private slots:
         QCOMPARE(dialog->amountEdit()->text(), QStringLiteral("600.00"));
         QCOMPARE(dialog->methodBox()->count(), 2);
         dialog->findChild<QPushButton*>("receiveNow")->click();
-        QTRY_COMPARE(Notice::last().text, QStringLiteral("Payment Received!"));
+        QTRY_COMPARE(Notice::last().text, QStringLiteral("Payment Received! The account Cash-in-Hand was made to hold this money."));
         QCOMPARE(Notice::last().kind, NoticeKind::Success);
         QTRY_VERIFY(!visibleIn<ReceiptDialog>(screen));
         QTRY_VERIFY(!screen->frame()->isLoading());
@@ -239,8 +239,11 @@ private slots:
                  1000.0);
         QCOMPARE(env.query("SELECT current_balance FROM accounts WHERE id = ?", {fx.ramesh}).first().value("current_balance").toDouble(),
                  0.0);
-        const Rows ledger = env.query("SELECT * FROM party_ledgers WHERE ref_id = ?", {fx.partial});
+        // The customer's line; the cash's own line stands beside it.
+        const Rows ledger = env.query("SELECT * FROM party_ledgers WHERE ref_id = ? AND account_id = ?", {fx.partial, fx.ramesh});
         QCOMPARE(ledger.size(), 1);
+        QCOMPARE(env.query("SELECT * FROM party_ledgers WHERE ref_id = ? AND ref_type = 'Receipt (Money)' AND debit = 600",
+                           {fx.partial}).size(), 1);
         QCOMPARE(ledger.first().value("credit").toDouble(), 600.0);
         QCOMPARE(ledger.first().value("particulars").toString(), QStringLiteral("Receipt against INV-002"));
         const Rows entries = env.query("SELECT e.type, e.amount FROM voucher_entries e JOIN vouchers v ON v.id = e.voucher_id "
@@ -291,12 +294,15 @@ private slots:
         ReceiptDialog* dialog = screen->showPaymentDialog(screen->frame()->rows().shown().at(rowOf(screen, fx.anonymous)));
         dialog->amountEdit()->setText("500");
         dialog->findChild<QPushButton*>("receiveNow")->click();
-        QTRY_COMPARE(Notice::last().text, QStringLiteral("Payment Received!"));
+        QTRY_COMPARE(Notice::last().text, QStringLiteral("Payment Received! The account Cash-in-Hand was made to hold this money."));
         QCOMPARE(env.query("SELECT amount_paid FROM transactions WHERE id = ?", {fx.anonymous}).first().value("amount_paid").toDouble(),
                  500.0);
         QCOMPARE(env.query("SELECT id FROM vouchers").size(), 1);
         QCOMPARE(env.query("SELECT id FROM voucher_entries").size(), 0);
-        QCOMPARE(env.query("SELECT id FROM party_ledgers").size(), 0);
+        // No party's line: the one line is the cash's.
+        QCOMPARE(env.query("SELECT p.id FROM party_ledgers p JOIN accounts a ON a.id = p.account_id WHERE a.type = 'Cash' "
+                           "AND p.debit = 500").size(), 1);
+        QCOMPARE(env.query("SELECT id FROM party_ledgers").size(), 1);
     }
 
     void deleteAsksThenReversesStockAndBalance()
