@@ -95,7 +95,13 @@ private slots:
         QTest::addColumn<int>("entry");
         QTest::addColumn<bool>("dark");
         const QList<GalleryEntry>& entries = galleryEntries();
+        // CTest runs the walk as several shards side by side ("k/n": every n-th entry from k).
+        const QStringList shard = qEnvironmentVariable("KESTRO_WALK_SHARD", QStringLiteral("0/1")).split(u'/');
+        const int shardIndex = shard.value(0).toInt();
+        const int shardCount = qMax(1, shard.value(1).toInt());
         for (int i = 0; i < entries.size(); ++i) {
+            if (i % shardCount != shardIndex)
+                continue;
             QTest::newRow(qPrintable(entries.at(i).name)) << i << false;
             // The dark theme for the screens of data entry.
             const QString& name = entries.at(i).name;
