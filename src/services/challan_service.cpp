@@ -20,7 +20,7 @@ bool absent(const QVariant& v)
 
 double challanTotal(const ChallanEntry& entry)
 {
-    return LineDocuments::total(entry.lines);
+    return LineDocuments::total(entry.lines).rupees();
 }
 
 QString checkChallan(const ChallanEntry& entry)

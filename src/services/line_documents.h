@@ -26,12 +26,12 @@ inline const QString kDocumentNotFound = QStringLiteral("Exception: Document not
 
 // Sum of quantity x rate over the lines, each to the paisa.
 template <typename Lines>
-double total(const Lines& lines)
+Money total(const Lines& lines)
 {
     Money sum;
     for (const auto& line : lines)
         sum += Money::times(line.quantity, line.rate);
-    return sum.rupees();
+    return sum;
 }
 
 // "Please select a Party", "Please add at least one product", "Please select

@@ -13,7 +13,7 @@ const LineDocuments::Tables kTables{"orders", "order_items", "order_id"};
 
 double orderTotal(const OrderEntry& entry)
 {
-    return LineDocuments::total(entry.items);
+    return LineDocuments::total(entry.items).rupees();
 }
 
 QString checkOrder(const OrderEntry& entry)
