@@ -20,6 +20,8 @@
 #include "widgets/responsive_layout.h"
 #include "widgets/spinner.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -649,8 +651,31 @@ void PosTerminalScreen::rebuildChips()
     lay->addStretch();
 }
 
+namespace {
+// Notes whether the user moved the focus (by key or click) while it is alive.
+class UserFocusWatch : public QObject {
+public:
+    explicit UserFocusWatch(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+    bool moved = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusIn) {
+            const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+            if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason
+                || r == Qt::ShortcutFocusReason)
+                moved = true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+};
+} // namespace
+
 void PosTerminalScreen::initTerminal()
 {
+    // The search takes the focus once loaded, unless the clerk has moved it meanwhile.
+    m_focusWatch = new UserFocusWatch(this);
     auto future = LocalDatabaseService::instance().run([](DatabaseHandle& db) { return PosService::loadCatalogue(db); });
     whenFinished(this, future, [this](QFuture<PosService::Catalogue> f) {
         try {
@@ -664,7 +689,12 @@ void PosTerminalScreen::initTerminal()
         m_stack->setCurrentIndex(1);
         arrange();
         changed();
-        QTimer::singleShot(300, this, &PosTerminalScreen::focusSearch);
+        QTimer::singleShot(300, this, [this] {
+            const bool moved = m_focusWatch && static_cast<UserFocusWatch*>(m_focusWatch.data())->moved;
+            delete m_focusWatch;
+            if (!moved)
+                focusSearch();
+        });
         emit ready();
     });
 }

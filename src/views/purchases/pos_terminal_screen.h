@@ -200,4 +200,5 @@ private:
     QPushButton* m_processOrder = nullptr;
     QPointer<OverlayHost> m_sheet;
     bool m_suppressSearch = false;
+    QPointer<QObject> m_focusWatch;
 };

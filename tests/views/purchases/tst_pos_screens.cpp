@@ -80,6 +80,24 @@ private slots:
         QCOMPARE(t->grid()->model()->rowCount(), 1);
     }
 
+    // A clerk who moves the focus before the catalogue arrives keeps it there.
+    void loadingLeavesAMovedFocusAlone()
+    {
+        Shop shop;
+        ScreenStage stage;
+        stage.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+        auto* t = stage.push<PosTerminalScreen>();
+        QVERIFY(t->state().isLoading);
+        QTest::keyClick(t->window(), Qt::Key_Tab);
+        QPointer<QWidget> chosen = QApplication::focusWidget();
+        QVERIFY(chosen);
+        QVERIFY(QTest::qWaitFor([t] { return !t->state().isLoading; }));
+        QTest::qWait(450);
+        QCOMPARE(QApplication::focusWidget(), chosen.data());
+        QVERIFY(!t->searchField()->hasFocus());
+    }
+
     void scannerTypesIntoSearchAndEnterAdds()
     {
         Shop shop;
