@@ -106,7 +106,9 @@ Outcome savePurchase(DatabaseHandle& db, const PurchaseEntry& entry, qint64 tena
                 {entry.accountId, entry.date, invoiceNo, entry.isGstBill, entry.paymentMethod, entry.amountPaid,
                  entry.items, entry.charges});
             if (entry.purchaseId) {
-                if (const QString bad = Posting::editRefusal(tx, *entry.purchaseId); !bad.isEmpty())
+                // Only a purchase is edited here, as a sale is only by the sale's save.
+                if (const QString bad = Posting::editRefusal(tx, *entry.purchaseId, {Posting::purchaseKind().type});
+                    !bad.isEmpty())
                     return Outcome::refused(bad);
                 // A slip replaced or removed in the form must not stay tied to this bill.
                 freeSlips(tx, *entry.purchaseId);

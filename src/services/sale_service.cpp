@@ -71,8 +71,10 @@ Outcome saveSale(DatabaseHandle& db, const SaleEntry& entry, qint64 tenantId)
                  entry.items, entry.charges});
             doc.header.insert(QStringLiteral("commission_account_id"), orNull(entry.commissionAccountId));
             doc.header.insert(QStringLiteral("is_pos"), 0);
+            // Only a sale is edited here: a bill or note of another kind would be
+            // taken off whole, its later payments' lines without their money.
             if (entry.saleId) {
-                if (const QString bad = Posting::editRefusal(tx, *entry.saleId); !bad.isEmpty())
+                if (const QString bad = Posting::editRefusal(tx, *entry.saleId, {Posting::saleKind().type}); !bad.isEmpty())
                     return Outcome::refused(bad);
             }
             QStringList made;

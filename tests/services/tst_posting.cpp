@@ -344,6 +344,88 @@ private slots:
             QCOMPARE(book.sum("party_ledgers", account), book.signedBalance(account));
     }
 
+    // The sale form given the id of a purchase (or the purchase form that of
+    // a sale or a note) is refused as a document that is not there: taking
+    // a bill off as another kind would drop its later payments' lines and
+    // leave their cash, then post the whole amount paid as money again.
+    void anEditOfAnotherKindChangesNothing_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("sale form, paid purchase") << "Sale" << "Purchase";
+        QTest::newRow("sale form, credit note") << "Sale" << "Sale_Return";
+        QTest::newRow("sale form, debit note") << "Sale" << "Purchase_Return";
+        QTest::newRow("purchase form, sale with a receipt") << "Purchase" << "Sale";
+        QTest::newRow("purchase form, credit note") << "Purchase" << "Sale_Return";
+    }
+    void anEditOfAnotherKindChangesNothing()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, stored);
+        Book book;
+        const qint64 ravi = book.parties.at(0), kisan = book.parties.at(1);
+        const QDate day(2026, 5, 4), later(2026, 5, 6);
+        QHash<QString, qint64> ids;
+        SaleService::SaleEntry sale;
+        sale.accountId = ravi;
+        sale.date = day;
+        sale.paymentMethod = "Cash";
+        sale.amountReceived = Money::fromRupees(40);
+        sale.items = {Documents::ItemEntry{book.rice, 3, 33.33, 5}};
+        ids["Sale"] = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, sale, kTenant); }).id;
+        QVERIFY(book.env.db([&](DatabaseHandle& db) {
+                            return SaleService::receivePayment(db, ids["Sale"], Money::fromRupees(20), kTenant, later, "Cash");
+                        }).isDone());
+        PurchaseService::PurchaseEntry bill;
+        bill.accountId = kisan;
+        bill.date = day;
+        bill.items = {Documents::ItemEntry{book.oil, 10, 100, 0}};
+        ids["Purchase"] = book.env.db([&](DatabaseHandle& db) { return PurchaseService::savePurchase(db, bill, kTenant); }).id;
+        QVERIFY(book.env.db([&](DatabaseHandle& db) {
+                            return PurchaseService::payPurchase(db, ids["Purchase"], Money::fromRupees(300), kTenant, later, "Cash");
+                        }).isDone());
+        for (const QString& type : {ReturnService::kSaleReturn, ReturnService::kPurchaseReturn}) {
+            ReturnService::ReturnEntry note;
+            note.accountId = type == ReturnService::kSaleReturn ? ravi : kisan;
+            note.returnType = type;
+            note.date = day;
+            note.items = {Documents::ItemEntry{book.rice, 1, 33.33, 0}};
+            ids[type] = book.env.db([&](DatabaseHandle& db) { return ReturnService::saveReturn(db, note, kTenant); }).id;
+        }
+        for (auto it = ids.cbegin(); it != ids.cend(); ++it)
+            QVERIFY2(it.value() > 0, qPrintable(it.key()));
+
+        const auto snapshot = [&] {
+            QStringList all;
+            for (const char* sql : {"SELECT * FROM transactions ORDER BY id", "SELECT * FROM transaction_items ORDER BY id",
+                                    "SELECT * FROM party_ledgers ORDER BY id", "SELECT * FROM ledgers ORDER BY id",
+                                    "SELECT id, current_balance FROM accounts ORDER BY id",
+                                    "SELECT product_id, quantity FROM inventory ORDER BY id"})
+                for (const Row& r : book.env.query(sql))
+                    for (auto c = r.cbegin(); c != r.cend(); ++c)
+                        all << c.key() + '=' + c.value().toString();
+            return all;
+        };
+        const QStringList before = snapshot();
+
+        Outcome out;
+        if (form == "Sale") {
+            SaleService::SaleEntry edit = sale;
+            edit.saleId = ids[stored];
+            edit.amountReceived = Money::fromRupees(300);
+            out = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, edit, kTenant); });
+        } else {
+            PurchaseService::PurchaseEntry edit = bill;
+            edit.purchaseId = ids[stored];
+            edit.paymentMethod = "Cash";
+            edit.amountPaid = Money::fromRupees(60);
+            out = book.env.db([&](DatabaseHandle& db) { return PurchaseService::savePurchase(db, edit, kTenant); });
+        }
+        QVERIFY(out.isFailed());
+        QCOMPARE(out.message, QString("Exception: Document not found"));
+        QCOMPARE(snapshot(), before);
+    }
+
     // A trader's day as the screens read it: a credit sale of 692, a receipt
     // of 300, a credit purchase of 2,360, a payment of 1,000 and a journal
     // crediting "Interest Received" 500.
