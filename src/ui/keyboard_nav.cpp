@@ -317,8 +317,11 @@ private:
     void placeRing()
     {
         QWidget* target = m_target;
-        const bool show = target && m_keyboard && target->isVisible() && target == QApplication::focusWidget()
-                          && target->parentWidget() && !target->isWindow();
+        // A container holding the focus only so that keys reach it (a screen
+        // just shown, a page) is no stop of its own: no ring around a whole page.
+        const bool container = !(target && (target->focusPolicy() & Qt::TabFocus)) || qobject_cast<QScrollArea*>(target);
+        const bool show = target && m_keyboard && !container && target->isVisible()
+                          && target == QApplication::focusWidget() && target->parentWidget() && !target->isWindow();
         if (!show) {
             if (m_ring)
                 m_ring->hide();
@@ -420,6 +423,24 @@ void KeyboardNav::focusAndShow(QWidget* w, Qt::FocusReason reason)
     w->setFocus(reason);
     showInPages(w);
     QTimer::singleShot(0, w, [w] { showInPages(w); });
+}
+
+void KeyboardNav::focusAdded(QWidget* field)
+{
+    if (!field)
+        return;
+    // A widget put in a layout shows from the event loop unless hidden on purpose.
+    QList<QWidget*> waiting;
+    for (QWidget* w = field; w && !w->isWindow(); w = w->parentWidget()) {
+        if (!w->isHidden())
+            continue;
+        if (w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return;
+        waiting.prepend(w);
+    }
+    for (QWidget* w : std::as_const(waiting))
+        w->show();
+    focusAndShow(field, Qt::OtherFocusReason);
 }
 
 void KeyboardNav::focusFirstIn(QWidget* area)

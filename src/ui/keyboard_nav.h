@@ -37,6 +37,9 @@ bool moveFocus(bool forward);
 // Gives `w` the focus and scrolls every page holding it to show it (again
 // once the layout has placed a widget just made).
 void focusAndShow(QWidget* w, Qt::FocusReason reason = Qt::OtherFocusReason);
+// A row just made by an "Add" button takes the focus in `field`, its first
+// field: the row is shown now rather than when the layout gets round to it.
+void focusAdded(QWidget* field);
 // Once `area` shows, the focus goes to its first stop, unless it is already
 // inside (a form opened starts at its first field). Only where the keyboard
 // handling is installed.

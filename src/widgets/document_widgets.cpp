@@ -285,10 +285,8 @@ void ItemRowsEditor::setRows(const QList<DocumentItemRow>& rows)
         m_rowsLayout->addWidget(card);
         m_cards.append(c);
     }
-    if (answeringAdd == this && !m_cards.isEmpty()) {
-        m_cards.last().card->show();
-        KeyboardNav::focusAndShow(m_cards.last().tile);
-    }
+    if (answeringAdd == this && !m_cards.isEmpty())
+        KeyboardNav::focusAdded(m_cards.last().tile);
 }
 
 void ItemRowsEditor::fill(const Card& c, const DocumentItemRow& row)
@@ -383,10 +381,8 @@ void ChargesEditor::setRows(const QList<DocumentChargeRow>& rows)
         m_lines.append({line, tile, amount, remove});
     }
     refresh(rows);
-    if (answeringAdd == this && !m_lines.isEmpty()) {
-        m_lines.last().line->show();
-        KeyboardNav::focusAndShow(m_lines.last().tile);
-    }
+    if (answeringAdd == this && !m_lines.isEmpty())
+        KeyboardNav::focusAdded(m_lines.last().tile);
 }
 
 void ChargesEditor::refresh(const QList<DocumentChargeRow>& rows)

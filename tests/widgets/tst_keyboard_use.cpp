@@ -2,6 +2,7 @@
 // dialogs, added rows and registers.
 
 #include "support/screen_stage.h"
+#include "support/test_env.h"
 
 #include "ui/keyboard_nav.h"
 #include "ui/dialogs.h"
@@ -10,6 +11,11 @@
 #include "ui/overlay_host.h"
 #include "widgets/register_frame.h"
 #include "widgets/searchable_list_modal.h"
+#include "views/accounting/voucher_form_screen.h"
+#include "views/inventory/bom_form_screen.h"
+#include "views/inventory/job_works_screen.h"
+#include "views/inventory/manufacturing_processing_form_screen.h"
+#include "views/inventory/transfer_form_screen.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -369,6 +375,105 @@ private slots:
                                : static_cast<QWidget*>(chargeEditor->amountEdit(1));
         QVERIFY2(focused() == after || focused()->objectName() == QLatin1String("removeItem"),
                  qPrintable(focused()->objectName()));
+    }
+
+    // The row editors of the screens take the same rule: the row an "Add"
+    // button makes, by mouse or keyboard, takes the focus in its first field.
+    void screenRowEditorsFocusTheAddedRow_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("keyboard");
+        QTest::addColumn<QString>("addName");
+        QTest::addColumn<QString>("firstField"); // of the row added
+        for (const bool keyboard : {false, true}) {
+            const char* how = keyboard ? "keyboard" : "mouse";
+            QTest::addRow("voucher, %s", how) << "voucher" << keyboard << "addRow" << "ledgerAccount2";
+            QTest::addRow("transfer, %s", how) << "transfer" << keyboard << "addItem" << "product_1";
+            QTest::addRow("bill of materials, %s", how) << "bom" << keyboard << "addItem" << "rawMaterial1";
+            QTest::addRow("job work, %s", how) << "jobWork" << keyboard << "addRow" << "product1";
+            QTest::addRow("processing input, %s", how) << "processing" << keyboard << "addInput" << "inputProduct1";
+            QTest::addRow("processing output, %s", how) << "processing" << keyboard << "addOutput" << "outputProduct1";
+        }
+    }
+    void screenRowEditorsFocusTheAddedRow()
+    {
+        QFETCH(QString, screen);
+        QFETCH(bool, keyboard);
+        QFETCH(QString, addName);
+        QFETCH(QString, firstField);
+        TestEnv env;
+        ScreenStage stage;
+        QVERIFY(activate(stage.window));
+        QWidget* shown = nullptr;
+        if (screen == QLatin1String("voucher")) {
+            auto* form = stage.push<VoucherFormScreen>();
+            QTRY_VERIFY(!form->frame()->isLoading());
+            shown = form;
+        } else if (screen == QLatin1String("processing")) {
+            auto* form = stage.push<ManufacturingProcessingFormScreen>();
+            QTRY_VERIFY(!form->frame()->isLoading());
+            shown = form;
+        } else if (screen == QLatin1String("transfer")) {
+            auto* form = stage.push<TransferFormScreen>();
+            QTRY_VERIFY(!form->frame()->isLoading());
+            QTRY_VERIFY(form->findChild<QWidget*>(QStringLiteral("product_0")));
+            shown = form;
+        } else if (screen == QLatin1String("bom")) {
+            auto* form = stage.push<BomFormScreen>();
+            QTRY_VERIFY(!form->frame()->isLoading());
+            shown = form;
+        } else {
+            auto* sheet = new SendGoodsSheet(stage.nav, true, {}, {}, [](const Manufacturing::SendEntry&) {});
+            sheet->open();
+            shown = sheet;
+        }
+        // Keys go to the active window (a loading screen may have passed the activation on).
+        QVERIFY(activate(stage.window));
+        auto* add = shown->findChild<QPushButton*>(addName);
+        QVERIFY(add);
+        // Placed by its layout, so that a click lands on it.
+        QTRY_VERIFY(add->isVisible() && add->rect().contains(add->rect().center()) && add->width() > 1);
+        // The rows on screen before the click keep their places: the focus moves to the new one only.
+        QVERIFY(!shown->findChild<QWidget*>(firstField));
+        if (keyboard) {
+            add->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(add, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(add, Qt::LeftButton);
+        }
+        auto* first = shown->findChild<QWidget*>(firstField);
+        QVERIFY(first);
+        QCOMPARE(focused(), first);
+        QVERIFY(first->isVisible());
+    }
+
+    // A screen the navigator shows holds the focus as a page (so keys reach
+    // it) and wears no ring; the ring comes back with the first Tab, on a field.
+    void noRingAroundAPage()
+    {
+        RootWindow root;
+        QVERIFY(activate(root.window));
+        auto* page = new QWidget;
+        auto* lay = new QVBoxLayout(page);
+        auto* entry = new QLineEdit(page);
+        lay->addWidget(entry);
+        lay->addStretch();
+        root.nav->push(page);
+        QTRY_VERIFY(page->isVisible());
+        QCOMPARE(focused(), page);
+        auto ring = [&root] {
+            for (QWidget* w : root.window.findChildren<QWidget*>(QStringLiteral("focusRing"))) {
+                if (w->isVisible())
+                    return w;
+            }
+            return static_cast<QWidget*>(nullptr);
+        };
+        QVERIFY(!ring());
+        QTest::keyClick(page, Qt::Key_Tab);
+        QCOMPARE(focused(), entry);
+        QTRY_VERIFY(ring());
+        QVERIFY(ring()->geometry().contains(entry->geometry()));
+        QVERIFY(ring()->width() < page->width());
     }
 
     // In a register, arrows move the current row and Enter runs the row's first action (never its delete).

@@ -3,10 +3,6 @@
 #include "views/purchases/purchase_form_screen.h"
 #include "views/purchases/purchases_screen.h"
 
-#include "ui/theme.h"
-
-#include <QVBoxLayout>
-
 namespace {
 
 void seedPurchases(DatabaseHandle& db)
@@ -59,19 +55,6 @@ void seedPurchases(DatabaseHandle& db)
     slip(3, "WB-1023", "HR 26 K 1180", 41.0, QVariant());
 }
 
-// A dialog embedded in a page, as the register shows it over itself.
-QWidget* dialogPage(QDialog* dialog)
-{
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("dialogPage"));
-    page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(QStringLiteral("#dialogPage { background: %1; }").arg(Theme::rgba(Theme::background())));
-    auto* lay = new QVBoxLayout(page);
-    dialog->setWindowFlags(Qt::Widget);
-    lay->addWidget(dialog, 0, Qt::AlignCenter);
-    return page;
-}
-
 } // namespace
 
 KESTRO_GALLERY({.name = "purchase_form_new",
@@ -89,8 +72,12 @@ KESTRO_GALLERY({.name = "purchases_register",
                 .sizes = {QSize(1280, 720), QSize(600, 720)},
                 .seed = seedPurchases});
 
-KESTRO_GALLERY({.name = "purchase_payment_dialog", .make = [] {
-                    return dialogPage(new SupplierPaymentDialog({{"id", 2}, {"party_name", "Gurpreet Farms"},
-                                                                 {"total_amount", 11600.0}, {"amount_paid", 5000.0}},
-                                                                nullptr));
+// The payment dialog over the register, as the register opens it.
+KESTRO_GALLERY({.name = "purchase_payment_dialog",
+                .make = [] { return new PurchasesScreen; },
+                .seed = seedPurchases,
+                .prepare = [](QWidget* s) {
+                    static_cast<PurchasesScreen*>(s)->showPaymentDialog({{"id", 2}, {"party_name", "Gurpreet Farms"},
+                                                                         {"total_amount", 11600.0},
+                                                                         {"amount_paid", 5000.0}});
                 }});

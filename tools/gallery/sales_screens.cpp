@@ -3,10 +3,6 @@
 #include "views/sales/sale_form_screen.h"
 #include "views/sales/sales_screen.h"
 
-#include "ui/theme.h"
-
-#include <QVBoxLayout>
-
 namespace {
 
 void seedSales(DatabaseHandle& db)
@@ -68,19 +64,11 @@ KESTRO_GALLERY({.name = "sales_register",
                 .sizes = {QSize(1280, 720), QSize(600, 720)},
                 .seed = seedSales});
 
-// The receipt dialog embedded in a page, as the register shows it over itself.
-static QWidget* receiptDialogPage()
-{
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("dialogPage"));
-    page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(QStringLiteral("#dialogPage { background: %1; }").arg(Theme::rgba(Theme::background())));
-    auto* lay = new QVBoxLayout(page);
-    auto* dialog = new ReceiptDialog({{"id", 2}, {"party_name", "Gupta Kirana Store"}, {"total_amount", 2500.0},
-                                      {"amount_paid", 1000.0}},
-                                     nullptr);
-    dialog->setWindowFlags(Qt::Widget);
-    lay->addWidget(dialog, 0, Qt::AlignCenter);
-    return page;
-}
-KESTRO_GALLERY({.name = "sales_receipt_dialog", .make = receiptDialogPage});
+// The receipt dialog over the register, as the register opens it.
+KESTRO_GALLERY({.name = "sales_receipt_dialog",
+                .make = [] { return new SalesScreen; },
+                .seed = seedSales,
+                .prepare = [](QWidget* s) {
+                    static_cast<SalesScreen*>(s)->showPaymentDialog({{"id", 2}, {"party_name", "Gupta Kirana Store"},
+                                                                     {"total_amount", 2500.0}, {"amount_paid", 1000.0}});
+                }});

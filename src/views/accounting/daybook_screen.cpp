@@ -40,9 +40,11 @@ DaybookScreen::DaybookScreen(QWidget* parent)
     m_opening = new SummaryBox(QStringLiteral("openingCard"), QString());
     m_dayChip = new QPushButton;
     m_dayChip->setObjectName(QStringLiteral("dayChip"));
-    m_dayChip->setIcon(Icons::icon(QStringLiteral("calendar_today"), Qt::white, 18));
+    m_dayChip->setIcon(Icons::icon(QStringLiteral("calendar_today"), Qt::white, 16));
+    m_dayChip->setIconSize(QSize(16, 16));
     connect(m_dayChip, &QPushButton::clicked, this, &DaybookScreen::pickDate);
     m_opening->header()->addWidget(m_dayChip, 0, Qt::AlignLeft);
+    m_opening->installEventFilter(this);
     m_opening->setDark(true);
     m_debit = new SummaryBox(QStringLiteral("debitCard"), QStringLiteral("TOTAL DEBIT (IN)"));
     m_credit = new SummaryBox(QStringLiteral("creditCard"), QStringLiteral("TOTAL CREDIT (OUT)"));
@@ -132,8 +134,39 @@ void DaybookScreen::showFigures()
 {
     const Daybook& b = *m_book;
     m_dayChip->setText(shortDate(m_day) + QStringLiteral(" ▾"));
+    fitDayChip();
     m_opening->setTitle(daybookOpeningLabel(b.openingBalance));
     m_opening->setAmount(Format::money(b.openingBalance.abs()), b.openingBalance >= Money() ? Brand::emerald : Brand::red);
     m_debit->setAmount(Format::money(b.totalDebit), Brand::green);
     m_credit->setAmount(Format::money(b.totalCredit), Brand::red);
+}
+
+bool DaybookScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_opening && event->type() == QEvent::Resize)
+        fitDayChip();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DaybookScreen::fitDayChip()
+{
+    // The whole day stays readable in a phone-wide card: the chip's type
+    // shrinks to the card's room rather than the chip being cut.
+    const QMargins margins = m_opening->layout()->contentsMargins();
+    const int room = m_opening->width() - margins.left() - margins.right();
+    constexpr int kBesideText = 16 + 6 + 2 * 10 + 4; // icon, gap, padding, slack
+    QFont f = m_dayChip->font();
+    f.setBold(true);
+    int px = 13;
+    for (; px > 9; --px) {
+        f.setPixelSize(px);
+        if (QFontMetrics(f).horizontalAdvance(m_dayChip->text()) + kBesideText <= room)
+            break;
+    }
+    if (m_dayChip->property("fittedPx").toInt() == px)
+        return;
+    m_dayChip->setProperty("fittedPx", px);
+    m_dayChip->setStyleSheet(QStringLiteral("QPushButton#dayChip { padding: 5px 10px; border-radius: 12px; "
+                                            "font-size: %1px; font-weight: 700; }")
+                                 .arg(px));
 }

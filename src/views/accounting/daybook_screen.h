@@ -25,7 +25,11 @@ public:
     SummaryBox* debitCard() const { return m_debit; }
     SummaryBox* creditCard() const { return m_credit; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void fitDayChip();
     void pickDate();
     void showFigures();
     RegisterFrame* m_frame;

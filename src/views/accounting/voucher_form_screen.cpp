@@ -5,6 +5,7 @@
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "ui/keyboard_nav.h"
 #include "ui/notice.h"
 #include "ui/theme.h"
 #include "views/accounting/summary_box.h"
@@ -259,6 +260,7 @@ void VoucherFormScreen::addEntryRow()
         return;
     m_lines.append(VoucherLine{});
     rebuildRows();
+    KeyboardNav::focusAdded(findChild<PickBox*>(QStringLiteral("ledgerAccount%1").arg(m_lines.size() - 1)));
 }
 
 void VoucherFormScreen::removeEntryRow(int index)

@@ -5,6 +5,7 @@
 #include "services/local_db_service.h"
 #include "services/preferences.h"
 #include "ui/icons.h"
+#include "ui/keyboard_nav.h"
 #include "ui/notice.h"
 #include "ui/theme.h"
 #include "views/inventory/product_list_loader.h"
@@ -137,7 +138,10 @@ BomFormScreen::BomFormScreen(std::optional<Row> bom, QWidget* parent) : QWidget(
     connect(name->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_state.name = t; });
     connect(labour->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_state.labourCost = t; });
     connect(active, &QCheckBox::toggled, this, [this](bool on) { m_state.active = on; });
-    connect(add, &QPushButton::clicked, this, &BomFormScreen::addItemRow);
+    connect(add, &QPushButton::clicked, this, [this] {
+        addItemRow();
+        KeyboardNav::focusAdded(findChild<PickBox*>(QStringLiteral("rawMaterial%1").arg(m_state.lines.size() - 1)));
+    });
     m_frame->addCheck(name, [this] { return m_state.name.isEmpty() ? QStringLiteral("Required") : QString(); });
     m_frame->addButtonRight(m_frame->saveButton(editing ? QStringLiteral("UPDATE BOM") : QStringLiteral("SAVE BOM"),
                                                 [this] { saveBom(); }, 250, 48));

@@ -6,6 +6,7 @@
 #include "services/local_db_service.h"
 #include "services/preferences.h"
 #include "ui/icons.h"
+#include "ui/keyboard_nav.h"
 #include "ui/notice.h"
 #include "ui/theme.h"
 #include "widgets/catalogue_widgets.h"
@@ -190,7 +191,10 @@ SendGoodsSheet::SendGoodsSheet(QWidget* anchor, bool isDesktop, Rows vendorList,
     col->addWidget(add, 0, Qt::AlignLeft);
     col->addStretch();
     connect(m_vendor, &QPushButton::clicked, this, &SendGoodsSheet::openVendorSelector);
-    connect(add, &QPushButton::clicked, this, &SendGoodsSheet::addItemRow);
+    connect(add, &QPushButton::clicked, this, [this] {
+        addItemRow();
+        KeyboardNav::focusAdded(findChild<QPushButton*>(QStringLiteral("product%1").arg(itemRows.size() - 1)));
+    });
     connect(dispatch, &QPushButton::clicked, this, &SendGoodsSheet::submit);
     addItemRow();
 }

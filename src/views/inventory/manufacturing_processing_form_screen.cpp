@@ -7,6 +7,7 @@
 #include "services/preferences.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
+#include "ui/keyboard_nav.h"
 #include "ui/notice.h"
 #include "ui/theme.h"
 #include "views/inventory/product_list_loader.h"
@@ -226,10 +227,12 @@ ManufacturingProcessingFormScreen::ManufacturingProcessingFormScreen(std::option
     connect(addInput, &QPushButton::clicked, this, [this] {
         m_state.addInputRow();
         showRows();
+        KeyboardNav::focusAdded(findChild<PickBox*>(QStringLiteral("inputProduct%1").arg(m_state.inputItems.size() - 1)));
     });
     connect(addOutput, &QPushButton::clicked, this, [this] {
         m_state.addOutputRow();
         showRows();
+        KeyboardNav::focusAdded(findChild<PickBox*>(QStringLiteral("outputProduct%1").arg(m_state.outputItems.size() - 1)));
     });
     m_frame->addButtonRight(m_frame->saveButton(editing ? QStringLiteral("UPDATE BATCH") : QStringLiteral("SAVE BATCH"),
                                                 [this] { saveProcessing(); }, 250, 52));

@@ -6,6 +6,7 @@
 #include "services/local_db_service.h"
 #include "services/preferences.h"
 #include "ui/icons.h"
+#include "ui/keyboard_nav.h"
 #include "ui/notice.h"
 #include "ui/theme.h"
 #include "widgets/catalogue_widgets.h"
@@ -85,7 +86,10 @@ TransferFormScreen::TransferFormScreen(QWidget* parent) : QWidget(parent)
     add->setObjectName(QStringLiteral("addItem"));
     add->setProperty("variant", QStringLiteral("text"));
     add->setCursor(Qt::PointingHandCursor);
-    connect(add, &QPushButton::clicked, this, &TransferFormScreen::addItemRow);
+    connect(add, &QPushButton::clicked, this, [this] {
+        addItemRow();
+        KeyboardNav::focusAdded(m_rows.last().product);
+    });
     auto* addLine = new QHBoxLayout;
     auto* itemsHeading = new QLabel(QStringLiteral("Items to Transfer"));
     itemsHeading->setObjectName(QStringLiteral("sectionHeading"));

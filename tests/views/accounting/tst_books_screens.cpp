@@ -7,6 +7,7 @@
 #include "ui/notice.h"
 #include "views/accounting/cash_bank_book_screen.h"
 #include "views/accounting/cheques_screen.h"
+#include "views/accounting/daybook_screen.h"
 #include "views/accounting/interest_calculator_screen.h"
 #include "views/accounting/summary_box.h"
 #include "views/accounting/voucher_form_screen.h"
@@ -226,6 +227,28 @@ private slots:
         QTRY_VERIFY2(NarrowFit::cutTexts(screen).isEmpty(), qPrintable(NarrowFit::cutTexts(screen).join(" | ")));
         const QWidget* total = screen->findChild<QWidget*>("totalInterest");
         QTRY_VERIFY(total->width() >= total->sizeHint().width()); // once the layout has taken the new total
+    }
+
+    // In a phone-wide window the day book's three cards share the row, and the
+    // day chip of the dark card shows the whole date (the widest: two-digit day and month).
+    void daybookFitsAPhone()
+    {
+        Books books;
+        books.env.insert("ledgers", {{"account_id", books.cash}, {"date", "2026-12-28"}, {"debit", 1800.0},
+                                     {"particulars", "Sale"}});
+        const NarrowFit::Themed themed;
+        ScreenStage stage(ScreenStage::BlankBase, QSize(480, 800));
+        auto* screen = stage.push<DaybookScreen>();
+        screen->setDay(QDate(2026, 12, 28));
+        QTRY_COMPARE(screen->debitCard()->amountText(), QString("₹1800.00"));
+        QVERIFY(stage.window.minimumSizeHint().width() <= 480);
+        QTRY_COMPARE(stage.window.width(), 480);
+        auto* chip = screen->findChild<QPushButton*>("dayChip");
+        QCOMPARE(chip->text(), QString("28/12/2026 ▾"));
+        QTRY_VERIFY2(NarrowFit::cutTexts(screen).isEmpty(), qPrintable(NarrowFit::cutTexts(screen).join(" | ")));
+        const QRect inCard(chip->mapTo(screen->openingCard(), QPoint()), chip->size());
+        QVERIFY(screen->openingCard()->rect().contains(inCard));
+        QVERIFY(qAbs(screen->openingCard()->width() - screen->creditCard()->width()) <= 1);
     }
 
     // The amount fields take digits within the bound only, so "inf", "nan",
