@@ -138,11 +138,12 @@ private slots:
             root.nav->push(new QWidget);
         root.nav->push(e.make());
         settle();
-        galleryPump(qMin(e.waitMs, 250));
+        // Long enough for the terminal's delayed focus of its search (300 ms) to land before the walk.
+        galleryPump(qMin(e.waitMs, 400));
         if (e.prepare) {
             e.prepare(root.nav->top());
             settle();
-            galleryPump(qMin(e.waitMs, 250));
+            galleryPump(qMin(e.waitMs, 400));
         }
 
         // The open dialog or sheet, else the window.
