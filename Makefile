@@ -4,6 +4,9 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+# Sources per unity unit in the libraries: a build from scratch parses Qt's
+# headers once per unit. UNITY=0 suits an edit-build loop (one file, one unit).
+UNITY      ?= 8
 
 .PHONY: deps configure build run test test-asan gallery bench clean
 
@@ -20,7 +23,7 @@ deps:
 	fi
 
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRO_UNITY_BATCH=$(UNITY) $(CMAKE_ARGS)
 
 configure: deps $(BUILD)/build.ninja
 
@@ -40,7 +43,7 @@ test: build
 # run in neither test command, so this build leaves them out.
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRO_SANITIZE=ON -DKESTRO_BENCHMARKS=OFF \
-	    -DKESTRO_GALLERY=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" $(CMAKE_ARGS)
+	    -DKESTRO_GALLERY=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DKESTRO_UNITY_BATCH=$(UNITY) $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)

@@ -65,6 +65,11 @@ QString Format::plain(const QVariant& value)
     }
 }
 
+std::optional<QString> Format::optionalPlain(const QVariant& value)
+{
+    return !value.isValid() || value.isNull() ? std::nullopt : std::optional<QString>(plain(value));
+}
+
 bool Format::tryReadNumber(const QVariant& value, double* out)
 {
     if (!value.isValid() || value.isNull())

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 // Formatting and lenient reading of the values that travel in row maps.
 namespace Format {
 
@@ -25,6 +27,8 @@ inline QString fixed2(Money value) { return fixed2(value.rupees()); }
 // reads back, always with a decimal point ("1180.0", "12.5"); text unchanged;
 // null as "null".
 QString plain(const QVariant& value);
+// The plain text of a value that may be missing: none for an invalid or null value.
+std::optional<QString> optionalPlain(const QVariant& value);
 
 // True when the value holds an integer of any width, signed or not (not a bool).
 inline bool isWholeNumber(const QVariant& value)

@@ -7,7 +7,7 @@ using namespace Statements;
 
 namespace {
 
-PartyReportScreen::Setup setup()
+PartyReportScreen::Setup payablesSetup()
 {
     PartyReportScreen::Setup s;
     s.title = QStringLiteral("Payables Report (Dena Hai)");
@@ -48,6 +48,6 @@ PartyReportScreen::Setup setup()
 } // namespace
 
 PayablesReportScreen::PayablesReportScreen(QWidget* parent)
-    : PartyReportScreen(QStringLiteral("payablesReportScreen"), setup(), parent)
+    : PartyReportScreen(QStringLiteral("payablesReportScreen"), payablesSetup(), parent)
 {
 }

@@ -2,6 +2,7 @@
 
 #include "services/clock.h"
 #include "services/format.h"
+#include "views/accounting/accounting_date_field.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "widgets/catalogue_widgets.h"
@@ -17,11 +18,6 @@
 using namespace Statements;
 
 namespace {
-
-QString shortDate(const QDate& d)
-{
-    return d.toString(QStringLiteral("d/M/yyyy"));
-}
 
 // One statement line: the label on the left, "₹" and the amount on the right;
 // header and subtotal lines stand out.

@@ -10,7 +10,7 @@ using namespace Statements;
 
 namespace {
 
-PartyReportScreen::Setup setup()
+PartyReportScreen::Setup receivablesSetup()
 {
     PartyReportScreen::Setup s;
     s.title = QStringLiteral("Receivables Report (Lena Hai)");
@@ -55,7 +55,7 @@ PartyReportScreen::Setup setup()
 } // namespace
 
 ReceivablesReportScreen::ReceivablesReportScreen(QWidget* parent)
-    : PartyReportScreen(QStringLiteral("receivablesReportScreen"), setup(), parent)
+    : PartyReportScreen(QStringLiteral("receivablesReportScreen"), receivablesSetup(), parent)
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "services/clock.h"
 #include "services/format.h"
+#include "views/accounting/accounting_date_field.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
 #include "views/accounting/party_ledger_screen.h"
@@ -22,11 +23,6 @@ using namespace Statements;
 
 namespace {
 const QString kKind = QStringLiteral("kind");
-
-QString shortDate(const QDate& d)
-{
-    return d.toString(QStringLiteral("d/M/yyyy"));
-}
 } // namespace
 
 TrialBalanceScreen::TrialBalanceScreen(QWidget* parent) : StatementScreen(parent), m_asOfDate(Clock::now())

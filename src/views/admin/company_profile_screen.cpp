@@ -72,7 +72,7 @@ QIcon logoCircle(const QPixmap& picture, const QString& sign)
     return QIcon(out);
 }
 
-struct Loaded {
+struct ProfileLoaded {
     FirmProfile::Profile profile;
     Rows states;
 };
@@ -153,15 +153,15 @@ void CompanyProfileScreen::fetchProfile()
 {
     m_frame->setLoading(true);
     auto future = LocalDatabaseService::instance().run([](DatabaseHandle& db) {
-        Loaded loaded;
+        ProfileLoaded loaded;
         loaded.profile = FirmProfile::load(db);
         if (db.tableExists(QStringLiteral("states")))
             loaded.states = db.querySql(QStringLiteral("SELECT id, name FROM states ORDER BY id DESC"));
         return loaded;
     });
-    whenFinished(this, future, [this](QFuture<Loaded> done) {
+    whenFinished(this, future, [this](QFuture<ProfileLoaded> done) {
         try {
-            const Loaded loaded = done.result();
+            const ProfileLoaded loaded = done.result();
             fill(loaded.profile, loaded.states);
         } catch (const std::exception& e) {
             qDebug().noquote() << QStringLiteral("Error fetching profile locally: ") + QString::fromUtf8(e.what());

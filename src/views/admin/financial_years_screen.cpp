@@ -189,7 +189,7 @@ bool FinancialYearsScreen::isLoading() const
 }
 
 namespace {
-struct Loaded {
+struct YearsLoaded {
     Rows years;
     bool administrator = false;
 };
@@ -201,11 +201,11 @@ void FinancialYearsScreen::fetchFYs()
     render();
     const AdminAccess::Actor actor = AdminAccess::Actor::signedIn();
     auto future = LocalDatabaseService::instance().run([actor](DatabaseHandle& db) {
-        return Loaded{FinancialYears::list(db), AdminAccess::isAdministrator(db, actor)};
+        return YearsLoaded{FinancialYears::list(db), AdminAccess::isAdministrator(db, actor)};
     });
-    whenFinished(this, future, [this](QFuture<Loaded> done) {
+    whenFinished(this, future, [this](QFuture<YearsLoaded> done) {
         try {
-            const Loaded loaded = done.result();
+            const YearsLoaded loaded = done.result();
             m_years = loaded.years;
             m_isAdministrator = loaded.administrator;
             m_addButton->setVisible(m_isAdministrator);

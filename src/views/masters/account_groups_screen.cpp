@@ -12,7 +12,7 @@
 
 namespace {
 
-QString textOrEmpty(const Row& row, const QString& key)
+QString groupText(const Row& row, const QString& key)
 {
     const QVariant v = row.value(key);
     return v.isNull() ? QString() : Format::plain(v);
@@ -100,16 +100,16 @@ QString AccountGroupsScreen::parentNameForTable(const Row& row, const Rows& all)
 
 QString AccountGroupsScreen::parentNameForSearch(const Row& row, const Rows& all)
 {
-    const QString own = textOrEmpty(row, QStringLiteral("parent_name"));
+    const QString own = groupText(row, QStringLiteral("parent_name"));
     if (!own.isEmpty())
         return own;
     const Row* parent = parentOf(row, all);
-    return parent ? textOrEmpty(*parent, QStringLiteral("name")) : QString();
+    return parent ? groupText(*parent, QStringLiteral("name")) : QString();
 }
 
 QStringList AccountGroupsScreen::searchedTexts(const Row& row, const Rows& all)
 {
-    return {textOrEmpty(row, QStringLiteral("name")), parentNameForSearch(row, all), textOrEmpty(row, QStringLiteral("type"))};
+    return {groupText(row, QStringLiteral("name")), parentNameForSearch(row, all), groupText(row, QStringLiteral("type"))};
 }
 
 void AccountGroupsScreen::fetchGroups()

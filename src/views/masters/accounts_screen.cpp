@@ -14,7 +14,7 @@
 #include <QPushButton>
 
 namespace {
-QString textOrEmpty(const Row& row, const QString& key)
+QString accountText(const Row& row, const QString& key)
 {
     const QVariant v = row.value(key);
     return v.isNull() ? QString() : v.toString();
@@ -48,7 +48,7 @@ AccountsScreen::AccountsScreen(QWidget* parent) : QWidget(parent)
                 return RegisterCell::chipOf(type.isNull() ? QStringLiteral("Customer") : type.toString(), Brand::muted);
             }
             case 2: {
-                const QString phone = textOrEmpty(row, QStringLiteral("phone"));
+                const QString phone = accountText(row, QStringLiteral("phone"));
                 return RegisterCell::mutedText(phone.isEmpty() ? QStringLiteral("-") : QStringLiteral("📞 ") + phone);
             }
             case 3: {
@@ -75,7 +75,7 @@ QStringList AccountsScreen::searchedColumns()
 
 QStringList AccountsScreen::searchedTexts(const Row& row)
 {
-    return {textOrEmpty(row, QStringLiteral("name")), textOrEmpty(row, QStringLiteral("phone"))};
+    return {accountText(row, QStringLiteral("name")), accountText(row, QStringLiteral("phone"))};
 }
 
 QString AccountsScreen::balanceText(const Row& row)

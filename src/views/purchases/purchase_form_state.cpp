@@ -5,13 +5,6 @@
 
 using namespace PurchaseService;
 
-namespace {
-std::optional<QString> optionalText(const QVariant& v)
-{
-    return !v.isValid() || v.isNull() ? std::nullopt : std::optional<QString>(Format::plain(v));
-}
-} // namespace
-
 PurchaseFormScreenState::Loaded PurchaseFormScreenState::load(DatabaseHandle& db, std::optional<qint64> purchaseId)
 {
     return readLoaded<Loaded>([&](Loaded& l) {
@@ -41,8 +34,8 @@ void PurchaseFormScreenState::apply(const Loaded& loaded, bool editing)
         const StoredPurchase& stored = *loaded.purchase;
         if (stored.slip) {
             selectedSlipId = Documents::idOf(stored.slip->value(QStringLiteral("id")));
-            selectedSlipNo = optionalText(stored.slip->value(QStringLiteral("slip_no")));
-            selectedVehicleNo = optionalText(stored.slip->value(QStringLiteral("vehicle_no")));
+            selectedSlipNo = Format::optionalPlain(stored.slip->value(QStringLiteral("slip_no")));
+            selectedVehicleNo = Format::optionalPlain(stored.slip->value(QStringLiteral("vehicle_no")));
         }
         StoredLineKeys keys;
         keys.gstRate = QStringLiteral("gst_rate");
@@ -81,7 +74,7 @@ std::optional<QString> PurchaseFormScreenState::onSlipSelected(const QVariant& i
 {
     selectedSlipId = Documents::idOf(id);
     selectedSlipNo = slipNo;
-    selectedVehicleNo = optionalText(slip.value(QStringLiteral("vehicle_no")));
+    selectedVehicleNo = Format::optionalPlain(slip.value(QStringLiteral("vehicle_no")));
     const QVariant net = slip.value(QStringLiteral("net_weight"));
     if (items.isEmpty() || Format::isBlank(net))
         return std::nullopt;

@@ -16,7 +16,7 @@
 #include <QPushButton>
 
 namespace {
-const QString route = QStringLiteral("Purchases");
+const QString kPurchasesRoute = QStringLiteral("Purchases");
 } // namespace
 
 // ---- state
@@ -121,7 +121,7 @@ PurchasesScreen::PurchasesScreen(QWidget* parent) : QWidget(parent)
         });
     m_frame->setPageLoader(RegisterFrame::windowLoader(&PurchaseService::loadPurchasesPage),
                            QStringLiteral("Error fetching offline purchases: "));
-    RegisterFrame::mount(this, m_frame, route, QStringLiteral("Purchases (Kharid)"),
+    RegisterFrame::mount(this, m_frame, kPurchasesRoute, QStringLiteral("Purchases (Kharid)"),
                          RegisterFrame::floatingButton(QStringLiteral("New Bill"), [this] { openForm(std::nullopt); }));
     fetchPurchases();
 }

@@ -14,11 +14,6 @@ QString textOf(const QVariant& v, const QString& nullText = {})
 {
     return !v.isValid() || v.isNull() ? nullText : Format::plain(v);
 }
-
-std::optional<QString> optionalText(const QVariant& v)
-{
-    return !v.isValid() || v.isNull() ? std::nullopt : std::optional<QString>(Format::plain(v));
-}
 } // namespace
 
 // ---- state
@@ -117,7 +112,7 @@ void DocumentFormState::loadParty(const QVariant& accountId)
     selectedAccountId = Documents::idOf(accountId);
     selectedAccountName.reset();
     if (const auto account = selectedAccountId ? rowWithId(accounts, *selectedAccountId) : std::nullopt)
-        selectedAccountName = optionalText(account->value(QStringLiteral("name")));
+        selectedAccountName = Format::optionalPlain(account->value(QStringLiteral("name")));
 }
 
 void DocumentFormState::loadItems(const Rows& lines, const StoredLineKeys& keys)
@@ -130,9 +125,9 @@ void DocumentFormState::loadItems(const Rows& lines, const StoredLineKeys& keys)
         const std::optional<Row> product = row.productId ? rowWithId(products, *row.productId) : std::nullopt;
         row.productName = product ? textOf(product->value(QStringLiteral("name"))) : QStringLiteral("Unknown Product");
         if (product && keys.brand)
-            row.brandName = optionalText(product->value(QStringLiteral("brand_name")));
+            row.brandName = Format::optionalPlain(product->value(QStringLiteral("brand_name")));
         if (keys.unit)
-            row.unit = product ? optionalText(product->value(QStringLiteral("unit"))) : QString();
+            row.unit = product ? Format::optionalPlain(product->value(QStringLiteral("unit"))) : QString();
         if (keys.keepProduct)
             row.fullProduct = product;
         row.qty = textOf(line.value(keys.qty), keys.blankQty);
@@ -231,7 +226,7 @@ void BillFormState::loadBill(const Row& header, const Rows& lines, const Rows& s
     charges.clear();
     for (const Row& c : storedCharges) {
         DocumentChargeRow row;
-        row.name = optionalText(c.value(QStringLiteral("charge_name")));
+        row.name = Format::optionalPlain(c.value(QStringLiteral("charge_name")));
         row.type = textOf(c.value(QStringLiteral("type")));
         row.amount = textOf(c.value(QStringLiteral("amount")), QStringLiteral("0"));
         row.readOnly = readOnly && row.name && readOnly(*row.name);

@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString route = QStringLiteral("Sales & Quotes");
+const QString kQuotationsRoute = QStringLiteral("Sales & Quotes");
 
 // A spinner that only the end of the work closes: no backdrop click, no Escape.
 class ProgressOverlay : public OverlayHost {
@@ -123,7 +123,7 @@ QuotationsListScreen::QuotationsListScreen(QWidget* parent) : QWidget(parent)
         });
     m_frame->setPageLoader(RegisterFrame::windowLoader(&QuotationService::loadQuotationsPage),
                            QStringLiteral("Error fetching offline quotations: "));
-    RegisterFrame::mount(this, m_frame, route, QStringLiteral("Quotations (Estimates)"),
+    RegisterFrame::mount(this, m_frame, kQuotationsRoute, QStringLiteral("Quotations (Estimates)"),
                          RegisterFrame::floatingButton(QStringLiteral("New Quote"), [this] { openForm(std::nullopt); }));
     fetchQuotations();
 }

@@ -14,7 +14,7 @@
 #include <QPushButton>
 
 namespace {
-const QString route = QStringLiteral("Returns");
+const QString kReturnsRoute = QStringLiteral("Returns");
 } // namespace
 
 QString ReturnsScreen::amountText(const QVariant& total)
@@ -79,7 +79,7 @@ ReturnsScreen::ReturnsScreen(QWidget* parent) : QWidget(parent)
         });
     m_frame->setPageLoader(RegisterFrame::windowLoader(&ReturnService::loadReturnsPage),
                            QStringLiteral("Error fetching offline returns: "));
-    RegisterFrame::mount(this, m_frame, route, QStringLiteral("Returns (Dr/Cr Notes)"),
+    RegisterFrame::mount(this, m_frame, kReturnsRoute, QStringLiteral("Returns (Dr/Cr Notes)"),
                          RegisterFrame::floatingButton(QStringLiteral("New Return"),
                                                        [this] { openForm(std::nullopt, std::nullopt); }));
     fetchReturns();

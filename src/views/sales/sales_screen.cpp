@@ -28,7 +28,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString route = QStringLiteral("Sales & Quotes");
+const QString kSalesRoute = QStringLiteral("Sales & Quotes");
 } // namespace
 
 // ---- state
@@ -169,7 +169,7 @@ SalesScreen::SalesScreen(QWidget* parent) : QWidget(parent)
             });
         },
         QStringLiteral("Error fetching offline sales: "));
-    RegisterFrame::mount(this, m_frame, route, QStringLiteral("Sales (Bikri)"),
+    RegisterFrame::mount(this, m_frame, kSalesRoute, QStringLiteral("Sales (Bikri)"),
                          RegisterFrame::floatingButton(QStringLiteral("New Sale"), [this] { openForm(std::nullopt); }));
     fetchSales();
 }
