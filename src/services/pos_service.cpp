@@ -633,7 +633,7 @@ Outcome voidSale(DatabaseHandle& db, qint64 saleId, qint64 tenantId)
             // Undoing an Inf would wipe the real stock and balance.
             if (const QString bad = storedProblem(tx, sale, saleId); !bad.isEmpty())
                 return Outcome::refused(bad);
-            removeSale(tx, tenantId, sale, saleId);
+            Posting::remove(tx, tenantId, sale, saleId);
             return Outcome::done(saleId, QStringLiteral("POS Sale Voided Successfully."));
         });
     } catch (const std::exception& e) {
