@@ -223,12 +223,6 @@ bool passes(const Catalogue& catalogue, int index, qint64 categoryId, int catego
 
 } // namespace
 
-bool passesFilter(const Catalogue& catalogue, int index, qint64 categoryId, const QString& lowerSearch)
-{
-    return passes(catalogue, index, categoryId, catalogue.products.columnOf(QStringLiteral("category_id")),
-                  lowerSearch.toUtf8());
-}
-
 QVector<int> filterProducts(const Catalogue& catalogue, qint64 categoryId, const QString& lowerSearch)
 {
     const int categoryColumn = catalogue.products.columnOf(QStringLiteral("category_id"));
