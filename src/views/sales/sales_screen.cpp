@@ -1,7 +1,5 @@
 #include "views/sales/sales_screen.h"
 
-#include "services/format.h"
-#include "services/local_db_service.h"
 #include "services/sale_service.h"
 #include "ui/navigator.h"
 #include "views/sales/document_register_kit.h"
@@ -59,15 +57,6 @@ SalesScreen::SalesScreen(QWidget* parent) : QWidget(parent)
     cells.print = [this](qint64 id) { printInvoice(id); };
     cells.edit = [this](qint64 id) { openForm(id); };
     cells.remove = [this](qint64 id) { deleteSale(id); };
-    // A window of rows at a time: a book of a million sales opens as fast as an empty one.
-    auto loader = [](const QString& search, const std::optional<Row>& after, int limit) {
-        std::optional<qint64> beforeId;
-        if (after)
-            beforeId = Format::readInt(after->value(QStringLiteral("id")));
-        return LocalDatabaseService::instance().run([search, beforeId, limit](DatabaseHandle& db) {
-            return SalesScreenState::fetchSales(db, search, beforeId, limit);
-        });
-    };
     m_frame = DocumentRegisterKit::mount(
         this,
         {.route = QStringLiteral("Sales & Quotes"),
@@ -79,7 +68,9 @@ SalesScreen::SalesScreen(QWidget* parent) : QWidget(parent)
                      QStringLiteral("Total Amount (₹)"), QStringLiteral("Payment Status"), QStringLiteral("Actions")},
          .loadError = QStringLiteral("Error fetching offline sales: "),
          .newText = QStringLiteral("New Sale")},
-        DocumentRegisterKit::billCells(std::move(cells)), loader, [this] { openForm(std::nullopt); });
+        // A window of rows at a time: a book of a million sales opens as fast as an empty one.
+        DocumentRegisterKit::billCells(std::move(cells)), RegisterFrame::pageLoader(&SalesScreenState::fetchSales),
+        [this] { openForm(std::nullopt); });
     fetchSales();
 }
 
