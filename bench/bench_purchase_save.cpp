@@ -5,6 +5,7 @@
 #include "bench_fixture.h"
 #include "services/local_db_service.h"
 #include "services/purchase_service.h"
+#include "services/stock_moves.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -200,7 +201,7 @@ public:
                     const double held = sqlite3_column_double(s.findStock, 1);
                     const double average = sqlite3_column_double(s.findStock, 2);
                     sqlite3_reset(s.findStock);
-                    const auto next = PurchaseService::weightedAverage(held, average, item.quantity, item.rate);
+                    const auto next = StockMoves::weightedAverage(held, average, item.quantity, item.rate);
                     sqlite3_bind_double(s.setStock, 1, next.quantity);
                     sqlite3_bind_double(s.setStock, 2, next.avgCost);
                     sqlite3_bind_int64(s.setStock, 3, stockId);

@@ -28,8 +28,30 @@ foreach(src ${sources})
   endforeach()
 endforeach()
 
+# The save road inside the services runs one way: the calculator and the
+# stock moves know nothing of the books, the books nothing of the bill
+# payments or the document services that stand on them.
+set(road_files services/documents services/stock_moves services/posting)
+set(road_above_services/documents "services/(posting|bill_payments|[a-z_]+_service)\\.h")
+set(road_above_services/stock_moves "services/(documents|posting|bill_payments|[a-z_]+_service)\\.h")
+set(road_above_services/posting "services/(bill_payments|[a-z_]+_service)\\.h")
+foreach(base ${road_files})
+  foreach(ext h cpp)
+    if(NOT EXISTS ${SOURCE_DIR}/${base}.${ext})
+      continue()
+    endif()
+    file(STRINGS ${SOURCE_DIR}/${base}.${ext} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" header "${line}")
+      if(header MATCHES "^${road_above_${base}}$")
+        string(APPEND problems "  src/${base}.${ext} includes ${header} (higher on the save road)\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
 if(problems)
   string(REPLACE ";" " < " order "${LAYERS}")
-  message(FATAL_ERROR "Includes against the layers (${order}):\n${problems}"
+  message(FATAL_ERROR "Includes against the layers (${order}) or the save road (documents, stock_moves < posting < bill_payments, services):\n${problems}"
                       "A layer uses only the ones below it: pass what it needs from above as a callback.")
 endif()

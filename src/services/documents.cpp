@@ -4,7 +4,6 @@
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/money.h"
-#include "services/posting.h"
 
 #include <cmath>
 #include <limits>
@@ -310,50 +309,6 @@ qint64 activeFinancialYearId(DatabaseHandle& db)
     return rows.isEmpty() ? 1 : rows.first().value(QStringLiteral("id")).toLongLong();
 }
 
-std::optional<Row> mainStockRow(DatabaseHandle& db, qint64 tenantId, qint64 productId)
-{
-    const Rows rows = db.querySql(QStringLiteral("SELECT * FROM inventory WHERE product_id = ? AND tenant_id = ? "
-                                                 "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1"),
-                                  {productId, tenantId});
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first();
-}
-
-void holdStock(DatabaseHandle& db, qint64 productId, double quantityAfter)
-{
-    if (Bounds::isQuantity(quantityAfter))
-        return;
-    const Rows product = db.querySql(QStringLiteral("SELECT name FROM products WHERE id = ?"), {productId});
-    const QString name = product.isEmpty() ? QStringLiteral("product %1").arg(productId)
-                                           : product.first().value(QStringLiteral("name")).toString();
-    Bounds::holdQuantity(quantityAfter, QStringLiteral("The stock of ") + name);
-}
-
-bool moveStock(DatabaseHandle& db, qint64 tenantId, qint64 productId, double signedQuantity, double avgCost,
-               MissingStock missing)
-{
-    // The main row found and moved in one statement.
-    const Rows moved = db.querySql(
-        QStringLiteral("UPDATE inventory SET quantity = quantity + ? WHERE id = (SELECT id FROM inventory "
-                       "WHERE product_id = ? AND tenant_id = ? AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1) "
-                       "RETURNING quantity"),
-        {signedQuantity, productId, tenantId});
-    if (!moved.isEmpty()) {
-        holdStock(db, productId, moved.first().value(QStringLiteral("quantity")).toDouble());
-        return true;
-    }
-    if (missing == MissingStock::Skip)
-        return false;
-    db.insertRow(QStringLiteral("inventory"), Row{
-                                                  {QStringLiteral("tenant_id"), tenantId},
-                                                  {QStringLiteral("product_id"), productId},
-                                                  {QStringLiteral("quantity"), signedQuantity},
-                                                  {QStringLiteral("avg_cost"), avgCost},
-                                              });
-    return true;
-}
-
 std::optional<qint64> idOf(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
@@ -362,100 +317,6 @@ std::optional<qint64> idOf(const QVariant& value)
     if (id <= 0)
         return std::nullopt;
     return id;
-}
-
-void removeSale(DatabaseHandle& tx, qint64 tenantId, const Row& sale, qint64 saleId)
-{
-    Posting::remove(tx, tenantId, sale, saleId);
-}
-
-const PaymentKind& saleReceipt()
-{
-    static const PaymentKind kind{QStringLiteral("Receipt"), QStringLiteral("Receipt against "),
-                                  QStringLiteral("Invoice"), QStringLiteral("Payment received for Sales Invoice #"),
-                                  QStringLiteral("Sales Invoice"), false};
-    return kind;
-}
-
-const PaymentKind& purchasePayment()
-{
-    static const PaymentKind kind{QStringLiteral("Payment"), QStringLiteral("Payment against "), QStringLiteral("Bill"),
-                                  QStringLiteral("Payment recorded against Purchase Bill #"),
-                                  QStringLiteral("Purchase Bill"), true};
-    return kind;
-}
-
-Outcome recordPayment(DatabaseHandle& db, const PaymentKind& kind, qint64 documentId, Money paid, qint64 tenantId,
-                      const QDate& today, const QString& method)
-{
-    if (!Bounds::isAmount(paid) || paid <= Money())
-        return Outcome::refused(Bounds::invalidAmount());
-    try {
-        return db.inTransaction([&](DatabaseHandle& tx) {
-            const Rows stored = tx.querySql(
-                QStringLiteral("SELECT account_id, invoice_no, amount_paid FROM transactions WHERE id = ?"), {documentId});
-            // A payment against a bill deleted meanwhile would leave a
-            // statement line and a voucher against nothing.
-            if (stored.isEmpty())
-                throw DatabaseError(QStringLiteral("Exception: Document not found"));
-            const QVariant storedPaid = stored.first().value(QStringLiteral("amount_paid"));
-            if (!Bounds::isStoredAmount(storedPaid))
-                return Outcome::refused(Bounds::storedInvalid(QStringLiteral("amount paid")));
-            // The sum is made here in paise, never as a sum of doubles in SQL.
-            const Money paidAfter = Money::fromStored(storedPaid) + paid;
-            Bounds::holdAmount(paidAfter, QStringLiteral("The amount paid on this bill"));
-            const auto partyId = idOf(stored.first().value(QStringLiteral("account_id")));
-            const QVariant party = partyId ? QVariant(*partyId) : QVariant();
-            const QVariant storedNo = stored.first().value(QStringLiteral("invoice_no"));
-            const QString invoiceNo = storedNo.toString();
-            const qint64 year = activeFinancialYearId(tx);
-            const QString date = Format::businessDate(today);
-
-            Posting::Books books(tx, tenantId, year);
-            tx.updateSql(QStringLiteral("UPDATE transactions SET amount_paid = ? WHERE id = ?"),
-                         {paidAfter.rupees(), documentId});
-            // The party's line (none without a party) and the money's, which
-            // reaches the money account of the method in any case.
-            Posting::Line line;
-            line.accountId = party;
-            (kind.partyDebited ? line.debit : line.credit) = paid;
-            line.date = date;
-            line.particulars = kind.particularsPrefix + (invoiceNo.isEmpty() ? kind.unnumbered : invoiceNo);
-            line.refType = kind.refType;
-            line.refId = documentId;
-            line.voucherType = kind.refType;
-            line.voucherNo = invoiceNo;
-            books.post(line);
-            books.postMoney(line, method);
-            const qint64 voucherId = tx.insertRow(QStringLiteral("vouchers"),
-                                                  Row{
-                                                      {QStringLiteral("tenant_id"), tenantId},
-                                                      {QStringLiteral("financial_year_id"), year},
-                                                      {QStringLiteral("branch_id"), 0},
-                                                      {QStringLiteral("date"), date},
-                                                      {QStringLiteral("type"), kind.refType},
-                                                      {QStringLiteral("ref_no"), storedNo},
-                                                      {QStringLiteral("narration"), kind.narrationPrefix + invoiceNo},
-                                                      {QStringLiteral("posted_from"), kind.postedFrom},
-                                                  });
-            if (partyId) {
-                tx.insertRow(QStringLiteral("voucher_entries"),
-                             Row{
-                                 {QStringLiteral("voucher_id"), voucherId},
-                                 {QStringLiteral("account_id"), party},
-                                 {QStringLiteral("type"), kind.partyDebited ? QStringLiteral("Dr") : QStringLiteral("Cr")},
-                                 {QStringLiteral("amount"), paid.rupees()},
-                             });
-            }
-            Outcome done = Outcome::done(voucherId);
-            done.notice = Posting::madeNotice(books.madeAccounts());
-            return done;
-        });
-    } catch (const Bounds::Exceeded& e) {
-        return Outcome::refused(e.text());
-    } catch (const std::exception& e) {
-        return Outcome::failed(QString::fromUtf8(e.what()));
-    }
 }
 
 } // namespace Documents

@@ -13,8 +13,9 @@
 #include <optional>
 
 // Pieces shared by every document save and form: numbering, the line and
-// totals calculator, payment status, the financial-year stamp, and the stock
-// and balance movers. The calculator works on plain structs; every figure it
+// totals calculator, the entries of the forms, payment status and the
+// financial-year stamp. Nothing here writes: stock moves are StockMoves',
+// balances Posting's. The calculator works on plain structs; every figure it
 // gives is rounded half away from zero to the paisa (see services/money.h),
 // and every total is the sum of rounded parts.
 namespace Documents {
@@ -181,64 +182,7 @@ bool canReceivePayment(const QVariant& total, const QVariant& paid);
 // id of the first active financial year (lowest id), else 1.
 qint64 activeFinancialYearId(DatabaseHandle& db);
 
-// ---- movers ------------------------------------------------------------
-
-// What a stock move does when the product has no main stock row.
-enum class MissingStock {
-    Insert, // a save creating a movement: insert the main row
-    Skip,   // undoing a movement or touching existing rows only
-};
-
-// The product's main stock row for a tenant: branch_id 0 (or empty), the
-// lowest id when there are several. Godown rows are never moved by documents.
-std::optional<Row> mainStockRow(DatabaseHandle& db, qint64 tenantId, qint64 productId);
-
-// Moves the main stock row by `signedQuantity` in place (negative = goods
-// out). When there is none and `missing` is Insert, inserts the main row with
-// the signed quantity and `avgCost`. Returns true when a row moved or was
-// inserted.
-bool moveStock(DatabaseHandle& db, qint64 tenantId, qint64 productId, double signedQuantity, double avgCost,
-               MissingStock missing);
-// Throws Bounds::Exceeded, naming the product, when a stock quantity would
-// be beyond ±kMaxQuantity (or not a number).
-void holdStock(DatabaseHandle& db, qint64 productId, double quantityAfter);
-
-// Takes a stored sale (an invoice or a POS sale) out of the books inside the
-// caller's transaction: its unpaid part off the customer's balance, its goods
-// back into the main stock rows, then its charges, lines, statement lines and
-// header removed. The delete of an invoice and the void of a POS sale.
-void removeSale(DatabaseHandle& tx, qint64 tenantId, const Row& sale, qint64 saleId);
-
 // A party or product id from a row value: nullopt when empty or not positive.
 std::optional<qint64> idOf(const QVariant& value);
-
-// ---- payments against a bill ---------------------------------------------
-
-// What differs between a receipt against a sale and a payment to a supplier
-// against a purchase bill; the posting itself is the same.
-struct PaymentKind {
-    QString refType;           // statement line ref_type and voucher type: "Receipt" / "Payment"
-    QString particularsPrefix; // "Receipt against " / "Payment against "
-    QString unnumbered;        // the bill's name when it has no number: "Invoice" / "Bill"
-    QString narrationPrefix;   // followed by the bill's invoice_no
-    QString postedFrom;        // the system-voucher marker: "Sales Invoice" / "Purchase Bill"
-    bool partyDebited = false; // a payment out: the party's line is a debit and its voucher entry "Dr"
-};
-const PaymentKind& saleReceipt();
-const PaymentKind& purchasePayment();
-
-// In one transaction: the bill's amount_paid raised by `amount`, and, when
-// the bill has a party, its balance lowered and a statement line written;
-// the voucher (posted_from marked) and, with a party, its one entry. An
-// amount that is not a finite number above 0 is refused with "Enter a valid
-// amount"; a bill that no longer exists fails with "Exception: Document not
-// found" and writes nothing. Done carries the voucher's id.
-// The money moves the money account of `method` ("Cash", or "Bank"; see
-// Posting::Books::postMoney) by its own line under the same bill; a money
-// account made on the way is named in the outcome's notice. The new
-// amount_paid is the stored one read to the paisa plus `amount`, written as
-// whole paise; one beyond the bound is refused and nothing is written.
-Outcome recordPayment(DatabaseHandle& db, const PaymentKind& kind, qint64 documentId, Money amount, qint64 tenantId,
-                      const QDate& today, const QString& method);
 
 } // namespace Documents

@@ -1,9 +1,9 @@
 #include "services/inventory_service.h"
 
-#include "services/documents.h"
 #include "services/bounds.h"
 #include "services/format.h"
 #include "services/ledger_window.h"
+#include "services/stock_moves.h"
 
 #include <QDebug>
 
@@ -673,8 +673,8 @@ Outcome saveAdjustment(DatabaseHandle& db, const AdjustmentEntry& entry, qint64 
     const bool subtract = entry.type == QLatin1String(kSubtract);
     try {
         return db.inTransaction([&](DatabaseHandle& tx) {
-            Documents::moveStock(tx, tenantId, *entry.productId, subtract ? -q : q, 0.0,
-                                 Documents::MissingStock::Insert);
+            StockMoves::moveStock(tx, tenantId, *entry.productId, subtract ? -q : q, 0.0,
+                                 StockMoves::MissingStock::Insert);
             const qint64 id = tx.insertRow(QStringLiteral("adjustments"),
                                            Row{
                                                {QStringLiteral("tenant_id"), tenantId},

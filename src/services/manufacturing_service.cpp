@@ -2,6 +2,7 @@
 
 #include "services/clock.h"
 #include "services/documents.h"
+#include "services/stock_moves.h"
 #include "services/bounds.h"
 #include "services/format.h"
 #include "services/money.h"
@@ -23,7 +24,7 @@ QString lower(const QVariant& v)
     return v.isNull() ? QString() : v.toString().toLower();
 }
 
-// The id of the product's main stock row, as Documents::mainStockRow finds
+// The id of the product's main stock row, as StockMoves::mainStockRow finds
 // it, without reading the rest of the row.
 std::optional<qint64> mainStockId(DatabaseHandle& db, qint64 tenant, qint64 product)
 {
@@ -34,7 +35,7 @@ std::optional<qint64> mainStockId(DatabaseHandle& db, qint64 tenant, qint64 prod
     return id;
 }
 
-// Moves the main stock row as Documents::moveStock does (inserting it, with
+// Moves the main stock row as StockMoves::moveStock does (inserting it, with
 // the cost, when it is missing) and, when `setCost`, sets its average cost.
 void postStock(DatabaseHandle& db, qint64 tenant, qint64 product, double signedQty, double avgCost, bool setCost)
 {
@@ -43,7 +44,7 @@ void postStock(DatabaseHandle& db, qint64 tenant, qint64 product, double signedQ
         QStringLiteral("UPDATE inventory SET quantity = quantity + ?, avg_cost = ? WHERE id = ?");
     const auto row = mainStockId(db, tenant, product);
     if (!row)
-        Documents::moveStock(db, tenant, product, signedQty, avgCost, Documents::MissingStock::Insert);
+        StockMoves::moveStock(db, tenant, product, signedQty, avgCost, StockMoves::MissingStock::Insert);
     else if (setCost)
         db.updateSql(moveAndCost, {signedQty, avgCost, *row});
     else
@@ -137,14 +138,14 @@ Outcome saveProcessing(DatabaseHandle& db, const ProcessingEntry& entry, qint64 
                     const qint64 postedTenant = stamp.isNull() ? tenantId : stamp.toLongLong();
                     for (const Row& in : tx.queryTable(QStringLiteral("processing_inputs"),
                                                        QStringLiteral("processing_id = ?"), {batchId}))
-                        Documents::moveStock(tx, postedTenant, in.value(QStringLiteral("product_id")).toLongLong(),
+                        StockMoves::moveStock(tx, postedTenant, in.value(QStringLiteral("product_id")).toLongLong(),
                                              Format::readNumber(in.value(QStringLiteral("quantity"))), 0,
-                                             Documents::MissingStock::Skip);
+                                             StockMoves::MissingStock::Skip);
                     for (const Row& out : tx.queryTable(QStringLiteral("processing_outputs"),
                                                         QStringLiteral("processing_id = ?"), {batchId}))
-                        Documents::moveStock(tx, postedTenant, out.value(QStringLiteral("product_id")).toLongLong(),
+                        StockMoves::moveStock(tx, postedTenant, out.value(QStringLiteral("product_id")).toLongLong(),
                                              -Format::readNumber(out.value(QStringLiteral("quantity"))), 0,
-                                             Documents::MissingStock::Skip);
+                                             StockMoves::MissingStock::Skip);
                 }
                 tx.updateRows(QStringLiteral("processings"), header, QStringLiteral("id = ?"), {batchId});
                 tx.deleteRows(QStringLiteral("processing_inputs"), QStringLiteral("processing_id = ?"), {batchId});
@@ -552,7 +553,7 @@ Outcome dispatchJobWork(DatabaseHandle& db, const SendEntry& entry, qint64 tenan
                                                                    {QStringLiteral("base_cost_rate"), 0.0},
                                                                    {QStringLiteral("job_rate"), item.jobRate},
                                                                });
-                Documents::moveStock(tx, tenantId, item.productId, -item.qtySent, 0, Documents::MissingStock::Insert);
+                StockMoves::moveStock(tx, tenantId, item.productId, -item.qtySent, 0, StockMoves::MissingStock::Insert);
             }
             return Outcome::done(orderId, QStringLiteral("Goods dispatched successfully!"));
         });
@@ -588,8 +589,8 @@ Outcome receiveJobWork(DatabaseHandle& db, const ReceiveEntry& entry, qint64 ten
                              {item.qtyReceived, item.itemId});
                 labour += Money::times(item.qtyReceived, Format::readNumber(lines.first().value(QStringLiteral("job_rate"))));
                 if (item.returnProductId > 0)
-                    Documents::moveStock(tx, tenantId, item.returnProductId, item.qtyReceived, 0,
-                                         Documents::MissingStock::Insert);
+                    StockMoves::moveStock(tx, tenantId, item.returnProductId, item.qtyReceived, 0,
+                                         StockMoves::MissingStock::Insert);
                 else if (item.qtyReceived > 0)
                     return Outcome::refused(QStringLiteral("Please select a return product"));
             }

@@ -14,7 +14,7 @@
 // Processing batches, bills of materials, work orders and job work: the
 // saves that move stock and the reads behind their registers and the yield
 // report. Every stock move goes to the product's main stock row
-// (Documents::moveStock); every save runs in one transaction of its own.
+// (StockMoves::moveStock); every save runs in one transaction of its own.
 namespace Manufacturing {
 
 // The product pick-lists: id, name, unit, purchase_price, newest first.

@@ -210,7 +210,7 @@ Outcome paySalary(DatabaseHandle& db, qint64 payslipId, std::optional<qint64> ac
             // The paying account is credited; its statement carries the line too.
             Posting::Line paid;
             paid.accountId = *accountId;
-            paid.credit = Money::fromRupees(Format::readNumber(slip.value(QStringLiteral("net_salary"))));
+            paid.credit = Money::fromStored(slip.value(QStringLiteral("net_salary")));
             paid.date = day;
             paid.particulars = salaryNarration(employeeName, Format::readInt(slip.value(QStringLiteral("month"))),
                                                Format::readInt(slip.value(QStringLiteral("year"))));

@@ -223,12 +223,6 @@ bool passes(const Catalogue& catalogue, int index, qint64 categoryId, int catego
 
 } // namespace
 
-bool passesFilter(const Catalogue& catalogue, int index, qint64 categoryId, const QString& lowerSearch)
-{
-    return passes(catalogue, index, categoryId, catalogue.products.columnOf(QStringLiteral("category_id")),
-                  lowerSearch.toUtf8());
-}
-
 QVector<int> filterProducts(const Catalogue& catalogue, qint64 categoryId, const QString& lowerSearch)
 {
     const int categoryColumn = catalogue.products.columnOf(QStringLiteral("category_id"));
@@ -633,7 +627,7 @@ Outcome voidSale(DatabaseHandle& db, qint64 saleId, qint64 tenantId)
             // Undoing an Inf would wipe the real stock and balance.
             if (const QString bad = storedProblem(tx, sale, saleId); !bad.isEmpty())
                 return Outcome::refused(bad);
-            removeSale(tx, tenantId, sale, saleId);
+            Posting::remove(tx, tenantId, sale, saleId);
             return Outcome::done(saleId, QStringLiteral("POS Sale Voided Successfully."));
         });
     } catch (const std::exception& e) {

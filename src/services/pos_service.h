@@ -70,7 +70,6 @@ QString stockBadge(double stock);
 
 // The grid's rule: the category (0: all) and the lower-cased search text,
 // found in the name or equal to the barcode.
-bool passesFilter(const Catalogue& catalogue, int index, qint64 categoryId, const QString& lowerSearch);
 QVector<int> filterProducts(const Catalogue& catalogue, qint64 categoryId, const QString& lowerSearch);
 
 // Enter in the search field or a camera code: exact, letter case kept.

@@ -4,8 +4,8 @@
 #include "services/clock.h"
 #include "services/documents.h"
 #include "services/format.h"
-#include "services/purchase_service.h"
 #include "services/row_table.h"
+#include "services/stock_moves.h"
 
 #include <QSet>
 
@@ -280,19 +280,19 @@ bool goesOut(DocumentKind::Stock stock)
 void moveLineStock(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kind, qint64 productId, double quantity,
                    double rate)
 {
-    using Documents::MissingStock;
+    using StockMoves::MissingStock;
     switch (kind.stock) {
     case DocumentKind::Stock::OutInserting:
-        Documents::moveStock(tx, tenantId, productId, -quantity, rate, MissingStock::Insert);
+        StockMoves::moveStock(tx, tenantId, productId, -quantity, rate, MissingStock::Insert);
         break;
     case DocumentKind::Stock::OutExisting:
-        Documents::moveStock(tx, tenantId, productId, -quantity, 0, MissingStock::Skip);
+        StockMoves::moveStock(tx, tenantId, productId, -quantity, 0, MissingStock::Skip);
         break;
     case DocumentKind::Stock::InAveraged:
-        PurchaseService::stockIn(tx, tenantId, productId, quantity, rate);
+        StockMoves::stockIn(tx, tenantId, productId, quantity, rate);
         break;
     case DocumentKind::Stock::InInserting:
-        Documents::moveStock(tx, tenantId, productId, quantity, rate, MissingStock::Insert);
+        StockMoves::moveStock(tx, tenantId, productId, quantity, rate, MissingStock::Insert);
         break;
     }
 }
@@ -306,8 +306,8 @@ void undoStock(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kind, qi
         QStringLiteral("SELECT product_id, quantity FROM transaction_items WHERE transaction_id = ? ORDER BY id"), {id});
     for (const Row& line : lines) {
         if (const auto product = Documents::idOf(line.value(QStringLiteral("product_id"))))
-            Documents::moveStock(tx, tenantId, *product, sign * Format::readNumber(line.value(QStringLiteral("quantity"))),
-                                 0, Documents::MissingStock::Skip);
+            StockMoves::moveStock(tx, tenantId, *product, sign * Format::readNumber(line.value(QStringLiteral("quantity"))),
+                                 0, StockMoves::MissingStock::Skip);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "services/purchase_service.h"
 
 #include "services/advance_interest.h"
+#include "services/bill_payments.h"
 #include "services/bounds.h"
 #include "services/format.h"
 #include "services/money.h"
@@ -30,39 +31,6 @@ void freeSlips(DatabaseHandle& tx, qint64 purchaseId)
 }
 
 } // namespace
-
-StockAfter weightedAverage(double stock, double average, double quantity, double rate)
-{
-    const double after = stock + quantity;
-    if (after > 0)
-        return {after, (stock * average + quantity * rate) / after};
-    return {after, rate};
-}
-
-void stockIn(DatabaseHandle& db, qint64 tenantId, qint64 productId, double quantity, double rate)
-{
-    // Only the three columns the average needs, not the whole row.
-    const Rows found = db.querySql(QStringLiteral("SELECT id, quantity, avg_cost FROM inventory WHERE product_id = ? "
-                                                  "AND tenant_id = ? AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1"),
-                                   {productId, tenantId});
-    const std::optional<Row> row = found.isEmpty() ? std::nullopt : std::optional<Row>(found.first());
-    if (!row) {
-        db.insertRow(QStringLiteral("inventory"), Row{
-                                                      {QStringLiteral("tenant_id"), tenantId},
-                                                      {QStringLiteral("branch_id"), 0},
-                                                      {QStringLiteral("product_id"), productId},
-                                                      {QStringLiteral("quantity"), quantity},
-                                                      {QStringLiteral("avg_cost"), rate},
-                                                  });
-        return;
-    }
-    const StockAfter next = weightedAverage(Format::readNumber(row->value(QStringLiteral("quantity"))),
-                                            Format::readNumber(row->value(QStringLiteral("avg_cost"))), quantity,
-                                            rate);
-    Documents::holdStock(db, productId, next.quantity);
-    db.updateSql(QStringLiteral("UPDATE inventory SET quantity = ?, avg_cost = ? WHERE id = ?"),
-                 {next.quantity, next.avgCost, row->value(QStringLiteral("id"))});
-}
 
 Documents::Totals purchaseTotals(const PurchaseEntry& entry)
 {
@@ -212,7 +180,7 @@ bool matchesSearch(const Row& purchase, const QString& query)
 Outcome payPurchase(DatabaseHandle& db, qint64 purchaseId, Money amount, qint64 tenantId, const QDate& today,
                     const QString& method)
 {
-    return recordPayment(db, purchasePayment(), purchaseId, amount, tenantId, today, method);
+    return BillPayments::recordPayment(db, BillPayments::purchasePayment(), purchaseId, amount, tenantId, today, method);
 }
 
 Outcome deletePurchase(DatabaseHandle& db, qint64 purchaseId, qint64 tenantId)

@@ -19,19 +19,6 @@
 // transaction on the database thread.
 namespace PurchaseService {
 
-// The stock and average after buying `quantity` at `rate` on top of a held
-// `stock` at `average`: the quantity-weighted mean while the new stock is
-// above 0, else the rate.
-struct StockAfter {
-    double quantity = 0;
-    double avgCost = 0;
-};
-StockAfter weightedAverage(double stock, double average, double quantity, double rate);
-
-// Stock in for one purchase line on the product's main stock row: writes the
-// row's absolute quantity and average (inserts the row when missing).
-void stockIn(DatabaseHandle& db, qint64 tenantId, qint64 productId, double quantity, double rate);
-
 using PurchaseItem = Documents::ItemEntry;
 
 using PurchaseCharge = Documents::ChargeEntry;

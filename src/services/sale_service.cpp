@@ -1,5 +1,6 @@
 #include "services/sale_service.h"
 
+#include "services/bill_payments.h"
 #include "services/bounds.h"
 #include "services/format.h"
 #include "services/money.h"
@@ -189,7 +190,7 @@ bool matchesSearch(const SaleListing& sale, const QString& query)
 Outcome receivePayment(DatabaseHandle& db, qint64 saleId, Money amount, qint64 tenantId, const QDate& today,
                        const QString& method)
 {
-    return recordPayment(db, saleReceipt(), saleId, amount, tenantId, today, method);
+    return BillPayments::recordPayment(db, BillPayments::saleReceipt(), saleId, amount, tenantId, today, method);
 }
 
 Outcome deleteSale(DatabaseHandle& db, qint64 saleId, qint64 tenantId)
@@ -203,7 +204,7 @@ Outcome deleteSale(DatabaseHandle& db, qint64 saleId, qint64 tenantId)
             // Undoing an Inf would wipe the real stock and balance.
             if (const QString bad = storedProblem(tx, sale, saleId); !bad.isEmpty())
                 return Outcome::refused(bad);
-            removeSale(tx, tenantId, sale, saleId);
+            Posting::remove(tx, tenantId, sale, saleId);
             return Outcome::done(saleId);
         });
     } catch (const std::exception& e) {

@@ -120,7 +120,7 @@ TrialBalance loadTrialBalance(DatabaseHandle& db)
         "a.current_balance_type FROM accounts a INNER JOIN account_groups g ON a.account_group_id = g.id "
         "WHERE round(a.current_balance, 2) <> 0 ORDER BY g.name ASC, a.name ASC"), {}, [&](const RowCursor& r) {
         // A residue below half a paisa is no balance.
-        const Money balance = Money::fromRupees(Format::readNumber(r.value(3)));
+        const Money balance = Money::fromStored(r.value(3));
         if (balance.isZero())
             return;
         if (r.isNull(0))
@@ -214,7 +214,7 @@ BalanceSheet loadBalanceSheet(DatabaseHandle& db)
     Money assets;
     Money liabilities;
     for (const Row& r : rows) {
-        const Money balance = Money::fromRupees(Format::readNumber(r.value(QStringLiteral("current_balance"))));
+        const Money balance = Money::fromStored(r.value(QStringLiteral("current_balance")));
         if (balance.isZero())
             continue;
         const QVariant side = r.value(QStringLiteral("current_balance_type"));
@@ -284,7 +284,7 @@ Outstanding loadOutstanding(DatabaseHandle& db, const QString& selectedType, con
     const QString lastTx = QStringLiteral("last_tx_date");
     for (Row& r : rows) {
         const QString side = sideText(r.value(QStringLiteral("current_balance_type")));
-        const Money balance = Money::fromRupees(Format::readNumber(r.value(QStringLiteral("current_balance"))));
+        const Money balance = Money::fromStored(r.value(QStringLiteral("current_balance")));
         const bool keep = selectedType == QLatin1String("All") ||
                           (selectedType == QLatin1String("Customer") && side == kDr) ||
                           (selectedType == QLatin1String("Supplier") && side == kCr);
@@ -348,7 +348,7 @@ PartyReport partyReport(DatabaseHandle& db, bool withBills, const QString& type,
                 QStringLiteral(" ORDER BY t.date DESC"),
             args);
         for (const Row& r : std::as_const(report.rows))
-            report.total += Money::fromRupees(Format::readNumber(r.value(QStringLiteral("amount"))));
+            report.total += Money::fromStored(r.value(QStringLiteral("amount")));
     }
     Rows more;
     addMore(more, report.total);

@@ -644,7 +644,7 @@ RegisterFrame::RegisterFrame(QWidget* parent) : QWidget(parent)
     connect(m_searchTimer, &QTimer::timeout, this, &RegisterFrame::applySearch);
     connect(m_search, &QLineEdit::textChanged, this, [this] {
         // A register read by windows searches in SQL: always after the pause.
-        if (!m_pageLoader && m_rows.loadedCount() < m_pauseFromRows)
+        if (!m_pageLoader && m_rows.loadedCount() < kPauseFromRows)
             applySearch();
         else
             m_searchTimer->start();
@@ -744,12 +744,6 @@ void RegisterFrame::setSearchedColumns(const QStringList& columns, SearchIndexin
 {
     m_rows.setSearchedColumns(columns);
     m_indexing = indexing;
-}
-
-void RegisterFrame::setSearchDelay(int ms, int fromRows)
-{
-    m_searchTimer->setInterval(qMax(0, ms));
-    m_pauseFromRows = qMax(0, fromRows);
 }
 
 void RegisterFrame::setEmptyText(const QString& text, const QString& icon)
@@ -974,7 +968,7 @@ void RegisterFrame::indexElsewhere(std::function<RegisterSearchIndex()> build)
     // A long register gathers its search texts while the user looks at it,
     // so that the first keystroke does not pay for them.
     const int serial = ++m_rowsSerial;
-    if (m_indexing != IndexOffThread || m_rows.loadedCount() < m_pauseFromRows || !m_rows.searchedTexts())
+    if (m_indexing != IndexOffThread || m_rows.loadedCount() < kPauseFromRows || !m_rows.searchedTexts())
         return;
     whenFinished(this, QtConcurrent::run(std::move(build)), [this, serial](QFuture<RegisterSearchIndex> done) {
         if (serial != m_rowsSerial)

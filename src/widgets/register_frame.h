@@ -315,9 +315,6 @@ public:
     void setSearchedTexts(RegisterRows::SearchedTexts searched, SearchIndexing indexing = IndexOnFirstSearch);
     // The same for a search in the texts of named columns (a null value as empty text).
     void setSearchedColumns(const QStringList& columns, SearchIndexing indexing = IndexOnFirstSearch);
-    // The pause after the last keystroke before the search runs, over a
-    // register of at least `fromRows` loaded rows (shorter ones answer at once).
-    void setSearchDelay(int ms, int fromRows = 2000);
     // The short text when nothing is shown; an optional large icon above it.
     void setEmptyText(const QString& text, const QString& icon = {});
     void setColumns(const QList<RegisterColumn>& columns, CellBuilder cells);
@@ -452,7 +449,8 @@ private:
     QString m_debugPrefix;
     bool m_loading = true;
     int m_loadSerial = 0;
-    int m_pauseFromRows = 2000;
+    // From this many loaded rows a search waits for typing to pause.
+    static constexpr int kPauseFromRows = 2000;
     SearchIndexing m_indexing = IndexOnFirstSearch;
     int m_rowsSerial = 0;
     int m_sortColumn = -1;

@@ -145,6 +145,66 @@ CommunicationsScreen::CommunicationsScreen(QWidget* parent) : QWidget(parent)
                                         new CustomAppBar(QStringLiteral("Communications & APIs")), nullptr, this));
 
     m_frame->addSection(QStringLiteral("1. Select WhatsApp Provider"));
+    m_frame->addWidget(buildProviderCards());
+    // One block per provider, in the order of the cards.
+    m_blocks = new QStackedWidget;
+    m_blocks->setObjectName(QStringLiteral("providerBlocks"));
+    m_blocks->addWidget(buildWalletBlock());
+    m_blocks->addWidget(buildWabaBlock());
+    m_blocks->addWidget(buildInstanceBlock());
+    m_frame->addWidget(m_blocks);
+    m_frame->addWidget(buildRulesBlock());
+
+    m_frame->addButtonRight(m_frame->saveButton(QStringLiteral("SAVE SETTINGS"), [this] { saveSettings(); }, 220));
+    m_frame->column()->addStretch();
+    fill(m_settings);
+    AdminGate::guard(this, m_frame, [this] { loadSettings(); });
+}
+
+QPushButton* CommunicationsScreen::providerCard(const Communications::Provider& p, QWidget* row)
+{
+    auto* card = new QPushButton(row);
+    card->setObjectName(Dialogs::objectNameFor(p.value) + QStringLiteral("Provider"));
+    card->setCheckable(true);
+    card->setFixedSize(280, 200);
+    card->setProperty("providerValue", p.value);
+    card->setProperty("providerColour", p.colour);
+    auto* c = new QVBoxLayout(card);
+    c->setContentsMargins(16, 16, 16, 16);
+    auto* title = new QLabel(p.title, card);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.15);
+    title->setFont(bold);
+    auto* description = new QLabel(p.description, card);
+    description->setWordWrap(true);
+    auto* badge = new QLabel(p.badge, card);
+    badge->setProperty("role", QStringLiteral("chip"));
+    for (QLabel* l : {title, description, badge})
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* icon = new QLabel(card);
+    icon->setPixmap(Icons::icon(QStringLiteral("chat"), p.colour, 28).pixmap(28, 28));
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The check mark at the top right of the chosen card.
+    auto* check = new QLabel(card);
+    check->setObjectName(QStringLiteral("providerCheck"));
+    check->setPixmap(Icons::pixmap(QStringLiteral("check_circle"), p.colour, 24));
+    check->setAttribute(Qt::WA_TransparentForMouseEvents);
+    check->hide();
+    auto* top = new QHBoxLayout;
+    top->addWidget(icon);
+    top->addStretch(1);
+    top->addWidget(check, 0, Qt::AlignTop);
+    c->addLayout(top);
+    c->addWidget(title);
+    c->addWidget(description, 1);
+    c->addWidget(badge, 0, Qt::AlignLeft);
+    connect(card, &QPushButton::clicked, this, [this, value = p.value] { selectProvider(value); });
+    return card;
+}
+
+QWidget* CommunicationsScreen::buildProviderCards()
+{
     auto* cardsScroll = new QScrollArea;
     cardsScroll->setFrameShape(QFrame::NoFrame);
     cardsScroll->setWidgetResizable(true);
@@ -154,54 +214,18 @@ CommunicationsScreen::CommunicationsScreen(QWidget* parent) : QWidget(parent)
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(16);
     for (const Communications::Provider& p : Communications::providers()) {
-        auto* card = new QPushButton(cardsRow);
-        card->setObjectName(Dialogs::objectNameFor(p.value) + QStringLiteral("Provider"));
-        card->setCheckable(true);
-        card->setFixedSize(280, 200);
-        card->setProperty("providerValue", p.value);
-        card->setProperty("providerColour", p.colour);
-        auto* c = new QVBoxLayout(card);
-        c->setContentsMargins(16, 16, 16, 16);
-        auto* title = new QLabel(p.title, card);
-        QFont bold = title->font();
-        bold.setBold(true);
-        bold.setPointSizeF(bold.pointSizeF() * 1.15);
-        title->setFont(bold);
-        auto* description = new QLabel(p.description, card);
-        description->setWordWrap(true);
-        auto* badge = new QLabel(p.badge, card);
-        badge->setProperty("role", QStringLiteral("chip"));
-        for (QLabel* l : {title, description, badge})
-            l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* icon = new QLabel(card);
-        icon->setPixmap(Icons::icon(QStringLiteral("chat"), p.colour, 28).pixmap(28, 28));
-        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-        // The check mark at the top right of the chosen card.
-        auto* check = new QLabel(card);
-        check->setObjectName(QStringLiteral("providerCheck"));
-        check->setPixmap(Icons::pixmap(QStringLiteral("check_circle"), p.colour, 24));
-        check->setAttribute(Qt::WA_TransparentForMouseEvents);
-        check->hide();
-        auto* top = new QHBoxLayout;
-        top->addWidget(icon);
-        top->addStretch(1);
-        top->addWidget(check, 0, Qt::AlignTop);
-        c->addLayout(top);
-        c->addWidget(title);
-        c->addWidget(description, 1);
-        c->addWidget(badge, 0, Qt::AlignLeft);
-        connect(card, &QPushButton::clicked, this, [this, value = p.value] { selectProvider(value); });
+        QPushButton* card = providerCard(p, cardsRow);
         cards->addWidget(card);
         m_cards.append(card);
     }
     cards->addStretch(1);
     cardsScroll->setWidget(cardsRow);
     cardsScroll->setFixedHeight(200 + Theme::scrollBarThickness + 4);
-    m_frame->addWidget(cardsScroll);
+    return cardsScroll;
+}
 
-    // One block per provider, in the order of the cards.
-    m_blocks = new QStackedWidget;
-    m_blocks->setObjectName(QStringLiteral("providerBlocks"));
+QFrame* CommunicationsScreen::buildWalletBlock()
+{
     QVBoxLayout* col = nullptr;
     QFrame* managed = CatalogueWidgets::formCard(QStringLiteral("WhatsApp Wallet Balance"), &col);
     // The balance card: caption, the balance in large figures, the messages left.
@@ -233,25 +257,36 @@ CommunicationsScreen::CommunicationsScreen(QWidget* parent) : QWidget(parent)
     col->addWidget(balanceCard);
     col->addWidget(managedText);
     col->addWidget(recharge, 0, Qt::AlignLeft);
-    m_blocks->addWidget(managed);
+    return managed;
+}
 
+QFrame* CommunicationsScreen::buildWabaBlock()
+{
+    QVBoxLayout* col = nullptr;
     QFrame* waba = CatalogueWidgets::formCard(QStringLiteral("Official WABA Configuration"), &col);
     m_wabaToken = secretField(m_frame, QStringLiteral("wabaAccessToken"), QStringLiteral("Permanent Access Token (EAA...) *"));
     m_wabaPhoneId = m_frame->lineEdit(QStringLiteral("wabaPhoneNumberId"), QStringLiteral("Phone Number ID *"));
     m_wabaAccountId = m_frame->lineEdit(QStringLiteral("wabaBusinessAccountId"), QStringLiteral("WhatsApp Business Account ID"));
     col->addWidget(m_wabaToken);
     col->addWidget(sideBySide(m_wabaPhoneId, m_wabaAccountId));
-    m_blocks->addWidget(waba);
+    return waba;
+}
 
+QFrame* CommunicationsScreen::buildInstanceBlock()
+{
+    QVBoxLayout* col = nullptr;
     QFrame* instance = CatalogueWidgets::formCard(QStringLiteral("Instance Configuration"), &col);
     m_url = m_frame->lineEdit(QStringLiteral("whatsappUrl"), QStringLiteral("API Base URL (https://...) *"), QStringLiteral("link"));
     m_instanceId = m_frame->lineEdit(QStringLiteral("whatsappInstanceId"), QStringLiteral("Instance ID *"));
     m_apiKey = secretField(m_frame, QStringLiteral("whatsappApiKey"), QStringLiteral("Global API Key *"));
     col->addWidget(m_url);
     col->addWidget(sideBySide(m_instanceId, m_apiKey));
-    m_blocks->addWidget(instance);
-    m_frame->addWidget(m_blocks);
+    return instance;
+}
 
+QFrame* CommunicationsScreen::buildRulesBlock()
+{
+    QVBoxLayout* col = nullptr;
     QFrame* rules = CatalogueWidgets::formCard(QStringLiteral("Automation Rules & Fallback"), &col);
     col->addWidget(CatalogueWidgets::statusSwitch(QStringLiteral("autoSendInvoice"), QStringLiteral("Auto-Send Invoices"),
                                                   QStringLiteral("Send WhatsApp PDF when a Sales Invoice is saved."),
@@ -268,12 +303,7 @@ CommunicationsScreen::CommunicationsScreen(QWidget* parent) : QWidget(parent)
     auto* note = new QLabel(QStringLiteral("Used if WhatsApp fails or client lacks internet access."));
     note->setWordWrap(true);
     col->addWidget(note);
-    m_frame->addWidget(rules);
-
-    m_frame->addButtonRight(m_frame->saveButton(QStringLiteral("SAVE SETTINGS"), [this] { saveSettings(); }, 220));
-    m_frame->column()->addStretch();
-    fill(m_settings);
-    AdminGate::guard(this, m_frame, [this] { loadSettings(); });
+    return rules;
 }
 
 CommunicationsScreen::~CommunicationsScreen()

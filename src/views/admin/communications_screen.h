@@ -12,6 +12,7 @@
 class FormField;
 class FormFrame;
 class QCheckBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -47,6 +48,14 @@ public:
     void initiateTopup(double amount);
 
 private:
+    // The page's parts, top to bottom: the provider cards, the three
+    // providers' blocks (one shown), the rules.
+    QWidget* buildProviderCards();
+    QPushButton* providerCard(const Communications::Provider& provider, QWidget* row);
+    QFrame* buildWalletBlock();
+    QFrame* buildWabaBlock();
+    QFrame* buildInstanceBlock();
+    QFrame* buildRulesBlock();
     void fill(const Communications::Settings& s);
     void showProvider();
     void verify(const PaymentCheckout::Success& success);

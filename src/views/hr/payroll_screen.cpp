@@ -30,6 +30,20 @@ PayrollScreen::PayrollScreen(QWidget* parent) : QWidget(parent)
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(0, 16, 0, 0);
     col->setSpacing(0);
+    col->addWidget(CatalogueWidgets::centred(buildPeriod(), 1000));
+    buildRegister();
+    col->addWidget(m_frame, 1);
+
+    connect(m_monthBox, &QComboBox::activated, this, [this] { setPeriod(m_monthBox->currentData().toInt(), m_year); });
+    connect(m_yearBox, &QComboBox::activated, this, [this] { setPeriod(m_month, m_yearBox->currentData().toInt()); });
+
+    auto* fab = RegisterFrame::floatingButton(QStringLiteral("Generate Payslip"), [this] { showGenerateModal(); });
+    RegisterFrame::mount(this, body, QStringLiteral("Payroll"), QStringLiteral("Monthly Payroll"), fab);
+    fetchPayrollData();
+}
+
+QWidget* PayrollScreen::buildPeriod()
+{
     auto* period = new QWidget;
     auto* periodLine = new QHBoxLayout(period);
     periodLine->setContentsMargins(16, 0, 16, 0);
@@ -49,8 +63,50 @@ PayrollScreen::PayrollScreen(QWidget* parent) : QWidget(parent)
     periodLine->addWidget(m_monthBox, 3);
     periodLine->addWidget(m_yearBox, 2);
     periodLine->addStretch(3);
-    col->addWidget(CatalogueWidgets::centred(period, 1000));
+    return period;
+}
 
+RegisterCell PayrollScreen::payslipCell(const Row& row, int column)
+{
+    switch (column) {
+    case 0: {
+        const QVariant name = row.value(QStringLiteral("name"));
+        const QVariant code = row.value(QStringLiteral("emp_code"));
+        return RegisterCell::twoLines(name.isValid() && !name.isNull() ? name.toString() : QStringLiteral("Unknown"),
+                                      code.isValid() && !code.isNull() ? code.toString() : QStringLiteral("N/A"),
+                                      Theme::mutedText());
+    }
+    case 1:
+        return RegisterCell::plain(amountText(row.value(QStringLiteral("basic_pay"))));
+    case 2: {
+        RegisterCell c = RegisterCell::plain(QStringLiteral("+") + amountText(row.value(QStringLiteral("allowances"))));
+        c.color = Brand::emerald;
+        return c;
+    }
+    case 3: {
+        RegisterCell c = RegisterCell::plain(QStringLiteral("-") + amountText(row.value(QStringLiteral("deductions"))));
+        c.color = Brand::red;
+        return c;
+    }
+    case 4: {
+        RegisterCell c = RegisterCell::strong(amountText(row.value(QStringLiteral("net_salary"))));
+        c.color = Brand::green;
+        return c;
+    }
+    case 5:
+        return isPaid(row) ? RegisterCell::chipOf(QStringLiteral("✓ Paid"), Brand::emerald)
+                           : RegisterCell::chipOf(QStringLiteral("Pending"), Brand::amber);
+    default:
+        if (isPaid(row))
+            return RegisterCell::mutedText(QStringLiteral("Cleared"));
+        return RegisterCell::buttons({RegisterAction::worded(QStringLiteral("account_balance_wallet"),
+                                                             QStringLiteral("Pay Now"), Brand::green,
+                                                             [this, row] { showPayModal(row); }, true)});
+    }
+}
+
+void PayrollScreen::buildRegister()
+{
     m_frame = new RegisterFrame;
     m_frame->setObjectName(QStringLiteral("payslips"));
     m_frame->searchField()->parentWidget()->hide();
@@ -63,43 +119,7 @@ PayrollScreen::PayrollScreen(QWidget* parent) : QWidget(parent)
          {QStringLiteral("Net Salary (₹)"), true},
          {QStringLiteral("Status")},
          {QStringLiteral("Action"), false, 120}},
-        [this](const Row& row, int column) -> RegisterCell {
-            switch (column) {
-            case 0: {
-                const QVariant name = row.value(QStringLiteral("name"));
-                const QVariant code = row.value(QStringLiteral("emp_code"));
-                return RegisterCell::twoLines(name.isValid() && !name.isNull() ? name.toString() : QStringLiteral("Unknown"),
-                                              code.isValid() && !code.isNull() ? code.toString() : QStringLiteral("N/A"),
-                                              Theme::mutedText());
-            }
-            case 1:
-                return RegisterCell::plain(amountText(row.value(QStringLiteral("basic_pay"))));
-            case 2: {
-                RegisterCell c = RegisterCell::plain(QStringLiteral("+") + amountText(row.value(QStringLiteral("allowances"))));
-                c.color = Brand::emerald;
-                return c;
-            }
-            case 3: {
-                RegisterCell c = RegisterCell::plain(QStringLiteral("-") + amountText(row.value(QStringLiteral("deductions"))));
-                c.color = Brand::red;
-                return c;
-            }
-            case 4: {
-                RegisterCell c = RegisterCell::strong(amountText(row.value(QStringLiteral("net_salary"))));
-                c.color = Brand::green;
-                return c;
-            }
-            case 5:
-                return isPaid(row) ? RegisterCell::chipOf(QStringLiteral("✓ Paid"), Brand::emerald)
-                                   : RegisterCell::chipOf(QStringLiteral("Pending"), Brand::amber);
-            default:
-                if (isPaid(row))
-                    return RegisterCell::mutedText(QStringLiteral("Cleared"));
-                return RegisterCell::buttons({RegisterAction::worded(QStringLiteral("account_balance_wallet"),
-                                                                     QStringLiteral("Pay Now"), Brand::green,
-                                                                     [this, row] { showPayModal(row); }, true)});
-            }
-        });
+        [this](const Row& row, int column) { return payslipCell(row, column); });
     m_frame->setRowHeight(60);
     auto failed = std::make_shared<std::atomic_bool>(false);
     std::shared_ptr<Side> side = m_side;
@@ -129,14 +149,6 @@ PayrollScreen::PayrollScreen(QWidget* parent) : QWidget(parent)
         }
         emit loadFinished();
     });
-    col->addWidget(m_frame, 1);
-
-    connect(m_monthBox, &QComboBox::activated, this, [this] { setPeriod(m_monthBox->currentData().toInt(), m_year); });
-    connect(m_yearBox, &QComboBox::activated, this, [this] { setPeriod(m_month, m_yearBox->currentData().toInt()); });
-
-    auto* fab = RegisterFrame::floatingButton(QStringLiteral("Generate Payslip"), [this] { showGenerateModal(); });
-    RegisterFrame::mount(this, body, QStringLiteral("Payroll"), QStringLiteral("Monthly Payroll"), fab);
-    fetchPayrollData();
 }
 
 void PayrollScreen::fillYears()

@@ -9,6 +9,7 @@
 
 class QComboBox;
 class RegisterFrame;
+struct RegisterCell;
 
 // The payslips of one month: generate them, and pay each pending one.
 class PayrollScreen : public QWidget {
@@ -32,6 +33,9 @@ signals:
     void loadFinished();
 
 private:
+    QWidget* buildPeriod(); // the month and year choices
+    void buildRegister();   // the payslips and their loader
+    RegisterCell payslipCell(const Row& row, int column);
     void fillYears();
 
     struct Side {

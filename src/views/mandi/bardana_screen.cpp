@@ -72,7 +72,69 @@ QString commissionText(double amount)
 BardanaScreen::BardanaScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("bardanaScreen"));
+    buildLedger();
+    buildBagTypes();
+    QWidget* body = buildBody();
+    m_fab = RegisterFrame::floatingButton(QStringLiteral("New Transaction"), [this] {
+        if (m_tab == 0)
+            openForm();
+        else
+            showBagTypeDialog();
+    });
+    RegisterFrame::mount(this, body, QStringLiteral("Bardana (Bags) Tracking"), QStringLiteral("Bardana & Commissions"),
+                         m_fab);
+    setActiveTab(0);
+    showTotals();
+    fetchBardana();
+}
 
+RegisterCell BardanaScreen::ledgerCell(const Row& row, int column)
+{
+    switch (column) {
+    case 0: {
+        const QVariant d = row.value(QStringLiteral("date"));
+        return RegisterCell::plain(d.isNull() || !d.isValid() ? QStringLiteral("-") : d.toString());
+    }
+    case 1: return RegisterCell::strong(row.value(QStringLiteral("party_name")).toString());
+    case 2: {
+        QString bag = row.value(QStringLiteral("bag_name")).toString();
+        if (bag.isEmpty())
+            bag = row.value(QStringLiteral("bag_type")).toString();
+        return RegisterCell::mutedText(bag.isEmpty() ? QStringLiteral("-") : bag);
+    }
+    case 3: {
+        const qint64 out = Bardana::readBags(row.value(QStringLiteral("given_qty")));
+        const qint64 in = Bardana::readBags(row.value(QStringLiteral("received_qty")));
+        return out > 0 ? RegisterCell::iconText(QStringLiteral("north_east"), Brand::red, QString::number(out))
+                       : RegisterCell::iconText(QStringLiteral("south_west"), Brand::green, QString::number(in));
+    }
+    case 4: {
+        const qint64 b = Bardana::readBags(row.value(QStringLiteral("running_balance")));
+        RegisterCell c = RegisterCell::strong(b > 0 ? QStringLiteral("+") + QString::number(b) : QString::number(b));
+        if (b > 0)
+            c.color = Brand::red;
+        else if (b < 0)
+            c.color = Brand::green;
+        else
+            c.muted = true;
+        return c;
+    }
+    case 5: {
+        if (!Bardana::isCommissionable(row.value(QStringLiteral("is_commissionable"))))
+            return RegisterCell::mutedText(QStringLiteral("-"));
+        RegisterCell c = RegisterCell::plain(commissionText(row.value(QStringLiteral("commission_amount")).toDouble()));
+        c.color = Brand::blue;
+        return c;
+    }
+    default:
+        return RegisterFrame::editDeleteCell(
+            row, QStringLiteral("Entry"), [this](const Row& r) { openForm(r); },
+            [this](std::optional<qint64> id) { deleteEntry(id); });
+    }
+}
+
+void BardanaScreen::buildLedger()
+{
     m_ledger = new RegisterFrame;
     m_ledger->setSearch(QStringLiteral("Search party or bag type..."));
     m_ledger->setEmptyText(QStringLiteral("No ledger records."));
@@ -84,51 +146,8 @@ BardanaScreen::BardanaScreen(QWidget* parent) : QWidget(parent)
          {QStringLiteral("Balance"), true},
          {QStringLiteral("Commission"), true},
          {QStringLiteral("Actions")}},
-        [this](const Row& row, int column) -> RegisterCell {
-            switch (column) {
-            case 0: {
-                const QVariant d = row.value(QStringLiteral("date"));
-                return RegisterCell::plain(d.isNull() || !d.isValid() ? QStringLiteral("-") : d.toString());
-            }
-            case 1: return RegisterCell::strong(row.value(QStringLiteral("party_name")).toString());
-            case 2: {
-                QString bag = row.value(QStringLiteral("bag_name")).toString();
-                if (bag.isEmpty())
-                    bag = row.value(QStringLiteral("bag_type")).toString();
-                return RegisterCell::mutedText(bag.isEmpty() ? QStringLiteral("-") : bag);
-            }
-            case 3: {
-                const qint64 out = Bardana::readBags(row.value(QStringLiteral("given_qty")));
-                const qint64 in = Bardana::readBags(row.value(QStringLiteral("received_qty")));
-                return out > 0 ? RegisterCell::iconText(QStringLiteral("north_east"), Brand::red, QString::number(out))
-                               : RegisterCell::iconText(QStringLiteral("south_west"), Brand::green, QString::number(in));
-            }
-            case 4: {
-                const qint64 b = Bardana::readBags(row.value(QStringLiteral("running_balance")));
-                RegisterCell c = RegisterCell::strong(b > 0 ? QStringLiteral("+") + QString::number(b) : QString::number(b));
-                if (b > 0)
-                    c.color = Brand::red;
-                else if (b < 0)
-                    c.color = Brand::green;
-                else
-                    c.muted = true;
-                return c;
-            }
-            case 5: {
-                if (!Bardana::isCommissionable(row.value(QStringLiteral("is_commissionable"))))
-                    return RegisterCell::mutedText(QStringLiteral("-"));
-                RegisterCell c = RegisterCell::plain(commissionText(row.value(QStringLiteral("commission_amount")).toDouble()));
-                c.color = Brand::blue;
-                return c;
-            }
-            default:
-                return RegisterFrame::editDeleteCell(
-                    row, QStringLiteral("Entry"), [this](const Row& r) { openForm(r); },
-                    [this](std::optional<qint64> id) { deleteEntry(id); });
-            }
-        });
+        [this](const Row& row, int column) { return ledgerCell(row, column); });
     m_ledger->setRowActivated([this](const Row& r) { openForm(r); });
-    auto accounts = m_accounts;
     auto loadedTotals = m_loadedTotals;
     // A window at a time; the totals, the balance the first window counts
     // down from and the form's parties come with each reload. A search's
@@ -167,34 +186,42 @@ BardanaScreen::BardanaScreen(QWidget* parent) : QWidget(parent)
         m_parties = LocalDatabaseService::instance().run([](DatabaseHandle& db) { return Brokerage::loadParties(db); });
         whenFinished(this, m_parties, [accounts](QFuture<Rows> done) { takeParties(done, *accounts); });
     });
+}
 
+RegisterCell BardanaScreen::bagTypeCell(const Row& row, int column)
+{
+    switch (column) {
+    case 0: {
+        const QVariant n = row.value(QStringLiteral("name"));
+        return RegisterCell::iconText(QStringLiteral("shopping_bag"), Brand::green,
+                                      n.isNull() || !n.isValid() ? QStringLiteral("Unknown") : n.toString(), true);
+    }
+    case 1:
+        return RegisterCell::plain(QStringLiteral("₹") + Format::plain(row.value(QStringLiteral("commission_rate")))
+                                   + QStringLiteral(" / bag"));
+    default:
+        return RegisterFrame::editDeleteCell(
+            row, QStringLiteral("Bag Type"), [this](const Row& r) { showBagTypeDialog(r); },
+            [this](std::optional<qint64> id) { deleteBagType(id); });
+    }
+}
+
+void BardanaScreen::buildBagTypes()
+{
     m_bagTypes = new RegisterFrame;
     m_bagTypes->setEmptyText(QStringLiteral("No bag types found."));
     m_bagTypes->setColumns(
         {{QStringLiteral("Bag Name / Size")}, {QStringLiteral("Default Commission"), true}, {QStringLiteral("Actions")}},
-        [this](const Row& row, int column) -> RegisterCell {
-            switch (column) {
-            case 0: {
-                const QVariant n = row.value(QStringLiteral("name"));
-                return RegisterCell::iconText(QStringLiteral("shopping_bag"), Brand::green,
-                                              n.isNull() || !n.isValid() ? QStringLiteral("Unknown") : n.toString(), true);
-            }
-            case 1:
-                return RegisterCell::plain(QStringLiteral("₹") + Format::plain(row.value(QStringLiteral("commission_rate")))
-                                           + QStringLiteral(" / bag"));
-            default:
-                return RegisterFrame::editDeleteCell(
-                    row, QStringLiteral("Bag Type"), [this](const Row& r) { showBagTypeDialog(r); },
-                    [this](std::optional<qint64> id) { deleteBagType(id); });
-            }
-        });
+        [this](const Row& row, int column) { return bagTypeCell(row, column); });
     m_bagTypes->setRowActivated([this](const Row& r) { showBagTypeDialog(r); });
     m_bagTypes->setLoader(RegisterFrame::databaseLoader([](DatabaseHandle& db) {
                               return db.querySql(QStringLiteral("SELECT * FROM bag_types ORDER BY id DESC"));
                           }),
                           QStringLiteral("Error fetching bardana: "));
+}
 
-
+QWidget* BardanaScreen::buildBody()
+{
     auto* body = new QWidget;
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
@@ -206,12 +233,20 @@ BardanaScreen::BardanaScreen(QWidget* parent) : QWidget(parent)
     col->addLayout(head);
     auto* cards = new QHBoxLayout;
     cards->setSpacing(12);
-    cards->addWidget(summaryCard(QStringLiteral("Bags Out"), QStringLiteral("arrow_upward"), Brand::red, QStringLiteral("red"), &m_out,
-                                 QStringLiteral("bagsOut")), 1);
-    cards->addWidget(summaryCard(QStringLiteral("Bags In"), QStringLiteral("arrow_downward"), Brand::green, QStringLiteral("green"), &m_in,
-                                 QStringLiteral("bagsIn")), 1);
-    cards->addWidget(summaryCard(QStringLiteral("Earned Dalali"), QStringLiteral("account_balance_wallet"), Brand::blue,
-                                 QStringLiteral("blue"), &m_commission, QStringLiteral("earnedDalali")), 1);
+    struct Total {
+        QString caption, icon;
+        QColor colour;
+        QString tone;
+        QLabel** value;
+        QString name;
+    };
+    for (const Total& t : {Total{QStringLiteral("Bags Out"), QStringLiteral("arrow_upward"), Brand::red,
+                                 QStringLiteral("red"), &m_out, QStringLiteral("bagsOut")},
+                           Total{QStringLiteral("Bags In"), QStringLiteral("arrow_downward"), Brand::green,
+                                 QStringLiteral("green"), &m_in, QStringLiteral("bagsIn")},
+                           Total{QStringLiteral("Earned Dalali"), QStringLiteral("account_balance_wallet"), Brand::blue,
+                                 QStringLiteral("blue"), &m_commission, QStringLiteral("earnedDalali")}})
+        cards->addWidget(summaryCard(t.caption, t.icon, t.colour, t.tone, t.value, t.name), 1);
     head->addLayout(cards);
     auto* tabs = new QHBoxLayout;
     m_ledgerTab = new QPushButton(QStringLiteral("Bardana Ledger"));
@@ -236,18 +271,7 @@ BardanaScreen::BardanaScreen(QWidget* parent) : QWidget(parent)
     col->addWidget(m_tabs, 1);
     connect(m_ledgerTab, &QPushButton::clicked, this, [this] { setActiveTab(0); });
     connect(m_masterTab, &QPushButton::clicked, this, [this] { setActiveTab(1); });
-
-    m_fab = RegisterFrame::floatingButton(QStringLiteral("New Transaction"), [this] {
-        if (m_tab == 0)
-            openForm();
-        else
-            showBagTypeDialog();
-    });
-    RegisterFrame::mount(this, body, QStringLiteral("Bardana (Bags) Tracking"), QStringLiteral("Bardana & Commissions"),
-                         m_fab);
-    setActiveTab(0);
-    showTotals();
-    fetchBardana();
+    return body;
 }
 
 void BardanaScreen::setActiveTab(int tab)

@@ -16,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class RegisterFrame;
+struct RegisterCell;
 
 // Bag movements with their forward running balance and the bag type master,
 // on two tabs under three totals.
@@ -41,6 +42,11 @@ signals:
     void bagTypeSaved(bool ok);
 
 private:
+    void buildLedger();
+    void buildBagTypes();
+    QWidget* buildBody(); // the totals, the tab bar with the ledger's search, the two registers
+    RegisterCell ledgerCell(const Row& row, int column);
+    RegisterCell bagTypeCell(const Row& row, int column);
     void showTotals();
 
     RegisterFrame* m_ledger;

@@ -3,24 +3,12 @@
 #include "services/database_handle.h"
 #include "widgets/bill_payment_dialog.h"
 
-#include <QColor>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
 
 class RegisterFrame;
-
-// What the purchases register knows without widgets.
-struct PurchasesScreenState {
-    // "PAID", "PARTIAL" or "UDHAR" from the row's total and amount paid.
-    static QString statusText(const Row& row);
-    static QColor statusColor(const QString& status);
-    // A payment can be recorded exactly while less than the total is paid.
-    static bool canPay(const Row& row);
-    static QString invoiceText(const Row& row); // "INV-XXXX" when empty
-    static QString partyText(const Row& row);   // "Unknown Party" when empty
-};
 
 // A payment to the supplier against one bill ("Record Payment", "Supplier: ",
 // "Amount to Pay", "Pay Now").

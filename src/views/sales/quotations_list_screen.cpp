@@ -11,6 +11,7 @@
 #include "ui/notice.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
+#include "views/sales/document_register_kit.h"
 #include "views/sales/print_document_screen.h"
 #include "views/sales/quotation_form_screen.h"
 #include "widgets/register_frame.h"
@@ -21,8 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kQuotationsRoute = QStringLiteral("Sales & Quotes");
-
 // A spinner that only the end of the work closes: no backdrop click, no Escape.
 class ProgressOverlay : public OverlayHost {
 public:
@@ -70,61 +69,59 @@ QString QuotationsListScreen::shownDate(const QVariant& date)
 QuotationsListScreen::QuotationsListScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("quotationsListScreen"));
-    m_frame = new RegisterFrame;
-    m_frame->setSearch(QStringLiteral("Search by customer or quotation no..."));
-    m_frame->setEmptyText(QStringLiteral("No Quotations Found\nCreate estimates for your customers here."),
-                          QStringLiteral("request_quote"));
-    m_frame->setColumns(
-        {{QStringLiteral("Quote No & Date")},
-         {QStringLiteral("Customer")},
-         {QStringLiteral("Total Amount (₹)"), true},
-         {QStringLiteral("Status")},
-         {QStringLiteral("Actions")}},
-        [this](const Row& row, int column) -> RegisterCell {
-            const bool converted = QuotationService::isConverted(row);
-            switch (column) {
-            case 0:
-                return RegisterCell::twoLines(row.value(QStringLiteral("quotation_no")).toString(),
-                                              shownDate(row.value(QStringLiteral("date"))), Theme::mutedText());
-            case 1: {
-                const QVariant name = row.value(QStringLiteral("party_name"));
-                return RegisterCell::plain(name.isNull() || !name.isValid() ? QStringLiteral("Unknown Customer") : name.toString());
-            }
-            case 2: {
-                RegisterCell c = RegisterCell::money(row.value(QStringLiteral("total_amount")));
-                c.color = Brand::green;
-                return c;
-            }
-            case 3: {
-                RegisterCell status = converted ? RegisterCell::chipOf(QStringLiteral("CONVERTED"), Brand::green)
-                                                : RegisterCell::chipOf(QStringLiteral("PENDING"), Brand::orange);
-                status.chipIcon = converted ? QStringLiteral("check_circle") : QStringLiteral("pending_actions");
-                return status;
-            }
-            default: {
-                const qint64 id = Format::readInt(row.value(QStringLiteral("id")));
-                RegisterAction print{QStringLiteral("print"), QStringLiteral("Print Quotation"), Brand::blue,
-                                     [this, id] { printQuotation(id); }};
-                if (converted)
-                    return RegisterCell::buttons({print});
-                const QString number = row.value(QStringLiteral("quotation_no")).toString();
-                RegisterAction del{QStringLiteral("delete"), QStringLiteral("Delete Quotation"), Brand::red,
-                                   [this, id] { deleteQuotation(id); }};
-                del.isDelete = true;
-                return RegisterCell::buttons({{QStringLiteral("edit"), QStringLiteral("Edit Quotation"),
-                                               RegisterFrame::editColor(), [this, id] { openForm(id); }},
-                                              print,
-                                              RegisterAction::worded(QStringLiteral("auto_awesome"), QStringLiteral("Convert"),
-                                                                     Brand::green,
-                                                                     [this, id, number] { convertToSale(id, number); }, true),
-                                              del});
-            }
-            }
-        });
-    m_frame->setPageLoader(RegisterFrame::windowLoader(&QuotationService::loadQuotationsPage),
-                           QStringLiteral("Error fetching offline quotations: "));
-    RegisterFrame::mount(this, m_frame, kQuotationsRoute, QStringLiteral("Quotations (Estimates)"),
-                         RegisterFrame::floatingButton(QStringLiteral("New Quote"), [this] { openForm(std::nullopt); }));
+    auto cells = [this](const Row& row, int column) -> RegisterCell {
+        const bool converted = QuotationService::isConverted(row);
+        switch (column) {
+        case 0:
+            return RegisterCell::twoLines(row.value(QStringLiteral("quotation_no")).toString(),
+                                          shownDate(row.value(QStringLiteral("date"))), Theme::mutedText());
+        case 1: {
+            const QVariant name = row.value(QStringLiteral("party_name"));
+            return RegisterCell::plain(name.isNull() || !name.isValid() ? QStringLiteral("Unknown Customer") : name.toString());
+        }
+        case 2: {
+            RegisterCell c = RegisterCell::money(row.value(QStringLiteral("total_amount")));
+            c.color = Brand::green;
+            return c;
+        }
+        case 3: {
+            RegisterCell status = converted ? RegisterCell::chipOf(QStringLiteral("CONVERTED"), Brand::green)
+                                            : RegisterCell::chipOf(QStringLiteral("PENDING"), Brand::orange);
+            status.chipIcon = converted ? QStringLiteral("check_circle") : QStringLiteral("pending_actions");
+            return status;
+        }
+        default: {
+            const qint64 id = Format::readInt(row.value(QStringLiteral("id")));
+            RegisterAction print{QStringLiteral("print"), QStringLiteral("Print Quotation"), Brand::blue,
+                                 [this, id] { printQuotation(id); }};
+            if (converted)
+                return RegisterCell::buttons({print});
+            const QString number = row.value(QStringLiteral("quotation_no")).toString();
+            RegisterAction del{QStringLiteral("delete"), QStringLiteral("Delete Quotation"), Brand::red,
+                               [this, id] { deleteQuotation(id); }};
+            del.isDelete = true;
+            return RegisterCell::buttons({{QStringLiteral("edit"), QStringLiteral("Edit Quotation"),
+                                           RegisterFrame::editColor(), [this, id] { openForm(id); }},
+                                          print,
+                                          RegisterAction::worded(QStringLiteral("auto_awesome"), QStringLiteral("Convert"),
+                                                                 Brand::green,
+                                                                 [this, id, number] { convertToSale(id, number); }, true),
+                                          del});
+        }
+        }
+    };
+    m_frame = DocumentRegisterKit::mount(
+        this,
+        {.route = QStringLiteral("Sales & Quotes"),
+         .title = QStringLiteral("Quotations (Estimates)"),
+         .searchHint = QStringLiteral("Search by customer or quotation no..."),
+         .emptyText = QStringLiteral("No Quotations Found\nCreate estimates for your customers here."),
+         .emptyIcon = QStringLiteral("request_quote"),
+         .headers = {QStringLiteral("Quote No & Date"), QStringLiteral("Customer"), QStringLiteral("Total Amount (₹)"),
+                     QStringLiteral("Status"), QStringLiteral("Actions")},
+         .loadError = QStringLiteral("Error fetching offline quotations: "),
+         .newText = QStringLiteral("New Quote")},
+        cells, RegisterFrame::windowLoader(&QuotationService::loadQuotationsPage), [this] { openForm(std::nullopt); });
     fetchQuotations();
 }
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "services/database_handle.h"
+
+#include <optional>
+
+// Every move of a product's main stock row by a document: goods out, goods
+// back and goods bought in at a weighted average cost. Godown rows are never
+// moved here.
+namespace StockMoves {
+
+// What a stock move does when the product has no main stock row.
+enum class MissingStock {
+    Insert, // a save creating a movement: insert the main row
+    Skip,   // undoing a movement or touching existing rows only
+};
+
+// The product's main stock row for a tenant: branch_id 0 (or empty), the
+// lowest id when there are several.
+std::optional<Row> mainStockRow(DatabaseHandle& db, qint64 tenantId, qint64 productId);
+
+// Moves the main stock row by `signedQuantity` in place (negative = goods
+// out). When there is none and `missing` is Insert, inserts the main row with
+// the signed quantity and `avgCost`. Returns true when a row moved or was
+// inserted.
+bool moveStock(DatabaseHandle& db, qint64 tenantId, qint64 productId, double signedQuantity, double avgCost,
+               MissingStock missing);
+// Throws Bounds::Exceeded, naming the product, when a stock quantity would
+// be beyond ±kMaxQuantity (or not a number).
+void holdStock(DatabaseHandle& db, qint64 productId, double quantityAfter);
+
+// The stock and average after buying `quantity` at `rate` on top of a held
+// `stock` at `average`: the quantity-weighted mean while the new stock is
+// above 0, else the rate.
+struct StockAfter {
+    double quantity = 0;
+    double avgCost = 0;
+};
+StockAfter weightedAverage(double stock, double average, double quantity, double rate);
+
+// Stock in for one purchase line on the product's main stock row: writes the
+// row's absolute quantity and average (inserts the row when missing).
+void stockIn(DatabaseHandle& db, qint64 tenantId, qint64 productId, double quantity, double rate);
+
+} // namespace StockMoves
