@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -166,29 +167,91 @@ const char* kLedgerSql = "SELECT ti.quantity, t.date, t.type, t.invoice_no AS re
                          "LEFT JOIN transactions t ON ti.transaction_id = t.id WHERE ti.product_id = ? "
                          "ORDER BY t.date ASC, t.id ASC";
 
+// The lines and figures of the stock status as the best plain SQL reads them:
+// every column of the screen's join, the valuation and the low lines summed
+// on the way.
+struct BareStock {
+    std::vector<InventoryService::StockLine> lines;
+    double valuation = 0;
+    int low = 0;
+};
+
+QString bareText(sqlite3_stmt* st, int c)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+    return p ? QString::fromUtf8(p, sqlite3_column_bytes(st, c)) : QString();
+}
+
+// `keep` also holds every line as the program does (for the equality check).
+BareStock bareStock(sqlite3* raw, bool keep)
+{
+    BareStock out;
+    sqlite3_stmt* st = Bench::prepare(raw, kStockSql);
+    size_t bytes = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const double quantity = sqlite3_column_double(st, 1), cost = sqlite3_column_double(st, 2);
+        out.valuation += quantity * cost;
+        out.low += quantity <= InventoryService::kLowStockLevel;
+        if (keep) {
+            out.lines.push_back({sqlite3_column_int64(st, 0), quantity, cost, bareText(st, 3), bareText(st, 4),
+                                 bareText(st, 5)});
+        } else {
+            for (int c = 3; c < 6; ++c)
+                bytes += size_t(sqlite3_column_bytes(st, c)) + (sqlite3_column_text(st, c) ? 1 : 0);
+        }
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(bytes);
+    return out;
+}
+
+bool sameStock(const InventoryService::StockStatus& program, const BareStock& sql)
+{
+    if (program.lines.size() != qsizetype(sql.lines.size()) || program.lowStockCount != sql.low ||
+        std::llround(program.totalValuation * 100) != std::llround(sql.valuation * 100))
+        return false;
+    for (size_t i = 0; i < sql.lines.size(); ++i) {
+        const InventoryService::StockLine &a = program.lines.at(qsizetype(i)), &b = sql.lines[i];
+        if (a.productId != b.productId || a.quantity != b.quantity || a.avgCost != b.avgCost ||
+            a.productName != b.productName || a.unit != b.unit || a.categoryName != b.categoryName ||
+            a.categoryName.isNull() != b.categoryName.isNull())
+            return false;
+    }
+    return true;
+}
+
+// The stock status's read against the best plain SQL of its lines and
+// figures (checked equal first), alternately, in this thread's CPU time.
 void BM_StockStatusLoad(benchmark::State& state)
 {
     Stockyard& y = stockyard();
-    sqlite3* raw = openRaw(y.path);
-    DatabaseHandle db(raw);
-    double sqlMs = 0, loadMs = 0;
-    int lines = 0;
-    for (auto _ : state) {
-        sqlMs = rawSqlMs(raw, kStockSql);
-        QElapsedTimer t;
-        t.start();
-        const InventoryService::StockStatus status = InventoryService::loadStockStatus(db);
-        loadMs = t.nsecsElapsed() / 1e6;
-        lines = status.lines.size();
-        benchmark::DoNotOptimize(status.totalValuation);
+    {
+        sqlite3* raw = openRaw(y.path);
+        bool same = false;
+        {
+            DatabaseHandle db(raw);
+            same = sameStock(InventoryService::loadStockStatus(db), bareStock(raw, true));
+        }
+        releaseStatements(raw);
+        sqlite3_close(raw);
+        if (!same) {
+            state.SkipWithError("the program and the SQL read different stock");
+            return;
+        }
     }
-    sqlite3_close(raw);
-    state.counters["raw_sql_ms"] = sqlMs;
-    state.counters["load_ms"] = loadMs;
-    state.counters["ratio"] = loadMs / sqlMs;
-    state.counters["lines"] = lines;
+    Bench::compareOn(
+        state, y.path,
+        [](DatabaseHandle& db) {
+            const InventoryService::StockStatus status = InventoryService::loadStockStatus(db);
+            return status.totalValuation + double(status.lines.size());
+        },
+        [](sqlite3* raw) {
+            const BareStock s = bareStock(raw, false);
+            return s.valuation + double(s.low);
+        });
+    state.counters["lines"] = kProducts + kGodownRows;
 }
-BENCHMARK(BM_StockStatusLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StockStatusLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_ItemLedger(benchmark::State& state)
 {

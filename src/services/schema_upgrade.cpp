@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <mutex>
 #include <optional>
 
 namespace SchemaUpgrade {
@@ -236,7 +237,23 @@ void sidesByType(DatabaseHandle& tx)
 struct DataStep {
     int version;
     void (*run)(DatabaseHandle&);
+    const char* what; // as the sign-in card says it
 };
+
+std::mutex listenerLock;
+std::function<void(const Progress&)> progressListener;
+
+// Tells the listener, if any, that a step has begun.
+void tell(int step, int steps, const char* what)
+{
+    std::function<void(const Progress&)> listener;
+    {
+        std::lock_guard guard(listenerLock);
+        listener = progressListener;
+    }
+    if (listener)
+        listener({step, steps, QString::fromUtf8(what)});
+}
 
 // Earlier builds wrote statement lines for receipts and payments alone: the
 // books gain the lines of every stored document and voucher, so the khata,
@@ -329,13 +346,13 @@ void settledAtSave(DatabaseHandle& tx)
 }
 
 const DataStep kDataSteps[] = {
-    {6, sidesByType},
-    {6, linesOfStoredBooks},
-    {7, searchIndexes},
-    {8, bardanaTotals},
-    {8, stockSearchIndexes},
-    {8, stockMovements},
-    {9, settledAtSave},
+    {6, sidesByType, "Setting the balances' sides"},
+    {6, linesOfStoredBooks, "Writing the statement lines of stored bills and vouchers"},
+    {7, searchIndexes, "Indexing the registers' texts for search"},
+    {8, bardanaTotals, "Adding up the bardana totals"},
+    {8, stockSearchIndexes, "Indexing the stock registers' texts for search"},
+    {8, stockMovements, "Ordering the item ledger's movements"},
+    {9, settledAtSave, "Telling money settled at save from later receipts"},
 };
 
 // Rebuilds a table whose columns changed shape (a column became NOT NULL, its
@@ -407,6 +424,12 @@ void checkMatches(DatabaseHandle& tx, const QHash<QString, SchemaObject>& theirs
 
 void upgrade(DatabaseHandle& tx, int from, int version)
 {
+    // The tables first, then each data step this file needs, then the
+    // indexes, views and triggers.
+    int stepCount = 2, stepNo = 1;
+    for (const DataStep& s : kDataSteps)
+        stepCount += from < s.version ? 1 : 0;
+    tell(stepNo++, stepCount, "Bringing the tables up to date");
     const QHash<QString, SchemaObject> theirs = objectsByName(tx, kAsset);
     QHash<QString, SchemaObject> mine = objectsByName(tx, QStringLiteral("main"));
 
@@ -472,10 +495,13 @@ void upgrade(DatabaseHandle& tx, int from, int version)
             qDebug().noquote() << "Schema upgrade: added column" << name + QLatin1Char('.') + c.name;
         }
     }
-    for (const DataStep& step : kDataSteps) {
-        if (from < step.version)
-            step.run(tx);
+    for (const DataStep& s : kDataSteps) {
+        if (from < s.version) {
+            tell(stepNo++, stepCount, s.what);
+            s.run(tx);
+        }
     }
+    tell(stepNo, stepCount, "Making the indexes and checking the file");
     // Then what rests on the tables: indexes, views (a view after the views it
     // reads) and triggers.
     mine = objectsByName(tx, QStringLiteral("main"));
@@ -499,6 +525,12 @@ int versionOfImage(const QByteArray& header)
         return 0;
     const auto* p = reinterpret_cast<const unsigned char*>(header.constData()) + 60;
     return int((quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]));
+}
+
+void setProgressListener(std::function<void(const Progress&)> listener)
+{
+    std::lock_guard guard(listenerLock);
+    progressListener = std::move(listener);
 }
 
 bool bringUpToDate(DatabaseHandle& db, const QString& assetPath)

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Brings a database file made by an earlier build up to the schema of the
 // embedded database. The schema version is `PRAGMA user_version`, stamped by
 // tools/make_db from assets/schema/VERSION.
@@ -32,5 +34,16 @@ int versionOfImage(const QByteArray& header);
 //   Any failure rolls all of it back and throws SchemaError.
 // Returns true when the file was upgraded.
 bool bringUpToDate(DatabaseHandle& db, const QString& assetPath);
+
+// Where an upgrade under way stands: step `step` of `steps` has begun and
+// does `what`. Told once with step 1 as it starts, then as each step begins.
+struct Progress {
+    int step = 0;
+    int steps = 0;
+    QString what;
+};
+// Whoever shows the upgrade (the sign-in card) listens: `listener` runs on
+// the database thread. An empty listener stops it.
+void setProgressListener(std::function<void(const Progress&)> listener);
 
 } // namespace SchemaUpgrade

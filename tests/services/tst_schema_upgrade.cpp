@@ -446,6 +446,47 @@ private slots:
         QCOMPARE(env.query("SELECT total_amount FROM transactions WHERE id = ?", {saved.id}).first().value("total_amount").toDouble(), 500.0);
     }
 
+    // An upgrade tells its listener each step as it begins: the tables, each
+    // data step the file's version needs, then the indexes; a file of today's
+    // version tells nothing.
+    void progressIsToldByStep_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QStringList>("steps");
+        const QString tables = QStringLiteral("Bringing the tables up to date");
+        const QString last = QStringLiteral("Making the indexes and checking the file");
+        const QString settled = QStringLiteral("Telling money settled at save from later receipts");
+        QTest::newRow("schema 5") << 5
+                                  << QStringList{tables,
+                                                 QStringLiteral("Setting the balances' sides"),
+                                                 QStringLiteral("Writing the statement lines of stored bills and vouchers"),
+                                                 QStringLiteral("Indexing the registers' texts for search"),
+                                                 QStringLiteral("Adding up the bardana totals"),
+                                                 QStringLiteral("Indexing the stock registers' texts for search"),
+                                                 QStringLiteral("Ordering the item ledger's movements"),
+                                                 settled,
+                                                 last};
+        QTest::newRow("schema 8") << 8 << QStringList{tables, settled, last};
+        QTest::newRow("today's") << kNow << QStringList{};
+    }
+    void progressIsToldByStep()
+    {
+        QFETCH(int, version);
+        QFETCH(QStringList, steps);
+        TestEnv env;
+        useFile(env, fixture(version));
+        QStringList told;
+        SchemaUpgrade::setProgressListener([&told](const SchemaUpgrade::Progress& p) {
+            told << QStringLiteral("%1/%2 %3").arg(p.step).arg(p.steps).arg(p.what);
+        });
+        const auto stop = qScopeGuard([] { SchemaUpgrade::setProgressListener({}); });
+        QCOMPARE(userVersion(env), qint64(kNow));
+        QStringList expected;
+        for (int i = 0; i < steps.size(); ++i)
+            expected << QStringLiteral("%1/%2 %3").arg(i + 1).arg(steps.size()).arg(steps.at(i));
+        QCOMPARE(told, expected);
+    }
+
     // The newest fixture is today's schema: a change to the schema files
     // without a new version (and its fixture) would never reach older files.
     void newestFixtureIsTodaysSchema()

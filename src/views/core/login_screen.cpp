@@ -2,6 +2,7 @@
 
 #include "services/api_service.h"
 #include "services/async.h"
+#include "services/schema_upgrade.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
@@ -11,6 +12,7 @@
 #include "widgets/breakpoints.h"
 #include "widgets/spinner.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -27,7 +30,29 @@
 // ---------------------------------------------------------------------------
 // State
 
-LoginScreenState::LoginScreenState(QWidget* screen) : QObject(screen), m_screen(screen) {}
+LoginScreenState::LoginScreenState(QWidget* screen) : QObject(screen), m_screen(screen)
+{
+    // The first sign-in with a file of an earlier version upgrades it, on the
+    // database thread; each step is shown here as it begins.
+    QPointer<LoginScreenState> self(this);
+    SchemaUpgrade::setProgressListener([self](const SchemaUpgrade::Progress& p) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, p] {
+                if (self)
+                    self->showUpgradeStep(p.step, p.steps, p.what);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void LoginScreenState::showUpgradeStep(int step, int steps, const QString& what)
+{
+    if (!m_isLoading)
+        return;
+    m_upgradeStep = QStringLiteral("Step %1 of %2: %3").arg(step).arg(steps).arg(what);
+    emit changed();
+}
 
 std::optional<QString> LoginScreenState::validateIdentity(const QString& identity)
 {
@@ -61,6 +86,7 @@ bool LoginScreenState::validate()
 void LoginScreenState::setLoading(bool loading)
 {
     m_isLoading = loading;
+    m_upgradeStep.clear();
     emit changed();
 }
 
@@ -295,6 +321,14 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), m_state(new LoginSc
     buttonRow->addWidget(m_spinner, 0, Qt::AlignCenter);
     m_spinner->hide();
     form->addWidget(m_submit);
+    // Said once over the steps while a file of an earlier version is upgraded.
+    m_upgrade = new QLabel(card);
+    m_upgrade->setObjectName(QStringLiteral("upgradeProgress"));
+    m_upgrade->setWordWrap(true);
+    m_upgrade->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(Theme::rgba(Theme::mutedText())));
+    m_upgrade->hide();
+    form->addSpacing(10);
+    form->addWidget(m_upgrade);
 
     connect(m_identity, &QLineEdit::textChanged, m_state, &LoginScreenState::setIdentity);
     connect(m_password, &QLineEdit::textChanged, m_state, &LoginScreenState::setPassword);
@@ -315,6 +349,11 @@ void LoginScreen::render()
     m_submit->setEnabled(!loading);
     m_submit->setText(loading ? QString() : QStringLiteral("Secure Login"));
     m_spinner->setVisible(loading);
+    const QString step = m_state->upgradeStep();
+    m_upgrade->setText(step.isEmpty() ? QString()
+                                      : QStringLiteral("Upgrading your data for this version of Kestro ERP. This "
+                                                       "happens once and may take a minute on a large book.\n") + step);
+    m_upgrade->setVisible(!step.isEmpty());
 
     const bool obscure = m_state->obscurePassword();
     m_password->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);

@@ -31,6 +31,9 @@ public:
     // Messages shown under the fields; set only when a sign-in is started.
     QString identityError() const { return m_identityError; }
     QString passwordError() const { return m_passwordError; }
+    // While the sign-in upgrades a file of an earlier version: what it does
+    // now ("Step 2 of 9: ..."); empty otherwise.
+    QString upgradeStep() const { return m_upgradeStep; }
 
     void setIdentity(const QString& text) { m_identity = text; }
     void setPassword(const QString& text) { m_password = text; }
@@ -47,12 +50,14 @@ signals:
 
 private:
     void setLoading(bool loading);
+    void showUpgradeStep(int step, int steps, const QString& what);
 
     QWidget* m_screen;
     QString m_identity;
     QString m_password;
     QString m_identityError;
     QString m_passwordError;
+    QString m_upgradeStep;
     bool m_isLoading = false;
     bool m_obscurePassword = true;
 };
@@ -82,4 +87,5 @@ private:
     QToolButton* m_eye;
     QPushButton* m_submit;
     Spinner* m_spinner;
+    QLabel* m_upgrade;
 };

@@ -11,6 +11,7 @@
 #include "views/core/main_layout.h"
 #include "widgets/spinner.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -18,6 +19,8 @@
 #include <QSemaphore>
 #include <QToolButton>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -54,22 +57,24 @@ struct Harness : RootWindow {
 };
 
 // Holds the database thread until released, so a sign-in stays in flight.
+// The semaphores outlive the gate: the database thread may still be waking
+// in them after the gate has gone.
 struct DatabaseGate {
-    QSemaphore entered;
-    QSemaphore gate;
+    std::shared_ptr<QSemaphore> entered = std::make_shared<QSemaphore>();
+    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
     bool released = false;
     DatabaseGate()
     {
-        LocalDatabaseService::instance().run([this](DatabaseHandle&) {
-            entered.release();
-            gate.acquire();
+        LocalDatabaseService::instance().run([entered = entered, gate = gate](DatabaseHandle&) {
+            entered->release();
+            gate->acquire();
         });
-        entered.acquire();
+        entered->acquire();
     }
     void release()
     {
         if (!released)
-            gate.release();
+            gate->release();
         released = true;
     }
     ~DatabaseGate() { release(); }
@@ -267,6 +272,56 @@ private slots:
         settle();
         QCOMPARE(h.nav->top(), h.screen.data());
         QVERIFY(!Preferences::contains(QString::fromLatin1(PrefKeys::token)));
+    }
+
+    // The first sign-in with a file of an earlier version upgrades it: the
+    // card says so once, under it each step as it begins, in order, and the
+    // note is gone once the sign-in ends.
+    void upgradeShowsItsSteps()
+    {
+        TestEnv env;
+        LocalDatabaseService::instance().close();
+        QFile::remove(env.dbPath());
+        QVERIFY(QFile::copy(QString::fromUtf8(KESTRO_FIXTURE_DIR) + QStringLiteral("/schema/v5.db"), env.dbPath()));
+        QFile::setPermissions(env.dbPath(), QFile::ReadOwner | QFile::WriteOwner);
+        Harness h;
+        QLabel* note = h.find<QLabel>("upgradeProgress");
+        QVERIFY(note && note->isHidden());
+        QStringList steps, notes;
+        connect(h.screen->state(), &LoginScreenState::changed, h.screen, [&] {
+            const QString step = h.screen->state()->upgradeStep();
+            if (!step.isEmpty() && (steps.isEmpty() || steps.last() != step)) {
+                steps << step;
+                notes << note->text();
+            }
+        });
+        h.fill(QStringLiteral("admin@kestro.local"), QStringLiteral("123456"));
+        h.button()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(h.nav->top() != h.screen.data() || !Notice::last().text.isEmpty(), 60000);
+        QCOMPARE(Notice::last().text, QString());
+        QCOMPARE(steps.size(), 9);
+        for (int i = 0; i < steps.size(); ++i) {
+            QVERIFY2(steps.at(i).startsWith(QStringLiteral("Step %1 of 9: ").arg(i + 1)), qPrintable(steps.at(i)));
+            QCOMPARE(notes.at(i).count(QStringLiteral("Upgrading your data")), 1);
+            QVERIFY(notes.at(i).endsWith(steps.at(i)));
+        }
+        QCOMPARE(steps.first(), QStringLiteral("Step 1 of 9: Bringing the tables up to date"));
+        QCOMPARE(steps.at(2), QStringLiteral("Step 3 of 9: Writing the statement lines of stored bills and vouchers"));
+        QCOMPARE(steps.last(), QStringLiteral("Step 9 of 9: Making the indexes and checking the file"));
+    }
+
+    // A file of today's version signs in without a word of upgrading.
+    void currentFileSaysNothingOfUpgrading()
+    {
+        TestEnv env;
+        Harness h;
+        bool said = false;
+        connect(h.screen->state(), &LoginScreenState::changed, h.screen,
+                [&] { said = said || !h.screen->state()->upgradeStep().isEmpty(); });
+        h.fill(kAdminEmail, kAdminPassword);
+        h.button()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(h.nav->top() != h.screen.data(), 20000);
+        QVERIFY(!said);
     }
 
     // An answer arriving after the screen has gone does nothing.
