@@ -30,6 +30,11 @@ inline QString fixed2(Money value) { return fixed2(value.rupees()); }
 QString plain(const QVariant& value);
 // The plain text of a value that may be missing: none for an invalid or null value.
 std::optional<QString> optionalPlain(const QVariant& value);
+// The plain text of a value, or `nullText` for an invalid or null one.
+inline QString plainOr(const QVariant& value, const QString& nullText = {})
+{
+    return optionalPlain(value).value_or(nullText);
+}
 
 // True when the value is absent, null or empty text after trimming.
 bool isBlank(const QVariant& value);
