@@ -9,6 +9,7 @@
 #include "ui/theme.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/custom_app_bar.h"
+#include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/responsive_layout.h"
 
@@ -70,20 +71,6 @@ void WeighbridgeFormScreen::addLockBanner()
     m_frame->addWidget(box);
 }
 
-namespace {
-// Two fields side by side, top-aligned, sharing the width.
-QWidget* weighbridgePair(QWidget* a, QWidget* b)
-{
-    auto* line = new QWidget;
-    auto* lineLay = new QHBoxLayout(line);
-    lineLay->setContentsMargins(0, 0, 0, 0);
-    lineLay->setSpacing(16);
-    lineLay->addWidget(a, 1, Qt::AlignTop);
-    lineLay->addWidget(b, 1, Qt::AlignTop);
-    return line;
-}
-} // namespace
-
 void WeighbridgeFormScreen::addVehicleCard(Fields& f)
 {
     QVBoxLayout* col = nullptr;
@@ -105,7 +92,7 @@ void WeighbridgeFormScreen::addVehicleCard(Fields& f)
     if (m_entry.date >= QDate(2020, 1, 1) && m_entry.date <= QDate(2030, 1, 1))
         f.when->setDateRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
     auto* whenField = new FormField(QStringLiteral("Date & Time"), f.when);
-    col->addWidget(weighbridgePair(f.slipNo, whenField));
+    col->addWidget(DocumentWidgets::pair(f.slipNo, whenField, 1, 1, 16));
     m_frame->addWidget(vehicleCard);
 }
 
@@ -121,7 +108,7 @@ void WeighbridgeFormScreen::addWeightCard(Fields& f)
         w->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         w->lineEdit()->setEnabled(!m_locked);
     }
-    wcol->addWidget(weighbridgePair(f.gross, f.tare));
+    wcol->addWidget(DocumentWidgets::pair(f.gross, f.tare, 1, 1, 16));
     // A hairline in the theme's divider colour (a sunken frame line is the
     // text colour, glaring in the dark theme).
     auto* rule = new QFrame;

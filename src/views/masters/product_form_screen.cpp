@@ -12,6 +12,7 @@
 #include "ui/theme.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/custom_app_bar.h"
+#include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/responsive_layout.h"
 #include "widgets/spinner.h"
@@ -271,20 +272,6 @@ void ProductFormScreen::build()
     delete loadingPage;
 }
 
-namespace {
-// Two fields side by side, top-aligned.
-QWidget* productFieldPair(FormField* a, FormField* b, int firstStretch = 1)
-{
-    auto* w = new QWidget;
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(16);
-    l->addWidget(a, firstStretch, Qt::AlignTop);
-    l->addWidget(b, 1, Qt::AlignTop);
-    return w;
-}
-} // namespace
-
 void ProductFormScreen::addDetailsCard(Fields& f)
 {
     QVBoxLayout* col = nullptr;
@@ -305,11 +292,11 @@ void ProductFormScreen::addDetailsCard(Fields& f)
                                            QStringLiteral("Uncategorized"), {}, QStringLiteral("category"));
     f.type = m_frame->comboBox(QStringLiteral("selectedType"), QStringLiteral("Product Type *"), m_state.types,
                                m_state.type);
-    col->addWidget(productFieldPair(category, f.type));
+    col->addWidget(DocumentWidgets::pair(category, f.type, 1, 1, 16));
     f.hsn = m_frame->lineEdit(QStringLiteral("hsnCodeController"), QStringLiteral("HSN / SAC Code"),
                               QStringLiteral("qr_code"), m_state.hsnCode);
     f.unit = m_frame->comboBox(QStringLiteral("selectedUnit"), QStringLiteral("Unit *"), m_state.units, m_state.unit);
-    col->addWidget(productFieldPair(f.hsn, f.unit, 2));
+    col->addWidget(DocumentWidgets::pair(f.hsn, f.unit, 2, 1, 16));
     m_frame->addWidget(details);
     wirePickBoxes(FormFrame::pickBoxOf(brand), FormFrame::pickBoxOf(category));
 }
@@ -366,8 +353,8 @@ void ProductFormScreen::addPricingCard(Fields& f)
     f.commission = numberField(QStringLiteral("commissionRateController"), QStringLiteral("Commission Rate (%)"),
                                QStringLiteral("handshake"), m_state.commissionRate);
     priceCol->addWidget(f.purchase);
-    priceCol->addWidget(productFieldPair(f.sale, f.wholesale));
-    priceCol->addWidget(productFieldPair(f.mrp, f.gst));
+    priceCol->addWidget(DocumentWidgets::pair(f.sale, f.wholesale, 1, 1, 16));
+    priceCol->addWidget(DocumentWidgets::pair(f.mrp, f.gst, 1, 1, 16));
     priceCol->addWidget(f.commission);
     m_frame->addWidget(pricing);
 }
