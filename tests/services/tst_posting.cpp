@@ -668,6 +668,58 @@ private slots:
         QCOMPARE(saleLine.value("voucher_no").toString(), QString("INV-9"));
     }
 
+    // The general ledger gains a khata line unless it already holds its
+    // twin: the same reference (kept as text in the ledger, read as the
+    // khata's number), account, day and amounts. Each twin stands for one
+    // line only, and a second run adds nothing.
+    void ledgerGainsTheTwinsItLacks_data()
+    {
+        QTest::addColumn<int>("khataLines");
+        QTest::addColumn<QVariant>("date");
+        QTest::addColumn<int>("ledgerTwins");
+        QTest::addColumn<QVariant>("ledgerRef");
+        QTest::addColumn<double>("ledgerCredit");
+        QTest::addColumn<int>("expected");
+        const QVariant day = QStringLiteral("2026-04-03");
+        QTest::newRow("no twin") << 1 << day << 0 << QVariant(7) << 40.0 << 1;
+        QTest::newRow("twin by number") << 1 << day << 1 << QVariant(7) << 40.0 << 1;
+        QTest::newRow("twin by text") << 1 << day << 1 << QVariant("7") << 40.0 << 1;
+        QTest::newRow("twin by decimal text") << 1 << day << 1 << QVariant("7.0") << 40.0 << 1;
+        QTest::newRow("another reference text") << 1 << day << 1 << QVariant("7a") << 40.0 << 2;
+        QTest::newRow("another amount") << 1 << day << 1 << QVariant(7) << 41.0 << 2;
+        QTest::newRow("two lines, one twin") << 2 << day << 1 << QVariant(7) << 40.0 << 2;
+        QTest::newRow("two lines, two twins") << 2 << day << 2 << QVariant(7) << 40.0 << 2;
+        QTest::newRow("one line, two twins") << 1 << day << 2 << QVariant(7) << 40.0 << 2;
+        QTest::newRow("twins without a day") << 1 << QVariant() << 1 << QVariant(7) << 40.0 << 1;
+    }
+    void ledgerGainsTheTwinsItLacks()
+    {
+        QFETCH(int, khataLines);
+        QFETCH(QVariant, date);
+        QFETCH(int, ledgerTwins);
+        QFETCH(QVariant, ledgerRef);
+        QFETCH(double, ledgerCredit);
+        QFETCH(int, expected);
+        Book book;
+        const qint64 ravi = book.parties.at(0);
+        for (int i = 0; i < khataLines; ++i)
+            book.env.insert("party_ledgers", Row{{"account_id", ravi}, {"date", date}, {"particulars", "Receipt"},
+                                                 {"ref_type", "Receipt"}, {"ref_id", 7}, {"debit", 0.0}, {"credit", 40.0}});
+        for (int i = 0; i < ledgerTwins; ++i)
+            book.env.insert("ledgers", Row{{"account_id", ravi}, {"date", date}, {"particulars", "Receipt"},
+                                           {"ref_type", "Receipt"}, {"ref_id", ledgerRef}, {"debit", 0.0},
+                                           {"credit", ledgerCredit}});
+        for (int run = 0; run < 2; ++run) {
+            book.env.db([](DatabaseHandle& db) {
+                db.inTransaction([](DatabaseHandle& tx) { Posting::writeStoredLines(tx, QDate(2026, 5, 1)); });
+            });
+            QCOMPARE(book.env.query("SELECT COUNT(*) FROM ledgers WHERE ref_type = 'Receipt'").first().first().toInt(),
+                     expected);
+        }
+        QCOMPARE(book.env.query("SELECT COUNT(*) FROM party_ledgers WHERE ref_type = 'Receipt'").first().first().toInt(),
+                 khataLines);
+    }
+
     // A file of an earlier build kept the money settled at save under the
     // reference of a later receipt. The upgrade retypes the lines no
     // voucher of the same bill, day and amount accounts for, in both
