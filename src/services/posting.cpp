@@ -714,6 +714,12 @@ struct PaymentKindRef {
 // The side of the joined account `a`.
 const char* const kSideOfA = "CASE a.type WHEN 'Supplier' THEN 'Cr' ELSE 'Dr' END";
 
+// Writes the khata lines a select makes, its %1 the side of its account `a`.
+void insertKhataLines(DatabaseHandle& tx, const char* select, const QVariantList& values = {})
+{
+    tx.updateSql(QString::fromLatin1(kKhataInsert) + QString::fromLatin1(select).arg(QString::fromLatin1(kSideOfA)), values);
+}
+
 } // namespace
 
 namespace {
@@ -737,63 +743,59 @@ Rows dropUnreadBookIndexes(DatabaseHandle& tx)
 // lines.
 void writeDocumentLines(DatabaseHandle& tx, const DocumentKind& kind)
 {
-    const QString khata = QString::fromLatin1(kKhataInsert);
-    const QString side = QString::fromLatin1(kSideOfA);
     const int debited = kind.partyDebited ? 1 : 0;
-    tx.updateSql(khata + QStringLiteral(
-                   "SELECT t.tenant_id, 0, t.financial_year_id, t.account_id, t.date, ?1 || ' ' || IFNULL(t.invoice_no, ''), "
-                   "t.type, t.id, CASE WHEN ?2 THEN round(IFNULL(t.total_amount, 0), 2) ELSE 0 END, "
-                   "CASE WHEN ?2 THEN 0 ELSE round(IFNULL(t.total_amount, 0), 2) END, 0, %1 "
-                   "FROM transactions t JOIN accounts a ON a.id = t.account_id WHERE t.type = ?3 "
-                   "AND NOT EXISTS (SELECT 1 FROM party_ledgers p WHERE p.ref_type = t.type AND p.ref_id = t.id) "
-                   "ORDER BY t.id").arg(side),
-               {kind.name, debited, kind.type});
+    insertKhataLines(tx,
+                     "SELECT t.tenant_id, 0, t.financial_year_id, t.account_id, t.date, ?1 || ' ' || IFNULL(t.invoice_no, ''), "
+                     "t.type, t.id, CASE WHEN ?2 THEN round(IFNULL(t.total_amount, 0), 2) ELSE 0 END, "
+                     "CASE WHEN ?2 THEN 0 ELSE round(IFNULL(t.total_amount, 0), 2) END, 0, %1 "
+                     "FROM transactions t JOIN accounts a ON a.id = t.account_id WHERE t.type = ?3 "
+                     "AND NOT EXISTS (SELECT 1 FROM party_ledgers p WHERE p.ref_type = t.type AND p.ref_id = t.id) "
+                     "ORDER BY t.id",
+                     {kind.name, debited, kind.type});
     if (kind.settledType.isEmpty())
         return;
-    tx.updateSql(khata + QStringLiteral(
-                   "SELECT t.tenant_id, 0, t.financial_year_id, t.account_id, t.date, ?1 || ' against ' || IFNULL(t.invoice_no, ''), "
-                   "?1, t.id, CASE WHEN ?2 THEN 0 ELSE t.settled END, CASE WHEN ?2 THEN t.settled ELSE 0 END, 0, %1 "
-                   "FROM (SELECT t.*, round(IFNULL(t.amount_paid, 0) - IFNULL(r.paid, 0), 2) AS settled "
-                   "FROM transactions t LEFT JOIN (SELECT p.ref_id, SUM(CASE WHEN ?2 THEN p.credit ELSE p.debit END) AS paid "
-                   "FROM party_ledgers p WHERE p.ref_type = ?1 GROUP BY p.ref_id) r ON r.ref_id = t.id "
-                   "WHERE t.type = ?3) t JOIN accounts a ON a.id = t.account_id "
-                   "WHERE t.settled > 0 ORDER BY t.id").arg(side),
-               {kind.settledType, debited, kind.type});
+    insertKhataLines(tx,
+                     "SELECT t.tenant_id, 0, t.financial_year_id, t.account_id, t.date, ?1 || ' against ' || IFNULL(t.invoice_no, ''), "
+                     "?1, t.id, CASE WHEN ?2 THEN 0 ELSE t.settled END, CASE WHEN ?2 THEN t.settled ELSE 0 END, 0, %1 "
+                     "FROM (SELECT t.*, round(IFNULL(t.amount_paid, 0) - IFNULL(r.paid, 0), 2) AS settled "
+                     "FROM transactions t LEFT JOIN (SELECT p.ref_id, SUM(CASE WHEN ?2 THEN p.credit ELSE p.debit END) AS paid "
+                     "FROM party_ledgers p WHERE p.ref_type = ?1 GROUP BY p.ref_id) r ON r.ref_id = t.id "
+                     "WHERE t.type = ?3) t JOIN accounts a ON a.id = t.account_id "
+                     "WHERE t.settled > 0 ORDER BY t.id",
+                     {kind.settledType, debited, kind.type});
 }
 
 // Manual vouchers, entry by entry, and job-work labour owed to the vendor.
 void writeVoucherAndJobWorkLines(DatabaseHandle& tx)
 {
-    const QString khata = QString::fromLatin1(kKhataInsert);
-    const QString side = QString::fromLatin1(kSideOfA);
-    tx.updateSql(khata + QStringLiteral(
-                   "SELECT v.tenant_id, 0, v.financial_year_id, e.account_id, v.date, "
-                   "COALESCE(NULLIF(trim(v.narration), ''), IFNULL(v.type, 'Journal') || ' Voucher'), 'Voucher', v.id, "
-                   "CASE e.type WHEN 'Dr' THEN round(e.amount, 2) ELSE 0 END, "
-                   "CASE e.type WHEN 'Dr' THEN 0 ELSE round(e.amount, 2) END, 0, %1 "
-                   "FROM vouchers v JOIN voucher_entries e ON e.voucher_id = v.id JOIN accounts a ON a.id = e.account_id "
-                   "WHERE IFNULL(trim(v.posted_from), '') = '' "
-                   "AND NOT EXISTS (SELECT 1 FROM party_ledgers p WHERE p.ref_type = 'Voucher' AND p.ref_id = v.id) "
-                   "ORDER BY v.id, e.id").arg(side));
-    tx.updateSql(khata + QStringLiteral(
-                   "SELECT j.tenant_id, 0, NULL, j.account_id, j.date_sent, 'Job work labour ' || IFNULL(j.challan_no, ''), "
-                   "'Job Work', j.id, 0, round(j.total_job_cost, 2), 0, %1 "
-                   "FROM job_work_orders j JOIN accounts a ON a.id = j.account_id WHERE IFNULL(j.total_job_cost, 0) > 0 "
-                   "AND NOT EXISTS (SELECT 1 FROM party_ledgers p WHERE p.ref_type = 'Job Work' AND p.ref_id = j.id) "
-                   "ORDER BY j.id").arg(side));
+    insertKhataLines(tx,
+                     "SELECT v.tenant_id, 0, v.financial_year_id, e.account_id, v.date, "
+                     "COALESCE(NULLIF(trim(v.narration), ''), IFNULL(v.type, 'Journal') || ' Voucher'), 'Voucher', v.id, "
+                     "CASE e.type WHEN 'Dr' THEN round(e.amount, 2) ELSE 0 END, "
+                     "CASE e.type WHEN 'Dr' THEN 0 ELSE round(e.amount, 2) END, 0, %1 "
+                     "FROM vouchers v JOIN voucher_entries e ON e.voucher_id = v.id JOIN accounts a ON a.id = e.account_id "
+                     "WHERE IFNULL(trim(v.posted_from), '') = '' "
+                     "AND NOT EXISTS (SELECT 1 FROM party_ledgers p WHERE p.ref_type = 'Voucher' AND p.ref_id = v.id) "
+                     "ORDER BY v.id, e.id");
+    insertKhataLines(tx,
+                     "SELECT j.tenant_id, 0, NULL, j.account_id, j.date_sent, 'Job work labour ' || IFNULL(j.challan_no, ''), "
+                     "'Job Work', j.id, 0, round(j.total_job_cost, 2), 0, %1 "
+                     "FROM job_work_orders j JOIN accounts a ON a.id = j.account_id WHERE IFNULL(j.total_job_cost, 0) > 0 "
+                     "AND NOT EXISTS (SELECT 1 FROM party_ledgers p WHERE p.ref_type = 'Job Work' AND p.ref_id = j.id) "
+                     "ORDER BY j.id");
 }
 
 // Whatever the lines do not explain stays as one dated line per account.
 void writeAdjustmentLines(DatabaseHandle& tx, const QDate& today)
 {
-    tx.updateSql(QString::fromLatin1(kKhataInsert) + QStringLiteral(
-                   "SELECT a.tenant_id, 0, ?2, a.id, ?1, 'Balance adjustment', 'Adjustment', 0, "
-                   "CASE WHEN a.diff > 0 THEN a.diff ELSE 0 END, CASE WHEN a.diff < 0 THEN -a.diff ELSE 0 END, 0, %1 "
-                   "FROM (SELECT a.*, round((CASE a.type WHEN 'Supplier' THEN -1 ELSE 1 END) * IFNULL(a.current_balance, 0) "
-                   "- IFNULL(s.net, 0), 2) AS diff FROM accounts a LEFT JOIN (SELECT p.account_id, SUM(p.debit) - SUM(p.credit) "
-                   "AS net FROM party_ledgers p WHERE p.ref_type IS NOT NULL GROUP BY p.account_id) s ON s.account_id = a.id) a "
-                   "WHERE a.diff <> 0 ORDER BY a.id").arg(QString::fromLatin1(kSideOfA)),
-               {Format::businessDate(today), Documents::activeFinancialYearId(tx)});
+    insertKhataLines(tx,
+                     "SELECT a.tenant_id, 0, ?2, a.id, ?1, 'Balance adjustment', 'Adjustment', 0, "
+                     "CASE WHEN a.diff > 0 THEN a.diff ELSE 0 END, CASE WHEN a.diff < 0 THEN -a.diff ELSE 0 END, 0, %1 "
+                     "FROM (SELECT a.*, round((CASE a.type WHEN 'Supplier' THEN -1 ELSE 1 END) * IFNULL(a.current_balance, 0) "
+                     "- IFNULL(s.net, 0), 2) AS diff FROM accounts a LEFT JOIN (SELECT p.account_id, SUM(p.debit) - SUM(p.credit) "
+                     "AS net FROM party_ledgers p WHERE p.ref_type IS NOT NULL GROUP BY p.account_id) s ON s.account_id = a.id) a "
+                     "WHERE a.diff <> 0 ORDER BY a.id",
+                     {Format::businessDate(today), Documents::activeFinancialYearId(tx)});
 }
 
 // The same reference, account, date and amounts: `a` and `b` are twins.
