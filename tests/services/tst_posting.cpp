@@ -766,6 +766,70 @@ private slots:
         }
     }
 
+    // A receipt line of a bill keeps its reference while a receipt voucher
+    // of the same bill number, day and amount (to the paisa) accounts for
+    // it; each voucher entry accounts for one line, the newest first.
+    void settledLinesAreMatchedToVouchers_data()
+    {
+        QTest::addColumn<QVariant>("billNo");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("vouchers");
+        QTest::addColumn<QVariant>("voucherNo");
+        QTest::addColumn<QString>("voucherDay");
+        QTest::addColumn<double>("voucherAmount");
+        QTest::addColumn<QString>("postedFrom");
+        QTest::addColumn<QList<qint64>>("retyped"); // by position among the lines
+        const QVariant inv = QStringLiteral("INV-9");
+        const QString day = QStringLiteral("2026-04-03"), from = QStringLiteral("Sales Invoice");
+        QTest::newRow("each line its voucher") << inv << 2 << 2 << inv << day << 40.0 << from << QList<qint64>{};
+        QTest::newRow("one voucher, two lines") << inv << 2 << 1 << inv << day << 40.0 << from << QList<qint64>{0};
+        QTest::newRow("voucher to the paisa") << inv << 1 << 1 << inv << day << 40.004 << from << QList<qint64>{};
+        QTest::newRow("voucher of another day") << inv << 1 << 1 << inv << "2026-04-04" << 40.0 << from << QList<qint64>{0};
+        QTest::newRow("voucher of another amount") << inv << 1 << 1 << inv << day << 40.5 << from << QList<qint64>{0};
+        QTest::newRow("voucher of another bill") << inv << 1 << 1 << QVariant("INV-8") << day << 40.0 << from
+                                                 << QList<qint64>{0};
+        QTest::newRow("voucher of another screen") << inv << 1 << 1 << inv << day << 40.0 << "Purchase Bill"
+                                                   << QList<qint64>{0};
+        QTest::newRow("bill and voucher without a number") << QVariant() << 1 << 1 << QVariant() << day << 40.0 << from
+                                                           << QList<qint64>{};
+        QTest::newRow("no voucher") << inv << 3 << 0 << inv << day << 40.0 << from << QList<qint64>{0, 1, 2};
+    }
+    void settledLinesAreMatchedToVouchers()
+    {
+        QFETCH(QVariant, billNo);
+        QFETCH(int, lines);
+        QFETCH(int, vouchers);
+        QFETCH(QVariant, voucherNo);
+        QFETCH(QString, voucherDay);
+        QFETCH(double, voucherAmount);
+        QFETCH(QString, postedFrom);
+        QFETCH(QList<qint64>, retyped);
+        Book book;
+        const qint64 ravi = book.parties.at(0);
+        const qint64 sale = book.env.insert("transactions", Row{{"type", "Sale"}, {"account_id", ravi}, {"date", "2026-04-01"},
+                                                                {"invoice_no", billNo}, {"total_amount", 300.0}});
+        QList<qint64> ids;
+        for (int i = 0; i < lines; ++i)
+            ids << book.env.insert("party_ledgers", Row{{"account_id", ravi}, {"date", "2026-04-03"}, {"ref_type", "Receipt"},
+                                                        {"ref_id", sale}, {"debit", 0.0}, {"credit", 40.0}});
+        for (int i = 0; i < vouchers; ++i) {
+            const qint64 v = book.env.insert("vouchers", Row{{"type", "Receipt"}, {"posted_from", postedFrom},
+                                                             {"ref_no", voucherNo}, {"date", voucherDay}});
+            book.env.insert("voucher_entries", Row{{"voucher_id", v}, {"account_id", ravi}, {"type", "Cr"},
+                                                   {"amount", voucherAmount}});
+        }
+        book.env.db([](DatabaseHandle& db) { db.inTransaction([](DatabaseHandle& tx) { Posting::tellSettledApart(tx); }); });
+        QList<qint64> atSave;
+        for (int i = 0; i < ids.size(); ++i) {
+            const QString ref = book.env.query("SELECT ref_type FROM party_ledgers WHERE id = ?", {ids[i]}).first().first().toString();
+            if (ref == QLatin1String("Receipt at Save"))
+                atSave << i;
+            else
+                QCOMPARE(ref, QString("Receipt"));
+        }
+        QCOMPARE(atSave, retyped);
+    }
+
     // Random sequences of the program's own saves, edits and deletes: for
     // every account the khata, the general ledger and the live balance agree,
     // and every day's lines are in the day book's table.
