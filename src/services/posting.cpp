@@ -720,10 +720,6 @@ void insertKhataLines(DatabaseHandle& tx, const char* select, const QVariantList
     tx.updateSql(QString::fromLatin1(kKhataInsert) + QString::fromLatin1(select).arg(QString::fromLatin1(kSideOfA)), values);
 }
 
-} // namespace
-
-namespace {
-
 // The books' indexes that no statement below reads are made again after the
 // bulk inserts: one sort each, not a million random inserts. Answers the
 // ones dropped, with their definitions.
