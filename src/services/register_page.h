@@ -109,8 +109,11 @@ QByteArray windowSql(const Listing& listing, bool after, bool search, Road road 
 void bindWindow(sqlite3_stmt* st, const QByteArray& lowered, std::optional<qint64> beforeKey, int limit,
                 const QVariantList& args = {}, const QByteArray& match = {}, std::optional<qint64> floorKey = {});
 
-// The window's statement, prepared and bound: at most `limit` rows of
-// `search` below `beforeKey`, read through the candidates when few enough.
+// The window's statement, prepared and bound, for a caller that steps one
+// statement itself: at most `limit` rows of `search` below `beforeKey`, read
+// through the candidates when few enough. It asks the indexes before it reads
+// the newest keys (readWindow after), the same rows while the indexes hold
+// their tables' texts.
 sqlite3_stmt* prepareWindow(DatabaseHandle& db, const Listing& listing, const QString& search,
                             std::optional<qint64> beforeKey, int limit, const QVariantList& args = {});
 
