@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <utility>
 
 namespace RegisterPage {
 
@@ -328,13 +329,16 @@ sqlite3_stmt* prepareWindow(DatabaseHandle& db, const Listing& listing, const QS
 
 namespace {
 
-// Steps `sql`, bound as a window below `below`, handing its rows to `sink`
-// (`first` when no statement came before); the rows handed.
+// Steps `sql`, bound as a window below `below` (`newest` keys wide for its
+// newest keys, when given), handing its rows to `sink`; the rows handed.
 int stepWindow(DatabaseHandle& db, const QByteArray& sql, const QByteArray& lowered, std::optional<qint64> below,
-               int limit, const QVariantList& args, const QByteArray& match, const WindowSink& sink, bool& first)
+               int limit, const QVariantList& args, const WindowSink& sink, bool& first,
+               std::optional<qint64> newest = {})
 {
     sqlite3_stmt* st = prepare(db, sql);
-    bindWindow(st, lowered, below, limit, args, match);
+    bindWindow(st, lowered, below, limit, args);
+    if (newest)
+        sqlite3_bind_int64(st, kNewestParameter, *newest);
     if (first && sink.begin)
         sink.begin(st);
     first = false;
@@ -346,28 +350,52 @@ int stepWindow(DatabaseHandle& db, const QByteArray& sql, const QByteArray& lowe
     return handed;
 }
 
-struct CandidateKeys {
-    QList<qint64> keys; // the whole numbers among them
-    qsizetype count = 0;
-    bool whole = true;
-};
+// The candidates below the window's start, read from one query over the
+// indexes as far as asked, at most `most`.
+class CandidateWalk {
+public:
+    CandidateWalk(DatabaseHandle& db, const Listing& listing, const QByteArray& lowered,
+                  std::optional<qint64> beforeKey, const QByteArray& match, qint64 most)
+        : m_db(db), m_st(prepare(db, candidatesBelow(listing, beforeKey.has_value()) + " LIMIT " + QByteArray::number(most)))
+    {
+        bindWindow(m_st, lowered, beforeKey, 0, {}, match);
+    }
+    ~CandidateWalk()
+    {
+        if (m_st)
+            sqlite3_finalize(m_st);
+    }
+    CandidateWalk(const CandidateWalk&) = delete;
+    CandidateWalk& operator=(const CandidateWalk&) = delete;
 
-// The candidates below `beforeKey`, at most `most`, in one query over the indexes.
-CandidateKeys candidateKeys(DatabaseHandle& db, const Listing& listing, const QByteArray& lowered,
-                            std::optional<qint64> beforeKey, const QByteArray& match, qint64 most)
-{
-    sqlite3_stmt* st = prepare(db, candidatesBelow(listing, beforeKey.has_value()) + " LIMIT " + QByteArray::number(most));
-    bindWindow(st, lowered, beforeKey, 0, {}, match);
-    CandidateKeys out;
-    stepAll(db, st, [&out](sqlite3_stmt* row) {
-        ++out.count;
-        if (sqlite3_column_type(row, 0) == SQLITE_INTEGER)
-            out.keys.append(sqlite3_column_int64(row, 0));
-        else if (sqlite3_column_type(row, 0) != SQLITE_NULL)
-            out.whole = false;
-    });
-    return out;
-}
+    // Reads on until `count` candidates are read or there are no more.
+    void readTo(qsizetype count)
+    {
+        while (m_st && m_count < count) {
+            const int rc = step(m_st);
+            if (rc != SQLITE_ROW) {
+                sqlite3_stmt* st = std::exchange(m_st, nullptr);
+                finish(m_db, st, rc);
+                return;
+            }
+            ++m_count;
+            if (sqlite3_column_type(m_st, 0) == SQLITE_INTEGER)
+                m_keys.append(sqlite3_column_int64(m_st, 0));
+            else if (sqlite3_column_type(m_st, 0) != SQLITE_NULL)
+                m_whole = false;
+        }
+    }
+    qsizetype count() const { return m_count; }
+    bool whole() const { return m_whole; }
+    const QList<qint64>& keys() const { return m_keys; } // the whole numbers among them
+
+private:
+    DatabaseHandle& m_db;
+    sqlite3_stmt* m_st;
+    QList<qint64> m_keys;
+    qsizetype m_count = 0;
+    bool m_whole = true;
+};
 
 std::optional<qint64> newestKey(DatabaseHandle& db, const Listing& listing, const QVariantList& args)
 {
@@ -393,38 +421,52 @@ void readWindow(DatabaseHandle& db, const Listing& listing, const QString& searc
     const QByteArray match = indexed ? matchQuery(QString::fromUtf8(lowered)) : QByteArray();
     bool first = true;
     if (match.isEmpty()) {
-        stepWindow(db, readSql(listing, after, {}, !lowered.isEmpty()), lowered, beforeKey, limit, args, {}, sink, first);
+        stepWindow(db, readSql(listing, after, {}, !lowered.isEmpty()), lowered, beforeKey, limit, args, sink, first);
         return;
     }
     const QByteArray& key = listing.key;
-    // The newest keys first: a window they fill asks nothing of the indexes.
-    int handed = stepWindow(db, readSql(listing, after, " AND " + key + " >= " + floorSql(listing, after), true),
-                            lowered, beforeKey, limit, args, match, sink, first);
+    // The newest keys, twice the window, first: a window they fill (a common
+    // search's) asks nothing of the indexes; else a rare search has read few
+    // rows for nothing before its candidates.
+    const int width = newestWidth();
+    const int firstWidth = int(std::min(qint64(limit) * 2, qint64(width)));
+    int handed =
+        stepWindow(db, readSql(listing, after, " AND " + key + " >= " + floorSql(listing, after), true), lowered,
+                   beforeKey, limit, args, sink, first, firstWidth);
     if (handed >= limit)
         return;
-    const int most = candidateLimit();
-    const CandidateKeys candidates = candidateKeys(db, listing, lowered, beforeKey, match, qint64(most) + 1);
-    if (candidates.whole && candidates.count < limit) {
+    CandidateWalk candidates(db, listing, lowered, beforeKey, match, qint64(candidateLimit()) + 1);
+    candidates.readTo(limit);
+    if (candidates.whole() && candidates.count() < limit) {
         // Fewer than the window: those rows alone.
         if (sink.restart)
             sink.restart();
-        if (!candidates.keys.isEmpty())
-            stepWindow(db, readSql(listing, after, " AND " + key + " IN (" + keyList(candidates.keys) + ")", true),
-                       lowered, beforeKey, limit, args, {}, sink, first);
+        if (!candidates.keys().isEmpty())
+            stepWindow(db, readSql(listing, after, " AND " + key + " IN (" + keyList(candidates.keys()) + ")", true),
+                       lowered, beforeKey, limit, args, sink, first);
         return;
     }
     const std::optional<qint64> top = after ? beforeKey : newestKey(db, listing, args);
     if (!top)
         return;
-    const qint64 floor = *top + (after ? 0 : 1) - newestWidth();
-    if (candidates.count > most) {
-        stepWindow(db, readSql(listing, true, {}, true), lowered, floor, limit - handed, args, {}, sink, first);
+    const qint64 start = *top + (after ? 0 : 1); // the window's keys lie below it
+    // The rest of the newest keys.
+    if (width > firstWidth)
+        handed += stepWindow(db, readSql(listing, true, " AND " + key + " >= " + floorSql(listing, true), true), lowered,
+                             start - firstWidth, limit - handed, args, sink, first, width - firstWidth);
+    if (handed >= limit)
+        return;
+    const qint64 floor = start - width;
+    const int most = candidateLimit();
+    candidates.readTo(qint64(most) + 1);
+    if (candidates.count() > most) {
+        stepWindow(db, readSql(listing, true, {}, true), lowered, floor, limit - handed, args, sink, first);
         return;
     }
     // Below the newest keys, the candidates newest first, a few more than the
     // window still needs at a time (a candidate may not match).
     QList<qint64> below;
-    for (qint64 k : candidates.keys) {
+    for (qint64 k : candidates.keys()) {
         if (k < floor)
             below.append(k);
     }
@@ -433,7 +475,7 @@ void readWindow(DatabaseHandle& db, const Listing& listing, const QString& searc
     for (qsizetype at = 0; at < below.size() && handed < limit;) {
         const qsizetype take = std::min(below.size() - at, qsizetype(limit - handed) * 2 + 16);
         handed += stepWindow(db, readSql(listing, false, " AND " + key + " IN (" + keyList(below.mid(at, take)) + ")", true),
-                             lowered, std::nullopt, limit - handed, args, {}, sink, first);
+                             lowered, std::nullopt, limit - handed, args, sink, first);
         at += take;
     }
 }

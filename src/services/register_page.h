@@ -124,12 +124,12 @@ struct WindowSink {
     std::function<void()> restart; // forget the rows handed so far
 };
 // Up to `limit` rows of `search` below `beforeKey`, newest first, handed to
-// `sink`. A search the indexes answer reads the newest keys (newestWidth())
-// through first: a window they fill asks nothing of the indexes. Else one
+// `sink`. A search the indexes answer reads the newest keys through, twice
+// `limit` of them: a window they fill asks nothing of the indexes. Else one
 // query over the indexes gives its candidates, at most candidateLimit() + 1:
-// fewer than `limit`, it restarts with those rows alone; more than
-// candidateLimit(), it reads the rest of the listing through; else it reads
-// the candidates below the newest keys, newest first.
+// fewer than `limit`, it restarts with those rows alone. Else it reads the
+// rest of the newest keys (newestWidth() of them), then below them the
+// candidates, newest first, or past candidateLimit() the listing through.
 void readWindow(DatabaseHandle& db, const Listing& listing, const QString& search, std::optional<qint64> beforeKey,
                 int limit, const QVariantList& args, const WindowSink& sink);
 
