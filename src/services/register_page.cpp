@@ -439,8 +439,7 @@ void readWindow(DatabaseHandle& db, const Listing& listing, const QString& searc
     candidates.readTo(limit);
     if (candidates.whole() && candidates.count() < limit) {
         // Fewer than the window: those rows alone.
-        if (sink.restart)
-            sink.restart();
+        sink.restart();
         if (!candidates.keys().isEmpty())
             stepWindow(db, readSql(listing, after, " AND " + key + " IN (" + keyList(candidates.keys()) + ")", true),
                        lowered, beforeKey, limit, args, sink, first);

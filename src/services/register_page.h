@@ -117,7 +117,8 @@ void bindWindow(sqlite3_stmt* st, const QByteArray& lowered, std::optional<qint6
 sqlite3_stmt* prepareWindow(DatabaseHandle& db, const Listing& listing, const QString& search,
                             std::optional<qint64> beforeKey, int limit, const QVariantList& args = {});
 
-// Where a window's rows go, over the one or more statements its search reads.
+// Where a window's rows go, over the one or more statements its search
+// reads: `row` and `restart` are called, `begin` when given.
 struct WindowSink {
     std::function<void(sqlite3_stmt*)> begin; // the first statement, before its first step (its columns)
     std::function<void(sqlite3_stmt*)> row;
