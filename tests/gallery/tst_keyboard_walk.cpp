@@ -138,12 +138,13 @@ private slots:
             root.nav->push(new QWidget);
         root.nav->push(e.make());
         settle();
-        // Long enough for the terminal's delayed focus of its search (300 ms) to land before the walk.
-        galleryPump(qMin(e.waitMs, 400));
+        // Animations finish, and a focus the screen moves on its own lands, before the walk.
+        const int pump = qMin(e.waitMs, e.focusDelayMs > 0 ? e.focusDelayMs + 100 : 250);
+        galleryPump(pump);
         if (e.prepare) {
             e.prepare(root.nav->top());
             settle();
-            galleryPump(qMin(e.waitMs, 400));
+            galleryPump(pump);
         }
 
         // The open dialog or sheet, else the window.

@@ -25,6 +25,9 @@ struct GalleryEntry {
     // screen is pushed over a blank one, as the menu opens it, so its title
     // bar shows the way back.
     bool atRoot = false;
+    // A focus the screen moves on its own after it loaded (the terminal's search):
+    // the keyboard walk waits it out before it starts.
+    int focusDelayMs = 0;
 };
 
 QList<GalleryEntry>& galleryEntries();

@@ -94,9 +94,13 @@ KESTRO_GALLERY({.name = "pos_terminal",
                 .make = [] { return new PosTerminalScreen; },
                 .sizes = {QSize(1280, 720), QSize(600, 900), QSize(480, 800)},
                 .seed = seedCounter,
-                .prepare = fillCart});
+                .prepare = fillCart,
+                .focusDelayMs = 300});
 
-KESTRO_GALLERY({.name = "pos_terminal_empty", .make = [] { return new PosTerminalScreen; }, .seed = seedCounter});
+KESTRO_GALLERY({.name = "pos_terminal_empty",
+                .make = [] { return new PosTerminalScreen; },
+                .seed = seedCounter,
+                .focusDelayMs = 300});
 
 KESTRO_GALLERY({.name = "pos_register_closed",
                 .make = [] { return new PosRegisterScreen; },
@@ -122,12 +126,14 @@ KESTRO_GALLERY({.name = "pos_terminal_sheet",
                     [](QWidget* w) {
                         fillCart(w);
                         static_cast<PosTerminalScreen*>(w)->openCartSheet();
-                    }});
+                    },
+                .focusDelayMs = 300});
 
 KESTRO_GALLERY({.name = "pos_terminal_customer_picker",
                 .make = [] { return new PosTerminalScreen; },
                 .seed = seedCounter,
-                .prepare = [](QWidget* w) { static_cast<PosTerminalScreen*>(w)->openCustomerPicker(); }});
+                .prepare = [](QWidget* w) { static_cast<PosTerminalScreen*>(w)->openCustomerPicker(); },
+                .focusDelayMs = 300});
 
 KESTRO_GALLERY({.name = "pos_history_void_confirm",
                 .make = [] { return new PosHistoryScreen; },
