@@ -165,12 +165,6 @@ QVector<SaleListing> readListings(DatabaseHandle& db, sqlite3_stmt* st, qsizetyp
 
 } // namespace
 
-QVector<SaleListing> loadSalesRegister(DatabaseHandle& db)
-{
-    static const QByteArray sql = listing().select + " ORDER BY t.id DESC";
-    return readListings(db, RegisterPage::prepare(db, sql), 0);
-}
-
 SalesPage loadSalesPage(DatabaseHandle& db, const QString& query, std::optional<qint64> beforeId, int limit)
 {
     const int window = qMax(1, limit);

@@ -33,7 +33,6 @@
 
 #include <algorithm>
 #include <numeric>
-#include <type_traits>
 #include <vector>
 
 // ---------------------------------------------------------------- search index

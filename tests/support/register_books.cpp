@@ -14,6 +14,7 @@
 #include "services/return_service.h"
 #include "services/sale_service.h"
 #include "services/voucher_service.h"
+#include "support/register_reads.h"
 #include "views/masters/accounts_screen.h"
 #include "views/masters/products_screen.h"
 #include <QtTest>
@@ -56,6 +57,12 @@ Page windowOf(Read read)
     };
 }
 
+// The rows of a register by plain SQL: what its window reader must give.
+std::function<Rows(DatabaseHandle&)> plain(const char* sql)
+{
+    return [sql](DatabaseHandle& db) { return db.querySql(QString::fromUtf8(sql)); };
+}
+
 Row saleRow(const SaleService::SaleListing& s)
 {
     return Row{{"id", s.id}, {"invoice_no", s.invoiceNo}, {"party_name", s.partyName}, {"date", s.date}};
@@ -84,19 +91,7 @@ QMap<QString, Register> registers()
             }
         };
     };
-    r["sales"] = {transactions("Sale", 0),
-                  [](DatabaseHandle& db) {
-                      Rows rows;
-                      for (const SaleService::SaleListing& s : SaleService::loadSalesRegister(db))
-                          rows.append(saleRow(s));
-                      return rows;
-                  },
-                  [](const Row& row, const QString& q) {
-                      SaleService::SaleListing s;
-                      s.partyName = row.value("party_name").toString();
-                      s.invoiceNo = row.value("invoice_no").toString();
-                      return SaleService::matchesSearch(s, q);
-                  },
+    r["sales"] = {transactions("Sale", 0), &RegisterReads::plainSales, &RegisterReads::saleMatches,
                   [](DatabaseHandle& db, const QString& q, std::optional<qint64> before, int limit) {
                       const SaleService::SalesPage page = SaleService::loadSalesPage(db, q, before, limit);
                       RegisterPage::RowsWindow w{{}, page.more};
@@ -104,7 +99,10 @@ QMap<QString, Register> registers()
                           w.rows.append(saleRow(s));
                       return w;
                   }};
-    r["purchases"] = {transactions("Purchase", 0), &PurchaseService::loadPurchasesRegister,
+    r["purchases"] = {transactions("Purchase", 0),
+                      plain("SELECT t.id, t.invoice_no, t.date, t.total_amount, t.amount_paid, t.account_id, "
+                            "t.payment_method, a.name AS party_name FROM transactions t "
+                            "LEFT JOIN accounts a ON a.id = t.account_id WHERE t.type = 'Purchase' ORDER BY t.id DESC"),
                       [](const Row& row, const QString& q) { return PurchaseService::matchesSearch(row, q); },
                       windowOf(&PurchaseService::loadPurchasesPage)};
     r["pos history"] = {transactions("Sale", 1), &PosService::loadHistory, &PosService::historyMatches,
@@ -115,14 +113,17 @@ QMap<QString, Register> registers()
                                        Row{{"type", i % 3 ? "Sale_Return" : "Purchase_Return"}, {"invoice_no", text(i)},
                                            {"account_id", partyOf(parties, i + 1)}});
                     },
-                    &ReturnService::loadReturnsRegister,
+                    plain("SELECT t.id, t.invoice_no, t.date, t.total_amount, t.type, a.name AS party_name "
+                          "FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
+                          "WHERE t.type IN ('Sale_Return', 'Purchase_Return') ORDER BY t.id DESC"),
                     [](const Row& row, const QString& q) { return anyContains(ReturnService::searchedTexts(row), q); },
                     windowOf(&ReturnService::loadReturnsPage)};
     r["quotations"] = {[](TestEnv& env, const QList<QVariant>& parties) {
                            for (int i = 0; i < kRows; ++i)
                                env.insert("quotations", Row{{"quotation_no", text(i)}, {"account_id", partyOf(parties, i + 2)}});
                        },
-                       &QuotationService::loadQuotationsRegister,
+                       plain("SELECT q.*, a.name AS party_name FROM quotations q "
+                             "LEFT JOIN accounts a ON a.id = q.account_id ORDER BY q.id DESC"),
                        [](const Row& row, const QString& q) { return anyContains(QuotationService::searchedTexts(row), q); },
                        windowOf(&QuotationService::loadQuotationsPage)};
     r["orders"] = {[](TestEnv& env, const QList<QVariant>& parties) {
@@ -130,7 +131,8 @@ QMap<QString, Register> registers()
                            env.insert("orders", Row{{"order_no", text(i)}, {"type", text(i + 4)},
                                                     {"account_id", partyOf(parties, i + 3)}});
                    },
-                   &OrderService::loadOrdersRegister,
+                   plain("SELECT o.id, o.order_no, o.date, o.type, o.status, o.total_amount, a.name AS party_name "
+                         "FROM orders o LEFT JOIN accounts a ON a.id = o.account_id ORDER BY o.id DESC"),
                    [](const Row& row, const QString& q) { return anyContains(OrderService::searchedTexts(row), q); },
                    windowOf(&OrderService::loadOrdersPage)};
     r["challans"] = {[](TestEnv& env, const QList<QVariant>& parties) {
@@ -139,7 +141,10 @@ QMap<QString, Register> registers()
                                                         {"invoice_no", i % 3 ? text(i + 1) : QVariant()},
                                                         {"account_id", partyOf(parties, i)}});
                      },
-                     &ChallanService::loadChallansRegister,
+                     // The register's number in place of challan_no; a party gone is "Unknown Party".
+                     plain("SELECT c.id, COALESCE(c.challan_no, c.invoice_no, '-') AS challan_no, c.invoice_no, "
+                           "c.date, c.status, c.total_amount, COALESCE(a.name, 'Unknown Party') AS party_name "
+                           "FROM challans c LEFT JOIN accounts a ON a.id = c.account_id ORDER BY c.id DESC"),
                      [](const Row& row, const QString& q) { return anyContains(ChallanService::searchedTexts(row), q); },
                      windowOf(&ChallanService::loadChallansPage)};
     r["vouchers"] = {[](TestEnv& env, const QList<QVariant>&) {
@@ -250,7 +255,8 @@ QMap<QString, Register> registers()
                             for (int i = 0; i < kRows; ++i)
                                 env.insert("processings", Row{{"batch_no", text(i)}, {"status", text(i + 5)}});
                         },
-                        [](DatabaseHandle& db) { return Manufacturing::loadProcessingRegister(db).toRows(); },
+                        plain("SELECT id, batch_no, date, labour_cost, other_cost, total_cost, status "
+                              "FROM processings ORDER BY id DESC"),
                         &Manufacturing::processingMatches, windowOf(&Manufacturing::loadProcessingPage)};
     r["accounts"] = {[](TestEnv& env, const QList<QVariant>&) {
                          for (int i = 0; i < kRows; ++i)
@@ -304,16 +310,10 @@ QList<qint64> idsOf(const QList<Row>& rows)
 // Every row of `query`, read one window after another.
 void readWindows(TestEnv& env, const Register& reg, const QString& query, int window, QList<Row>& rows)
 {
-    std::optional<qint64> before;
-    for (int pages = 0; pages < 100; ++pages) {
-        const RegisterPage::RowsWindow page = env.db([&](DatabaseHandle& db) { return reg.page(db, query, before, window); });
-        QVERIFY(page.rows.size() <= window);
-        rows.append(page.rows);
-        if (!page.more)
-            break;
-        QVERIFY(!page.rows.isEmpty());
-        before = page.rows.last().value("id").toLongLong();
-    }
+    rows.append(RegisterReads::everyWindow(
+        env, [&](DatabaseHandle& db, std::optional<qint64> before) { return reg.page(db, query, before, window); },
+        [](const RegisterPage::RowsWindow& w) { return w.rows; }, [](const Row& row) { return row.value("id").toLongLong(); },
+        window));
 }
 
 void addWindowsSearchedRows(const QStringList& names)
