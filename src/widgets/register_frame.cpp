@@ -1144,32 +1144,35 @@ RegisterFrame::PageLoader::Read RegisterFrame::PageLoader::compacting(WindowRead
     };
 }
 
+namespace {
 // A whole table is asked for with no search and from the first row, as every
-// reload asks; it answers one window and no more.
-RegisterFrame::PageLoader::Read RegisterFrame::PageLoader::wholeRows(WholeRows read)
+// reload asks; it answers one window and no more, its rows as maps or compactly.
+template <typename Whole>
+RegisterFrame::PageLoader::Read wholeWindowOf(std::function<QFuture<std::optional<Whole>>()> read)
 {
     return [read = std::move(read)](const QString&, const std::optional<Row>&, int) {
-        return read().then([](std::optional<Rows> rows) -> std::optional<Page> {
-            if (!rows)
+        return read().then([](std::optional<Whole> whole) -> std::optional<RegisterFrame::Page> {
+            if (!whole)
                 return std::nullopt;
-            Page page;
-            page.rows = std::move(*rows);
+            RegisterFrame::Page page;
+            if constexpr (std::is_same_v<Whole, RowTable>)
+                page.table = std::move(*whole);
+            else
+                page.rows = std::move(*whole);
             return page;
         });
     };
 }
+} // namespace
+
+RegisterFrame::PageLoader::Read RegisterFrame::PageLoader::wholeRows(WholeRows read)
+{
+    return wholeWindowOf(std::move(read));
+}
 
 RegisterFrame::PageLoader::Read RegisterFrame::PageLoader::wholeTable(WholeTable read)
 {
-    return [read = std::move(read)](const QString&, const std::optional<Row>&, int) {
-        return read().then([](std::optional<RowTable> table) -> std::optional<Page> {
-            if (!table)
-                return std::nullopt;
-            Page page;
-            page.table = std::move(*table);
-            return page;
-        });
-    };
+    return wholeWindowOf(std::move(read));
 }
 
 RegisterFrame::PageLoader RegisterFrame::apiLoader(const QString& endpoint, std::function<Rows(const QVariant&)> parse)
