@@ -142,24 +142,32 @@ std::function<qsizetype(DatabaseHandle&)> windowsOf(Bench::WindowReader read)
     return [read](DatabaseHandle& db) { return Bench::everyWindow(db, read).size(); };
 }
 
-std::vector<Case> cases()
+// Adds a case to `c`, its window and search SQL made from the listing.
+auto caseAdder(std::vector<Case>& c)
 {
-    std::vector<Case> c;
-    auto add = [&c](const char* name, std::function<void(sqlite3*, int)> fill, std::function<QWidget*(QWidget*)> open,
-                    const std::string& select, const std::string& key, const std::vector<std::string>& columns,
-                    std::string common, std::string rare, std::function<qsizetype(DatabaseHandle&)> whole) {
+    return [&c](const char* name, std::function<void(sqlite3*, int)> fill, std::function<QWidget*(QWidget*)> open,
+                const std::string& select, const std::string& key, const std::vector<std::string>& columns,
+                std::string common, std::string rare, std::function<qsizetype(DatabaseHandle&)> whole) {
         const auto [window, search] = sqlOf(select, key, columns);
         c.push_back({name, std::move(fill), std::move(open), window, search, std::move(common), std::move(rare),
                      std::move(whole)});
     };
-    auto documents = [](const char* type, int isPos, const char* prefix) {
-        return [type, isPos, prefix](sqlite3* db, int n) {
-            Insert t(db, "INSERT INTO transactions (tenant_id, type, is_pos, account_id, invoice_no, date, total_amount, "
-                         "amount_paid, payment_method) VALUES (1, ?, ?, ?, ?, '2026-01-05', ?, 0, 'Credit')");
-            for (int i = 1; i <= n; ++i)
-                t.row({std::string(type), sqlite3_int64(isPos), party(i), numbered(prefix, i), 1000.0 + i % 97});
-        };
+}
+
+// The fill of a register of documents in `transactions`.
+std::function<void(sqlite3*, int)> documents(const char* type, int isPos, const char* prefix)
+{
+    return [type, isPos, prefix](sqlite3* db, int n) {
+        Insert t(db, "INSERT INTO transactions (tenant_id, type, is_pos, account_id, invoice_no, date, total_amount, "
+                     "amount_paid, payment_method) VALUES (1, ?, ?, ?, ?, '2026-01-05', ?, 0, 'Credit')");
+        for (int i = 1; i <= n; ++i)
+            t.row({std::string(type), sqlite3_int64(isPos), party(i), numbered(prefix, i), 1000.0 + i % 97});
     };
+}
+
+void addDocumentCases(std::vector<Case>& c)
+{
+    auto add = caseAdder(c);
     add(
         "sales",
         [](sqlite3* db, int n) {
@@ -228,6 +236,11 @@ std::vector<Case> cases()
         "challan_no FROM challans c LEFT JOIN accounts a ON c.account_id = a.id WHERE 1",
         "c.id", {"COALESCE(a.name, 'Unknown Party')", "COALESCE(c.challan_no, c.invoice_no, '-')"}, "party 12",
         "DC-0000007", windowsOf(&ChallanService::loadChallansPage));
+}
+
+void addBookCases(std::vector<Case>& c)
+{
+    auto add = caseAdder(c);
     add(
         "vouchers",
         [](sqlite3* db, int n) {
@@ -292,6 +305,11 @@ std::vector<Case> cases()
         "FROM farmer_advances a LEFT JOIN accounts p ON p.id = a.account_id WHERE a.status IS NOT 'Cleared'",
         "a.id", {"p.name", "p.phone"}, "party 12", "rare farmer",
         [](DatabaseHandle& db) { return Advances::loadRegister(db, QDateTime::currentDateTime()).rows.size(); });
+}
+
+void addStockCases(std::vector<Case>& c)
+{
+    auto add = caseAdder(c);
     add(
         "adjustments",
         [](sqlite3* db, int n) {
@@ -339,6 +357,11 @@ std::vector<Case> cases()
         "LEFT JOIN products p ON p.id = b.product_id WHERE 1",
         "b.id", {"p.name", "b.batch_number"}, "product 12", "B-0000007",
         [](DatabaseHandle& db) { return InventoryService::loadBatches(db, QDateTime::currentDateTime()).size(); });
+}
+
+void addMakingAndMasterCases(std::vector<Case>& c)
+{
+    auto add = caseAdder(c);
     add(
         "work orders",
         [](sqlite3* db, int n) {
@@ -404,6 +427,15 @@ std::vector<Case> cases()
         screenOf<AccountsScreen>(),
         "SELECT id, name, type, phone, current_balance, current_balance_type FROM accounts WHERE 1", "id",
         {"name", "phone"}, "party 12", "Account-0000007", sizeOf(&AccountRegister::load));
+}
+
+std::vector<Case> cases()
+{
+    std::vector<Case> c;
+    addDocumentCases(c);
+    addBookCases(c);
+    addStockCases(c);
+    addMakingAndMasterCases(c);
     return c;
 }
 

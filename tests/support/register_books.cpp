@@ -74,11 +74,14 @@ QVariant partyOf(const QList<QVariant>& parties, int i)
     return parties.at(i % parties.size());
 }
 
-} // namespace
-
-QMap<QString, Register> registers()
+// The time the registers that age their rows (batches, advances) are read at.
+QDateTime registersNow()
 {
-    QMap<QString, Register> r;
+    return QDateTime(QDate(2026, 3, 1), QTime(10, 0));
+}
+
+void addDocumentRegisters(QMap<QString, Register>& r)
+{
     auto transactions = [](const QString& type, const QVariant& isPos) {
         return [type, isPos](TestEnv& env, const QList<QVariant>& parties) {
             for (int i = 0; i < kRows; ++i) {
@@ -147,6 +150,11 @@ QMap<QString, Register> registers()
                            "FROM challans c LEFT JOIN accounts a ON a.id = c.account_id ORDER BY c.id DESC"),
                      [](const Row& row, const QString& q) { return anyContains(ChallanService::searchedTexts(row), q); },
                      windowOf(&ChallanService::loadChallansPage)};
+}
+
+void addBookRegisters(QMap<QString, Register>& r)
+{
+    const QDateTime now = registersNow();
     r["vouchers"] = {[](TestEnv& env, const QList<QVariant>&) {
                          for (int i = 0; i < kRows; ++i)
                              env.insert("vouchers", Row{{"ref_no", text(i)}, {"type", text(i + 1)}, {"narration", text(i + 6)}});
@@ -169,6 +177,43 @@ QMap<QString, Register> registers()
                       [](DatabaseHandle& db) { return Brokerage::loadRegister(db); },
                       [](const Row& row, const QString& q) { return Brokerage::matchesSearch(row, q.toLower()); },
                       windowOf(&Brokerage::loadRegisterPage)};
+    r["advances"] = {[](TestEnv& env, const QList<QVariant>& parties) {
+                         for (int i = 0; i < kRows; ++i) {
+                             env.insert("farmer_advances", Row{{"account_id", partyOf(parties, i)}, {"advance_date", "2026-01-05"},
+                                                               {"principal_amount", 100 * i}, {"status", i % 4 ? "Active" : "Cleared"}});
+                             if (i % 3 == 0)
+                                 env.query("UPDATE accounts SET phone = ? WHERE id = ?", {"98 " + text(i).toString(), partyOf(parties, i)});
+                         }
+                     },
+                     [now](DatabaseHandle& db) { return Advances::loadRegister(db, now).rows.toRows(); },
+                     [](const Row& row, const QString& q) { return Advances::matchesSearch(row, q.toLower()); },
+                     [now](DatabaseHandle& db, const QString& q, std::optional<qint64> before, int limit) {
+                         const RegisterPage::Window w = Advances::loadRegisterPage(db, now, q, before, limit);
+                         return RegisterPage::RowsWindow{w.rows.toRows(), w.more};
+                     }};
+    r["accounts"] = {[](TestEnv& env, const QList<QVariant>&) {
+                         for (int i = 0; i < kRows; ++i)
+                             env.insert("accounts", Row{{"name", text(i)}, {"type", "Customer"}, {"phone", i % 3 ? QVariant("98765" + QString::number(i)) : QVariant()}});
+                     },
+                     &AccountRegister::load,
+                     [](const Row& row, const QString& q) { return anyContains(AccountsScreen::searchedTexts(row), q); },
+                     windowOf(&AccountRegister::loadPage)};
+    r["products"] = {[](TestEnv& env, const QList<QVariant>&) {
+                         for (int i = 0; i < kRows; ++i) {
+                             const qint64 category = env.insert("product_categories", Row{{"name", text(i + 4)}});
+                             env.insert("products", Row{{"name", text(i)}, {"category_id", i % 3 ? category : 0},
+                                                        {"hsn_code", i % 2 ? QVariant(1006 + i) : text(i + 1)},
+                                                        {"is_active", i % 5 ? 1 : 0}});
+                         }
+                     },
+                     &ProductService::loadRegister,
+                     [](const Row& row, const QString& q) { return anyContains(ProductsScreenState::searchedTexts(row), q); },
+                     windowOf(&ProductService::loadRegisterPage)};
+}
+
+void addStockRegisters(QMap<QString, Register>& r)
+{
+    const QDateTime now = registersNow();
     r["adjustments"] = {[](TestEnv& env, const QList<QVariant>&) {
                             for (int i = 0; i < kRows; ++i) {
                                 const qint64 product = env.insert("products", Row{{"name", text(i)}});
@@ -204,7 +249,6 @@ QMap<QString, Register> registers()
                           return InventoryService::matchesTransferSearch(t, q.toLower());
                       },
                       windowOf(&InventoryService::loadTransfersPage)};
-    const QDateTime now(QDate(2026, 3, 1), QTime(10, 0));
     r["batches"] = {[](TestEnv& env, const QList<QVariant>&) {
                         for (int i = 0; i < kRows; ++i) {
                             const qint64 product = env.insert("products", Row{{"name", i % 5 ? text(i) : QVariant(" \t")}});
@@ -217,20 +261,6 @@ QMap<QString, Register> registers()
                     [now](DatabaseHandle& db, const QString& q, std::optional<qint64> before, int limit) {
                         return InventoryService::loadBatchesPage(db, now, q, before, limit);
                     }};
-    r["advances"] = {[](TestEnv& env, const QList<QVariant>& parties) {
-                         for (int i = 0; i < kRows; ++i) {
-                             env.insert("farmer_advances", Row{{"account_id", partyOf(parties, i)}, {"advance_date", "2026-01-05"},
-                                                               {"principal_amount", 100 * i}, {"status", i % 4 ? "Active" : "Cleared"}});
-                             if (i % 3 == 0)
-                                 env.query("UPDATE accounts SET phone = ? WHERE id = ?", {"98 " + text(i).toString(), partyOf(parties, i)});
-                         }
-                     },
-                     [now](DatabaseHandle& db) { return Advances::loadRegister(db, now).rows.toRows(); },
-                     [](const Row& row, const QString& q) { return Advances::matchesSearch(row, q.toLower()); },
-                     [now](DatabaseHandle& db, const QString& q, std::optional<qint64> before, int limit) {
-                         const RegisterPage::Window w = Advances::loadRegisterPage(db, now, q, before, limit);
-                         return RegisterPage::RowsWindow{w.rows.toRows(), w.more};
-                     }};
     r["work orders"] = {[](TestEnv& env, const QList<QVariant>&) {
                             for (int i = 0; i < kRows; ++i) {
                                 const qint64 product = env.insert("products", Row{{"name", text(i + 1)}});
@@ -258,24 +288,16 @@ QMap<QString, Register> registers()
                         plain("SELECT id, batch_no, date, labour_cost, other_cost, total_cost, status "
                               "FROM processings ORDER BY id DESC"),
                         &Manufacturing::processingMatches, windowOf(&Manufacturing::loadProcessingPage)};
-    r["accounts"] = {[](TestEnv& env, const QList<QVariant>&) {
-                         for (int i = 0; i < kRows; ++i)
-                             env.insert("accounts", Row{{"name", text(i)}, {"type", "Customer"}, {"phone", i % 3 ? QVariant("98765" + QString::number(i)) : QVariant()}});
-                     },
-                     &AccountRegister::load,
-                     [](const Row& row, const QString& q) { return anyContains(AccountsScreen::searchedTexts(row), q); },
-                     windowOf(&AccountRegister::loadPage)};
-    r["products"] = {[](TestEnv& env, const QList<QVariant>&) {
-                         for (int i = 0; i < kRows; ++i) {
-                             const qint64 category = env.insert("product_categories", Row{{"name", text(i + 4)}});
-                             env.insert("products", Row{{"name", text(i)}, {"category_id", i % 3 ? category : 0},
-                                                        {"hsn_code", i % 2 ? QVariant(1006 + i) : text(i + 1)},
-                                                        {"is_active", i % 5 ? 1 : 0}});
-                         }
-                     },
-                     &ProductService::loadRegister,
-                     [](const Row& row, const QString& q) { return anyContains(ProductsScreenState::searchedTexts(row), q); },
-                     windowOf(&ProductService::loadRegisterPage)};
+}
+
+} // namespace
+
+QMap<QString, Register> registers()
+{
+    QMap<QString, Register> r;
+    addDocumentRegisters(r);
+    addBookRegisters(r);
+    addStockRegisters(r);
     return r;
 }
 
