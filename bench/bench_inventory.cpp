@@ -1,5 +1,6 @@
 // Stock over a long history: 100,000 products, 150,000 stock rows and
-// 1,000,000 document lines. The stock status load and the item ledger of a
+// 1,000,000 document lines, and the stock alone ten times as large
+// (1,500,000 rows). The stock status load and the item ledger of a
 // product with 50,000 movements, each against the bare SQL of the same rows
 // in the same run; the stock status screen's first rows after the data
 // arrives; a transfer of 20 lines; and the item ledger of a product with
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -54,53 +56,70 @@ void insertBill(sqlite3* db, sqlite3_stmt* bill, int b)
     sqlite3_reset(bill);
 }
 
-struct Stockyard {
+// 40 categories, 5 godowns, `products` products (every seventh without a
+// category) with their main stock rows, and `godownRows` rows in godowns.
+void seedStock(sqlite3* db, int products, int godownRows)
+{
+    for (int i = 1; i <= 40; ++i) {
+        const std::string sql = "INSERT INTO product_categories (id, name) VALUES (" + std::to_string(i) +
+                                ", 'Category " + std::to_string(i) + "')";
+        check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "category");
+    }
+    for (int g = 1; g <= 5; ++g) {
+        const std::string sql = "INSERT INTO godowns (id, name) VALUES (" + std::to_string(g) + ", 'Godown " +
+                                std::to_string(g) + "')";
+        check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "godown");
+    }
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT INTO products (id, tenant_id, category_id, name, unit, is_active) "
+                                 "VALUES (?, 1, ?, ?, 'Kg', 1)", -1, &st, nullptr), db, "product");
+    for (int i = 1; i <= products; ++i) {
+        const std::string name = "Product number " + std::to_string(i);
+        sqlite3_bind_int(st, 1, i);
+        if (i % 7)
+            sqlite3_bind_int(st, 2, 1 + i % 40);
+        else
+            sqlite3_bind_null(st, 2);
+        sqlite3_bind_text(st, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+        check(sqlite3_step(st), db, "product");
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    check(sqlite3_prepare_v2(db, "INSERT INTO inventory (tenant_id, branch_id, product_id, quantity, avg_cost) "
+                                 "VALUES (1, ?, ?, ?, ?)", -1, &st, nullptr), db, "stock");
+    for (int i = 1; i <= products + godownRows; ++i) {
+        const bool godown = i > products;
+        sqlite3_bind_int(st, 1, godown ? 1 + i % 5 : 0);
+        sqlite3_bind_int(st, 2, godown ? 1 + (i * 7) % products : i);
+        sqlite3_bind_double(st, 3, (i % 50) - 3);
+        sqlite3_bind_double(st, 4, 10.0 + i % 90);
+        check(sqlite3_step(st), db, "stock");
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+}
+
+// A database seeded in a temporary folder by `fill` (in one transaction, then analysed).
+struct SeededStock {
     QTemporaryDir dir;
     QString path;
-    Stockyard()
+    explicit SeededStock(const std::function<void(sqlite3*)>& fill)
     {
         path = QDir(dir.path()).filePath(QStringLiteral("kestro_offline_erp.db"));
         LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), path);
         sqlite3* db = nullptr;
         check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
         check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN;", nullptr, nullptr, nullptr), db, "begin");
-        for (int i = 1; i <= 40; ++i) {
-            const std::string sql = "INSERT INTO product_categories (id, name) VALUES (" + std::to_string(i) +
-                                    ", 'Category " + std::to_string(i) + "')";
-            check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "category");
-        }
-        for (int g = 1; g <= 5; ++g) {
-            const std::string sql = "INSERT INTO godowns (id, name) VALUES (" + std::to_string(g) + ", 'Godown " +
-                                    std::to_string(g) + "')";
-            check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "godown");
-        }
+        fill(db);
+        check(sqlite3_exec(db, "COMMIT; ANALYZE;", nullptr, nullptr, nullptr), db, "commit");
+        sqlite3_close(db);
+    }
+};
+
+struct Stockyard : SeededStock {
+    Stockyard() : SeededStock([](sqlite3* db) {
+        seedStock(db, kProducts, kGodownRows);
         sqlite3_stmt* st = nullptr;
-        check(sqlite3_prepare_v2(db, "INSERT INTO products (id, tenant_id, category_id, name, unit, is_active) "
-                                     "VALUES (?, 1, ?, ?, 'Kg', 1)", -1, &st, nullptr), db, "product");
-        for (int i = 1; i <= kProducts; ++i) {
-            const std::string name = "Product number " + std::to_string(i);
-            sqlite3_bind_int(st, 1, i);
-            if (i % 7)
-                sqlite3_bind_int(st, 2, 1 + i % 40);
-            else
-                sqlite3_bind_null(st, 2);
-            sqlite3_bind_text(st, 3, name.c_str(), -1, SQLITE_TRANSIENT);
-            check(sqlite3_step(st), db, "product");
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        check(sqlite3_prepare_v2(db, "INSERT INTO inventory (tenant_id, branch_id, product_id, quantity, avg_cost) "
-                                     "VALUES (1, ?, ?, ?, ?)", -1, &st, nullptr), db, "stock");
-        for (int i = 1; i <= kProducts + kGodownRows; ++i) {
-            const bool godown = i > kProducts;
-            sqlite3_bind_int(st, 1, godown ? 1 + i % 5 : 0);
-            sqlite3_bind_int(st, 2, godown ? 1 + (i * 7) % kProducts : i);
-            sqlite3_bind_double(st, 3, (i % 50) - 3);
-            sqlite3_bind_double(st, 4, 10.0 + i % 90);
-            check(sqlite3_step(st), db, "stock");
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
         // 100,000 bills of 10 lines; product 1 is on 50,000 of the lines.
         sqlite3_stmt* bill = nullptr;
         check(sqlite3_prepare_v2(db, "INSERT INTO transactions (id, type, date, invoice_no) VALUES (?, ?, ?, ?)", -1,
@@ -120,9 +139,7 @@ struct Stockyard {
         }
         sqlite3_finalize(st);
         sqlite3_finalize(bill);
-        check(sqlite3_exec(db, "COMMIT; ANALYZE;", nullptr, nullptr, nullptr), db, "commit");
-        sqlite3_close(db);
-    }
+    }) {}
 };
 
 Stockyard& stockyard()
@@ -130,6 +147,15 @@ Stockyard& stockyard()
     static std::unique_ptr<Stockyard> made;
     if (!made)
         made = std::make_unique<Stockyard>();
+    return *made;
+}
+
+// The stock alone, ten times the stockyard's: 1,000,000 products and 500,000 godown rows.
+SeededStock& bigStock()
+{
+    static std::unique_ptr<SeededStock> made;
+    if (!made)
+        made = std::make_unique<SeededStock>([](sqlite3* db) { seedStock(db, kProducts * 10, kGodownRows * 10); });
     return *made;
 }
 
@@ -224,7 +250,8 @@ bool sameStock(const InventoryService::StockStatus& program, const BareStock& sq
 // figures (checked equal first), alternately, in this thread's CPU time.
 void BM_StockStatusLoad(benchmark::State& state)
 {
-    Stockyard& y = stockyard();
+    const bool big = state.range(0) > kProducts;
+    SeededStock& y = big ? bigStock() : stockyard();
     {
         sqlite3* raw = openRaw(y.path);
         bool same = false;
@@ -249,9 +276,10 @@ void BM_StockStatusLoad(benchmark::State& state)
             const BareStock s = bareStock(raw, false);
             return s.valuation + double(s.low);
         });
-    state.counters["lines"] = kProducts + kGodownRows;
+    state.counters["lines"] = (kProducts + kGodownRows) * (big ? 10 : 1);
 }
-BENCHMARK(BM_StockStatusLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
+// Products: the stockyard's, and ten times as many.
+BENCHMARK(BM_StockStatusLoad)->Arg(kProducts)->Arg(kProducts * 10)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_ItemLedger(benchmark::State& state)
 {

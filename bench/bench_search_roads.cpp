@@ -10,7 +10,7 @@
 // the best plain SQL of the same rows (checked equal), alternately, over
 // 100,000 and 1,000,000 sales: the search index joined to the table where it
 // answers best (a rare number, a party's sales), the table read through
-// where every row matches.
+// where every row matches or, for a party's sales, where that is faster.
 #include "bench_fixture.h"
 #include "services/register_page.h"
 #include "services/sale_service.h"
@@ -126,22 +126,27 @@ constexpr char kSaleColumns[] =
 struct ReadQuery {
     const char* name;
     const char* text;
-    // The best SQL's filter: ?1 the LIKE pattern, ?2 the index's query.
-    const char* where;
+    // The best SQL's filters, the faster of them timed: ?1 the LIKE pattern,
+    // ?2 the index's query.
+    std::vector<const char*> wheres;
 };
 const ReadQuery kReads[] = {
     {"rare number", "INV-0000123",
-     "AND t.id IN (SELECT rowid FROM transaction_search WHERE transaction_search MATCH '{invoice_no} : ' || ?2) "
-     "AND t.invoice_no LIKE ?1 "},
+     {"AND t.id IN (SELECT rowid FROM transaction_search WHERE transaction_search MATCH '{invoice_no} : ' || ?2) "
+      "AND t.invoice_no LIKE ?1 "}},
+    // The party's sales by its index and sorted, or the sales read newest
+    // first keeping the party's (faster once its sales are many).
     {"party", "party 12",
-     "AND t.account_id IN (SELECT rowid FROM account_search WHERE account_search MATCH '{name} : ' || ?2) "
-     "AND a.name LIKE ?1 "},
-    {"common", "inv-0", "AND (a.name LIKE ?1 OR t.invoice_no LIKE ?1) "},
+     {"AND t.account_id IN (SELECT rowid FROM account_search WHERE account_search MATCH '{name} : ' || ?2) "
+      "AND a.name LIKE ?1 ",
+      "AND +t.account_id IN (SELECT rowid FROM account_search WHERE account_search MATCH '{name} : ' || ?2) "
+      "AND a.name LIKE ?1 "}},
+    {"common", "inv-0", {"AND (a.name LIKE ?1 OR t.invoice_no LIKE ?1) "}},
 };
 
-std::vector<qint64> bestSqlIds(sqlite3* raw, const ReadQuery& q)
+std::vector<qint64> bestSqlIds(sqlite3* raw, const ReadQuery& q, size_t form)
 {
-    const std::string sql = std::string(kSaleColumns) + q.where + "ORDER BY t.id DESC LIMIT 201";
+    const std::string sql = std::string(kSaleColumns) + q.wheres.at(form) + "ORDER BY t.id DESC LIMIT 201";
     sqlite3_stmt* st = prepare(raw, sql.c_str());
     const std::string like = std::string("%") + q.text + "%";
     const std::string match = "(\"" + QString::fromLatin1(q.text).toLower().toStdString() + "\")";
@@ -171,27 +176,46 @@ void BM_SearchRead(benchmark::State& state)
     const int sales = int(state.range(1));
     state.SetLabel(q.name);
     const QString path = bookOf(sales).path();
-    // The same rows first (the program reads one past its window too, then drops it).
+    // The same rows first (the program reads one past its window too, then
+    // drops it), and the fastest form of the best SQL on this book.
+    size_t form = 0;
+    double fastestMs = std::numeric_limits<double>::infinity();
     {
         sqlite3* raw = nullptr;
         check(sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), raw,
               "open");
-        std::vector<qint64> sql = bestSqlIds(raw, q), program;
+        std::vector<qint64> program;
         {
             DatabaseHandle db(raw);
             program = programIds(db, q);
         }
         releaseStatements(raw);
+        bool same = !program.empty();
+        for (size_t f = 0; f < q.wheres.size(); ++f) {
+            std::vector<qint64> sql = bestSqlIds(raw, q, f);
+            sql.resize(std::min<size_t>(sql.size(), 200));
+            same = same && sql == program;
+            double ms = std::numeric_limits<double>::infinity();
+            for (int pass = 0; pass < 3; ++pass) {
+                const double start = cpuMs();
+                benchmark::DoNotOptimize(bestSqlIds(raw, q, f));
+                ms = std::min(ms, cpuMs() - start);
+            }
+            if (ms < fastestMs) {
+                fastestMs = ms;
+                form = f;
+            }
+        }
         sqlite3_close(raw);
-        sql.resize(std::min<size_t>(sql.size(), 200));
-        if (sql != program || program.empty()) {
+        if (!same) {
             state.SkipWithError("the program and the SQL read different rows");
             return;
         }
     }
+    state.counters["sql_form"] = double(form);
     compareOn(
         state, path, [&q](DatabaseHandle& db) { return programIds(db, q).size(); },
-        [&q](sqlite3* raw) { return bestSqlIds(raw, q).size(); });
+        [&q, form](sqlite3* raw) { return bestSqlIds(raw, q, form).size(); });
 }
 
 const bool registered = [] {

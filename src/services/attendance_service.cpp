@@ -85,116 +85,136 @@ int lastColumn(const RowCursor& c, const char* name)
     return -1;
 }
 
-// The day's cards read straight from the statements, as buildDay makes them
-// from the rows: the marks by whole-number employee id (as the id keys
-// compare for whole numbers). Empty when an id is of another kind, which
-// the rows then settle.
-std::optional<QList<DayRow>> readCards(DatabaseHandle& db, bool employees, bool designations, bool withMarks,
-                                       const QString& day)
+// A day's newest mark of one employee.
+struct AttendanceMark {
+    QString status;
+    qint64 id = 0;
+    bool seen = false;
+};
+
+// The status as one of the shared texts: a day of marks holds a handful of them.
+QString markStatusAt(const RowCursor& c, int column)
 {
-    // Only the columns a card reads.
-    QString employeesSql;
-    if (employees)
-        employeesSql = designations ? QStringLiteral("SELECT e.id, e.name, e.status, d.name AS designation_name "
-                                                     "FROM employees e LEFT JOIN designations d ON d.id = e.designation_id "
-                                                     "WHERE e.status = 'Active' ORDER BY e.id DESC")
-                                    : QStringLiteral("SELECT id, name, status FROM employees WHERE status = 'Active' "
-                                                     "ORDER BY id DESC");
-    struct Mark {
-        QString status;
-        qint64 id = 0;
-        bool seen = false;
-    };
-    // The statuses as shared texts: a day of marks holds a handful of them.
     static const QList<QByteArray> knownBytes = [] {
         QList<QByteArray> bytes;
         for (const QString& known : statuses())
             bytes << known.toUtf8();
         return bytes;
     }();
-    const auto statusOf = [](const RowCursor& c, int column) {
-        if (c.kind(column) == RowTable::Kind::Text) {
-            const QByteArrayView b = c.bytes(column);
-            for (int i = 0; i < knownBytes.size(); ++i)
-                if (b == knownBytes.at(i))
-                    return statuses().at(i);
-        }
-        return c.value(column).toString();
-    };
-    QHash<qint64, Mark> marks;
+    if (c.kind(column) == RowTable::Kind::Text) {
+        const QByteArrayView b = c.bytes(column);
+        for (int i = 0; i < knownBytes.size(); ++i)
+            if (b == knownBytes.at(i))
+                return statuses().at(i);
+    }
+    return c.value(column).toString();
+}
+
+// The day's newest mark of each employee by whole-number id; none when a
+// key is of another kind, which the rows then settle.
+std::optional<QHash<qint64, AttendanceMark>> dayMarks(DatabaseHandle& db, const QString& day)
+{
+    QHash<qint64, AttendanceMark> marks;
     marks.reserve(512);
     bool whole = true;
-    if (withMarks)
-        forEachRow(db, QStringLiteral("SELECT id, employee_id, status FROM attendance WHERE date = ? ORDER BY id DESC"),
-                   {day}, [&](const RowCursor& c) {
-                       const RowTable::Kind key = c.kind(1);
-                       if (key == RowTable::Kind::Null)
-                           return; // no key: never matched
-                       if (key != RowTable::Kind::Integer) {
-                           whole = false;
-                           return;
-                       }
-                       // The first mark seen for an employee is the newest.
-                       Mark& mark = marks[c.integer(1)];
-                       if (!mark.seen)
-                           mark = {statusOf(c, 2),
-                                   c.kind(0) == RowTable::Kind::Integer ? c.integer(0) : Format::readInt(c.value(0)),
-                                   true};
-                   });
+    forEachRow(db, QStringLiteral("SELECT id, employee_id, status FROM attendance WHERE date = ? ORDER BY id DESC"),
+               {day}, [&](const RowCursor& c) {
+                   const RowTable::Kind key = c.kind(1);
+                   if (key == RowTable::Kind::Null)
+                       return; // no key: never matched
+                   if (key != RowTable::Kind::Integer) {
+                       whole = false;
+                       return;
+                   }
+                   // The first mark seen for an employee is the newest.
+                   AttendanceMark& mark = marks[c.integer(1)];
+                   if (!mark.seen)
+                       mark = {markStatusAt(c, 2),
+                               c.kind(0) == RowTable::Kind::Integer ? c.integer(0) : Format::readInt(c.value(0)), true};
+               });
     if (!whole)
         return std::nullopt;
-    QList<DayRow> rows;
-    if (employeesSql.isEmpty())
-        return rows;
-    rows.reserve(qMax<qsizetype>(64, marks.size()));
-    const QString present = QString::fromLatin1(kPresent);
-    const QString staff = QStringLiteral("Staff");
-    // A text read once per distinct value: a staff holds a handful of
-    // designations, each shared by many cards.
-    QList<std::pair<QByteArray, QString>> designationTexts;
-    // Each takes the value's kind, already read, and a value that is not null.
-    const auto textOf = [](const RowCursor& c, int column, RowTable::Kind kind) {
-        return kind == RowTable::Kind::Text ? QString::fromUtf8(c.bytes(column)) : c.value(column).toString();
-    };
-    const auto designationOf = [&](const RowCursor& c, int column, RowTable::Kind kind) {
+    return marks;
+}
+
+// A designation's text read once per distinct value: a staff holds a
+// handful of designations, each shared by many cards.
+class DesignationTexts {
+public:
+    // Takes the value's kind, already read, and a value that is not null.
+    QString at(const RowCursor& c, int column, RowTable::Kind kind)
+    {
         if (kind != RowTable::Kind::Text)
             return c.value(column).toString();
         const QByteArrayView b = c.bytes(column);
-        for (const auto& [bytes, text] : std::as_const(designationTexts))
+        for (const auto& [bytes, text] : std::as_const(m_texts))
             if (bytes == b)
                 return text;
-        designationTexts.append({b.toByteArray(), QString::fromUtf8(b)});
-        return designationTexts.constLast().second;
-    };
-    int id = -1, name = -1, status = -1;
+        m_texts.append({b.toByteArray(), QString::fromUtf8(b)});
+        return m_texts.constLast().second;
+    }
+
+private:
+    QList<std::pair<QByteArray, QString>> m_texts;
+};
+
+// Where a card's columns lie in the employees' read (-1: absent).
+struct CardColumns {
+    explicit CardColumns(const RowCursor& c)
+        : id(lastColumn(c, "id")), name(lastColumn(c, "name")), status(lastColumn(c, "status"))
+    {
+        for (const char* key : {"designation_name", "designation"})
+            if (const int i = lastColumn(c, key); i >= 0)
+                designation << i;
+    }
+    int id, name, status;
     QList<int> designation; // designation_name, then designation
-    bool named = false;
-    forEachRow(db, employeesSql, {}, [&](const RowCursor& c) {
+};
+
+// Only the columns a card reads.
+QString cardEmployeesSql(bool designations)
+{
+    return designations ? QStringLiteral("SELECT e.id, e.name, e.status, d.name AS designation_name "
+                                         "FROM employees e LEFT JOIN designations d ON d.id = e.designation_id "
+                                         "WHERE e.status = 'Active' ORDER BY e.id DESC")
+                        : QStringLiteral("SELECT id, name, status FROM employees WHERE status = 'Active' "
+                                         "ORDER BY id DESC");
+}
+
+// The active employees' cards with their marks; none when an id is not a
+// whole number.
+std::optional<QList<DayRow>> employeeCards(DatabaseHandle& db, const QString& sql,
+                                           const QHash<qint64, AttendanceMark>& marks)
+{
+    QList<DayRow> rows;
+    rows.reserve(qMax<qsizetype>(64, marks.size()));
+    const QString present = QString::fromLatin1(kPresent);
+    const QString staff = QStringLiteral("Staff");
+    DesignationTexts designations;
+    std::optional<CardColumns> at;
+    bool whole = true;
+    forEachRow(db, sql, {}, [&](const RowCursor& c) {
         if (!whole)
             return;
-        if (!named) {
-            named = true;
-            id = lastColumn(c, "id");
-            name = lastColumn(c, "name");
-            status = lastColumn(c, "status");
-            for (const char* key : {"designation_name", "designation"})
-                if (const int i = lastColumn(c, key); i >= 0)
-                    designation << i;
-        }
-        if (status < 0 || c.bytes(status) != "Active")
+        if (!at)
+            at.emplace(c);
+        if (at->status < 0 || c.bytes(at->status) != "Active")
             return;
-        if (id < 0 || c.kind(id) != RowTable::Kind::Integer) {
+        if (at->id < 0 || c.kind(at->id) != RowTable::Kind::Integer) {
             whole = false;
             return;
         }
         DayRow d;
-        d.employeeId = c.integer(id);
-        const RowTable::Kind nameKind = name >= 0 ? c.kind(name) : RowTable::Kind::Null;
-        d.name = nameKind != RowTable::Kind::Null ? textOf(c, name, nameKind) : QStringLiteral("Unknown");
+        d.employeeId = c.integer(at->id);
+        const RowTable::Kind nameKind = at->name >= 0 ? c.kind(at->name) : RowTable::Kind::Null;
+        if (nameKind == RowTable::Kind::Null)
+            d.name = QStringLiteral("Unknown");
+        else
+            d.name = nameKind == RowTable::Kind::Text ? QString::fromUtf8(c.bytes(at->name)) : c.value(at->name).toString();
         d.designationName = staff;
-        for (int i : std::as_const(designation)) {
+        for (int i : std::as_const(at->designation)) {
             if (const RowTable::Kind kind = c.kind(i); kind != RowTable::Kind::Null) {
-                d.designationName = designationOf(c, i, kind);
+                d.designationName = designations.at(c, i, kind);
                 break;
             }
         }
@@ -210,6 +230,25 @@ std::optional<QList<DayRow>> readCards(DatabaseHandle& db, bool employees, bool 
     if (!whole)
         return std::nullopt;
     return rows;
+}
+
+// The day's cards read straight from the statements, as buildDay makes them
+// from the rows: the marks by whole-number employee id (as the id keys
+// compare for whole numbers). Empty when an id is of another kind, which
+// the rows then settle.
+std::optional<QList<DayRow>> readCards(DatabaseHandle& db, bool employees, bool designations, bool withMarks,
+                                       const QString& day)
+{
+    QHash<qint64, AttendanceMark> marks;
+    if (withMarks) {
+        auto read = dayMarks(db, day);
+        if (!read)
+            return std::nullopt;
+        marks = std::move(*read);
+    }
+    if (!employees)
+        return QList<DayRow>();
+    return employeeCards(db, cardEmployeesSql(designations), marks);
 }
 
 } // namespace

@@ -218,20 +218,100 @@ QStringList entryColumns(sqlite3_stmt* st, int count, const QStringList& added)
     return names;
 }
 
+// Cash and bank opening balances, "Cr" negated.
+Money fundsOpening(DatabaseHandle& db)
+{
+    Money opening;
+    Statement funds(db, "SELECT opening_balance, opening_balance_type FROM accounts WHERE type IN ('Cash', 'Bank')");
+    while (funds.next()) {
+        const Money balance = Money::fromRupees(funds.number(0));
+        const bool cr = funds.isText(1) ? funds.bytes(1) == "Cr" : funds.value(1).toString() == QLatin1String("Cr");
+        opening += cr ? -balance : balance;
+    }
+    return opening;
+}
+
+// Where each column of a day book entry takes its value from in the read of
+// the day's lines: the line's own columns, then the account name last.
+class DaybookLayout {
+public:
+    explicit DaybookLayout(sqlite3_stmt* st)
+        : m_read(sqlite3_column_count(st) - 1),
+          m_names(entryColumns(st, m_read,
+                               {QStringLiteral("debit"), QStringLiteral("credit"), QStringLiteral("particulars"),
+                                QStringLiteral("ref_type"), QStringLiteral("ref_id"), QStringLiteral("account_name")})),
+          m_debit(at("debit")), m_credit(at("credit")), m_accountName(at("account_name")),
+          m_fallbacks{{at("particulars"), readAt("particulars"), readAt("notes")},
+                      {at("ref_type"), readAt("voucher_type"), readAt("ref_type")},
+                      {at("ref_id"), readAt("voucher_no"), readAt("ref_id")}},
+          dateColumn(readAt("date")), debitRead(readAt("debit")), creditRead(readAt("credit"))
+    {
+    }
+    const QStringList& names() const { return m_names; }
+
+    // Appends the read's current line, its debit and credit already read.
+    void append(const Statement& lines, const RowCursor& cursor, double dr, double cr, RowTable& entries) const
+    {
+        sqlite3_stmt* st = lines.get();
+        for (int c = 0; c < m_names.size(); ++c) {
+            if (c == m_debit || c == m_credit) {
+                entries.appendReal(c == m_debit ? dr : cr);
+            } else if (c == m_accountName) {
+                if (sqlite3_column_type(st, m_read) == SQLITE_TEXT)
+                    cursor.copyTo(entries, m_read);
+                else if (sqlite3_column_type(st, m_read) == SQLITE_NULL)
+                    entries.appendText("Unknown Account", 15);
+                else
+                    entries.appendValue(lines.value(m_read).toString());
+            } else if (const Fallback* f = fallbackOf(c)) {
+                const int from = f->first >= 0 && !blankAt(lines, f->first) ? f->first : f->second;
+                if (from >= 0)
+                    cursor.copyTo(entries, from);
+                else
+                    entries.appendNull();
+            } else if (c < m_read) {
+                cursor.copyTo(entries, c);
+            } else {
+                entries.appendNull();
+            }
+        }
+    }
+
+private:
+    // A filled column and the read columns it takes its value from (-1: none).
+    struct Fallback {
+        int column, first, second;
+    };
+    int at(const char* name) const { return int(m_names.indexOf(QLatin1String(name))); }
+    int readAt(const char* name) const
+    {
+        const int i = at(name);
+        return i < m_read ? i : -1;
+    }
+    const Fallback* fallbackOf(int c) const
+    {
+        for (const Fallback& f : m_fallbacks)
+            if (f.column == c)
+                return &f;
+        return nullptr;
+    }
+
+    int m_read; // the line's own columns
+    QStringList m_names;
+    int m_debit, m_credit, m_accountName;
+    Fallback m_fallbacks[3];
+
+public:
+    const int dateColumn, debitRead, creditRead;
+};
+
 } // namespace
 
 Daybook loadDaybook(DatabaseHandle& db, const QDate& day)
 {
     Daybook out;
     const QString dayText = Format::businessDate(day);
-    {
-        Statement funds(db, "SELECT opening_balance, opening_balance_type FROM accounts WHERE type IN ('Cash', 'Bank')");
-        while (funds.next()) {
-            const Money opening = Money::fromRupees(funds.number(0));
-            const bool cr = funds.isText(1) ? funds.bytes(1) == "Cr" : funds.value(1).toString() == QLatin1String("Cr");
-            out.openingBalance += cr ? -opening : opening;
-        }
-    }
+    out.openingBalance = fundsOpening(db);
     const EarlierSums before = earlierSums(db, dayText);
     out.openingBalance += Money::fromRupees(before.debit) - Money::fromRupees(before.credit);
 
@@ -240,65 +320,19 @@ Daybook loadDaybook(DatabaseHandle& db, const QDate& day)
     const QByteArray dayBytes = dayText.toUtf8();
     lines.bind(1, dayBytes);
     lines.bind(2, Format::businessDate(day.addDays(1)).toUtf8());
-    sqlite3_stmt* st = lines.get();
-    const int read = sqlite3_column_count(st) - 1; // the line's own columns; the account name last
-    const QStringList names = entryColumns(st, read,
-        {QStringLiteral("debit"), QStringLiteral("credit"), QStringLiteral("particulars"), QStringLiteral("ref_type"),
-         QStringLiteral("ref_id"), QStringLiteral("account_name")});
-    out.entries = RowTable(names);
-    const auto at = [&](const char* name) { return int(names.indexOf(QLatin1String(name))); };
-    const auto readAt = [&](const char* name) {
-        const int i = at(name);
-        return i < read ? i : -1;
-    };
-    const int dateColumn = readAt("date");
-    const int debit = at("debit"), credit = at("credit"), accountName = at("account_name");
-    const int debitRead = readAt("debit"), creditRead = readAt("credit");
-    // Each filled column and the read columns it takes its value from (-1: none).
-    struct Fallback {
-        int column, first, second;
-    };
-    const Fallback fallbacks[] = {{at("particulars"), readAt("particulars"), readAt("notes")},
-                                  {at("ref_type"), readAt("voucher_type"), readAt("ref_type")},
-                                  {at("ref_id"), readAt("voucher_no"), readAt("ref_id")}};
-    const auto fallbackOf = [&](int c) -> const Fallback* {
-        for (const Fallback& f : fallbacks)
-            if (f.column == c)
-                return &f;
-        return nullptr;
-    };
-    const RowCursor cursor(st);
-    while (dateColumn >= 0 && lines.next()) {
+    const DaybookLayout layout(lines.get());
+    out.entries = RowTable(layout.names());
+    const RowCursor cursor(lines.get());
+    while (layout.dateColumn >= 0 && lines.next()) {
         // A plain date of the day needs no reading; any other text is read as readDay reads it.
-        if (!(lines.isText(dateColumn) && lines.bytes(dateColumn) == dayBytes)) {
-            const auto d = readDay(lines.value(dateColumn).toString());
+        if (!(lines.isText(layout.dateColumn) && lines.bytes(layout.dateColumn) == dayBytes)) {
+            const auto d = readDay(lines.value(layout.dateColumn).toString());
             if (!d || *d != day)
                 continue;
         }
-        const double dr = debitRead >= 0 ? lines.number(debitRead) : 0;
-        const double cr = creditRead >= 0 ? lines.number(creditRead) : 0;
-        for (int c = 0; c < names.size(); ++c) {
-            if (c == debit || c == credit) {
-                out.entries.appendReal(c == debit ? dr : cr);
-            } else if (c == accountName) {
-                if (sqlite3_column_type(st, read) == SQLITE_TEXT)
-                    cursor.copyTo(out.entries, read);
-                else if (sqlite3_column_type(st, read) == SQLITE_NULL)
-                    out.entries.appendText("Unknown Account", 15);
-                else
-                    out.entries.appendValue(lines.value(read).toString());
-            } else if (const Fallback* f = fallbackOf(c)) {
-                const int from = f->first >= 0 && !blankAt(lines, f->first) ? f->first : f->second;
-                if (from >= 0)
-                    cursor.copyTo(out.entries, from);
-                else
-                    out.entries.appendNull();
-            } else if (c < read) {
-                cursor.copyTo(out.entries, c);
-            } else {
-                out.entries.appendNull();
-            }
-        }
+        const double dr = layout.debitRead >= 0 ? lines.number(layout.debitRead) : 0;
+        const double cr = layout.creditRead >= 0 ? lines.number(layout.creditRead) : 0;
+        layout.append(lines, cursor, dr, cr, out.entries);
         out.totalDebit += Money::fromRupees(dr);
         out.totalCredit += Money::fromRupees(cr);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/money.h"
+#include "services/stored_number.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -29,31 +30,11 @@ inline QString fixed2(Money value) { return fixed2(value.rupees()); }
 QString plain(const QVariant& value);
 // The plain text of a value that may be missing: none for an invalid or null value.
 std::optional<QString> optionalPlain(const QVariant& value);
-
-// True when the value holds an integer of any width, signed or not (not a bool).
-inline bool isWholeNumber(const QVariant& value)
+// The plain text of a value, or `nullText` for an invalid or null one.
+inline QString plainOr(const QVariant& value, const QString& nullText = {})
 {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-        return true;
-    default:
-        return false;
-    }
+    return optionalPlain(value).value_or(nullText);
 }
-
-// Lenient number reading: a number as is, text parsed after trimming,
-// anything else (or unreadable text) 0.
-double readNumber(const QVariant& value);
-// Strict: yields false when the value is not a finite number.
-bool tryReadNumber(const QVariant& value, double* out);
-// A whole number from an integer, a whole real or digits in text; else fallback.
-qint64 readInt(const QVariant& value, qint64 fallback = 0);
 
 // True when the value is absent, null or empty text after trimming.
 bool isBlank(const QVariant& value);

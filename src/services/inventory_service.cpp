@@ -10,10 +10,19 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace InventoryService {
 
 namespace {
+
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using SharedTexts = std::unordered_map<std::string, QString, TextHash, std::equal_to<>>;
 
 // A prepared statement that finalizes itself; reading rows straight from it
 // spares building a row map per line on the large loads.
@@ -59,6 +68,21 @@ public:
     {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, column));
         return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_st, column)) : QString();
+    }
+    // A text that repeats down a long load (a unit, a category), made once
+    // and shared: a few hundred of them at most are kept.
+    QString sharedText(int column, SharedTexts& made) const
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, column));
+        if (!p)
+            return QString();
+        const std::string_view bytes(p, size_t(sqlite3_column_bytes(m_st, column)));
+        if (const auto it = made.find(bytes); it != made.end())
+            return it->second;
+        QString text = QString::fromUtf8(p, qsizetype(bytes.size()));
+        if (made.size() < 256)
+            made.emplace(std::string(bytes), text);
+        return text;
     }
     // As the lenient reader would: text that is no number, or null, is 0.
     double number(int column) const
@@ -139,14 +163,15 @@ StockStatus loadStockStatus(DatabaseHandle& db)
                      "c.name AS category_name FROM inventory i INNER JOIN products p ON i.product_id = p.id "
                      "LEFT JOIN product_categories c ON p.category_id = c.id");
     QVector<StockLine> lines;
+    SharedTexts units, categories;
     while (st.next()) {
         StockLine line;
         line.productId = st.integer(0);
         line.quantity = st.number(1);
         line.avgCost = st.number(2);
         line.productName = st.text(3);
-        line.unit = st.text(4);
-        line.categoryName = st.text(5);
+        line.unit = st.sharedText(4, units);
+        line.categoryName = st.sharedText(5, categories);
         lines.append(std::move(line));
     }
     return summarizeStock(std::move(lines));

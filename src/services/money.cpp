@@ -1,6 +1,6 @@
 #include "services/money.h"
 
-#include "services/format.h"
+#include "services/stored_number.h"
 
 #include <algorithm>
 #include <cmath>

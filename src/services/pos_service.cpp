@@ -384,6 +384,68 @@ void Cart::calculate()
 
 // ---- checkout
 
+namespace {
+
+// The POS sale as the books post it, from a cart already worked out.
+Posting::Document checkoutDocument(const CheckoutEntry& entry, const Cart& cart, qint64 tenantId, qint64 year,
+                                   const QString& number, const QDateTime& now)
+{
+    const bool credit = entry.payMode == QLatin1String("Credit");
+    Posting::Document doc;
+    doc.kind = &Posting::saleKind();
+    doc.accountId = orNull(entry.customerId);
+    doc.total = cart.grandTotal;
+    doc.settled = credit ? Money() : cart.grandTotal;
+    doc.number = number;
+    doc.date = Format::businessDate(now.date());
+    doc.header = Posting::headerRow(doc, tenantId, year, {cart.subtotal, cart.cgst, cart.sgst, cart.gstOn, entry.payMode});
+    doc.header.insert(QStringLiteral("is_pos"), 1);
+    doc.header.insert(QStringLiteral("discount_amount"), cart.billDiscount.rupees());
+    doc.header.insert(QStringLiteral("discount_type"), discountTypeName(cart.billDiscountType));
+    doc.header.insert(QStringLiteral("discount_value"), cart.discountNumber());
+    doc.header.insert(QStringLiteral("commission_account_id"), orNull(entry.brokerAccountId));
+    doc.header.insert(QStringLiteral("created_at"), Format::isoTimestamp(now));
+    for (const CartLine& line : cart.lines) {
+        doc.items.append(Row{
+            {QStringLiteral("product_id"), line.productId()},
+            {QStringLiteral("quantity"), line.qty},
+            {QStringLiteral("rate"), line.rate},
+            {QStringLiteral("discount_type"), discountTypeName(line.discountType)},
+            {QStringLiteral("discount_value"), line.discountValue},
+            {QStringLiteral("discount_amount"), line.discountAmount.rupees()},
+            // As on every document: quantity x rate less the line's discount.
+            {QStringLiteral("amount"), (line.lineTotal - line.taxAmount).rupees()},
+            {QStringLiteral("gst_rate"), line.gstRate},
+            {QStringLiteral("gst_amount"), line.taxAmount.rupees()},
+        });
+    }
+    return doc;
+}
+
+// The newest Open shift's total of the money's kind, added here in paise:
+// never a sum of doubles in SQL. Credit moves no shift total.
+void addToOpenShift(DatabaseHandle& tx, const QString& payMode, Money amount)
+{
+    const bool cash = payMode == QLatin1String("Cash");
+    if (!cash && payMode != QLatin1String("UPI") && payMode != QLatin1String("Bank"))
+        return;
+    const QString column = cash ? QStringLiteral("total_cash_sales") : QStringLiteral("total_online_sales");
+    const Rows shift = tx.querySql(
+        QStringLiteral("SELECT id, %1 AS total FROM pos_registers WHERE status = 'Open' ORDER BY id DESC LIMIT 1").arg(column));
+    if (shift.isEmpty())
+        return;
+    const QVariant stored = shift.first().value(QStringLiteral("total"));
+    const QString figure = cash ? QStringLiteral("The shift's cash sales") : QStringLiteral("The shift's online sales");
+    if (!Bounds::isStoredAmount(stored))
+        throw Bounds::Exceeded(Bounds::beyondAmount(figure));
+    const Money after = Money::fromStored(stored) + amount;
+    Bounds::holdAmount(after, figure);
+    tx.updateSql(QStringLiteral("UPDATE pos_registers SET %1 = ? WHERE id = ?").arg(column),
+                 {after.rupees(), shift.first().value(QStringLiteral("id"))});
+}
+
+} // namespace
+
 Outcome checkout(DatabaseHandle& db, const CheckoutEntry& entry, qint64 tenantId)
 {
     if (entry.cart.lines.isEmpty())
@@ -402,62 +464,11 @@ Outcome checkout(DatabaseHandle& db, const CheckoutEntry& entry, qint64 tenantId
         return db.inTransaction([&](DatabaseHandle& tx) {
             // Read under the sale's own lock: no read transaction of its own.
             const qint64 year = activeFinancialYearId(tx);
-            const bool credit = entry.payMode == QLatin1String("Credit");
-            const Money paid = credit ? Money() : cart.grandTotal;
             const QString number = numberOrNew(entry.billNo, QStringLiteral("POS-"));
-            Posting::Document doc;
-            doc.kind = &Posting::saleKind();
-            doc.accountId = orNull(entry.customerId);
-            doc.total = cart.grandTotal;
-            doc.settled = paid;
-            doc.number = number;
-            doc.date = Format::businessDate(now.date());
-            doc.header = Posting::headerRow(doc, tenantId, year, {cart.subtotal, cart.cgst, cart.sgst, cart.gstOn,
-                                                                   entry.payMode});
-            doc.header.insert(QStringLiteral("is_pos"), 1);
-            doc.header.insert(QStringLiteral("discount_amount"), cart.billDiscount.rupees());
-            doc.header.insert(QStringLiteral("discount_type"), discountTypeName(cart.billDiscountType));
-            doc.header.insert(QStringLiteral("discount_value"), cart.discountNumber());
-            doc.header.insert(QStringLiteral("commission_account_id"), orNull(entry.brokerAccountId));
-            doc.header.insert(QStringLiteral("created_at"), Format::isoTimestamp(now));
-            for (const CartLine& line : cart.lines) {
-                doc.items.append(Row{
-                    {QStringLiteral("product_id"), line.productId()},
-                    {QStringLiteral("quantity"), line.qty},
-                    {QStringLiteral("rate"), line.rate},
-                    {QStringLiteral("discount_type"), discountTypeName(line.discountType)},
-                    {QStringLiteral("discount_value"), line.discountValue},
-                    {QStringLiteral("discount_amount"), line.discountAmount.rupees()},
-                    // As on every document: quantity x rate less the line's discount.
-                    {QStringLiteral("amount"), (line.lineTotal - line.taxAmount).rupees()},
-                    {QStringLiteral("gst_rate"), line.gstRate},
-                    {QStringLiteral("gst_amount"), line.taxAmount.rupees()},
-                });
-            }
             QStringList made;
-            const qint64 saleId = Posting::post(tx, tenantId, doc, std::nullopt, &made);
-
-            // The newest Open shift's total, added here in paise: never a sum
-            // of doubles in SQL.
-            const bool cash = entry.payMode == QLatin1String("Cash");
-            if (cash || entry.payMode == QLatin1String("UPI") || entry.payMode == QLatin1String("Bank")) {
-                const QString column = cash ? QStringLiteral("total_cash_sales") : QStringLiteral("total_online_sales");
-                const Rows shift = tx.querySql(
-                    QStringLiteral("SELECT id, %1 AS total FROM pos_registers WHERE status = 'Open' ORDER BY id DESC LIMIT 1")
-                        .arg(column));
-                if (!shift.isEmpty()) {
-                    const QVariant stored = shift.first().value(QStringLiteral("total"));
-                    const QString figure = cash ? QStringLiteral("The shift's cash sales")
-                                                : QStringLiteral("The shift's online sales");
-                    if (!Bounds::isStoredAmount(stored))
-                        throw Bounds::Exceeded(Bounds::beyondAmount(figure));
-                    const Money after = Money::fromStored(stored) + cart.grandTotal;
-                    Bounds::holdAmount(after, figure);
-                    tx.updateSql(QStringLiteral("UPDATE pos_registers SET %1 = ? WHERE id = ?").arg(column),
-                                 {after.rupees(), shift.first().value(QStringLiteral("id"))});
-                }
-            }
-
+            const qint64 saleId = Posting::post(tx, tenantId, checkoutDocument(entry, cart, tenantId, year, number, now),
+                                                std::nullopt, &made);
+            addToOpenShift(tx, entry.payMode, cart.grandTotal);
             Outcome done = Outcome::done(saleId, number);
             done.notice = Posting::madeNotice(made);
             return done;

@@ -289,6 +289,70 @@ QString printedDate(const QVariant& value)
     return text;
 }
 
+namespace {
+
+QList<Printable::Pair> weighbridgeSlipRows(const Row& d)
+{
+    auto qtl = [&d](const char* key) { return printed(d.value(QLatin1String(key))) + QStringLiteral(" Qtl"); };
+    return {
+        {QStringLiteral("Slip Number:"), printed(d.value(QStringLiteral("slip_no")))},
+        {QStringLiteral("Vehicle Number:"), printed(d.value(QStringLiteral("vehicle_no")))},
+        {QStringLiteral("Date & Time:"), printed(d.value(QStringLiteral("date_time")))},
+        {QStringLiteral("Gross Weight:"), qtl("gross_weight")},
+        {QStringLiteral("Tare Weight:"), qtl("tare_weight")},
+        {QStringLiteral("Net Weight:"), qtl("net_weight")},
+    };
+}
+
+QList<Printable::Line> printedLines(const Rows& items)
+{
+    QList<Printable::Line> lines;
+    int position = 0;
+    for (const Row& line : items) {
+        Printable::Line l;
+        l.sn = QString::number(++position);
+        l.description = printed(line.value(QStringLiteral("product_name")));
+        l.hsn = printed(line.value(QStringLiteral("hsn_code")));
+        l.qty = printed(firstOf(line, {"quantity", "qty"}), QStringLiteral("0")) + QLatin1Char(' ')
+                + printed(line.value(QStringLiteral("unit")));
+        l.rate = printed(firstOf(line, {"rate", "price"}), QStringLiteral("0"));
+        l.amount = printedMoney(firstOf(line, {"amount", "total"}), QStringLiteral("0"));
+        lines.append(l);
+    }
+    return lines;
+}
+
+// Subtotal, discount, charges and taxes, in print order.
+QList<Printable::Pair> printedTotals(const PrintData& data, bool quotation)
+{
+    const Row& d = data.doc;
+    QList<Printable::Pair> totals;
+    totals.append({QStringLiteral("Subtotal"), printedMoney(firstOf(d, {"subtotal", "sub_total"}), QStringLiteral("0.00"))});
+    const QVariant discount = d.value(QStringLiteral("discount_amount"));
+    if (Format::readNumber(discount) > 0)
+        totals.append({QStringLiteral("Discount (-)"), printedMoney(discount)});
+    for (const Row& c : data.charges) {
+        const bool addition = c.value(QStringLiteral("type")).toString() == QLatin1String("Addition");
+        totals.append({printed(c.value(QStringLiteral("charge_name"))) + (addition ? QStringLiteral(" (+)") : QStringLiteral(" (-)")),
+                       printedMoney(c.value(QStringLiteral("amount")), QStringLiteral("0.00"))});
+    }
+    auto taxRow = [&totals, &d](const QString& label, const char* key) {
+        const QVariant v = d.value(QLatin1String(key));
+        if (Format::readNumber(v) > 0)
+            totals.append({label, printedMoney(v)});
+    };
+    if (quotation) {
+        taxRow(QStringLiteral("Tax Amount"), "tax_amount");
+    } else {
+        taxRow(QStringLiteral("CGST"), "cgst_amount");
+        taxRow(QStringLiteral("SGST"), "sgst_amount");
+        taxRow(QStringLiteral("IGST"), "igst_amount");
+    }
+    return totals;
+}
+
+} // namespace
+
 Printable printable(const PrintData& data, Kind kind)
 {
     Printable out;
@@ -316,50 +380,10 @@ Printable printable(const PrintData& data, Kind kind)
         out.validUntil = printedDate(d.value(QStringLiteral("valid_until")));
 
     if (out.weighbridge) {
-        auto qtl = [&d](const char* key) { return printed(d.value(QLatin1String(key))) + QStringLiteral(" Qtl"); };
-        out.slipRows = {
-            {QStringLiteral("Slip Number:"), printed(d.value(QStringLiteral("slip_no")))},
-            {QStringLiteral("Vehicle Number:"), printed(d.value(QStringLiteral("vehicle_no")))},
-            {QStringLiteral("Date & Time:"), printed(d.value(QStringLiteral("date_time")))},
-            {QStringLiteral("Gross Weight:"), qtl("gross_weight")},
-            {QStringLiteral("Tare Weight:"), qtl("tare_weight")},
-            {QStringLiteral("Net Weight:"), qtl("net_weight")},
-        };
+        out.slipRows = weighbridgeSlipRows(d);
     } else {
-        int position = 0;
-        for (const Row& line : data.items) {
-            Printable::Line l;
-            l.sn = QString::number(++position);
-            l.description = printed(line.value(QStringLiteral("product_name")));
-            l.hsn = printed(line.value(QStringLiteral("hsn_code")));
-            l.qty = printed(firstOf(line, {"quantity", "qty"}), QStringLiteral("0")) + QLatin1Char(' ')
-                    + printed(line.value(QStringLiteral("unit")));
-            l.rate = printed(firstOf(line, {"rate", "price"}), QStringLiteral("0"));
-            l.amount = printedMoney(firstOf(line, {"amount", "total"}), QStringLiteral("0"));
-            out.lines.append(l);
-        }
-
-        out.totals.append({QStringLiteral("Subtotal"), printedMoney(firstOf(d, {"subtotal", "sub_total"}), QStringLiteral("0.00"))});
-        const QVariant discount = d.value(QStringLiteral("discount_amount"));
-        if (Format::readNumber(discount) > 0)
-            out.totals.append({QStringLiteral("Discount (-)"), printedMoney(discount)});
-        for (const Row& c : data.charges) {
-            const bool addition = c.value(QStringLiteral("type")).toString() == QLatin1String("Addition");
-            out.totals.append({printed(c.value(QStringLiteral("charge_name"))) + (addition ? QStringLiteral(" (+)") : QStringLiteral(" (-)")),
-                               printedMoney(c.value(QStringLiteral("amount")), QStringLiteral("0.00"))});
-        }
-        auto taxRow = [&out, &d](const QString& label, const char* key) {
-            const QVariant v = d.value(QLatin1String(key));
-            if (Format::readNumber(v) > 0)
-                out.totals.append({label, printedMoney(v)});
-        };
-        if (out.quotation) {
-            taxRow(QStringLiteral("Tax Amount"), "tax_amount");
-        } else {
-            taxRow(QStringLiteral("CGST"), "cgst_amount");
-            taxRow(QStringLiteral("SGST"), "sgst_amount");
-            taxRow(QStringLiteral("IGST"), "igst_amount");
-        }
+        out.lines = printedLines(data.items);
+        out.totals = printedTotals(data, out.quotation);
         out.grandTotal = QStringLiteral("₹") + printedMoney(d.value(QStringLiteral("total_amount")), QStringLiteral("0.00"));
         out.amountInWords = numberToWords(roundToPaisa(Format::readNumber(d.value(QStringLiteral("total_amount")))));
     }

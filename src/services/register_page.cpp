@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <utility>
 
 namespace RegisterPage {
 
@@ -126,12 +128,27 @@ QByteArray candidatesBelow(const Listing& listing, bool after)
            + (after ? QByteArray(" WHERE k < ?1") : QByteArray());
 }
 
+// The listing's newest key (the window's top, plus one, when it reads from the first row).
+QByteArray topSql(const Listing& listing)
+{
+    const QByteArray rest = listing.select.mid(7); // after "SELECT "
+    return "SELECT kestro_key FROM (SELECT " + listing.key + " AS kestro_key, " + rest + " ORDER BY " + listing.key
+           + " DESC LIMIT 1)";
+}
+
+// The lowest of the newest keys read through (?89 wide below the window's top).
+QByteArray floorSql(const Listing& listing, bool after)
+{
+    const QByteArray top = after ? QByteArray("?1") : "((" + topSql(listing) + ") + 1)";
+    return "(" + top + " - " + parameter(kNewestParameter) + ")";
+}
+
 // A search with many candidates, in one statement. Its keys come from a
 // UNION ALL whose arms SQLite reads in turn, stopping at the LIMIT, so the
 // arms after a full window never run, and a subquery runs when its arm first
 // needs it:
-//  - the listing's newest keys (a width of candidateLimit() / 20 keys below
-//    the window's start) read through;
+//  - the listing's newest keys (newestWidth() keys below the window's
+//    start) read through;
 //  - below them the candidates, at most candidateLimit() of them, walked in
 //    key order (`many`, made once);
 //  - past that limit, the rest of the listing read through.
@@ -141,10 +158,7 @@ QByteArray indexedSql(const Listing& listing, bool after)
 {
     const QByteArray key = listing.key;
     const QByteArray rest = listing.select.mid(7); // after "SELECT "
-    const QByteArray top = after ? QByteArray("?1")
-                                 : "((SELECT kestro_key FROM (SELECT " + key + " AS kestro_key, " + rest + " ORDER BY "
-                                       + key + " DESC LIMIT 1)) + 1)";
-    const QByteArray floor = "(" + top + " - " + parameter(kNewestParameter) + ")";
+    const QByteArray floor = floorSql(listing, after);
     const QByteArray limit = parameter(kLimitParameter);
     // Below the floor when `fits`, else below the lowest key (no row).
     auto belowFloorWhen = [&](const QByteArray& fits) {
@@ -255,6 +269,11 @@ QByteArray rowsOfUnknownParties(const char* table, const char* named)
 int candidateLimit() { return g_candidateLimit.load(); }
 void setCandidateLimit(int limit) { g_candidateLimit.store(limit); }
 
+// Enough for a search matching one row in five to fill a window of 200.
+// Wider, a search whose matches all lie further down (a party's sales)
+// reads that many rows for nothing before its candidates.
+int newestWidth() { return std::min(candidateLimit() / 20, 1000); }
+
 QByteArray matchQuery(const QString& lowered)
 {
     const QList<uint> chars = lowered.toUcs4();
@@ -279,7 +298,7 @@ void bindWindow(sqlite3_stmt* st, const QByteArray& lowered, std::optional<qint6
 {
     if (!match.isEmpty()) {
         sqlite3_bind_text(st, kMatchParameter, match.constData(), int(match.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, kNewestParameter, candidateLimit() / 20);
+        sqlite3_bind_int(st, kNewestParameter, newestWidth());
         sqlite3_bind_int(st, kLimitParameter, candidateLimit());
     }
     if (beforeKey)
@@ -308,26 +327,187 @@ sqlite3_stmt* prepareWindow(DatabaseHandle& db, const Listing& listing, const QS
     return st;
 }
 
+namespace {
+
+// Steps `sql`, bound as a window below `below` (`newest` keys wide for its
+// newest keys, when given), handing its rows to `sink`; the rows handed.
+int stepWindow(DatabaseHandle& db, const QByteArray& sql, const QByteArray& lowered, std::optional<qint64> below,
+               int limit, const QVariantList& args, const WindowSink& sink, bool& first,
+               std::optional<qint64> newest = {})
+{
+    sqlite3_stmt* st = prepare(db, sql);
+    bindWindow(st, lowered, below, limit, args);
+    if (newest)
+        sqlite3_bind_int64(st, kNewestParameter, *newest);
+    if (first && sink.begin)
+        sink.begin(st);
+    first = false;
+    int handed = 0;
+    stepAll(db, st, [&](sqlite3_stmt* row) {
+        ++handed;
+        sink.row(row);
+    });
+    return handed;
+}
+
+// The candidates below the window's start, read from one query over the
+// indexes as far as asked, at most `most`.
+class CandidateWalk {
+public:
+    CandidateWalk(DatabaseHandle& db, const Listing& listing, const QByteArray& lowered,
+                  std::optional<qint64> beforeKey, const QByteArray& match, qint64 most)
+        : m_db(db), m_st(prepare(db, candidatesBelow(listing, beforeKey.has_value()) + " LIMIT " + QByteArray::number(most)))
+    {
+        bindWindow(m_st, lowered, beforeKey, 0, {}, match);
+    }
+    ~CandidateWalk()
+    {
+        if (m_st)
+            sqlite3_finalize(m_st);
+    }
+    CandidateWalk(const CandidateWalk&) = delete;
+    CandidateWalk& operator=(const CandidateWalk&) = delete;
+
+    // Reads on until `count` candidates are read or there are no more.
+    void readTo(qsizetype count)
+    {
+        while (m_st && m_count < count) {
+            const int rc = step(m_st);
+            if (rc != SQLITE_ROW) {
+                sqlite3_stmt* st = std::exchange(m_st, nullptr);
+                finish(m_db, st, rc);
+                return;
+            }
+            ++m_count;
+            if (sqlite3_column_type(m_st, 0) == SQLITE_INTEGER)
+                m_keys.append(sqlite3_column_int64(m_st, 0));
+            else if (sqlite3_column_type(m_st, 0) != SQLITE_NULL)
+                m_whole = false;
+        }
+    }
+    qsizetype count() const { return m_count; }
+    bool whole() const { return m_whole; }
+    const QList<qint64>& keys() const { return m_keys; } // the whole numbers among them
+
+private:
+    DatabaseHandle& m_db;
+    sqlite3_stmt* m_st;
+    QList<qint64> m_keys;
+    qsizetype m_count = 0;
+    bool m_whole = true;
+};
+
+std::optional<qint64> newestKey(DatabaseHandle& db, const Listing& listing, const QVariantList& args)
+{
+    sqlite3_stmt* st = prepare(db, topSql(listing));
+    bindWindow(st, {}, std::nullopt, 0, args);
+    std::optional<qint64> key;
+    stepAll(db, st, [&key](sqlite3_stmt* row) {
+        if (sqlite3_column_type(row, 0) != SQLITE_NULL)
+            key = sqlite3_column_int64(row, 0);
+    });
+    return key;
+}
+
+} // namespace
+
+void readWindow(DatabaseHandle& db, const Listing& listing, const QString& search, std::optional<qint64> beforeKey,
+                int limit, const QVariantList& args, const WindowSink& sink)
+{
+    const QByteArray lowered = loweredQuery(search);
+    const bool after = beforeKey.has_value();
+    const bool indexed = !listing.candidates.isEmpty() && !lowered.isEmpty() && candidateLimit() >= 0
+                         && listing.select.startsWith("SELECT ");
+    const QByteArray match = indexed ? matchQuery(QString::fromUtf8(lowered)) : QByteArray();
+    bool first = true;
+    if (match.isEmpty()) {
+        stepWindow(db, readSql(listing, after, {}, !lowered.isEmpty()), lowered, beforeKey, limit, args, sink, first);
+        return;
+    }
+    const QByteArray& key = listing.key;
+    // The newest keys, twice the window, first: a window they fill (a common
+    // search's) asks nothing of the indexes; else a rare search has read few
+    // rows for nothing before its candidates.
+    const int width = newestWidth();
+    const int firstWidth = int(std::min(qint64(limit) * 2, qint64(width)));
+    int handed =
+        stepWindow(db, readSql(listing, after, " AND " + key + " >= " + floorSql(listing, after), true), lowered,
+                   beforeKey, limit, args, sink, first, firstWidth);
+    if (handed >= limit)
+        return;
+    CandidateWalk candidates(db, listing, lowered, beforeKey, match, qint64(candidateLimit()) + 1);
+    candidates.readTo(limit);
+    if (candidates.whole() && candidates.count() < limit) {
+        // Fewer than the window: those rows alone.
+        sink.restart();
+        if (!candidates.keys().isEmpty())
+            stepWindow(db, readSql(listing, after, " AND " + key + " IN (" + keyList(candidates.keys()) + ")", true),
+                       lowered, beforeKey, limit, args, sink, first);
+        return;
+    }
+    const std::optional<qint64> top = after ? beforeKey : newestKey(db, listing, args);
+    if (!top)
+        return;
+    const qint64 start = *top + (after ? 0 : 1); // the window's keys lie below it
+    // The rest of the newest keys.
+    if (width > firstWidth)
+        handed += stepWindow(db, readSql(listing, true, " AND " + key + " >= " + floorSql(listing, true), true), lowered,
+                             start - firstWidth, limit - handed, args, sink, first, width - firstWidth);
+    if (handed >= limit)
+        return;
+    const qint64 floor = start - width;
+    const int most = candidateLimit();
+    candidates.readTo(qint64(most) + 1);
+    if (candidates.count() > most) {
+        stepWindow(db, readSql(listing, true, {}, true), lowered, floor, limit - handed, args, sink, first);
+        return;
+    }
+    // Below the newest keys, the candidates newest first, a few more than the
+    // window still needs at a time (a candidate may not match).
+    QList<qint64> below;
+    for (qint64 k : candidates.keys()) {
+        if (k < floor)
+            below.append(k);
+    }
+    std::sort(below.begin(), below.end(), std::greater<>());
+    below.erase(std::unique(below.begin(), below.end()), below.end());
+    for (qsizetype at = 0; at < below.size() && handed < limit;) {
+        const qsizetype take = std::min(below.size() - at, qsizetype(limit - handed) * 2 + 16);
+        handed += stepWindow(db, readSql(listing, false, " AND " + key + " IN (" + keyList(below.mid(at, take)) + ")", true),
+                             lowered, std::nullopt, limit - handed, args, sink, first);
+        at += take;
+    }
+}
+
 Window read(DatabaseHandle& db, const Listing& listing, const QString& search, std::optional<qint64> beforeKey,
             int limit, const QVariantList& args)
 {
     const int window = qMax(1, limit);
-    // One row past the window tells whether more follow.
-    sqlite3_stmt* st = prepareWindow(db, listing, search, beforeKey, window + 1, args);
-    QStringList columns;
-    for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
-        columns.append(QString::fromUtf8(sqlite3_column_name(st, c)));
-    Window out{RowTable(columns)};
+    Window out;
     qsizetype count = 0;
-    stepAll(db, st, [&](sqlite3_stmt* row) {
-        if (++count > window) {
-            out.more = true;
-            return;
-        }
-        const RowCursor cursor(row);
-        for (int c = 0; c < columns.size(); ++c)
-            cursor.copyTo(out.rows, c);
-    });
+    const WindowSink sink{
+        [&out](sqlite3_stmt* st) {
+            QStringList columns;
+            for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
+                columns.append(QString::fromUtf8(sqlite3_column_name(st, c)));
+            out.rows = RowTable(columns);
+        },
+        [&](sqlite3_stmt* row) {
+            if (++count > window) {
+                out.more = true;
+                return;
+            }
+            const RowCursor cursor(row);
+            for (int c = 0; c < out.rows.columnCount(); ++c)
+                cursor.copyTo(out.rows, c);
+        },
+        [&] {
+            out.rows = RowTable(out.rows.columns());
+            out.more = false;
+            count = 0;
+        }};
+    // One row past the window tells whether more follow.
+    readWindow(db, listing, search, beforeKey, window + 1, args, sink);
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 struct sqlite3_stmt;
@@ -79,16 +80,15 @@ QByteArray rowsShownUnnamed(const char* shown, const char* table, const char* ma
 // Those a register names "Unknown Party" (`named` over the account `a`).
 QByteArray rowsOfUnknownParties(const char* table, const char* named);
 
-// A search the indexes answer first reads its candidates, at most a window
-// of them: when fewer, they are every row it may match and the window reads
-// those rows alone. Else the window is one statement, stopping once the
-// window is full: the listing's newest keys (a width of candidateLimit() /
-// 20, 5,000 keys below the window's start) read through, then below them the
-// candidates in key order, unless there are more than candidateLimit()
-// (100,000), when it reads through. Benchmarks set -1 to time every search
-// as a full read.
+// A search the indexes answer reads the listing's newest keys through, then
+// below them its candidates (at most candidateLimit(), 100,000), unless
+// there are more, when it reads through; when the candidates are fewer than
+// its window, they are every row it may match and it reads those alone.
+// Benchmarks set -1 to time every search as a full read.
 int candidateLimit();
 void setCandidateLimit(int limit);
+// The newest keys read through: candidateLimit() / 20, at most 1,000.
+int newestWidth();
 
 // The FTS5 query whose trigram matches hold every text that Qt's lowering
 // makes contain `lowered` (itself lowered); empty when the index cannot
@@ -109,10 +109,30 @@ QByteArray windowSql(const Listing& listing, bool after, bool search, Road road 
 void bindWindow(sqlite3_stmt* st, const QByteArray& lowered, std::optional<qint64> beforeKey, int limit,
                 const QVariantList& args = {}, const QByteArray& match = {}, std::optional<qint64> floorKey = {});
 
-// The window's statement, prepared and bound: at most `limit` rows of
-// `search` below `beforeKey`, read through the candidates when few enough.
+// The window's statement, prepared and bound, for a caller that steps one
+// statement itself: at most `limit` rows of `search` below `beforeKey`, read
+// through the candidates when few enough. It asks the indexes before it reads
+// the newest keys (readWindow after), the same rows while the indexes hold
+// their tables' texts.
 sqlite3_stmt* prepareWindow(DatabaseHandle& db, const Listing& listing, const QString& search,
                             std::optional<qint64> beforeKey, int limit, const QVariantList& args = {});
+
+// Where a window's rows go, over the one or more statements its search
+// reads: `row` and `restart` are called, `begin` when given.
+struct WindowSink {
+    std::function<void(sqlite3_stmt*)> begin; // the first statement, before its first step (its columns)
+    std::function<void(sqlite3_stmt*)> row;
+    std::function<void()> restart; // forget the rows handed so far
+};
+// Up to `limit` rows of `search` below `beforeKey`, newest first, handed to
+// `sink`. A search the indexes answer reads the newest keys through, twice
+// `limit` of them: a window they fill asks nothing of the indexes. Else one
+// query over the indexes gives its candidates, at most candidateLimit() + 1:
+// fewer than `limit`, it restarts with those rows alone. Else it reads the
+// rest of the newest keys (newestWidth() of them), then below them the
+// candidates, newest first, or past candidateLimit() the listing through.
+void readWindow(DatabaseHandle& db, const Listing& listing, const QString& search, std::optional<qint64> beforeKey,
+                int limit, const QVariantList& args, const WindowSink& sink);
 
 struct Window {
     RowTable rows;

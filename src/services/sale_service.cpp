@@ -124,43 +124,38 @@ const RegisterPage::Listing& listing()
     return l;
 }
 
-// Streamed straight from the statement: no row maps.
-QVector<SaleListing> readListings(DatabaseHandle& db, sqlite3_stmt* st, qsizetype expected)
+// Straight from the statement: no row maps.
+SaleListing saleListing(sqlite3_stmt* row)
 {
-    QVector<SaleListing> sales;
-    sales.reserve(expected);
-    RegisterPage::stepAll(db, st, [&sales](sqlite3_stmt* row) {
-        auto text = [row](int column) {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-            return p ? QString::fromUtf8(p, sqlite3_column_bytes(row, column)) : QString();
-        };
-        // Amounts are read as the lenient reader would: text that is no number is 0.
-        auto number = [row, &text](int column) {
-            switch (sqlite3_column_type(row, column)) {
-            case SQLITE_INTEGER:
-            case SQLITE_FLOAT:
-                return sqlite3_column_double(row, column);
-            case SQLITE_TEXT:
-                return Format::readNumber(text(column));
-            default:
-                return 0.0;
-            }
-        };
-        SaleListing s;
-        s.id = sqlite3_column_int64(row, 0);
-        s.invoiceNo = text(1);
-        s.date = text(2);
-        s.totalAmount = number(3);
-        s.amountPaid = number(4);
-        if (sqlite3_column_type(row, 5) == SQLITE_INTEGER)
-            s.accountId = qint64(sqlite3_column_int64(row, 5));
-        else if (sqlite3_column_type(row, 5) != SQLITE_NULL)
-            s.accountId = text(5);
-        s.paymentMethod = text(6);
-        s.partyName = text(7);
-        sales.append(std::move(s));
-    });
-    return sales;
+    auto text = [row](int column) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+        return p ? QString::fromUtf8(p, sqlite3_column_bytes(row, column)) : QString();
+    };
+    // Amounts are read as the lenient reader would: text that is no number is 0.
+    auto number = [row, &text](int column) {
+        switch (sqlite3_column_type(row, column)) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(row, column);
+        case SQLITE_TEXT:
+            return Format::readNumber(text(column));
+        default:
+            return 0.0;
+        }
+    };
+    SaleListing s;
+    s.id = sqlite3_column_int64(row, 0);
+    s.invoiceNo = text(1);
+    s.date = text(2);
+    s.totalAmount = number(3);
+    s.amountPaid = number(4);
+    if (sqlite3_column_type(row, 5) == SQLITE_INTEGER)
+        s.accountId = qint64(sqlite3_column_int64(row, 5));
+    else if (sqlite3_column_type(row, 5) != SQLITE_NULL)
+        s.accountId = text(5);
+    s.paymentMethod = text(6);
+    s.partyName = text(7);
+    return s;
 }
 
 } // namespace
@@ -168,9 +163,11 @@ QVector<SaleListing> readListings(DatabaseHandle& db, sqlite3_stmt* st, qsizetyp
 SalesPage loadSalesPage(DatabaseHandle& db, const QString& query, std::optional<qint64> beforeId, int limit)
 {
     const int window = qMax(1, limit);
-    sqlite3_stmt* st = RegisterPage::prepareWindow(db, listing(), query, beforeId, window + 1);
     SalesPage page;
-    page.sales = readListings(db, st, window + 1);
+    page.sales.reserve(window + 1);
+    RegisterPage::readWindow(db, listing(), query, beforeId, window + 1, {},
+                             {{}, [&page](sqlite3_stmt* row) { page.sales.append(saleListing(row)); },
+                              [&page] { page.sales.clear(); }});
     page.more = RegisterPage::trimToWindow(page.sales, window);
     return page;
 }

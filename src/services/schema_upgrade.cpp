@@ -422,33 +422,27 @@ void checkMatches(DatabaseHandle& tx, const QHash<QString, SchemaObject>& theirs
     }
 }
 
-void upgrade(DatabaseHandle& tx, int from, int version)
+// Views and triggers hold no rows: the file gets exactly the embedded ones,
+// made again at the end. Dropping them first lets tables be rebuilt and
+// renamed without a view or trigger pointing at a half-made table. An index
+// whose definition changed is made again too.
+void dropRowlessObjects(DatabaseHandle& tx, const QHash<QString, SchemaObject>& mine,
+                        const QHash<QString, SchemaObject>& theirs)
 {
-    // The tables first, then each data step this file needs, then the
-    // indexes, views and triggers.
-    int stepCount = 2, stepNo = 1;
-    for (const DataStep& s : kDataSteps)
-        stepCount += from < s.version ? 1 : 0;
-    tell(stepNo++, stepCount, "Bringing the tables up to date");
-    const QHash<QString, SchemaObject> theirs = objectsByName(tx, kAsset);
-    QHash<QString, SchemaObject> mine = objectsByName(tx, QStringLiteral("main"));
-
-    // Views and triggers hold no rows: the file gets exactly the embedded ones,
-    // made again at the end. Dropping them first lets tables be rebuilt and
-    // renamed without a view or trigger pointing at a half-made table.
     for (auto it = mine.constBegin(); it != mine.constEnd(); ++it) {
         if (it->type == QLatin1String("view") || it->type == QLatin1String("trigger"))
             tx.execute(QStringLiteral("DROP %1 IF EXISTS main.%2").arg(it->type.toUpper(), DatabaseHandle::quoteName(it.key())));
     }
-    // An index whose definition changed is made again too.
     for (auto it = mine.constBegin(); it != mine.constEnd(); ++it) {
         const auto wanted = theirs.constFind(it.key());
         if (it->type == QLatin1String("index") && wanted != theirs.constEnd() && wanted->type == it->type && wanted->sql != it->sql)
             tx.execute(QStringLiteral("DROP INDEX main.%1").arg(DatabaseHandle::quoteName(it.key())));
     }
-    mine = objectsByName(tx, QStringLiteral("main"));
+}
 
-    // Objects whose kind changed: a step of their own, or the upgrade stops.
+// Objects whose kind changed: a step of their own, or the upgrade stops.
+void runKindSteps(DatabaseHandle& tx, const QHash<QString, SchemaObject>& mine, const QHash<QString, SchemaObject>& theirs)
+{
     for (auto it = mine.constBegin(); it != mine.constEnd(); ++it) {
         const auto wanted = theirs.constFind(it.key());
         if (wanted == theirs.constEnd() || wanted->type == it->type)
@@ -462,11 +456,27 @@ void upgrade(DatabaseHandle& tx, int from, int version)
             throw SchemaError(QStringLiteral("%1 %2 is now a %3, and no upgrade step moves it").arg(it->type, it.key(), wanted->type));
         step->run(tx, theirs);
     }
-    mine = objectsByName(tx, QStringLiteral("main"));
+}
 
-    // Tables: new ones with their reference rows, changed ones rebuilt,
-    // the rest given the columns they lack. In the embedded order, so that
-    // a table follows what it is made from.
+void addMissingColumns(DatabaseHandle& tx, const QString& name, const QList<ColumnShape>& present,
+                       const QList<ColumnShape>& wanted)
+{
+    QSet<QString> presentNames;
+    for (const ColumnShape& c : present)
+        presentNames.insert(c.name.toLower());
+    for (const ColumnShape& c : wanted) {
+        if (presentNames.contains(c.name.toLower()))
+            continue;
+        tx.execute(QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2").arg(DatabaseHandle::quoteName(name), columnDefinition(tx, name, c)));
+        qDebug().noquote() << "Schema upgrade: added column" << name + QLatin1Char('.') + c.name;
+    }
+}
+
+// Tables: new ones with their reference rows, changed ones rebuilt, the rest
+// given the columns they lack. In the embedded order, so that a table
+// follows what it is made from.
+void bringTablesUpToDate(DatabaseHandle& tx, const QHash<QString, SchemaObject>& mine)
+{
     for (const Row& o : objects(tx, kAsset)) {
         if (str(o, "type") != QLatin1String("table"))
             continue;
@@ -481,30 +491,18 @@ void upgrade(DatabaseHandle& tx, int from, int version)
             throw SchemaError(QStringLiteral("%1 %2 is now a table, and no upgrade step moves it").arg(have->type, name));
         const QList<ColumnShape> present = columnShapes(tx, name, QStringLiteral("main"));
         const QList<ColumnShape> wanted = columnShapes(tx, name, kAsset);
-        if (!sameShape(present, wanted)) {
+        if (!sameShape(present, wanted))
             reshapeTable(tx, name, sql, present, wanted);
-            continue;
-        }
-        QSet<QString> presentNames;
-        for (const ColumnShape& c : present)
-            presentNames.insert(c.name.toLower());
-        for (const ColumnShape& c : wanted) {
-            if (presentNames.contains(c.name.toLower()))
-                continue;
-            tx.execute(QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2").arg(DatabaseHandle::quoteName(name), columnDefinition(tx, name, c)));
-            qDebug().noquote() << "Schema upgrade: added column" << name + QLatin1Char('.') + c.name;
-        }
+        else
+            addMissingColumns(tx, name, present, wanted);
     }
-    for (const DataStep& s : kDataSteps) {
-        if (from < s.version) {
-            tell(stepNo++, stepCount, s.what);
-            s.run(tx);
-        }
-    }
-    tell(stepNo, stepCount, "Making the indexes and checking the file");
-    // Then what rests on the tables: indexes, views (a view after the views it
-    // reads) and triggers.
-    mine = objectsByName(tx, QStringLiteral("main"));
+}
+
+// What rests on the tables: indexes, views (a view after the views it reads)
+// and triggers.
+void makeDependents(DatabaseHandle& tx)
+{
+    const QHash<QString, SchemaObject> mine = objectsByName(tx, QStringLiteral("main"));
     for (const Row& o : objects(tx, kAsset)) {
         const QString type = str(o, "type");
         if (type == QLatin1String("table") || mine.contains(str(o, "name").toLower()))
@@ -512,6 +510,28 @@ void upgrade(DatabaseHandle& tx, int from, int version)
         tx.execute(str(o, "sql"));
         qDebug().noquote() << "Schema upgrade: added" << type << str(o, "name");
     }
+}
+
+void upgrade(DatabaseHandle& tx, int from, int version)
+{
+    // The tables first, then each data step this file needs, then the
+    // indexes, views and triggers.
+    int stepCount = 2, stepNo = 1;
+    for (const DataStep& s : kDataSteps)
+        stepCount += from < s.version ? 1 : 0;
+    tell(stepNo++, stepCount, "Bringing the tables up to date");
+    const QHash<QString, SchemaObject> theirs = objectsByName(tx, kAsset);
+    dropRowlessObjects(tx, objectsByName(tx, QStringLiteral("main")), theirs);
+    runKindSteps(tx, objectsByName(tx, QStringLiteral("main")), theirs);
+    bringTablesUpToDate(tx, objectsByName(tx, QStringLiteral("main")));
+    for (const DataStep& s : kDataSteps) {
+        if (from < s.version) {
+            tell(stepNo++, stepCount, s.what);
+            s.run(tx);
+        }
+    }
+    tell(stepNo, stepCount, "Making the indexes and checking the file");
+    makeDependents(tx);
     checkMatches(tx, theirs);
     tx.execute(QStringLiteral("PRAGMA main.user_version = %1").arg(version));
 }

@@ -2,7 +2,6 @@
 
 #include "ui/keyboard_nav.h"
 #include "ui/theme.h"
-#include "ui/notice.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -81,31 +81,28 @@ QString Theme::rgba(const QColor& c)
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
-QString Theme::appStyleSheet()
+namespace {
+
+// The style sheet's groups of rules, each starting on a new line. Their placeholders are
+// shared and filled once, in Theme::appStyleSheet: %1 background, %2 text, %3 field fill,
+// %4 field border, %5 card fill, %6 card border, %7 pop-up fill, %8 muted text, %9 hover,
+// %10 pressed, %11 scroll handle, %12 drop-down chevron, %13 switch off, %14 scroll handle
+// hovered, %15 scroll bar thickness, %16 pill radius, %17 chip radius, %18 chip fill,
+// %19 orange, %20 banner fill, %21 banner border, %22 red, %23 blue, %24 dark orange.
+
+// The page backgrounds and the default text.
+QString styleSheetBaseRules()
 {
-    const bool dark = isDark();
-    const QString bg = rgba(background());
-    const QString fg = rgba(textColor());
-    // One fill for every entry and drop-down: the surface colour.
-    const QString fieldBg = rgba(surface());
-    const QString fieldBorder = dark ? rgba(withAlpha(Qt::white, 0.10)) : QStringLiteral("#E0E0E0");
-    const QString cardBg = rgba(surface());
-    const QString cardBorder = dark ? rgba(withAlpha(Qt::white, 0.10)) : QStringLiteral("#EEEEEE");
-    const QString popupBg = dark ? rgba(Brand::darkCard) : QStringLiteral("white");
-    const QString muted = rgba(mutedText());
-    const QString hover = dark ? rgba(withAlpha(Qt::white, 0.08)) : rgba(withAlpha(Brand::text, 0.06));
-    const QString pressed = dark ? rgba(withAlpha(Qt::white, 0.14)) : rgba(withAlpha(Brand::text, 0.10));
-    const QString handle = rgba(withAlpha(mutedText(), 0.45));
-    const QString handleHover = rgba(withAlpha(mutedText(), 0.75));
-    const QString chevron = dark ? QStringLiteral(":/assets/images/controls/chevron_dark.svg")
-                                 : QStringLiteral(":/assets/images/controls/chevron_light.svg");
-    const QString switchOff = dark ? QStringLiteral(":/assets/images/controls/switch_off_dark.svg")
-                                   : QStringLiteral(":/assets/images/controls/switch_off_light.svg");
-    const int bar = scrollBarThickness;
-    QString css = QStringLiteral(R"(
+    return QStringLiteral(R"(
 QWidget { color: %2; font-size: 13px; }
 QWidget#screenPage, QStackedWidget#navigator, QMainWindow, QDialog { background: %1; }
-OverlayHost { background: transparent; border: none; }
+OverlayHost { background: transparent; border: none; })");
+}
+
+// Entries, drop-downs and their pop-up lists.
+QString styleSheetFieldRules()
+{
+    return QStringLiteral(R"(
 QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QDateTimeEdit, QSpinBox, QDoubleSpinBox {
   background: %3; border: 1px solid %4; border-radius: 8px; padding: 7px 10px; color: %2;
   selection-background-color: #7BAE37;
@@ -129,7 +126,13 @@ QDateTimeEdit[calendarIcon="true"]::down-arrow { image: url(:/assets/images/cont
 QComboBox QAbstractItemView {
   background: %7; color: %2; border: 1px solid %6; border-radius: 8px; padding: 4px; outline: none;
   selection-background-color: rgba(123,174,55,60); selection-color: %2;
+})");
 }
+
+// Cards, tabs and group boxes.
+QString styleSheetCardAndTabRules()
+{
+    return QStringLiteral(R"(
 QFrame#card { background: %5; border: 1px solid %6; border-radius: 12px; }
 QFrame#card[currentYear="true"] { border: 2px solid #10B981; }
 QTabWidget::pane { border: none; }
@@ -140,7 +143,13 @@ QTabBar::tab {
 QTabBar::tab:selected { color: #7BAE37; border-bottom: 2px solid #7BAE37; }
 QTabBar::tab:hover { background: %9; }
 QGroupBox { border: 1px solid %4; border-radius: 8px; margin-top: 20px; padding: 12px 8px 8px 8px; }
-QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 10px; padding: 0 4px; }
+QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 10px; padding: 0 4px; })");
+}
+
+// Push buttons in their variants, and tool buttons.
+QString styleSheetButtonRules()
+{
+    return QStringLiteral(R"(
 QPushButton {
   background: #7BAE37; color: white; border: none; border-radius: 8px; padding: 8px 16px; font-weight: 600;
 }
@@ -161,7 +170,13 @@ QPushButton[variant="text"] { background: transparent; color: %2; }
 QPushButton[variant="text"]:hover { background: %9; }
 QToolButton { border: none; border-radius: 8px; padding: 2px; }
 QToolButton:hover { background: %9; }
-QToolButton:pressed { background: %10; }
+QToolButton:pressed { background: %10; })");
+}
+
+// Tables, lists, their headers and the scroll bars.
+QString styleSheetTableAndScrollRules()
+{
+    return QStringLiteral(R"(
 QTableView, QTableWidget, QListView, QListWidget, QTreeView {
   background: %5; alternate-background-color: %1; border: 1px solid %6; border-radius: 12px;
   gridline-color: %6; color: %2; selection-background-color: rgba(123,174,55,50); selection-color: %2;
@@ -178,18 +193,36 @@ QScrollBar::handle:horizontal { background: %11; border-radius: 4px; min-width: 
 QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %14; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
-QAbstractScrollArea::corner { background: transparent; }
+QAbstractScrollArea::corner { background: transparent; })");
+}
+
+// Menus and tool tips.
+QString styleSheetMenuRules()
+{
+    return QStringLiteral(R"(
 QMenuBar { background: %5; color: %2; }
 QMenuBar::item:selected { background: rgba(123,174,55,40); }
 QMenu { background: %7; color: %2; border: 1px solid %6; }
 QMenu::item:selected { background: rgba(123,174,55,50); }
-QToolTip { background: %7; color: %2; border: 1px solid %6; }
+QToolTip { background: %7; color: %2; border: 1px solid %6; })");
+}
+
+// Check boxes drawn as switches.
+QString styleSheetSwitchRules()
+{
+    return QStringLiteral(R"(
 QCheckBox[role="switch"] { spacing: 10px; background: transparent; }
 QCheckBox[role="switch"]::indicator { width: 44px; height: 24px; image: url(%13); }
 QCheckBox[role="switch"]::indicator:checked { image: url(:/assets/images/controls/switch_on.svg); }
 QCheckBox[role="switch"]::indicator:checked:disabled { image: url(:/assets/images/controls/switch_on_disabled.svg); }
 QLabel[role="switchTitle"] { font-weight: 600; background: transparent; border: none; }
-QLabel[role="switchSubtitle"] { font-size: 12px; color: %8; background: transparent; border: none; }
+QLabel[role="switchSubtitle"] { font-size: 12px; color: %8; background: transparent; border: none; })");
+}
+
+// Form cards and overlay panels.
+QString styleSheetPanelRules()
+{
+    return QStringLiteral(R"(
 QFrame#formCard { background: %5; border: 1px solid %6; border-radius: 12px; }
 QFrame#formCard QLabel { border: none; background: transparent; }
 QFrame#formCard[accent="orange"] { border: 2px solid #F97316; }
@@ -201,7 +234,13 @@ QFrame#overlayPanel[placement="sheet"] {
 }
 QFrame#overlayPanel QLabel { background: transparent; border: none; }
 QFrame#overlayPanel QDialog { background: transparent; }
-QLabel#dialogTitle { font-size: 18px; font-weight: 700; }
+QLabel#dialogTitle { font-size: 18px; font-weight: 700; })");
+}
+
+// Pills, filter chips, toggles and field boxes.
+QString styleSheetChipRules()
+{
+    return QStringLiteral(R"(
 QWidget[role="pill"] { background: rgba(255,255,255,51); border-radius: %16px; }
 QWidget[role="pill"] QLabel, QWidget[role="pill"] QPushButton { background: transparent; color: white; border: none; }
 QPushButton[role="filterChip"] {
@@ -214,7 +253,13 @@ QPushButton[role="toggle"]:hover { background: %9; }
 QPushButton[role="fieldBox"] {
   background: %3; color: %2; border: 1px solid %4; border-radius: 8px; padding: 8px 12px; text-align: left; font-weight: 600;
 }
-QPushButton[role="fieldBox"][empty="true"] { color: %8; font-weight: 400; }
+QPushButton[role="fieldBox"][empty="true"] { color: %8; font-weight: 400; })");
+}
+
+// Labels by role.
+QString styleSheetLabelRules()
+{
+    return QStringLiteral(R"(
 QLabel[role="muted"] { color: %8; background: transparent; }
 QLabel[role="amount"] { color: #7BAE37; font-size: 24px; font-weight: 800; background: transparent; }
 QLabel[role="title"] { font-size: 24px; font-weight: 700; background: transparent; }
@@ -225,7 +270,13 @@ QLabel[role="chip"] {
 }
 QLabel[role="caption"] { font-size: 12px; font-weight: 600; color: %8; background: transparent; }
 QLabel[role="figure"] { font-size: 18px; font-weight: 700; background: transparent; }
-QLabel[role="bigFigure"] { font-size: 26px; font-weight: 900; background: transparent; }
+QLabel[role="bigFigure"] { font-size: 26px; font-weight: 900; background: transparent; })");
+}
+
+// Banners, info boxes and tones.
+QString styleSheetToneRules()
+{
+    return QStringLiteral(R"(
 QFrame[role="banner"] { border-radius: 8px; background: %20; border: 1px solid %21; }
 QFrame[role="banner"] QLabel { font-weight: 600; color: %19; background: transparent; border: none; }
 QFrame[role="infoBox"] { border-radius: 8px; background: rgba(123,174,55,20); border: 1px solid #7BAE37; }
@@ -238,8 +289,44 @@ QLabel[tone="darkOrange"], QLineEdit[tone="darkOrange"] { color: %24; }
 QLabel[tone="amber"], QLineEdit[tone="amber"] { color: #F59E0B; }
 QLabel[tone="emerald"], QLineEdit[tone="emerald"] { color: #10B981; }
 QLabel[tone="indigo"], QLineEdit[tone="indigo"] { color: #6366F1; }
-QLabel[tone="muted"], QLineEdit[tone="muted"] { color: %8; }
-)")
+QLabel[tone="muted"], QLineEdit[tone="muted"] { color: %8; })");
+}
+
+} // namespace
+
+QString Theme::appStyleSheet()
+{
+    const bool dark = isDark();
+    const QString bg = rgba(background());
+    const QString fg = rgba(textColor());
+    // One fill for every entry and drop-down: the surface colour.
+    const QString fieldBg = rgba(surface());
+    const QString fieldBorder = dark ? rgba(withAlpha(Qt::white, 0.10)) : QStringLiteral("#E0E0E0");
+    const QString cardBg = rgba(surface());
+    const QString cardBorder = dark ? rgba(withAlpha(Qt::white, 0.10)) : QStringLiteral("#EEEEEE");
+    const QString popupBg = dark ? rgba(Brand::darkCard) : QStringLiteral("white");
+    const QString muted = rgba(mutedText());
+    const QString hover = dark ? rgba(withAlpha(Qt::white, 0.08)) : rgba(withAlpha(Brand::text, 0.06));
+    const QString pressed = dark ? rgba(withAlpha(Qt::white, 0.14)) : rgba(withAlpha(Brand::text, 0.10));
+    const QString handle = rgba(withAlpha(mutedText(), 0.45));
+    const QString handleHover = rgba(withAlpha(mutedText(), 0.75));
+    const QString chevron = dark ? QStringLiteral(":/assets/images/controls/chevron_dark.svg")
+                                 : QStringLiteral(":/assets/images/controls/chevron_light.svg");
+    const QString switchOff = dark ? QStringLiteral(":/assets/images/controls/switch_off_dark.svg")
+                                   : QStringLiteral(":/assets/images/controls/switch_off_light.svg");
+    const int bar = scrollBarThickness;
+    QString css = QString(styleSheetBaseRules()
+                          + styleSheetFieldRules()
+                          + styleSheetCardAndTabRules()
+                          + styleSheetButtonRules()
+                          + styleSheetTableAndScrollRules()
+                          + styleSheetMenuRules()
+                          + styleSheetSwitchRules()
+                          + styleSheetPanelRules()
+                          + styleSheetChipRules()
+                          + styleSheetLabelRules()
+                          + styleSheetToneRules()
+                          + QLatin1Char('\n'))
                       .arg(bg, fg, fieldBg, fieldBorder, cardBg, cardBorder, popupBg, muted, hover)
                       .arg(pressed, handle, chevron, switchOff, handleHover)
                       .arg(bar)

@@ -668,6 +668,58 @@ private slots:
         QCOMPARE(saleLine.value("voucher_no").toString(), QString("INV-9"));
     }
 
+    // The general ledger gains a khata line unless it already holds its
+    // twin: the same reference (kept as text in the ledger, read as the
+    // khata's number), account, day and amounts. Each twin stands for one
+    // line only, and a second run adds nothing.
+    void ledgerGainsTheTwinsItLacks_data()
+    {
+        QTest::addColumn<int>("khataLines");
+        QTest::addColumn<QVariant>("date");
+        QTest::addColumn<int>("ledgerTwins");
+        QTest::addColumn<QVariant>("ledgerRef");
+        QTest::addColumn<double>("ledgerCredit");
+        QTest::addColumn<int>("expected");
+        const QVariant day = QStringLiteral("2026-04-03");
+        QTest::newRow("no twin") << 1 << day << 0 << QVariant(7) << 40.0 << 1;
+        QTest::newRow("twin by number") << 1 << day << 1 << QVariant(7) << 40.0 << 1;
+        QTest::newRow("twin by text") << 1 << day << 1 << QVariant("7") << 40.0 << 1;
+        QTest::newRow("twin by decimal text") << 1 << day << 1 << QVariant("7.0") << 40.0 << 1;
+        QTest::newRow("another reference text") << 1 << day << 1 << QVariant("7a") << 40.0 << 2;
+        QTest::newRow("another amount") << 1 << day << 1 << QVariant(7) << 41.0 << 2;
+        QTest::newRow("two lines, one twin") << 2 << day << 1 << QVariant(7) << 40.0 << 2;
+        QTest::newRow("two lines, two twins") << 2 << day << 2 << QVariant(7) << 40.0 << 2;
+        QTest::newRow("one line, two twins") << 1 << day << 2 << QVariant(7) << 40.0 << 2;
+        QTest::newRow("twins without a day") << 1 << QVariant() << 1 << QVariant(7) << 40.0 << 1;
+    }
+    void ledgerGainsTheTwinsItLacks()
+    {
+        QFETCH(int, khataLines);
+        QFETCH(QVariant, date);
+        QFETCH(int, ledgerTwins);
+        QFETCH(QVariant, ledgerRef);
+        QFETCH(double, ledgerCredit);
+        QFETCH(int, expected);
+        Book book;
+        const qint64 ravi = book.parties.at(0);
+        for (int i = 0; i < khataLines; ++i)
+            book.env.insert("party_ledgers", Row{{"account_id", ravi}, {"date", date}, {"particulars", "Receipt"},
+                                                 {"ref_type", "Receipt"}, {"ref_id", 7}, {"debit", 0.0}, {"credit", 40.0}});
+        for (int i = 0; i < ledgerTwins; ++i)
+            book.env.insert("ledgers", Row{{"account_id", ravi}, {"date", date}, {"particulars", "Receipt"},
+                                           {"ref_type", "Receipt"}, {"ref_id", ledgerRef}, {"debit", 0.0},
+                                           {"credit", ledgerCredit}});
+        for (int run = 0; run < 2; ++run) {
+            book.env.db([](DatabaseHandle& db) {
+                db.inTransaction([](DatabaseHandle& tx) { Posting::writeStoredLines(tx, QDate(2026, 5, 1)); });
+            });
+            QCOMPARE(book.env.query("SELECT COUNT(*) FROM ledgers WHERE ref_type = 'Receipt'").first().first().toInt(),
+                     expected);
+        }
+        QCOMPARE(book.env.query("SELECT COUNT(*) FROM party_ledgers WHERE ref_type = 'Receipt'").first().first().toInt(),
+                 khataLines);
+    }
+
     // A file of an earlier build kept the money settled at save under the
     // reference of a later receipt. The upgrade retypes the lines no
     // voucher of the same bill, day and amount accounts for, in both
@@ -712,6 +764,70 @@ private slots:
                 QCOMPARE(types, (QStringList{"Receipt at Save", "Receipt", "Payment at Save", "Payment", "Payment at Save"}));
             }
         }
+    }
+
+    // A receipt line of a bill keeps its reference while a receipt voucher
+    // of the same bill number, day and amount (to the paisa) accounts for
+    // it; each voucher entry accounts for one line, the newest first.
+    void settledLinesAreMatchedToVouchers_data()
+    {
+        QTest::addColumn<QVariant>("billNo");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("vouchers");
+        QTest::addColumn<QVariant>("voucherNo");
+        QTest::addColumn<QString>("voucherDay");
+        QTest::addColumn<double>("voucherAmount");
+        QTest::addColumn<QString>("postedFrom");
+        QTest::addColumn<QList<qint64>>("retyped"); // by position among the lines
+        const QVariant inv = QStringLiteral("INV-9");
+        const QString day = QStringLiteral("2026-04-03"), from = QStringLiteral("Sales Invoice");
+        QTest::newRow("each line its voucher") << inv << 2 << 2 << inv << day << 40.0 << from << QList<qint64>{};
+        QTest::newRow("one voucher, two lines") << inv << 2 << 1 << inv << day << 40.0 << from << QList<qint64>{0};
+        QTest::newRow("voucher to the paisa") << inv << 1 << 1 << inv << day << 40.004 << from << QList<qint64>{};
+        QTest::newRow("voucher of another day") << inv << 1 << 1 << inv << "2026-04-04" << 40.0 << from << QList<qint64>{0};
+        QTest::newRow("voucher of another amount") << inv << 1 << 1 << inv << day << 40.5 << from << QList<qint64>{0};
+        QTest::newRow("voucher of another bill") << inv << 1 << 1 << QVariant("INV-8") << day << 40.0 << from
+                                                 << QList<qint64>{0};
+        QTest::newRow("voucher of another screen") << inv << 1 << 1 << inv << day << 40.0 << "Purchase Bill"
+                                                   << QList<qint64>{0};
+        QTest::newRow("bill and voucher without a number") << QVariant() << 1 << 1 << QVariant() << day << 40.0 << from
+                                                           << QList<qint64>{};
+        QTest::newRow("no voucher") << inv << 3 << 0 << inv << day << 40.0 << from << QList<qint64>{0, 1, 2};
+    }
+    void settledLinesAreMatchedToVouchers()
+    {
+        QFETCH(QVariant, billNo);
+        QFETCH(int, lines);
+        QFETCH(int, vouchers);
+        QFETCH(QVariant, voucherNo);
+        QFETCH(QString, voucherDay);
+        QFETCH(double, voucherAmount);
+        QFETCH(QString, postedFrom);
+        QFETCH(QList<qint64>, retyped);
+        Book book;
+        const qint64 ravi = book.parties.at(0);
+        const qint64 sale = book.env.insert("transactions", Row{{"type", "Sale"}, {"account_id", ravi}, {"date", "2026-04-01"},
+                                                                {"invoice_no", billNo}, {"total_amount", 300.0}});
+        QList<qint64> ids;
+        for (int i = 0; i < lines; ++i)
+            ids << book.env.insert("party_ledgers", Row{{"account_id", ravi}, {"date", "2026-04-03"}, {"ref_type", "Receipt"},
+                                                        {"ref_id", sale}, {"debit", 0.0}, {"credit", 40.0}});
+        for (int i = 0; i < vouchers; ++i) {
+            const qint64 v = book.env.insert("vouchers", Row{{"type", "Receipt"}, {"posted_from", postedFrom},
+                                                             {"ref_no", voucherNo}, {"date", voucherDay}});
+            book.env.insert("voucher_entries", Row{{"voucher_id", v}, {"account_id", ravi}, {"type", "Cr"},
+                                                   {"amount", voucherAmount}});
+        }
+        book.env.db([](DatabaseHandle& db) { db.inTransaction([](DatabaseHandle& tx) { Posting::tellSettledApart(tx); }); });
+        QList<qint64> atSave;
+        for (int i = 0; i < ids.size(); ++i) {
+            const QString ref = book.env.query("SELECT ref_type FROM party_ledgers WHERE id = ?", {ids[i]}).first().first().toString();
+            if (ref == QLatin1String("Receipt at Save"))
+                atSave << i;
+            else
+                QCOMPARE(ref, QString("Receipt"));
+        }
+        QCOMPARE(atSave, retyped);
     }
 
     // Random sequences of the program's own saves, edits and deletes: for

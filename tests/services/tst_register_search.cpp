@@ -330,6 +330,80 @@ private slots:
         QCOMPARE(search(), foundUnindexed);
     }
 
+    // Candidates that are not the listing's rows (purchases beside the
+    // sales) lie between the newest keys and the rows searched for: the
+    // window walks past them, a batch at a time, whatever road it takes.
+    void candidatesWalkedPastOtherRows_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("window");
+        QTest::newRow("candidates, many batches") << 400 << 2;
+        QTest::newRow("candidates, window of one") << 400 << 1;
+        QTest::newRow("more candidates than the limit") << 100 << 2;
+        QTest::newRow("default limit") << RegisterPage::candidateLimit() << 2;
+    }
+    void candidatesWalkedPastOtherRows()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, window);
+        TestEnv env;
+        QList<qint64> zed;
+        for (int i = 1; i <= 3; ++i)
+            zed.prepend(env.insert("transactions", Row{{"type", "Sale"}, {"invoice_no", "ZED-" + QString::number(i)}}));
+        for (int i = 1; i <= 150; ++i)
+            env.insert("transactions", Row{{"type", "Purchase"}, {"invoice_no", "ZED-P" + QString::number(i)}});
+        for (int i = 1; i <= 100; ++i)
+            env.insert("transactions", Row{{"type", "Sale"}, {"invoice_no", "INV-" + QString::number(i)}});
+        const RegisterPage::Listing listing{"SELECT t.id, t.invoice_no FROM transactions t WHERE +t.type = ?4", "t.id",
+                                            {"t.invoice_no"}, {RegisterPage::kDocumentNumbers}};
+        const int defaultLimit = RegisterPage::candidateLimit();
+        const auto restore = qScopeGuard([defaultLimit] { RegisterPage::setCandidateLimit(defaultLimit); });
+        RegisterPage::setCandidateLimit(limit);
+        QList<qint64> found;
+        std::optional<qint64> before;
+        for (int pages = 0; pages < 10; ++pages) {
+            const RegisterPage::Window w = env.db(
+                [&](DatabaseHandle& db) { return RegisterPage::read(db, listing, "zed-", before, window, {"Sale"}); });
+            QVERIFY(w.rows.size() <= window);
+            for (int r = 0; r < w.rows.size(); ++r)
+                found.append(w.rows.value(r, "id").toLongLong());
+            if (!w.more)
+                break;
+            before = found.last();
+        }
+        QCOMPARE(found, zed);
+    }
+
+    // The newest rows are read before the index is asked: a window they fill
+    // is shown as read (here with the index emptied), one they do not fill
+    // asks the index, whose candidates (none) are then all the search finds.
+    void newestRowsFillingTheWindowNeedNoIndex_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("found");
+        QTest::addColumn<bool>("more");
+        QTest::newRow("filled by the newest rows") << 5 << 5 << true;
+        QTest::newRow("not filled: the index's rows alone") << 50 << 0 << false;
+    }
+    void newestRowsFillingTheWindowNeedNoIndex()
+    {
+        QFETCH(int, window);
+        QFETCH(int, found);
+        QFETCH(bool, more);
+        TestEnv env;
+        QList<qint64> ids;
+        for (int i = 1; i <= 30; ++i)
+            ids.prepend(env.insert("transactions", Row{{"type", "Sale"}, {"invoice_no", "INV-" + QString::number(i)}}));
+        env.exec("INSERT INTO transaction_search (transaction_search) VALUES ('delete-all')");
+        const SaleService::SalesPage page =
+            env.db([&](DatabaseHandle& db) { return SaleService::loadSalesPage(db, "inv-", std::nullopt, window); });
+        QList<qint64> shown;
+        for (const SaleService::SaleListing& s : page.sales)
+            shown.append(s.id);
+        QCOMPARE(shown, ids.mid(0, found));
+        QCOMPARE(page.more, more);
+    }
+
     // A failing statement is a DatabaseError, not a crash or an empty window.
     void badListingThrows()
     {

@@ -31,6 +31,39 @@ InterestCalculatorScreen::InterestCalculatorScreen(QWidget* parent) : QWidget(pa
 {
     setObjectName(QStringLiteral("interestCalculatorScreen"));
     m_frame = new RegisterFrame;
+    QWidget* config = buildConfig();
+    m_frame->searchField()->parentWidget()->hide(); // a report without search
+    m_frame->setSummary(config);
+    m_frame->setEmptyText(QStringLiteral("Select an account and calculate to view interest breakdown."));
+    setInterestColumns();
+    m_frame->setLoader(
+        [this]() -> QFuture<std::optional<Rows>> {
+            if (!m_result)
+                return QtFuture::makeReadyFuture(std::optional<Rows>(Rows{}));
+            Rows rows = m_result->table;
+            if (rows.isEmpty())
+                rows.append({{QStringLiteral("_none"), true}});
+            return QtFuture::makeReadyFuture(std::optional<Rows>(rows));
+        },
+        QStringLiteral("Interest table: "));
+    buildTotalPanel();
+
+    auto* body = new QWidget;
+    auto* bl = new QVBoxLayout(body);
+    bl->setContentsMargins(0, 0, 0, 0);
+    bl->addWidget(m_frame, 1);
+    bl->addWidget(m_totalPanel);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(new ResponsiveLayout(body, QStringLiteral("Interest Calculator"),
+                                        new CustomAppBar(QStringLiteral("Interest Calculator")), nullptr, this));
+    showResult();
+    fetchAccounts();
+}
+
+// The account, its rate and the date to work up to, over the table.
+QWidget* InterestCalculatorScreen::buildConfig()
+{
     auto* config = new QWidget;
     auto* cl = new QVBoxLayout(config);
     cl->setContentsMargins(0, 0, 0, 0);
@@ -69,9 +102,11 @@ InterestCalculatorScreen::InterestCalculatorScreen(QWidget* parent) : QWidget(pa
     row2->addWidget(new FormField(QStringLiteral("Calculate Up To"), m_dateButton), 2);
     row2->addWidget(m_calculate, 1, Qt::AlignBottom);
     cl->addLayout(row2);
-    m_frame->searchField()->parentWidget()->hide(); // a report without search
-    m_frame->setSummary(config);
-    m_frame->setEmptyText(QStringLiteral("Select an account and calculate to view interest breakdown."));
+    return config;
+}
+
+void InterestCalculatorScreen::setInterestColumns()
+{
     m_frame->setColumns(
         {{QStringLiteral("Period / Days")}, {QStringLiteral("Balance"), true}, {QStringLiteral("Interest (₹)"), true}},
         [](const Row& r, int column) -> RegisterCell {
@@ -91,17 +126,11 @@ InterestCalculatorScreen::InterestCalculatorScreen(QWidget* parent) : QWidget(pa
                 return RegisterCell::strong(QStringLiteral("₹") + r.value(QStringLiteral("interest")).toString());
             }
         });
-    m_frame->setLoader(
-        [this]() -> QFuture<std::optional<Rows>> {
-            if (!m_result)
-                return QtFuture::makeReadyFuture(std::optional<Rows>(Rows{}));
-            Rows rows = m_result->table;
-            if (rows.isEmpty())
-                rows.append({{QStringLiteral("_none"), true}});
-            return QtFuture::makeReadyFuture(std::optional<Rows>(rows));
-        },
-        QStringLiteral("Interest table: "));
+}
 
+// The accrued total under the table, with the button that posts it.
+void InterestCalculatorScreen::buildTotalPanel()
+{
     m_totalPanel = new QWidget;
     auto* tl = new QHBoxLayout(m_totalPanel);
     auto* caption = new QLabel(QStringLiteral("Total Accrued Interest"));
@@ -117,18 +146,6 @@ InterestCalculatorScreen::InterestCalculatorScreen(QWidget* parent) : QWidget(pa
     tl->addWidget(m_total);
     tl->addStretch();
     tl->addWidget(m_post);
-
-    auto* body = new QWidget;
-    auto* bl = new QVBoxLayout(body);
-    bl->setContentsMargins(0, 0, 0, 0);
-    bl->addWidget(m_frame, 1);
-    bl->addWidget(m_totalPanel);
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(new ResponsiveLayout(body, QStringLiteral("Interest Calculator"),
-                                        new CustomAppBar(QStringLiteral("Interest Calculator")), nullptr, this));
-    showResult();
-    fetchAccounts();
 }
 
 void InterestCalculatorScreen::fetchAccounts()

@@ -30,8 +30,12 @@ public:
     void postInterest();
 
 private:
+    QWidget* buildConfig();
+    void setInterestColumns();
+    void buildTotalPanel();
     void fetchAccounts();
     void showResult();
+
     Rows m_accounts;
     std::optional<qint64> m_accountId;
     QString m_accountName;

@@ -41,6 +41,30 @@ OutstandingScreen::OutstandingScreen(QWidget* parent) : StatementScreen(parent)
     col->setContentsMargins(16, 16, 16, 0);
     col->setSpacing(12);
 
+    addTypePicker(inner, col);
+
+    auto* content = new QWidget;
+    auto* contentCol = new QVBoxLayout(content);
+    contentCol->setContentsMargins(0, 0, 0, 0);
+    QWidget* summary = buildSummary();
+    m_table = new RegisterFrame(content);
+    m_table->setObjectName(QStringLiteral("outstandingAccounts"));
+    m_table->searchField()->parentWidget()->hide();
+    m_table->layout()->setContentsMargins(0, 0, 0, 0);
+    m_table->setSummary(summary);
+    m_table->setEmptyText(QStringLiteral("No outstanding balances found."));
+    setOutstandingColumns();
+    contentCol->addWidget(m_table, 1);
+    col->addWidget(loadingStack(content), 1);
+
+    RegisterFrame::mount(this, CatalogueWidgets::centred(inner, 1000), QStringLiteral("Outstanding"),
+                         QStringLiteral("Outstanding Balances"), nullptr);
+    render();
+    fetchOutstanding();
+}
+
+void OutstandingScreen::addTypePicker(QWidget* inner, QVBoxLayout* col)
+{
     auto* typeLabel = new QLabel(QStringLiteral("Account Type"), inner);
     m_type = new QComboBox(inner);
     m_type->setObjectName(QStringLiteral("selectedType"));
@@ -52,10 +76,11 @@ OutstandingScreen::OutstandingScreen(QWidget* parent) : StatementScreen(parent)
     col->addWidget(typeLabel);
     col->addWidget(m_type);
     connect(m_type, &QComboBox::activated, this, [this](int i) { chooseType(m_type->itemData(i).toString()); });
+}
 
-    auto* content = new QWidget;
-    auto* contentCol = new QVBoxLayout(content);
-    contentCol->setContentsMargins(0, 0, 0, 0);
+// The net figure over the accounts' heading.
+QWidget* OutstandingScreen::buildSummary()
+{
     auto* summary = new QWidget;
     auto* summaryCol = new QVBoxLayout(summary);
     summaryCol->setContentsMargins(0, 0, 0, 0);
@@ -70,13 +95,11 @@ OutstandingScreen::OutstandingScreen(QWidget* parent) : StatementScreen(parent)
     f.setBold(true);
     heading->setFont(f);
     summaryCol->addWidget(heading);
+    return summary;
+}
 
-    m_table = new RegisterFrame(content);
-    m_table->setObjectName(QStringLiteral("outstandingAccounts"));
-    m_table->searchField()->parentWidget()->hide();
-    m_table->layout()->setContentsMargins(0, 0, 0, 0);
-    m_table->setSummary(summary);
-    m_table->setEmptyText(QStringLiteral("No outstanding balances found."));
+void OutstandingScreen::setOutstandingColumns()
+{
     m_table->setColumns(
         {{QStringLiteral("Account Details"), false, 180, 320},
          {QStringLiteral("Last Transaction")},
@@ -113,13 +136,6 @@ OutstandingScreen::OutstandingScreen(QWidget* parent) : StatementScreen(parent)
                     {{QStringLiteral("menu_book"), QStringLiteral("View Ledger"), Brand::blue, [this, r] { openLedger(r); }}});
             }
         });
-    contentCol->addWidget(m_table, 1);
-    col->addWidget(loadingStack(content), 1);
-
-    RegisterFrame::mount(this, CatalogueWidgets::centred(inner, 1000), QStringLiteral("Outstanding"),
-                         QStringLiteral("Outstanding Balances"), nullptr);
-    render();
-    fetchOutstanding();
 }
 
 QString OutstandingScreen::agingAmount(double amount)

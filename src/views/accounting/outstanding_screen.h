@@ -29,6 +29,9 @@ public:
     RegisterFrame* table() const { return m_table; }
 
 private:
+    void addTypePicker(QWidget* inner, QVBoxLayout* col);
+    QWidget* buildSummary();
+    void setOutstandingColumns();
     void render();
     void openLedger(const Row& row);
 

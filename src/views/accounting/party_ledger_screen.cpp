@@ -50,6 +50,50 @@ QString amountCell(const QVariant& v)
     const double n = Format::readNumber(v);
     return n > 0 ? Format::fixed2(n) : QString();
 }
+
+// The opening row: the balance under the side it stands on.
+RegisterCell partyOpeningCell(const Row& r, int column)
+{
+    const QString side = r.value(QStringLiteral("side")).toString();
+    const QString amount = Format::fixed2(r.value(QStringLiteral("amount")).toDouble());
+    RegisterCell c;
+    switch (column) {
+    case 0: c = RegisterCell::strong(QStringLiteral("Opening Balance")); break;
+    case 1: c = RegisterCell::plain(side == QLatin1String("Dr") ? amount : QString()); break;
+    case 2: c = RegisterCell::plain(side == QLatin1String("Cr") ? amount : QString()); break;
+    default: c = RegisterCell::twoLines(amount, side, Brand::muted, 11); break;
+    }
+    // The opening row is set apart on light amber.
+    c.fill = Theme::withAlpha(Brand::amber, 0.12);
+    return c;
+}
+
+RegisterCell partyLedgerCell(const Row& r, int column)
+{
+    const QString kind = r.value(kKind).toString();
+    if (kind == QLatin1String("none"))
+        return column == 0 ? RegisterCell::mutedText(QStringLiteral("No transactions in this period."))
+                           : RegisterCell::plain(QString());
+    if (kind == QLatin1String("opening"))
+        return partyOpeningCell(r, column);
+    switch (column) {
+    case 0: {
+        QString second = r.value(QStringLiteral("particulars")).toString();
+        const QVariant refType = r.value(QStringLiteral("ref_type"));
+        // The reference on a third line of its own.
+        if (!refType.isNull())
+            second += QStringLiteral("\nRef: ") + refType.toString() + QStringLiteral(" - ")
+                      + r.value(QStringLiteral("ref_id")).toString();
+        return RegisterCell::twoLines(r.value(QStringLiteral("date")).toString(), second, Brand::muted);
+    }
+    case 1: return RegisterCell::plain(amountCell(r.value(QStringLiteral("debit"))));
+    case 2: return RegisterCell::plain(amountCell(r.value(QStringLiteral("credit"))));
+    default:
+        return RegisterCell::twoLines(Format::fixed2(r.value(QStringLiteral("running_balance")).toDouble()),
+                                      r.value(QStringLiteral("balance_type")).toString(), Brand::muted, 11);
+    }
+}
+
 } // namespace
 
 PartyLedgerScreen::PartyLedgerScreen(std::optional<qint64> accountId, QWidget* parent)
@@ -60,28 +104,7 @@ PartyLedgerScreen::PartyLedgerScreen(std::optional<qint64> accountId, QWidget* p
     m_start = defaultLedgerStart(today);
     m_end = today;
     m_frame = new RegisterFrame;
-    auto* header = new QWidget;
-    auto* hl = new QHBoxLayout(header);
-    hl->setContentsMargins(0, 0, 0, 0);
-    m_account = new PickBox(QStringLiteral("Tap to Select Account..."), QStringLiteral("account_balance_wallet"));
-    m_account->setObjectName(QStringLiteral("accountPicker"));
-    m_range = new QPushButton;
-    m_range->setObjectName(QStringLiteral("dateRange"));
-    m_range->setIcon(Icons::icon(QStringLiteral("date_range"), Qt::white, 18));
-    {
-        // The edit-calendar sign at the tile's far end.
-        auto* ends = new QHBoxLayout(m_range);
-        ends->setContentsMargins(0, 0, 10, 0);
-        ends->addStretch(1);
-        auto* edit = new QLabel;
-        edit->setObjectName(QStringLiteral("dateRangeEdit"));
-        edit->setPixmap(Icons::pixmap(QStringLiteral("edit_calendar"), Qt::white, 18));
-        edit->setAttribute(Qt::WA_TransparentForMouseEvents);
-        edit->setStyleSheet(QStringLiteral("background: transparent;"));
-        ends->addWidget(edit);
-    }
-    hl->addWidget(m_account, 3);
-    hl->addWidget(m_range, 2);
+    QWidget* header = buildHeader();
     m_frame->searchField()->parentWidget()->hide(); // a report without search
     m_frame->setSummary(header);
     connect(m_account, &QPushButton::clicked, this, [this] {
@@ -105,46 +128,39 @@ PartyLedgerScreen::PartyLedgerScreen(std::optional<qint64> accountId, QWidget* p
          {.header = QStringLiteral("Debit (Dr)"), .numeric = true, .share = 2},
          {.header = QStringLiteral("Credit (Cr)"), .numeric = true, .share = 2},
          {.header = QStringLiteral("Balance"), .numeric = true, .share = 2}},
-        [](const Row& r, int column) -> RegisterCell {
-            const QString kind = r.value(kKind).toString();
-            if (kind == QLatin1String("none"))
-                return column == 0 ? RegisterCell::mutedText(QStringLiteral("No transactions in this period."))
-                                   : RegisterCell::plain(QString());
-            if (kind == QLatin1String("opening")) {
-                const QString side = r.value(QStringLiteral("side")).toString();
-                const QString amount = Format::fixed2(r.value(QStringLiteral("amount")).toDouble());
-                RegisterCell c;
-                switch (column) {
-                case 0: c = RegisterCell::strong(QStringLiteral("Opening Balance")); break;
-                case 1: c = RegisterCell::plain(side == QLatin1String("Dr") ? amount : QString()); break;
-                case 2: c = RegisterCell::plain(side == QLatin1String("Cr") ? amount : QString()); break;
-                default: c = RegisterCell::twoLines(amount, side, Brand::muted, 11); break;
-                }
-                // The opening row is set apart on light amber.
-                c.fill = Theme::withAlpha(Brand::amber, 0.12);
-                return c;
-            }
-            switch (column) {
-            case 0: {
-                QString second = r.value(QStringLiteral("particulars")).toString();
-                const QVariant refType = r.value(QStringLiteral("ref_type"));
-                // The reference on a third line of its own.
-                if (!refType.isNull())
-                    second += QStringLiteral("\nRef: ") + refType.toString() + QStringLiteral(" - ")
-                              + r.value(QStringLiteral("ref_id")).toString();
-                return RegisterCell::twoLines(r.value(QStringLiteral("date")).toString(), second, Brand::muted);
-            }
-            case 1: return RegisterCell::plain(amountCell(r.value(QStringLiteral("debit"))));
-            case 2: return RegisterCell::plain(amountCell(r.value(QStringLiteral("credit"))));
-            default:
-                return RegisterCell::twoLines(Format::fixed2(r.value(QStringLiteral("running_balance")).toDouble()),
-                                              r.value(QStringLiteral("balance_type")).toString(), Brand::muted, 11);
-            }
-        });
+        partyLedgerCell);
     m_frame->setRowHeight(64);
     RegisterFrame::mount(this, m_frame, QStringLiteral("Ledger"), QStringLiteral("Account Ledger"), nullptr);
     showHeader();
     fetchLedger();
+}
+
+// The account picker and the date range tile over the ledger.
+QWidget* PartyLedgerScreen::buildHeader()
+{
+    auto* header = new QWidget;
+    auto* hl = new QHBoxLayout(header);
+    hl->setContentsMargins(0, 0, 0, 0);
+    m_account = new PickBox(QStringLiteral("Tap to Select Account..."), QStringLiteral("account_balance_wallet"));
+    m_account->setObjectName(QStringLiteral("accountPicker"));
+    m_range = new QPushButton;
+    m_range->setObjectName(QStringLiteral("dateRange"));
+    m_range->setIcon(Icons::icon(QStringLiteral("date_range"), Qt::white, 18));
+    {
+        // The edit-calendar sign at the tile's far end.
+        auto* ends = new QHBoxLayout(m_range);
+        ends->setContentsMargins(0, 0, 10, 0);
+        ends->addStretch(1);
+        auto* edit = new QLabel;
+        edit->setObjectName(QStringLiteral("dateRangeEdit"));
+        edit->setPixmap(Icons::pixmap(QStringLiteral("edit_calendar"), Qt::white, 18));
+        edit->setAttribute(Qt::WA_TransparentForMouseEvents);
+        edit->setStyleSheet(QStringLiteral("background: transparent;"));
+        ends->addWidget(edit);
+    }
+    hl->addWidget(m_account, 3);
+    hl->addWidget(m_range, 2);
+    return header;
 }
 
 QString PartyLedgerScreen::rangeText() const

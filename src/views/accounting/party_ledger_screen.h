@@ -27,7 +27,9 @@ public:
     const Rows& pickerAccounts() const { return *m_accounts; }
 
 private:
+    QWidget* buildHeader();
     void showHeader();
+
     RegisterFrame* m_frame;
     PickBox* m_account;
     QPushButton* m_range;

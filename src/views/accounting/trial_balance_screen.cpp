@@ -45,6 +45,24 @@ TrialBalanceScreen::TrialBalanceScreen(QWidget* parent) : StatementScreen(parent
     m_table->searchField()->parentWidget()->hide();
     m_table->layout()->setContentsMargins(0, 0, 0, 0);
     m_table->setEmptyText(QStringLiteral("No data found for this date."));
+    setTrialColumns();
+    m_table->setRowHeight(44);
+    m_table->setRowActivated([this](const Row& r) { openLedger(r); });
+    col->addWidget(m_table, 1);
+
+    addFooter(content, col);
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(new ResponsiveLayout(loadingStack(content), QStringLiteral("Trial Balance"),
+                                        new CustomAppBar(QStringLiteral("Trial Balance"), {}, false, m_chip), nullptr,
+                                        this));
+    render();
+    fetchTrialBalance();
+}
+
+void TrialBalanceScreen::setTrialColumns()
+{
     m_table->setColumns(
         {{.header = QStringLiteral("Ledger Account"), .minWidth = 240, .share = 4},
          {.header = QStringLiteral("Debit (Dr)"), .numeric = true, .minWidth = 140, .share = 2},
@@ -76,10 +94,11 @@ TrialBalanceScreen::TrialBalanceScreen(QWidget* parent) : StatementScreen(parent
             c.italic = total;
             return c;
         });
-    m_table->setRowHeight(44);
-    m_table->setRowActivated([this](const Row& r) { openLedger(r); });
-    col->addWidget(m_table, 1);
+}
 
+// The grand totals under the table, kept aligned with its columns.
+void TrialBalanceScreen::addFooter(QWidget* content, QVBoxLayout* col)
+{
     m_footer = new FigureCard(content);
     m_footer->setObjectName(QStringLiteral("grandTotal"));
     col->addWidget(m_footer);
@@ -100,14 +119,6 @@ TrialBalanceScreen::TrialBalanceScreen(QWidget* parent) : StatementScreen(parent
     connect(m_table->table()->horizontalHeader(), &QHeaderView::sectionResized, m_footer, alignFooter);
     connect(m_table->table()->horizontalHeader(), &QHeaderView::geometriesChanged, m_footer, alignFooter);
     connect(m_table, &RegisterFrame::loadFinished, m_footer, alignFooter);
-
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(new ResponsiveLayout(loadingStack(content), QStringLiteral("Trial Balance"),
-                                        new CustomAppBar(QStringLiteral("Trial Balance"), {}, false, m_chip), nullptr,
-                                        this));
-    render();
-    fetchTrialBalance();
 }
 
 QString TrialBalanceScreen::amountCell(double amount)

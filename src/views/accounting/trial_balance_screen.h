@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 class FigureCard;
+class QVBoxLayout;
 class RegisterFrame;
 
 // Every grouped account with its balance in the debit or credit column, a
@@ -37,6 +38,8 @@ public:
     DateChip* dateChip() const { return m_chip; }
 
 private:
+    void setTrialColumns();
+    void addFooter(QWidget* content, QVBoxLayout* col);
     void render();
     void openLedger(const Row& line);
 

@@ -431,6 +431,74 @@ void HomeScreen::rebuild()
     m_stack->setCurrentWidget(page);
 }
 
+namespace {
+
+// The dashboard's sections, made in their order, before either layout places them.
+struct HomeSections {
+    QWidget* hero;
+    QWidget* grid;
+    QWidget* chart; // none without chart data
+    QWidget* gstCard;
+    QWidget* alert; // none without pending e-way bills
+    QWidget* heading;
+    QWidget* recentList;
+};
+
+// A wide window: figures and the chart on the left, alert, GST and recent transactions on the right.
+void homeTwoColumns(QVBoxLayout* col, const HomeSections& s)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(24);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(0);
+    left->addWidget(s.hero);
+    left->addSpacing(24);
+    left->addWidget(s.grid);
+    if (s.chart) {
+        left->addSpacing(24);
+        left->addWidget(s.chart);
+    }
+    left->addStretch();
+    auto* right = new QVBoxLayout;
+    right->setSpacing(0);
+    if (s.alert) {
+        right->addWidget(s.alert);
+        right->addSpacing(24);
+    }
+    right->addWidget(s.gstCard);
+    right->addSpacing(24);
+    right->addWidget(s.heading);
+    right->addSpacing(12);
+    right->addWidget(s.recentList);
+    right->addStretch();
+    row->addLayout(left, 7);
+    row->addLayout(right, 4);
+    col->addLayout(row);
+}
+
+void homeOneColumn(QVBoxLayout* col, const HomeSections& s)
+{
+    col->addWidget(s.hero);
+    col->addSpacing(20);
+    if (s.alert) {
+        col->addWidget(s.alert);
+        col->addSpacing(24);
+    }
+    col->addWidget(s.grid);
+    if (s.chart) {
+        col->addSpacing(24);
+        col->addWidget(s.chart);
+    }
+    col->addSpacing(24);
+    col->addWidget(s.gstCard);
+    col->addSpacing(24);
+    col->addWidget(s.heading);
+    col->addSpacing(12);
+    col->addWidget(s.recentList);
+}
+
+} // namespace
+
 QWidget* HomeScreen::buildDashboard(const QVariantMap& d)
 {
     const bool dark = Theme::isDark();
@@ -463,7 +531,31 @@ QWidget* HomeScreen::buildDashboard(const QVariantMap& d)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    // Header: greeting on the left, refresh and the year chip on the right.
+    col->addLayout(buildDashboardHeader(year, dark));
+    col->addSpacing(32);
+
+    HomeSections s{};
+    s.hero = buildHeroCard(kpi);
+    s.grid = buildKPIGrid(kpi, dark);
+    s.chart = buildChartSection(charts, dark);
+    s.gstCard = buildGSTSummary(gst, dark);
+    s.alert = buildEwayAlert(pending, dark);
+    s.heading = makeLabel(QStringLiteral("Recent Transactions"), 18, 700, text(dark));
+    s.heading->setObjectName(QStringLiteral("recentHeading"));
+    s.recentList = buildRecentTransactions(recent, dark);
+    if (m_twoColumns)
+        homeTwoColumns(col, s);
+    else
+        homeOneColumn(col, s);
+    col->addSpacing(40);
+    col->addStretch();
+    scroll->setWidget(outer);
+    return scroll;
+}
+
+// Greeting on the left, refresh and the year chip on the right.
+QHBoxLayout* HomeScreen::buildDashboardHeader(const QString& year, bool dark)
+{
     auto* header = new QHBoxLayout;
     auto* greet = new QVBoxLayout;
     greet->setSpacing(4);
@@ -489,69 +581,7 @@ QWidget* HomeScreen::buildDashboard(const QVariantMap& d)
     chip->setProperty("role", QStringLiteral("chip"));
     chip->setFixedHeight(Theme::chipHeight);
     header->addWidget(chip, 0, Qt::AlignVCenter);
-    col->addLayout(header);
-    col->addSpacing(32);
-
-    QWidget* hero = buildHeroCard(kpi);
-    QWidget* grid = buildKPIGrid(kpi, dark);
-    QWidget* chart = buildChartSection(charts, dark);
-    QWidget* gstCard = buildGSTSummary(gst, dark);
-    QWidget* alert = buildEwayAlert(pending, dark);
-    auto* heading = makeLabel(QStringLiteral("Recent Transactions"), 18, 700, text(dark));
-    heading->setObjectName(QStringLiteral("recentHeading"));
-    QWidget* recentList = buildRecentTransactions(recent, dark);
-
-    if (m_twoColumns) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(24);
-        auto* left = new QVBoxLayout;
-        left->setSpacing(0);
-        left->addWidget(hero);
-        left->addSpacing(24);
-        left->addWidget(grid);
-        if (chart) {
-            left->addSpacing(24);
-            left->addWidget(chart);
-        }
-        left->addStretch();
-        auto* right = new QVBoxLayout;
-        right->setSpacing(0);
-        if (alert) {
-            right->addWidget(alert);
-            right->addSpacing(24);
-        }
-        right->addWidget(gstCard);
-        right->addSpacing(24);
-        right->addWidget(heading);
-        right->addSpacing(12);
-        right->addWidget(recentList);
-        right->addStretch();
-        row->addLayout(left, 7);
-        row->addLayout(right, 4);
-        col->addLayout(row);
-    } else {
-        col->addWidget(hero);
-        col->addSpacing(20);
-        if (alert) {
-            col->addWidget(alert);
-            col->addSpacing(24);
-        }
-        col->addWidget(grid);
-        if (chart) {
-            col->addSpacing(24);
-            col->addWidget(chart);
-        }
-        col->addSpacing(24);
-        col->addWidget(gstCard);
-        col->addSpacing(24);
-        col->addWidget(heading);
-        col->addSpacing(12);
-        col->addWidget(recentList);
-    }
-    col->addSpacing(40);
-    col->addStretch();
-    scroll->setWidget(outer);
-    return scroll;
+    return header;
 }
 
 QWidget* HomeScreen::buildHeroCard(const QVariantMap& kpi)

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class QHBoxLayout;
 class QScrollArea;
 class QStackedLayout;
 
@@ -73,6 +74,7 @@ protected:
 private:
     void rebuild();
     QWidget* buildDashboard(const QVariantMap& dashboard);
+    QHBoxLayout* buildDashboardHeader(const QString& year, bool dark);
     QWidget* buildHeroCard(const QVariantMap& kpi);
     QWidget* buildKPIGrid(const QVariantMap& kpi, bool dark);
     QWidget* buildMiniCard(const QString& title, const QString& objectName, const QString& amount,

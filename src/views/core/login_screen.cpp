@@ -213,7 +213,6 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), m_state(new LoginSc
 {
     setObjectName(QStringLiteral("loginScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    const bool dark = Theme::isDark();
     setStyleSheet(QStringLiteral("#loginScreen { background: %1; }").arg(Theme::rgba(Theme::background())));
 
     auto* row = new QHBoxLayout(this);
@@ -223,6 +222,23 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), m_state(new LoginSc
     m_branding = new BrandingPane(this);
     row->addWidget(m_branding, 5);
 
+    QFrame* card = buildCard(row);
+    auto* form = new QVBoxLayout(card);
+    form->setContentsMargins(32, 36, 32, 36);
+    form->setSpacing(6);
+    addHeading(card, form);
+    addIdentityField(card, form);
+    addPasswordField(card, form);
+    addSubmitButton(card, form);
+    connectForm();
+
+    setFocusProxy(m_identity);
+    render();
+    m_branding->setVisible(Breakpoints::showsLoginBranding(width()));
+}
+
+QFrame* LoginScreen::buildCard(QHBoxLayout* row)
+{
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("formPane"));
     scroll->setWidgetResizable(true);
@@ -249,7 +265,7 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), m_state(new LoginSc
     card->setStyleSheet(QStringLiteral("#loginCard { background: %1; border: 1px solid %2; border-radius: 16px; }"
                                        "#loginCard QLabel { background: transparent; }")
                             .arg(Theme::rgba(Theme::surface()), Theme::rgba(Theme::border())));
-    if (!dark) {
+    if (!Theme::isDark()) {
         auto* shadow = new QGraphicsDropShadowEffect(card);
         shadow->setBlurRadius(32);
         shadow->setOffset(0, 8);
@@ -260,11 +276,11 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), m_state(new LoginSc
     centreRow->addStretch(1);
     paneCol->addLayout(centreRow);
     paneCol->addStretch();
+    return card;
+}
 
-    auto* form = new QVBoxLayout(card);
-    form->setContentsMargins(32, 36, 32, 36);
-    form->setSpacing(6);
-
+void LoginScreen::addHeading(QFrame* card, QVBoxLayout* form)
+{
     auto* heading = new QLabel(QStringLiteral("Offline Sign In"), card);
     heading->setObjectName(QStringLiteral("heading"));
     heading->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: 800;"));
@@ -275,7 +291,10 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), m_state(new LoginSc
     sub->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(Theme::rgba(Theme::mutedText())));
     form->addWidget(sub);
     form->addSpacing(24);
+}
 
+void LoginScreen::addIdentityField(QFrame* card, QVBoxLayout* form)
+{
     form->addWidget(caption(QStringLiteral("Email or Phone"), card));
     m_identity = new QLineEdit(card);
     m_identity->setObjectName(QStringLiteral("identityController"));
@@ -285,7 +304,10 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), m_state(new LoginSc
     m_identityError = errorLabel(QStringLiteral("identityControllerError"), card);
     form->addWidget(m_identityError);
     form->addSpacing(14);
+}
 
+void LoginScreen::addPasswordField(QFrame* card, QVBoxLayout* form)
+{
     form->addWidget(caption(QStringLiteral("Password"), card));
     m_password = new QLineEdit(card);
     m_password->setObjectName(QStringLiteral("passwordController"));
@@ -304,7 +326,10 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), m_state(new LoginSc
     m_passwordError = errorLabel(QStringLiteral("passwordControllerError"), card);
     form->addWidget(m_passwordError);
     form->addSpacing(24);
+}
 
+void LoginScreen::addSubmitButton(QFrame* card, QVBoxLayout* form)
+{
     m_submit = new QPushButton(QStringLiteral("Secure Login"), card);
     m_submit->setObjectName(Dialogs::objectNameFor(QStringLiteral("Secure Login")));
     m_submit->setFixedHeight(48);
@@ -329,7 +354,10 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), m_state(new LoginSc
     m_upgrade->hide();
     form->addSpacing(10);
     form->addWidget(m_upgrade);
+}
 
+void LoginScreen::connectForm()
+{
     connect(m_identity, &QLineEdit::textChanged, m_state, &LoginScreenState::setIdentity);
     connect(m_password, &QLineEdit::textChanged, m_state, &LoginScreenState::setPassword);
     connect(m_identity, &QLineEdit::returnPressed, m_password, [this] { m_password->setFocus(); });
@@ -337,10 +365,6 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), m_state(new LoginSc
     connect(m_submit, &QPushButton::clicked, m_state, &LoginScreenState::handleLogin);
     connect(m_eye, &QToolButton::clicked, m_state, &LoginScreenState::toggleObscurePassword);
     connect(m_state, &LoginScreenState::changed, this, &LoginScreen::render);
-
-    setFocusProxy(m_identity);
-    render();
-    m_branding->setVisible(Breakpoints::showsLoginBranding(width()));
 }
 
 void LoginScreen::render()

@@ -6,10 +6,13 @@
 
 #include <optional>
 
+class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 class Spinner;
 
 // The sign-in form's values and operations, kept free of widgets so the rules
@@ -75,6 +78,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QFrame* buildCard(QHBoxLayout* row);
+    void addHeading(QFrame* card, QVBoxLayout* form);
+    void addIdentityField(QFrame* card, QVBoxLayout* form);
+    void addPasswordField(QFrame* card, QVBoxLayout* form);
+    void addSubmitButton(QFrame* card, QVBoxLayout* form);
+    void connectForm();
     void render();
     void placeEyeButton();
 

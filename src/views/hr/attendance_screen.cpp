@@ -211,6 +211,33 @@ AttendanceScreen::AttendanceScreen(QWidget* parent) : QWidget(parent), m_selecte
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
+    col->addWidget(buildTopBar());
+
+    buildStack();
+    col->addWidget(m_stack, 1);
+
+    auto* bottom = new QWidget;
+    auto* bottomLay = new QHBoxLayout(bottom);
+    bottomLay->setContentsMargins(16, 12, 16, 12);
+    bottomLay->addStretch();
+    m_save = HrWidgets::busyButton(QStringLiteral("SAVE ATTENDANCE"), 48, &m_saveSpinner);
+    m_save->setFixedWidth(250);
+    bottomLay->addWidget(m_save);
+    col->addWidget(bottom);
+
+    connect(m_previous, &QToolButton::clicked, this, [this] { changeDateBy(-1); });
+    connect(m_next, &QToolButton::clicked, this, [this] { changeDateBy(1); });
+    connect(m_dateChip, &QPushButton::clicked, this, &AttendanceScreen::pickDate);
+    connect(m_markAll, &QPushButton::clicked, this, &AttendanceScreen::markAll);
+    connect(m_save, &QPushButton::clicked, this, &AttendanceScreen::saveAttendance);
+
+    RegisterFrame::mount(this, body, QStringLiteral("Daily Attendance"), QStringLiteral("Daily Attendance"), nullptr);
+    fetchAttendance();
+}
+
+// The day with its arrows, and marking everyone present.
+QWidget* AttendanceScreen::buildTopBar()
+{
     auto* topBar = new QWidget;
     auto* top = new QHBoxLayout(topBar);
     top->setContentsMargins(16, 12, 16, 12);
@@ -236,8 +263,12 @@ AttendanceScreen::AttendanceScreen(QWidget* parent) : QWidget(parent), m_selecte
     top->addWidget(m_next);
     top->addStretch();
     top->addWidget(m_markAll);
-    col->addWidget(topBar);
+    return topBar;
+}
 
+// A spinner while loading, a note when nobody is active, else the cards' grid.
+void AttendanceScreen::buildStack()
+{
     m_stack = new QStackedWidget;
     m_stack->addWidget(centredSpinner());
     auto* empty = new QWidget;
@@ -265,25 +296,6 @@ AttendanceScreen::AttendanceScreen(QWidget* parent) : QWidget(parent), m_selecte
     m_scroll->setWidget(m_grid);
     m_scroll->viewport()->installEventFilter(this);
     m_stack->addWidget(m_scroll);
-    col->addWidget(m_stack, 1);
-
-    auto* bottom = new QWidget;
-    auto* bottomLay = new QHBoxLayout(bottom);
-    bottomLay->setContentsMargins(16, 12, 16, 12);
-    bottomLay->addStretch();
-    m_save = HrWidgets::busyButton(QStringLiteral("SAVE ATTENDANCE"), 48, &m_saveSpinner);
-    m_save->setFixedWidth(250);
-    bottomLay->addWidget(m_save);
-    col->addWidget(bottom);
-
-    connect(m_previous, &QToolButton::clicked, this, [this] { changeDateBy(-1); });
-    connect(m_next, &QToolButton::clicked, this, [this] { changeDateBy(1); });
-    connect(m_dateChip, &QPushButton::clicked, this, &AttendanceScreen::pickDate);
-    connect(m_markAll, &QPushButton::clicked, this, &AttendanceScreen::markAll);
-    connect(m_save, &QPushButton::clicked, this, &AttendanceScreen::saveAttendance);
-
-    RegisterFrame::mount(this, body, QStringLiteral("Daily Attendance"), QStringLiteral("Daily Attendance"), nullptr);
-    fetchAttendance();
 }
 
 void AttendanceScreen::rebuild()

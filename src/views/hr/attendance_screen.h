@@ -82,6 +82,8 @@ protected:
 
 private:
     void rebuild();
+    QWidget* buildTopBar();
+    void buildStack();
     void buildCards();
     void layoutCards();
 

@@ -64,6 +64,27 @@ EmployeeFormScreen::EmployeeFormScreen(std::optional<Row> employee, QWidget* par
         new CustomAppBar(m_employee ? QStringLiteral("Edit Employee") : QStringLiteral("Add Employee"), {}, true),
         nullptr, this));
 
+    addProfileCard(today);
+    addButtonsCard();
+    m_frame->column()->addStretch();
+    showChoices();
+    fetchDependencies();
+}
+
+namespace {
+// Fields side by side inside the profile card.
+void employeeFieldRow(QVBoxLayout* col, const QList<QWidget*>& fields)
+{
+    auto* line = new QHBoxLayout;
+    line->setSpacing(16);
+    for (QWidget* f : fields)
+        line->addWidget(f, 1, Qt::AlignTop);
+    col->addLayout(line);
+}
+} // namespace
+
+void EmployeeFormScreen::addProfileCard(const QDate& today)
+{
     QVBoxLayout* col = nullptr;
     QFrame* card = CatalogueWidgets::formCard(QStringLiteral("Employee Profile"), &col);
     m_name = m_frame->lineEdit(QStringLiteral("nameController"),
@@ -81,16 +102,40 @@ EmployeeFormScreen::EmployeeFormScreen(std::optional<Row> employee, QWidget* par
     FormField* code = m_frame->lineEdit(QStringLiteral("empCodeController"), QStringLiteral("Employee Code"),
                                         QStringLiteral("tag"), m_entries.code);
     code->lineEdit()->setPlaceholderText(QStringLiteral("Auto-generate"));
-    // Fields side by side inside the card.
-    auto row = [col](const QList<QWidget*>& fields) {
-        auto* line = new QHBoxLayout;
-        line->setSpacing(16);
-        for (QWidget* f : fields)
-            line->addWidget(f, 1, Qt::AlignTop);
-        col->addLayout(line);
-    };
-    row({m_user, code});
+    employeeFieldRow(col, {m_user, code});
+    addPlacementRow(col);
 
+    // The date as text with its calendar icon; a tap opens the picker.
+    m_joining = new DateField(m_entries.joiningDate);
+    m_joining->setObjectName(QStringLiteral("joiningDate"));
+    m_joining->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_joining->setRange(HrService::earliestJoiningDate(), HrService::latestJoiningDate(today));
+    auto* joining = new FormField(QStringLiteral("Joining Date"), m_joining);
+    FormField* salary = m_frame->lineEdit(QStringLiteral("salaryController"), QStringLiteral("Salary"),
+                                          QStringLiteral("currency_rupee"), m_entries.salary);
+    salary->lineEdit()->setPlaceholderText(QStringLiteral("0"));
+    salary->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    FormField* status = m_frame->comboBox(QStringLiteral("statusController"), QStringLiteral("Status"),
+                                          {QStringLiteral("Active"), QStringLiteral("Inactive")}, m_entries.status);
+    employeeFieldRow(col, {joining, salary, status});
+    m_frame->addWidget(card);
+
+    connect(m_name->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_entries.name = t; });
+    connect(code->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_entries.code = t; });
+    connect(salary->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_entries.salary = t; });
+    connect(m_joining, &DateField::dateChosen, this, [this](const QDate& d) { m_entries.joiningDate = d; });
+    connect(status->comboBox(), &QComboBox::currentTextChanged, this, [this](const QString& t) { m_entries.status = t; });
+    m_frame->addCheck(m_name, [this] {
+        return HrService::checkEmployee(m_entries) == HrService::EmployeeProblem::NameRequired
+            ? QString::fromLatin1(HrService::kNameRequired)
+            : QString();
+    });
+    m_frame->addCheck(salary, [this] { return Bounds::amountText(m_entries.salary); });
+}
+
+// The department and the designation, each chosen from its master list.
+void EmployeeFormScreen::addPlacementRow(QVBoxLayout* col)
+{
     m_department = m_frame->pickBox(QStringLiteral("departmentId"), QStringLiteral("Department"), QStringLiteral("Select..."),
                                     [this] {
                                         m_frame->openPicker(QStringLiteral("Department"), m_departments,
@@ -110,35 +155,11 @@ EmployeeFormScreen::EmployeeFormScreen(std::optional<Row> employee, QWidget* par
                                                              });
                                      },
                                      QStringLiteral("badge"));
-    row({m_department, m_designation});
+    employeeFieldRow(col, {m_department, m_designation});
+}
 
-    // The date as text with its calendar icon; a tap opens the picker.
-    m_joining = new DateField(m_entries.joiningDate);
-    m_joining->setObjectName(QStringLiteral("joiningDate"));
-    m_joining->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_joining->setRange(HrService::earliestJoiningDate(), HrService::latestJoiningDate(today));
-    auto* joining = new FormField(QStringLiteral("Joining Date"), m_joining);
-    FormField* salary = m_frame->lineEdit(QStringLiteral("salaryController"), QStringLiteral("Salary"),
-                                          QStringLiteral("currency_rupee"), m_entries.salary);
-    salary->lineEdit()->setPlaceholderText(QStringLiteral("0"));
-    salary->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    FormField* status = m_frame->comboBox(QStringLiteral("statusController"), QStringLiteral("Status"),
-                                          {QStringLiteral("Active"), QStringLiteral("Inactive")}, m_entries.status);
-    row({joining, salary, status});
-    m_frame->addWidget(card);
-
-    connect(m_name->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_entries.name = t; });
-    connect(code->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_entries.code = t; });
-    connect(salary->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_entries.salary = t; });
-    connect(m_joining, &DateField::dateChosen, this, [this](const QDate& d) { m_entries.joiningDate = d; });
-    connect(status->comboBox(), &QComboBox::currentTextChanged, this, [this](const QString& t) { m_entries.status = t; });
-    m_frame->addCheck(m_name, [this] {
-        return HrService::checkEmployee(m_entries) == HrService::EmployeeProblem::NameRequired
-            ? QString::fromLatin1(HrService::kNameRequired)
-            : QString();
-    });
-    m_frame->addCheck(salary, [this] { return Bounds::amountText(m_entries.salary); });
-
+void EmployeeFormScreen::addButtonsCard()
+{
     QVBoxLayout* buttonsCol = nullptr;
     QFrame* buttonsCard = CatalogueWidgets::formCard(QString(), &buttonsCol);
     auto* buttons = new QHBoxLayout;
@@ -153,9 +174,6 @@ EmployeeFormScreen::EmployeeFormScreen(std::optional<Row> employee, QWidget* par
     buttons->addWidget(m_frame->saveButton(QStringLiteral("SAVE EMPLOYEE"), [this] { saveEmployee(); }, 200, 52));
     buttonsCol->addLayout(buttons);
     m_frame->addWidget(buttonsCard);
-    m_frame->column()->addStretch();
-    showChoices();
-    fetchDependencies();
 }
 
 void EmployeeFormScreen::fetchDependencies()

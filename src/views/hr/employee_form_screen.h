@@ -10,6 +10,7 @@
 class FormField;
 class FormFrame;
 class DateField;
+class QVBoxLayout;
 
 // The add or edit form of one employee.
 class EmployeeFormScreen : public QWidget {
@@ -33,6 +34,9 @@ signals:
     void dependenciesLoaded();
 
 private:
+    void addProfileCard(const QDate& today);
+    void addPlacementRow(QVBoxLayout* col);
+    void addButtonsCard();
     void fetchDependencies();
     void showChoices();
     void chooseUser(const QVariant& id, const QString& name);

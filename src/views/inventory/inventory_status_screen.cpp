@@ -94,6 +94,20 @@ InventoryStatusScreen::InventoryStatusScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("inventoryStatusScreen"));
     m_frame = new RegisterFrame;
 
+    buildSummary();
+    m_frame->setSearch(QStringLiteral("Search inventory by item or category..."));
+    m_frame->setSearchedTexts(&InventoryStatusScreenState::searchedTexts, RegisterFrame::IndexOffThread);
+    m_frame->setEmptyText(QStringLiteral("No stock found."), QStringLiteral("inventory_2"));
+    placeSummaryOverSearch();
+    setStockColumns();
+    setStockLoader();
+    RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 900), QStringLiteral("Live Stock Status"),
+                         QStringLiteral("Live Stock Status"), nullptr);
+    fetchInventory();
+}
+
+void InventoryStatusScreen::buildSummary()
+{
     m_summary = new QWidget;
     auto* cards = new QHBoxLayout(m_summary);
     cards->setContentsMargins(0, 0, 0, 0);
@@ -105,10 +119,10 @@ InventoryStatusScreen::InventoryStatusScreen(QWidget* parent) : QWidget(parent)
     m_total->setText(InventoryStatusScreenState::totalText(0));
     m_low->setText(InventoryStatusScreenState::lowStockText(0));
     m_summary->hide();
+}
 
-    m_frame->setSearch(QStringLiteral("Search inventory by item or category..."));
-    m_frame->setSearchedTexts(&InventoryStatusScreenState::searchedTexts, RegisterFrame::IndexOffThread);
-    m_frame->setEmptyText(QStringLiteral("No stock found."), QStringLiteral("inventory_2"));
+void InventoryStatusScreen::placeSummaryOverSearch()
+{
     // The summary cards stand above the search field.
     auto* head = new QWidget;
     auto* headCol = new QVBoxLayout(head);
@@ -119,6 +133,10 @@ InventoryStatusScreen::InventoryStatusScreen(QWidget* parent) : QWidget(parent)
     search->setParent(head);
     headCol->addWidget(search);
     m_frame->setSummary(head);
+}
+
+void InventoryStatusScreen::setStockColumns()
+{
     m_frame->setColumns(
         {{QStringLiteral("Item Name")},
          {QStringLiteral("Category")},
@@ -158,7 +176,10 @@ InventoryStatusScreen::InventoryStatusScreen(QWidget* parent) : QWidget(parent)
             }
             }
         });
+}
 
+void InventoryStatusScreen::setStockLoader()
+{
     // The summary is worked out on the database thread with the lines, and
     // taken only when a load succeeded: a failed load keeps the old figures.
     struct Pending {
@@ -189,9 +210,6 @@ InventoryStatusScreen::InventoryStatusScreen(QWidget* parent) : QWidget(parent)
         }
         m_summary->show();
     });
-    RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 900), QStringLiteral("Live Stock Status"),
-                         QStringLiteral("Live Stock Status"), nullptr);
-    fetchInventory();
 }
 
 void InventoryStatusScreen::fetchInventory()

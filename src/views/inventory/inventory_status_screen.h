@@ -29,6 +29,11 @@ public:
     void fetchInventory();
 
 private:
+    void buildSummary();
+    void placeSummaryOverSearch();
+    void setStockColumns();
+    void setStockLoader();
+
     RegisterFrame* m_frame;
     QLabel* m_total = nullptr;
     QLabel* m_low = nullptr;

@@ -135,6 +135,32 @@ ManufacturingProcessingFormScreen::ManufacturingProcessingFormScreen(std::option
                          true),
         nullptr, this));
 
+    addDetailsCard();
+    QPushButton* addInput = addLinesCard(QStringLiteral("Inputs (Raw Materials)"), QStringLiteral("Add Input"), &m_inputs);
+    addOverheadCard();
+    QPushButton* addOutput = addLinesCard(QStringLiteral("Outputs (Finished Goods)"), QStringLiteral("Add Output"), &m_outputs);
+    addTotalCard();
+
+    connect(addInput, &QPushButton::clicked, this, [this] {
+        m_state.addInputRow();
+        showRows();
+        KeyboardNav::focusAdded(findChild<PickBox*>(QStringLiteral("inputProduct%1").arg(m_state.inputItems.size() - 1)));
+    });
+    connect(addOutput, &QPushButton::clicked, this, [this] {
+        m_state.addOutputRow();
+        showRows();
+        KeyboardNav::focusAdded(findChild<PickBox*>(QStringLiteral("outputProduct%1").arg(m_state.outputItems.size() - 1)));
+    });
+    m_frame->addButtonRight(m_frame->saveButton(editing ? QStringLiteral("UPDATE BATCH") : QStringLiteral("SAVE BATCH"),
+                                                [this] { saveProcessing(); }, 250, 52));
+    m_frame->column()->addStretch();
+    showRows();
+    fetchDependencies();
+}
+
+// The batch number, its date and its status with what the status does to stock.
+void ManufacturingProcessingFormScreen::addDetailsCard()
+{
     QVBoxLayout* col = nullptr;
     QFrame* details = CatalogueWidgets::formCard(QStringLiteral("Batch Details"), &col);
     FormField* batch = m_frame->lineEdit(QStringLiteral("batchNoController"), QStringLiteral("Batch No. (Auto if blank)"),
@@ -158,24 +184,36 @@ ManufacturingProcessingFormScreen::ManufacturingProcessingFormScreen(std::option
     col->addWidget(m_note);
     m_frame->addWidget(details);
 
-    auto linesCard = [this](const QString& heading, const QString& action, QVBoxLayout** rows) {
-        QVBoxLayout* c = nullptr;
-        QFrame* card = CatalogueWidgets::formCard(heading, &c);
-        auto* add = new QPushButton(Icons::icon(QStringLiteral("add"), Brand::green, 18), action);
-        add->setObjectName(Dialogs::objectNameFor(action));
-        add->setProperty("variant", QStringLiteral("text"));
-        auto* top = new QHBoxLayout;
-        top->addStretch();
-        top->addWidget(add);
-        c->addLayout(top);
-        *rows = new QVBoxLayout;
-        (*rows)->setSpacing(10);
-        c->addLayout(*rows);
-        m_frame->addWidget(card);
-        return add;
-    };
-    QPushButton* addInput = linesCard(QStringLiteral("Inputs (Raw Materials)"), QStringLiteral("Add Input"), &m_inputs);
+    connect(batch->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_state.batchNo = t; });
+    connect(date, &DateField::dateChosen, this, [this](const QDate& d) { m_state.selectedDate = d; });
+    connect(status->comboBox(), &QComboBox::currentTextChanged, this, [this](const QString& t) {
+        m_state.status = t;
+        refreshFigures();
+    });
+}
 
+// A card of input or output lines under its add button; the lines go into `rows`.
+QPushButton* ManufacturingProcessingFormScreen::addLinesCard(const QString& heading, const QString& action,
+                                                             QVBoxLayout** rows)
+{
+    QVBoxLayout* c = nullptr;
+    QFrame* card = CatalogueWidgets::formCard(heading, &c);
+    auto* add = new QPushButton(Icons::icon(QStringLiteral("add"), Brand::green, 18), action);
+    add->setObjectName(Dialogs::objectNameFor(action));
+    add->setProperty("variant", QStringLiteral("text"));
+    auto* top = new QHBoxLayout;
+    top->addStretch();
+    top->addWidget(add);
+    c->addLayout(top);
+    *rows = new QVBoxLayout;
+    (*rows)->setSpacing(10);
+    c->addLayout(*rows);
+    m_frame->addWidget(card);
+    return add;
+}
+
+void ManufacturingProcessingFormScreen::addOverheadCard()
+{
     QVBoxLayout* overCol = nullptr;
     QFrame* overhead = CatalogueWidgets::formCard(QStringLiteral("Overhead Costs"), &overCol);
     FormField* labour = m_frame->lineEdit(QStringLiteral("labourCostController"), QStringLiteral("Labour Cost (₹)"),
@@ -191,8 +229,18 @@ ManufacturingProcessingFormScreen::ManufacturingProcessingFormScreen(std::option
     overCol->addWidget(costs);
     m_frame->addWidget(overhead);
 
-    QPushButton* addOutput = linesCard(QStringLiteral("Outputs (Finished Goods)"), QStringLiteral("Add Output"), &m_outputs);
+    connect(labour->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) {
+        m_state.labourCost = t;
+        refreshFigures();
+    });
+    connect(other->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) {
+        m_state.otherCost = t;
+        refreshFigures();
+    });
+}
 
+void ManufacturingProcessingFormScreen::addTotalCard()
+{
     QVBoxLayout* totalCol = nullptr;
     QFrame* totalCard = CatalogueWidgets::formCard(QString(), &totalCol);
     auto* totalLine = new QHBoxLayout;
@@ -209,36 +257,6 @@ ManufacturingProcessingFormScreen::ManufacturingProcessingFormScreen(std::option
     totalLine->addWidget(m_total);
     totalCol->addLayout(totalLine);
     m_frame->addWidget(totalCard);
-
-    connect(batch->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_state.batchNo = t; });
-    connect(date, &DateField::dateChosen, this, [this](const QDate& d) { m_state.selectedDate = d; });
-    connect(status->comboBox(), &QComboBox::currentTextChanged, this, [this](const QString& t) {
-        m_state.status = t;
-        refreshFigures();
-    });
-    connect(labour->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) {
-        m_state.labourCost = t;
-        refreshFigures();
-    });
-    connect(other->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) {
-        m_state.otherCost = t;
-        refreshFigures();
-    });
-    connect(addInput, &QPushButton::clicked, this, [this] {
-        m_state.addInputRow();
-        showRows();
-        KeyboardNav::focusAdded(findChild<PickBox*>(QStringLiteral("inputProduct%1").arg(m_state.inputItems.size() - 1)));
-    });
-    connect(addOutput, &QPushButton::clicked, this, [this] {
-        m_state.addOutputRow();
-        showRows();
-        KeyboardNav::focusAdded(findChild<PickBox*>(QStringLiteral("outputProduct%1").arg(m_state.outputItems.size() - 1)));
-    });
-    m_frame->addButtonRight(m_frame->saveButton(editing ? QStringLiteral("UPDATE BATCH") : QStringLiteral("SAVE BATCH"),
-                                                [this] { saveProcessing(); }, 250, 52));
-    m_frame->column()->addStretch();
-    showRows();
-    fetchDependencies();
 }
 
 void ManufacturingProcessingFormScreen::showRows()

@@ -12,6 +12,7 @@ class FormFrame;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 // The entries of the processing batch form, free of widgets.
@@ -58,6 +59,10 @@ public:
     void saveProcessing();
 
 private:
+    void addDetailsCard();
+    QPushButton* addLinesCard(const QString& heading, const QString& action, QVBoxLayout** rows);
+    void addOverheadCard();
+    void addTotalCard();
     void showRows();
     void refreshFigures();
 

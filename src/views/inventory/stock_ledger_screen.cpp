@@ -47,6 +47,22 @@ StockLedgerScreen::StockLedgerScreen(qint64 productId, const QString& productNam
     setObjectName(QStringLiteral("stockLedgerScreen"));
     m_frame = new RegisterFrame;
 
+    m_frame->setSummary(buildHeading(productName));
+    m_frame->setEmptyText(QStringLiteral("No transactions recorded."), QStringLiteral("history"));
+    setLedgerColumns();
+    setLedgerLoader();
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(new ResponsiveLayout(CatalogueWidgets::centred(m_frame, 900), QStringLiteral("Inventory"),
+                                        new CustomAppBar(QStringLiteral("Item Ledger"), productName, false), nullptr,
+                                        this));
+    fetchLedger();
+}
+
+// The item's name and the unit it is tracked in, over the ledger.
+QFrame* StockLedgerScreen::buildHeading(const QString& productName)
+{
     QVBoxLayout* col = nullptr;
     QFrame* heading = CatalogueWidgets::formCard(QString(), &col);
     auto* line = new QHBoxLayout;
@@ -65,9 +81,11 @@ StockLedgerScreen::StockLedgerScreen(qint64 productId, const QString& productNam
     texts->addWidget(m_unit);
     line->addLayout(texts, 1);
     col->addLayout(line);
+    return heading;
+}
 
-    m_frame->setSummary(heading);
-    m_frame->setEmptyText(QStringLiteral("No transactions recorded."), QStringLiteral("history"));
+void StockLedgerScreen::setLedgerColumns()
+{
     m_frame->setColumns(
         {{.header = QStringLiteral("Date / Ref"), .share = 3},
          {.header = QStringLiteral("In"), .share = 2, .centred = true},
@@ -103,7 +121,10 @@ StockLedgerScreen::StockLedgerScreen(qint64 productId, const QString& productNam
             }
             }
         });
+}
 
+void StockLedgerScreen::setLedgerLoader()
+{
     struct Pending {
         std::mutex lock;
         std::optional<QString> unit;
@@ -137,13 +158,6 @@ StockLedgerScreen::StockLedgerScreen(qint64 productId, const QString& productNam
             m_unit->setText(QStringLiteral("Tracking Unit: ") + *pending->unit);
         pending->unit.reset();
     });
-
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(new ResponsiveLayout(CatalogueWidgets::centred(m_frame, 900), QStringLiteral("Inventory"),
-                                        new CustomAppBar(QStringLiteral("Item Ledger"), productName, false), nullptr,
-                                        this));
-    fetchLedger();
 }
 
 void StockLedgerScreen::fetchLedger()

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class QFrame;
 class QLabel;
 class RegisterFrame;
 
@@ -26,6 +27,10 @@ public:
     void fetchLedger();
 
 private:
+    QFrame* buildHeading(const QString& productName);
+    void setLedgerColumns();
+    void setLedgerLoader();
+
     qint64 m_productId;
     QString m_productName;
     RegisterFrame* m_frame;

@@ -85,6 +85,18 @@ WorkOrderFormScreen::WorkOrderFormScreen(std::optional<Row> workOrder, QWidget* 
         new CustomAppBar(editing ? QStringLiteral("Edit Work Order") : QStringLiteral("Create Work Order"), {}, true),
         nullptr, this));
 
+    addDetailsCard();
+    addTimelineCard();
+    m_frame->addButtonRight(m_frame->saveButton(
+        editing ? QStringLiteral("UPDATE WORK ORDER") : QStringLiteral("SAVE WORK ORDER"), [this] { saveWorkOrder(); },
+        250, 48));
+    m_frame->column()->addStretch();
+    fetchDependencies();
+}
+
+// The order's number and status, its bill of materials and the quantity to make.
+void WorkOrderFormScreen::addDetailsCard()
+{
     QVBoxLayout* col = nullptr;
     QFrame* details = CatalogueWidgets::formCard(QStringLiteral("Order Details"), &col);
     FormField* number = m_frame->lineEdit(QStringLiteral("woNumberController"), QStringLiteral("Work Order No. (Auto if blank)"),
@@ -109,38 +121,49 @@ WorkOrderFormScreen::WorkOrderFormScreen(std::optional<Row> workOrder, QWidget* 
     col->addWidget(target);
     m_frame->addWidget(details);
 
+    connect(number->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_state.number = t; });
+    connect(target->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_state.target = t; });
+    connect(status->comboBox(), &QComboBox::currentTextChanged, this, [this](const QString& t) { m_state.status = t; });
+    m_frame->addCheck(target, [this] { return Manufacturing::targetProblem(m_state.target); });
+}
+
+namespace {
+DateField* workOrderDate(const QString& name)
+{
+    auto* d = new DateField(QDate());
+    d->setObjectName(name);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
+    return d;
+}
+
+QWidget* workOrderLabelled(const QString& label, QWidget* w)
+{
+    auto* box = new QWidget;
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(new QLabel(label));
+    v->addWidget(w);
+    return box;
+}
+} // namespace
+
+void WorkOrderFormScreen::addTimelineCard()
+{
     QVBoxLayout* timeCol = nullptr;
     QFrame* timeline = CatalogueWidgets::formCard(QStringLiteral("Timeline & Scheduling"), &timeCol);
-    auto makeDate = [](const QString& name) {
-        auto* d = new DateField(QDate());
-        d->setObjectName(name);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
-        return d;
-    };
-    m_start = makeDate(QStringLiteral("startDate"));
-    m_end = makeDate(QStringLiteral("expectedEndDate"));
+    m_start = workOrderDate(QStringLiteral("startDate"));
+    m_end = workOrderDate(QStringLiteral("expectedEndDate"));
     auto* dates = new QWidget;
     auto* datesLay = new QHBoxLayout(dates);
     datesLay->setContentsMargins(0, 0, 0, 0);
     datesLay->setSpacing(16);
-    auto labelled = [](const QString& label, QWidget* w) {
-        auto* box = new QWidget;
-        auto* v = new QVBoxLayout(box);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->addWidget(new QLabel(label));
-        v->addWidget(w);
-        return box;
-    };
-    datesLay->addWidget(labelled(QStringLiteral("Start Date"), m_start), 1);
-    datesLay->addWidget(labelled(QStringLiteral("Expected End Date"), m_end), 1);
+    datesLay->addWidget(workOrderLabelled(QStringLiteral("Start Date"), m_start), 1);
+    datesLay->addWidget(workOrderLabelled(QStringLiteral("Expected End Date"), m_end), 1);
     timeCol->addWidget(dates);
     m_frame->addWidget(timeline);
     showDates();
 
-    connect(number->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_state.number = t; });
-    connect(target->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_state.target = t; });
-    connect(status->comboBox(), &QComboBox::currentTextChanged, this, [this](const QString& t) { m_state.status = t; });
     connect(m_start, &DateField::dateChosen, this, [this](const QDate& d) {
         m_state.setStartDate(d);
         showDates();
@@ -149,12 +172,6 @@ WorkOrderFormScreen::WorkOrderFormScreen(std::optional<Row> workOrder, QWidget* 
         m_state.expectedEndDate = d;
         showDates();
     });
-    m_frame->addCheck(target, [this] { return Manufacturing::targetProblem(m_state.target); });
-    m_frame->addButtonRight(m_frame->saveButton(
-        editing ? QStringLiteral("UPDATE WORK ORDER") : QStringLiteral("SAVE WORK ORDER"), [this] { saveWorkOrder(); },
-        250, 48));
-    m_frame->column()->addStretch();
-    fetchDependencies();
 }
 
 void WorkOrderFormScreen::showDates()

@@ -44,6 +44,8 @@ public:
     void saveWorkOrder();
 
 private:
+    void addDetailsCard();
+    void addTimelineCard();
     void showDates();
 
     std::optional<Row> m_workOrder;

@@ -128,6 +128,24 @@ YieldReportScreen::YieldReportScreen(QWidget* parent) : QWidget(parent)
     m_frame->setEmptyText(QStringLiteral("No completed batches to analyze."), QStringLiteral("analytics"));
     m_frame->searchField()->hide(); // the report has no search
 
+    m_frame->setSummary(buildSummary());
+    setYieldColumns();
+    m_frame->setLoader(RegisterFrame::databaseLoader([loaded = m_loaded](DatabaseHandle& db) {
+                           Rows rows = YieldReportScreenState::rowsOf(Manufacturing::loadYieldReport(db));
+                           loaded->store(true);
+                           return rows;
+                       }),
+                       QStringLiteral("Error fetching offline yield report: "));
+    connect(m_frame, &RegisterFrame::loadFinished, this, &YieldReportScreen::showSummary);
+    RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 1100), QStringLiteral("Yield & Cost Analysis"),
+                         QStringLiteral("Yield & Cost Analysis"), nullptr);
+    showSummary();
+    fetchReport();
+}
+
+// The four headline figures over the band that titles the batches.
+QWidget* YieldReportScreen::buildSummary()
+{
     auto* summary = new QWidget;
     auto* col = new QVBoxLayout(summary);
     col->setContentsMargins(0, 0, 0, 0);
@@ -158,8 +176,11 @@ YieldReportScreen::YieldReportScreen(QWidget* parent) : QWidget(parent)
     band->setFont(bf);
     band->setContentsMargins(4, 16, 4, 4);
     col->addWidget(band);
-    m_frame->setSummary(summary);
+    return summary;
+}
 
+void YieldReportScreen::setYieldColumns()
+{
     m_frame->setColumns(
         {{QStringLiteral("Batch No.")},
          {QStringLiteral("Date")},
@@ -193,17 +214,6 @@ YieldReportScreen::YieldReportScreen(QWidget* parent) : QWidget(parent)
                                            + QStringLiteral(" / unit"));
             }
         });
-    m_frame->setLoader(RegisterFrame::databaseLoader([loaded = m_loaded](DatabaseHandle& db) {
-                           Rows rows = YieldReportScreenState::rowsOf(Manufacturing::loadYieldReport(db));
-                           loaded->store(true);
-                           return rows;
-                       }),
-                       QStringLiteral("Error fetching offline yield report: "));
-    connect(m_frame, &RegisterFrame::loadFinished, this, &YieldReportScreen::showSummary);
-    RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 1100), QStringLiteral("Yield & Cost Analysis"),
-                         QStringLiteral("Yield & Cost Analysis"), nullptr);
-    showSummary();
-    fetchReport();
 }
 
 QWidget* YieldReportScreen::buildSummaryBox(const QString& objectName, const QString& title, const QString& tone,

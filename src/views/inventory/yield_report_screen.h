@@ -45,6 +45,8 @@ public:
     void fetchReport();
 
 private:
+    QWidget* buildSummary();
+    void setYieldColumns();
     QWidget* buildSummaryBox(const QString& objectName, const QString& title, const QString& tone, QLabel** value);
     void showSummary();
 

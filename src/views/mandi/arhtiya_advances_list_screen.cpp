@@ -60,6 +60,38 @@ ArhtiyaAdvancesListScreen::ArhtiyaAdvancesListScreen(QWidget* parent) : QWidget(
     m_frame->setEmptyText(QStringLiteral("No Active Advances\nClick 'Give Advance' to issue an Udhaar."),
                           QStringLiteral("account_balance_wallet"));
 
+    m_frame->setBesideSearch(buildTotals());
+    showTotals();
+    setAdvanceColumns();
+    m_frame->setRowActivated([this](const Row& r) { navigateToForm(r); });
+    m_frame->setLoader(RegisterFrame::windowLoader([](DatabaseHandle& db, const QString& search,
+                                                      std::optional<qint64> beforeId, int limit) {
+                           return Advances::loadRegisterPage(db, Clock::now(), search, beforeId, limit);
+                       }),
+                       QStringLiteral("Error fetching advances: "));
+    // The totals always cover every open advance, whatever the search shows;
+    // read after the first rows, which need not wait for them.
+    connect(m_frame, &RegisterFrame::loadFinished, this, [this] {
+        const QDateTime now = Clock::now();
+        whenFinished(this,
+                     LocalDatabaseService::instance().run([now](DatabaseHandle& db) { return Advances::loadTotals(db, now); }),
+                     [this](QFuture<Advances::Totals> done) {
+                         try {
+                             m_totals = done.result();
+                         } catch (const std::exception& e) {
+                             qDebug().noquote() << QStringLiteral("Error fetching advances: ") + QString::fromUtf8(e.what());
+                         }
+                         showTotals();
+                     });
+    });
+    RegisterFrame::mount(this, m_frame, QStringLiteral("Advances (Udhaar)"), QStringLiteral("Advances (Udhaar)"),
+                         RegisterFrame::floatingButton(QStringLiteral("Give Advance"), [this] { navigateToForm(); }));
+    fetchAdvances();
+}
+
+// Principal, interest and the total due across every open advance, beside the search.
+QWidget* ArhtiyaAdvancesListScreen::buildTotals()
+{
     auto* summary = new QWidget;
     summary->setObjectName(QStringLiteral("advanceTotals"));
     auto* sl = new QHBoxLayout(summary);
@@ -69,9 +101,11 @@ ArhtiyaAdvancesListScreen::ArhtiyaAdvancesListScreen(QWidget* parent) : QWidget(
     sl->addWidget(summaryStat(QStringLiteral("Accrued Interest"), &m_interest, QStringLiteral("red"), QStringLiteral("accruedInterest")));
     sl->addWidget(rule());
     sl->addWidget(summaryStat(QStringLiteral("Total Market Due"), &m_due, QStringLiteral("green"), QStringLiteral("totalMarketDue")));
-    m_frame->setBesideSearch(summary);
-    showTotals();
+    return summary;
+}
 
+void ArhtiyaAdvancesListScreen::setAdvanceColumns()
+{
     m_frame->setColumns(
         {{QStringLiteral("Farmer / Party")},
          {QStringLiteral("Date & Duration")},
@@ -116,30 +150,6 @@ ArhtiyaAdvancesListScreen::ArhtiyaAdvancesListScreen(QWidget* parent) : QWidget(
             }
             }
         });
-    m_frame->setRowActivated([this](const Row& r) { navigateToForm(r); });
-    m_frame->setLoader(RegisterFrame::windowLoader([](DatabaseHandle& db, const QString& search,
-                                                      std::optional<qint64> beforeId, int limit) {
-                           return Advances::loadRegisterPage(db, Clock::now(), search, beforeId, limit);
-                       }),
-                       QStringLiteral("Error fetching advances: "));
-    // The totals always cover every open advance, whatever the search shows;
-    // read after the first rows, which need not wait for them.
-    connect(m_frame, &RegisterFrame::loadFinished, this, [this] {
-        const QDateTime now = Clock::now();
-        whenFinished(this,
-                     LocalDatabaseService::instance().run([now](DatabaseHandle& db) { return Advances::loadTotals(db, now); }),
-                     [this](QFuture<Advances::Totals> done) {
-                         try {
-                             m_totals = done.result();
-                         } catch (const std::exception& e) {
-                             qDebug().noquote() << QStringLiteral("Error fetching advances: ") + QString::fromUtf8(e.what());
-                         }
-                         showTotals();
-                     });
-    });
-    RegisterFrame::mount(this, m_frame, QStringLiteral("Advances (Udhaar)"), QStringLiteral("Advances (Udhaar)"),
-                         RegisterFrame::floatingButton(QStringLiteral("Give Advance"), [this] { navigateToForm(); }));
-    fetchAdvances();
 }
 
 void ArhtiyaAdvancesListScreen::showTotals()

@@ -26,6 +26,8 @@ public:
     void clearAdvance(std::optional<qint64> id, const QString& farmerName);
 
 private:
+    QWidget* buildTotals();
+    void setAdvanceColumns();
     void showTotals();
     void openForm(const std::optional<Row>& advance);
 

@@ -67,11 +67,29 @@ BardanaFormScreen::BardanaFormScreen(Rows accounts, Rows bagTypes, std::optional
         m_entry.date = today;
     m_frame = FormFrame::fill(this, isEdit() ? QStringLiteral("Edit Transaction") : QStringLiteral("New Transaction"), 800);
 
-    // Date and bag type.
+    DateField* date = nullptr;
+    FormField* bag = nullptr;
+    addDateCard(date, bag);
+    if (m_entry.showIn)
+        addInCard();
+    if (m_entry.showOut) {
+        addOutCard();
+        addCommissionCard();
+    }
+
+    m_frame->addButtonRight(m_frame->saveButton(QStringLiteral("SAVE TRANSACTION"), [this] { saveTransaction(); }, 250, 48));
+    m_frame->column()->addStretch();
+    wireDateAndBag(date, bag);
+    calculateCommission();
+    m_frame->setLoading(false);
+}
+
+void BardanaFormScreen::addDateCard(DateField*& date, FormField*& bag)
+{
     QVBoxLayout* col = nullptr;
     QFrame* card = CatalogueWidgets::formCard(QString(), &col);
     // With its calendar icon; a stored date outside the picker's range shows as stored.
-    auto* date = new DateField(m_entry.date);
+    date = new DateField(m_entry.date);
     date->setObjectName(QStringLiteral("date"));
     date->setRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
     QStringList bagNames;
@@ -81,8 +99,8 @@ BardanaFormScreen::BardanaFormScreen(Rows accounts, Rows bagTypes, std::optional
         if (m_entry.bagTypeId && Format::readInt(b.value(QStringLiteral("id")), -1) == *m_entry.bagTypeId)
             chosenBag = bagNames.last();
     }
-    FormField* bag = m_frame->comboBox(QStringLiteral("bagType"), QStringLiteral("Bag Type *"), bagNames, chosenBag,
-                                       QStringLiteral("shopping_bag"));
+    bag = m_frame->comboBox(QStringLiteral("bagType"), QStringLiteral("Bag Type *"), bagNames, chosenBag,
+                            QStringLiteral("shopping_bag"));
     col->addWidget(sideBySide(new FormField(QStringLiteral("Date"), date), bag, 1, 1));
     m_frame->addWidget(card);
     if (!isEdit()) {
@@ -91,84 +109,88 @@ BardanaFormScreen::BardanaFormScreen(Rows accounts, Rows bagTypes, std::optional
         note->setObjectName(QStringLiteral("bothSidesNote"));
         m_frame->addWidget(note);
     }
+}
 
-    // In side.
-    if (m_entry.showIn) {
-        QVBoxLayout* in = nullptr;
-        QFrame* inCard = CatalogueWidgets::formCard(QString(), &in);
-        in->addWidget(sideHeading(QStringLiteral("Received Bags (In)"), QStringLiteral("south_west"), Brand::green,
-                                  QStringLiteral("green")));
-        m_from = m_frame->pickBox(QStringLiteral("fromParty"), QStringLiteral("From Party"), QStringLiteral("Select Party"),
-                                  [this] { openSearchableDropdown(true); });
-        if (m_entry.fromId)
-            FormFrame::pickBoxOf(m_from)->setValue(m_entry.fromName);
-        FormField* qty = m_frame->lineEdit(QStringLiteral("receivedQtyController"), QStringLiteral("Qty"), {},
-                                           m_entry.receivedQty);
-        qty->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
-        connect(qty->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_entry.receivedQty = t; });
-        in->addWidget(sideBySide(m_from, qty, 2, 1));
-        m_frame->addWidget(inCard);
-    }
+void BardanaFormScreen::addInCard()
+{
+    QVBoxLayout* in = nullptr;
+    QFrame* inCard = CatalogueWidgets::formCard(QString(), &in);
+    in->addWidget(sideHeading(QStringLiteral("Received Bags (In)"), QStringLiteral("south_west"), Brand::green,
+                              QStringLiteral("green")));
+    m_from = m_frame->pickBox(QStringLiteral("fromParty"), QStringLiteral("From Party"), QStringLiteral("Select Party"),
+                              [this] { openSearchableDropdown(true); });
+    if (m_entry.fromId)
+        FormFrame::pickBoxOf(m_from)->setValue(m_entry.fromName);
+    FormField* qty = m_frame->lineEdit(QStringLiteral("receivedQtyController"), QStringLiteral("Qty"), {},
+                                       m_entry.receivedQty);
+    qty->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+    connect(qty->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_entry.receivedQty = t; });
+    in->addWidget(sideBySide(m_from, qty, 2, 1));
+    m_frame->addWidget(inCard);
+}
 
-    // Out side with its commission.
-    if (m_entry.showOut) {
-        QVBoxLayout* out = nullptr;
-        QFrame* outCard = CatalogueWidgets::formCard(QString(), &out);
-        out->addWidget(sideHeading(QStringLiteral("Transferred Bags (Out)"), QStringLiteral("north_east"), Brand::red,
-                                   QStringLiteral("red")));
-        m_to = m_frame->pickBox(QStringLiteral("toParty"), QStringLiteral("To Party"), QStringLiteral("Select Party"),
-                                [this] { openSearchableDropdown(false); });
-        if (m_entry.toId)
-            FormFrame::pickBoxOf(m_to)->setValue(m_entry.toName);
-        FormField* qty = m_frame->lineEdit(QStringLiteral("givenQtyController"), QStringLiteral("Qty"), {},
-                                           m_entry.givenQty);
-        qty->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
-        connect(qty->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) {
-            m_entry.givenQty = t;
-            calculateCommission();
-        });
-        out->addWidget(sideBySide(m_to, qty, 2, 1));
-        m_frame->addWidget(outCard);
+void BardanaFormScreen::addOutCard()
+{
+    QVBoxLayout* out = nullptr;
+    QFrame* outCard = CatalogueWidgets::formCard(QString(), &out);
+    out->addWidget(sideHeading(QStringLiteral("Transferred Bags (Out)"), QStringLiteral("north_east"), Brand::red,
+                               QStringLiteral("red")));
+    m_to = m_frame->pickBox(QStringLiteral("toParty"), QStringLiteral("To Party"), QStringLiteral("Select Party"),
+                            [this] { openSearchableDropdown(false); });
+    if (m_entry.toId)
+        FormFrame::pickBoxOf(m_to)->setValue(m_entry.toName);
+    FormField* qty = m_frame->lineEdit(QStringLiteral("givenQtyController"), QStringLiteral("Qty"), {},
+                                       m_entry.givenQty);
+    qty->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+    connect(qty->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) {
+        m_entry.givenQty = t;
+        calculateCommission();
+    });
+    out->addWidget(sideBySide(m_to, qty, 2, 1));
+    m_frame->addWidget(outCard);
+}
 
-        QVBoxLayout* com = nullptr;
-        QFrame* comCard = CatalogueWidgets::formCard(QString(), &com);
-        auto* sw = new QCheckBox(QStringLiteral("Earn Commission on transfer"));
-        sw->setObjectName(QStringLiteral("isCommissionable"));
-        sw->setProperty("role", QStringLiteral("switch"));
-        sw->setChecked(m_entry.commission);
-        com->addWidget(sw);
-        FormField* rate = m_frame->lineEdit(QStringLiteral("rateController"), QStringLiteral("Rate per bag (₹)"), {},
-                                            m_entry.rate);
-        m_rate = rate->lineEdit();
-        m_rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        auto* totalBox = new QWidget;
-        auto* tl = new QVBoxLayout(totalBox);
-        tl->setContentsMargins(0, 0, 0, 0);
-        auto* totalCaption = new QLabel(QStringLiteral("Total Dalali"));
-        totalCaption->setProperty("role", QStringLiteral("caption"));
-        tl->addWidget(totalCaption);
-        m_total = toned(QString(), QStringLiteral("blue"), QStringLiteral("bigFigure"));
-        m_total->setObjectName(QStringLiteral("totalDalali"));
-        tl->addWidget(m_total);
-        m_rateLine = sideBySide(rate, totalBox, 1, 1);
-        m_rateLine->setVisible(m_entry.commission);
-        com->addWidget(m_rateLine);
-        m_frame->addWidget(comCard);
-        connect(sw, &QCheckBox::toggled, this, [this](bool on) {
-            m_entry.commission = on;
-            m_rateLine->setVisible(on);
-            calculateCommission();
-        });
-        connect(m_rate, &QLineEdit::textChanged, this, [this](const QString& t) {
-            m_entry.rate = t;
-            calculateCommission();
-        });
-        m_frame->saveOnEnter(m_rate);
-    }
+// The out side's commission: its switch, and the rate with the total it earns.
+void BardanaFormScreen::addCommissionCard()
+{
+    QVBoxLayout* com = nullptr;
+    QFrame* comCard = CatalogueWidgets::formCard(QString(), &com);
+    auto* sw = new QCheckBox(QStringLiteral("Earn Commission on transfer"));
+    sw->setObjectName(QStringLiteral("isCommissionable"));
+    sw->setProperty("role", QStringLiteral("switch"));
+    sw->setChecked(m_entry.commission);
+    com->addWidget(sw);
+    FormField* rate = m_frame->lineEdit(QStringLiteral("rateController"), QStringLiteral("Rate per bag (₹)"), {},
+                                        m_entry.rate);
+    m_rate = rate->lineEdit();
+    m_rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto* totalBox = new QWidget;
+    auto* tl = new QVBoxLayout(totalBox);
+    tl->setContentsMargins(0, 0, 0, 0);
+    auto* totalCaption = new QLabel(QStringLiteral("Total Dalali"));
+    totalCaption->setProperty("role", QStringLiteral("caption"));
+    tl->addWidget(totalCaption);
+    m_total = toned(QString(), QStringLiteral("blue"), QStringLiteral("bigFigure"));
+    m_total->setObjectName(QStringLiteral("totalDalali"));
+    tl->addWidget(m_total);
+    m_rateLine = sideBySide(rate, totalBox, 1, 1);
+    m_rateLine->setVisible(m_entry.commission);
+    com->addWidget(m_rateLine);
+    m_frame->addWidget(comCard);
+    connect(sw, &QCheckBox::toggled, this, [this](bool on) {
+        m_entry.commission = on;
+        m_rateLine->setVisible(on);
+        calculateCommission();
+    });
+    connect(m_rate, &QLineEdit::textChanged, this, [this](const QString& t) {
+        m_entry.rate = t;
+        calculateCommission();
+    });
+    m_frame->saveOnEnter(m_rate);
+}
 
-    m_frame->addButtonRight(m_frame->saveButton(QStringLiteral("SAVE TRANSACTION"), [this] { saveTransaction(); }, 250, 48));
-    m_frame->column()->addStretch();
-
+void BardanaFormScreen::wireDateAndBag(DateField* date, FormField* bag)
+{
     connect(date, &DateField::dateChosen, this, [this](const QDate& d) { m_entry.date = d; });
     connect(bag->comboBox(), &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i < 0 || i >= m_bagTypes.size())
@@ -186,8 +208,6 @@ BardanaFormScreen::BardanaFormScreen(Rows accounts, Rows bagTypes, std::optional
         }
     });
     m_frame->addCheck(bag, [this] { return m_entry.bagTypeId ? QString() : QStringLiteral("Required"); });
-    calculateCommission();
-    m_frame->setLoading(false);
 }
 
 void BardanaFormScreen::calculateCommission()

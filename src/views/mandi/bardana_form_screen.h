@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class DateField;
 class FormField;
 class FormFrame;
 class QLabel;
@@ -29,6 +30,11 @@ public:
     void openSearchableDropdown(bool fromSide);
 
 private:
+    void addDateCard(DateField*& date, FormField*& bag);
+    void addInCard();
+    void addOutCard();
+    void addCommissionCard();
+    void wireDateAndBag(DateField* date, FormField* bag);
     void calculateCommission();
 
     Rows m_accounts;

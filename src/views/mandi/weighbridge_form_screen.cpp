@@ -9,6 +9,7 @@
 #include "ui/theme.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/custom_app_bar.h"
+#include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/responsive_layout.h"
 
@@ -40,68 +41,74 @@ WeighbridgeFormScreen::WeighbridgeFormScreen(std::optional<Row> slip, QWidget* p
                          true),
         nullptr, this));
 
-    if (m_locked) {
-        auto* box = new QFrame;
-        box->setObjectName(QStringLiteral("lockBannerBox"));
-        box->setProperty("role", QStringLiteral("banner"));
-        auto* boxLay = new QHBoxLayout(box);
-        boxLay->setContentsMargins(12, 10, 12, 10);
-        boxLay->setSpacing(10);
-        auto* lock = new QLabel;
-        lock->setPixmap(Icons::pixmap(QStringLiteral("lock"), Brand::orange, 20));
-        auto* banner = new QLabel(Weighbridge::lockBanner(*m_slip));
-        banner->setObjectName(QStringLiteral("lockBanner"));
-        banner->setWordWrap(true);
-        boxLay->addWidget(lock, 0, Qt::AlignTop);
-        boxLay->addWidget(banner, 1);
-        m_frame->addWidget(box);
-    }
+    if (m_locked)
+        addLockBanner();
+    Fields f;
+    addVehicleCard(f);
+    addWeightCard(f);
+    m_frame->addButtonRight(m_frame->saveButton(QStringLiteral("SAVE SLIP"), [this] { saveSlip(); }));
+    m_frame->column()->addStretch();
+    wireFields(f);
+    calculateNetWeight();
+    m_frame->setLoading(false);
+}
 
+void WeighbridgeFormScreen::addLockBanner()
+{
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("lockBannerBox"));
+    box->setProperty("role", QStringLiteral("banner"));
+    auto* boxLay = new QHBoxLayout(box);
+    boxLay->setContentsMargins(12, 10, 12, 10);
+    boxLay->setSpacing(10);
+    auto* lock = new QLabel;
+    lock->setPixmap(Icons::pixmap(QStringLiteral("lock"), Brand::orange, 20));
+    auto* banner = new QLabel(Weighbridge::lockBanner(*m_slip));
+    banner->setObjectName(QStringLiteral("lockBanner"));
+    banner->setWordWrap(true);
+    boxLay->addWidget(lock, 0, Qt::AlignTop);
+    boxLay->addWidget(banner, 1);
+    m_frame->addWidget(box);
+}
+
+void WeighbridgeFormScreen::addVehicleCard(Fields& f)
+{
     QVBoxLayout* col = nullptr;
     QFrame* vehicleCard = CatalogueWidgets::formCard(QStringLiteral("Vehicle Information"), &col);
-    FormField* vehicle = m_frame->lineEdit(QStringLiteral("vehicleController"), QStringLiteral("Vehicle Number *"),
-                                           QStringLiteral("local_shipping"), m_entry.vehicleNo);
-    vehicle->lineEdit()->setPlaceholderText(QStringLiteral("Vehicle Number *"));
-    vehicle->lineEdit()->setInputMethodHints(Qt::ImhUppercaseOnly);
-    col->addWidget(vehicle);
-    FormField* slipNo = m_frame->lineEdit(QStringLiteral("slipNoController"), QStringLiteral("Dharamkanta Slip No"),
-                                          QStringLiteral("receipt"), m_entry.slipNo);
-    slipNo->lineEdit()->setPlaceholderText(QStringLiteral("Dharamkanta Slip No"));
-    auto* when = new QDateTimeEdit(QDateTime(m_entry.date, m_entry.time));
-    when->setObjectName(QStringLiteral("dateTime"));
-    when->setCalendarPopup(true);
-    when->setDisplayFormat(QStringLiteral("d/M h:mm AP"));
-    when->setMinimumHeight(40);
+    f.vehicle = m_frame->lineEdit(QStringLiteral("vehicleController"), QStringLiteral("Vehicle Number *"),
+                                  QStringLiteral("local_shipping"), m_entry.vehicleNo);
+    f.vehicle->lineEdit()->setPlaceholderText(QStringLiteral("Vehicle Number *"));
+    f.vehicle->lineEdit()->setInputMethodHints(Qt::ImhUppercaseOnly);
+    col->addWidget(f.vehicle);
+    f.slipNo = m_frame->lineEdit(QStringLiteral("slipNoController"), QStringLiteral("Dharamkanta Slip No"),
+                                 QStringLiteral("receipt"), m_entry.slipNo);
+    f.slipNo->lineEdit()->setPlaceholderText(QStringLiteral("Dharamkanta Slip No"));
+    f.when = new QDateTimeEdit(QDateTime(m_entry.date, m_entry.time));
+    f.when->setObjectName(QStringLiteral("dateTime"));
+    f.when->setCalendarPopup(true);
+    f.when->setDisplayFormat(QStringLiteral("d/M h:mm AP"));
+    f.when->setMinimumHeight(40);
     // A stored slip outside the picker's range keeps its date until a new one is picked.
     if (m_entry.date >= QDate(2020, 1, 1) && m_entry.date <= QDate(2030, 1, 1))
-        when->setDateRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
-    auto* whenField = new FormField(QStringLiteral("Date & Time"), when);
-    auto* line = new QWidget;
-    auto* lineLay = new QHBoxLayout(line);
-    lineLay->setContentsMargins(0, 0, 0, 0);
-    lineLay->setSpacing(16);
-    lineLay->addWidget(slipNo, 1, Qt::AlignTop);
-    lineLay->addWidget(whenField, 1, Qt::AlignTop);
-    col->addWidget(line);
+        f.when->setDateRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
+    auto* whenField = new FormField(QStringLiteral("Date & Time"), f.when);
+    col->addWidget(DocumentWidgets::pair(f.slipNo, whenField, 1, 1, 16));
     m_frame->addWidget(vehicleCard);
+}
 
+void WeighbridgeFormScreen::addWeightCard(Fields& f)
+{
     QVBoxLayout* wcol = nullptr;
     QFrame* weightCard = CatalogueWidgets::formCard(QStringLiteral("Weight Measurements (Qtl/Kg)"), &wcol);
-    FormField* gross = m_frame->lineEdit(QStringLiteral("grossController"), QStringLiteral("Gross Weight (Filled Vehicle)"),
-                                         QStringLiteral("scale"), m_entry.gross);
-    FormField* tare = m_frame->lineEdit(QStringLiteral("tareController"), QStringLiteral("Tare Weight (Empty Vehicle)"),
-                                        QStringLiteral("scale"), m_entry.tare);
-    for (FormField* f : {gross, tare}) {
-        f->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        f->lineEdit()->setEnabled(!m_locked);
+    f.gross = m_frame->lineEdit(QStringLiteral("grossController"), QStringLiteral("Gross Weight (Filled Vehicle)"),
+                                QStringLiteral("scale"), m_entry.gross);
+    f.tare = m_frame->lineEdit(QStringLiteral("tareController"), QStringLiteral("Tare Weight (Empty Vehicle)"),
+                               QStringLiteral("scale"), m_entry.tare);
+    for (FormField* w : {f.gross, f.tare}) {
+        w->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        w->lineEdit()->setEnabled(!m_locked);
     }
-    auto* wline = new QWidget;
-    auto* wlay = new QHBoxLayout(wline);
-    wlay->setContentsMargins(0, 0, 0, 0);
-    wlay->setSpacing(16);
-    wlay->addWidget(gross, 1, Qt::AlignTop);
-    wlay->addWidget(tare, 1, Qt::AlignTop);
-    wcol->addWidget(wline);
+    wcol->addWidget(DocumentWidgets::pair(f.gross, f.tare, 1, 1, 16));
     // A hairline in the theme's divider colour (a sunken frame line is the
     // text colour, glaring in the dark theme).
     auto* rule = new QFrame;
@@ -122,28 +129,27 @@ WeighbridgeFormScreen::WeighbridgeFormScreen(std::optional<Row> slip, QWidget* p
     netLine->addWidget(m_net);
     wcol->addLayout(netLine);
     m_frame->addWidget(weightCard);
-    m_frame->addButtonRight(m_frame->saveButton(QStringLiteral("SAVE SLIP"), [this] { saveSlip(); }));
-    m_frame->column()->addStretch();
+}
 
-    connect(vehicle->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_entry.vehicleNo = t; });
-    connect(slipNo->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_entry.slipNo = t; });
-    connect(gross->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) {
+void WeighbridgeFormScreen::wireFields(const Fields& f)
+{
+    connect(f.vehicle->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_entry.vehicleNo = t; });
+    connect(f.slipNo->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_entry.slipNo = t; });
+    connect(f.gross->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) {
         m_entry.gross = t;
         calculateNetWeight();
     });
-    connect(tare->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) {
+    connect(f.tare->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) {
         m_entry.tare = t;
         calculateNetWeight();
     });
-    connect(when, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& at) {
+    connect(f.when, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& at) {
         m_entry.date = at.date();
         m_entry.time = QTime(at.time().hour(), at.time().minute());
     });
-    FormFrame::moveOnEnter(vehicle->lineEdit(), slipNo->lineEdit());
-    m_frame->saveOnEnter(tare->lineEdit());
-    m_frame->addCheck(vehicle, [this] { return m_entry.vehicleNo.isEmpty() ? QStringLiteral("Required") : QString(); });
-    calculateNetWeight();
-    m_frame->setLoading(false);
+    FormFrame::moveOnEnter(f.vehicle->lineEdit(), f.slipNo->lineEdit());
+    m_frame->saveOnEnter(f.tare->lineEdit());
+    m_frame->addCheck(f.vehicle, [this] { return m_entry.vehicleNo.isEmpty() ? QStringLiteral("Required") : QString(); });
 }
 
 void WeighbridgeFormScreen::calculateNetWeight()

@@ -26,6 +26,16 @@ public:
     void saveSlip();
 
 private:
+    // The entries wired to the slip once the form is laid out.
+    struct Fields {
+        FormField *vehicle = nullptr, *slipNo = nullptr, *gross = nullptr, *tare = nullptr;
+        QDateTimeEdit* when = nullptr;
+    };
+
+    void addLockBanner();
+    void addVehicleCard(Fields& f);
+    void addWeightCard(Fields& f);
+    void wireFields(const Fields& f);
     void calculateNetWeight();
 
     std::optional<Row> m_slip;

@@ -2,7 +2,7 @@
 
 #include "services/api_service.h"
 #include "widgets/catalogue_widgets.h"
-#include "views/masters/categories_screen.h"
+#include "views/masters/categories_screen_state.h"
 #include "widgets/form_frame.h"
 
 #include <QComboBox>

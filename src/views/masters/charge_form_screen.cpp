@@ -3,7 +3,7 @@
 #include "services/api_service.h"
 #include "services/product_service.h"
 #include "widgets/catalogue_widgets.h"
-#include "views/masters/charges_screen.h"
+#include "views/masters/charges_screen_state.h"
 #include "widgets/form_frame.h"
 
 #include <QCheckBox>

@@ -12,6 +12,7 @@
 #include "ui/theme.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/custom_app_bar.h"
+#include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/responsive_layout.h"
 #include "widgets/spinner.h"
@@ -255,7 +256,24 @@ void ProductFormScreen::build()
         m_frame, QStringLiteral("Products"),
         new CustomAppBar(m_product ? QStringLiteral("Edit Product") : QStringLiteral("New Product"), {}, false), nullptr));
 
-    // Product details.
+    Fields f;
+    addDetailsCard(f);
+    addPricingCard(f);
+    if (!m_product)
+        addStockCard(f);
+    addSaveButton();
+    bindEntries(f);
+    addChecks(f);
+    m_frame->setLoading(false);
+    // The loading page is done with: only the form's title bar remains.
+    QWidget* loadingPage = m_pages->widget(0);
+    m_pages->setCurrentIndex(1);
+    m_pages->removeWidget(loadingPage);
+    delete loadingPage;
+}
+
+void ProductFormScreen::addDetailsCard(Fields& f)
+{
     QVBoxLayout* col = nullptr;
     QFrame* details = CatalogueWidgets::formCard(QStringLiteral("Product Details"), &col);
     m_picture = new PictureBox;
@@ -263,38 +281,28 @@ void ProductFormScreen::build()
     connect(m_picture, &QPushButton::clicked, this, &ProductFormScreen::pickImage);
     col->addWidget(m_picture, 0, Qt::AlignHCenter);
 
-    FormField* name = m_frame->lineEdit(QStringLiteral("nameController"), QStringLiteral("Product/Item Name *"),
-                                        QStringLiteral("inventory_2"), m_state.name);
-    col->addWidget(name);
+    f.name = m_frame->lineEdit(QStringLiteral("nameController"), QStringLiteral("Product/Item Name *"),
+                               QStringLiteral("inventory_2"), m_state.name);
+    col->addWidget(f.name);
     FormField* brand = m_frame->pickBox(
         QStringLiteral("selectedBrand"), QStringLiteral("Brand"), QStringLiteral("Select Brand"), {},
         QStringLiteral("branding_watermark"));
     col->addWidget(brand);
     FormField* category = m_frame->pickBox(QStringLiteral("selectedCategory"), QStringLiteral("Category"),
                                            QStringLiteral("Uncategorized"), {}, QStringLiteral("category"));
-    FormField* type = m_frame->comboBox(QStringLiteral("selectedType"), QStringLiteral("Product Type *"), m_state.types,
-                                        m_state.type);
-    auto* line1 = new QWidget;
-    auto* l1 = new QHBoxLayout(line1);
-    l1->setContentsMargins(0, 0, 0, 0);
-    l1->setSpacing(16);
-    l1->addWidget(category, 1, Qt::AlignTop);
-    l1->addWidget(type, 1, Qt::AlignTop);
-    col->addWidget(line1);
-    FormField* hsn = m_frame->lineEdit(QStringLiteral("hsnCodeController"), QStringLiteral("HSN / SAC Code"),
-                                       QStringLiteral("qr_code"), m_state.hsnCode);
-    FormField* unit = m_frame->comboBox(QStringLiteral("selectedUnit"), QStringLiteral("Unit *"), m_state.units, m_state.unit);
-    auto* line2 = new QWidget;
-    auto* l2 = new QHBoxLayout(line2);
-    l2->setContentsMargins(0, 0, 0, 0);
-    l2->setSpacing(16);
-    l2->addWidget(hsn, 2, Qt::AlignTop);
-    l2->addWidget(unit, 1, Qt::AlignTop);
-    col->addWidget(line2);
+    f.type = m_frame->comboBox(QStringLiteral("selectedType"), QStringLiteral("Product Type *"), m_state.types,
+                               m_state.type);
+    col->addWidget(DocumentWidgets::pair(category, f.type, 1, 1, 16));
+    f.hsn = m_frame->lineEdit(QStringLiteral("hsnCodeController"), QStringLiteral("HSN / SAC Code"),
+                              QStringLiteral("qr_code"), m_state.hsnCode);
+    f.unit = m_frame->comboBox(QStringLiteral("selectedUnit"), QStringLiteral("Unit *"), m_state.units, m_state.unit);
+    col->addWidget(DocumentWidgets::pair(f.hsn, f.unit, 2, 1, 16));
     m_frame->addWidget(details);
+    wirePickBoxes(FormFrame::pickBoxOf(brand), FormFrame::pickBoxOf(category));
+}
 
-    PickBox* brandBox = FormFrame::pickBoxOf(brand);
-    PickBox* categoryBox = FormFrame::pickBoxOf(category);
+void ProductFormScreen::wirePickBoxes(PickBox* brandBox, PickBox* categoryBox)
+{
     if (m_state.brand.id)
         brandBox->setValue(m_state.brand.name);
     if (m_state.category.id)
@@ -317,98 +325,99 @@ void ProductFormScreen::build()
             },
             QStringLiteral("Select Category"));
     });
+}
 
-    // Pricing and taxes: free numbers, read leniently on save within their bounds.
+// Prices, rates and stock are free numbers, read leniently on save within their bounds.
+FormField* ProductFormScreen::numberField(const QString& objectName, const QString& label, const QString& icon,
+                                          const QString& text)
+{
+    FormField* f = m_frame->lineEdit(objectName, label, icon, text);
+    f->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return f;
+}
+
+void ProductFormScreen::addPricingCard(Fields& f)
+{
     QVBoxLayout* priceCol = nullptr;
     QFrame* pricing = CatalogueWidgets::formCard(QStringLiteral("Pricing & Taxes"), &priceCol);
-    auto number = [this](const QString& objectName, const QString& label, const QString& icon, const QString& text) {
-        FormField* f = m_frame->lineEdit(objectName, label, icon, text);
-        f->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        return f;
-    };
-    auto pair = [](FormField* a, FormField* b) {
-        auto* w = new QWidget;
-        auto* l = new QHBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(16);
-        l->addWidget(a, 1, Qt::AlignTop);
-        l->addWidget(b, 1, Qt::AlignTop);
-        return w;
-    };
-    FormField* purchase = number(QStringLiteral("purchasePriceController"), QStringLiteral("Purchase Price (₹)"),
-                                 QStringLiteral("shopping_cart"), m_state.purchasePrice);
-    FormField* sale = number(QStringLiteral("salePriceController"), QStringLiteral("Sale Price (₹)"), QStringLiteral("sell"),
-                             m_state.salePrice);
-    FormField* wholesale = number(QStringLiteral("wholesalePriceController"), QStringLiteral("Wholesale Price (₹)"),
-                                  QStringLiteral("storefront"), m_state.wholesalePrice);
-    FormField* mrp = number(QStringLiteral("mrpController"), QStringLiteral("MRP (₹)"), QStringLiteral("price_check"),
-                            m_state.mrp);
-    FormField* gst = number(QStringLiteral("gstRateController"), QStringLiteral("GST Rate (%)"), QStringLiteral("percent"),
-                            m_state.gstRate);
-    FormField* commission = number(QStringLiteral("commissionRateController"), QStringLiteral("Commission Rate (%)"),
-                                   QStringLiteral("handshake"), m_state.commissionRate);
-    priceCol->addWidget(purchase);
-    priceCol->addWidget(pair(sale, wholesale));
-    priceCol->addWidget(pair(mrp, gst));
-    priceCol->addWidget(commission);
+    f.purchase = numberField(QStringLiteral("purchasePriceController"), QStringLiteral("Purchase Price (₹)"),
+                             QStringLiteral("shopping_cart"), m_state.purchasePrice);
+    f.sale = numberField(QStringLiteral("salePriceController"), QStringLiteral("Sale Price (₹)"), QStringLiteral("sell"),
+                         m_state.salePrice);
+    f.wholesale = numberField(QStringLiteral("wholesalePriceController"), QStringLiteral("Wholesale Price (₹)"),
+                              QStringLiteral("storefront"), m_state.wholesalePrice);
+    f.mrp = numberField(QStringLiteral("mrpController"), QStringLiteral("MRP (₹)"), QStringLiteral("price_check"),
+                        m_state.mrp);
+    f.gst = numberField(QStringLiteral("gstRateController"), QStringLiteral("GST Rate (%)"), QStringLiteral("percent"),
+                        m_state.gstRate);
+    f.commission = numberField(QStringLiteral("commissionRateController"), QStringLiteral("Commission Rate (%)"),
+                               QStringLiteral("handshake"), m_state.commissionRate);
+    priceCol->addWidget(f.purchase);
+    priceCol->addWidget(DocumentWidgets::pair(f.sale, f.wholesale, 1, 1, 16));
+    priceCol->addWidget(DocumentWidgets::pair(f.mrp, f.gst, 1, 1, 16));
+    priceCol->addWidget(f.commission);
     m_frame->addWidget(pricing);
+}
 
-    FormField* opening = nullptr;
-    if (!m_product) {
-        QVBoxLayout* stockCol = nullptr;
-        QFrame* stock = CatalogueWidgets::formCard(QStringLiteral("Initial Inventory"), &stockCol);
-        opening = number(QStringLiteral("openingStockController"), QStringLiteral("Opening Stock Quantity"),
-                         QStringLiteral("inventory"), m_state.openingStock);
-        stockCol->addWidget(opening);
-        m_frame->addWidget(stock);
-    }
+void ProductFormScreen::addStockCard(Fields& f)
+{
+    QVBoxLayout* stockCol = nullptr;
+    QFrame* stock = CatalogueWidgets::formCard(QStringLiteral("Initial Inventory"), &stockCol);
+    f.opening = numberField(QStringLiteral("openingStockController"), QStringLiteral("Opening Stock Quantity"),
+                            QStringLiteral("inventory"), m_state.openingStock);
+    stockCol->addWidget(f.opening);
+    m_frame->addWidget(stock);
+}
 
+void ProductFormScreen::addSaveButton()
+{
     QPushButton* save = m_frame->saveButton(QStringLiteral("SAVE PRODUCT"), [this] { saveProduct(); }, 200, 56);
     save->setMinimumWidth(0);
     save->setMaximumWidth(QWIDGETSIZE_MAX);
     save->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_frame->addWidget(save);
     m_frame->column()->addStretch();
+}
 
-    auto bind = [this](FormField* f, QString ProductFormScreenState::*entry) {
-        connect(f->lineEdit(), &QLineEdit::textChanged, this, [this, entry](const QString& t) { m_state.*entry = t; });
+void ProductFormScreen::bindEntries(const Fields& f)
+{
+    auto bind = [this](FormField* field, QString ProductFormScreenState::*entry) {
+        connect(field->lineEdit(), &QLineEdit::textChanged, this, [this, entry](const QString& t) { m_state.*entry = t; });
     };
-    bind(name, &ProductFormScreenState::name);
-    bind(hsn, &ProductFormScreenState::hsnCode);
-    bind(purchase, &ProductFormScreenState::purchasePrice);
-    bind(sale, &ProductFormScreenState::salePrice);
-    bind(wholesale, &ProductFormScreenState::wholesalePrice);
-    bind(mrp, &ProductFormScreenState::mrp);
-    bind(gst, &ProductFormScreenState::gstRate);
-    bind(commission, &ProductFormScreenState::commissionRate);
-    if (opening)
-        bind(opening, &ProductFormScreenState::openingStock);
-    connect(type->comboBox(), &QComboBox::activated, this, [this](int i) {
+    bind(f.name, &ProductFormScreenState::name);
+    bind(f.hsn, &ProductFormScreenState::hsnCode);
+    bind(f.purchase, &ProductFormScreenState::purchasePrice);
+    bind(f.sale, &ProductFormScreenState::salePrice);
+    bind(f.wholesale, &ProductFormScreenState::wholesalePrice);
+    bind(f.mrp, &ProductFormScreenState::mrp);
+    bind(f.gst, &ProductFormScreenState::gstRate);
+    bind(f.commission, &ProductFormScreenState::commissionRate);
+    if (f.opening)
+        bind(f.opening, &ProductFormScreenState::openingStock);
+    connect(f.type->comboBox(), &QComboBox::activated, this, [this](int i) {
         if (i >= 0 && i < m_state.types.size())
             m_state.type = m_state.types.at(i);
     });
-    connect(unit->comboBox(), &QComboBox::activated, this, [this](int i) {
+    connect(f.unit->comboBox(), &QComboBox::activated, this, [this](int i) {
         if (i >= 0 && i < m_state.units.size())
             m_state.unit = m_state.units.at(i);
     });
-    m_frame->addCheck(name, [this] { return m_state.nameError(); });
-    m_frame->addCheck(type, [this] { return m_state.typeError(); });
-    m_frame->addCheck(unit, [this] { return m_state.unitError(); });
+}
+
+void ProductFormScreen::addChecks(const Fields& f)
+{
+    m_frame->addCheck(f.name, [this] { return m_state.nameError(); });
+    m_frame->addCheck(f.type, [this] { return m_state.typeError(); });
+    m_frame->addCheck(f.unit, [this] { return m_state.unitError(); });
     // Prices and rates, then the opening stock, within their bounds.
     const std::pair<FormField*, QString ProductFormScreenState::*> rates[] = {
-        {purchase, &ProductFormScreenState::purchasePrice}, {sale, &ProductFormScreenState::salePrice},
-        {wholesale, &ProductFormScreenState::wholesalePrice}, {mrp, &ProductFormScreenState::mrp},
-        {gst, &ProductFormScreenState::gstRate}, {commission, &ProductFormScreenState::commissionRate}};
+        {f.purchase, &ProductFormScreenState::purchasePrice}, {f.sale, &ProductFormScreenState::salePrice},
+        {f.wholesale, &ProductFormScreenState::wholesalePrice}, {f.mrp, &ProductFormScreenState::mrp},
+        {f.gst, &ProductFormScreenState::gstRate}, {f.commission, &ProductFormScreenState::commissionRate}};
     for (const auto& [field, entry] : rates)
         m_frame->addCheck(field, [this, entry] { return Bounds::rateText(m_state.*entry); });
-    if (opening)
-        m_frame->addCheck(opening, [this] { return Bounds::quantityText(m_state.openingStock); });
-    m_frame->setLoading(false);
-    // The loading page is done with: only the form's title bar remains.
-    QWidget* loadingPage = m_pages->widget(0);
-    m_pages->setCurrentIndex(1);
-    m_pages->removeWidget(loadingPage);
-    delete loadingPage;
+    if (f.opening)
+        m_frame->addCheck(f.opening, [this] { return Bounds::quantityText(m_state.openingStock); });
 }
 
 void ProductFormScreen::openSearchableDropdown(const Rows& rows,

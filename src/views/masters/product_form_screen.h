@@ -12,6 +12,7 @@
 
 class FormField;
 class FormFrame;
+class PickBox;
 class QStackedWidget;
 
 // A pick-list choice: the chosen id and the name shown for it.
@@ -91,7 +92,23 @@ signals:
     void ready();
 
 private:
+    // The form's fields that are bound and checked once they all exist.
+    struct Fields {
+        FormField *name = nullptr, *type = nullptr, *hsn = nullptr, *unit = nullptr;
+        FormField *purchase = nullptr, *sale = nullptr, *wholesale = nullptr, *mrp = nullptr, *gst = nullptr,
+                  *commission = nullptr;
+        FormField* opening = nullptr; // a new product's only
+    };
+
     void build();
+    void addDetailsCard(Fields& f);
+    void wirePickBoxes(PickBox* brandBox, PickBox* categoryBox);
+    FormField* numberField(const QString& objectName, const QString& label, const QString& icon, const QString& text);
+    void addPricingCard(Fields& f);
+    void addStockCard(Fields& f);
+    void addSaveButton();
+    void bindEntries(const Fields& f);
+    void addChecks(const Fields& f);
 
     std::optional<Row> m_product;
     ProductFormScreenState m_state;

@@ -284,12 +284,26 @@ PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(10);
 
+    addCustomerRows(col);
+    col->addWidget(hairline());
+    addMiddle(col);
+    col->addWidget(hairline());
+    addTotalRows(col);
+    addCheckoutFoot(col);
+
+    connect(terminal, &PosTerminalScreen::cartChanged, this, &PosCartPane::render);
+    render();
+}
+
+// The customer, the price tier and the GST toggle.
+void PosCartPane::addCustomerRows(QVBoxLayout* col)
+{
     m_customer = new QPushButton(this);
     m_customer->setObjectName(QStringLiteral("customerBox"));
     m_customer->setProperty("role", QStringLiteral("fieldBox"));
     m_customer->setMinimumHeight(44);
     m_customer->setCursor(Qt::PointingHandCursor);
-    connect(m_customer, &QPushButton::clicked, terminal, &PosTerminalScreen::openCustomerPicker);
+    connect(m_customer, &QPushButton::clicked, m_terminal, &PosTerminalScreen::openCustomerPicker);
     col->addWidget(m_customer);
 
     auto* tierRow = new QHBoxLayout;
@@ -306,12 +320,15 @@ PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget
     m_gst->setProperty("role", QStringLiteral("toggle"));
     m_gst->setCheckable(true);
     m_gst->setMinimumSize(80, 40);
-    connect(m_gst, &QPushButton::clicked, terminal, &PosTerminalScreen::toggleGst);
+    connect(m_gst, &QPushButton::clicked, m_terminal, &PosTerminalScreen::toggleGst);
     tierRow->addWidget(m_tier, 1);
     tierRow->addWidget(m_gst);
     col->addLayout(tierRow);
-    col->addWidget(hairline());
+}
 
+// The cart's lines, or a note that it is empty.
+void PosCartPane::addMiddle(QVBoxLayout* col)
+{
     m_middle = new QStackedWidget(this);
     auto* empty = new QWidget(m_middle);
     auto* emptyCol = new QVBoxLayout(empty);
@@ -337,8 +354,11 @@ PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget
     scroll->setWidget(linesBox);
     m_middle->addWidget(scroll);
     col->addWidget(m_middle, 1);
-    col->addWidget(hairline());
+}
 
+// The bill's discount and the total payable.
+void PosCartPane::addTotalRows(QVBoxLayout* col)
+{
     auto* discountRow = new QHBoxLayout;
     m_discountType = new QComboBox(this);
     m_discountType->setObjectName(QStringLiteral("billDiscountType"));
@@ -356,7 +376,7 @@ PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget
     auto* validator = new QDoubleValidator(0, 1e12, 6, m_discount);
     validator->setNotation(QDoubleValidator::StandardNotation);
     m_discount->setValidator(validator);
-    connect(m_discount, &QLineEdit::textEdited, terminal, &PosTerminalScreen::setDiscountText);
+    connect(m_discount, &QLineEdit::textEdited, m_terminal, &PosTerminalScreen::setDiscountText);
     discountRow->addWidget(m_discountType, 2);
     discountRow->addWidget(m_discount, 3);
     col->addLayout(discountRow);
@@ -367,7 +387,10 @@ PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget
     m_total = textLabel(QString(), QStringLiteral("grandTotal"), 26, QFont::ExtraBold, QStringLiteral("amount"));
     totalRow->addWidget(m_total);
     col->addLayout(totalRow);
+}
 
+void PosCartPane::addCheckoutFoot(QVBoxLayout* col)
+{
     auto* payRow = new QHBoxLayout;
     payRow->setSpacing(6);
     m_pay = new QButtonGroup(this);
@@ -390,7 +413,7 @@ PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget
     m_confirm = HrWidgets::busyButton(QStringLiteral("CONFIRM & PRINT"), 54, &m_confirmSpinner);
     m_confirm->setObjectName(QStringLiteral("confirmPrint"));
     m_confirm->setIcon(Icons::icon(QStringLiteral("check_circle"), Qt::white, 22));
-    connect(m_confirm, &QPushButton::clicked, terminal, &PosTerminalScreen::processCheckout);
+    connect(m_confirm, &QPushButton::clicked, m_terminal, &PosTerminalScreen::processCheckout);
     // The payment modes and the confirm button are one foot a notice never covers.
     auto* foot = new QWidget(this);
     foot->setObjectName(QStringLiteral("checkoutFoot"));
@@ -401,9 +424,6 @@ PosCartPane::PosCartPane(PosTerminalScreen* terminal, QWidget* parent) : QWidget
     footCol->addWidget(m_confirm);
     col->addWidget(foot);
     Notice::keepClear(foot);
-
-    connect(terminal, &PosTerminalScreen::cartChanged, this, &PosCartPane::render);
-    render();
 }
 
 void PosCartPane::render()
@@ -425,54 +445,7 @@ void PosCartPane::render()
         delete item;
     }
     for (int i = 0; i < s.cart.lines.size(); ++i) {
-        const PosService::CartLine& line = s.cart.lines.at(i);
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("cartLine"));
-        auto* lay = new QHBoxLayout(row);
-        lay->setContentsMargins(0, 10, 0, 10);
-        auto* left = new QVBoxLayout;
-        auto* name = textLabel(line.product.value(QStringLiteral("name")).toString(), QStringLiteral("lineName"), 14,
-                               QFont::DemiBold);
-        name->setMinimumWidth(60);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        left->addWidget(name);
-        left->addWidget(textLabel(QStringLiteral("₹") + Format::fixed2(line.rate) + QStringLiteral(" / unit"),
-                                  QStringLiteral("lineRate"), 12, QFont::Normal, QStringLiteral("muted")));
-        lay->addLayout(left, 1);
-        auto* right = new QVBoxLayout;
-        auto* total = textLabel(QStringLiteral("₹") + Format::fixed2(line.lineTotal), QStringLiteral("lineTotal"), 14,
-                                QFont::Bold);
-        total->setAlignment(Qt::AlignRight);
-        right->addWidget(total);
-        auto* stepper = new QHBoxLayout;
-        stepper->setSpacing(2);
-        auto tool = [](const QString& icon, const QString& name, const QColor& colour, const QString& tip) {
-            auto* b = new QToolButton;
-            b->setObjectName(name);
-            b->setIcon(Icons::icon(icon, colour, 18));
-            b->setToolTip(tip);
-            b->setCursor(Qt::PointingHandCursor);
-            return b;
-        };
-        auto* minus = tool(QStringLiteral("remove"), QStringLiteral("decreaseQty"), Theme::textColor(), QStringLiteral("−"));
-        auto* qty = textLabel(QString::number(line.qty, 'f', 0), QStringLiteral("lineQty"), 14, QFont::Bold);
-        qty->setMinimumWidth(24);
-        qty->setAlignment(Qt::AlignCenter);
-        auto* plus = tool(QStringLiteral("add"), QStringLiteral("increaseQty"), Theme::textColor(), QStringLiteral("+"));
-        auto* remove = tool(QStringLiteral("delete"), QStringLiteral("removeLine"), Brand::red, QStringLiteral("Remove"));
-        stepper->addStretch();
-        stepper->addWidget(minus);
-        stepper->addWidget(qty);
-        stepper->addWidget(plus);
-        stepper->addWidget(remove);
-        right->addLayout(stepper);
-        lay->addLayout(right);
-        PosTerminalScreen* terminal = m_terminal;
-        const double lineQty = line.qty;
-        connect(minus, &QToolButton::clicked, terminal, [terminal, i] { terminal->updateCartQty(i, -1); });
-        connect(plus, &QToolButton::clicked, terminal, [terminal, i] { terminal->updateCartQty(i, 1); });
-        connect(remove, &QToolButton::clicked, terminal, [terminal, i, lineQty] { terminal->updateCartQty(i, -lineQty); });
-        m_lines->addWidget(row);
+        m_lines->addWidget(lineRow(i, s.cart.lines.at(i)));
         if (i + 1 < s.cart.lines.size())
             m_lines->addWidget(hairline());
     }
@@ -489,6 +462,64 @@ void PosCartPane::render()
     HrWidgets::setBusy(m_confirm, m_confirmSpinner, QStringLiteral("CONFIRM & PRINT"), s.isProcessing);
     m_confirm->setIcon(s.isProcessing ? QIcon() : Icons::icon(QStringLiteral("check_circle"), Qt::white, 22));
     m_confirm->setEnabled(!s.cart.lines.isEmpty() && !s.isProcessing);
+}
+
+namespace {
+// A small icon button of a cart line's quantity stepper.
+QToolButton* cartStepButton(const QString& icon, const QString& name, const QColor& colour, const QString& tip)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(name);
+    b->setIcon(Icons::icon(icon, colour, 18));
+    b->setToolTip(tip);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+} // namespace
+
+// One line of the cart: its name and rate, its total and its quantity stepper.
+QWidget* PosCartPane::lineRow(int i, const PosService::CartLine& line)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("cartLine"));
+    auto* lay = new QHBoxLayout(row);
+    lay->setContentsMargins(0, 10, 0, 10);
+    auto* left = new QVBoxLayout;
+    auto* name = textLabel(line.product.value(QStringLiteral("name")).toString(), QStringLiteral("lineName"), 14,
+                           QFont::DemiBold);
+    name->setMinimumWidth(60);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    left->addWidget(name);
+    left->addWidget(textLabel(QStringLiteral("₹") + Format::fixed2(line.rate) + QStringLiteral(" / unit"),
+                              QStringLiteral("lineRate"), 12, QFont::Normal, QStringLiteral("muted")));
+    lay->addLayout(left, 1);
+    auto* right = new QVBoxLayout;
+    auto* total = textLabel(QStringLiteral("₹") + Format::fixed2(line.lineTotal), QStringLiteral("lineTotal"), 14,
+                            QFont::Bold);
+    total->setAlignment(Qt::AlignRight);
+    right->addWidget(total);
+    auto* stepper = new QHBoxLayout;
+    stepper->setSpacing(2);
+    auto* minus =
+        cartStepButton(QStringLiteral("remove"), QStringLiteral("decreaseQty"), Theme::textColor(), QStringLiteral("−"));
+    auto* qty = textLabel(QString::number(line.qty, 'f', 0), QStringLiteral("lineQty"), 14, QFont::Bold);
+    qty->setMinimumWidth(24);
+    qty->setAlignment(Qt::AlignCenter);
+    auto* plus = cartStepButton(QStringLiteral("add"), QStringLiteral("increaseQty"), Theme::textColor(), QStringLiteral("+"));
+    auto* remove = cartStepButton(QStringLiteral("delete"), QStringLiteral("removeLine"), Brand::red, QStringLiteral("Remove"));
+    stepper->addStretch();
+    stepper->addWidget(minus);
+    stepper->addWidget(qty);
+    stepper->addWidget(plus);
+    stepper->addWidget(remove);
+    right->addLayout(stepper);
+    lay->addLayout(right);
+    PosTerminalScreen* terminal = m_terminal;
+    const double lineQty = line.qty;
+    connect(minus, &QToolButton::clicked, terminal, [terminal, i] { terminal->updateCartQty(i, -1); });
+    connect(plus, &QToolButton::clicked, terminal, [terminal, i] { terminal->updateCartQty(i, 1); });
+    connect(remove, &QToolButton::clicked, terminal, [terminal, i, lineQty] { terminal->updateCartQty(i, -lineQty); });
+    return row;
 }
 
 // ---- the screen
@@ -535,6 +566,22 @@ void PosTerminalScreen::buildBody()
     auto* col = new QVBoxLayout(catalogue);
     col->setContentsMargins(16, 16, 16, 0);
     col->setSpacing(10);
+    addSearchField(catalogue, col);
+    addChipRow(catalogue, col);
+    addGrid(catalogue, col);
+    addNarrowBar(catalogue, col);
+    row->addWidget(catalogue, 1);
+    addSidePane(body, row);
+    m_stack->addWidget(body);
+    connect(this, &PosTerminalScreen::cartChanged, this, [this] {
+        m_narrowCount->setText(QString::number(m_state.cart.itemCount(), 'f', 0) + QStringLiteral(" Items in Cart"));
+        m_narrowTotal->setText(Format::money(m_state.cart.grandTotal));
+        m_processOrder->setEnabled(!m_state.cart.lines.isEmpty());
+    });
+}
+
+void PosTerminalScreen::addSearchField(QWidget* catalogue, QVBoxLayout* col)
+{
     m_search = new QLineEdit(catalogue);
     m_search->setObjectName(QStringLiteral("searchController"));
     m_search->setPlaceholderText(QStringLiteral("Search items or scan barcode..."));
@@ -551,7 +598,10 @@ void PosTerminalScreen::buildBody()
     });
     connect(m_search, &QLineEdit::returnPressed, this, &PosTerminalScreen::submitSearch);
     col->addWidget(m_search);
+}
 
+void PosTerminalScreen::addChipRow(QWidget* catalogue, QVBoxLayout* col)
+{
     auto* chipScroll = new QScrollArea(catalogue);
     chipScroll->setObjectName(QStringLiteral("categoryChips"));
     chipScroll->setFrameShape(QFrame::NoFrame);
@@ -564,7 +614,10 @@ void PosTerminalScreen::buildBody()
     chips->setSpacing(8);
     chipScroll->setWidget(m_chipRow);
     col->addWidget(chipScroll);
+}
 
+void PosTerminalScreen::addGrid(QWidget* catalogue, QVBoxLayout* col)
+{
     m_grid = new QListView(catalogue);
     m_grid->setObjectName(QStringLiteral("productGrid"));
     m_grid->setViewMode(QListView::IconMode);
@@ -585,7 +638,11 @@ void PosTerminalScreen::buildBody()
             addToCart(m_state.visibleProduct(index.row()));
     });
     col->addWidget(m_grid, 1);
+}
 
+// A narrow window's foot under the grid: the cart's count and total, and the way to it.
+void PosTerminalScreen::addNarrowBar(QWidget* catalogue, QVBoxLayout* col)
+{
     m_narrowBar = new QFrame(catalogue);
     m_narrowBar->setObjectName(QStringLiteral("formCard"));
     auto* bar = new QHBoxLayout(m_narrowBar);
@@ -603,8 +660,10 @@ void PosTerminalScreen::buildBody()
     connect(m_processOrder, &QPushButton::clicked, this, &PosTerminalScreen::openCartSheet);
     bar->addWidget(m_processOrder);
     col->addWidget(m_narrowBar);
+}
 
-    row->addWidget(catalogue, 1);
+void PosTerminalScreen::addSidePane(QWidget* body, QHBoxLayout* row)
+{
     auto* sideFrame = new QFrame(body);
     sideFrame->setObjectName(QStringLiteral("formCard"));
     sideFrame->setFixedWidth(kCartWidth);
@@ -616,12 +675,6 @@ void PosTerminalScreen::buildBody()
     sideLay->addWidget(m_sidePane);
     row->addWidget(sideFrame);
     m_sidePane->setProperty("frame", QVariant::fromValue<QObject*>(sideFrame));
-    m_stack->addWidget(body);
-    connect(this, &PosTerminalScreen::cartChanged, this, [this] {
-        m_narrowCount->setText(QString::number(m_state.cart.itemCount(), 'f', 0) + QStringLiteral(" Items in Cart"));
-        m_narrowTotal->setText(Format::money(m_state.cart.grandTotal));
-        m_processOrder->setEnabled(!m_state.cart.lines.isEmpty());
-    });
 }
 
 void PosTerminalScreen::rebuildChips()

@@ -14,6 +14,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -119,6 +120,12 @@ public:
     void render();
 
 private:
+    void addCustomerRows(QVBoxLayout* col);
+    void addMiddle(QVBoxLayout* col);
+    void addTotalRows(QVBoxLayout* col);
+    void addCheckoutFoot(QVBoxLayout* col);
+    QWidget* lineRow(int i, const PosService::CartLine& line);
+
     PosTerminalScreen* m_terminal;
     QPushButton* m_customer;
     QComboBox* m_tier;
@@ -178,6 +185,11 @@ protected:
 private:
     void initTerminal();
     void buildBody();
+    void addSearchField(QWidget* catalogue, QVBoxLayout* col);
+    void addChipRow(QWidget* catalogue, QVBoxLayout* col);
+    void addGrid(QWidget* catalogue, QVBoxLayout* col);
+    void addNarrowBar(QWidget* catalogue, QVBoxLayout* col);
+    void addSidePane(QWidget* body, QHBoxLayout* row);
     void rebuildChips();
     void refreshGrid();
     void layoutGrid();

@@ -9,13 +9,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QString textOf(const QVariant& v, const QString& nullText = {})
-{
-    return !v.isValid() || v.isNull() ? nullText : Format::plain(v);
-}
-} // namespace
-
 // ---- state
 
 void DocumentFormState::addItemRow()
@@ -123,15 +116,15 @@ void DocumentFormState::loadItems(const Rows& lines, const StoredLineKeys& keys)
         row.storedLineId = Documents::idOf(line.value(QStringLiteral("id")));
         row.productId = Documents::idOf(line.value(QStringLiteral("product_id")));
         const std::optional<Row> product = row.productId ? rowWithId(products, *row.productId) : std::nullopt;
-        row.productName = product ? textOf(product->value(QStringLiteral("name"))) : QStringLiteral("Unknown Product");
+        row.productName = product ? Format::plainOr(product->value(QStringLiteral("name"))) : QStringLiteral("Unknown Product");
         if (product && keys.brand)
             row.brandName = Format::optionalPlain(product->value(QStringLiteral("brand_name")));
         if (keys.unit)
             row.unit = product ? Format::optionalPlain(product->value(QStringLiteral("unit"))) : QString();
         if (keys.keepProduct)
             row.fullProduct = product;
-        row.qty = textOf(line.value(keys.qty), keys.blankQty);
-        row.rate = textOf(line.value(keys.rate), keys.blankRate);
+        row.qty = Format::plainOr(line.value(keys.qty), keys.blankQty);
+        row.rate = Format::plainOr(line.value(keys.rate), keys.blankRate);
         if (!keys.gstRate.isEmpty()) {
             QVariant gst = line.value(keys.gstRate);
             if (keys.gstFromProduct && Format::isBlank(gst))
@@ -218,7 +211,7 @@ void BillFormState::loadBill(const Row& header, const Rows& lines, const Rows& s
                              const StoredLineKeys& keys, const std::function<bool(const QString&)>& readOnly)
 {
     loadParty(header.value(QStringLiteral("account_id")));
-    invoiceNo = textOf(header.value(QStringLiteral("invoice_no")));
+    invoiceNo = Format::plainOr(header.value(QStringLiteral("invoice_no")));
     payment.load(header.value(QStringLiteral("payment_method")), header.value(QStringLiteral("amount_paid")));
     selectedDate = storedDateTime(header.value(QStringLiteral("date")), selectedDate);
     isGstBill = Format::readInt(header.value(QStringLiteral("is_gst_bill"))) == 1;
@@ -227,8 +220,8 @@ void BillFormState::loadBill(const Row& header, const Rows& lines, const Rows& s
     for (const Row& c : storedCharges) {
         DocumentChargeRow row;
         row.name = Format::optionalPlain(c.value(QStringLiteral("charge_name")));
-        row.type = textOf(c.value(QStringLiteral("type")));
-        row.amount = textOf(c.value(QStringLiteral("amount")), QStringLiteral("0"));
+        row.type = Format::plainOr(c.value(QStringLiteral("type")));
+        row.amount = Format::plainOr(c.value(QStringLiteral("amount")), QStringLiteral("0"));
         row.readOnly = readOnly && row.name && readOnly(*row.name);
         charges.append(row);
     }

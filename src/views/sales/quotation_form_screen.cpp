@@ -14,13 +14,6 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-namespace {
-QString textOf(const QVariant& v, const QString& nullText = {})
-{
-    return !v.isValid() || v.isNull() ? nullText : Format::plain(v);
-}
-} // namespace
-
 // ---- state
 
 QuotationFormScreenState::QuotationFormScreenState() : date(Clock::now().date()) {}
@@ -51,8 +44,8 @@ void QuotationFormScreenState::apply(const Loaded& loaded, bool editing)
     if (editing && loaded.quotation) {
         const Row& q = *loaded.quotation;
         loadParty(q.value(QStringLiteral("account_id")));
-        quotationNo = textOf(q.value(QStringLiteral("quotation_no")));
-        notes = textOf(q.value(QStringLiteral("notes")));
+        quotationNo = Format::plainOr(q.value(QStringLiteral("quotation_no")));
+        notes = Format::plainOr(q.value(QStringLiteral("notes")));
         if (!Format::isBlank(q.value(QStringLiteral("date")))) {
             const QDate d = storedDate(q.value(QStringLiteral("date")));
             date = d.isValid() ? d : Clock::now().date();
@@ -61,10 +54,10 @@ void QuotationFormScreenState::apply(const Loaded& loaded, bool editing)
             const QDate d = storedDate(q.value(QStringLiteral("valid_until")));
             validUntil = d.isValid() ? std::optional<QDate>(d) : std::nullopt;
         }
-        discountType = textOf(q.value(QStringLiteral("discount_type")), QStringLiteral("None"));
+        discountType = Format::plainOr(q.value(QStringLiteral("discount_type")), QStringLiteral("None"));
         if (!discountTypes().contains(discountType))
             discountType = QStringLiteral("None");
-        discountValue = textOf(q.value(QStringLiteral("discount_value")), QStringLiteral("0"));
+        discountValue = Format::plainOr(q.value(QStringLiteral("discount_value")), QStringLiteral("0"));
         StoredLineKeys keys;
         keys.qty = QStringLiteral("qty");
         keys.rate = QStringLiteral("price");
@@ -89,7 +82,7 @@ void QuotationFormScreenState::takeProduct(DocumentItemRow& row, const QVariant&
     row.productId = Documents::idOf(id);
     row.productName = name;
     const QVariant unit = product.value(QStringLiteral("unit"));
-    row.unit = unit.isValid() && !unit.isNull() ? std::optional<QString>(textOf(unit)) : std::nullopt;
+    row.unit = unit.isValid() && !unit.isNull() ? std::optional<QString>(Format::plainOr(unit)) : std::nullopt;
     row.gstRate = Format::readNumber(product.value(QStringLiteral("default_gst_rate")));
     if (const auto rate = rateFromPrice(product.value(QStringLiteral("sale_price"))))
         row.rate = *rate;
