@@ -1,6 +1,7 @@
 #include "bench_fixture.h"
 
 #include "services/local_db_service.h"
+#include "services/sale_service.h"
 #include "widgets/placeholder_screen.h"
 #include "widgets/register_frame.h"
 
@@ -208,6 +209,41 @@ void RawPosting::post(sqlite3_int64 account, double debit, double credit, const 
     m_khata.row({account, particulars, std::string(refType), refId, debit, credit,
                  std::string(creditSide ? "Cr" : "Dr")});
     m_ledger.row({account, particulars, voucherType, debit, credit, voucherNo, std::string(refType), refId});
+}
+
+namespace {
+constexpr int kLongestWindow = 25600; // the register frame's longest window
+} // namespace
+
+RowTable everyWindow(DatabaseHandle& db, const WindowReader& read)
+{
+    RowTable rows;
+    std::optional<qint64> before;
+    for (;;) {
+        const RegisterPage::Window window = read(db, QString(), before, kLongestWindow);
+        if (window.rows.isEmpty())
+            return rows;
+        before = window.rows.at(window.rows.size() - 1, window.rows.columnOf(QStringLiteral("id"))).toLongLong();
+        if (rows.isEmpty())
+            rows = window.rows;
+        else
+            rows.appendRows(window.rows);
+        if (!window.more)
+            return rows;
+    }
+}
+
+QList<SaleService::SaleListing> everySale(DatabaseHandle& db)
+{
+    QList<SaleService::SaleListing> sales;
+    std::optional<qint64> before;
+    for (;;) {
+        const SaleService::SalesPage page = SaleService::loadSalesPage(db, QString(), before, kLongestWindow);
+        sales += page.sales;
+        if (!page.more || page.sales.isEmpty())
+            return sales;
+        before = page.sales.last().id;
+    }
 }
 
 } // namespace Bench

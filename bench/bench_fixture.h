@@ -4,6 +4,7 @@
 // program's database in a temporary folder, filled once over a raw
 // connection, and the raw SQLite steps the fill and the bare-SQL sides use.
 
+#include "services/register_page.h"
 #include "services/row_table.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,10 @@
 #include <QTemporaryDir>
 
 class RegisterFrame;
+class DatabaseHandle;
+namespace SaleService {
+struct SaleListing;
+}
 
 #include <algorithm>
 #include <functional>
@@ -143,6 +148,14 @@ double searchPaintedMs(RegisterFrame* frame, const QString& query);
 // Runs the event loop until the register's rows have arrived (at once when it
 // is not loading); false when `ms` passed first.
 bool waitLoaded(RegisterFrame* frame, int ms);
+
+// Every row of a register read as its screen reads it scrolled to the end:
+// windows one after another, each below the last row read, each of the
+// frame's longest size (25,600 rows).
+using WindowReader =
+    std::function<RegisterPage::Window(DatabaseHandle&, const QString& search, std::optional<qint64> beforeId, int limit)>;
+RowTable everyWindow(DatabaseHandle& db, const WindowReader& read);
+QList<SaleService::SaleListing> everySale(DatabaseHandle& db);
 
 // A save by the program and the same rows by raw SQL, in turns (which goes
 // first alternates), so both meet the same disk and cache: the medians of

@@ -261,7 +261,9 @@ void BM_LoadProcessingRegister(benchmark::State& state)
     registerMill();
     for (auto _ : state) {
         const RowTable rows = LocalDatabaseService::instance()
-                                  .run([](DatabaseHandle& db) { return Manufacturing::loadProcessingRegister(db); })
+                                  .run([](DatabaseHandle& db) {
+                                      return Bench::everyWindow(db, &Manufacturing::loadProcessingPage);
+                                  })
                                   .result();
         benchmark::DoNotOptimize(rows.size());
     }

@@ -260,14 +260,16 @@ void BM_SavePurchaseAlternating(benchmark::State& state)
 }
 BENCHMARK(BM_SavePurchaseAlternating)->Unit(benchmark::kMillisecond)->Iterations(400);
 
-// The purchases register's load over the same 100,000 bills.
+// The purchases register read to its end, window after window, over the same 100,000 bills.
 void BM_LoadPurchasesRegister(benchmark::State& state)
 {
     use();
     for (auto _ : state) {
-        const Rows list = LocalDatabaseService::instance()
-                              .run([](DatabaseHandle& db) { return PurchaseService::loadPurchasesRegister(db); })
-                              .result();
+        const RowTable list = LocalDatabaseService::instance()
+                                  .run([](DatabaseHandle& db) {
+                                      return Bench::everyWindow(db, &PurchaseService::loadPurchasesPage);
+                                  })
+                                  .result();
         benchmark::DoNotOptimize(list.size());
     }
 }

@@ -3,7 +3,8 @@
 // screen's opening, a common and a rare search's first matches painted from
 // the end of the pause, and memory, beside the best plain SQL of the same
 // rows. BM_RegisterWhole reads every row before showing any, as the
-// registers did before they read windows (the before side of the figures);
+// registers did before they read windows (the before side of the figures;
+// for the registers read only by windows, every window in turn);
 // search_*_scan_ms time the searches as a full read, as before the trigram
 // indexes, and BM_AdvanceTotals the advances' totals with and without their
 // covering index.
@@ -91,7 +92,9 @@ sqlite3_int64 productOf(int i) { return 100001 + i % 10000; }
 // One register: its rows, its screen, the best SQL of its first window and
 // of a search's first window (with %Q standing for the query), its common
 // and rare query (the rare one among the oldest rows: the search reads the
-// whole register), and its former whole read.
+// whole register), and its whole read (every row before any is shown: its
+// service's whole load, or every window one after another where the service
+// reads it only by windows).
 struct Case {
     const char* name;
     std::function<void(sqlite3*, int)> fill;
@@ -133,24 +136,38 @@ std::function<qsizetype(DatabaseHandle&)> sizeOf(Read read)
     return [read](DatabaseHandle& db) { return qsizetype(read(db).size()); };
 }
 
-std::vector<Case> cases()
+// A register the service reads only by windows: every window, one after another.
+std::function<qsizetype(DatabaseHandle&)> windowsOf(Bench::WindowReader read)
 {
-    std::vector<Case> c;
-    auto add = [&c](const char* name, std::function<void(sqlite3*, int)> fill, std::function<QWidget*(QWidget*)> open,
-                    const std::string& select, const std::string& key, const std::vector<std::string>& columns,
-                    std::string common, std::string rare, std::function<qsizetype(DatabaseHandle&)> whole) {
+    return [read](DatabaseHandle& db) { return Bench::everyWindow(db, read).size(); };
+}
+
+// Adds a case to `c`, its window and search SQL made from the listing.
+auto caseAdder(std::vector<Case>& c)
+{
+    return [&c](const char* name, std::function<void(sqlite3*, int)> fill, std::function<QWidget*(QWidget*)> open,
+                const std::string& select, const std::string& key, const std::vector<std::string>& columns,
+                std::string common, std::string rare, std::function<qsizetype(DatabaseHandle&)> whole) {
         const auto [window, search] = sqlOf(select, key, columns);
         c.push_back({name, std::move(fill), std::move(open), window, search, std::move(common), std::move(rare),
                      std::move(whole)});
     };
-    auto documents = [](const char* type, int isPos, const char* prefix) {
-        return [type, isPos, prefix](sqlite3* db, int n) {
-            Insert t(db, "INSERT INTO transactions (tenant_id, type, is_pos, account_id, invoice_no, date, total_amount, "
-                         "amount_paid, payment_method) VALUES (1, ?, ?, ?, ?, '2026-01-05', ?, 0, 'Credit')");
-            for (int i = 1; i <= n; ++i)
-                t.row({std::string(type), sqlite3_int64(isPos), party(i), numbered(prefix, i), 1000.0 + i % 97});
-        };
+}
+
+// The fill of a register of documents in `transactions`.
+std::function<void(sqlite3*, int)> documents(const char* type, int isPos, const char* prefix)
+{
+    return [type, isPos, prefix](sqlite3* db, int n) {
+        Insert t(db, "INSERT INTO transactions (tenant_id, type, is_pos, account_id, invoice_no, date, total_amount, "
+                     "amount_paid, payment_method) VALUES (1, ?, ?, ?, ?, '2026-01-05', ?, 0, 'Credit')");
+        for (int i = 1; i <= n; ++i)
+            t.row({std::string(type), sqlite3_int64(isPos), party(i), numbered(prefix, i), 1000.0 + i % 97});
     };
+}
+
+void addDocumentCases(std::vector<Case>& c)
+{
+    auto add = caseAdder(c);
     add(
         "sales",
         [](sqlite3* db, int n) {
@@ -168,12 +185,12 @@ std::vector<Case> cases()
         "a.name AS party_name FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
         "WHERE +t.type = 'Sale' AND (t.is_pos = 0 OR t.is_pos IS NULL)",
         "t.id", {"a.name", "t.invoice_no"}, "party 12", "INV-0000007",
-        [](DatabaseHandle& db) { return qsizetype(SaleService::loadSalesRegister(db).size()); });
+        [](DatabaseHandle& db) { return qsizetype(Bench::everySale(db).size()); });
     const std::string txSelect = "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.amount_paid, t.account_id, "
                                  "t.payment_method, a.name AS party_name FROM transactions t "
                                  "LEFT JOIN accounts a ON t.account_id = a.id WHERE ";
     add("purchases", documents("Purchase", 0, "PUR"), screenOf<PurchasesScreen>(), txSelect + "+t.type = 'Purchase'",
-        "t.id", {"a.name", "t.invoice_no"}, "party 12", "PUR-0000007", sizeOf(&PurchaseService::loadPurchasesRegister));
+        "t.id", {"a.name", "t.invoice_no"}, "party 12", "PUR-0000007", windowsOf(&PurchaseService::loadPurchasesPage));
     add("pos history", documents("Sale", 1, "POS"), screenOf<PosHistoryScreen>(),
         "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.payment_method, t.created_at, t.account_id, "
         "a.name AS party_name, a.phone AS phone FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
@@ -182,7 +199,7 @@ std::vector<Case> cases()
     add("returns", documents("Sale_Return", 0, "CN"), screenOf<ReturnsScreen>(),
         "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.type, a.name AS party_name FROM transactions t "
         "LEFT JOIN accounts a ON t.account_id = a.id WHERE +t.type IN ('Sale_Return', 'Purchase_Return')",
-        "t.id", {"a.name", "t.invoice_no", "t.type"}, "party 12", "CN-0000007", sizeOf(&ReturnService::loadReturnsRegister));
+        "t.id", {"a.name", "t.invoice_no", "t.type"}, "party 12", "CN-0000007", windowsOf(&ReturnService::loadReturnsPage));
     add(
         "quotations",
         [](sqlite3* db, int n) {
@@ -193,7 +210,7 @@ std::vector<Case> cases()
         },
         screenOf<QuotationsListScreen>(),
         "SELECT q.*, a.name AS party_name FROM quotations q LEFT JOIN accounts a ON q.account_id = a.id WHERE 1", "q.id",
-        {"a.name", "q.quotation_no"}, "party 12", "QT-0000007", sizeOf(&QuotationService::loadQuotationsRegister));
+        {"a.name", "q.quotation_no"}, "party 12", "QT-0000007", windowsOf(&QuotationService::loadQuotationsPage));
     add(
         "orders",
         [](sqlite3* db, int n) {
@@ -205,7 +222,7 @@ std::vector<Case> cases()
         screenOf<OrdersScreen>(),
         "SELECT o.id, o.order_no, o.date, o.type, o.status, o.total_amount, a.name AS party_name FROM orders o "
         "LEFT JOIN accounts a ON o.account_id = a.id WHERE 1",
-        "o.id", {"a.name", "o.order_no", "o.type"}, "party 12", "ORD-0000007", sizeOf(&OrderService::loadOrdersRegister));
+        "o.id", {"a.name", "o.order_no", "o.type"}, "party 12", "ORD-0000007", windowsOf(&OrderService::loadOrdersPage));
     add(
         "challans",
         [](sqlite3* db, int n) {
@@ -218,7 +235,12 @@ std::vector<Case> cases()
         "SELECT c.*, COALESCE(a.name, 'Unknown Party') AS party_name, COALESCE(c.challan_no, c.invoice_no, '-') AS "
         "challan_no FROM challans c LEFT JOIN accounts a ON c.account_id = a.id WHERE 1",
         "c.id", {"COALESCE(a.name, 'Unknown Party')", "COALESCE(c.challan_no, c.invoice_no, '-')"}, "party 12",
-        "DC-0000007", sizeOf(&ChallanService::loadChallansRegister));
+        "DC-0000007", windowsOf(&ChallanService::loadChallansPage));
+}
+
+void addBookCases(std::vector<Case>& c)
+{
+    auto add = caseAdder(c);
     add(
         "vouchers",
         [](sqlite3* db, int n) {
@@ -283,6 +305,11 @@ std::vector<Case> cases()
         "FROM farmer_advances a LEFT JOIN accounts p ON p.id = a.account_id WHERE a.status IS NOT 'Cleared'",
         "a.id", {"p.name", "p.phone"}, "party 12", "rare farmer",
         [](DatabaseHandle& db) { return Advances::loadRegister(db, QDateTime::currentDateTime()).rows.size(); });
+}
+
+void addStockCases(std::vector<Case>& c)
+{
+    auto add = caseAdder(c);
     add(
         "adjustments",
         [](sqlite3* db, int n) {
@@ -330,6 +357,11 @@ std::vector<Case> cases()
         "LEFT JOIN products p ON p.id = b.product_id WHERE 1",
         "b.id", {"p.name", "b.batch_number"}, "product 12", "B-0000007",
         [](DatabaseHandle& db) { return InventoryService::loadBatches(db, QDateTime::currentDateTime()).size(); });
+}
+
+void addMakingAndMasterCases(std::vector<Case>& c)
+{
+    auto add = caseAdder(c);
     add(
         "work orders",
         [](sqlite3* db, int n) {
@@ -367,7 +399,7 @@ std::vector<Case> cases()
         screenOf<ManufacturingProcessingsScreen>(),
         "SELECT id, batch_no, date, labour_cost, other_cost, total_cost, status FROM processings WHERE 1", "id",
         {"batch_no", "status"}, "pb-00012", "PB-0000007",
-        [](DatabaseHandle& db) { return Manufacturing::loadProcessingRegister(db).size(); });
+        windowsOf(&Manufacturing::loadProcessingPage));
     add(
         "products",
         [](sqlite3* db, int n) {
@@ -395,6 +427,15 @@ std::vector<Case> cases()
         screenOf<AccountsScreen>(),
         "SELECT id, name, type, phone, current_balance, current_balance_type FROM accounts WHERE 1", "id",
         {"name", "phone"}, "party 12", "Account-0000007", sizeOf(&AccountRegister::load));
+}
+
+std::vector<Case> cases()
+{
+    std::vector<Case> c;
+    addDocumentCases(c);
+    addBookCases(c);
+    addStockCases(c);
+    addMakingAndMasterCases(c);
     return c;
 }
 

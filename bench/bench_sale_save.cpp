@@ -238,13 +238,13 @@ void BM_SaveSaleAlternating(benchmark::State& state)
 }
 BENCHMARK(BM_SaveSaleAlternating)->Unit(benchmark::kMillisecond)->Iterations(400);
 
-// The sales register's load over the same 100,000 sales.
+// The sales register read to its end, window after window, over the same 100,000 sales.
 void BM_LoadSalesRegister(benchmark::State& state)
 {
     shop();
     for (auto _ : state) {
         const auto list = LocalDatabaseService::instance()
-                              .run([](DatabaseHandle& db) { return SaleService::loadSalesRegister(db); })
+                              .run([](DatabaseHandle& db) { return Bench::everySale(db); })
                               .result();
         benchmark::DoNotOptimize(list.size());
     }

@@ -136,11 +136,6 @@ const RegisterPage::Listing& registerListing()
     return l;
 }
 
-Rows loadChallansRegister(DatabaseHandle& db)
-{
-    return queryRows(db, QString::fromUtf8(registerListing().select + " ORDER BY c.id DESC")).toRows();
-}
-
 RegisterPage::Window loadChallansPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
 {
     return RegisterPage::read(db, registerListing(), search, beforeId, limit);

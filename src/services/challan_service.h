@@ -67,12 +67,10 @@ QString formNumber(const Row& header);
 // The number the register shows: challan_no, else invoice_no, else "-".
 QString registerNumber(const Row& header);
 
-// Every challan, newest first, with party_name ("Unknown Party" when the
-// party is gone) and challan_no replaced by the register's number.
-Rows loadChallansRegister(DatabaseHandle& db);
-// A window of the register, rows as loadChallansRegister gives them: up to
-// `limit` challans below `beforeId` (none: from the newest) whose
-// searchedTexts hold `search` (any case).
+// A window of the register (every challan, newest first, with party_name,
+// "Unknown Party" when the party is gone, and challan_no replaced by the
+// register's number): up to `limit` challans below `beforeId` (none: from the
+// newest) whose searchedTexts hold `search` (any case).
 RegisterPage::Window loadChallansPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
 // The texts the register's search looks in: party name and number.
 QStringList searchedTexts(const Row& row);

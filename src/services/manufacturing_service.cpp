@@ -191,11 +191,6 @@ const RegisterPage::Listing& processingListing()
 
 } // namespace
 
-RowTable loadProcessingRegister(DatabaseHandle& db)
-{
-    return queryRows(db, QString::fromUtf8(processingListing().select + " ORDER BY id DESC"));
-}
-
 RegisterPage::Window loadProcessingPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
 {
     return RegisterPage::read(db, processingListing(), search, beforeId, limit);

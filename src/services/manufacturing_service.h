@@ -52,11 +52,10 @@ QString checkProcessing(const ProcessingEntry& entry);
 // the new status is Completed.
 Outcome saveProcessing(DatabaseHandle& db, const ProcessingEntry& entry, qint64 tenantId);
 
-// Every batch, newest first, with the columns the register shows (id,
-// batch_no, date, labour_cost, other_cost, total_cost, status).
-RowTable loadProcessingRegister(DatabaseHandle& db);
-// A window of it: up to `limit` batches below `beforeId` (none: from the
-// newest) matching `search` by processingMatches's rule.
+// A window of the register (every batch, newest first, with the columns it
+// shows: id, batch_no, date, labour_cost, other_cost, total_cost, status): up
+// to `limit` batches below `beforeId` (none: from the newest) matching
+// `search` by processingMatches's rule.
 RegisterPage::Window loadProcessingPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
 // One whole batch with its `inputs` and `outputs` (lists of row maps with
 // product_name and unit), for the form; none when it is gone.

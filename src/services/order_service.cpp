@@ -94,11 +94,6 @@ const RegisterPage::Listing& registerListing()
     return l;
 }
 
-Rows loadOrdersRegister(DatabaseHandle& db)
-{
-    return db.querySql(QString::fromUtf8(registerListing().select + " ORDER BY o.id DESC"));
-}
-
 RegisterPage::Window loadOrdersPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
 {
     return RegisterPage::read(db, registerListing(), search, beforeId, limit);

@@ -58,11 +58,10 @@ using StoredOrder = LineDocuments::Stored; // lines in stored order
 // nullopt when no orders row has that id.
 std::optional<StoredOrder> loadOrder(DatabaseHandle& db, qint64 orderId);
 
-// The register: id, order_no, date, type, status, total_amount and
-// party_name (null when the party is gone), newest first.
-Rows loadOrdersRegister(DatabaseHandle& db);
-// A window of the register: up to `limit` orders below `beforeId` (none:
-// from the newest) whose searchedTexts hold `search` (any case).
+// A window of the register (id, order_no, date, type, status, total_amount
+// and party_name, null when the party is gone, newest first): up to `limit`
+// orders below `beforeId` (none: from the newest) whose searchedTexts hold
+// `search` (any case).
 RegisterPage::Window loadOrdersPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
 // The texts the register's search looks in: party name, number and type.
 QStringList searchedTexts(const Row& row);

@@ -160,11 +160,6 @@ const RegisterPage::Listing& registerListing()
     return l;
 }
 
-Rows loadPurchasesRegister(DatabaseHandle& db)
-{
-    return db.querySql(QString::fromUtf8(registerListing().select + " ORDER BY t.id DESC"));
-}
-
 RegisterPage::Window loadPurchasesPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
 {
     return RegisterPage::read(db, registerListing(), search, beforeId, limit);

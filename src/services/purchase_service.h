@@ -80,11 +80,10 @@ inline const QString kAdvancePrincipal = QStringLiteral("Advance Principal Repay
 inline const QString kAdvanceInterest = QStringLiteral("Advance Interest Deduction");
 bool isAdvanceCharge(const QString& chargeName);
 
-// A register line: bills of type "Purchase", newest first, with the
-// supplier's name as party_name (absent when the account is missing).
-Rows loadPurchasesRegister(DatabaseHandle& db);
-// A window of the register: up to `limit` bills below `beforeId` (none: from
-// the newest) whose party or invoice number holds `search` (matchesSearch's rule).
+// A window of the register (bills of type "Purchase", newest first, with the
+// supplier's name as party_name, absent when the account is missing): up to
+// `limit` bills below `beforeId` (none: from the newest) whose party or
+// invoice number holds `search` (matchesSearch's rule).
 RegisterPage::Window loadPurchasesPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
 // Case-insensitive match of party_name or invoice_no (query not trimmed).
 bool matchesSearch(const Row& purchase, const QString& query);

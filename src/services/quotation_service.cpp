@@ -156,11 +156,6 @@ const RegisterPage::Listing& registerListing()
     return l;
 }
 
-Rows loadQuotationsRegister(DatabaseHandle& db)
-{
-    return db.querySql(QString::fromUtf8(registerListing().select + " ORDER BY q.id DESC"));
-}
-
 RegisterPage::Window loadQuotationsPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
 {
     return RegisterPage::read(db, registerListing(), search, beforeId, limit);

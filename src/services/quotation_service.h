@@ -70,11 +70,10 @@ struct StoredQuotation {
 };
 std::optional<StoredQuotation> loadQuotation(DatabaseHandle& db, qint64 quotationId);
 
-// Every quotation with its columns and the customer's name as party_name,
-// newest id first.
-Rows loadQuotationsRegister(DatabaseHandle& db);
-// A window of the register: up to `limit` quotations below `beforeId` (none:
-// from the newest) whose searchedTexts hold `search` (any case).
+// A window of the register (every quotation with its columns and the
+// customer's name as party_name, newest id first): up to `limit` quotations
+// below `beforeId` (none: from the newest) whose searchedTexts hold `search`
+// (any case).
 RegisterPage::Window loadQuotationsPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
 // Party name and number, what the register's search looks in.
 QStringList searchedTexts(const Row& row);

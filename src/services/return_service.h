@@ -64,11 +64,10 @@ struct StoredReturn {
 };
 std::optional<StoredReturn> loadReturn(DatabaseHandle& db, qint64 returnId);
 
-// Every note of every tenant and year, newest id first: id, invoice_no,
-// date, total_amount, type and party_name (absent when the party is gone).
-Rows loadReturnsRegister(DatabaseHandle& db);
-// A window of the register: up to `limit` notes below `beforeId` (none: from
-// the newest) whose searchedTexts hold `search` (any case).
+// A window of the register (every note of every tenant and year, newest id
+// first: id, invoice_no, date, total_amount, type and party_name, absent when
+// the party is gone): up to `limit` notes below `beforeId` (none: from the
+// newest) whose searchedTexts hold `search` (any case).
 RegisterPage::Window loadReturnsPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
 // What the register's search looks in: party name, number and stored type.
 QStringList searchedTexts(const Row& row);

@@ -160,14 +160,6 @@ SaleListing saleListing(sqlite3_stmt* row)
 
 } // namespace
 
-QVector<SaleListing> loadSalesRegister(DatabaseHandle& db)
-{
-    static const QByteArray sql = listing().select + " ORDER BY t.id DESC";
-    QVector<SaleListing> sales;
-    RegisterPage::stepAll(db, RegisterPage::prepare(db, sql), [&sales](sqlite3_stmt* row) { sales.append(saleListing(row)); });
-    return sales;
-}
-
 SalesPage loadSalesPage(DatabaseHandle& db, const QString& query, std::optional<qint64> beforeId, int limit)
 {
     const int window = qMax(1, limit);

@@ -76,8 +76,7 @@ struct SaleListing {
     QString partyName; // empty when no customer or the account is gone
 };
 
-QVector<SaleListing> loadSalesRegister(DatabaseHandle& db);
-// A window of the register: up to `limit` sales in the same order, those
+// A window of the register: up to `limit` sales in that order, those
 // below `beforeId` when given, matching `query` by matchesSearch's rule.
 struct SalesPage {
     QVector<SaleListing> sales;

@@ -33,7 +33,6 @@
 
 #include <algorithm>
 #include <numeric>
-#include <type_traits>
 #include <vector>
 
 // ---------------------------------------------------------------- search index
@@ -643,8 +642,8 @@ RegisterFrame::RegisterFrame(QWidget* parent) : QWidget(parent)
     m_searchTimer->setInterval(150);
     connect(m_searchTimer, &QTimer::timeout, this, &RegisterFrame::applySearch);
     connect(m_search, &QLineEdit::textChanged, this, [this] {
-        // A register read by windows searches in SQL: always after the pause.
-        if (!m_pageLoader && m_rows.loadedCount() < kPauseFromRows)
+        // A source that answers the search (in SQL) is asked after the pause.
+        if (m_loader.isWhole() && m_rows.loadedCount() < kPauseFromRows)
             applySearch();
         else
             m_searchTimer->start();
@@ -778,37 +777,35 @@ void RegisterFrame::setSummary(QWidget* summary)
     m_column->insertWidget(1, summary);
 }
 
-void RegisterFrame::setLoader(Loader loader, const QString& debugPrefix)
+void RegisterFrame::setLoader(PageLoader loader, const QString& debugPrefix, int window)
 {
     m_loader = std::move(loader);
-    m_tableLoader = {};
-    m_pageLoader = {};
-    m_debugPrefix = debugPrefix;
-}
-
-void RegisterFrame::setTableLoader(TableLoader loader, const QString& debugPrefix)
-{
-    m_tableLoader = std::move(loader);
-    m_loader = {};
-    m_pageLoader = {};
-    m_debugPrefix = debugPrefix;
-}
-
-void RegisterFrame::setPageLoader(PageLoader loader, const QString& debugPrefix, int window)
-{
-    m_pageLoader = std::move(loader);
-    m_loader = {};
-    m_tableLoader = {};
     m_debugPrefix = debugPrefix;
     m_window = qMax(1, window);
     m_nextWindow = m_window;
-    m_model->setFetcher([this] { return m_pageLoader && m_more && !m_fetching && !m_loading; },
+    m_model->setFetcher([this] { return m_more && !m_fetching && !m_loading; },
                         [this] {
-                            if (!m_pageLoader || !m_more || m_fetching || m_loading || m_rows.shownCount() == 0)
+                            if (!m_more || m_fetching || m_loading || m_rows.shownCount() == 0)
                                 return;
                             m_fetching = true;
                             readPage(m_pagedSearch, m_rows.lastLoaded(), PageUse::More);
                         });
+}
+
+void RegisterFrame::reportFailure(const std::exception& e) const
+{
+    qDebug().noquote() << m_debugPrefix + QString::fromUtf8(e.what());
+}
+
+int RegisterFrame::windowLimit(PageUse use)
+{
+    if (use != PageUse::More) {
+        m_nextWindow = m_window;
+        return m_window;
+    }
+    const int limit = m_nextWindow;
+    m_nextWindow = qMax(m_window, qMin(m_nextWindow * 2, kLongestWindow));
+    return limit;
 }
 
 void RegisterFrame::readPage(const QString& search, const std::optional<Row>& after, PageUse use)
@@ -819,86 +816,81 @@ void RegisterFrame::readPage(const QString& search, const std::optional<Row>& af
         ++m_loadSerial;
     m_fetching = true;
     const int serial = m_loadSerial;
-    auto finish = [this, use] {
-        if (use == PageUse::Reload) {
-            setLoading(false);
-            emit loadFinished();
-        } else if (use == PageUse::Search) {
-            render();
-            emit searchApplied();
-        }
-    };
-    QFuture<PagedRows> future;
+    QFuture<std::optional<Page>> future;
     try {
-        int limit = m_window;
-        if (use == PageUse::More) {
-            limit = m_nextWindow;
-            m_nextWindow = qMax(m_window, qMin(m_nextWindow * 2, kLongestWindow));
-        } else {
-            m_nextWindow = m_window;
-        }
-        // Made compact where the window was read (the database thread): the
-        // window thread only appends the blocks.
-        future = m_pageLoader(search, after, limit).then([](Page page) {
-            PagedRows paged;
-            paged.more = page.more;
-            if (page.rows.isEmpty())
-                paged.table = std::move(page.table);
-            else if (std::optional<RowTable> table = RowTable::fromRows(page.rows))
-                paged.table = std::move(*table);
-            else
-                paged.rows = std::move(page.rows);
-            return paged;
-        });
+        future = m_loader.read(search, after, windowLimit(use));
     } catch (const std::exception& e) {
-        qDebug().noquote() << m_debugPrefix + QString::fromUtf8(e.what());
+        reportFailure(e);
         m_fetching = false;
         m_more = false;
-        finish();
+        endRead(use);
         return;
     }
-    whenFinished(this, future, [this, serial, search, use, finish](QFuture<PagedRows> done) {
+    whenFinished(this, future, [this, serial, search, use](QFuture<std::optional<Page>> done) {
         if (serial != m_loadSerial)
             return;
         m_fetching = false;
         try {
-            PagedRows page = done.takeResult();
-            if (use == PageUse::More) {
-                const int count = int(page.rows.size() + page.table.size());
-                m_model->rowsAppended(count, [&] {
-                    m_rows.appendLoaded(page.rows);
-                    m_rows.appendLoaded(std::move(page.table));
-                });
-            } else {
-                m_sortColumn = -1;
-                m_table->horizontalHeader()->setSortIndicatorShown(false);
-                // Held compactly: scrolled to the end, a long register keeps
-                // a few blocks, not a map per row. Its search is answered in
-                // SQL, so no index of its texts is made.
-                freeElsewhere(m_rows);
-                if (page.rows.isEmpty())
-                    m_rows.setLoaded(std::move(page.table));
-                else
-                    m_rows.setLoaded(page.rows);
-                m_pagedSearch = search;
-                // A new first window starts at the top, not at the end where the next would be read.
-                m_table->scrollToTop();
-            }
-            m_more = page.more;
+            takePage(done.takeResult(), search, use);
         } catch (const std::exception& e) {
-            qDebug().noquote() << m_debugPrefix + QString::fromUtf8(e.what());
+            reportFailure(e);
             // A failed window is not asked for again on every scroll.
             if (use == PageUse::More)
                 m_more = false;
         }
-        finish();
+        endRead(use);
     });
+}
+
+void RegisterFrame::takePage(std::optional<Page> page, const QString& search, PageUse use)
+{
+    if (!page) // refused: the lists stay as they are
+        return;
+    m_more = page->more;
+    if (use == PageUse::More) {
+        m_model->rowsAppended(int(page->size()), [&] {
+            m_rows.appendLoaded(page->rows);
+            m_rows.appendLoaded(std::move(page->table));
+        });
+        return;
+    }
+    replaceLoaded(std::move(*page));
+    m_pagedSearch = search;
+    // A new first window of a source read on starts at the top, not at the
+    // end where the next would be read; a whole register keeps its place.
+    if (!m_loader.isWhole())
+        m_table->scrollToTop();
+}
+
+void RegisterFrame::replaceLoaded(Page page)
+{
+    m_sortColumn = -1;
+    m_table->horizontalHeader()->setSortIndicatorShown(false);
+    freeElsewhere(m_rows);
+    // Rows as the source gave them: compact (a long register keeps a few
+    // blocks, not a map per row), or maps.
+    if (page.rows.isEmpty())
+        m_rows.setLoaded(std::move(page.table));
+    else
+        m_rows.setLoaded(page.rows);
+    indexElsewhere();
+}
+
+void RegisterFrame::endRead(PageUse use)
+{
+    if (use == PageUse::Reload) {
+        setLoading(false);
+        emit loadFinished();
+    } else if (use == PageUse::Search) {
+        render();
+        emit searchApplied();
+    }
 }
 
 void RegisterFrame::applySearch()
 {
     m_searchTimer->stop();
-    if (m_pageLoader) {
+    if (!m_loader.isWhole()) {
         readPage(m_search->text(), std::nullopt, PageUse::Search);
         return;
     }
@@ -963,13 +955,28 @@ void freeElsewhere(RegisterRows& rows)
 }
 } // namespace
 
-void RegisterFrame::indexElsewhere(std::function<RegisterSearchIndex()> build)
+void RegisterFrame::indexElsewhere()
 {
     // A long register gathers its search texts while the user looks at it,
-    // so that the first keystroke does not pay for them.
+    // so that the first keystroke does not pay for them. A source that
+    // answers the search has no index made.
     const int serial = ++m_rowsSerial;
-    if (m_indexing != IndexOffThread || m_rows.loadedCount() < kPauseFromRows || !m_rows.searchedTexts())
+    if (!m_loader.isWhole() || m_indexing != IndexOffThread || m_rows.loadedCount() < kPauseFromRows
+        || !m_rows.searchedTexts())
         return;
+    std::function<RegisterSearchIndex()> build;
+    if (!m_rows.isCompact())
+        build = [rows = m_rows.loaded(), searched = m_rows.searchedTexts()] {
+            return RegisterRows::searchIndex(rows, searched);
+        };
+    else if (m_rows.searchedColumns().isEmpty())
+        build = [table = m_rows.table(), searched = m_rows.searchedTexts()] {
+            return RegisterRows::searchIndex(table, searched);
+        };
+    else
+        build = [table = m_rows.table(), columns = m_rows.searchedColumns()] {
+            return RegisterRows::searchIndex(table, columns);
+        };
     whenFinished(this, QtConcurrent::run(std::move(build)), [this, serial](QFuture<RegisterSearchIndex> done) {
         if (serial != m_rowsSerial)
             return;
@@ -981,77 +988,14 @@ void RegisterFrame::indexElsewhere(std::function<RegisterSearchIndex()> build)
     });
 }
 
-void RegisterFrame::replaceRows(const Rows& rows)
-{
-    freeElsewhere(m_rows);
-    m_rows.setLoaded(rows);
-    indexElsewhere([rows, searched = m_rows.searchedTexts()] { return RegisterRows::searchIndex(rows, searched); });
-}
-
-void RegisterFrame::replaceTable(RowTable table)
-{
-    freeElsewhere(m_rows);
-    m_rows.setLoaded(std::move(table));
-    if (m_rows.searchedColumns().isEmpty())
-        indexElsewhere([table = m_rows.table(), searched = m_rows.searchedTexts()] {
-            return RegisterRows::searchIndex(table, searched);
-        });
-    else
-        indexElsewhere([table = m_rows.table(), columns = m_rows.searchedColumns()] {
-            return RegisterRows::searchIndex(table, columns);
-        });
-}
-
 void RegisterFrame::reload()
 {
-    if (!m_loader && !m_tableLoader && !m_pageLoader)
+    if (!m_loader)
         return;
     m_searchTimer->stop();
-    if (m_pageLoader) {
-        // Every row again, whatever the search holds, as the other registers do.
-        setLoading(true);
-        readPage(QString(), std::nullopt, PageUse::Reload);
-        return;
-    }
-    const int serial = ++m_loadSerial;
+    // Every row again, whatever the search holds.
     setLoading(true);
-    try {
-        if (m_tableLoader)
-            takeLoad(m_tableLoader(), serial);
-        else
-            takeLoad(m_loader(), serial);
-    } catch (const std::exception& e) {
-        qDebug().noquote() << m_debugPrefix + QString::fromUtf8(e.what());
-        setLoading(false);
-        emit loadFinished();
-    }
-}
-
-template <typename Result>
-void RegisterFrame::takeLoad(QFuture<std::optional<Result>> future, int serial)
-{
-    // When the frame is gone the answer is dropped.
-    whenFinished(this, future, [this, serial](QFuture<std::optional<Result>> done) {
-        try {
-            if (std::optional<Result> rows = done.result()) {
-                m_sortColumn = -1;
-                m_table->horizontalHeader()->setSortIndicatorShown(false);
-                if constexpr (std::is_same_v<Result, RowTable>)
-                    replaceTable(std::move(*rows));
-                else
-                    replaceRows(*rows);
-            }
-        } catch (const std::exception& e) {
-            qDebug().noquote() << m_debugPrefix + QString::fromUtf8(e.what());
-        }
-        // An older load that ends after a newer one started leaves the spinner to the newer.
-        if (serial != m_loadSerial) {
-            render();
-            return;
-        }
-        setLoading(false);
-        emit loadFinished();
-    });
+    readPage(QString(), std::nullopt, PageUse::Reload);
 }
 
 void RegisterFrame::render()
@@ -1183,7 +1127,55 @@ QPushButton* RegisterFrame::floatingButton(const QString& text, std::function<vo
     return b;
 }
 
-RegisterFrame::Loader RegisterFrame::apiLoader(const QString& endpoint, std::function<Rows(const QVariant&)> parse)
+RegisterFrame::PageLoader::Read RegisterFrame::PageLoader::compacting(WindowRead windows)
+{
+    return [windows = std::move(windows)](const QString& search, const std::optional<Row>& after, int limit) {
+        // Made compact where the window was read (the database thread): the
+        // window thread only appends the blocks.
+        return windows(search, after, limit).then([](Page page) {
+            if (!page.rows.isEmpty()) {
+                if (std::optional<RowTable> table = RowTable::fromRows(page.rows)) {
+                    page.table = std::move(*table);
+                    page.rows.clear();
+                }
+            }
+            return std::optional<Page>(std::move(page));
+        });
+    };
+}
+
+namespace {
+// A whole table is asked for with no search and from the first row, as every
+// reload asks; it answers one window and no more, its rows as maps or compactly.
+template <typename Whole>
+RegisterFrame::PageLoader::Read wholeWindowOf(std::function<QFuture<std::optional<Whole>>()> read)
+{
+    return [read = std::move(read)](const QString&, const std::optional<Row>&, int) {
+        return read().then([](std::optional<Whole> whole) -> std::optional<RegisterFrame::Page> {
+            if (!whole)
+                return std::nullopt;
+            RegisterFrame::Page page;
+            if constexpr (std::is_same_v<Whole, RowTable>)
+                page.table = std::move(*whole);
+            else
+                page.rows = std::move(*whole);
+            return page;
+        });
+    };
+}
+} // namespace
+
+RegisterFrame::PageLoader::Read RegisterFrame::PageLoader::wholeRows(WholeRows read)
+{
+    return wholeWindowOf(std::move(read));
+}
+
+RegisterFrame::PageLoader::Read RegisterFrame::PageLoader::wholeTable(WholeTable read)
+{
+    return wholeWindowOf(std::move(read));
+}
+
+RegisterFrame::PageLoader RegisterFrame::apiLoader(const QString& endpoint, std::function<Rows(const QVariant&)> parse)
 {
     return [endpoint, parse] {
         return ApiService().getApi(endpoint).then([parse](const QVariantMap& response) -> std::optional<Rows> {
@@ -1194,14 +1186,14 @@ RegisterFrame::Loader RegisterFrame::apiLoader(const QString& endpoint, std::fun
     };
 }
 
-RegisterFrame::Loader RegisterFrame::databaseLoader(std::function<Rows(DatabaseHandle&)> load)
+RegisterFrame::PageLoader RegisterFrame::databaseLoader(std::function<Rows(DatabaseHandle&)> load)
 {
     return [load] {
         return LocalDatabaseService::instance().run([load](DatabaseHandle& db) -> std::optional<Rows> { return load(db); });
     };
 }
 
-RegisterFrame::TableLoader RegisterFrame::tableLoader(std::function<RowTable(DatabaseHandle&)> load)
+RegisterFrame::PageLoader RegisterFrame::tableLoader(std::function<RowTable(DatabaseHandle&)> load)
 {
     return [load] {
         return LocalDatabaseService::instance().run(

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 class QLabel;
 class QLineEdit;
@@ -292,8 +293,57 @@ private:
 class RegisterFrame : public QWidget {
     Q_OBJECT
 public:
-    // Rows, or nullopt to keep the lists as they are (a status other than 200).
-    using Loader = std::function<QFuture<std::optional<Rows>>()>;
+    // A window of rows as a source answers it.
+    using Page = RegisterPage::RowsWindow;
+    // A read of a whole table (nullopt keeps the lists as they are: a status other than 200).
+    using WholeRows = std::function<QFuture<std::optional<Rows>>()>;
+    using WholeTable = std::function<QFuture<std::optional<RowTable>>()>;
+    // Where a register's rows come from, read a window at a time: up to
+    // `limit` rows matching `search` (the source's rule; none: every row)
+    // that follow `after` (the last row read; none: from the first), or
+    // nullopt to keep the rows shown. A whole-table read is a source that
+    // answers every row in one window with no more to follow; it leaves the
+    // search to the frame, which then looks in the loaded rows' searched texts.
+    class PageLoader {
+    public:
+        using Read =
+            std::function<QFuture<std::optional<Page>>(const QString& search, const std::optional<Row>& after, int limit)>;
+        PageLoader() = default;
+        // A source that answers each window itself, search included (in SQL).
+        // A window given as Rows is made compact where it was read.
+        template <typename F>
+            requires std::is_invocable_r_v<QFuture<Page>, F&, const QString&, const std::optional<Row>&, int>
+        PageLoader(F windows) : PageLoader(compacting(std::move(windows)), false)
+        {
+        }
+        // A whole table, as maps or compactly.
+        template <typename F>
+            requires std::is_invocable_r_v<QFuture<std::optional<Rows>>, F&>
+        PageLoader(F read) : PageLoader(wholeRows(std::move(read)), true)
+        {
+        }
+        template <typename F>
+            requires std::is_invocable_r_v<QFuture<std::optional<RowTable>>, F&>
+        PageLoader(F read) : PageLoader(wholeTable(std::move(read)), true)
+        {
+        }
+
+        explicit operator bool() const { return bool(m_read); }
+        bool isWhole() const { return m_whole; }
+        QFuture<std::optional<Page>> read(const QString& search, const std::optional<Row>& after, int limit) const
+        {
+            return m_read(search, after, limit);
+        }
+
+    private:
+        PageLoader(Read read, bool whole) : m_read(std::move(read)), m_whole(whole) {}
+        using WindowRead = std::function<QFuture<Page>(const QString& search, const std::optional<Row>& after, int limit)>;
+        static Read compacting(WindowRead windows);
+        static Read wholeRows(WholeRows read);
+        static Read wholeTable(WholeTable read);
+        Read m_read;
+        bool m_whole = false;
+    };
     using CellBuilder = RegisterModel::CellBuilder;
 
     explicit RegisterFrame(QWidget* parent = nullptr);
@@ -325,21 +375,13 @@ public:
     void setSummary(QWidget* summary);
     // A click on a row (outside its actions) and Enter on the current row.
     void setRowActivated(std::function<void(const Row&)> onRow) { m_onRow = std::move(onRow); }
-    // Loads the rows; the debug prefix heads the line printed when the load fails.
-    void setLoader(Loader loader, const QString& debugPrefix);
-    // The same for rows held compactly (registers that can grow to many thousand rows).
-    using TableLoader = std::function<QFuture<std::optional<RowTable>>()>;
-    void setTableLoader(TableLoader loader, const QString& debugPrefix);
-    // A register too long to read whole: the loader reads up to `limit` rows
-    // matching `search` (the SQL's rule, none: every row) that follow `after`
-    // (the last row shown; none: from the first). The frame reads the first
-    // window, the next as the table scrolls to its end, and answers a search
-    // with a new first window.
-    using Page = RegisterPage::RowsWindow;
-    using PageLoader = std::function<QFuture<Page>(const QString& search, const std::optional<Row>& after, int limit)>;
-    void setPageLoader(PageLoader loader, const QString& debugPrefix, int window = 200);
-    // A page loader over `read` run on the database thread with the search,
-    // the key of the last row shown (its `keyColumn`; none: from the first)
+    // Reads the rows from `loader` (spinner in place of the table until the
+    // first window is here; the next as the table scrolls to its end; a
+    // search of a source that answers it, a new first window of `window`
+    // rows); the debug prefix heads the line printed when a read fails.
+    void setLoader(PageLoader loader, const QString& debugPrefix, int window = 200);
+    // A source over `read` run on the database thread with the search,
+    // the key of the last row read (its `keyColumn`; none: from the first)
     // and the window's size.
     using WindowReader =
         std::function<RegisterPage::Window(DatabaseHandle&, const QString& search, std::optional<qint64> beforeKey, int limit)>;
@@ -347,7 +389,7 @@ public:
     // The same for a reader whose rows are finished in C++.
     using PageReader = std::function<Page(DatabaseHandle&, const QString& search, std::optional<qint64> beforeKey, int limit)>;
     static PageLoader pageLoader(PageReader read, const QString& keyColumn = QStringLiteral("id"));
-    bool hasMoreRows() const { return m_pageLoader && m_more; }
+    bool hasMoreRows() const { return m_more; }
 
     // Runs the loader: spinner in place of the table, then the table of every row.
     void reload();
@@ -376,12 +418,13 @@ public:
                                    QWidget* fab);
     // The extended floating button: brand green, white text, plus icon.
     static QPushButton* floatingButton(const QString& text, std::function<void()> onClick, QWidget* parent = nullptr);
-    // A loader over ApiService::getApi: status 200 gives parse(data); other statuses keep the lists.
-    static Loader apiLoader(const QString& endpoint, std::function<Rows(const QVariant& data)> parse);
-    // A loader running `load` on the database thread.
-    static Loader databaseLoader(std::function<Rows(DatabaseHandle&)> load);
-    // A compact loader running `load` on the database thread (e.g. over queryRows).
-    static TableLoader tableLoader(std::function<RowTable(DatabaseHandle&)> load);
+    // A whole-table source over ApiService::getApi: status 200 gives
+    // parse(data); other statuses keep the lists.
+    static PageLoader apiLoader(const QString& endpoint, std::function<Rows(const QVariant& data)> parse);
+    // A whole-table source running `load` on the database thread.
+    static PageLoader databaseLoader(std::function<Rows(DatabaseHandle&)> load);
+    // The same for rows held compactly (e.g. over queryRows: registers that can grow to many thousand rows).
+    static PageLoader tableLoader(std::function<RowTable(DatabaseHandle&)> load);
 
     // The colour of every edit action.
     static QColor editColor();
@@ -413,30 +456,24 @@ private:
     void render();
     void activateRow(int row);
     void deleteRow(int row);
-    void replaceRows(const Rows& rows);
-    void replaceTable(RowTable table);
-    // Gathers the search texts of the rows just loaded on a worker thread, when asked to.
-    void indexElsewhere(std::function<RegisterSearchIndex()> build);
+    // Gathers the search texts of the rows just loaded on a worker thread,
+    // where the register searches them and asked for it.
+    void indexElsewhere();
     enum class PageUse { Reload, Search, More };
+    // Reads a window from the loader and shows it as `use` wants.
     void readPage(const QString& search, const std::optional<Row>& after, PageUse use);
-    // A window as the frame keeps it: compact, or as Rows when its rows
-    // differ in their columns.
-    struct PagedRows {
-        RowTable table;
-        Rows rows;
-        bool more = false;
-    };
-    template <typename Result>
-    void takeLoad(QFuture<std::optional<Result>> future, int serial);
+    int windowLimit(PageUse use);
+    void takePage(std::optional<Page> page, const QString& search, PageUse use);
+    void replaceLoaded(Page page);
+    void endRead(PageUse use);
+    void reportFailure(const std::exception& e) const;
 
     friend class RegisterTable;
 
     RegisterRows m_rows;
     RegisterModel* m_model;
     std::function<void(const Row&)> m_onRow;
-    Loader m_loader;
-    TableLoader m_tableLoader;
-    PageLoader m_pageLoader;
+    PageLoader m_loader;
     int m_window = 200;
     // The next window's size while the user scrolls on: each one read on
     // doubles it (up to kLongestWindow), so the end of a million rows is a

@@ -273,6 +273,36 @@ void paintLabelledAction(QPainter* p, const RegisterAction& a, const QRect& b, b
     p->drawText(QRect(x, b.top(), b.right() + 1 - x, b.height()), Qt::AlignVCenter | Qt::AlignLeft, a.label);
 }
 
+// The lines of a cell's second text from the top left of `at` (its width
+// the text block's), each plain or as a small pill of its colour.
+void paintSecondLines(QPainter* p, const RegisterCell& cell, const QStringList& seconds, const QFontMetrics& sfm,
+                      const QRect& at, Qt::Alignment align)
+{
+    const QColor ink = cell.secondColor.isValid() ? cell.secondColor : Theme::mutedText();
+    const int x = at.left();
+    const int textW = at.width();
+    int y = at.top();
+    p->setPen(ink);
+    // A line that fits by its whole-pixel width stays whole: eliding on the
+    // fractional width would cut a text the column was sized for.
+    for (const QString& line : seconds) {
+        if (cell.secondBadge) {
+            const int w = qMin(textW, sfm.horizontalAdvance(line) + 2 * kBadgePad);
+            const QRectF pill(align & Qt::AlignRight ? x + textW - w : x, y, w, sfm.lineSpacing() + 2);
+            p->setPen(Qt::NoPen);
+            p->setBrush(Theme::withAlpha(ink, 0.15));
+            p->drawRoundedRect(pill, 4, 4);
+            p->setPen(ink);
+            p->drawText(pill, Qt::AlignCenter, sfm.elidedText(line, Qt::ElideRight, w - 2 * kBadgePad));
+            y += sfm.lineSpacing() + 2;
+            continue;
+        }
+        const QString shown = sfm.horizontalAdvance(line) <= textW ? line : sfm.elidedText(line, Qt::ElideRight, textW);
+        p->drawText(QRect(x, y, textW, sfm.lineSpacing()), align | Qt::TextDontClip, shown);
+        y += sfm.lineSpacing();
+    }
+}
+
 } // namespace
 
 RegisterDelegate::RegisterDelegate(QObject* parent) : QStyledItemDelegate(parent), m_pictures(new PictureTiles(this)) {}
@@ -331,82 +361,142 @@ void RegisterDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     const bool centred = !numeric && model->columns().value(index.column()).centred;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
+    paintBackground(p, option, r, cell);
+    if (!cell.actions.isEmpty())
+        paintActions(p, cell, r, index);
+    else if (cell.chip)
+        paintChip(p, cell, r, option.font, numeric, centred);
+    else
+        paintText(p, cell, r, option.font, numeric, centred);
+    p->restore();
+}
+
+void RegisterDelegate::paintBackground(QPainter* p, const QStyleOptionViewItem& option, const QRect& r,
+                                       const RegisterCell& cell) const
+{
     if (cell.fill)
         p->fillRect(r, *cell.fill);
-    if (!m_cardRows) {
-        if (option.state & QStyle::State_Selected)
-            p->fillRect(r, Theme::withAlpha(Brand::green, 0.10));
-        // The row divider the table's grid would draw.
-        p->setPen(Theme::divider());
-        p->drawLine(r.bottomLeft(), r.bottomRight());
-    }
-
-    if (!cell.actions.isEmpty()) {
-        for (int i = 0; i < cell.actions.size(); ++i) {
-            const RegisterAction& a = cell.actions.at(i);
-            if (a.isVacant())
-                continue;
-            const QRect b = actionRect(cell, r, i);
-            if (!a.label.isEmpty()) {
-                paintLabelledAction(p, a, b, m_hovered == index && m_hoveredAction == i);
-                continue;
-            }
-            if (m_hovered == index && m_hoveredAction == i) {
-                p->setPen(Qt::NoPen);
-                p->setBrush(Theme::withAlpha(a.color, 0.12));
-                p->drawEllipse(b);
-            }
-            p->drawPixmap(b.center().x() - 9, b.center().y() - 9, Icons::pixmap(a.icon, a.color, 20));
-        }
-        p->restore();
+    if (m_cardRows)
         return;
-    }
+    if (option.state & QStyle::State_Selected)
+        p->fillRect(r, Theme::withAlpha(Brand::green, 0.10));
+    // The row divider the table's grid would draw.
+    p->setPen(Theme::divider());
+    p->drawLine(r.bottomLeft(), r.bottomRight());
+}
 
-    const int innerLeft = r.left() + kPad;
-    const int innerWidth = r.width() - 2 * kPad;
-    if (cell.chip) {
-        const QFont f = chipFont(option.font);
-        const QFontMetrics fm(f);
-        // A chip may follow an icon (the arrow before a transfer's destination).
-        const int lead = chipLead(cell);
-        const int icon = chipIconRoom(cell);
-        const int w = qMin(innerWidth - lead, icon + fm.horizontalAdvance(cell.text) + 20);
-        const int h = fm.height() + 6;
-        const int x = numeric ? r.right() - kPad - w : centred ? r.left() + (r.width() - w + lead) / 2 : innerLeft + lead;
-        if (lead > 0) {
-            const int s = kLeadSize[leadIndex(cell)];
-            p->drawPixmap(x - lead, r.center().y() - s / 2, Icons::pixmap(cell.leadText, cell.leadColor, s));
+void RegisterDelegate::paintActions(QPainter* p, const RegisterCell& cell, const QRect& r, const QModelIndex& index) const
+{
+    for (int i = 0; i < cell.actions.size(); ++i) {
+        const RegisterAction& a = cell.actions.at(i);
+        if (a.isVacant())
+            continue;
+        const QRect b = actionRect(cell, r, i);
+        const bool hovered = m_hovered == index && m_hoveredAction == i;
+        if (!a.label.isEmpty()) {
+            paintLabelledAction(p, a, b, hovered);
+            continue;
         }
-        const QRectF pill(x, r.center().y() - h / 2.0 + 0.5, w, h);
-        if (cell.chipBorder)
-            p->setPen(QPen(Theme::withAlpha(cell.chipColor, 0.30), 1));
-        else
+        if (hovered) {
             p->setPen(Qt::NoPen);
-        p->setBrush(Theme::withAlpha(cell.chipColor, 0.12));
-        p->drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        QRectF textBox = pill;
-        if (icon > 0) {
-            p->drawPixmap(int(pill.left()) + 10, int(pill.center().y()) - kChipIcon / 2,
-                          Icons::pixmap(cell.chipIcon, cell.chipColor, kChipIcon));
-            textBox.setLeft(pill.left() + icon);
+            p->setBrush(Theme::withAlpha(a.color, 0.12));
+            p->drawEllipse(b);
         }
-        p->setFont(f);
-        p->setPen(cell.chipColor);
-        p->drawText(textBox, Qt::AlignCenter, fm.elidedText(cell.text, Qt::ElideRight, w - 12 - icon));
+        p->drawPixmap(b.center().x() - 9, b.center().y() - 9, Icons::pixmap(a.icon, a.color, 20));
+    }
+}
+
+void RegisterDelegate::paintChip(QPainter* p, const RegisterCell& cell, const QRect& r, const QFont& base, bool numeric,
+                                 bool centred) const
+{
+    const QFont f = chipFont(base);
+    const QFontMetrics fm(f);
+    const int innerWidth = r.width() - 2 * kPad;
+    // A chip may follow an icon (the arrow before a transfer's destination).
+    const int lead = chipLead(cell);
+    const int icon = chipIconRoom(cell);
+    const int w = qMin(innerWidth - lead, icon + fm.horizontalAdvance(cell.text) + 20);
+    const int h = fm.height() + 6;
+    const int x = numeric ? r.right() - kPad - w : centred ? r.left() + (r.width() - w + lead) / 2 : r.left() + kPad + lead;
+    if (lead > 0) {
+        const int s = kLeadSize[leadIndex(cell)];
+        p->drawPixmap(x - lead, r.center().y() - s / 2, Icons::pixmap(cell.leadText, cell.leadColor, s));
+    }
+    const QRectF pill(x, r.center().y() - h / 2.0 + 0.5, w, h);
+    if (cell.chipBorder)
+        p->setPen(QPen(Theme::withAlpha(cell.chipColor, 0.30), 1));
+    else
+        p->setPen(Qt::NoPen);
+    p->setBrush(Theme::withAlpha(cell.chipColor, 0.12));
+    p->drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    QRectF textBox = pill;
+    if (icon > 0) {
+        p->drawPixmap(int(pill.left()) + 10, int(pill.center().y()) - kChipIcon / 2,
+                      Icons::pixmap(cell.chipIcon, cell.chipColor, kChipIcon));
+        textBox.setLeft(pill.left() + icon);
+    }
+    p->setFont(f);
+    p->setPen(cell.chipColor);
+    p->drawText(textBox, Qt::AlignCenter, fm.elidedText(cell.text, Qt::ElideRight, w - 12 - icon));
+}
+
+void RegisterDelegate::paintLead(QPainter* p, const RegisterCell& cell, const QRect& box, const QFont& base) const
+{
+    switch (cell.lead) {
+    case RegisterCell::Lead::None:
+        return;
+    case RegisterCell::Lead::Icon:
+        p->drawPixmap(box.topLeft(), Icons::pixmap(cell.leadText, cell.leadColor, box.width()));
+        return;
+    case RegisterCell::Lead::TintedIcon: {
+        p->setPen(Qt::NoPen);
+        p->setBrush(Theme::withAlpha(cell.leadColor, 0.12));
+        p->drawRoundedRect(box, 8, 8);
+        const int glyph = 18;
+        p->drawPixmap(box.center().x() - glyph / 2 + 1, box.center().y() - glyph / 2 + 1,
+                      Icons::pixmap(cell.leadText, cell.leadColor, glyph));
+        return;
+    }
+    case RegisterCell::Lead::Badge: {
+        p->setPen(Qt::NoPen);
+        p->setBrush(Theme::withAlpha(cell.leadColor, 0.15));
+        p->drawEllipse(box);
+        QFont bf = base;
+        bf.setWeight(QFont::Bold);
+        p->setFont(bf);
+        p->setPen(cell.leadColor);
+        p->drawText(box, Qt::AlignCenter, cell.leadText);
+        return;
+    }
+    case RegisterCell::Lead::Picture: {
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(box), 10, 10);
+        p->save();
+        p->setClipPath(clip);
+        if (const QImage* tile = m_pictures->tile(cell.leadText)) {
+            p->setRenderHint(QPainter::SmoothPixmapTransform);
+            p->drawImage(QRectF(box), *tile);
+        } else {
+            p->fillPath(clip, Theme::withAlpha(Brand::green, 0.12));
+            p->drawPixmap(box.left() + 12, box.top() + 12, Icons::pixmap(QStringLiteral("inventory_2"), Brand::green, 24));
+        }
         p->restore();
         return;
     }
+    }
+}
 
+void RegisterDelegate::paintText(QPainter* p, const RegisterCell& cell, const QRect& r, const QFont& base, bool numeric,
+                                 bool centred) const
+{
     // Lead, text block and tag, placed left or right as the column reads.
     const int lead = leadIndex(cell);
     const int leadW = kLeadSize[lead] + kLeadGap[lead];
-    const QFont tf = tagFont(option.font);
+    const QFont tf = tagFont(base);
     const int tagW = cell.tag.isEmpty() ? 0 : 6 + QFontMetrics(tf).horizontalAdvance(cell.tag);
-    const QFont mf = mainFont(cell, option.font);
-    const QFontMetrics mfm(mf);
-    const QFont sf = secondFont(cell, option.font);
-    const QFontMetrics sfm(sf);
-    const int textRoom = qMax(10, innerWidth - leadW - tagW);
+    const QFont mf = mainFont(cell, base);
+    const QFont sf = secondFont(cell, base);
+    const int textRoom = qMax(10, r.width() - 2 * kPad - leadW - tagW);
     const QStringList lines = wrapped(cell.text, mf, textRoom, cell.maxLines);
     // Widths rounded up: a width rounded down elides a text that fits.
     int textW = 0;
@@ -415,47 +505,15 @@ void RegisterDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     if (cell.second)
         textW = qMax(textW, qMin(textRoom, widestLine(sf, *cell.second) + (cell.secondBadge ? 2 * kBadgePad : 0)));
     const int blockW = leadW + textW + tagW;
-    int x = numeric ? r.right() - kPad - blockW : centred ? r.left() + (r.width() - blockW) / 2 : innerLeft;
-
+    int x = numeric ? r.right() - kPad - blockW : centred ? r.left() + (r.width() - blockW) / 2 : r.left() + kPad;
     if (lead != 0) {
         const int s = kLeadSize[lead];
-        const QRect box(x, r.center().y() - s / 2, s, s);
-        if (cell.lead == RegisterCell::Lead::Icon) {
-            p->drawPixmap(box.topLeft(), Icons::pixmap(cell.leadText, cell.leadColor, s));
-        } else if (cell.lead == RegisterCell::Lead::TintedIcon) {
-            p->setPen(Qt::NoPen);
-            p->setBrush(Theme::withAlpha(cell.leadColor, 0.12));
-            p->drawRoundedRect(box, 8, 8);
-            const int glyph = 18;
-            p->drawPixmap(box.center().x() - glyph / 2 + 1, box.center().y() - glyph / 2 + 1,
-                          Icons::pixmap(cell.leadText, cell.leadColor, glyph));
-        } else if (cell.lead == RegisterCell::Lead::Badge) {
-            p->setPen(Qt::NoPen);
-            p->setBrush(Theme::withAlpha(cell.leadColor, 0.15));
-            p->drawEllipse(box);
-            QFont bf = option.font;
-            bf.setWeight(QFont::Bold);
-            p->setFont(bf);
-            p->setPen(cell.leadColor);
-            p->drawText(box, Qt::AlignCenter, cell.leadText);
-        } else {
-            QPainterPath clip;
-            clip.addRoundedRect(QRectF(box), 10, 10);
-            p->save();
-            p->setClipPath(clip);
-            if (const QImage* tile = m_pictures->tile(cell.leadText)) {
-                p->setRenderHint(QPainter::SmoothPixmapTransform);
-                p->drawImage(QRectF(box), *tile);
-            } else {
-                p->fillPath(clip, Theme::withAlpha(Brand::green, 0.12));
-                p->drawPixmap(box.left() + 12, box.top() + 12, Icons::pixmap(QStringLiteral("inventory_2"), Brand::green, 24));
-            }
-            p->restore();
-        }
+        paintLead(p, cell, QRect(x, r.center().y() - s / 2, s, s), base);
         x += leadW;
     }
 
-    const int lineH = mfm.lineSpacing();
+    const int lineH = QFontMetrics(mf).lineSpacing();
+    const QFontMetrics sfm(sf);
     const QStringList seconds = cell.second ? cell.second->split(QLatin1Char('\n')) : QStringList();
     const int blockH = int(lines.size()) * lineH + (cell.second ? 2 + int(seconds.size()) * sfm.lineSpacing() : 0);
     int y = r.center().y() - blockH / 2;
@@ -467,28 +525,8 @@ void RegisterDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
         y += lineH;
     }
     if (cell.second) {
-        y += 2;
         p->setFont(sf);
-        p->setPen(cell.secondColor.isValid() ? cell.secondColor : Theme::mutedText());
-        // A line that fits by its whole-pixel width stays whole: eliding on the
-        // fractional width would cut a text the column was sized for.
-        for (const QString& line : seconds) {
-            if (cell.secondBadge) {
-                const QColor ink = cell.secondColor.isValid() ? cell.secondColor : Theme::mutedText();
-                const int w = qMin(textW, sfm.horizontalAdvance(line) + 2 * kBadgePad);
-                const QRectF pill(numeric ? x + textW - w : x, y, w, sfm.lineSpacing() + 2);
-                p->setPen(Qt::NoPen);
-                p->setBrush(Theme::withAlpha(ink, 0.15));
-                p->drawRoundedRect(pill, 4, 4);
-                p->setPen(ink);
-                p->drawText(pill, Qt::AlignCenter, sfm.elidedText(line, Qt::ElideRight, w - 2 * kBadgePad));
-                y += sfm.lineSpacing() + 2;
-                continue;
-            }
-            const QString shown = sfm.horizontalAdvance(line) <= textW ? line : sfm.elidedText(line, Qt::ElideRight, textW);
-            p->drawText(QRect(x, y, textW, sfm.lineSpacing()), align | Qt::TextDontClip, shown);
-            y += sfm.lineSpacing();
-        }
+        paintSecondLines(p, cell, seconds, sfm, QRect(x, y + 2, textW, 0), align);
     }
     if (!cell.tag.isEmpty()) {
         p->setFont(tf);
@@ -496,7 +534,6 @@ void RegisterDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
         const int tagX = x + textW + 6;
         p->drawText(QRect(tagX, r.top(), tagW - 6, r.height()), Qt::AlignLeft | Qt::AlignVCenter, cell.tag);
     }
-    p->restore();
 }
 
 // ---------------------------------------------------------------- table

@@ -64,6 +64,14 @@ public:
     static constexpr int kCardGap = 10;
 
 private:
+    // The parts of a painted cell: the row's background, then its content by kind.
+    void paintBackground(QPainter* p, const QStyleOptionViewItem& option, const QRect& r, const RegisterCell& cell) const;
+    void paintActions(QPainter* p, const RegisterCell& cell, const QRect& r, const QModelIndex& index) const;
+    void paintChip(QPainter* p, const RegisterCell& cell, const QRect& r, const QFont& base, bool numeric, bool centred) const;
+    void paintText(QPainter* p, const RegisterCell& cell, const QRect& r, const QFont& base, bool numeric, bool centred) const;
+    // The icon, badge or picture tile before a cell's text, in `box`.
+    void paintLead(QPainter* p, const RegisterCell& cell, const QRect& box, const QFont& base) const;
+
     PictureTiles* m_pictures;
     bool m_cardRows = false;
     QPersistentModelIndex m_hovered;

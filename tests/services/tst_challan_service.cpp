@@ -1,4 +1,5 @@
 #include "services/challan_service.h"
+#include "support/register_reads.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -107,7 +108,7 @@ private slots:
         }
         QCOMPARE(formNumber(h), QString());
         QCOMPARE(registerNumber(h), QString());
-        const Rows listed = y.env.db([](DatabaseHandle& db) { return loadChallansRegister(db); });
+        const Rows listed = RegisterReads::windows(y.env, &loadChallansPage);
         QCOMPARE(listed.first().value("challan_no").toString(), QString());
     }
 
@@ -269,7 +270,7 @@ private slots:
         const qint64 a = y.env.insert("challans", Row{{"account_id", y.party}, {"challan_no", "DC-1"}, {"status", "Delivered"},
                                                       {"total_amount", 1180.0}});
         const qint64 b = y.env.insert("challans", Row{{"account_id", 999}, {"invoice_no", "DC-2"}});
-        const Rows rows = y.env.db([](DatabaseHandle& db) { return loadChallansRegister(db); });
+        const Rows rows = RegisterReads::windows(y.env, &loadChallansPage);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).value("id").toLongLong(), b);
         QCOMPARE(rows.at(0).value("party_name").toString(), QString("Unknown Party"));

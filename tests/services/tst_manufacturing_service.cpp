@@ -1,6 +1,7 @@
 #include "services/clock.h"
 #include "services/manufacturing_service.h"
 #include "services/money.h"
+#include "support/register_reads.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -266,7 +267,7 @@ private slots:
         second.batchNo = "X-2";
         second.inputs.append(line(m.bran, 1, 1));
         const qint64 b = m.save(second).id;
-        const Rows rows = m.env.db([](DatabaseHandle& db) { return loadProcessingRegister(db); }).toRows();
+        const Rows rows = RegisterReads::windows(m.env, &loadProcessingPage);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].value("id").toLongLong(), b);
         QCOMPARE(rows[1].value("id").toLongLong(), a);

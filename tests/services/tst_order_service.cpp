@@ -1,5 +1,6 @@
 #include "services/clock.h"
 #include "services/order_service.h"
+#include "support/register_reads.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -241,7 +242,7 @@ private slots:
         Book b;
         b.env.insert("orders", Row{{"account_id", b.ravi}, {"type", type}, {"status", status}, {"order_no", "X-1"},
                                    {"total_amount", 1500.0}, {"date", "2026-03-05"}});
-        const Rows rows = b.env.db([](DatabaseHandle& db) { return loadOrdersRegister(db); });
+        const Rows rows = RegisterReads::windows(b.env, &loadOrdersPage);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(numberText(rows.first()), number);
         QCOMPARE(statusText(rows.first()), pill);
@@ -253,7 +254,7 @@ private slots:
         Book b;
         const qint64 first = b.env.insert("orders", Row{{"account_id", b.ravi}, {"type", "Sale"}, {"order_no", "A"}});
         const qint64 second = b.env.insert("orders", Row{{"account_id", 999}, {"type", "Purchase"}, {"order_no", "B"}});
-        const Rows rows = b.env.db([](DatabaseHandle& db) { return loadOrdersRegister(db); });
+        const Rows rows = RegisterReads::windows(b.env, &loadOrdersPage);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).value("id").toLongLong(), second);
         QCOMPARE(rows.at(1).value("id").toLongLong(), first);

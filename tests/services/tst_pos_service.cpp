@@ -1,6 +1,7 @@
 #include "services/bounds.h"
 #include "services/pos_service.h"
 #include "services/sale_service.h"
+#include "support/register_reads.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -700,7 +701,7 @@ void TestPosService::posSalesOnlyInHistory()
     invoice.items = {SaleService::SaleItem{c.rice, 1, 50, 0}};
     const Outcome inv = c.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, invoice, 1); });
     QVERIFY(inv.isDone());
-    const auto reg = c.env.db([](DatabaseHandle& db) { return SaleService::loadSalesRegister(db); });
+    const auto reg = RegisterReads::saleWindows(c.env);
     QCOMPARE(reg.size(), 1);
     QCOMPARE(reg.first().id, inv.id);
     const Rows history = c.env.db([](DatabaseHandle& db) { return loadHistory(db); });

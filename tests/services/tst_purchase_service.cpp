@@ -1,5 +1,6 @@
 #include "services/bounds.h"
 #include "services/purchase_service.h"
+#include "support/register_reads.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -476,7 +477,7 @@ void TestPurchaseService::registerListsNewestFirstAndSearches()
     QVERIFY(g.save(b).isDone());
     g.env.insert("transactions", Row{{"type", "Sale"}, {"invoice_no", "INV-1"}});
 
-    const Rows rows = g.env.db([](DatabaseHandle& db) { return loadPurchasesRegister(db); });
+    const Rows rows = RegisterReads::windows(g.env, &loadPurchasesPage);
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.first().value("invoice_no").toString(), QString("X-9"));
     QCOMPARE(rows.first().value("party_name").toString(), QString("Mehta Agro"));

@@ -1,6 +1,7 @@
 #include "services/clock.h"
 #include "services/quotation_service.h"
 #include "services/sale_service.h"
+#include "support/register_reads.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -307,8 +308,7 @@ private slots:
         QVERIFY(isConverted(stored));
 
         // Listed in the sales register and kept in `sales` by the schema.
-        const QVector<SaleService::SaleListing> register_ =
-            shop.env.db([](DatabaseHandle& db) { return SaleService::loadSalesRegister(db); });
+        const QVector<SaleService::SaleListing> register_ = RegisterReads::saleWindows(shop.env);
         QCOMPARE(register_.size(), 1);
         QCOMPARE(register_.first().id, o.id);
         QCOMPARE(shop.count("sales"), 1);
@@ -411,7 +411,7 @@ private slots:
         QuotationEntry e = shop.quote();
         e.accountId = 9999; // a customer deleted later
         const qint64 b = shop.save(e).id;
-        const Rows rows = shop.env.db([](DatabaseHandle& db) { return loadQuotationsRegister(db); });
+        const Rows rows = RegisterReads::windows(shop.env, &loadQuotationsPage);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.first().value("id").toLongLong(), b);
         QVERIFY(rows.first().value("party_name").isNull());

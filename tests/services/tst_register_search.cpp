@@ -4,6 +4,7 @@
 #include "services/sale_service.h"
 #include "services/voucher_service.h"
 #include "support/register_books.h"
+#include "support/register_reads.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -134,9 +135,9 @@ private slots:
             return ids;
         };
         QList<qint64> expected;
-        for (const SaleService::SaleListing& s : env.db(&SaleService::loadSalesRegister)) {
-            if (SaleService::matchesSearch(s, query))
-                expected.append(s.id);
+        for (const Row& r : env.db(&RegisterReads::plainSales)) {
+            if (RegisterReads::saleMatches(r, query))
+                expected.append(r.value("id").toLongLong());
         }
         QCOMPARE(search(query), expected);
         QCOMPARE(!expected.isEmpty(), found);

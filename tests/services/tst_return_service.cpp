@@ -1,6 +1,7 @@
 #include "services/clock.h"
 #include "services/return_service.h"
 #include "support/log_capture.h"
+#include "support/register_reads.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -385,7 +386,7 @@ private slots:
         const qint64 b = shop.save(shop.note(kPurchaseReturn, shop.supplier, shop.rice)).id;
         shop.env.insert("transactions", Row{{"type", "Sale"}, {"account_id", shop.customer}});
         const qint64 orphan = shop.env.insert("transactions", Row{{"type", kSaleReturn}, {"account_id", 9999}});
-        const Rows rows = shop.env.db([](DatabaseHandle& db) { return loadReturnsRegister(db); });
+        const Rows rows = RegisterReads::windows(shop.env, &loadReturnsPage);
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows.at(0).value("id").toLongLong(), orphan);
         QVERIFY(rows.at(0).value("party_name").isNull());

@@ -3,6 +3,7 @@
 #include "services/format.h"
 #include "services/sale_service.h"
 #include "support/log_capture.h"
+#include "support/register_reads.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -502,7 +503,7 @@ private slots:
         shop.env.insert("transactions", Row{{"type", "Purchase"}, {"invoice_no", "PUR-1"}});
         const qint64 walkIn = shop.env.insert("transactions", Row{{"type", "Sale"}, {"invoice_no", "INV-9"},
                                                                   {"amount_paid", 5.0}});
-        const QVector<SaleListing> list = shop.env.db([](DatabaseHandle& db) { return loadSalesRegister(db); });
+        const QVector<SaleListing> list = RegisterReads::saleWindows(shop.env);
         QCOMPARE(list.size(), 3);
         QCOMPARE(list[0].id, walkIn);
         QCOMPARE(list[1].id, converted);
@@ -587,9 +588,9 @@ private slots:
                                                 {"account_id", shop.meena}, {"invoice_no", "X"}});
         }
         QList<qint64> expected;
-        for (const SaleListing& l : shop.env.db([](DatabaseHandle& db) { return loadSalesRegister(db); })) {
-            if (matchesSearch(l, query))
-                expected.append(l.id);
+        for (const Row& r : shop.env.db(&RegisterReads::plainSales)) {
+            if (RegisterReads::saleMatches(r, query))
+                expected.append(r.value("id").toLongLong());
         }
         QList<qint64> read;
         std::optional<qint64> before;
@@ -916,7 +917,7 @@ private slots:
     {
         Shop shop;
         storeInfSale(shop);
-        const QVector<SaleListing> sales = shop.env.db([](DatabaseHandle& db) { return loadSalesRegister(db); });
+        const QVector<SaleListing> sales = RegisterReads::saleWindows(shop.env);
         QCOMPARE(sales.size(), 1);
         QCOMPARE(Format::money(sales.first().totalAmount), QString("Invalid amount"));
     }

@@ -14,6 +14,7 @@
 #include "services/return_service.h"
 #include "services/sale_service.h"
 #include "services/voucher_service.h"
+#include "support/register_reads.h"
 #include "views/masters/accounts_screen.h"
 #include "views/masters/products_screen.h"
 #include <QtTest>
@@ -56,6 +57,12 @@ Page windowOf(Read read)
     };
 }
 
+// The rows of a register by plain SQL: what its window reader must give.
+std::function<Rows(DatabaseHandle&)> plain(const char* sql)
+{
+    return [sql](DatabaseHandle& db) { return db.querySql(QString::fromUtf8(sql)); };
+}
+
 Row saleRow(const SaleService::SaleListing& s)
 {
     return Row{{"id", s.id}, {"invoice_no", s.invoiceNo}, {"party_name", s.partyName}, {"date", s.date}};
@@ -67,11 +74,14 @@ QVariant partyOf(const QList<QVariant>& parties, int i)
     return parties.at(i % parties.size());
 }
 
-} // namespace
-
-QMap<QString, Register> registers()
+// The time the registers that age their rows (batches, advances) are read at.
+QDateTime registersNow()
 {
-    QMap<QString, Register> r;
+    return QDateTime(QDate(2026, 3, 1), QTime(10, 0));
+}
+
+void addDocumentRegisters(QMap<QString, Register>& r)
+{
     auto transactions = [](const QString& type, const QVariant& isPos) {
         return [type, isPos](TestEnv& env, const QList<QVariant>& parties) {
             for (int i = 0; i < kRows; ++i) {
@@ -84,19 +94,7 @@ QMap<QString, Register> registers()
             }
         };
     };
-    r["sales"] = {transactions("Sale", 0),
-                  [](DatabaseHandle& db) {
-                      Rows rows;
-                      for (const SaleService::SaleListing& s : SaleService::loadSalesRegister(db))
-                          rows.append(saleRow(s));
-                      return rows;
-                  },
-                  [](const Row& row, const QString& q) {
-                      SaleService::SaleListing s;
-                      s.partyName = row.value("party_name").toString();
-                      s.invoiceNo = row.value("invoice_no").toString();
-                      return SaleService::matchesSearch(s, q);
-                  },
+    r["sales"] = {transactions("Sale", 0), &RegisterReads::plainSales, &RegisterReads::saleMatches,
                   [](DatabaseHandle& db, const QString& q, std::optional<qint64> before, int limit) {
                       const SaleService::SalesPage page = SaleService::loadSalesPage(db, q, before, limit);
                       RegisterPage::RowsWindow w{{}, page.more};
@@ -104,7 +102,10 @@ QMap<QString, Register> registers()
                           w.rows.append(saleRow(s));
                       return w;
                   }};
-    r["purchases"] = {transactions("Purchase", 0), &PurchaseService::loadPurchasesRegister,
+    r["purchases"] = {transactions("Purchase", 0),
+                      plain("SELECT t.id, t.invoice_no, t.date, t.total_amount, t.amount_paid, t.account_id, "
+                            "t.payment_method, a.name AS party_name FROM transactions t "
+                            "LEFT JOIN accounts a ON a.id = t.account_id WHERE t.type = 'Purchase' ORDER BY t.id DESC"),
                       [](const Row& row, const QString& q) { return PurchaseService::matchesSearch(row, q); },
                       windowOf(&PurchaseService::loadPurchasesPage)};
     r["pos history"] = {transactions("Sale", 1), &PosService::loadHistory, &PosService::historyMatches,
@@ -115,14 +116,17 @@ QMap<QString, Register> registers()
                                        Row{{"type", i % 3 ? "Sale_Return" : "Purchase_Return"}, {"invoice_no", text(i)},
                                            {"account_id", partyOf(parties, i + 1)}});
                     },
-                    &ReturnService::loadReturnsRegister,
+                    plain("SELECT t.id, t.invoice_no, t.date, t.total_amount, t.type, a.name AS party_name "
+                          "FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
+                          "WHERE t.type IN ('Sale_Return', 'Purchase_Return') ORDER BY t.id DESC"),
                     [](const Row& row, const QString& q) { return anyContains(ReturnService::searchedTexts(row), q); },
                     windowOf(&ReturnService::loadReturnsPage)};
     r["quotations"] = {[](TestEnv& env, const QList<QVariant>& parties) {
                            for (int i = 0; i < kRows; ++i)
                                env.insert("quotations", Row{{"quotation_no", text(i)}, {"account_id", partyOf(parties, i + 2)}});
                        },
-                       &QuotationService::loadQuotationsRegister,
+                       plain("SELECT q.*, a.name AS party_name FROM quotations q "
+                             "LEFT JOIN accounts a ON a.id = q.account_id ORDER BY q.id DESC"),
                        [](const Row& row, const QString& q) { return anyContains(QuotationService::searchedTexts(row), q); },
                        windowOf(&QuotationService::loadQuotationsPage)};
     r["orders"] = {[](TestEnv& env, const QList<QVariant>& parties) {
@@ -130,7 +134,8 @@ QMap<QString, Register> registers()
                            env.insert("orders", Row{{"order_no", text(i)}, {"type", text(i + 4)},
                                                     {"account_id", partyOf(parties, i + 3)}});
                    },
-                   &OrderService::loadOrdersRegister,
+                   plain("SELECT o.id, o.order_no, o.date, o.type, o.status, o.total_amount, a.name AS party_name "
+                         "FROM orders o LEFT JOIN accounts a ON a.id = o.account_id ORDER BY o.id DESC"),
                    [](const Row& row, const QString& q) { return anyContains(OrderService::searchedTexts(row), q); },
                    windowOf(&OrderService::loadOrdersPage)};
     r["challans"] = {[](TestEnv& env, const QList<QVariant>& parties) {
@@ -139,9 +144,17 @@ QMap<QString, Register> registers()
                                                         {"invoice_no", i % 3 ? text(i + 1) : QVariant()},
                                                         {"account_id", partyOf(parties, i)}});
                      },
-                     &ChallanService::loadChallansRegister,
+                     // The register's number in place of challan_no; a party gone is "Unknown Party".
+                     plain("SELECT c.id, COALESCE(c.challan_no, c.invoice_no, '-') AS challan_no, c.invoice_no, "
+                           "c.date, c.status, c.total_amount, COALESCE(a.name, 'Unknown Party') AS party_name "
+                           "FROM challans c LEFT JOIN accounts a ON a.id = c.account_id ORDER BY c.id DESC"),
                      [](const Row& row, const QString& q) { return anyContains(ChallanService::searchedTexts(row), q); },
                      windowOf(&ChallanService::loadChallansPage)};
+}
+
+void addBookRegisters(QMap<QString, Register>& r)
+{
+    const QDateTime now = registersNow();
     r["vouchers"] = {[](TestEnv& env, const QList<QVariant>&) {
                          for (int i = 0; i < kRows; ++i)
                              env.insert("vouchers", Row{{"ref_no", text(i)}, {"type", text(i + 1)}, {"narration", text(i + 6)}});
@@ -164,6 +177,43 @@ QMap<QString, Register> registers()
                       [](DatabaseHandle& db) { return Brokerage::loadRegister(db); },
                       [](const Row& row, const QString& q) { return Brokerage::matchesSearch(row, q.toLower()); },
                       windowOf(&Brokerage::loadRegisterPage)};
+    r["advances"] = {[](TestEnv& env, const QList<QVariant>& parties) {
+                         for (int i = 0; i < kRows; ++i) {
+                             env.insert("farmer_advances", Row{{"account_id", partyOf(parties, i)}, {"advance_date", "2026-01-05"},
+                                                               {"principal_amount", 100 * i}, {"status", i % 4 ? "Active" : "Cleared"}});
+                             if (i % 3 == 0)
+                                 env.query("UPDATE accounts SET phone = ? WHERE id = ?", {"98 " + text(i).toString(), partyOf(parties, i)});
+                         }
+                     },
+                     [now](DatabaseHandle& db) { return Advances::loadRegister(db, now).rows.toRows(); },
+                     [](const Row& row, const QString& q) { return Advances::matchesSearch(row, q.toLower()); },
+                     [now](DatabaseHandle& db, const QString& q, std::optional<qint64> before, int limit) {
+                         const RegisterPage::Window w = Advances::loadRegisterPage(db, now, q, before, limit);
+                         return RegisterPage::RowsWindow{w.rows.toRows(), w.more};
+                     }};
+    r["accounts"] = {[](TestEnv& env, const QList<QVariant>&) {
+                         for (int i = 0; i < kRows; ++i)
+                             env.insert("accounts", Row{{"name", text(i)}, {"type", "Customer"}, {"phone", i % 3 ? QVariant("98765" + QString::number(i)) : QVariant()}});
+                     },
+                     &AccountRegister::load,
+                     [](const Row& row, const QString& q) { return anyContains(AccountsScreen::searchedTexts(row), q); },
+                     windowOf(&AccountRegister::loadPage)};
+    r["products"] = {[](TestEnv& env, const QList<QVariant>&) {
+                         for (int i = 0; i < kRows; ++i) {
+                             const qint64 category = env.insert("product_categories", Row{{"name", text(i + 4)}});
+                             env.insert("products", Row{{"name", text(i)}, {"category_id", i % 3 ? category : 0},
+                                                        {"hsn_code", i % 2 ? QVariant(1006 + i) : text(i + 1)},
+                                                        {"is_active", i % 5 ? 1 : 0}});
+                         }
+                     },
+                     &ProductService::loadRegister,
+                     [](const Row& row, const QString& q) { return anyContains(ProductsScreenState::searchedTexts(row), q); },
+                     windowOf(&ProductService::loadRegisterPage)};
+}
+
+void addStockRegisters(QMap<QString, Register>& r)
+{
+    const QDateTime now = registersNow();
     r["adjustments"] = {[](TestEnv& env, const QList<QVariant>&) {
                             for (int i = 0; i < kRows; ++i) {
                                 const qint64 product = env.insert("products", Row{{"name", text(i)}});
@@ -199,7 +249,6 @@ QMap<QString, Register> registers()
                           return InventoryService::matchesTransferSearch(t, q.toLower());
                       },
                       windowOf(&InventoryService::loadTransfersPage)};
-    const QDateTime now(QDate(2026, 3, 1), QTime(10, 0));
     r["batches"] = {[](TestEnv& env, const QList<QVariant>&) {
                         for (int i = 0; i < kRows; ++i) {
                             const qint64 product = env.insert("products", Row{{"name", i % 5 ? text(i) : QVariant(" \t")}});
@@ -212,20 +261,6 @@ QMap<QString, Register> registers()
                     [now](DatabaseHandle& db, const QString& q, std::optional<qint64> before, int limit) {
                         return InventoryService::loadBatchesPage(db, now, q, before, limit);
                     }};
-    r["advances"] = {[](TestEnv& env, const QList<QVariant>& parties) {
-                         for (int i = 0; i < kRows; ++i) {
-                             env.insert("farmer_advances", Row{{"account_id", partyOf(parties, i)}, {"advance_date", "2026-01-05"},
-                                                               {"principal_amount", 100 * i}, {"status", i % 4 ? "Active" : "Cleared"}});
-                             if (i % 3 == 0)
-                                 env.query("UPDATE accounts SET phone = ? WHERE id = ?", {"98 " + text(i).toString(), partyOf(parties, i)});
-                         }
-                     },
-                     [now](DatabaseHandle& db) { return Advances::loadRegister(db, now).rows.toRows(); },
-                     [](const Row& row, const QString& q) { return Advances::matchesSearch(row, q.toLower()); },
-                     [now](DatabaseHandle& db, const QString& q, std::optional<qint64> before, int limit) {
-                         const RegisterPage::Window w = Advances::loadRegisterPage(db, now, q, before, limit);
-                         return RegisterPage::RowsWindow{w.rows.toRows(), w.more};
-                     }};
     r["work orders"] = {[](TestEnv& env, const QList<QVariant>&) {
                             for (int i = 0; i < kRows; ++i) {
                                 const qint64 product = env.insert("products", Row{{"name", text(i + 1)}});
@@ -250,26 +285,19 @@ QMap<QString, Register> registers()
                             for (int i = 0; i < kRows; ++i)
                                 env.insert("processings", Row{{"batch_no", text(i)}, {"status", text(i + 5)}});
                         },
-                        [](DatabaseHandle& db) { return Manufacturing::loadProcessingRegister(db).toRows(); },
+                        plain("SELECT id, batch_no, date, labour_cost, other_cost, total_cost, status "
+                              "FROM processings ORDER BY id DESC"),
                         &Manufacturing::processingMatches, windowOf(&Manufacturing::loadProcessingPage)};
-    r["accounts"] = {[](TestEnv& env, const QList<QVariant>&) {
-                         for (int i = 0; i < kRows; ++i)
-                             env.insert("accounts", Row{{"name", text(i)}, {"type", "Customer"}, {"phone", i % 3 ? QVariant("98765" + QString::number(i)) : QVariant()}});
-                     },
-                     &AccountRegister::load,
-                     [](const Row& row, const QString& q) { return anyContains(AccountsScreen::searchedTexts(row), q); },
-                     windowOf(&AccountRegister::loadPage)};
-    r["products"] = {[](TestEnv& env, const QList<QVariant>&) {
-                         for (int i = 0; i < kRows; ++i) {
-                             const qint64 category = env.insert("product_categories", Row{{"name", text(i + 4)}});
-                             env.insert("products", Row{{"name", text(i)}, {"category_id", i % 3 ? category : 0},
-                                                        {"hsn_code", i % 2 ? QVariant(1006 + i) : text(i + 1)},
-                                                        {"is_active", i % 5 ? 1 : 0}});
-                         }
-                     },
-                     &ProductService::loadRegister,
-                     [](const Row& row, const QString& q) { return anyContains(ProductsScreenState::searchedTexts(row), q); },
-                     windowOf(&ProductService::loadRegisterPage)};
+}
+
+} // namespace
+
+QMap<QString, Register> registers()
+{
+    QMap<QString, Register> r;
+    addDocumentRegisters(r);
+    addBookRegisters(r);
+    addStockRegisters(r);
     return r;
 }
 
@@ -304,16 +332,10 @@ QList<qint64> idsOf(const QList<Row>& rows)
 // Every row of `query`, read one window after another.
 void readWindows(TestEnv& env, const Register& reg, const QString& query, int window, QList<Row>& rows)
 {
-    std::optional<qint64> before;
-    for (int pages = 0; pages < 100; ++pages) {
-        const RegisterPage::RowsWindow page = env.db([&](DatabaseHandle& db) { return reg.page(db, query, before, window); });
-        QVERIFY(page.rows.size() <= window);
-        rows.append(page.rows);
-        if (!page.more)
-            break;
-        QVERIFY(!page.rows.isEmpty());
-        before = page.rows.last().value("id").toLongLong();
-    }
+    rows.append(RegisterReads::everyWindow(
+        env, [&](DatabaseHandle& db, std::optional<qint64> before) { return reg.page(db, query, before, window); },
+        [](const RegisterPage::RowsWindow& w) { return w.rows; }, [](const Row& row) { return row.value("id").toLongLong(); },
+        window));
 }
 
 void addWindowsSearchedRows(const QStringList& names)

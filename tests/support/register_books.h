@@ -13,13 +13,14 @@
 #include <optional>
 
 // The registers read a window at a time, each with a few rows of the texts
-// searches meet, its whole load and in-memory search as the screen had them,
-// and its window reader: the window and search tests compare the two.
+// searches meet, its rows read whole (its whole load, or plain SQL where the
+// service reads it only by windows) and in-memory search as the screen had
+// them, and its window reader: the window and search tests compare the two.
 namespace RegisterBooks {
 using Page = std::function<RegisterPage::RowsWindow(DatabaseHandle&, const QString&, std::optional<qint64>, int)>;
 
-// One register: its rows seeded, its whole load and in-memory search as the
-// screen had them, and its window reader.
+// One register: its rows seeded, its rows read whole and in-memory search as
+// the screen had them, and its window reader.
 struct Register {
     std::function<void(TestEnv&, const QList<QVariant>& parties)> seed;
     std::function<Rows(DatabaseHandle&)> whole;

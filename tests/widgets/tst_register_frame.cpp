@@ -97,6 +97,34 @@ struct ActionFixture : Fixture {
     }
 };
 
+// A source of kFruit that records each read: "whole" for a whole-table
+// read (rows as maps or compactly), else the search a window was asked for.
+RegisterFrame::PageLoader fruitSource(const QString& kind, QStringList* asked)
+{
+    if (kind == QLatin1String("rows"))
+        return [asked] {
+            *asked << QStringLiteral("whole");
+            return ready(std::optional<Rows>(kFruit));
+        };
+    if (kind == QLatin1String("table"))
+        return [asked] {
+            *asked << QStringLiteral("whole");
+            RowTable table(QStringList{"name"});
+            for (const Row& r : kFruit)
+                table.append({r.value("name")});
+            return ready(std::optional<RowTable>(table));
+        };
+    return [asked](const QString& search, const std::optional<Row>&, int) {
+        *asked << QStringLiteral("search ") + search;
+        RegisterFrame::Page page;
+        for (const Row& r : kFruit) {
+            if (r.value("name").toString().toLower().contains(search.toLower()))
+                page.rows.append(r);
+        }
+        return ready(page);
+    };
+}
+
 // A frame reading a register of `count` rows (ids count..1, newest first) a
 // window at a time, as the long registers do; `odd` rows hold a column more.
 struct PagedFixture {
@@ -112,7 +140,7 @@ struct PagedFixture {
         frame->setColumns({{QStringLiteral("Name"), false, 0, 0,
                             [](const Row& a, const Row& b) { return a.value("name").toString() < b.value("name").toString(); }}},
                           [](const Row& r, int) { return RegisterCell::plain(r.value("name").toString()); });
-        frame->setPageLoader(
+        frame->setLoader(
             [this, count, odd](const QString&, const std::optional<Row>& after, int limit) {
                 const qint64 below = after ? after->value("id").toLongLong() : count + 1;
                 asked << (after ? below : 0);
@@ -318,6 +346,136 @@ private slots:
         QCOMPARE(rowsByColumns.shown(), plain.shown());
     }
 
+    // A whole-table source is read once and searched by the frame in its
+    // loaded rows at once; a source of windows is asked the search after the
+    // pause. A reload shows every row again, whatever the search holds.
+    void sourcesAnswerTheSearchOrLeaveItToTheFrame_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("whole rows") << "rows" << QStringList{"whole", "whole"};
+        QTest::newRow("whole table") << "table" << QStringList{"whole", "whole"};
+        QTest::newRow("windows") << "windows" << QStringList{"search ", "search apple", "search "};
+    }
+    void sourcesAnswerTheSearchOrLeaveItToTheFrame()
+    {
+        QFETCH(QString, kind);
+        Fixture f;
+        QStringList asked;
+        f.frame->setLoader(fruitSource(kind, &asked), QStringLiteral("Error loading: "));
+        f.frame->reload();
+        QTRY_VERIFY(!f.frame->isLoading());
+        QCOMPARE(f.shown(), (QStringList{"Apple", "banana", "Cherry Apple"}));
+        QSignalSpy applied(f.frame, &RegisterFrame::searchApplied);
+        f.frame->searchField()->setText(QStringLiteral("apple"));
+        if (kind == QLatin1String("windows")) {
+            QCOMPARE(applied.size(), 0);
+            QVERIFY(applied.wait());
+        }
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(f.shown(), (QStringList{"Apple", "Cherry Apple"}));
+        f.frame->reload();
+        QTRY_VERIFY(!f.frame->isLoading());
+        QCOMPARE(f.shown().size(), 3);
+        QTEST(asked, "asked");
+        QVERIFY(!f.frame->hasMoreRows());
+    }
+
+    // Whichever source fails, and however, the line printed starts with the
+    // debug prefix, the load ends and the rows shown stay; a later window
+    // that fails is not asked for again.
+    void failedReadsKeepTheRowsAndPrintTheLine_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("whole read fails") << "whole future";
+        QTest::newRow("whole read throws") << "whole throws";
+        QTest::newRow("window fails") << "window future";
+        QTest::newRow("window read throws") << "window throws";
+        QTest::newRow("later window fails") << "later window";
+    }
+    void failedReadsKeepTheRowsAndPrintTheLine()
+    {
+        QFETCH(QString, kind);
+        Fixture f;
+        f.load(ready(std::optional<Rows>(kFruit)));
+        QTRY_VERIFY(!f.frame->isLoading());
+        int reads = 0;
+        const QString error = QStringLiteral("disk I/O error");
+        if (kind == QLatin1String("whole future"))
+            f.frame->setLoader([error] { return failing<std::optional<Rows>>(error); }, QStringLiteral("Error loading: "));
+        else if (kind == QLatin1String("whole throws"))
+            f.frame->setLoader([error]() -> QFuture<std::optional<Rows>> { throw DatabaseError(error); },
+                               QStringLiteral("Error loading: "));
+        else if (kind == QLatin1String("window future"))
+            f.frame->setLoader([error](const QString&, const std::optional<Row>&, int) {
+                return failing<RegisterFrame::Page>(error);
+            }, QStringLiteral("Error loading: "));
+        else if (kind == QLatin1String("window throws"))
+            f.frame->setLoader([error](const QString&, const std::optional<Row>&, int) -> QFuture<RegisterFrame::Page> {
+                throw DatabaseError(error);
+            }, QStringLiteral("Error loading: "));
+        else
+            f.frame->setLoader([error, &reads](const QString&, const std::optional<Row>& after, int) {
+                ++reads;
+                if (after)
+                    return failing<RegisterFrame::Page>(error);
+                return ready(RegisterFrame::Page{kFruit, true});
+            }, QStringLiteral("Error loading: "));
+        QTest::ignoreMessage(QtDebugMsg, "Error loading: disk I/O error");
+        QSignalSpy finished(f.frame, &RegisterFrame::loadFinished);
+        f.frame->reload();
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(!f.frame->isLoading());
+        if (kind == QLatin1String("later window")) {
+            // The table asks for the next window itself: its rows do not fill it.
+            QTRY_COMPARE(reads, 2);
+            QTRY_VERIFY(!f.frame->hasMoreRows());
+            QVERIFY(!f.frame->model()->canFetchMore({}));
+            f.frame->model()->fetchMore({});
+            QCOMPARE(reads, 2);
+        }
+        QCOMPARE(f.shown(), (QStringList{"Apple", "banana", "Cherry Apple"}));
+        QVERIFY(f.table()->isVisible());
+    }
+
+    // A read that ends after a newer one started is dropped, whichever
+    // source it came from: the register shows the newer rows.
+    void olderReadIsDropped_data()
+    {
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("whole") << true;
+        QTest::newRow("windows") << false;
+    }
+    void olderReadIsDropped()
+    {
+        QFETCH(bool, whole);
+        Fixture f;
+        const Rows newer{{{"name", "Kiwi"}}};
+        QPromise<std::optional<Rows>> olderRows;
+        QPromise<RegisterFrame::Page> olderPage;
+        int reads = 0;
+        if (whole)
+            f.frame->setLoader([&] { return ++reads == 1 ? olderRows.future() : ready(std::optional<Rows>(newer)); },
+                               QString());
+        else
+            f.frame->setLoader([&](const QString&, const std::optional<Row>&, int) {
+                return ++reads == 1 ? olderPage.future() : ready(RegisterFrame::Page{newer});
+            }, QString());
+        olderRows.start();
+        olderPage.start();
+        f.frame->reload();
+        f.frame->reload();
+        QTRY_VERIFY(!f.frame->isLoading());
+        QCOMPARE(f.shown(), QStringList{"Kiwi"});
+        olderRows.addResult(std::optional<Rows>(kFruit));
+        olderRows.finish();
+        olderPage.addResult(RegisterFrame::Page{kFruit});
+        olderPage.finish();
+        QTest::qWait(20);
+        QCOMPARE(f.shown(), QStringList{"Kiwi"});
+        QVERIFY(!f.frame->isLoading());
+    }
+
     // A compact loader fills the table as a map loader does.
     void tableLoaderShowsItsRows()
     {
@@ -325,7 +483,7 @@ private slots:
         RowTable table(QStringList{"name"});
         table.append({QStringLiteral("Mango")});
         table.append({QStringLiteral("Guava")});
-        f.frame->setTableLoader([table] { return ready(std::optional<RowTable>(table)); }, QStringLiteral("Error: "));
+        f.frame->setLoader([table] { return ready(std::optional<RowTable>(table)); }, QStringLiteral("Error: "));
         f.frame->reload();
         QTRY_VERIFY(!f.frame->isLoading());
         QCOMPARE(f.frame->model()->rowCount(), 2);

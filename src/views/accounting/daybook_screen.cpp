@@ -100,12 +100,12 @@ void DaybookScreen::fetchDaybook()
 {
     const QDate day = m_day;
     auto incoming = std::make_shared<std::optional<Daybook>>();
-    m_frame->setTableLoader(RegisterFrame::tableLoader([day, incoming](DatabaseHandle& db) {
-                                *incoming = loadDaybook(db, day);
-                                // The screen keeps the figures; the frame takes the lines.
-                                return std::exchange((*incoming)->entries, RowTable());
-                            }),
-                            QStringLiteral("Error calculating local daybook: "));
+    m_frame->setLoader(RegisterFrame::tableLoader([day, incoming](DatabaseHandle& db) {
+                           *incoming = loadDaybook(db, day);
+                           // The screen keeps the figures; the frame takes the lines.
+                           return std::exchange((*incoming)->entries, RowTable());
+                       }),
+                       QStringLiteral("Error calculating local daybook: "));
     disconnect(m_frame, &RegisterFrame::loadFinished, this, nullptr);
     connect(m_frame, &RegisterFrame::loadFinished, this, [this, incoming] {
         // A failed load leaves the previous figures.

@@ -184,21 +184,21 @@ void PartyLedgerScreen::fetchLedger()
     // Choosing an account or a range reads only the ledger: the picker's list
     // (every account, ten thousand in a large book) is read on the first load.
     const bool withAccounts = !m_accountsLoaded;
-    m_frame->setTableLoader(RegisterFrame::tableLoader([id, start, end, accounts, name, withAccounts](DatabaseHandle& db) {
-                                std::optional<Rows> list;
-                                if (withAccounts)
-                                    list = loadAccountsByName(db);
-                                RowTable rows;
-                                if (id) {
-                                    const PartyLedger l = loadPartyLedger(db, *id, start, end);
-                                    if (!*name && l.accountFound)
-                                        *name = l.accountName;
-                                    rows = withMarkers(l);
-                                }
-                                *accounts = list;
-                                return rows;
-                            }),
-                            QStringLiteral("Error fetching offline ledger: "));
+    m_frame->setLoader(RegisterFrame::tableLoader([id, start, end, accounts, name, withAccounts](DatabaseHandle& db) {
+                           std::optional<Rows> list;
+                           if (withAccounts)
+                               list = loadAccountsByName(db);
+                           RowTable rows;
+                           if (id) {
+                               const PartyLedger l = loadPartyLedger(db, *id, start, end);
+                               if (!*name && l.accountFound)
+                                   *name = l.accountName;
+                               rows = withMarkers(l);
+                           }
+                           *accounts = list;
+                           return rows;
+                       }),
+                       QStringLiteral("Error fetching offline ledger: "));
     disconnect(m_frame, &RegisterFrame::loadFinished, this, nullptr);
     connect(m_frame, &RegisterFrame::loadFinished, this, [this, name, accounts] {
         if (*accounts) {

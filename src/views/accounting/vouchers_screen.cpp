@@ -20,8 +20,8 @@ VouchersScreen::VouchersScreen(QWidget* parent) : QWidget(parent)
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by ref no, type, or narration..."));
     m_frame->setEmptyText(QStringLiteral("No vouchers found."));
-    m_frame->setPageLoader(RegisterFrame::windowLoader(&VoucherService::loadRegisterPage),
-                           QStringLiteral("Error fetching offline vouchers: "));
+    m_frame->setLoader(RegisterFrame::windowLoader(&VoucherService::loadRegisterPage),
+                       QStringLiteral("Error fetching offline vouchers: "));
     m_frame->setRowActivated([this](const Row& r) { openForm(idFromText(r.value(QStringLiteral("id")))); });
     m_frame->setColumns(
         {{QStringLiteral("Date")},

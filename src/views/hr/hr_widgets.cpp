@@ -86,8 +86,8 @@ void setBusy(QPushButton* button, Spinner* spinner, const QString& text, bool bu
     spinner->setVisible(busy);
 }
 
-RegisterFrame::Loader guardedLoader(std::function<Rows(DatabaseHandle&)> load, const QString& debugPrefix,
-                                    std::shared_ptr<std::atomic_bool> failed)
+RegisterFrame::WholeRows guardedLoader(std::function<Rows(DatabaseHandle&)> load, const QString& debugPrefix,
+                                       std::shared_ptr<std::atomic_bool> failed)
 {
     return [load, debugPrefix, failed] {
         return LocalDatabaseService::instance().run([load, debugPrefix, failed](DatabaseHandle& db) -> std::optional<Rows> {

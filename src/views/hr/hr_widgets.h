@@ -33,7 +33,7 @@ void setBusy(QPushButton* button, Spinner* spinner, const QString& text, bool bu
 // A register loader running `load` on the database thread. A failure writes
 // `debugPrefix` and the error to the console, sets `failed` and keeps the
 // rows the register holds; a load that succeeds clears `failed`.
-RegisterFrame::Loader guardedLoader(std::function<Rows(DatabaseHandle&)> load, const QString& debugPrefix,
-                                    std::shared_ptr<std::atomic_bool> failed);
+RegisterFrame::WholeRows guardedLoader(std::function<Rows(DatabaseHandle&)> load, const QString& debugPrefix,
+                                       std::shared_ptr<std::atomic_bool> failed);
 
 } // namespace HrWidgets

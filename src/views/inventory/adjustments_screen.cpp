@@ -64,8 +64,8 @@ AdjustmentsScreen::AdjustmentsScreen(QWidget* parent) : QWidget(parent)
             }
             }
         });
-    m_frame->setPageLoader(RegisterFrame::windowLoader(&InventoryService::loadAdjustmentsPage),
-                           QStringLiteral("Error fetching offline adjustments: "));
+    m_frame->setLoader(RegisterFrame::windowLoader(&InventoryService::loadAdjustmentsPage),
+                       QStringLiteral("Error fetching offline adjustments: "));
     RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 900), QStringLiteral("Shortage / Wastage"),
                          QStringLiteral("Stock Adjustments Log"),
                          RegisterFrame::floatingButton(QStringLiteral("New Adjustment"), [this] { navigateToForm(); }));

@@ -81,11 +81,11 @@ BatchesListScreen::BatchesListScreen(QWidget* parent) : QWidget(parent)
             }
             }
         });
-    m_frame->setPageLoader(RegisterFrame::pageLoader([](DatabaseHandle& db, const QString& search,
-                                                        std::optional<qint64> beforeId, int limit) {
-                               return InventoryService::loadBatchesPage(db, Clock::now(), search, beforeId, limit);
-                           }),
-                           QStringLiteral("Error fetching batches: "));
+    m_frame->setLoader(RegisterFrame::pageLoader([](DatabaseHandle& db, const QString& search,
+                                                    std::optional<qint64> beforeId, int limit) {
+                           return InventoryService::loadBatchesPage(db, Clock::now(), search, beforeId, limit);
+                       }),
+                       QStringLiteral("Error fetching batches: "));
     RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 900), QStringLiteral("Batch & Expiry Tracking"),
                          QStringLiteral("Batch & Expiry Ledger"),
                          RegisterFrame::floatingButton(QStringLiteral("Add Batch"), [this] { navigateToForm(); }));

@@ -521,8 +521,8 @@ JobWorksScreen::JobWorksScreen(QWidget* parent) : QWidget(parent)
                                                                      true)});
             }
         });
-    m_frame->setPageLoader(RegisterFrame::pageLoader(&Manufacturing::loadJobWorkOrdersPage),
-                           QStringLiteral("Error fetching offline job works: "));
+    m_frame->setLoader(RegisterFrame::pageLoader(&Manufacturing::loadJobWorkOrdersPage),
+                       QStringLiteral("Error fetching offline job works: "));
     QPushButton* send = RegisterFrame::floatingButton(QStringLiteral("Send Goods"), [this] { openSendModal(); });
     send->setIcon(Icons::icon(QStringLiteral("local_shipping"), Qt::white, 20));
     RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 900), QStringLiteral("Job Work (Subcontract)"),

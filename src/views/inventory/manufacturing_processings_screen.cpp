@@ -86,8 +86,8 @@ ManufacturingProcessingsScreen::ManufacturingProcessingsScreen(QWidget* parent) 
             }
         });
     m_frame->setRowActivated([this](const Row& r) { navigateToAddEditForm(r); });
-    m_frame->setPageLoader(RegisterFrame::windowLoader(&Manufacturing::loadProcessingPage),
-                           QStringLiteral("Error fetching offline Processings: "));
+    m_frame->setLoader(RegisterFrame::windowLoader(&Manufacturing::loadProcessingPage),
+                       QStringLiteral("Error fetching offline Processings: "));
     RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 900), QStringLiteral("Manufacturing"),
                          QStringLiteral("Manufacturing Processings"),
                          RegisterFrame::floatingButton(QStringLiteral("New Batch"), [this] { navigateToAddEditForm(); }));

@@ -131,7 +131,7 @@ void StockLedgerScreen::setLedgerLoader()
     };
     auto pending = std::make_shared<Pending>();
     // A window at a time; the unit and the balance the first window counts down from come with it.
-    m_frame->setPageLoader(
+    m_frame->setLoader(
         [pending, id = m_productId](const QString&, const std::optional<Row>& after, int limit) {
             const std::optional<InventoryService::LedgerFrom> next =
                 after ? InventoryService::ledgerFromRow(*after) : std::nullopt;

@@ -54,8 +54,8 @@ TransfersScreen::TransfersScreen(QWidget* parent) : QWidget(parent)
                 return RegisterCell::strong(Format::plain(row.value(QStringLiteral("total_qty")).toDouble()));
             }
         });
-    m_frame->setPageLoader(RegisterFrame::windowLoader(&InventoryService::loadTransfersPage),
-                           QStringLiteral("Error fetching offline transfers: "));
+    m_frame->setLoader(RegisterFrame::windowLoader(&InventoryService::loadTransfersPage),
+                       QStringLiteral("Error fetching offline transfers: "));
     RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 900), QStringLiteral("Godown Transfers"),
                          QStringLiteral("Godown Transfers"),
                          RegisterFrame::floatingButton(QStringLiteral("New Transfer"), [this] { navigateToForm(); }));

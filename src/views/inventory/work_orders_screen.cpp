@@ -101,8 +101,8 @@ WorkOrdersScreen::WorkOrdersScreen(QWidget* parent) : QWidget(parent)
             }
         });
     m_frame->setRowActivated([this](const Row& r) { navigateToAddEditForm(r); });
-    m_frame->setPageLoader(RegisterFrame::windowLoader(&Manufacturing::loadWorkOrdersPage),
-                           QStringLiteral("Error fetching offline Work Orders: "));
+    m_frame->setLoader(RegisterFrame::windowLoader(&Manufacturing::loadWorkOrdersPage),
+                       QStringLiteral("Error fetching offline Work Orders: "));
     RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 1100), QStringLiteral("Manufacturing Orders"),
                          QStringLiteral("Work Orders"),
                          RegisterFrame::floatingButton(QStringLiteral("New Order"), [this] { navigateToAddEditForm(); }));

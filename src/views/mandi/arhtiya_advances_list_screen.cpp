@@ -64,11 +64,11 @@ ArhtiyaAdvancesListScreen::ArhtiyaAdvancesListScreen(QWidget* parent) : QWidget(
     showTotals();
     setAdvanceColumns();
     m_frame->setRowActivated([this](const Row& r) { navigateToForm(r); });
-    m_frame->setPageLoader(RegisterFrame::windowLoader([](DatabaseHandle& db, const QString& search,
-                                                          std::optional<qint64> beforeId, int limit) {
-                               return Advances::loadRegisterPage(db, Clock::now(), search, beforeId, limit);
-                           }),
-                           QStringLiteral("Error fetching advances: "));
+    m_frame->setLoader(RegisterFrame::windowLoader([](DatabaseHandle& db, const QString& search,
+                                                      std::optional<qint64> beforeId, int limit) {
+                           return Advances::loadRegisterPage(db, Clock::now(), search, beforeId, limit);
+                       }),
+                       QStringLiteral("Error fetching advances: "));
     // The totals always cover every open advance, whatever the search shows;
     // read after the first rows, which need not wait for them.
     connect(m_frame, &RegisterFrame::loadFinished, this, [this] {

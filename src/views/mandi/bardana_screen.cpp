@@ -154,7 +154,7 @@ void BardanaScreen::buildLedger()
     // first window counts down from the reload's balance: every change to
     // the movements comes from this screen's form or delete, which reload.
     auto newest = m_newestBalance;
-    m_ledger->setPageLoader(
+    m_ledger->setLoader(
         [loadedTotals, newest](const QString& search, const std::optional<Row>& after, int limit) {
             const std::optional<Bardana::From> next = after ? Bardana::fromRow(*after) : std::nullopt;
             const bool first = !after;

@@ -46,15 +46,15 @@ BrokerageScreen::BrokerageScreen(QWidget* parent) : QWidget(parent)
         });
     auto accounts = m_accounts;
     // The form's parties come with each first window (a reload after a post included).
-    m_frame->setPageLoader(RegisterFrame::windowLoader([accounts](DatabaseHandle& db, const QString& search,
-                                                                  std::optional<qint64> beforeId, int limit) {
-                               if (!beforeId) {
-                                   Rows parties = Brokerage::loadParties(db);
-                                   QMetaObject::invokeMethod(qApp, [accounts, parties] { *accounts = parties; });
-                               }
-                               return Brokerage::loadRegisterPage(db, search, beforeId, limit);
-                           }),
-                           QStringLiteral("Error fetching brokerage locally: "));
+    m_frame->setLoader(RegisterFrame::windowLoader([accounts](DatabaseHandle& db, const QString& search,
+                                                              std::optional<qint64> beforeId, int limit) {
+                           if (!beforeId) {
+                               Rows parties = Brokerage::loadParties(db);
+                               QMetaObject::invokeMethod(qApp, [accounts, parties] { *accounts = parties; });
+                           }
+                           return Brokerage::loadRegisterPage(db, search, beforeId, limit);
+                       }),
+                       QStringLiteral("Error fetching brokerage locally: "));
     RegisterFrame::mount(this, m_frame, QStringLiteral("Brokerage (Dalali)"), QStringLiteral("Brokerage & Dalali"),
                          RegisterFrame::floatingButton(QStringLiteral("Post Dalali"), [this] { openForm(); }));
     fetchBrokerage();

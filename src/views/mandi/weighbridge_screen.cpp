@@ -70,8 +70,8 @@ WeighbridgeScreen::WeighbridgeScreen(QWidget* parent) : QWidget(parent)
             }
         });
     m_frame->setRowActivated([this](const Row& r) { openForm(r); });
-    m_frame->setPageLoader(RegisterFrame::windowLoader(&Weighbridge::loadSlipsPage),
-                           QStringLiteral("Error fetching offline weighbridge slips: "));
+    m_frame->setLoader(RegisterFrame::windowLoader(&Weighbridge::loadSlipsPage),
+                       QStringLiteral("Error fetching offline weighbridge slips: "));
     RegisterFrame::mount(this, m_frame, QStringLiteral("Weighbridge Slips"), QStringLiteral("Weighbridge Slips"),
                          RegisterFrame::floatingButton(QStringLiteral("New Slip"), [this] { openForm(); }));
     fetchSlips();

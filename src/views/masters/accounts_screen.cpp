@@ -27,7 +27,7 @@ AccountsScreen::AccountsScreen(QWidget* parent) : QWidget(parent)
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by party name or phone number..."), 3, 5);
     m_frame->setEmptyText(QStringLiteral("No accounts found."));
-    m_frame->setPageLoader(RegisterFrame::windowLoader(&AccountRegister::loadPage), QStringLiteral("Error fetching accounts: "));
+    m_frame->setLoader(RegisterFrame::windowLoader(&AccountRegister::loadPage), QStringLiteral("Error fetching accounts: "));
     m_frame->setRowActivated([this](const Row& row) { navigateToForm(row); });
     m_frame->setColumns(
         {{QStringLiteral("Party / Ledger Name")},

@@ -100,8 +100,8 @@ ProductsScreen::ProductsScreen(QWidget* parent) : QWidget(parent)
             }
         });
     m_frame->setRowHeight(68);
-    m_frame->setPageLoader(RegisterFrame::windowLoader(&ProductService::loadRegisterPage),
-                           QStringLiteral("Error fetching offline products: "));
+    m_frame->setLoader(RegisterFrame::windowLoader(&ProductService::loadRegisterPage),
+                       QStringLiteral("Error fetching offline products: "));
     RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 1000), QStringLiteral("Products"),
                          QStringLiteral("Items & Products"),
                          RegisterFrame::floatingButton(QStringLiteral("New Product"), [this] { openForm(std::nullopt); }));

@@ -75,8 +75,8 @@ PosHistoryScreen::PosHistoryScreen(QWidget* parent) : QWidget(parent)
             }
             }
         });
-    m_frame->setPageLoader(RegisterFrame::windowLoader(&PosService::loadHistoryPage),
-                           QStringLiteral("Error fetching offline POS history: "));
+    m_frame->setLoader(RegisterFrame::windowLoader(&PosService::loadHistoryPage),
+                       QStringLiteral("Error fetching offline POS history: "));
     RegisterFrame::mount(this, CatalogueWidgets::centred(m_frame, 1050), QStringLiteral("POS History"),
                          QStringLiteral("POS Sales History"), nullptr);
     fetchHistory();

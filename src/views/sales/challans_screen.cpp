@@ -83,8 +83,8 @@ ChallansScreen::ChallansScreen(QWidget* parent) : QWidget(parent)
             }
         });
     m_frame->setRowActivated([this](const Row& r) { openForm(idOfRow(r)); });
-    m_frame->setPageLoader(RegisterFrame::windowLoader(&ChallanService::loadChallansPage),
-                           QStringLiteral("Error fetching challans locally: "));
+    m_frame->setLoader(RegisterFrame::windowLoader(&ChallanService::loadChallansPage),
+                       QStringLiteral("Error fetching challans locally: "));
     RegisterFrame::mount(this, m_frame, QStringLiteral("Delivery Challans"), QStringLiteral("Delivery Challans"),
                          RegisterFrame::floatingButton(QStringLiteral("New Challan"), [this] { openForm(); }));
     fetchChallans();

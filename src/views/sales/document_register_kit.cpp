@@ -22,7 +22,7 @@ RegisterFrame* mount(QWidget* screen, const Look& look, RegisterFrame::CellBuild
     for (const QString& header : look.headers)
         columns.append({header, columns.size() == 2});
     frame->setColumns(columns, std::move(cells));
-    frame->setPageLoader(std::move(loader), look.loadError);
+    frame->setLoader(std::move(loader), look.loadError);
     RegisterFrame::mount(screen, frame, look.route, look.title,
                          RegisterFrame::floatingButton(look.newText, std::move(onNew)));
     return frame;

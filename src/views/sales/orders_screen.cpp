@@ -76,8 +76,8 @@ OrdersScreen::OrdersScreen(QWidget* parent) : QWidget(parent)
             }
         });
     m_frame->setRowActivated([this](const Row& r) { openForm(idOfRow(r)); });
-    m_frame->setPageLoader(RegisterFrame::windowLoader(&OrderService::loadOrdersPage),
-                           QStringLiteral("Error fetching offline orders: "));
+    m_frame->setLoader(RegisterFrame::windowLoader(&OrderService::loadOrdersPage),
+                       QStringLiteral("Error fetching offline orders: "));
     RegisterFrame::mount(this, m_frame, QStringLiteral("Sales / Purchase Orders"), QStringLiteral("Sales / Purchase Orders"),
                          RegisterFrame::floatingButton(QStringLiteral("New Order"), [this] { openForm(); }));
     fetchOrders();

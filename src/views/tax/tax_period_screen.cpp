@@ -121,7 +121,7 @@ void TaxPeriodScreen::showRows(RegisterFrame* frame, const Rows& rows)
 
 void TaxPeriodScreen::showRows(RegisterFrame* frame, const RowTable& rows)
 {
-    frame->setTableLoader([rows] { return QtFuture::makeReadyFuture(std::optional<RowTable>(rows)); }, QString());
+    frame->setLoader([rows] { return QtFuture::makeReadyFuture(std::optional<RowTable>(rows)); }, QString());
     frame->reload();
 }
 
