@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -26,18 +27,77 @@ RowTable::RowTable(QStringList columns) : m_columns(std::move(columns))
     }
 }
 
+quint32 RowTable::appendWide(qint64 bits)
+{
+    if (m_wideCount > qsizetype(std::numeric_limits<quint32>::max()))
+        throw DatabaseError(QStringLiteral("Too many values to hold in one table"));
+    const qsizetype at = m_wideCount & (kCellBlock - 1);
+    if (at == 0)
+        m_wide.append(QList<qint64>(kCellBlock));
+    m_wide.last().data()[at] = bits;
+    return quint32(m_wideCount++);
+}
+
 RowTable::Cell RowTable::integerCell(qint64 v)
 {
     if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max())
         return cell(Stored::SmallInteger, quint32(qint32(v)));
-    m_wide.append(v);
-    return cell(Stored::Integer, quint32(m_wide.size() - 1));
+    return cell(Stored::Integer, appendWide(v));
 }
 
 RowTable::Cell RowTable::realCell(double v)
 {
-    m_wide.append(std::bit_cast<qint64>(v));
-    return cell(Stored::Real, quint32(m_wide.size() - 1));
+    // Held as hundredths only when dividing them by 100 gives back the very
+    // same bits (so never -0.0, an infinity or a NaN).
+    if (std::fabs(v) < 2e7) {
+        const auto hundredths = qint32(std::nearbyint(v * 100.0));
+        if (std::bit_cast<qint64>(double(hundredths) / 100.0) == std::bit_cast<qint64>(v))
+            return cell(Stored::Hundredths, quint32(hundredths));
+    }
+    return cell(Stored::Real, appendWide(std::bit_cast<qint64>(v)));
+}
+
+const RowTable::Cell* RowTable::repeated(const Dictionary& d, const char* data, qsizetype size, quint32 hash) const
+{
+    if (d.buckets.isEmpty())
+        return nullptr;
+    const qsizetype mask = d.buckets.size() - 1;
+    for (qsizetype i = hash & mask;; i = (i + 1) & mask) {
+        const quint32 slot = d.buckets.at(i);
+        if (slot == 0)
+            return nullptr;
+        const Cell& c = d.entries.at(slot - 1);
+        if (d.hashes.at(slot - 1) == hash && qsizetype(c.size()) == size && std::memcmp(bytesOf(c), data, size_t(size)) == 0)
+            return &c;
+    }
+}
+
+void RowTable::remember(Dictionary& d, const Cell& c, quint32 hash)
+{
+    if (d.entries.size() >= kDictionaryLimit) {
+        // Full: kept only while most texts met were repeats.
+        if (d.hits < d.entries.size())
+            d = Dictionary{{}, {}, {}, 0, true};
+        return;
+    }
+    d.entries.append(c);
+    d.hashes.append(hash);
+    if (d.entries.size() * 2 > d.buckets.size()) {
+        d.buckets = QList<quint32>(qMax<qsizetype>(64, d.buckets.size() * 2), 0);
+        const qsizetype mask = d.buckets.size() - 1;
+        for (qsizetype e = 0; e < d.entries.size(); ++e) {
+            qsizetype i = d.hashes.at(e) & mask;
+            while (d.buckets.at(i) != 0)
+                i = (i + 1) & mask;
+            d.buckets[i] = quint32(e + 1);
+        }
+        return;
+    }
+    const qsizetype mask = d.buckets.size() - 1;
+    qsizetype i = hash & mask;
+    while (d.buckets.at(i) != 0)
+        i = (i + 1) & mask;
+    d.buckets[i] = quint32(d.entries.size());
 }
 
 RowTable::Cell RowTable::bytesCell(const char* data, qsizetype size, Kind kind)
@@ -47,6 +107,25 @@ RowTable::Cell RowTable::bytesCell(const char* data, qsizetype size, Kind kind)
         throw DatabaseError(QStringLiteral("A value of %1 bytes is too long to hold").arg(size));
     if (size == 0)
         return cell(stored, 0);
+    if (stored != Stored::Text || size > kRepeatedTextLimit || m_columns.isEmpty())
+        return storeBytes(data, size, stored);
+    if (m_dictionaries.size() != m_columns.size())
+        m_dictionaries.resize(m_columns.size());
+    Dictionary& d = m_dictionaries[m_cellCount % m_columns.size()];
+    if (d.closed)
+        return storeBytes(data, size, stored);
+    const auto hash = quint32(qHash(QByteArrayView(data, size)));
+    if (const Cell* same = repeated(d, data, size, hash)) {
+        ++d.hits;
+        return *same;
+    }
+    const Cell c = storeBytes(data, size, stored);
+    remember(d, c, hash);
+    return c;
+}
+
+RowTable::Cell RowTable::storeBytes(const char* data, qsizetype size, Stored stored)
+{
     // A value goes into the last block while it fits there; a longer one than
     // a block has a block of its own, which takes nothing after it.
     if (m_bytes.isEmpty() || m_byteFill + size > m_bytes.last().size()) {
@@ -121,7 +200,8 @@ RowTable::Kind RowTable::kindAt(qsizetype row, int column) const
     case Stored::Null: return Kind::Null;
     case Stored::SmallInteger:
     case Stored::Integer: return Kind::Integer;
-    case Stored::Real: return Kind::Real;
+    case Stored::Real:
+    case Stored::Hundredths: return Kind::Real;
     case Stored::Text: return Kind::Text;
     case Stored::Blob: return Kind::Blob;
     case Stored::Other: return Kind::Other;
@@ -143,8 +223,9 @@ QVariant RowTable::at(qsizetype row, int column) const
     switch (c.stored()) {
     case Stored::Null: return QVariant();
     case Stored::SmallInteger: return qint64(qint32(c.word));
-    case Stored::Integer: return m_wide.at(c.word);
-    case Stored::Real: return std::bit_cast<double>(m_wide.at(c.word));
+    case Stored::Integer: return wideAt(c.word);
+    case Stored::Real: return std::bit_cast<double>(wideAt(c.word));
+    case Stored::Hundredths: return double(qint32(c.word)) / 100.0;
     case Stored::Text: return c.size() == 0 ? QStringLiteral("") : QString::fromUtf8(bytesOf(c), qsizetype(c.size()));
     case Stored::Blob:
         // SQLite gives no bytes for an empty blob, so querySql reads it as a null QByteArray.
