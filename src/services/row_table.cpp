@@ -100,56 +100,174 @@ void RowTable::remember(Dictionary& d, const Cell& c, quint32 hash)
     d.buckets[i] = quint32(d.entries.size());
 }
 
-RowTable::Cell RowTable::bytesCell(const char* data, qsizetype size, Kind kind)
+namespace {
+
+// A text's size in front of its bytes: seven bits a byte, lowest first.
+int sizeLength(qsizetype size)
+{
+    int n = 1;
+    while (size >= 0x80) {
+        size >>= 7;
+        ++n;
+    }
+    return n;
+}
+
+template <typename T>
+void putAt(QList<QList<T>>& blocks, qsizetype index, int blockBits, const T& value)
+{
+    const qsizetype at = index & ((qsizetype(1) << blockBits) - 1);
+    if (at == 0)
+        blocks.append(QList<T>(qsizetype(1) << blockBits));
+    // data() parts the block from a copy of this table that shares it.
+    blocks.last().data()[at] = value;
+}
+
+} // namespace
+
+void RowTable::appendBytes(const char* data, qsizetype size, Kind kind)
 {
     const Stored stored = kind == Kind::Blob ? Stored::Blob : Stored::Text;
     if (size < 0 || quint64(size) > kSizeMask)
         throw DatabaseError(QStringLiteral("A value of %1 bytes is too long to hold").arg(size));
-    if (size == 0)
-        return cell(stored, 0);
-    if (stored != Stored::Text || size > kRepeatedTextLimit || m_columns.isEmpty())
-        return storeBytes(data, size, stored);
+    if (size == 0) {
+        appendCell(cell(stored, 0));
+        return;
+    }
+    const Column& column = appendingColumn();
+    // A column of texts alone keeps each text's size in front of its bytes.
+    const bool sized = stored == Stored::Text && (column.narrow == Narrow::Nulls || column.narrow == Narrow::Text);
+    const auto positionOf = [sized](const Cell& c) { return sized ? c.word - quint32(sizeLength(c.size())) : kNoPosition; };
+    if (stored != Stored::Text || size > kRepeatedTextLimit || m_columns.isEmpty()) {
+        const Cell c = storeBytes(data, size, stored, sized);
+        appendCell(c, positionOf(c));
+        return;
+    }
     if (m_dictionaries.size() != m_columns.size())
         m_dictionaries.resize(m_columns.size());
     Dictionary& d = m_dictionaries[m_cellCount % m_columns.size()];
-    if (d.closed)
-        return storeBytes(data, size, stored);
+    if (d.closed) {
+        const Cell c = storeBytes(data, size, stored, sized);
+        appendCell(c, positionOf(c));
+        return;
+    }
     const auto hash = quint32(qHash(QByteArrayView(data, size)));
     if (const Cell* same = repeated(d, data, size, hash)) {
+        // Met while the column held texts alone, so its size lies in front of it.
         ++d.hits;
-        return *same;
+        appendCell(*same, positionOf(*same));
+        return;
     }
-    const Cell c = storeBytes(data, size, stored);
+    const Cell c = storeBytes(data, size, stored, sized);
     remember(d, c, hash);
-    return c;
+    appendCell(c, positionOf(c));
 }
 
-RowTable::Cell RowTable::storeBytes(const char* data, qsizetype size, Stored stored)
+RowTable::Cell RowTable::storeBytes(const char* data, qsizetype size, Stored stored, bool sized)
 {
+    const int prefix = sized ? sizeLength(size) : 0;
+    const qsizetype total = prefix + size;
     // A value goes into the last block while it fits there; a longer one than
     // a block has a block of its own, which takes nothing after it.
-    if (m_bytes.isEmpty() || m_byteFill + size > m_bytes.last().size()) {
+    if (m_bytes.isEmpty() || m_byteFill + total > m_bytes.last().size()) {
         if (m_bytes.size() >= (qsizetype(1) << (32 - kByteBlockBits)))
             throw DatabaseError(QStringLiteral("Too many texts to hold in one table"));
         // Allocated whole and filled by copies: an append per value would
         // cost more than the copy itself.
-        m_bytes.append(QByteArray(qMax(kByteBlock, size), Qt::Uninitialized));
+        m_bytes.append(QByteArray(qMax(kByteBlock, total), Qt::Uninitialized));
         m_byteFill = 0;
     }
-    QByteArray& block = m_bytes.last();
-    const quint32 word = quint32(m_bytes.size() - 1) << kByteBlockBits | quint32(m_byteFill);
-    std::memcpy(block.data() + m_byteFill, data, size_t(size));
-    m_byteFill += size;
+    char* out = m_bytes.last().data() + m_byteFill;
+    for (qsizetype rest = size, i = 0; i < prefix; ++i, rest >>= 7)
+        out[i] = char((rest & 0x7F) | (i + 1 < prefix ? 0x80 : 0));
+    const quint32 word = quint32(m_bytes.size() - 1) << kByteBlockBits | quint32(m_byteFill + prefix);
+    std::memcpy(out + prefix, data, size_t(size));
+    m_byteFill += total;
     return cell(stored, word, quint32(size));
 }
 
-void RowTable::appendCell(const Cell& c)
+RowTable::Column& RowTable::appendingColumn()
 {
-    const qsizetype at = m_cellCount & (kCellBlock - 1);
-    if (at == 0)
-        m_cells.append(QList<Cell>(kCellBlock));
-    // data() parts the block from a copy of this table that shares it.
-    m_cells.last().data()[at] = c;
+    const qsizetype width = qMax<qsizetype>(1, m_columns.size());
+    if (m_store.size() != width)
+        m_store.resize(width);
+    return m_store[m_cellCount % width];
+}
+
+RowTable::Cell RowTable::cellOf(const Column& column, qsizetype row) const
+{
+    switch (column.narrow) {
+    case Narrow::Nulls: return Cell{};
+    case Narrow::General: return column.cells.at(row >> kCellBlockBits).at(row & (kCellBlock - 1));
+    default: break;
+    }
+    const quint32 w = column.words.at(row >> kCellBlockBits).at(row & (kCellBlock - 1));
+    switch (column.narrow) {
+    case Narrow::Integer: return w == kNumberNull ? Cell{} : cell(Stored::SmallInteger, w);
+    case Narrow::Hundredths: return w == kNumberNull ? Cell{} : cell(Stored::Hundredths, w);
+    default: break;
+    }
+    if (w == kTextNull)
+        return Cell{};
+    if (w == kTextEmpty)
+        return cell(Stored::Text, 0);
+    const auto* p = reinterpret_cast<const uchar*>(bytesOf(Cell{w, 0}));
+    quint32 size = 0;
+    int n = 0;
+    for (int shift = 0;; shift += 7) {
+        const uchar b = p[n++];
+        size |= quint32(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            break;
+    }
+    return cell(Stored::Text, w + quint32(n), size);
+}
+
+void RowTable::widen(Column& column, qsizetype rows) const
+{
+    QList<QList<Cell>> cells;
+    for (qsizetype r = 0; r < rows; ++r)
+        putAt(cells, r, kCellBlockBits, cellOf(column, r));
+    column.cells = std::move(cells);
+    column.words = {};
+    column.narrow = Narrow::General;
+}
+
+void RowTable::appendCell(const Cell& c, quint32 position)
+{
+    Column& column = appendingColumn();
+    const qsizetype row = m_cellCount / m_store.size();
+    if (c.stored() != Stored::Null) {
+        Narrow wanted = Narrow::General;
+        if (c.stored() == Stored::SmallInteger && c.word != kNumberNull)
+            wanted = Narrow::Integer;
+        else if (c.stored() == Stored::Hundredths && c.word != kNumberNull)
+            wanted = Narrow::Hundredths;
+        else if (c.stored() == Stored::Text && (c.size() == 0 || position < kTextEmpty))
+            wanted = Narrow::Text;
+        if (column.narrow == Narrow::Nulls) {
+            // The nulls before it, as the column now holds them.
+            const quint32 null = wanted == Narrow::Text ? kTextNull : kNumberNull;
+            for (qsizetype r = 0; r < row; ++r) {
+                if (wanted == Narrow::General)
+                    putAt(column.cells, r, kCellBlockBits, Cell{});
+                else
+                    putAt(column.words, r, kCellBlockBits, null);
+            }
+            column.narrow = wanted;
+        } else if (column.narrow != wanted && column.narrow != Narrow::General) {
+            widen(column, row);
+        }
+    }
+    switch (column.narrow) {
+    case Narrow::Nulls: break;
+    case Narrow::General: putAt(column.cells, row, kCellBlockBits, c); break;
+    case Narrow::Text:
+        putAt(column.words, row, kCellBlockBits,
+              c.stored() == Stored::Null ? kTextNull : c.size() == 0 ? kTextEmpty : position);
+        break;
+    default: putAt(column.words, row, kCellBlockBits, c.stored() == Stored::Null ? kNumberNull : c.word); break;
+    }
     ++m_cellCount;
 }
 

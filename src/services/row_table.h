@@ -68,11 +68,12 @@ public:
     void appendBlob(const char* data, qsizetype size) { appendBytes(data, size, Kind::Blob); }
 
 private:
-    // 8 bytes: a 32-bit integer in place, and a real that is a whole number
-    // of hundredths in 32 bits (amounts mostly are) as that count; a wider
-    // integer or another real as the index of its 64 bits in m_wide; a text
-    // or blob as where its bytes lie (block and offset, with its size in
-    // `tag`); another value as the index of its QVariant.
+    // A value in general, 8 bytes: a 32-bit integer in place, and a real
+    // that is a whole number of hundredths in 32 bits (amounts mostly are)
+    // as that count; a wider integer or another real as the index of its 64
+    // bits in m_wide; a text or blob as where its bytes lie (block and
+    // offset, with its size in `tag`); another value as the index of its
+    // QVariant.
     enum class Stored : quint32 { Null, SmallInteger, Integer, Real, Text, Blob, Other, Hundredths };
     struct Cell { // Cell{} is a null
         quint32 word;
@@ -91,6 +92,22 @@ private:
     static constexpr qsizetype kByteBlock = qsizetype(1) << kByteBlockBits;
     static Cell cell(Stored stored, quint32 word, quint32 size = 0) { return Cell{word, quint32(stored) << kSizeBits | size}; }
 
+    // Each column is held on its own, in 4 bytes a value while all of its
+    // values are of one narrow kind (nulls aside): 32-bit integers, reals
+    // in hundredths, or texts (where its bytes lie, its size in front of
+    // them). The first value of another kind turns the column into general
+    // cells, once.
+    enum class Narrow : quint8 { Nulls, Integer, Hundredths, Text, General };
+    static constexpr quint32 kNumberNull = 0x80000000u; // so the lowest 32-bit integer is held in general
+    static constexpr quint32 kTextEmpty = 0xFFFFFFFEu;
+    static constexpr quint32 kTextNull = 0xFFFFFFFFu;
+    static constexpr quint32 kNoPosition = kTextNull; // a text stored without its size in front
+    struct Column {
+        Narrow narrow = Narrow::Nulls;
+        QList<QList<quint32>> words; // narrow
+        QList<QList<Cell>> cells;    // general
+    };
+
     // The texts met in one column, so that a text repeated down a column
     // (a date, a party's name, a payment method) keeps one copy of its
     // bytes. A column of texts that hardly repeat (document numbers) stops
@@ -105,29 +122,28 @@ private:
     static constexpr qsizetype kDictionaryLimit = qsizetype(1) << 15;
     static constexpr qsizetype kRepeatedTextLimit = 64; // longer texts are rarely repeated
 
-    const Cell& cellAt(qsizetype row, int column) const
-    {
-        const qsizetype i = row * m_columns.size() + column;
-        return m_cells.at(i >> kCellBlockBits).at(i & (kCellBlock - 1));
-    }
+    Cell cellAt(qsizetype row, int column) const { return cellOf(m_store.at(column), row); }
+    Cell cellOf(const Column& column, qsizetype row) const;
     const char* bytesOf(const Cell& c) const
     {
         return m_bytes.at(c.word >> kByteBlockBits).constData() + (c.word & (kByteBlock - 1));
     }
     qint64 wideAt(quint32 index) const { return m_wide.at(index >> kCellBlockBits).at(index & (kCellBlock - 1)); }
     quint32 appendWide(qint64 bits);
-    void appendCell(const Cell& c);
+    Column& appendingColumn();
+    // Appends `c`; a text's `position` is where its size lies in front of it (kNoPosition: nowhere).
+    void appendCell(const Cell& c, quint32 position = kNoPosition);
+    void widen(Column& column, qsizetype rows) const;
     Cell integerCell(qint64 v);
     Cell realCell(double v);
-    Cell bytesCell(const char* data, qsizetype size, Kind kind);
-    Cell storeBytes(const char* data, qsizetype size, Stored stored);
+    void appendBytes(const char* data, qsizetype size, Kind kind);
+    Cell storeBytes(const char* data, qsizetype size, Stored stored, bool sized);
     const Cell* repeated(const Dictionary& d, const char* data, qsizetype size, quint32 hash) const;
     static void remember(Dictionary& d, const Cell& c, quint32 hash);
-    void appendBytes(const char* data, qsizetype size, Kind kind) { appendCell(bytesCell(data, size, kind)); }
 
     QStringList m_columns;
     QList<int> m_keyOrder;
-    QList<QList<Cell>> m_cells;
+    QList<Column> m_store; // one per column (one when there are none)
     qsizetype m_cellCount = 0;
     QList<QList<qint64>> m_wide; // in blocks of kCellBlock
     qsizetype m_wideCount = 0;

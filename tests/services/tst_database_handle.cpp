@@ -184,6 +184,62 @@ private slots:
         }
     }
 
+    // A column read back whole after its values change kind midway (past a
+    // block of rows, nulls between): every row keeps its value and type, and
+    // a copy taken before the change keeps its own.
+    void columnsChangingKindReadBack_data()
+    {
+        QTest::addColumn<QVariant>("run");
+        QTest::addColumn<QVariant>("change");
+        const QVariant integer(qint64(-42)), amount(1027.5), text(QStringLiteral("Party 7 Traders"));
+        QTest::newRow("integers, then a text") << integer << QVariant(QStringLiteral("7"));
+        QTest::newRow("integers, then a wide one") << integer << QVariant(qint64(1) << 40);
+        QTest::newRow("integers, then the lowest 32-bit") << integer << QVariant(qint64(std::numeric_limits<qint32>::min()));
+        QTest::newRow("integers, then a real") << integer << QVariant(-42.0);
+        QTest::newRow("amounts, then a binary tail") << amount << QVariant(0.1 + 0.2);
+        QTest::newRow("amounts, then an integer") << amount << integer;
+        QTest::newRow("amounts, then negative zero") << amount << QVariant(-0.0);
+        QTest::newRow("texts, then an integer") << text << integer;
+        QTest::newRow("texts, then bytes") << text << QVariant(QByteArray("\x00\x01", 2));
+        QTest::newRow("texts, then an empty text") << text << QVariant(QString(""));
+        QTest::newRow("texts, then a null text") << text << QVariant(QString());
+        QTest::newRow("texts, then a date") << text << QVariant(QDate(2026, 1, 5));
+        QTest::newRow("empty texts, then a text") << QVariant(QString("")) << text;
+        QTest::newRow("nulls, then an integer") << QVariant() << integer;
+        QTest::newRow("nulls, then a text") << QVariant() << text;
+        QTest::newRow("nulls, then bytes") << QVariant() << QVariant(QByteArray("b"));
+    }
+    void columnsChangingKindReadBack()
+    {
+        QFETCH(QVariant, run);
+        QFETCH(QVariant, change);
+        const int before = 9000; // past the first block of values
+        QVariantList values;
+        for (int i = 0; i < before; ++i)
+            values << (i % 1000 == 999 ? QVariant() : run);
+        values << change;
+        for (int i = 0; i < 100; ++i)
+            values << (i % 10 == 9 ? QVariant() : run);
+        RowTable table(QStringList{"n", "v"});
+        RowTable copy;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (i == before)
+                copy = table;
+            table.append({qint64(i), values.at(i)});
+        }
+        QCOMPARE(table.size(), values.size());
+        QCOMPARE(copy.size(), before);
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            QCOMPARE(table.at(i, 0), QVariant(i));
+            QCOMPARE(table.at(i, 1).typeId(), values.at(i).typeId());
+            QCOMPARE(table.at(i, 1), values.at(i));
+            if (values.at(i).typeId() == QMetaType::Double)
+                QCOMPARE(std::bit_cast<qint64>(table.at(i, 1).toDouble()), std::bit_cast<qint64>(values.at(i).toDouble()));
+            if (i < before)
+                QCOMPARE(copy.at(i, 1), values.at(i));
+        }
+    }
+
     // A text repeated down a column is held once, and every row still reads
     // its own; a column of texts that do not repeat stops looking past its
     // dictionary, and a repeat after that still reads back.
