@@ -76,8 +76,10 @@ void RowTable::remember(Dictionary& d, const Cell& c, quint32 hash)
 {
     if (d.entries.size() >= kDictionaryLimit) {
         // Full: kept only while most texts met were repeats.
-        if (d.hits < d.entries.size())
-            d = Dictionary{{}, {}, {}, 0, true};
+        if (d.hits < d.entries.size()) {
+            d = Dictionary{};
+            d.closed = true;
+        }
         return;
     }
     d.entries.append(c);
@@ -113,6 +115,17 @@ int sizeLength(qsizetype size)
     return n;
 }
 
+// FNV-1a, mixed at the end: the dictionary's buckets are its low bits.
+quint32 shortHash(const char* data, qsizetype size)
+{
+    quint32 h = 2166136261u;
+    for (qsizetype i = 0; i < size; ++i)
+        h = (h ^ uchar(data[i])) * 16777619u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    return h ^ (h >> 12);
+}
+
 template <typename T>
 void putAt(QList<QList<T>>& blocks, qsizetype index, int blockBits, const T& value)
 {
@@ -145,21 +158,29 @@ void RowTable::appendBytes(const char* data, qsizetype size, Kind kind)
     }
     if (m_dictionaries.size() != m_columns.size())
         m_dictionaries.resize(m_columns.size());
-    Dictionary& d = m_dictionaries[m_cellCount % m_columns.size()];
+    Dictionary& d = m_dictionaries[m_column];
     if (d.closed) {
         const Cell c = storeBytes(data, size, stored, sized);
         appendCell(c, positionOf(c));
         return;
     }
-    const auto hash = quint32(qHash(QByteArrayView(data, size)));
-    if (const Cell* same = repeated(d, data, size, hash)) {
-        // Met while the column held texts alone, so its size lies in front of it.
+    // A repeat was met while the column held texts alone, so its size lies in front of it.
+    if (qsizetype(d.last.size()) == size && std::memcmp(bytesOf(d.last), data, size_t(size)) == 0) {
         ++d.hits;
+        appendCell(d.last, positionOf(d.last));
+        return;
+    }
+    const quint32 hash = shortHash(data, size);
+    if (const Cell* same = repeated(d, data, size, hash)) {
+        ++d.hits;
+        d.last = *same;
         appendCell(*same, positionOf(*same));
         return;
     }
     const Cell c = storeBytes(data, size, stored, sized);
     remember(d, c, hash);
+    if (!d.closed)
+        d.last = c;
     appendCell(c, positionOf(c));
 }
 
@@ -188,10 +209,9 @@ RowTable::Cell RowTable::storeBytes(const char* data, qsizetype size, Stored sto
 
 RowTable::Column& RowTable::appendingColumn()
 {
-    const qsizetype width = qMax<qsizetype>(1, m_columns.size());
-    if (m_store.size() != width)
-        m_store.resize(width);
-    return m_store[m_cellCount % width];
+    if (m_store.isEmpty())
+        m_store.resize(qMax<qsizetype>(1, m_columns.size()));
+    return m_store[m_column];
 }
 
 RowTable::Cell RowTable::cellOf(const Column& column, qsizetype row) const
@@ -236,7 +256,7 @@ void RowTable::widen(Column& column, qsizetype rows) const
 void RowTable::appendCell(const Cell& c, quint32 position)
 {
     Column& column = appendingColumn();
-    const qsizetype row = m_cellCount / m_store.size();
+    const qsizetype row = m_row;
     if (c.stored() != Stored::Null) {
         Narrow wanted = Narrow::General;
         if (c.stored() == Stored::SmallInteger && c.word != kNumberNull)
@@ -269,6 +289,10 @@ void RowTable::appendCell(const Cell& c, quint32 position)
     default: putAt(column.words, row, kCellBlockBits, c.stored() == Stored::Null ? kNumberNull : c.word); break;
     }
     ++m_cellCount;
+    if (++m_column == m_store.size()) {
+        m_column = 0;
+        ++m_row;
+    }
 }
 
 void RowTable::appendValue(const QVariant& value)

@@ -34,7 +34,7 @@ public:
     int columnCount() const { return int(m_columns.size()); }
     // The index of a column (the last of that name, as a Row keeps it), or -1.
     int columnOf(const QString& name) const { return int(m_columns.lastIndexOf(name)); }
-    qsizetype size() const { return m_columns.isEmpty() ? 0 : m_cellCount / m_columns.size(); }
+    qsizetype size() const { return m_columns.isEmpty() ? 0 : m_row; }
     bool isEmpty() const { return size() == 0; }
 
     // The value as querySql gives it (qint64, double, QString, QByteArray or
@@ -118,6 +118,7 @@ private:
         QList<quint32> hashes;
         qsizetype hits = 0;
         bool closed = false;
+        Cell last{}; // the text met last (none: a null), which sorted rows often repeat
     };
     static constexpr qsizetype kDictionaryLimit = qsizetype(1) << 15;
     static constexpr qsizetype kRepeatedTextLimit = 64; // longer texts are rarely repeated
@@ -145,6 +146,8 @@ private:
     QList<int> m_keyOrder;
     QList<Column> m_store; // one per column (one when there are none)
     qsizetype m_cellCount = 0;
+    int m_column = 0;   // where the next value goes
+    qsizetype m_row = 0;
     QList<QList<qint64>> m_wide; // in blocks of kCellBlock
     qsizetype m_wideCount = 0;
     QList<QByteArray> m_bytes;
