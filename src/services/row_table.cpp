@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -26,52 +27,272 @@ RowTable::RowTable(QStringList columns) : m_columns(std::move(columns))
     }
 }
 
+quint32 RowTable::appendWide(qint64 bits)
+{
+    if (m_wideCount > qsizetype(std::numeric_limits<quint32>::max()))
+        throw DatabaseError(QStringLiteral("Too many values to hold in one table"));
+    const qsizetype at = m_wideCount & (kCellBlock - 1);
+    if (at == 0)
+        m_wide.append(QList<qint64>(kCellBlock));
+    m_wide.last().data()[at] = bits;
+    return quint32(m_wideCount++);
+}
+
 RowTable::Cell RowTable::integerCell(qint64 v)
 {
     if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max())
         return cell(Stored::SmallInteger, quint32(qint32(v)));
-    m_wide.append(v);
-    return cell(Stored::Integer, quint32(m_wide.size() - 1));
+    return cell(Stored::Integer, appendWide(v));
 }
 
 RowTable::Cell RowTable::realCell(double v)
 {
-    m_wide.append(std::bit_cast<qint64>(v));
-    return cell(Stored::Real, quint32(m_wide.size() - 1));
+    // Held as hundredths only when dividing them by 100 gives back the very
+    // same bits (so never -0.0, an infinity or a NaN).
+    if (std::fabs(v) < 2e7) {
+        const auto hundredths = qint32(std::nearbyint(v * 100.0));
+        if (std::bit_cast<qint64>(double(hundredths) / 100.0) == std::bit_cast<qint64>(v))
+            return cell(Stored::Hundredths, quint32(hundredths));
+    }
+    return cell(Stored::Real, appendWide(std::bit_cast<qint64>(v)));
 }
 
-RowTable::Cell RowTable::bytesCell(const char* data, qsizetype size, Kind kind)
+const RowTable::Cell* RowTable::repeated(const Dictionary& d, const char* data, qsizetype size, quint32 hash) const
+{
+    if (d.buckets.isEmpty())
+        return nullptr;
+    const qsizetype mask = d.buckets.size() - 1;
+    for (qsizetype i = hash & mask;; i = (i + 1) & mask) {
+        const quint32 slot = d.buckets.at(i);
+        if (slot == 0)
+            return nullptr;
+        const Cell& c = d.entries.at(slot - 1);
+        if (d.hashes.at(slot - 1) == hash && qsizetype(c.size()) == size && std::memcmp(bytesOf(c), data, size_t(size)) == 0)
+            return &c;
+    }
+}
+
+void RowTable::remember(Dictionary& d, const Cell& c, quint32 hash)
+{
+    if (d.entries.size() >= kDictionaryLimit) {
+        // Full: kept only while most texts met were repeats.
+        if (d.hits < d.entries.size()) {
+            d = Dictionary{};
+            d.closed = true;
+        }
+        return;
+    }
+    d.entries.append(c);
+    d.hashes.append(hash);
+    if (d.entries.size() * 2 > d.buckets.size()) {
+        d.buckets = QList<quint32>(qMax<qsizetype>(64, d.buckets.size() * 2), 0);
+        const qsizetype mask = d.buckets.size() - 1;
+        for (qsizetype e = 0; e < d.entries.size(); ++e) {
+            qsizetype i = d.hashes.at(e) & mask;
+            while (d.buckets.at(i) != 0)
+                i = (i + 1) & mask;
+            d.buckets[i] = quint32(e + 1);
+        }
+        return;
+    }
+    const qsizetype mask = d.buckets.size() - 1;
+    qsizetype i = hash & mask;
+    while (d.buckets.at(i) != 0)
+        i = (i + 1) & mask;
+    d.buckets[i] = quint32(d.entries.size());
+}
+
+namespace {
+
+// A text's size in front of its bytes: seven bits a byte, lowest first.
+int sizeLength(qsizetype size)
+{
+    int n = 1;
+    while (size >= 0x80) {
+        size >>= 7;
+        ++n;
+    }
+    return n;
+}
+
+// FNV-1a, mixed at the end: the dictionary's buckets are its low bits.
+quint32 shortHash(const char* data, qsizetype size)
+{
+    quint32 h = 2166136261u;
+    for (qsizetype i = 0; i < size; ++i)
+        h = (h ^ uchar(data[i])) * 16777619u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    return h ^ (h >> 12);
+}
+
+template <typename T>
+void putAt(QList<QList<T>>& blocks, qsizetype index, int blockBits, const T& value)
+{
+    const qsizetype at = index & ((qsizetype(1) << blockBits) - 1);
+    if (at == 0)
+        blocks.append(QList<T>(qsizetype(1) << blockBits));
+    // data() parts the block from a copy of this table that shares it.
+    blocks.last().data()[at] = value;
+}
+
+} // namespace
+
+void RowTable::appendBytes(const char* data, qsizetype size, Kind kind)
 {
     const Stored stored = kind == Kind::Blob ? Stored::Blob : Stored::Text;
     if (size < 0 || quint64(size) > kSizeMask)
         throw DatabaseError(QStringLiteral("A value of %1 bytes is too long to hold").arg(size));
-    if (size == 0)
-        return cell(stored, 0);
+    if (size == 0) {
+        appendCell(cell(stored, 0));
+        return;
+    }
+    const Column& column = appendingColumn();
+    // A column of texts alone keeps each text's size in front of its bytes.
+    const bool sized = stored == Stored::Text && (column.narrow == Narrow::Nulls || column.narrow == Narrow::Text);
+    const auto positionOf = [sized](const Cell& c) { return sized ? c.word - quint32(sizeLength(c.size())) : kNoPosition; };
+    if (stored != Stored::Text || size > kRepeatedTextLimit || m_columns.isEmpty()) {
+        const Cell c = storeBytes(data, size, stored, sized);
+        appendCell(c, positionOf(c));
+        return;
+    }
+    if (m_dictionaries.size() != m_columns.size())
+        m_dictionaries.resize(m_columns.size());
+    Dictionary& d = m_dictionaries[m_column];
+    if (d.closed) {
+        const Cell c = storeBytes(data, size, stored, sized);
+        appendCell(c, positionOf(c));
+        return;
+    }
+    // A repeat was met while the column held texts alone, so its size lies in front of it.
+    if (qsizetype(d.last.size()) == size && std::memcmp(bytesOf(d.last), data, size_t(size)) == 0) {
+        ++d.hits;
+        appendCell(d.last, positionOf(d.last));
+        return;
+    }
+    const quint32 hash = shortHash(data, size);
+    if (const Cell* same = repeated(d, data, size, hash)) {
+        ++d.hits;
+        d.last = *same;
+        appendCell(*same, positionOf(*same));
+        return;
+    }
+    const Cell c = storeBytes(data, size, stored, sized);
+    remember(d, c, hash);
+    if (!d.closed)
+        d.last = c;
+    appendCell(c, positionOf(c));
+}
+
+RowTable::Cell RowTable::storeBytes(const char* data, qsizetype size, Stored stored, bool sized)
+{
+    const int prefix = sized ? sizeLength(size) : 0;
+    const qsizetype total = prefix + size;
     // A value goes into the last block while it fits there; a longer one than
     // a block has a block of its own, which takes nothing after it.
-    if (m_bytes.isEmpty() || m_byteFill + size > m_bytes.last().size()) {
+    if (m_bytes.isEmpty() || m_byteFill + total > m_bytes.last().size()) {
         if (m_bytes.size() >= (qsizetype(1) << (32 - kByteBlockBits)))
             throw DatabaseError(QStringLiteral("Too many texts to hold in one table"));
         // Allocated whole and filled by copies: an append per value would
         // cost more than the copy itself.
-        m_bytes.append(QByteArray(qMax(kByteBlock, size), Qt::Uninitialized));
+        m_bytes.append(QByteArray(qMax(kByteBlock, total), Qt::Uninitialized));
         m_byteFill = 0;
     }
-    QByteArray& block = m_bytes.last();
-    const quint32 word = quint32(m_bytes.size() - 1) << kByteBlockBits | quint32(m_byteFill);
-    std::memcpy(block.data() + m_byteFill, data, size_t(size));
-    m_byteFill += size;
+    char* out = m_bytes.last().data() + m_byteFill;
+    for (qsizetype rest = size, i = 0; i < prefix; ++i, rest >>= 7)
+        out[i] = char((rest & 0x7F) | (i + 1 < prefix ? 0x80 : 0));
+    const quint32 word = quint32(m_bytes.size() - 1) << kByteBlockBits | quint32(m_byteFill + prefix);
+    std::memcpy(out + prefix, data, size_t(size));
+    m_byteFill += total;
     return cell(stored, word, quint32(size));
 }
 
-void RowTable::appendCell(const Cell& c)
+RowTable::Column& RowTable::appendingColumn()
 {
-    const qsizetype at = m_cellCount & (kCellBlock - 1);
-    if (at == 0)
-        m_cells.append(QList<Cell>(kCellBlock));
-    // data() parts the block from a copy of this table that shares it.
-    m_cells.last().data()[at] = c;
+    if (m_store.isEmpty())
+        m_store.resize(qMax<qsizetype>(1, m_columns.size()));
+    return m_store[m_column];
+}
+
+RowTable::Cell RowTable::cellOf(const Column& column, qsizetype row) const
+{
+    switch (column.narrow) {
+    case Narrow::Nulls: return Cell{};
+    case Narrow::General: return column.cells.at(row >> kCellBlockBits).at(row & (kCellBlock - 1));
+    default: break;
+    }
+    const quint32 w = column.words.at(row >> kCellBlockBits).at(row & (kCellBlock - 1));
+    switch (column.narrow) {
+    case Narrow::Integer: return w == kNumberNull ? Cell{} : cell(Stored::SmallInteger, w);
+    case Narrow::Hundredths: return w == kNumberNull ? Cell{} : cell(Stored::Hundredths, w);
+    default: break;
+    }
+    if (w == kTextNull)
+        return Cell{};
+    if (w == kTextEmpty)
+        return cell(Stored::Text, 0);
+    const auto* p = reinterpret_cast<const uchar*>(bytesOf(Cell{w, 0}));
+    quint32 size = 0;
+    int n = 0;
+    for (int shift = 0;; shift += 7) {
+        const uchar b = p[n++];
+        size |= quint32(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            break;
+    }
+    return cell(Stored::Text, w + quint32(n), size);
+}
+
+void RowTable::widen(Column& column, qsizetype rows) const
+{
+    QList<QList<Cell>> cells;
+    for (qsizetype r = 0; r < rows; ++r)
+        putAt(cells, r, kCellBlockBits, cellOf(column, r));
+    column.cells = std::move(cells);
+    column.words = {};
+    column.narrow = Narrow::General;
+}
+
+void RowTable::appendCell(const Cell& c, quint32 position)
+{
+    Column& column = appendingColumn();
+    const qsizetype row = m_row;
+    if (c.stored() != Stored::Null) {
+        Narrow wanted = Narrow::General;
+        if (c.stored() == Stored::SmallInteger && c.word != kNumberNull)
+            wanted = Narrow::Integer;
+        else if (c.stored() == Stored::Hundredths && c.word != kNumberNull)
+            wanted = Narrow::Hundredths;
+        else if (c.stored() == Stored::Text && (c.size() == 0 || position < kTextEmpty))
+            wanted = Narrow::Text;
+        if (column.narrow == Narrow::Nulls) {
+            // The nulls before it, as the column now holds them.
+            const quint32 null = wanted == Narrow::Text ? kTextNull : kNumberNull;
+            for (qsizetype r = 0; r < row; ++r) {
+                if (wanted == Narrow::General)
+                    putAt(column.cells, r, kCellBlockBits, Cell{});
+                else
+                    putAt(column.words, r, kCellBlockBits, null);
+            }
+            column.narrow = wanted;
+        } else if (column.narrow != wanted && column.narrow != Narrow::General) {
+            widen(column, row);
+        }
+    }
+    switch (column.narrow) {
+    case Narrow::Nulls: break;
+    case Narrow::General: putAt(column.cells, row, kCellBlockBits, c); break;
+    case Narrow::Text:
+        putAt(column.words, row, kCellBlockBits,
+              c.stored() == Stored::Null ? kTextNull : c.size() == 0 ? kTextEmpty : position);
+        break;
+    default: putAt(column.words, row, kCellBlockBits, c.stored() == Stored::Null ? kNumberNull : c.word); break;
+    }
     ++m_cellCount;
+    if (++m_column == m_store.size()) {
+        m_column = 0;
+        ++m_row;
+    }
 }
 
 void RowTable::appendValue(const QVariant& value)
@@ -121,7 +342,8 @@ RowTable::Kind RowTable::kindAt(qsizetype row, int column) const
     case Stored::Null: return Kind::Null;
     case Stored::SmallInteger:
     case Stored::Integer: return Kind::Integer;
-    case Stored::Real: return Kind::Real;
+    case Stored::Real:
+    case Stored::Hundredths: return Kind::Real;
     case Stored::Text: return Kind::Text;
     case Stored::Blob: return Kind::Blob;
     case Stored::Other: return Kind::Other;
@@ -143,8 +365,9 @@ QVariant RowTable::at(qsizetype row, int column) const
     switch (c.stored()) {
     case Stored::Null: return QVariant();
     case Stored::SmallInteger: return qint64(qint32(c.word));
-    case Stored::Integer: return m_wide.at(c.word);
-    case Stored::Real: return std::bit_cast<double>(m_wide.at(c.word));
+    case Stored::Integer: return wideAt(c.word);
+    case Stored::Real: return std::bit_cast<double>(wideAt(c.word));
+    case Stored::Hundredths: return double(qint32(c.word)) / 100.0;
     case Stored::Text: return c.size() == 0 ? QStringLiteral("") : QString::fromUtf8(bytesOf(c), qsizetype(c.size()));
     case Stored::Blob:
         // SQLite gives no bytes for an empty blob, so querySql reads it as a null QByteArray.

@@ -18,10 +18,11 @@ struct sqlite3_stmt;
 // over a statement being stepped.
 
 // The rows of one result held compactly: the column names once, then one
-// small cell per value, texts and blobs as UTF-8 bytes in blocks. A value
-// becomes a QVariant (a text a QString) only when it is read, so a long
-// register costs a few allocations, not one per cell. A row reads back as
-// the Row that querySql gives.
+// small cell per value, texts and blobs as UTF-8 bytes in blocks (a short
+// text repeated down a column held once). A value becomes a QVariant (a text
+// a QString) only when it is read, so a long register costs a few
+// allocations, not one per cell. A row reads back as the Row that querySql
+// gives.
 class RowTable {
 public:
     enum class Kind : quint8 { Null, Integer, Real, Text, Blob, Other };
@@ -33,7 +34,7 @@ public:
     int columnCount() const { return int(m_columns.size()); }
     // The index of a column (the last of that name, as a Row keeps it), or -1.
     int columnOf(const QString& name) const { return int(m_columns.lastIndexOf(name)); }
-    qsizetype size() const { return m_columns.isEmpty() ? 0 : m_cellCount / m_columns.size(); }
+    qsizetype size() const { return m_columns.isEmpty() ? 0 : m_row; }
     bool isEmpty() const { return size() == 0; }
 
     // The value as querySql gives it (qint64, double, QString, QByteArray or
@@ -67,11 +68,13 @@ public:
     void appendBlob(const char* data, qsizetype size) { appendBytes(data, size, Kind::Blob); }
 
 private:
-    // 8 bytes: a 32-bit integer in place; a wider integer or a real as the
-    // index of its 64 bits in m_wide; a text or blob as where its bytes lie
-    // (block and offset, with its size in `tag`); another value as the index
-    // of its QVariant.
-    enum class Stored : quint32 { Null, SmallInteger, Integer, Real, Text, Blob, Other };
+    // A value in general, 8 bytes: a 32-bit integer in place, and a real
+    // that is a whole number of hundredths in 32 bits (amounts mostly are)
+    // as that count; a wider integer or another real as the index of its 64
+    // bits in m_wide; a text or blob as where its bytes lie (block and
+    // offset, with its size in `tag`); another value as the index of its
+    // QVariant.
+    enum class Stored : quint32 { Null, SmallInteger, Integer, Real, Text, Blob, Other, Hundredths };
     struct Cell { // Cell{} is a null
         quint32 word;
         quint32 tag; // Stored in the top 3 bits, a size below
@@ -89,29 +92,68 @@ private:
     static constexpr qsizetype kByteBlock = qsizetype(1) << kByteBlockBits;
     static Cell cell(Stored stored, quint32 word, quint32 size = 0) { return Cell{word, quint32(stored) << kSizeBits | size}; }
 
-    const Cell& cellAt(qsizetype row, int column) const
-    {
-        const qsizetype i = row * m_columns.size() + column;
-        return m_cells.at(i >> kCellBlockBits).at(i & (kCellBlock - 1));
-    }
+    // Each column is held on its own, in 4 bytes a value while all of its
+    // values are of one narrow kind (nulls aside): 32-bit integers, reals
+    // in hundredths, or texts (where its bytes lie, its size in front of
+    // them). The first value of another kind turns the column into general
+    // cells, once.
+    enum class Narrow : quint8 { Nulls, Integer, Hundredths, Text, General };
+    static constexpr quint32 kNumberNull = 0x80000000u; // so the lowest 32-bit integer is held in general
+    static constexpr quint32 kTextEmpty = 0xFFFFFFFEu;
+    static constexpr quint32 kTextNull = 0xFFFFFFFFu;
+    static constexpr quint32 kNoPosition = kTextNull; // a text stored without its size in front
+    struct Column {
+        Narrow narrow = Narrow::Nulls;
+        QList<QList<quint32>> words; // narrow
+        QList<QList<Cell>> cells;    // general
+    };
+
+    // The texts met in one column, so that a text repeated down a column
+    // (a date, a party's name, a payment method) keeps one copy of its
+    // bytes. A column of texts that hardly repeat (document numbers) stops
+    // looking once its dictionary is full, and frees it.
+    struct Dictionary {
+        QList<quint32> buckets; // entry + 1, 0 empty; a power of two long
+        QList<Cell> entries;
+        QList<quint32> hashes;
+        qsizetype hits = 0;
+        bool closed = false;
+        Cell last{}; // the text met last (none: a null), which sorted rows often repeat
+    };
+    static constexpr qsizetype kDictionaryLimit = qsizetype(1) << 15;
+    static constexpr qsizetype kRepeatedTextLimit = 64; // longer texts are rarely repeated
+
+    Cell cellAt(qsizetype row, int column) const { return cellOf(m_store.at(column), row); }
+    Cell cellOf(const Column& column, qsizetype row) const;
     const char* bytesOf(const Cell& c) const
     {
         return m_bytes.at(c.word >> kByteBlockBits).constData() + (c.word & (kByteBlock - 1));
     }
-    void appendCell(const Cell& c);
+    qint64 wideAt(quint32 index) const { return m_wide.at(index >> kCellBlockBits).at(index & (kCellBlock - 1)); }
+    quint32 appendWide(qint64 bits);
+    Column& appendingColumn();
+    // Appends `c`; a text's `position` is where its size lies in front of it (kNoPosition: nowhere).
+    void appendCell(const Cell& c, quint32 position = kNoPosition);
+    void widen(Column& column, qsizetype rows) const;
     Cell integerCell(qint64 v);
     Cell realCell(double v);
-    Cell bytesCell(const char* data, qsizetype size, Kind kind);
-    void appendBytes(const char* data, qsizetype size, Kind kind) { appendCell(bytesCell(data, size, kind)); }
+    void appendBytes(const char* data, qsizetype size, Kind kind);
+    Cell storeBytes(const char* data, qsizetype size, Stored stored, bool sized);
+    const Cell* repeated(const Dictionary& d, const char* data, qsizetype size, quint32 hash) const;
+    static void remember(Dictionary& d, const Cell& c, quint32 hash);
 
     QStringList m_columns;
     QList<int> m_keyOrder;
-    QList<QList<Cell>> m_cells;
+    QList<Column> m_store; // one per column (one when there are none)
     qsizetype m_cellCount = 0;
-    QList<qint64> m_wide;
+    int m_column = 0;   // where the next value goes
+    qsizetype m_row = 0;
+    QList<QList<qint64>> m_wide; // in blocks of kCellBlock
+    qsizetype m_wideCount = 0;
     QList<QByteArray> m_bytes;
     qsizetype m_byteFill = 0; // bytes used of the last block
     QList<QVariant> m_others;
+    QList<Dictionary> m_dictionaries; // one per column, made at the first text
 };
 
 // The current row of a statement being stepped, read in place.

@@ -5,6 +5,7 @@
 #include <QSemaphore>
 #include <QtTest>
 
+#include <bit>
 #include <limits>
 #include <stdexcept>
 
@@ -149,6 +150,140 @@ private slots:
             if (i < rows / 2)
                 QCOMPARE(half.at(i, 1).toString(), textOf(i));
         }
+    }
+
+    // Reals come back with the very bits they went in with, whether a count
+    // of hundredths holds them or not.
+    void realsReadBackExactly_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::newRow("amount") << 1234.56;
+        QTest::newRow("whole") << 1000.0;
+        QTest::newRow("negative") << -0.07;
+        QTest::newRow("zero") << 0.0;
+        QTest::newRow("negative zero") << -0.0;
+        QTest::newRow("sum with a binary tail") << 0.1 + 0.2;
+        QTest::newRow("thousandths") << 12.345;
+        QTest::newRow("tiny") << 1e-300;
+        QTest::newRow("largest hundredths") << 19999999.99;
+        QTest::newRow("past hundredths") << 21474836.48;
+        QTest::newRow("huge") << -1e308;
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+    }
+    void realsReadBackExactly()
+    {
+        QFETCH(double, value);
+        RowTable table(QStringList{"v"});
+        table.appendReal(value);
+        table.appendValue(value);
+        for (qsizetype r = 0; r < table.size(); ++r) {
+            QCOMPARE(table.kindAt(r, 0), RowTable::Kind::Real);
+            const QVariant back = table.at(r, 0);
+            QCOMPARE(back.typeId(), QMetaType::Double);
+            QCOMPARE(std::bit_cast<qint64>(back.toDouble()), std::bit_cast<qint64>(value));
+        }
+    }
+
+    // A column read back whole after its values change kind midway (past a
+    // block of rows, nulls between): every row keeps its value and type, and
+    // a copy taken before the change keeps its own.
+    void columnsChangingKindReadBack_data()
+    {
+        QTest::addColumn<QVariant>("run");
+        QTest::addColumn<QVariant>("change");
+        const QVariant integer(qint64(-42)), amount(1027.5), text(QStringLiteral("Party 7 Traders"));
+        QTest::newRow("integers, then a text") << integer << QVariant(QStringLiteral("7"));
+        QTest::newRow("integers, then a wide one") << integer << QVariant(qint64(1) << 40);
+        QTest::newRow("integers, then the lowest 32-bit") << integer << QVariant(qint64(std::numeric_limits<qint32>::min()));
+        QTest::newRow("integers, then a real") << integer << QVariant(-42.0);
+        QTest::newRow("amounts, then a binary tail") << amount << QVariant(0.1 + 0.2);
+        QTest::newRow("amounts, then an integer") << amount << integer;
+        QTest::newRow("amounts, then negative zero") << amount << QVariant(-0.0);
+        QTest::newRow("texts, then an integer") << text << integer;
+        QTest::newRow("texts, then bytes") << text << QVariant(QByteArray("\x00\x01", 2));
+        QTest::newRow("texts, then an empty text") << text << QVariant(QString(""));
+        QTest::newRow("texts, then a null text") << text << QVariant(QString());
+        QTest::newRow("texts, then a date") << text << QVariant(QDate(2026, 1, 5));
+        QTest::newRow("empty texts, then a text") << QVariant(QString("")) << text;
+        QTest::newRow("nulls, then an integer") << QVariant() << integer;
+        QTest::newRow("nulls, then a text") << QVariant() << text;
+        QTest::newRow("nulls, then bytes") << QVariant() << QVariant(QByteArray("b"));
+    }
+    void columnsChangingKindReadBack()
+    {
+        QFETCH(QVariant, run);
+        QFETCH(QVariant, change);
+        const int before = 9000; // past the first block of values
+        QVariantList values;
+        for (int i = 0; i < before; ++i)
+            values << (i % 1000 == 999 ? QVariant() : run);
+        values << change;
+        for (int i = 0; i < 100; ++i)
+            values << (i % 10 == 9 ? QVariant() : run);
+        RowTable table(QStringList{"n", "v"});
+        RowTable copy;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (i == before)
+                copy = table;
+            table.append({qint64(i), values.at(i)});
+        }
+        QCOMPARE(table.size(), values.size());
+        QCOMPARE(copy.size(), before);
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            QCOMPARE(table.at(i, 0), QVariant(i));
+            QCOMPARE(table.at(i, 1).typeId(), values.at(i).typeId());
+            QCOMPARE(table.at(i, 1), values.at(i));
+            if (values.at(i).typeId() == QMetaType::Double)
+                QCOMPARE(std::bit_cast<qint64>(table.at(i, 1).toDouble()), std::bit_cast<qint64>(values.at(i).toDouble()));
+            if (i < before)
+                QCOMPARE(copy.at(i, 1), values.at(i));
+        }
+    }
+
+    // A text repeated down a column is held once, and every row still reads
+    // its own; a column of texts that do not repeat stops looking past its
+    // dictionary, and a repeat after that still reads back.
+    void repeatedTextsReadBack()
+    {
+        RowTable table(QStringList{"party", "number", "note"});
+        auto party = [](int i) { return QStringLiteral("Party %1 Traders").arg(i % 50); };
+        auto number = [](int i) { return QStringLiteral("INV-%1").arg(i, 7, 10, QLatin1Char('0')); };
+        auto note = [](int i) { return i % 3 ? QStringLiteral("₹ same") : QStringLiteral("₹ other"); };
+        const int rows = 40000; // past the dictionary of the numbers' column
+        RowTable early;
+        for (int i = 0; i < rows; ++i) {
+            if (i == 100)
+                early = table;
+            table.appendValue(party(i));
+            table.appendValue(i == rows - 1 ? number(3) : number(i));
+            table.appendValue(note(i));
+        }
+        QCOMPARE(table.size(), rows);
+        QCOMPARE(early.size(), 100);
+        for (int i = 0; i < rows; ++i) {
+            QCOMPARE(table.at(i, 0).toString(), party(i));
+            QCOMPARE(table.at(i, 1).toString(), i == rows - 1 ? number(3) : number(i));
+            QCOMPARE(table.at(i, 2).toString(), note(i));
+        }
+        for (int i = 0; i < 100; ++i)
+            QCOMPARE(early.at(i, 0).toString(), party(i));
+        QVERIFY(table.bytesAt(rows - 50, 0).data() == table.bytesAt(0, 0).data());
+        QVERIFY(table.bytesAt(rows - 1, 2).data() == table.bytesAt(0, 2).data());
+        // The same text in another column is that column's own.
+        RowTable two(QStringList{"a", "b"});
+        two.appendValue(QStringLiteral("x"));
+        two.appendValue(QStringLiteral("x"));
+        two.appendValue(QStringLiteral("x"));
+        two.appendValue(QStringLiteral("y"));
+        QVERIFY(two.bytesAt(1, 0).data() == two.bytesAt(0, 0).data());
+        QVERIFY(two.bytesAt(0, 1).data() != two.bytesAt(0, 0).data());
+        QCOMPARE(two.at(1, 1), QVariant(QStringLiteral("y")));
+        // Appended tables share their repeats with the rows already held.
+        RowTable more(QStringList{"party", "number", "note"});
+        more.append({party(7), number(rows), note(1)});
+        table.appendRows(more);
+        QCOMPARE(table.row(rows), more.row(0));
+        QVERIFY(table.bytesAt(rows, 0).data() == table.bytesAt(7, 0).data());
     }
 
     void appendedValuesReadBack()
