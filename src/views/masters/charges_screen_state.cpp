@@ -1,6 +1,7 @@
 #include "views/masters/charges_screen_state.h"
 
 #include "services/format.h"
+#include "widgets/catalogue_widgets.h"
 
 QString ChargesScreenState::formatValueType(const QString& valueType)
 {
