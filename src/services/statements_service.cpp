@@ -210,10 +210,17 @@ bool showsTile(const SheetBlock& block)
 BalanceSheet loadBalanceSheet(DatabaseHandle& db)
 {
     BalanceSheet bs;
+    // Blocks are kept by group name (two groups of one name share one);
+    // each group id keeps where its blocks are, so a row costs no text.
     QHash<QString, int> assetAt;
     QHash<QString, int> liabilityAt;
-    // A group's shown name by its id, so that a row's group costs no text.
-    QHash<qint64, QString> groupNames;
+    struct GroupBlocks {
+        QString name;
+        int asset = -1;
+        int liability = -1;
+    };
+    QHash<qint64, GroupBlocks> byId;
+    GroupBlocks unkept;
     const QString uncategorized = QStringLiteral("Uncategorized");
     Money assets;
     Money liabilities;
@@ -226,26 +233,30 @@ BalanceSheet loadBalanceSheet(DatabaseHandle& db)
         const Money balance = Money::fromStored(r.value(1));
         if (balance.isZero())
             return;
-        QString group;
+        GroupBlocks* group = &unkept;
         if (r.kind(4) == RowTable::Kind::Integer) {
-            auto known = groupNames.find(r.integer(4));
-            if (known == groupNames.end())
-                known = groupNames.insert(r.integer(4), r.isNull(3) ? uncategorized : r.value(3).toString());
-            group = *known;
+            auto known = byId.find(r.integer(4));
+            if (known == byId.end())
+                known = byId.insert(r.integer(4), {r.isNull(3) ? uncategorized : r.value(3).toString()});
+            group = &*known;
         } else {
-            group = r.isNull(4) || r.isNull(3) ? uncategorized : r.value(3).toString();
+            unkept = {r.isNull(4) || r.isNull(3) ? uncategorized : r.value(3).toString()};
         }
         const bool asset = r.kind(2) == RowTable::Kind::Text ? (balance >= Money()) == (r.bytes(2) == "Dr")
                                                              : isAssetSide(balance.rupees(), r.value(2));
         QList<SheetBlock>& blocks = asset ? bs.assets : bs.liabilities;
-        QHash<QString, int>& at = asset ? assetAt : liabilityAt;
-        auto found = at.find(group);
-        if (found == at.end()) {
-            found = at.insert(group, int(blocks.size()));
-            blocks.append(SheetBlock{group, {}, {}});
+        int& index = asset ? group->asset : group->liability;
+        if (index < 0) {
+            QHash<QString, int>& at = asset ? assetAt : liabilityAt;
+            auto found = at.find(group->name);
+            if (found == at.end()) {
+                found = at.insert(group->name, int(blocks.size()));
+                blocks.append(SheetBlock{group->name, {}, {}});
+            }
+            index = *found;
         }
         const Money amount = balance >= Money() ? balance : -balance;
-        SheetBlock& block = blocks[*found];
+        SheetBlock& block = blocks[index];
         block.accounts.append({r.kind(0) == RowTable::Kind::Text ? QString::fromUtf8(r.bytes(0)) : r.value(0).toString(),
                                amount});
         block.total += amount;
