@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 
@@ -164,12 +166,17 @@ struct Business {
     }
 };
 
-void useBusiness()
+const Business& business()
 {
     static Business b;
+    return b;
+}
+
+void useBusiness()
+{
     LocalDatabaseService& service = LocalDatabaseService::instance();
     service.close();
-    service.setDatabasePath(b.path);
+    service.setDatabasePath(business().path);
 }
 
 template <typename Work>
@@ -237,21 +244,44 @@ void BM_ProfitLossYearBareSql(benchmark::State& state)
 
 // ------------------------------------------------------------ balance sheet
 
+// Assets and closing stock in paise, as the sheet adds them: each account's
+// balance to the paisa on the side it stands (a side left empty is Dr).
+qint64 bareAssetsPaise(sqlite3* raw)
+{
+    sqlite3_stmt* q = prepare(raw, "SELECT a.name, a.current_balance, a.current_balance_type, g.name "
+                                   "FROM accounts a LEFT JOIN account_groups g ON g.id = a.account_group_id "
+                                   "WHERE a.current_balance <> 0 ORDER BY a.id DESC");
+    qint64 paise = 0;
+    size_t bytes = 0;
+    while (sqlite3_step(q) == SQLITE_ROW) {
+        for (const int c : {0, 3}) {
+            bytes += sqlite3_column_text(q, c) ? 1 : 0;
+            bytes += size_t(sqlite3_column_bytes(q, c));
+        }
+        const double b = sqlite3_column_double(q, 1);
+        const auto* side = reinterpret_cast<const char*>(sqlite3_column_text(q, 2));
+        const bool dr = !side || std::strcmp(side, "Dr") == 0;
+        if ((b >= 0) == dr)
+            paise += std::llround(std::abs(b) * 100);
+    }
+    sqlite3_finalize(q);
+    q = prepare(raw, "SELECT SUM(quantity * avg_cost) FROM inventory WHERE quantity > 0");
+    if (sqlite3_step(q) == SQLITE_ROW)
+        paise += std::llround(sqlite3_column_double(q, 0) * 100);
+    sqlite3_finalize(q);
+    benchmark::DoNotOptimize(bytes);
+    return paise;
+}
+
 void BM_BalanceSheet(benchmark::State& state)
 {
-    onDatabase(state, [](DatabaseHandle& db) { return Statements::loadBalanceSheet(db).assetsTotal; });
-}
-void BM_BalanceSheetBareSql(benchmark::State& state)
-{
-    onDatabase(state, [](DatabaseHandle& db) {
-        size_t n = db.querySql(QStringLiteral("SELECT a.name, a.current_balance, a.current_balance_type, "
-                                              "g.name AS group_name FROM accounts a LEFT JOIN account_groups g "
-                                              "ON g.id = a.account_group_id WHERE a.current_balance <> 0 "
-                                              "ORDER BY a.id DESC"))
-                       .size();
-        n += db.querySql(QStringLiteral("SELECT SUM(quantity * avg_cost) FROM inventory WHERE quantity > 0")).size();
-        return n;
-    });
+    qint64 program = 0, sql = 0;
+    Bench::compareOn(
+        state, business().path,
+        [&](DatabaseHandle& db) { return program = Statements::loadBalanceSheet(db).assetsTotal.paise(); },
+        [&](sqlite3* raw) { return sql = bareAssetsPaise(raw); });
+    if (program != sql)
+        state.SkipWithError("the program and the SQL read different assets");
 }
 
 // -------------------------------------------------------------- outstanding
@@ -340,8 +370,7 @@ BENCHMARK(BM_TrialBalance)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrialBalanceBareSql)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfitLossYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfitLossYearBareSql)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BalanceSheet)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BalanceSheetBareSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalanceSheet)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Outstanding)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutstandingBareSql)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Receivables)->Unit(benchmark::kMillisecond);

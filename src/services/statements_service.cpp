@@ -114,11 +114,14 @@ TrialBalance loadTrialBalance(DatabaseHandle& db)
     bool groupIsText = false;
     const QVariant dr(kDr), cr(kCr);
     // Read as the rows are stepped: no map per account, and a text only for
-    // the account's name and a new group's.
+    // the account's name and a new group's. round() prints every value it
+    // rounds; a balance of a paisa or more never rounds to 0, so only the
+    // smaller ones are asked.
     forEachRow(db, QStringLiteral(
         "SELECT g.name AS group_name, a.id AS account_id, a.name AS account_name, a.current_balance, "
         "a.current_balance_type FROM accounts a INNER JOIN account_groups g ON a.account_group_id = g.id "
-        "WHERE round(a.current_balance, 2) <> 0 ORDER BY g.name ASC, a.name ASC"), {}, [&](const RowCursor& r) {
+        "WHERE abs(CAST(a.current_balance AS REAL)) >= 0.01 OR round(a.current_balance, 2) <> 0 "
+        "ORDER BY g.name ASC, a.name ASC"), {}, [&](const RowCursor& r) {
         // A residue below half a paisa is no balance.
         const Money balance = Money::fromStored(r.value(3));
         if (balance.isZero())
@@ -147,7 +150,9 @@ TrialBalance loadTrialBalance(DatabaseHandle& db)
         }
         group->totalDr += debit;
         group->totalCr += credit;
-        group->accounts.append({Format::readInt(r.value(1)), r.value(2).toString(), debit, credit});
+        group->accounts.append({r.kind(1) == RowTable::Kind::Integer ? r.integer(1) : Format::readInt(r.value(1)),
+                                r.kind(2) == RowTable::Kind::Text ? QString::fromUtf8(r.bytes(2)) : r.value(2).toString(),
+                                debit, credit});
     });
     tb.isBalanced = totalsAgree(tb.totalDebit.rupees(), tb.totalCredit.rupees());
     return tb;
@@ -204,38 +209,59 @@ bool showsTile(const SheetBlock& block)
 
 BalanceSheet loadBalanceSheet(DatabaseHandle& db)
 {
-    const Rows rows = db.querySql(QStringLiteral(
-        "SELECT a.name, a.current_balance, a.current_balance_type, a.account_group_id, g.name AS group_name, "
-        "g.id AS group_id FROM accounts a LEFT JOIN account_groups g ON g.id = a.account_group_id "
-        "ORDER BY a.id DESC"));
     BalanceSheet bs;
+    // Blocks are kept by group name (two groups of one name share one);
+    // each group id keeps where its blocks are, so a row costs no text.
     QHash<QString, int> assetAt;
     QHash<QString, int> liabilityAt;
+    struct GroupBlocks {
+        QString name;
+        int asset = -1;
+        int liability = -1;
+    };
+    QHash<qint64, GroupBlocks> byId;
+    GroupBlocks unkept;
+    const QString uncategorized = QStringLiteral("Uncategorized");
     Money assets;
     Money liabilities;
-    for (const Row& r : rows) {
-        const Money balance = Money::fromStored(r.value(QStringLiteral("current_balance")));
+    // A zero balance (null, or a number equal to 0) shows nowhere: leaving
+    // it to SQL drops no row that would show.
+    forEachRow(db, QStringLiteral(
+        "SELECT a.name, a.current_balance, a.current_balance_type, g.name AS group_name, g.id AS group_id "
+        "FROM accounts a LEFT JOIN account_groups g ON g.id = a.account_group_id "
+        "WHERE a.current_balance <> 0 ORDER BY a.id DESC"), {}, [&](const RowCursor& r) {
+        const Money balance = Money::fromStored(r.value(1));
         if (balance.isZero())
-            continue;
-        const QVariant side = r.value(QStringLiteral("current_balance_type"));
-        const QVariant groupName = r.value(QStringLiteral("group_name"));
-        const QString group = r.value(QStringLiteral("group_id")).isNull() || groupName.isNull()
-                                  ? QStringLiteral("Uncategorized")
-                                  : groupName.toString();
-        const bool asset = isAssetSide(balance.rupees(), side);
+            return;
+        GroupBlocks* group = &unkept;
+        if (r.kind(4) == RowTable::Kind::Integer) {
+            auto known = byId.find(r.integer(4));
+            if (known == byId.end())
+                known = byId.insert(r.integer(4), {r.isNull(3) ? uncategorized : r.value(3).toString()});
+            group = &*known;
+        } else {
+            unkept = {r.isNull(4) || r.isNull(3) ? uncategorized : r.value(3).toString()};
+        }
+        const bool asset = r.kind(2) == RowTable::Kind::Text ? (balance >= Money()) == (r.bytes(2) == "Dr")
+                                                             : isAssetSide(balance.rupees(), r.value(2));
         QList<SheetBlock>& blocks = asset ? bs.assets : bs.liabilities;
-        QHash<QString, int>& at = asset ? assetAt : liabilityAt;
-        auto found = at.find(group);
-        if (found == at.end()) {
-            found = at.insert(group, int(blocks.size()));
-            blocks.append(SheetBlock{group, {}, {}});
+        int& index = asset ? group->asset : group->liability;
+        if (index < 0) {
+            QHash<QString, int>& at = asset ? assetAt : liabilityAt;
+            auto found = at.find(group->name);
+            if (found == at.end()) {
+                found = at.insert(group->name, int(blocks.size()));
+                blocks.append(SheetBlock{group->name, {}, {}});
+            }
+            index = *found;
         }
         const Money amount = balance >= Money() ? balance : -balance;
-        SheetBlock& block = blocks[*found];
-        block.accounts.append({r.value(QStringLiteral("name")).toString(), amount});
+        SheetBlock& block = blocks[index];
+        block.accounts.append({r.kind(0) == RowTable::Kind::Text ? QString::fromUtf8(r.bytes(0)) : r.value(0).toString(),
+                               amount});
         block.total += amount;
         (asset ? assets : liabilities) += amount;
-    }
+    });
     bs.closingStock = closingStockValue(db);
     bs.assetsTotal = assets + bs.closingStock;
     bs.netProfit = bs.assetsTotal - liabilities;

@@ -119,6 +119,8 @@ private slots:
     void trialBalanceVoucherBooksBalance();
     void trialBalanceEmptyBooks();
     void trialBalanceGroupWithoutNameFails();
+    void oddStoredBalances_data();
+    void oddStoredBalances();
 
     void profitAndLoss_data();
     void profitAndLoss();
@@ -319,6 +321,74 @@ void TstStatementsService::trialBalanceGroupWithoutNameFails()
 }
 
 // ---------------------------------------------------------- profit and loss
+
+// Balances as older builds or hand edits left them: each account shows in
+// the trial balance and the sheet exactly when it is worth a paisa.
+void TstStatementsService::oddStoredBalances_data()
+{
+    QTest::addColumn<QVariant>("balance");
+    QTest::addColumn<QVariant>("side");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<qint64>("debit");
+    QTest::addColumn<qint64>("credit");
+    QTest::addColumn<bool>("asset");
+
+    const QVariant dr = QStringLiteral("Dr"), cr = QStringLiteral("Cr");
+    QTest::newRow("residue") << QVariant(0.004) << dr << false << 0LL << 0LL << false;
+    QTest::newRow("credit residue") << QVariant(-0.004) << cr << false << 0LL << 0LL << false;
+    QTest::newRow("nearly a paisa") << QVariant(0.006) << dr << true << 1LL << 0LL << true;
+    QTest::newRow("credited nearly a paisa") << QVariant(-0.006) << dr << true << 0LL << 1LL << false;
+    QTest::newRow("just under a paisa") << QVariant(0.0099) << cr << true << 0LL << 1LL << false;
+    QTest::newRow("a paisa") << QVariant(0.01) << dr << true << 1LL << 0LL << true;
+    QTest::newRow("whole number") << QVariant(qint64(5)) << dr << true << 500LL << 0LL << true;
+    QTest::newRow("text") << QVariant(QStringLiteral("abc")) << dr << false << 0LL << 0LL << false;
+    QTest::newRow("number then text") << QVariant(QStringLiteral("12.5abc")) << dr << false << 0LL << 0LL << false;
+    QTest::newRow("side as bytes") << QVariant(40.0) << QVariant(QByteArray("Dr")) << true << 4000LL << 0LL << true;
+    QTest::newRow("side as a number") << QVariant(40.0) << QVariant(qint64(1)) << true << 0LL << 0LL << false;
+}
+
+void TstStatementsService::oddStoredBalances()
+{
+    QFETCH(QVariant, balance);
+    QFETCH(QVariant, side);
+    QFETCH(bool, shown);
+    QFETCH(qint64, debit);
+    QFETCH(qint64, credit);
+    QFETCH(bool, asset);
+
+    Books b;
+    b.account("Steady", kCash, 100);
+    const qint64 odd = b.env.insert("accounts", Row{{"name", "Odd"}, {"type", "Both"}, {"account_group_id", kCash},
+                                                    {"current_balance", balance}, {"current_balance_type", side}});
+
+    const TrialBalance tb = b.trial();
+    QCOMPARE(tb.groups.size(), 1);
+    const QList<TrialLine>& accounts = tb.groups[0].accounts;
+    QCOMPARE(accounts.size(), shown ? 2 : 1);
+    if (shown) {
+        QCOMPARE(accounts[0].id, odd);
+        QCOMPARE(accounts[0].name, QString("Odd"));
+        QCOMPARE(accounts[0].debit, Money::fromPaise(debit));
+        QCOMPARE(accounts[0].credit, Money::fromPaise(credit));
+    }
+    QCOMPARE(tb.totalDebit, Money::fromPaise(10000 + debit));
+    QCOMPARE(tb.totalCredit, Money::fromPaise(credit));
+
+    const BalanceSheet bs = b.sheet();
+    const SheetBlock* assets = block(bs.assets, "Cash-in-Hand");
+    QVERIFY(assets);
+    QCOMPARE(assets->accounts.size(), shown && asset ? 2 : 1);
+    QCOMPARE(assets->accounts.last().name, QString("Steady"));
+    const SheetBlock* liabilities = block(bs.liabilities, "Cash-in-Hand");
+    QCOMPARE(liabilities != nullptr, shown && !asset);
+    const Money amount = Money::fromPaise(debit + credit + (shown && debit + credit == 0 ? 4000 : 0));
+    if (shown) {
+        const StatementItem& item = (asset ? assets : liabilities)->accounts.first();
+        QCOMPARE(item.name, QString("Odd"));
+        QCOMPARE(item.balance, amount);
+    }
+    QCOMPARE(bs.assetsTotal, Money::fromPaise(10000) + (shown && asset ? amount : Money()));
+}
 
 void TstStatementsService::profitAndLoss_data()
 {
