@@ -10,6 +10,7 @@
 #include "widgets/register_frame.h"
 #include "widgets/responsive_layout.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

@@ -5,6 +5,7 @@
 
 class FigureCard;
 class QComboBox;
+class QVBoxLayout;
 class RegisterFrame;
 
 // Accounts with a positive balance, receivable or payable, aged by their
