@@ -72,15 +72,23 @@ const RowTable::Cell* RowTable::repeated(const Dictionary& d, const char* data, 
     }
 }
 
-void RowTable::remember(Dictionary& d, const Cell& c, quint32 hash)
+void RowTable::remember(Dictionary& d, const Cell& c, quint32 hash) const
 {
-    if (d.entries.size() >= kDictionaryLimit) {
-        // Full: kept only while most texts met were repeats.
+    if (d.entries.size() >= d.judgeAt) {
+        // Kept only while most texts met were repeats.
         if (d.hits < d.entries.size()) {
+            const qsizetype next = d.judgeAt * 4;
             d = Dictionary{};
             d.closed = true;
+            if (next <= kDictionaryLimit) {
+                d.judgeAt = next;
+                d.reopenAt = qMax<qsizetype>(m_row, 1) * kReopenFactor;
+            }
+            return;
         }
-        return;
+        if (d.entries.size() >= kDictionaryLimit)
+            return; // full
+        d.judgeAt = qMin(d.judgeAt * 4, kDictionaryLimit);
     }
     d.entries.append(c);
     d.hashes.append(hash);
@@ -159,6 +167,10 @@ void RowTable::appendBytes(const char* data, qsizetype size, Kind kind)
     if (m_dictionaries.size() != m_columns.size())
         m_dictionaries.resize(m_columns.size());
     Dictionary& d = m_dictionaries[m_column];
+    if (d.closed && d.reopenAt >= 0 && m_row >= d.reopenAt) {
+        d.closed = false;
+        d.reopenAt = -1;
+    }
     if (d.closed) {
         const Cell c = storeBytes(data, size, stored, sized);
         appendCell(c, positionOf(c));

@@ -108,19 +108,27 @@ private:
         QList<QList<Cell>> cells;    // general
     };
 
+    static constexpr qsizetype kDictionaryLimit = qsizetype(1) << 15;
+    static constexpr qsizetype kFirstJudge = 1024;
+    static constexpr qsizetype kReopenFactor = 2;
     // The texts met in one column, so that a text repeated down a column
     // (a date, a party's name, a payment method) keeps one copy of its
-    // bytes. A column of texts that hardly repeat (document numbers) stops
-    // looking once its dictionary is full, and frees it.
+    // bytes. Looking up costs a read of texts that do not repeat (names and
+    // barcodes of a catalogue), so a dictionary that has met fewer repeats
+    // than texts when it reaches its size to judge is freed; it starts again,
+    // judged later, once the table is several times longer (texts may repeat
+    // over a longer cycle, as parties down a long register), and it is given
+    // up for good past its full size.
     struct Dictionary {
         QList<quint32> buckets; // entry + 1, 0 empty; a power of two long
         QList<Cell> entries;
         QList<quint32> hashes;
         qsizetype hits = 0;
+        qsizetype judgeAt = kFirstJudge;
+        qsizetype reopenAt = -1; // the row it starts again at while closed (-1: never)
         bool closed = false;
         Cell last{}; // the text met last (none: a null), which sorted rows often repeat
     };
-    static constexpr qsizetype kDictionaryLimit = qsizetype(1) << 15;
     static constexpr qsizetype kRepeatedTextLimit = 64; // longer texts are rarely repeated
 
     Cell cellAt(qsizetype row, int column) const { return cellOf(m_store.at(column), row); }
@@ -140,7 +148,7 @@ private:
     void appendBytes(const char* data, qsizetype size, Kind kind);
     Cell storeBytes(const char* data, qsizetype size, Stored stored, bool sized);
     const Cell* repeated(const Dictionary& d, const char* data, qsizetype size, quint32 hash) const;
-    static void remember(Dictionary& d, const Cell& c, quint32 hash);
+    void remember(Dictionary& d, const Cell& c, quint32 hash) const;
 
     QStringList m_columns;
     QList<int> m_keyOrder;

@@ -286,6 +286,21 @@ private slots:
         QVERIFY(table.bytesAt(rows, 0).data() == table.bytesAt(7, 0).data());
     }
 
+    // Texts repeating over a cycle longer than a dictionary first looks (a
+    // party in turn down a long register) are still held once further down.
+    void longCycleRepeatsShareLater()
+    {
+        RowTable table(QStringList{"party"});
+        auto party = [](int i) { return QStringLiteral("Party %1").arg(i % 3000); };
+        const int rows = 30000;
+        for (int i = 0; i < rows; ++i)
+            table.appendValue(party(i));
+        for (int i = 0; i < rows; ++i)
+            QCOMPARE(table.at(i, 0).toString(), party(i));
+        QVERIFY(table.bytesAt(rows - 1, 0).data() == table.bytesAt(rows - 1 - 3000, 0).data());
+        QVERIFY(table.bytesAt(rows - 1, 0).data() == table.bytesAt(rows - 1 - 6000, 0).data());
+    }
+
     void appendedValuesReadBack()
     {
         QFETCH(QVariant, value);
