@@ -154,6 +154,9 @@ Catalogue loadCatalogue(DatabaseHandle& db)
                            QStringLiteral("sale_price"), QStringLiteral("wholesale_price"), QStringLiteral("mrp"),
                            QStringLiteral("default_gst_rate"), kBarcode, QStringLiteral("image_url"),
                            QStringLiteral("stock")});
+    // Names and barcodes of products are distinct.
+    c.products.holdTextsAsMet(1);
+    c.products.holdTextsAsMet(8);
     qsizetype next = 0; // the first stock row not below the product's id
     forEachRow(db, sql, {}, [&](const RowCursor& r) {
         for (int i = 0; i < kRead; ++i)

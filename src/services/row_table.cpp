@@ -72,23 +72,15 @@ const RowTable::Cell* RowTable::repeated(const Dictionary& d, const char* data, 
     }
 }
 
-void RowTable::remember(Dictionary& d, const Cell& c, quint32 hash) const
+void RowTable::remember(Dictionary& d, const Cell& c, quint32 hash)
 {
-    if (d.entries.size() >= d.judgeAt) {
-        // Kept only while most texts met were repeats.
+    if (d.entries.size() >= kDictionaryLimit) {
+        // Full: kept only while most texts met were repeats.
         if (d.hits < d.entries.size()) {
-            const qsizetype next = d.judgeAt * 4;
             d = Dictionary{};
             d.closed = true;
-            if (next <= kDictionaryLimit) {
-                d.judgeAt = next;
-                d.reopenAt = qMax<qsizetype>(m_row, 1) * kReopenFactor;
-            }
-            return;
         }
-        if (d.entries.size() >= kDictionaryLimit)
-            return; // full
-        d.judgeAt = qMin(d.judgeAt * 4, kDictionaryLimit);
+        return;
     }
     d.entries.append(c);
     d.hashes.append(hash);
@@ -146,6 +138,16 @@ void putAt(QList<QList<T>>& blocks, qsizetype index, int blockBits, const T& val
 
 } // namespace
 
+void RowTable::holdTextsAsMet(int column)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    if (m_dictionaries.size() != m_columns.size())
+        m_dictionaries.resize(m_columns.size());
+    m_dictionaries[column] = Dictionary{};
+    m_dictionaries[column].closed = true;
+}
+
 void RowTable::appendBytes(const char* data, qsizetype size, Kind kind)
 {
     const Stored stored = kind == Kind::Blob ? Stored::Blob : Stored::Text;
@@ -167,10 +169,6 @@ void RowTable::appendBytes(const char* data, qsizetype size, Kind kind)
     if (m_dictionaries.size() != m_columns.size())
         m_dictionaries.resize(m_columns.size());
     Dictionary& d = m_dictionaries[m_column];
-    if (d.closed && d.reopenAt >= 0 && m_row >= d.reopenAt) {
-        d.closed = false;
-        d.reopenAt = -1;
-    }
     if (d.closed) {
         const Cell c = storeBytes(data, size, stored, sized);
         appendCell(c, positionOf(c));

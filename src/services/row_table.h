@@ -58,6 +58,10 @@ public:
     // The rows as a table of the columns of the first row, when every row
     // holds exactly those columns (else none).
     static std::optional<RowTable> fromRows(const Rows& rows);
+    // Texts of `column` are held as met, without looking for repeats: for a
+    // column the caller knows to hold distinct texts (names, barcodes), where
+    // looking costs a read and saves nothing.
+    void holdTextsAsMet(int column);
     // Appends one value; columnCount() of them make a row.
     void appendValue(const QVariant& value);
     void appendNull() { appendCell(Cell{}); }
@@ -108,27 +112,19 @@ private:
         QList<QList<Cell>> cells;    // general
     };
 
-    static constexpr qsizetype kDictionaryLimit = qsizetype(1) << 15;
-    static constexpr qsizetype kFirstJudge = 1024;
-    static constexpr qsizetype kReopenFactor = 2;
     // The texts met in one column, so that a text repeated down a column
     // (a date, a party's name, a payment method) keeps one copy of its
-    // bytes. Looking up costs a read of texts that do not repeat (names and
-    // barcodes of a catalogue), so a dictionary that has met fewer repeats
-    // than texts when it reaches its size to judge is freed; it starts again,
-    // judged later, once the table is several times longer (texts may repeat
-    // over a longer cycle, as parties down a long register), and it is given
-    // up for good past its full size.
+    // bytes. A column of texts that hardly repeat (document numbers) stops
+    // looking once its dictionary is full, and frees it.
     struct Dictionary {
         QList<quint32> buckets; // entry + 1, 0 empty; a power of two long
         QList<Cell> entries;
         QList<quint32> hashes;
         qsizetype hits = 0;
-        qsizetype judgeAt = kFirstJudge;
-        qsizetype reopenAt = -1; // the row it starts again at while closed (-1: never)
         bool closed = false;
         Cell last{}; // the text met last (none: a null), which sorted rows often repeat
     };
+    static constexpr qsizetype kDictionaryLimit = qsizetype(1) << 15;
     static constexpr qsizetype kRepeatedTextLimit = 64; // longer texts are rarely repeated
 
     Cell cellAt(qsizetype row, int column) const { return cellOf(m_store.at(column), row); }
@@ -148,7 +144,7 @@ private:
     void appendBytes(const char* data, qsizetype size, Kind kind);
     Cell storeBytes(const char* data, qsizetype size, Stored stored, bool sized);
     const Cell* repeated(const Dictionary& d, const char* data, qsizetype size, quint32 hash) const;
-    void remember(Dictionary& d, const Cell& c, quint32 hash) const;
+    static void remember(Dictionary& d, const Cell& c, quint32 hash);
 
     QStringList m_columns;
     QList<int> m_keyOrder;
