@@ -124,7 +124,12 @@ Catalogue loadCatalogue(DatabaseHandle& db)
 {
     Catalogue c;
     c.categories = db.queryTable(QStringLiteral("product_categories"));
-    c.accounts = queryRows(db, QStringLiteral("SELECT id, name FROM accounts"));
+    c.accounts = RowTable({kId, kName});
+    c.accounts.holdTextsAsMet(1); // account names are distinct
+    forEachRow(db, QStringLiteral("SELECT id, name FROM accounts"), {}, [&](const RowCursor& r) {
+        r.copyTo(c.accounts, 0);
+        r.copyTo(c.accounts, 1);
+    });
     // Each product's summed stock, in product id order.
     QList<std::pair<qint64, double>> stock;
     bool wholeIds = true;
