@@ -124,7 +124,12 @@ Catalogue loadCatalogue(DatabaseHandle& db)
 {
     Catalogue c;
     c.categories = db.queryTable(QStringLiteral("product_categories"));
-    c.accounts = queryRows(db, QStringLiteral("SELECT id, name FROM accounts"));
+    c.accounts = RowTable({kId, kName});
+    c.accounts.holdTextsAsMet(1); // account names are distinct
+    forEachRow(db, QStringLiteral("SELECT id, name FROM accounts"), {}, [&](const RowCursor& r) {
+        r.copyTo(c.accounts, 0);
+        r.copyTo(c.accounts, 1);
+    });
     // Each product's summed stock, in product id order.
     QList<std::pair<qint64, double>> stock;
     bool wholeIds = true;
@@ -154,6 +159,9 @@ Catalogue loadCatalogue(DatabaseHandle& db)
                            QStringLiteral("sale_price"), QStringLiteral("wholesale_price"), QStringLiteral("mrp"),
                            QStringLiteral("default_gst_rate"), kBarcode, QStringLiteral("image_url"),
                            QStringLiteral("stock")});
+    // Names and barcodes of products are distinct.
+    c.products.holdTextsAsMet(1);
+    c.products.holdTextsAsMet(8);
     qsizetype next = 0; // the first stock row not below the product's id
     forEachRow(db, sql, {}, [&](const RowCursor& r) {
         for (int i = 0; i < kRead; ++i)

@@ -138,6 +138,16 @@ void putAt(QList<QList<T>>& blocks, qsizetype index, int blockBits, const T& val
 
 } // namespace
 
+void RowTable::holdTextsAsMet(int column)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    if (m_dictionaries.size() != m_columns.size())
+        m_dictionaries.resize(m_columns.size());
+    m_dictionaries[column] = Dictionary{};
+    m_dictionaries[column].closed = true;
+}
+
 void RowTable::appendBytes(const char* data, qsizetype size, Kind kind)
 {
     const Stored stored = kind == Kind::Blob ? Stored::Blob : Stored::Text;

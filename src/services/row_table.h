@@ -58,6 +58,10 @@ public:
     // The rows as a table of the columns of the first row, when every row
     // holds exactly those columns (else none).
     static std::optional<RowTable> fromRows(const Rows& rows);
+    // Texts of `column` are held as met, without looking for repeats: for a
+    // column the caller knows to hold distinct texts (names, barcodes), where
+    // looking costs a read and saves nothing.
+    void holdTextsAsMet(int column);
     // Appends one value; columnCount() of them make a row.
     void appendValue(const QVariant& value);
     void appendNull() { appendCell(Cell{}); }

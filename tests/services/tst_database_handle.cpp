@@ -286,6 +286,36 @@ private slots:
         QVERIFY(table.bytesAt(rows, 0).data() == table.bytesAt(7, 0).data());
     }
 
+    // Texts repeating over a cycle longer than a dictionary first looks (a
+    // party in turn down a long register) are still held once further down.
+    void longCycleRepeatsShareLater()
+    {
+        RowTable table(QStringList{"party"});
+        auto party = [](int i) { return QStringLiteral("Party %1").arg(i % 3000); };
+        const int rows = 30000;
+        for (int i = 0; i < rows; ++i)
+            table.appendValue(party(i));
+        for (int i = 0; i < rows; ++i)
+            QCOMPARE(table.at(i, 0).toString(), party(i));
+        QVERIFY(table.bytesAt(rows - 1, 0).data() == table.bytesAt(rows - 1 - 3000, 0).data());
+        QVERIFY(table.bytesAt(rows - 1, 0).data() == table.bytesAt(rows - 1 - 6000, 0).data());
+    }
+
+    // A column held as met keeps each text apart and reads every one back;
+    // the other columns still share their repeats.
+    void textsHeldAsMetReadBack()
+    {
+        RowTable table(QStringList{"name", "tag"});
+        table.holdTextsAsMet(0);
+        table.holdTextsAsMet(5); // no such column: nothing changes
+        for (int i = 0; i < 4; ++i)
+            table.append({QStringLiteral("Rice %1").arg(i % 2), QStringLiteral("kg")});
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(table.row(i), Row({{"name", QStringLiteral("Rice %1").arg(i % 2)}, {"tag", QStringLiteral("kg")}}));
+        QVERIFY(table.bytesAt(2, 0).data() != table.bytesAt(0, 0).data());
+        QVERIFY(table.bytesAt(3, 1).data() == table.bytesAt(0, 1).data());
+    }
+
     void appendedValuesReadBack()
     {
         QFETCH(QVariant, value);
