@@ -218,6 +218,18 @@ QVariant DatabaseHandle::valueAt(sqlite3_stmt* st, int i)
     }
 }
 
+double DatabaseHandle::numberAt(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return sqlite3_column_double(st, i);
+    case SQLITE_TEXT:
+        return Format::readNumber(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i)));
+    default: return 0.0;
+    }
+}
+
 QString DatabaseHandle::quoteName(const QString& name)
 {
     if (!name.contains(QLatin1Char('"')))

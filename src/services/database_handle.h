@@ -49,6 +49,9 @@ public:
     // A column of the statement's current row as querySql reads it (qint64,
     // double, QString, QByteArray or null).
     static QVariant valueAt(sqlite3_stmt* st, int column);
+    // A column read as an amount, as the lenient reader would: a number as it
+    // is, text parsed (0 when it is no number), anything else 0.
+    static double numberAt(sqlite3_stmt* st, int column);
     Rows queryTable(const QString& table, const QString& where = {}, const QVariantList& whereArgs = {},
                     const QString& orderBy = {}, int limit = -1);
     qint64 insertRow(const QString& table, const Row& row, bool replaceOnConflict = false);

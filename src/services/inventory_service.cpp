@@ -84,19 +84,7 @@ public:
             made.emplace(std::string(bytes), text);
         return text;
     }
-    // As the lenient reader would: text that is no number, or null, is 0.
-    double number(int column) const
-    {
-        switch (sqlite3_column_type(m_st, column)) {
-        case SQLITE_INTEGER:
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(m_st, column);
-        case SQLITE_TEXT:
-            return Format::readNumber(text(column));
-        default:
-            return 0.0;
-        }
-    }
+    double number(int column) const { return DatabaseHandle::numberAt(m_st, column); }
 
 private:
     [[noreturn]] void fail() { throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db))); }

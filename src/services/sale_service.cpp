@@ -131,18 +131,7 @@ SaleListing saleListing(sqlite3_stmt* row)
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
         return p ? QString::fromUtf8(p, sqlite3_column_bytes(row, column)) : QString();
     };
-    // Amounts are read as the lenient reader would: text that is no number is 0.
-    auto number = [row, &text](int column) {
-        switch (sqlite3_column_type(row, column)) {
-        case SQLITE_INTEGER:
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(row, column);
-        case SQLITE_TEXT:
-            return Format::readNumber(text(column));
-        default:
-            return 0.0;
-        }
-    };
+    auto number = [row](int column) { return DatabaseHandle::numberAt(row, column); };
     SaleListing s;
     s.id = sqlite3_column_int64(row, 0);
     s.invoiceNo = text(1);
