@@ -4,8 +4,9 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
-# Sources per unity unit in the libraries: a build from scratch parses Qt's
-# headers once per unit. UNITY=0 suits an edit-build loop (one file, one unit).
+# Sources per unity unit in the libraries (at most; a unit also stops at 48 KB
+# of source): a build from scratch parses Qt's headers once per unit.
+# UNITY=0 compiles one file per unit.
 UNITY      ?= 8
 
 .PHONY: deps configure build run test test-asan gallery bench clean
