@@ -583,10 +583,11 @@ const bool ledgerRegistered = [] {
                 ->Args({n, kept})
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1);
+            // A read of a millisecond or so takes its best of many passes.
             benchmark::RegisterBenchmark("BM_ItemLedgerFirstWindowRead", BM_ItemLedgerFirstWindowRead)
                 ->Args({n, kept})
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(5);
+                ->Iterations(kept ? 200 : 5);
             benchmark::RegisterBenchmark("BM_ItemLedgerWhole", BM_ItemLedgerWhole)
                 ->Args({n, kept})
                 ->Unit(benchmark::kMillisecond)

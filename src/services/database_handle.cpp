@@ -26,6 +26,9 @@ struct StatementCache {
     // By the text as the program holds it: a statement found again costs no
     // conversion of its text.
     QHash<QString, sqlite3_stmt*> idle;
+    // Those of built texts: idle by their text, and those out by their statement.
+    QHash<QByteArray, sqlite3_stmt*> idleBuilt;
+    QHash<sqlite3_stmt*, QByteArray> lent;
 };
 struct Caches {
     std::mutex lock;
@@ -49,7 +52,57 @@ void releaseStatements(sqlite3* db)
         return;
     for (sqlite3_stmt* st : std::as_const(it->second.idle))
         sqlite3_finalize(st);
+    for (sqlite3_stmt* st : std::as_const(it->second.idleBuilt))
+        sqlite3_finalize(st);
     c.of.erase(it);
+}
+
+sqlite3_stmt* takeIdleStatement(sqlite3* db, const QByteArray& sql)
+{
+    Caches& c = caches();
+    std::lock_guard guard(c.lock);
+    auto it = c.of.find(db);
+    if (it == c.of.end())
+        return nullptr;
+    sqlite3_stmt* st = it->second.idleBuilt.take(sql);
+    if (st)
+        it->second.lent.insert(st, sql);
+    return st;
+}
+
+void lendStatement(sqlite3* db, sqlite3_stmt* st, const QByteArray& sql)
+{
+    if (!st)
+        return;
+    Caches& c = caches();
+    std::lock_guard guard(c.lock);
+    c.of[db].lent.insert(st, sql);
+}
+
+void giveBackStatement(sqlite3* db, sqlite3_stmt* st)
+{
+    if (!st)
+        return;
+    {
+        Caches& c = caches();
+        std::lock_guard guard(c.lock);
+        auto it = c.of.find(db);
+        if (it != c.of.end()) {
+            StatementCache& cache = it->second;
+            const auto out = cache.lent.constFind(st);
+            if (out != cache.lent.constEnd()) {
+                const QByteArray sql = *out;
+                cache.lent.erase(out);
+                if (!cache.idleBuilt.contains(sql) && cache.idleBuilt.size() < kKeptStatements) {
+                    sqlite3_reset(st);
+                    sqlite3_clear_bindings(st);
+                    cache.idleBuilt.insert(sql, st);
+                    return;
+                }
+            }
+        }
+    }
+    sqlite3_finalize(st);
 }
 
 namespace {

@@ -105,3 +105,13 @@ private:
 // Finalizes the statements a DatabaseHandle keeps prepared for reuse on
 // `db`. Call it before closing a connection that a handle worked on.
 void releaseStatements(sqlite3* db);
+
+// Statements of texts the program builds the same way on every call (a
+// ledger's window), kept prepared per connection beside the handle's own.
+// An idle statement of `sql`, taken (null when there is none).
+sqlite3_stmt* takeIdleStatement(sqlite3* db, const QByteArray& sql);
+// Marks `st`, just prepared from `sql`, to go idle when it is given back.
+void lendStatement(sqlite3* db, sqlite3_stmt* st, const QByteArray& sql);
+// Ends a stepped statement: one taken or lent goes idle again, reset and
+// unbound; any other is finalized.
+void giveBackStatement(sqlite3* db, sqlite3_stmt* st);

@@ -88,6 +88,10 @@ void sumPaiseFinal(sqlite3_context* ctx)
 
 sqlite3_stmt* prepare(DatabaseHandle& db, const QByteArray& sql)
 {
+    // A ledger's texts repeat call after call: each is prepared once per
+    // connection (its functions were registered when it was).
+    if (sqlite3_stmt* idle = takeIdleStatement(db.raw(), sql))
+        return idle;
     // Registered once per connection: a registration expires every prepared statement.
     const bool needed = sql.contains("kestro_bags") || sql.contains("kestro_number") || sql.contains("kestro_sum_paise");
     if (needed) {
@@ -103,7 +107,9 @@ sqlite3_stmt* prepare(DatabaseHandle& db, const QByteArray& sql)
                                        &sumPaiseFinal, nullptr);
         }
     }
-    return RegisterPage::prepare(db, sql);
+    sqlite3_stmt* st = RegisterPage::prepare(db, sql);
+    lendStatement(db.raw(), st, sql);
+    return st;
 }
 
 void bind(sqlite3_stmt* st, int index, const QVariant& value)

@@ -19,7 +19,9 @@ namespace LedgerWindow {
 // count as Bardana::readBags reads it), kestro_number(value) (a number as
 // Format::readNumber reads it) and the aggregate kestro_sum_paise(value)
 // (each such number taken to the paisa as Money::fromRupees takes it, added
-// in paise; null when any is no amount). Throws DatabaseError.
+// in paise; null when any is no amount). Throws DatabaseError. The
+// statement is kept prepared for the next call with the same text once
+// RegisterPage::finish (or stepAll) ends it.
 sqlite3_stmt* prepare(DatabaseHandle& db, const QByteArray& sql);
 
 // Binds `value` at `index` as its own type (text, integer, real, blob or null).

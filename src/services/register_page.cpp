@@ -234,7 +234,7 @@ int step(sqlite3_stmt* st) { return sqlite3_step(st); }
 void finish(DatabaseHandle& db, sqlite3_stmt* st, int lastStep)
 {
     const QString error = lastStep == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db.raw()));
-    sqlite3_finalize(st);
+    giveBackStatement(db.raw(), st);
     if (!error.isEmpty())
         throw DatabaseError(error);
 }

@@ -13,6 +13,35 @@
 #include <numeric>
 #include <optional>
 
+namespace {
+
+// Copies a short text (names, codes, dates: 8 to 32 bytes mostly) with a
+// few fixed-size moves that may overlap, not a library call per text.
+void copyBytes(char* out, const char* in, qsizetype size)
+{
+    if (size < 8 || size > 32) {
+        std::memcpy(out, in, size_t(size));
+        return;
+    }
+    quint64 head[2], tail[2];
+    const qsizetype half = size > 16 ? 16 : 8;
+    std::memcpy(head, in, size_t(half));
+    std::memcpy(tail, in + size - half, size_t(half));
+    std::memcpy(out, head, size_t(half));
+    std::memcpy(out + size - half, tail, size_t(half));
+}
+
+// Whether two texts of `size` bytes are equal, compared as copyBytes copies.
+bool sameBytes(const char* a, const char* b, qsizetype size)
+{
+    if (size < 8 || size > 32)
+        return std::memcmp(a, b, size_t(size)) == 0;
+    const qsizetype half = size > 16 ? 16 : 8;
+    return std::memcmp(a, b, size_t(half)) == 0 && std::memcmp(a + size - half, b + size - half, size_t(half)) == 0;
+}
+
+} // namespace
+
 RowTable::RowTable(QStringList columns) : m_columns(std::move(columns))
 {
     // Key order, of a repeated name only the last (as a map keeps it): each
@@ -50,7 +79,10 @@ RowTable::Cell RowTable::realCell(double v)
     // Held as hundredths only when dividing them by 100 gives back the very
     // same bits (so never -0.0, an infinity or a NaN).
     if (std::fabs(v) < 2e7) {
-        const auto hundredths = qint32(std::nearbyint(v * 100.0));
+        // Rounded by hand (nearbyint is a library call): the check below
+        // refuses any count that does not give `v` back.
+        const double scaled = v * 100.0;
+        const auto hundredths = qint32(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
         if (std::bit_cast<qint64>(double(hundredths) / 100.0) == std::bit_cast<qint64>(v))
             return cell(Stored::Hundredths, quint32(hundredths));
     }
@@ -67,7 +99,7 @@ const RowTable::Cell* RowTable::repeated(const Dictionary& d, const char* data, 
         if (slot == 0)
             return nullptr;
         const Cell& c = d.entries.at(slot - 1);
-        if (d.hashes.at(slot - 1) == hash && qsizetype(c.size()) == size && std::memcmp(bytesOf(c), data, size_t(size)) == 0)
+        if (d.hashes.at(slot - 1) == hash && qsizetype(c.size()) == size && sameBytes(bytesOf(c), data, size))
             return &c;
     }
 }
@@ -126,16 +158,6 @@ quint32 shortHash(const char* data, qsizetype size)
     return h ^ (h >> 12);
 }
 
-template <typename T>
-void putAt(QList<QList<T>>& blocks, qsizetype index, int blockBits, const T& value)
-{
-    const qsizetype at = index & ((qsizetype(1) << blockBits) - 1);
-    if (at == 0)
-        blocks.append(QList<T>(qsizetype(1) << blockBits));
-    // data() parts the block from a copy of this table that shares it.
-    blocks.last().data()[at] = value;
-}
-
 } // namespace
 
 void RowTable::holdTextsAsMet(int column)
@@ -175,7 +197,7 @@ void RowTable::appendBytes(const char* data, qsizetype size, Kind kind)
         return;
     }
     // A repeat was met while the column held texts alone, so its size lies in front of it.
-    if (qsizetype(d.last.size()) == size && std::memcmp(bytesOf(d.last), data, size_t(size)) == 0) {
+    if (qsizetype(d.last.size()) == size && sameBytes(bytesOf(d.last), data, size)) {
         ++d.hits;
         appendCell(d.last, positionOf(d.last));
         return;
@@ -212,7 +234,7 @@ RowTable::Cell RowTable::storeBytes(const char* data, qsizetype size, Stored sto
     for (qsizetype rest = size, i = 0; i < prefix; ++i, rest >>= 7)
         out[i] = char((rest & 0x7F) | (i + 1 < prefix ? 0x80 : 0));
     const quint32 word = quint32(m_bytes.size() - 1) << kByteBlockBits | quint32(m_byteFill + prefix);
-    std::memcpy(out + prefix, data, size_t(size));
+    copyBytes(out + prefix, data, size);
     m_byteFill += total;
     return cell(stored, word, quint32(size));
 }
@@ -228,10 +250,10 @@ RowTable::Cell RowTable::cellOf(const Column& column, qsizetype row) const
 {
     switch (column.narrow) {
     case Narrow::Nulls: return Cell{};
-    case Narrow::General: return column.cells.at(row >> kCellBlockBits).at(row & (kCellBlock - 1));
+    case Narrow::General: return column.cells.at(row);
     default: break;
     }
-    const quint32 w = column.words.at(row >> kCellBlockBits).at(row & (kCellBlock - 1));
+    const quint32 w = column.words.at(row);
     switch (column.narrow) {
     case Narrow::Integer: return w == kNumberNull ? Cell{} : cell(Stored::SmallInteger, w);
     case Narrow::Hundredths: return w == kNumberNull ? Cell{} : cell(Stored::Hundredths, w);
@@ -255,9 +277,9 @@ RowTable::Cell RowTable::cellOf(const Column& column, qsizetype row) const
 
 void RowTable::widen(Column& column, qsizetype rows) const
 {
-    QList<QList<Cell>> cells;
+    Blocks<Cell> cells;
     for (qsizetype r = 0; r < rows; ++r)
-        putAt(cells, r, kCellBlockBits, cellOf(column, r));
+        cells.push(cellOf(column, r));
     column.cells = std::move(cells);
     column.words = {};
     column.narrow = Narrow::General;
@@ -280,9 +302,9 @@ void RowTable::appendCell(const Cell& c, quint32 position)
             const quint32 null = wanted == Narrow::Text ? kTextNull : kNumberNull;
             for (qsizetype r = 0; r < row; ++r) {
                 if (wanted == Narrow::General)
-                    putAt(column.cells, r, kCellBlockBits, Cell{});
+                    column.cells.push(Cell{});
                 else
-                    putAt(column.words, r, kCellBlockBits, null);
+                    column.words.push(null);
             }
             column.narrow = wanted;
         } else if (column.narrow != wanted && column.narrow != Narrow::General) {
@@ -291,12 +313,9 @@ void RowTable::appendCell(const Cell& c, quint32 position)
     }
     switch (column.narrow) {
     case Narrow::Nulls: break;
-    case Narrow::General: putAt(column.cells, row, kCellBlockBits, c); break;
-    case Narrow::Text:
-        putAt(column.words, row, kCellBlockBits,
-              c.stored() == Stored::Null ? kTextNull : c.size() == 0 ? kTextEmpty : position);
-        break;
-    default: putAt(column.words, row, kCellBlockBits, c.stored() == Stored::Null ? kNumberNull : c.word); break;
+    case Narrow::General: column.cells.push(c); break;
+    case Narrow::Text: column.words.push(c.stored() == Stored::Null ? kTextNull : c.size() == 0 ? kTextEmpty : position); break;
+    default: column.words.push(c.stored() == Stored::Null ? kNumberNull : c.word); break;
     }
     ++m_cellCount;
     if (++m_column == m_store.size()) {

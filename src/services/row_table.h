@@ -102,14 +102,60 @@ private:
     // them). The first value of another kind turns the column into general
     // cells, once.
     enum class Narrow : quint8 { Nulls, Integer, Hundredths, Text, General };
+    // Values appended in order into fixed blocks, written through a cursor
+    // into the last block. A copy shares the blocks and starts without a
+    // cursor: its first append parts the last block from the other copy
+    // (each only ever writes past the values both hold).
+    template <typename T>
+    class Blocks {
+    public:
+        Blocks() = default;
+        Blocks(const Blocks& other) : m_blocks(other.m_blocks), m_count(other.m_count) {}
+        Blocks(Blocks&& other) noexcept { swap(other); }
+        Blocks& operator=(Blocks other) noexcept
+        {
+            swap(other);
+            return *this;
+        }
+        void swap(Blocks& other) noexcept
+        {
+            m_blocks.swap(other.m_blocks);
+            std::swap(m_count, other.m_count);
+            std::swap(m_next, other.m_next);
+            std::swap(m_end, other.m_end);
+        }
+        T at(qsizetype index) const { return m_blocks.at(index >> kCellBlockBits).at(index & (kCellBlock - 1)); }
+        void push(const T& value)
+        {
+            if (m_next == m_end) [[unlikely]]
+                reach();
+            *m_next++ = value;
+            ++m_count;
+        }
+
+    private:
+        void reach()
+        {
+            const qsizetype at = m_count & (kCellBlock - 1);
+            if (at == 0)
+                m_blocks.append(QList<T>(kCellBlock));
+            T* block = m_blocks.last().data(); // parts the block from a copy that shares it
+            m_next = block + at;
+            m_end = block + kCellBlock;
+        }
+        QList<QList<T>> m_blocks;
+        qsizetype m_count = 0;
+        T* m_next = nullptr;
+        T* m_end = nullptr;
+    };
     static constexpr quint32 kNumberNull = 0x80000000u; // so the lowest 32-bit integer is held in general
     static constexpr quint32 kTextEmpty = 0xFFFFFFFEu;
     static constexpr quint32 kTextNull = 0xFFFFFFFFu;
     static constexpr quint32 kNoPosition = kTextNull; // a text stored without its size in front
     struct Column {
         Narrow narrow = Narrow::Nulls;
-        QList<QList<quint32>> words; // narrow
-        QList<QList<Cell>> cells;    // general
+        Blocks<quint32> words; // narrow
+        Blocks<Cell> cells;    // general
     };
 
     // The texts met in one column, so that a text repeated down a column

@@ -1,6 +1,8 @@
 #include "services/row_table.h"
 #include "support/test_env.h"
 
+#include <sqlite3.h>
+
 #include <QDate>
 #include <QSemaphore>
 #include <QtTest>
@@ -286,6 +288,73 @@ private slots:
         QVERIFY(table.bytesAt(rows, 0).data() == table.bytesAt(7, 0).data());
     }
 
+    // A table and its copy that both go on growing each read back their own
+    // rows: the copy shares the blocks it was taken with, and neither's
+    // appends reach the other.
+    void copiesGrowApart_data()
+    {
+        QTest::addColumn<int>("taken");
+        QTest::addColumn<QVariant>("kind");
+        const QList<std::pair<const char*, QVariant>> kinds = {
+            {"integers", QVariant(qint64(7))}, {"amounts", QVariant(12.5)}, {"texts", QVariant(QStringLiteral("Rice 25 kg"))}};
+        for (const auto& [name, kind] : kinds) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, empty").arg(name))) << 0 << kind;
+            QTest::newRow(qPrintable(QStringLiteral("%1, mid-block").arg(name))) << 100 << kind;
+            QTest::newRow(qPrintable(QStringLiteral("%1, at a block's end").arg(name))) << 8192 << kind;
+        }
+    }
+    void copiesGrowApart()
+    {
+        QFETCH(int, taken);
+        QFETCH(QVariant, kind);
+        // Row i of `side` (0 the table, 1 the copy): the same kind, told apart by value.
+        auto value = [&kind](int i, int side) {
+            if (kind.typeId() == QMetaType::LongLong)
+                return QVariant(qint64(i) * 2 + side);
+            if (kind.typeId() == QMetaType::Double)
+                return QVariant(double(i) + (side ? 0.25 : 0.5));
+            return QVariant(QStringLiteral("%1 %2 %3").arg(kind.toString()).arg(i).arg(side ? "copy" : "table"));
+        };
+        RowTable table(QStringList{"v"});
+        for (int i = 0; i < taken; ++i)
+            table.appendValue(value(i, 0));
+        RowTable copy = table;
+        const int more = 9000; // on past another block
+        for (int i = taken; i < taken + more; ++i) {
+            table.appendValue(value(i, 0));
+            copy.appendValue(value(i, 1));
+        }
+        QCOMPARE(table.size(), taken + more);
+        QCOMPARE(copy.size(), taken + more);
+        for (int i = 0; i < taken + more; ++i) {
+            QCOMPARE(table.at(i, 0), value(i, 0));
+            QCOMPARE(copy.at(i, 0), value(i, i < taken ? 0 : 1));
+        }
+    }
+
+    // Texts of every length up to past the short ones, and texts that differ
+    // from them in one byte at each place, read back whole and are never
+    // taken for one another.
+    void textsDifferingInOneByte()
+    {
+        for (int size = 1; size <= 40; ++size) {
+            RowTable table(QStringList{"text"});
+            const QByteArray base = QByteArray("abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGH").left(size);
+            QList<QByteArray> texts;
+            for (int at = 0; at < size; ++at) {
+                QByteArray other = base;
+                other[at] = '#';
+                texts << base << other;
+            }
+            for (const QByteArray& t : std::as_const(texts))
+                table.appendText(t.constData(), t.size());
+            for (qsizetype i = 0; i < texts.size(); ++i)
+                QCOMPARE(table.bytesAt(i, 0).toByteArray(), texts.at(i));
+            if (size > 1)
+                QVERIFY(table.bytesAt(2, 0).data() == table.bytesAt(0, 0).data());
+        }
+    }
+
     // Texts repeating over a cycle longer than a dictionary first looks (a
     // party in turn down a long register) are still held once further down.
     void longCycleRepeatsShareLater()
@@ -381,6 +450,46 @@ private slots:
         QCOMPARE(pairs, (QStringList{"one/one", "one/two", "one", "two/one", "two/two", "two"}));
         QVERIFY_THROWS_EXCEPTION(DatabaseError, env.query(byNote));
         QCOMPARE(env.query(byNote, {"two"}).size(), 1);
+    }
+
+    // A statement of a built text goes idle when given back, reset and
+    // unbound, and is taken again for the same text; one never lent is
+    // finalized; releasing the connection's statements finalizes the idle.
+    void builtStatementsAreKeptAndReleased()
+    {
+        sqlite3* raw = nullptr;
+        QCOMPARE(sqlite3_open(":memory:", &raw), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(raw, "CREATE TABLE t (x); INSERT INTO t VALUES (1), (2)", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        const QByteArray sql = "SELECT x FROM t WHERE x >= ?1 ORDER BY x";
+        QVERIFY(!takeIdleStatement(raw, sql));
+        sqlite3_stmt* st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(raw, sql.constData(), -1, &st, nullptr), SQLITE_OK);
+        lendStatement(raw, st, sql);
+        sqlite3_bind_int(st, 1, 2);
+        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int(st, 0), 2);
+        giveBackStatement(raw, st); // in the middle of its rows
+        QVERIFY(!takeIdleStatement(raw, "SELECT x FROM t"));
+        sqlite3_stmt* again = takeIdleStatement(raw, sql);
+        QCOMPARE(again, st);
+        QVERIFY(!takeIdleStatement(raw, sql)); // one out is not handed twice
+        QCOMPARE(sqlite3_step(again), SQLITE_DONE); // unbound: x >= NULL holds for no row
+        sqlite3_reset(again);
+        sqlite3_bind_int(again, 1, 1);
+        QCOMPARE(sqlite3_step(again), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int(again, 0), 1);
+        giveBackStatement(raw, again);
+
+        sqlite3_stmt* other = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(raw, "SELECT 1", -1, &other, nullptr), SQLITE_OK);
+        giveBackStatement(raw, other);
+        QCOMPARE(sqlite3_next_stmt(raw, nullptr), st); // `other` is gone, `st` idle
+        QCOMPARE(sqlite3_next_stmt(raw, st), nullptr);
+        releaseStatements(raw);
+        QCOMPARE(sqlite3_next_stmt(raw, nullptr), nullptr);
+        QVERIFY(!takeIdleStatement(raw, sql));
+        QCOMPARE(sqlite3_close(raw), SQLITE_OK);
     }
 
     void insertQueryUpdateDelete()
