@@ -41,6 +41,20 @@ Caches& caches()
     static auto* c = new Caches;
     return *c;
 }
+
+// Puts `st` back reset and unbound among `idle` under `key`, unless one of
+// that text is idle already or the connection keeps its most; false then
+// (the caller finalizes it). Called with the caches locked.
+template <typename Key>
+bool keepIdle(QHash<Key, sqlite3_stmt*>& idle, const Key& key, sqlite3_stmt* st)
+{
+    if (idle.contains(key) || idle.size() >= kKeptStatements)
+        return false;
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    idle.insert(key, st);
+    return true;
+}
 } // namespace
 
 void releaseStatements(sqlite3* db)
@@ -93,12 +107,8 @@ void giveBackStatement(sqlite3* db, sqlite3_stmt* st)
             if (out != cache.lent.constEnd()) {
                 const QByteArray sql = *out;
                 cache.lent.erase(out);
-                if (!cache.idleBuilt.contains(sql) && cache.idleBuilt.size() < kKeptStatements) {
-                    sqlite3_reset(st);
-                    sqlite3_clear_bindings(st);
-                    cache.idleBuilt.insert(sql, st);
+                if (keepIdle(cache.idleBuilt, sql, st))
                     return;
-                }
             }
         }
     }
@@ -135,16 +145,11 @@ public:
         // An empty text (only a comment) prepares to no statement.
         if (!m_stmt)
             return;
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
         {
             Caches& c = caches();
             std::lock_guard guard(c.lock);
-            auto& idle = c.of[m_db].idle;
-            if (!idle.contains(m_sql) && idle.size() < kKeptStatements) {
-                idle.insert(m_sql, m_stmt);
+            if (keepIdle(c.of[m_db].idle, m_sql, m_stmt))
                 return;
-            }
         }
         sqlite3_finalize(m_stmt);
     }

@@ -58,13 +58,10 @@ RowTable::RowTable(QStringList columns) : m_columns(std::move(columns))
 
 quint32 RowTable::appendWide(qint64 bits)
 {
-    if (m_wideCount > qsizetype(std::numeric_limits<quint32>::max()))
+    if (m_wide.size() > qsizetype(std::numeric_limits<quint32>::max()))
         throw DatabaseError(QStringLiteral("Too many values to hold in one table"));
-    const qsizetype at = m_wideCount & (kCellBlock - 1);
-    if (at == 0)
-        m_wide.append(QList<qint64>(kCellBlock));
-    m_wide.last().data()[at] = bits;
-    return quint32(m_wideCount++);
+    m_wide.push(bits);
+    return quint32(m_wide.size() - 1);
 }
 
 RowTable::Cell RowTable::integerCell(qint64 v)

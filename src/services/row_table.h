@@ -124,6 +124,7 @@ private:
             std::swap(m_next, other.m_next);
             std::swap(m_end, other.m_end);
         }
+        qsizetype size() const { return m_count; }
         T at(qsizetype index) const { return m_blocks.at(index >> kCellBlockBits).at(index & (kCellBlock - 1)); }
         void push(const T& value)
         {
@@ -179,7 +180,7 @@ private:
     {
         return m_bytes.at(c.word >> kByteBlockBits).constData() + (c.word & (kByteBlock - 1));
     }
-    qint64 wideAt(quint32 index) const { return m_wide.at(index >> kCellBlockBits).at(index & (kCellBlock - 1)); }
+    qint64 wideAt(quint32 index) const { return m_wide.at(index); }
     quint32 appendWide(qint64 bits);
     Column& appendingColumn();
     // Appends `c`; a text's `position` is where its size lies in front of it (kNoPosition: nowhere).
@@ -198,8 +199,7 @@ private:
     qsizetype m_cellCount = 0;
     int m_column = 0;   // where the next value goes
     qsizetype m_row = 0;
-    QList<QList<qint64>> m_wide; // in blocks of kCellBlock
-    qsizetype m_wideCount = 0;
+    Blocks<qint64> m_wide;
     QList<QByteArray> m_bytes;
     qsizetype m_byteFill = 0; // bytes used of the last block
     QList<QVariant> m_others;
