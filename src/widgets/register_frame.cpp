@@ -890,11 +890,14 @@ void RegisterFrame::endRead(PageUse use)
 void RegisterFrame::applySearch()
 {
     m_searchTimer->stop();
+    // A search holding a control character matches as its plain text does,
+    // whether the rows are searched here or in SQL.
+    const QString search = RegisterPage::searchText(m_search->text());
     if (!m_loader.isWhole()) {
-        readPage(m_search->text(), std::nullopt, PageUse::Search);
+        readPage(search, std::nullopt, PageUse::Search);
         return;
     }
-    m_rows.filter(m_search->text());
+    m_rows.filter(search);
     render();
     emit searchApplied();
 }
