@@ -589,6 +589,80 @@ Rows storedHeader(DatabaseHandle& tx, qint64 id)
     return tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {id});
 }
 
+// A voucher of a receipt or payment recorded against a bill, with the
+// amount of the line it stands for.
+struct PaymentVoucher {
+    qint64 id;
+    Money amount;
+};
+
+// The vouchers of a bill's later receipts (or payments), newest first. The
+// voucher names the bill only by the number it had then (the day book's
+// line keeps it too, whatever an edit made of the bill's number), so each
+// of the bill's lines is matched to one voucher of the same number, day,
+// account and amount (bills may share a number; vouchers alike in all of
+// these are alike in everything). A bill without a party has vouchers
+// without entries: its money lines are matched by number and day.
+QList<PaymentVoucher> paymentVouchers(DatabaseHandle& tx, const DocumentKind& kind, const Row& stored, qint64 id)
+{
+    QList<PaymentVoucher> found;
+    if (kind.settledType.isEmpty())
+        return found;
+    const bool partyLess = !Documents::idOf(stored.value(QStringLiteral("account_id")));
+    // Money in from a customer is his credit and the money account's debit.
+    const bool inCredit = kind.partyDebited != partyLess;
+    const Rows lines = tx.querySql(
+        QStringLiteral("SELECT account_id, date, voucher_no, %1 AS amount FROM ledgers WHERE ref_type = ? AND ref_id = ? "
+                       "ORDER BY id DESC")
+            .arg(inCredit ? QStringLiteral("credit") : QStringLiteral("debit")),
+        {partyLess ? moneyRef(kind.settledType) : kind.settledType, id});
+    QSet<qint64> matched;
+    for (const Row& line : lines) {
+        const Money amount = Money::fromStored(line.value(QStringLiteral("amount")));
+        const QVariantList common{kind.settledType, kind.name, line.value(QStringLiteral("voucher_no")),
+                                  line.value(QStringLiteral("date"))};
+        const Rows candidates =
+            partyLess ? tx.querySql(QStringLiteral("SELECT v.id FROM vouchers v WHERE v.type = ? AND v.posted_from = ? "
+                                                   "AND IFNULL(v.ref_no, '') = IFNULL(?, '') AND v.date IS ? AND NOT EXISTS "
+                                                   "(SELECT 1 FROM voucher_entries e WHERE e.voucher_id = v.id) "
+                                                   "ORDER BY v.id DESC"),
+                                    common)
+                      : tx.querySql(QStringLiteral("SELECT v.id FROM vouchers v JOIN voucher_entries e ON e.voucher_id = v.id "
+                                                   "WHERE v.type = ? AND v.posted_from = ? AND IFNULL(v.ref_no, '') = IFNULL(?, '') AND v.date IS ? "
+                                                   "AND e.account_id = ? AND round(e.amount, 2) = ? ORDER BY v.id DESC"),
+                                    common + QVariantList{line.value(QStringLiteral("account_id")), amount.rupees()});
+        for (const Row& c : candidates) {
+            const qint64 voucher = c.value(QStringLiteral("id")).toLongLong();
+            if (matched.contains(voucher))
+                continue;
+            matched.insert(voucher);
+            found.append({voucher, amount});
+            break;
+        }
+    }
+    return found;
+}
+
+// The deleted bill's vouchers go with their lines. Money beyond the total
+// stays on the party and the money accounts, so the newest vouchers that
+// carried it stay for it, the oldest of them cut to its part: the register
+// never lists more than the books carry.
+void removePaymentVouchers(DatabaseHandle& tx, const QList<PaymentVoucher>& vouchers, Money excess)
+{
+    for (const PaymentVoucher& v : vouchers) {
+        const Money keep = excess < v.amount ? excess : v.amount;
+        if (keep > Money()) {
+            excess -= keep;
+            if (keep != v.amount)
+                tx.updateSql(QStringLiteral("UPDATE voucher_entries SET amount = ? WHERE voucher_id = ?"),
+                             {keep.rupees(), v.id});
+            continue;
+        }
+        tx.deleteRows(QStringLiteral("voucher_entries"), QStringLiteral("voucher_id = ?"), {v.id});
+        tx.deleteRows(QStringLiteral("vouchers"), QStringLiteral("id = ?"), {v.id});
+    }
+}
+
 } // namespace
 
 Row headerRow(const Document& doc, qint64 tenantId, qint64 financialYearId, const HeaderFigures& figures)
@@ -690,7 +764,11 @@ void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id)
     if (!kind)
         throw DatabaseError(kDocumentNotFound);
     Books books(tx, tenantId);
+    const QList<PaymentVoucher> vouchers = paymentVouchers(tx, *kind, stored, id);
     undoParty(books, *kind, stored, id, Undo::Delete);
+    const Money unpaid = Money::fromStored(stored.value(QStringLiteral("total_amount")))
+                         - Money::fromStored(stored.value(QStringLiteral("amount_paid")));
+    removePaymentVouchers(tx, vouchers, unpaid < Money() ? -unpaid : Money());
     undoStock(tx, tenantId, *kind, id);
     tx.deleteRows(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"), {id});
     tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {id});
