@@ -215,10 +215,12 @@ void writeStoredLines(DatabaseHandle& tx, const QDate& today);
 
 // Once, for a file of an earlier build, in the caller's transaction: the
 // "Receipt" / "Payment" lines of its bills that no receipt or payment
-// voucher of the same bill, day and amount accounts for were written by the
-// bill's save (or an edit of an earlier build): they take the reference of
-// money settled at save, in both books. Lines a voucher accounts for stay
-// as they are. Running it again changes nothing.
+// voucher of the same bill number, day, party (the entry's account) and
+// amount accounts for were written by the bill's save (or an edit of an
+// earlier build): they take the reference of money settled at save, in
+// both books. Each voucher entry accounts for one line, the newest, even
+// across bills that share a number. Lines a voucher accounts for stay as
+// they are. Running it again changes nothing.
 void tellSettledApart(DatabaseHandle& tx);
 
 } // namespace Posting
