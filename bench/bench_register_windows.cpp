@@ -25,6 +25,7 @@
 #include "services/return_service.h"
 #include "services/sale_service.h"
 #include "services/voucher_service.h"
+#include "support/inventory_oracle.h"
 #include "views/accounting/vouchers_screen.h"
 #include "views/inventory/adjustments_screen.h"
 #include "views/inventory/batches_list_screen.h"
@@ -323,7 +324,7 @@ void addStockCases(std::vector<Case>& c)
         screenOf<AdjustmentsScreen>(),
         "SELECT a.id, a.type, a.qty, a.date, p.name AS product_name, p.unit, u.name AS user_name FROM adjustments a "
         "LEFT JOIN products p ON a.product_id = p.id LEFT JOIN users u ON a.user_id = u.id WHERE 1",
-        "a.id", {"p.name", "u.name"}, "product 12", "rare seed", sizeOf(&InventoryService::loadAdjustments));
+        "a.id", {"p.name", "u.name"}, "product 12", "rare seed", sizeOf(&InventoryOracle::loadAdjustments));
     add(
         "transfers",
         [](sqlite3* db, int n) {
@@ -343,7 +344,7 @@ void addStockCases(std::vector<Case>& c)
         "WHERE x.transfer_id = t.id) AS total_qty FROM stock_transfers t LEFT JOIN users u ON t.user_id = u.id "
         "LEFT JOIN godowns gf ON t.from_godown_id = gf.id LEFT JOIN godowns gt ON t.to_godown_id = gt.id WHERE 1",
         "t.id", {"gf.name", "gt.name"}, "godown 12", "rare store",
-        [](DatabaseHandle& db) { return InventoryService::loadTransfers(db).size(); });
+        [](DatabaseHandle& db) { return InventoryOracle::loadTransfers(db).size(); });
     add(
         "batches",
         [](sqlite3* db, int n) {
@@ -356,7 +357,7 @@ void addStockCases(std::vector<Case>& c)
         "SELECT b.*, p.name AS product_name, p.unit AS unit FROM product_batches b "
         "LEFT JOIN products p ON p.id = b.product_id WHERE 1",
         "b.id", {"p.name", "b.batch_number"}, "product 12", "B-0000007",
-        [](DatabaseHandle& db) { return InventoryService::loadBatches(db, QDateTime::currentDateTime()).size(); });
+        [](DatabaseHandle& db) { return InventoryOracle::loadBatches(db, QDateTime::currentDateTime()).size(); });
 }
 
 void addMakingAndMasterCases(std::vector<Case>& c)

@@ -13,6 +13,7 @@
 #include "services/sale_service.h"
 #include "services/schema_upgrade.h"
 #include "services/voucher_service.h"
+#include "support/inventory_oracle.h"
 #include "support/kept_ledger.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
@@ -716,7 +717,7 @@ private slots:
         for (qint64 product : {1, 2, 3, 61, 62}) {
             const auto [start, full, window] = env.db([product](DatabaseHandle& db) {
                 const InventoryService::LedgerStart s = InventoryService::readLedgerStart(db, product);
-                return std::tuple{s, InventoryService::loadItemLedger(db, product),
+                return std::tuple{s, InventoryOracle::loadItemLedger(db, product),
                                   InventoryService::readItemLedgerWindow(db, product, {{}, s.stock}, 100)};
             });
             const QString at = QStringLiteral("product %1").arg(product);

@@ -14,6 +14,7 @@
 #include "services/return_service.h"
 #include "services/sale_service.h"
 #include "services/voucher_service.h"
+#include "support/inventory_oracle.h"
 #include "support/register_reads.h"
 #include "views/masters/accounts_screen.h"
 #include "views/masters/products_screen.h"
@@ -221,9 +222,9 @@ void addStockRegisters(QMap<QString, Register>& r)
                                 env.insert("adjustments", Row{{"product_id", product}, {"user_id", i % 4 ? user : 0}});
                             }
                         },
-                        &InventoryService::loadAdjustments,
+                        &InventoryOracle::loadAdjustments,
                         [](const Row& row, const QString& q) {
-                            return InventoryService::matchesAdjustmentSearch(row, q.toLower());
+                            return InventoryOracle::matchesAdjustmentSearch(row, q.toLower());
                         },
                         windowOf(&InventoryService::loadAdjustmentsPage)};
     r["transfers"] = {[](TestEnv& env, const QList<QVariant>&) {
@@ -237,16 +238,16 @@ void addStockRegisters(QMap<QString, Register>& r)
                       },
                       [](DatabaseHandle& db) {
                           Rows rows;
-                          for (const InventoryService::TransferRecord& t : InventoryService::loadTransfers(db))
+                          for (const InventoryOracle::TransferRecord& t : InventoryOracle::loadTransfers(db))
                               rows.append(Row{{"id", t.id}, {"from_godown", t.fromGodown}, {"to_godown", t.toGodown},
                                               {"item_count", t.itemCount}, {"total_qty", t.totalQty}});
                           return rows;
                       },
                       [](const Row& row, const QString& q) {
-                          InventoryService::TransferRecord t;
+                          InventoryOracle::TransferRecord t;
                           t.fromGodown = row.value("from_godown").toString();
                           t.toGodown = row.value("to_godown").toString();
-                          return InventoryService::matchesTransferSearch(t, q.toLower());
+                          return InventoryOracle::matchesTransferSearch(t, q.toLower());
                       },
                       windowOf(&InventoryService::loadTransfersPage)};
     r["batches"] = {[](TestEnv& env, const QList<QVariant>&) {
@@ -256,8 +257,8 @@ void addStockRegisters(QMap<QString, Register>& r)
                                                               {"expiry_date", "2026-03-0" + QString::number(i % 9 + 1)}});
                         }
                     },
-                    [now](DatabaseHandle& db) { return InventoryService::loadBatches(db, now); },
-                    [](const Row& row, const QString& q) { return InventoryService::matchesBatchSearch(row, q.toLower()); },
+                    [now](DatabaseHandle& db) { return InventoryOracle::loadBatches(db, now); },
+                    [](const Row& row, const QString& q) { return InventoryOracle::matchesBatchSearch(row, q.toLower()); },
                     [now](DatabaseHandle& db, const QString& q, std::optional<qint64> before, int limit) {
                         return InventoryService::loadBatchesPage(db, now, q, before, limit);
                     }};

@@ -1,0 +1,25 @@
+#include "support/table_oracle.h"
+
+#include <sqlite3.h>
+
+namespace TableOracle {
+
+void eachRow(DatabaseHandle& db, const QString& sql, const QVariantList& args,
+             const std::function<void(sqlite3_stmt*)>& each)
+{
+    sqlite3_stmt* st = nullptr;
+    db.stepRows(sql, args, [&st](sqlite3_stmt* s) { st = s; }, [&] { each(st); });
+}
+
+QString textAt(sqlite3_stmt* st, int column)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    return p ? QString::fromUtf8(p, sqlite3_column_bytes(st, column)) : QString();
+}
+
+bool holds(const QString& text, const QString& needle)
+{
+    return text.toLower().contains(needle);
+}
+
+} // namespace TableOracle

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "services/database_handle.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+
+struct sqlite3_stmt;
+
+// What the oracles share: rows stepped straight from a statement (texts and
+// numbers read as the program's own readers read them) and the plain
+// in-memory "contains" the screens searched with before their searches ran
+// in SQL.
+namespace TableOracle {
+
+// Runs `each` at every row of `sql` (with `args`) on the stepped statement.
+void eachRow(DatabaseHandle& db, const QString& sql, const QVariantList& args,
+             const std::function<void(sqlite3_stmt*)>& each);
+// A column as text: a null QString for NULL.
+QString textAt(sqlite3_stmt* st, int column);
+// `text` lowered holds `needle` (already lower case).
+bool holds(const QString& text, const QString& needle);
+
+} // namespace TableOracle
