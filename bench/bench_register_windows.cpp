@@ -26,6 +26,7 @@
 #include "services/sale_service.h"
 #include "services/voucher_service.h"
 #include "support/inventory_oracle.h"
+#include "support/manufacturing_oracle.h"
 #include "views/accounting/vouchers_screen.h"
 #include "views/inventory/adjustments_screen.h"
 #include "views/inventory/batches_list_screen.h"
@@ -374,7 +375,7 @@ void addMakingAndMasterCases(std::vector<Case>& c)
         screenOf<WorkOrdersScreen>(),
         "SELECT w.*, b.name AS bom_name, p.name AS finished_good_name, w.target_quantity AS planned_quantity FROM "
         "manufacturing_work_orders w LEFT JOIN boms b ON b.id = w.bom_id LEFT JOIN products p ON p.id = b.product_id WHERE 1",
-        "w.id", {"w.work_order_no", "b.name", "p.name"}, "recipe 12", "WO-0000007", sizeOf(&Manufacturing::loadWorkOrders));
+        "w.id", {"w.work_order_no", "b.name", "p.name"}, "recipe 12", "WO-0000007", sizeOf(&ManufacturingOracle::loadWorkOrders));
     add(
         "job works",
         [](sqlite3* db, int n) {
@@ -388,7 +389,7 @@ void addMakingAndMasterCases(std::vector<Case>& c)
         },
         screenOf<JobWorksScreen>(),
         "SELECT o.*, a.name AS vendor_name FROM job_work_orders o LEFT JOIN accounts a ON a.id = o.account_id WHERE 1",
-        "o.id", {"a.name", "o.challan_no"}, "party 12", "JW-0000007", sizeOf(&Manufacturing::loadJobWorkOrders));
+        "o.id", {"a.name", "o.challan_no"}, "party 12", "JW-0000007", sizeOf(&ManufacturingOracle::loadJobWorkOrders));
     add(
         "processings",
         [](sqlite3* db, int n) {

@@ -15,6 +15,7 @@
 #include "services/sale_service.h"
 #include "services/voucher_service.h"
 #include "support/inventory_oracle.h"
+#include "support/manufacturing_oracle.h"
 #include "support/register_reads.h"
 #include "views/masters/accounts_screen.h"
 #include "views/masters/products_screen.h"
@@ -270,7 +271,7 @@ void addStockRegisters(QMap<QString, Register>& r)
                                            Row{{"work_order_no", text(i)}, {"bom_id", i % 4 ? bom : 0}});
                             }
                         },
-                        &Manufacturing::loadWorkOrders, &Manufacturing::workOrderMatches,
+                        &ManufacturingOracle::loadWorkOrders, &ManufacturingOracle::workOrderMatches,
                         windowOf(&Manufacturing::loadWorkOrdersPage)};
     r["job works"] = {[](TestEnv& env, const QList<QVariant>& parties) {
                           for (int i = 0; i < kRows; ++i) {
@@ -280,7 +281,7 @@ void addStockRegisters(QMap<QString, Register>& r)
                                   env.insert("job_work_items", Row{{"job_work_order_id", order}});
                           }
                       },
-                      &Manufacturing::loadJobWorkOrders, &Manufacturing::jobWorkMatches,
+                      &ManufacturingOracle::loadJobWorkOrders, &ManufacturingOracle::jobWorkMatches,
                       &Manufacturing::loadJobWorkOrdersPage};
     r["processings"] = {[](TestEnv& env, const QList<QVariant>&) {
                             for (int i = 0; i < kRows; ++i)
@@ -288,7 +289,7 @@ void addStockRegisters(QMap<QString, Register>& r)
                         },
                         plain("SELECT id, batch_no, date, labour_cost, other_cost, total_cost, status "
                               "FROM processings ORDER BY id DESC"),
-                        &Manufacturing::processingMatches, windowOf(&Manufacturing::loadProcessingPage)};
+                        &ManufacturingOracle::processingMatches, windowOf(&Manufacturing::loadProcessingPage)};
 }
 
 } // namespace
