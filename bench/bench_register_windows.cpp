@@ -27,6 +27,7 @@
 #include "services/voucher_service.h"
 #include "support/inventory_oracle.h"
 #include "support/manufacturing_oracle.h"
+#include "support/pos_oracle.h"
 #include "views/accounting/vouchers_screen.h"
 #include "views/inventory/adjustments_screen.h"
 #include "views/inventory/batches_list_screen.h"
@@ -197,7 +198,7 @@ void addDocumentCases(std::vector<Case>& c)
         "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.payment_method, t.created_at, t.account_id, "
         "a.name AS party_name, a.phone AS phone FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
         "WHERE t.is_pos = 1 AND t.type = 'Sale'",
-        "t.id", {"t.invoice_no", "a.name", "t.payment_method"}, "party 12", "POS-0000007", sizeOf(&PosService::loadHistory));
+        "t.id", {"t.invoice_no", "a.name", "t.payment_method"}, "party 12", "POS-0000007", sizeOf(&PosOracle::loadHistory));
     add("returns", documents("Sale_Return", 0, "CN"), screenOf<ReturnsScreen>(),
         "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.type, a.name AS party_name FROM transactions t "
         "LEFT JOIN accounts a ON t.account_id = a.id WHERE +t.type IN ('Sale_Return', 'Purchase_Return')",

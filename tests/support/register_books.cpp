@@ -16,6 +16,7 @@
 #include "services/voucher_service.h"
 #include "support/inventory_oracle.h"
 #include "support/manufacturing_oracle.h"
+#include "support/pos_oracle.h"
 #include "support/register_reads.h"
 #include "views/masters/accounts_screen.h"
 #include "views/masters/products_screen.h"
@@ -110,7 +111,7 @@ void addDocumentRegisters(QMap<QString, Register>& r)
                             "LEFT JOIN accounts a ON a.id = t.account_id WHERE t.type = 'Purchase' ORDER BY t.id DESC"),
                       [](const Row& row, const QString& q) { return PurchaseService::matchesSearch(row, q); },
                       windowOf(&PurchaseService::loadPurchasesPage)};
-    r["pos history"] = {transactions("Sale", 1), &PosService::loadHistory, &PosService::historyMatches,
+    r["pos history"] = {transactions("Sale", 1), &PosOracle::loadHistory, &PosOracle::historyMatches,
                         windowOf(&PosService::loadHistoryPage)};
     r["returns"] = {[](TestEnv& env, const QList<QVariant>& parties) {
                         for (int i = 0; i < kRows; ++i)
