@@ -14,6 +14,7 @@
 #include "services/return_service.h"
 #include "services/sale_service.h"
 #include "services/voucher_service.h"
+#include "support/document_oracle.h"
 #include "support/inventory_oracle.h"
 #include "support/manufacturing_oracle.h"
 #include "support/pos_oracle.h"
@@ -109,7 +110,7 @@ void addDocumentRegisters(QMap<QString, Register>& r)
                       plain("SELECT t.id, t.invoice_no, t.date, t.total_amount, t.amount_paid, t.account_id, "
                             "t.payment_method, a.name AS party_name FROM transactions t "
                             "LEFT JOIN accounts a ON a.id = t.account_id WHERE t.type = 'Purchase' ORDER BY t.id DESC"),
-                      [](const Row& row, const QString& q) { return PurchaseService::matchesSearch(row, q); },
+                      [](const Row& row, const QString& q) { return PurchaseOracle::matchesSearch(row, q); },
                       windowOf(&PurchaseService::loadPurchasesPage)};
     r["pos history"] = {transactions("Sale", 1), &PosOracle::loadHistory, &PosOracle::historyMatches,
                         windowOf(&PosService::loadHistoryPage)};
@@ -122,7 +123,7 @@ void addDocumentRegisters(QMap<QString, Register>& r)
                     plain("SELECT t.id, t.invoice_no, t.date, t.total_amount, t.type, a.name AS party_name "
                           "FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
                           "WHERE t.type IN ('Sale_Return', 'Purchase_Return') ORDER BY t.id DESC"),
-                    [](const Row& row, const QString& q) { return anyContains(ReturnService::searchedTexts(row), q); },
+                    [](const Row& row, const QString& q) { return anyContains(ReturnOracle::searchedTexts(row), q); },
                     windowOf(&ReturnService::loadReturnsPage)};
     r["quotations"] = {[](TestEnv& env, const QList<QVariant>& parties) {
                            for (int i = 0; i < kRows; ++i)
@@ -130,7 +131,7 @@ void addDocumentRegisters(QMap<QString, Register>& r)
                        },
                        plain("SELECT q.*, a.name AS party_name FROM quotations q "
                              "LEFT JOIN accounts a ON a.id = q.account_id ORDER BY q.id DESC"),
-                       [](const Row& row, const QString& q) { return anyContains(QuotationService::searchedTexts(row), q); },
+                       [](const Row& row, const QString& q) { return anyContains(QuotationOracle::searchedTexts(row), q); },
                        windowOf(&QuotationService::loadQuotationsPage)};
     r["orders"] = {[](TestEnv& env, const QList<QVariant>& parties) {
                        for (int i = 0; i < kRows; ++i)
@@ -139,7 +140,7 @@ void addDocumentRegisters(QMap<QString, Register>& r)
                    },
                    plain("SELECT o.id, o.order_no, o.date, o.type, o.status, o.total_amount, a.name AS party_name "
                          "FROM orders o LEFT JOIN accounts a ON a.id = o.account_id ORDER BY o.id DESC"),
-                   [](const Row& row, const QString& q) { return anyContains(OrderService::searchedTexts(row), q); },
+                   [](const Row& row, const QString& q) { return anyContains(OrderOracle::searchedTexts(row), q); },
                    windowOf(&OrderService::loadOrdersPage)};
     r["challans"] = {[](TestEnv& env, const QList<QVariant>& parties) {
                          for (int i = 0; i < kRows; ++i)
@@ -151,7 +152,7 @@ void addDocumentRegisters(QMap<QString, Register>& r)
                      plain("SELECT c.id, COALESCE(c.challan_no, c.invoice_no, '-') AS challan_no, c.invoice_no, "
                            "c.date, c.status, c.total_amount, COALESCE(a.name, 'Unknown Party') AS party_name "
                            "FROM challans c LEFT JOIN accounts a ON a.id = c.account_id ORDER BY c.id DESC"),
-                     [](const Row& row, const QString& q) { return anyContains(ChallanService::searchedTexts(row), q); },
+                     [](const Row& row, const QString& q) { return anyContains(ChallanOracle::searchedTexts(row), q); },
                      windowOf(&ChallanService::loadChallansPage)};
 }
 
