@@ -28,6 +28,7 @@
 #include "support/inventory_oracle.h"
 #include "support/manufacturing_oracle.h"
 #include "support/pos_oracle.h"
+#include "support/voucher_oracle.h"
 #include "views/accounting/vouchers_screen.h"
 #include "views/inventory/adjustments_screen.h"
 #include "views/inventory/batches_list_screen.h"
@@ -263,7 +264,7 @@ void addBookCases(std::vector<Case>& c)
         "SELECT v.id, v.date, v.ref_no, v.type, v.narration, v.posted_from, (SELECT MAX(s) FROM (SELECT SUM(e.amount) AS s "
         "FROM voucher_entries e WHERE e.voucher_id = v.id AND e.type IN ('Dr', 'Cr') GROUP BY e.type)) AS total_amount "
         "FROM vouchers v WHERE 1",
-        "v.id", {"v.ref_no", "v.type", "v.narration"}, "party 12", "VCH-0000007", sizeOf(&VoucherService::loadRegister));
+        "v.id", {"v.ref_no", "v.type", "v.narration"}, "party 12", "VCH-0000007", sizeOf(&VoucherOracle::loadRegister));
     add(
         "weighbridge",
         [](sqlite3* db, int n) {

@@ -19,6 +19,7 @@
 #include "support/manufacturing_oracle.h"
 #include "support/pos_oracle.h"
 #include "support/register_reads.h"
+#include "support/voucher_oracle.h"
 #include "views/masters/accounts_screen.h"
 #include "views/masters/products_screen.h"
 #include <QtTest>
@@ -163,8 +164,8 @@ void addBookRegisters(QMap<QString, Register>& r)
                          for (int i = 0; i < kRows; ++i)
                              env.insert("vouchers", Row{{"ref_no", text(i)}, {"type", text(i + 1)}, {"narration", text(i + 6)}});
                      },
-                     &VoucherService::loadRegister,
-                     [](const Row& row, const QString& q) { return VoucherService::filterRegister({row}, q).size() == 1; },
+                     &VoucherOracle::loadRegister,
+                     [](const Row& row, const QString& q) { return VoucherOracle::filterRegister({row}, q).size() == 1; },
                      windowOf(&VoucherService::loadRegisterPage)};
     r["weighbridge"] = {[](TestEnv& env, const QList<QVariant>&) {
                             for (int i = 0; i < kRows; ++i)
