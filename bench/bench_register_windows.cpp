@@ -28,6 +28,7 @@
 #include "support/inventory_oracle.h"
 #include "support/manufacturing_oracle.h"
 #include "support/pos_oracle.h"
+#include "support/product_oracle.h"
 #include "support/voucher_oracle.h"
 #include "views/accounting/vouchers_screen.h"
 #include "views/inventory/adjustments_screen.h"
@@ -419,7 +420,7 @@ void addMakingAndMasterCases(std::vector<Case>& c)
         "SELECT p.id, p.name, p.image, p.hsn_code, p.unit, p.default_gst_rate, c.name AS category_name, b.name AS "
         "brand_name FROM products p LEFT JOIN product_categories c ON p.category_id = c.id "
         "LEFT JOIN product_brands b ON p.brand_id = b.id WHERE p.is_active = 1",
-        "p.id", {"p.name", "c.name", "p.hsn_code"}, "category 12", "Item-0000007", sizeOf(&ProductService::loadRegister));
+        "p.id", {"p.name", "c.name", "p.hsn_code"}, "category 12", "Item-0000007", sizeOf(&ProductOracle::loadRegister));
     add(
         "accounts",
         [](sqlite3* db, int n) {

@@ -18,6 +18,7 @@
 #include "support/inventory_oracle.h"
 #include "support/manufacturing_oracle.h"
 #include "support/pos_oracle.h"
+#include "support/product_oracle.h"
 #include "support/register_reads.h"
 #include "support/voucher_oracle.h"
 #include "views/masters/accounts_screen.h"
@@ -211,7 +212,7 @@ void addBookRegisters(QMap<QString, Register>& r)
                                                         {"is_active", i % 5 ? 1 : 0}});
                          }
                      },
-                     &ProductService::loadRegister,
+                     &ProductOracle::loadRegister,
                      [](const Row& row, const QString& q) { return anyContains(ProductsScreenState::searchedTexts(row), q); },
                      windowOf(&ProductService::loadRegisterPage)};
 }
