@@ -22,4 +22,21 @@ bool holds(const QString& text, const QString& needle)
     return text.toLower().contains(needle);
 }
 
+Rows rowsHolding(const Rows& rows, const QString& search, std::initializer_list<const char*> columns)
+{
+    const QString needle = search.toLower();
+    if (needle.isEmpty())
+        return rows;
+    Rows out;
+    for (const Row& r : rows) {
+        for (const char* column : columns) {
+            if (holds(r.value(QString::fromLatin1(column)).toString(), needle)) {
+                out.append(r);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 } // namespace TableOracle

@@ -6,6 +6,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <initializer_list>
 
 struct sqlite3_stmt;
 
@@ -22,5 +23,8 @@ void eachRow(DatabaseHandle& db, const QString& sql, const QVariantList& args,
 QString textAt(sqlite3_stmt* st, int column);
 // `text` lowered holds `needle` (already lower case).
 bool holds(const QString& text, const QString& needle);
+// The rows, in order, one of whose `columns` holds `search` (any case); all
+// of them for an empty search.
+Rows rowsHolding(const Rows& rows, const QString& search, std::initializer_list<const char*> columns);
 
 } // namespace TableOracle

@@ -1,5 +1,7 @@
 #include "support/voucher_oracle.h"
 
+#include "support/table_oracle.h"
+
 namespace VoucherOracle {
 
 QString registerSql()
@@ -17,17 +19,7 @@ Rows loadRegister(DatabaseHandle& db)
 
 Rows filterRegister(const Rows& all, const QString& search)
 {
-    const QString needle = search.toLower();
-    if (needle.isEmpty())
-        return all;
-    Rows out;
-    for (const Row& r : all) {
-        if (r.value(QStringLiteral("ref_no")).toString().toLower().contains(needle)
-            || r.value(QStringLiteral("type")).toString().toLower().contains(needle)
-            || r.value(QStringLiteral("narration")).toString().toLower().contains(needle))
-            out.append(r);
-    }
-    return out;
+    return TableOracle::rowsHolding(all, search, {"ref_no", "type", "narration"});
 }
 
 } // namespace VoucherOracle
