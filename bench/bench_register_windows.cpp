@@ -26,6 +26,7 @@
 #include "services/sale_service.h"
 #include "services/voucher_service.h"
 #include "support/inventory_oracle.h"
+#include "support/mandi_oracle.h"
 #include "support/manufacturing_oracle.h"
 #include "support/pos_oracle.h"
 #include "support/product_oracle.h"
@@ -278,7 +279,7 @@ void addBookCases(std::vector<Case>& c)
         "SELECT w.id, w.slip_no, w.vehicle_no, w.date, w.date AS date_time, w.date_time AS picked_at, w.gross_weight, "
         "w.tare_weight, w.net_weight, w.transaction_id, COALESCE(NULLIF(TRIM(w.invoice_no), ''), t.invoice_no) AS "
         "invoice_no FROM weighbridge_slips w LEFT JOIN transactions t ON t.id = w.transaction_id WHERE 1",
-        "w.id", {"w.slip_no", "w.vehicle_no"}, "ab 12", "WB-0000007", sizeOf(&Weighbridge::loadSlips));
+        "w.id", {"w.slip_no", "w.vehicle_no"}, "ab 12", "WB-0000007", sizeOf(&WeighbridgeOracle::loadSlips));
     add(
         "brokerage",
         [](sqlite3* db, int n) {
@@ -292,7 +293,7 @@ void addBookCases(std::vector<Case>& c)
         "COALESCE(b.notes, b.particulars, '') AS particulars FROM brokerage b LEFT JOIN accounts a ON a.id = b.account_id "
         "WHERE 1",
         "b.id", {"a.name", "COALESCE(b.notes, b.particulars, '')"}, "party 12", "LOT-0000007",
-        [](DatabaseHandle& db) { return Brokerage::loadRegister(db).size(); });
+        [](DatabaseHandle& db) { return BrokerageOracle::loadRegister(db).size(); });
     add(
         "advances",
         [](sqlite3* db, int n) {
@@ -309,7 +310,7 @@ void addBookCases(std::vector<Case>& c)
         "'Unknown Farmer' ELSE IFNULL(p.name, '') END, CASE WHEN p.id IS NULL THEN '' ELSE IFNULL(p.phone, '') END "
         "FROM farmer_advances a LEFT JOIN accounts p ON p.id = a.account_id WHERE a.status IS NOT 'Cleared'",
         "a.id", {"p.name", "p.phone"}, "party 12", "rare farmer",
-        [](DatabaseHandle& db) { return Advances::loadRegister(db, QDateTime::currentDateTime()).rows.size(); });
+        [](DatabaseHandle& db) { return AdvancesOracle::loadRegister(db, QDateTime::currentDateTime()).rows.size(); });
 }
 
 void addStockCases(std::vector<Case>& c)

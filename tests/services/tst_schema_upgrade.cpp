@@ -16,6 +16,7 @@
 #include "support/inventory_oracle.h"
 #include "support/kept_ledger.h"
 #include "support/log_capture.h"
+#include "support/mandi_oracle.h"
 #include "support/test_env.h"
 
 #include <sqlite3.h>
@@ -654,7 +655,7 @@ private slots:
         auto totalsMatch = [&env] {
             return env.db([](DatabaseHandle& db) {
                 const Bardana::Totals kept = Bardana::readTotals(db);
-                const Bardana::Totals full = Bardana::readLedger(db).totals;
+                const Bardana::Totals full = BardanaOracle::readLedger(db).totals;
                 return kept.in == full.in && kept.out == full.out
                        && Format::money(kept.commission) == Format::money(full.commission);
             });

@@ -16,6 +16,7 @@
 #include "services/voucher_service.h"
 #include "support/document_oracle.h"
 #include "support/inventory_oracle.h"
+#include "support/mandi_oracle.h"
 #include "support/manufacturing_oracle.h"
 #include "support/pos_oracle.h"
 #include "support/product_oracle.h"
@@ -172,16 +173,16 @@ void addBookRegisters(QMap<QString, Register>& r)
                             for (int i = 0; i < kRows; ++i)
                                 env.insert("weighbridge_slips", Row{{"slip_no", text(i)}, {"vehicle_no", text(i + 3)}});
                         },
-                        &Weighbridge::loadSlips,
-                        [](const Row& row, const QString& q) { return Weighbridge::matchesSearch(row, q.toLower()); },
+                        &WeighbridgeOracle::loadSlips,
+                        [](const Row& row, const QString& q) { return WeighbridgeOracle::matchesSearch(row, q.toLower()); },
                         windowOf(&Weighbridge::loadSlipsPage)};
     r["brokerage"] = {[](TestEnv& env, const QList<QVariant>& parties) {
                           for (int i = 0; i < kRows; ++i)
                               env.insert("brokerage", Row{{"account_id", partyOf(parties, i)}, {"notes", text(i + 1)},
                                                           {"particulars", text(i + 4)}});
                       },
-                      [](DatabaseHandle& db) { return Brokerage::loadRegister(db); },
-                      [](const Row& row, const QString& q) { return Brokerage::matchesSearch(row, q.toLower()); },
+                      [](DatabaseHandle& db) { return BrokerageOracle::loadRegister(db); },
+                      [](const Row& row, const QString& q) { return BrokerageOracle::matchesSearch(row, q.toLower()); },
                       windowOf(&Brokerage::loadRegisterPage)};
     r["advances"] = {[](TestEnv& env, const QList<QVariant>& parties) {
                          for (int i = 0; i < kRows; ++i) {
@@ -191,8 +192,8 @@ void addBookRegisters(QMap<QString, Register>& r)
                                  env.query("UPDATE accounts SET phone = ? WHERE id = ?", {"98 " + text(i).toString(), partyOf(parties, i)});
                          }
                      },
-                     [now](DatabaseHandle& db) { return Advances::loadRegister(db, now).rows.toRows(); },
-                     [](const Row& row, const QString& q) { return Advances::matchesSearch(row, q.toLower()); },
+                     [now](DatabaseHandle& db) { return AdvancesOracle::loadRegister(db, now).rows.toRows(); },
+                     [](const Row& row, const QString& q) { return AdvancesOracle::matchesSearch(row, q.toLower()); },
                      [now](DatabaseHandle& db, const QString& q, std::optional<qint64> before, int limit) {
                          const RegisterPage::Window w = Advances::loadRegisterPage(db, now, q, before, limit);
                          return RegisterPage::RowsWindow{w.rows.toRows(), w.more};
