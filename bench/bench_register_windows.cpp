@@ -25,6 +25,7 @@
 #include "services/return_service.h"
 #include "services/sale_service.h"
 #include "services/voucher_service.h"
+#include "support/account_oracle.h"
 #include "support/inventory_oracle.h"
 #include "support/mandi_oracle.h"
 #include "support/manufacturing_oracle.h"
@@ -432,7 +433,7 @@ void addMakingAndMasterCases(std::vector<Case>& c)
         },
         screenOf<AccountsScreen>(),
         "SELECT id, name, type, phone, current_balance, current_balance_type FROM accounts WHERE 1", "id",
-        {"name", "phone"}, "party 12", "Account-0000007", sizeOf(&AccountRegister::load));
+        {"name", "phone"}, "party 12", "Account-0000007", sizeOf(&AccountOracle::load));
 }
 
 std::vector<Case> cases()

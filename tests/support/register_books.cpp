@@ -14,6 +14,7 @@
 #include "services/return_service.h"
 #include "services/sale_service.h"
 #include "services/voucher_service.h"
+#include "support/account_oracle.h"
 #include "support/document_oracle.h"
 #include "support/inventory_oracle.h"
 #include "support/mandi_oracle.h"
@@ -22,7 +23,6 @@
 #include "support/product_oracle.h"
 #include "support/register_reads.h"
 #include "support/voucher_oracle.h"
-#include "views/masters/accounts_screen.h"
 #include "views/masters/products_screen.h"
 #include <QtTest>
 #include <sqlite3.h>
@@ -202,8 +202,8 @@ void addBookRegisters(QMap<QString, Register>& r)
                          for (int i = 0; i < kRows; ++i)
                              env.insert("accounts", Row{{"name", text(i)}, {"type", "Customer"}, {"phone", i % 3 ? QVariant("98765" + QString::number(i)) : QVariant()}});
                      },
-                     &AccountRegister::load,
-                     [](const Row& row, const QString& q) { return anyContains(AccountsScreen::searchedTexts(row), q); },
+                     &AccountOracle::load,
+                     [](const Row& row, const QString& q) { return anyContains(AccountOracle::searchedTexts(row), q); },
                      windowOf(&AccountRegister::loadPage)};
     r["products"] = {[](TestEnv& env, const QList<QVariant>&) {
                          for (int i = 0; i < kRows; ++i) {

@@ -22,6 +22,16 @@ bool holds(const QString& text, const QString& needle)
     return text.toLower().contains(needle);
 }
 
+QStringList textsOf(const Row& row, const QStringList& columns)
+{
+    QStringList texts;
+    for (const QString& column : columns) {
+        const QVariant v = row.value(column);
+        texts.append(v.isNull() || !v.isValid() ? QString() : v.toString());
+    }
+    return texts;
+}
+
 Rows rowsHolding(const Rows& rows, const QString& search, std::initializer_list<const char*> columns)
 {
     const QString needle = search.toLower();

@@ -3,6 +3,7 @@
 #include "services/database_handle.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
@@ -23,6 +24,8 @@ void eachRow(DatabaseHandle& db, const QString& sql, const QVariantList& args,
 QString textAt(sqlite3_stmt* st, int column);
 // `text` lowered holds `needle` (already lower case).
 bool holds(const QString& text, const QString& needle);
+// The texts of `columns` in `row`, empty for an absent or null value.
+QStringList textsOf(const Row& row, const QStringList& columns);
 // The rows, in order, one of whose `columns` holds `search` (any case); all
 // of them for an empty search.
 Rows rowsHolding(const Rows& rows, const QString& search, std::initializer_list<const char*> columns);
