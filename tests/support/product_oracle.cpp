@@ -1,5 +1,7 @@
 #include "support/product_oracle.h"
 
+#include "support/table_oracle.h"
+
 namespace ProductOracle {
 
 namespace {
@@ -23,6 +25,16 @@ Rows loadRegister(DatabaseHandle& db)
 RowTable loadRegisterRows(DatabaseHandle& db)
 {
     return queryRows(db, productRegisterSql());
+}
+
+QStringList searchedColumns()
+{
+    return {QStringLiteral("name"), QStringLiteral("category_name"), QStringLiteral("hsn_code")};
+}
+
+QStringList searchedTexts(const Row& row)
+{
+    return TableOracle::textsOf(row, searchedColumns());
 }
 
 } // namespace ProductOracle

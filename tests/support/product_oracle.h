@@ -3,8 +3,8 @@
 #include "services/database_handle.h"
 #include "services/row_table.h"
 
-// The product register read whole: what ProductService::loadRegisterPage's
-// windows must give, one after another.
+// The product register read whole, and the texts its screen searched in
+// memory: what ProductService::loadRegisterPage's windows and SQL search must give.
 namespace ProductOracle {
 
 // The active products, newest first: the columns the register shows (id,
@@ -12,5 +12,9 @@ namespace ProductOracle {
 Rows loadRegister(DatabaseHandle& db);
 // The same rows held compactly.
 RowTable loadRegisterRows(DatabaseHandle& db);
+// What the search looks in: name, category name and HSN code (empty when absent).
+QStringList searchedTexts(const Row& row);
+// The columns whose texts searchedTexts gives (a compact register reads them in place).
+QStringList searchedColumns();
 
 } // namespace ProductOracle

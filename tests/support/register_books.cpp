@@ -23,7 +23,6 @@
 #include "support/product_oracle.h"
 #include "support/register_reads.h"
 #include "support/voucher_oracle.h"
-#include "views/masters/products_screen.h"
 #include <QtTest>
 #include <sqlite3.h>
 #include <functional>
@@ -214,7 +213,7 @@ void addBookRegisters(QMap<QString, Register>& r)
                          }
                      },
                      &ProductOracle::loadRegister,
-                     [](const Row& row, const QString& q) { return anyContains(ProductsScreenState::searchedTexts(row), q); },
+                     [](const Row& row, const QString& q) { return anyContains(ProductOracle::searchedTexts(row), q); },
                      windowOf(&ProductService::loadRegisterPage)};
 }
 
