@@ -2,6 +2,7 @@
 // shop): the day index against reading every line and filtering in memory.
 #include "services/admin/audit_log.h"
 #include "services/local_db_service.h"
+#include "support/audit_oracle.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -78,7 +79,7 @@ void BM_AuditDayWholeTableInMemory(benchmark::State& state)
     for (auto _ : state) {
         const Rows rows = LocalDatabaseService::instance()
                               .run([](DatabaseHandle& db) {
-                                  return AuditLog::linesOfDay(db.querySql("SELECT * FROM audit_logs ORDER BY id DESC"), kDay);
+                                  return AuditOracle::linesOfDay(db.querySql("SELECT * FROM audit_logs ORDER BY id DESC"), kDay);
                               })
                               .result();
         benchmark::DoNotOptimize(rows.size());

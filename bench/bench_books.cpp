@@ -7,6 +7,7 @@
 #include "services/books_service.h"
 #include "services/local_db_service.h"
 #include "services/voucher_service.h"
+#include "support/voucher_oracle.h"
 #include "views/accounting/vouchers_screen.h"
 #include "widgets/register_frame.h"
 
@@ -352,7 +353,7 @@ double rawRegisterMs()
         .run([](DatabaseHandle& db) {
             QElapsedTimer t;
             t.start();
-            sqlite3_stmt* st = prepare(db.raw(), VoucherService::registerSql().toUtf8().constData());
+            sqlite3_stmt* st = prepare(db.raw(), VoucherOracle::registerSql().toUtf8().constData());
             int n = 0;
             while (sqlite3_step(st) == SQLITE_ROW)
                 ++n;

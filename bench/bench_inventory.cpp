@@ -10,6 +10,7 @@
 #include "bench_ledger_window.h"
 #include "services/inventory_service.h"
 #include "services/local_db_service.h"
+#include "support/inventory_oracle.h"
 #include "views/inventory/inventory_status_screen.h"
 #include "views/inventory/stock_ledger_screen.h"
 #include "widgets/register_frame.h"
@@ -292,7 +293,7 @@ void BM_ItemLedger(benchmark::State& state)
         sqlMs = rawSqlMs(raw, kLedgerSql, 1);
         QElapsedTimer t;
         t.start();
-        const InventoryService::ItemLedger ledger = InventoryService::loadItemLedger(db, 1);
+        const InventoryOracle::ItemLedger ledger = InventoryOracle::loadItemLedger(db, 1);
         loadMs = t.nsecsElapsed() / 1e6;
         entries = ledger.entries.size();
     }
@@ -568,7 +569,7 @@ void BM_ItemLedgerWhole(benchmark::State& state)
     qsizetype rows = 0;
     for (auto _ : state) {
         rows = LocalDatabaseService::instance()
-                   .run([](DatabaseHandle& db) { return InventoryService::loadItemLedger(db, 1).entries.size(); })
+                   .run([](DatabaseHandle& db) { return InventoryOracle::loadItemLedger(db, 1).entries.size(); })
                    .result();
     }
     state.counters["rows"] = double(rows);

@@ -7,6 +7,7 @@
 #include "bench_ledger_window.h"
 #include "services/local_db_service.h"
 #include "services/mandi_service.h"
+#include "support/mandi_oracle.h"
 #include "views/mandi/arhtiya_advances_list_screen.h"
 #include "views/mandi/bardana_screen.h"
 #include "widgets/register_frame.h"
@@ -277,7 +278,7 @@ void BM_BardanaLedgerWhole(benchmark::State& state)
     qsizetype rows = 0;
     for (auto _ : state) {
         rows = LocalDatabaseService::instance()
-                   .run([](DatabaseHandle& db) { return Bardana::loadLedger(db).ledger.rows.size(); })
+                   .run([](DatabaseHandle& db) { return BardanaOracle::loadLedger(db).ledger.rows.size(); })
                    .result();
     }
     state.counters["rows"] = double(rows);

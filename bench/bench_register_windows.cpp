@@ -25,6 +25,13 @@
 #include "services/return_service.h"
 #include "services/sale_service.h"
 #include "services/voucher_service.h"
+#include "support/account_oracle.h"
+#include "support/inventory_oracle.h"
+#include "support/mandi_oracle.h"
+#include "support/manufacturing_oracle.h"
+#include "support/pos_oracle.h"
+#include "support/product_oracle.h"
+#include "support/voucher_oracle.h"
 #include "views/accounting/vouchers_screen.h"
 #include "views/inventory/adjustments_screen.h"
 #include "views/inventory/batches_list_screen.h"
@@ -195,7 +202,7 @@ void addDocumentCases(std::vector<Case>& c)
         "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.payment_method, t.created_at, t.account_id, "
         "a.name AS party_name, a.phone AS phone FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
         "WHERE t.is_pos = 1 AND t.type = 'Sale'",
-        "t.id", {"t.invoice_no", "a.name", "t.payment_method"}, "party 12", "POS-0000007", sizeOf(&PosService::loadHistory));
+        "t.id", {"t.invoice_no", "a.name", "t.payment_method"}, "party 12", "POS-0000007", sizeOf(&PosOracle::loadHistory));
     add("returns", documents("Sale_Return", 0, "CN"), screenOf<ReturnsScreen>(),
         "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.type, a.name AS party_name FROM transactions t "
         "LEFT JOIN accounts a ON t.account_id = a.id WHERE +t.type IN ('Sale_Return', 'Purchase_Return')",
@@ -260,7 +267,7 @@ void addBookCases(std::vector<Case>& c)
         "SELECT v.id, v.date, v.ref_no, v.type, v.narration, v.posted_from, (SELECT MAX(s) FROM (SELECT SUM(e.amount) AS s "
         "FROM voucher_entries e WHERE e.voucher_id = v.id AND e.type IN ('Dr', 'Cr') GROUP BY e.type)) AS total_amount "
         "FROM vouchers v WHERE 1",
-        "v.id", {"v.ref_no", "v.type", "v.narration"}, "party 12", "VCH-0000007", sizeOf(&VoucherService::loadRegister));
+        "v.id", {"v.ref_no", "v.type", "v.narration"}, "party 12", "VCH-0000007", sizeOf(&VoucherOracle::loadRegister));
     add(
         "weighbridge",
         [](sqlite3* db, int n) {
@@ -273,7 +280,7 @@ void addBookCases(std::vector<Case>& c)
         "SELECT w.id, w.slip_no, w.vehicle_no, w.date, w.date AS date_time, w.date_time AS picked_at, w.gross_weight, "
         "w.tare_weight, w.net_weight, w.transaction_id, COALESCE(NULLIF(TRIM(w.invoice_no), ''), t.invoice_no) AS "
         "invoice_no FROM weighbridge_slips w LEFT JOIN transactions t ON t.id = w.transaction_id WHERE 1",
-        "w.id", {"w.slip_no", "w.vehicle_no"}, "ab 12", "WB-0000007", sizeOf(&Weighbridge::loadSlips));
+        "w.id", {"w.slip_no", "w.vehicle_no"}, "ab 12", "WB-0000007", sizeOf(&WeighbridgeOracle::loadSlips));
     add(
         "brokerage",
         [](sqlite3* db, int n) {
@@ -287,7 +294,7 @@ void addBookCases(std::vector<Case>& c)
         "COALESCE(b.notes, b.particulars, '') AS particulars FROM brokerage b LEFT JOIN accounts a ON a.id = b.account_id "
         "WHERE 1",
         "b.id", {"a.name", "COALESCE(b.notes, b.particulars, '')"}, "party 12", "LOT-0000007",
-        [](DatabaseHandle& db) { return Brokerage::loadRegister(db).size(); });
+        [](DatabaseHandle& db) { return BrokerageOracle::loadRegister(db).size(); });
     add(
         "advances",
         [](sqlite3* db, int n) {
@@ -304,7 +311,7 @@ void addBookCases(std::vector<Case>& c)
         "'Unknown Farmer' ELSE IFNULL(p.name, '') END, CASE WHEN p.id IS NULL THEN '' ELSE IFNULL(p.phone, '') END "
         "FROM farmer_advances a LEFT JOIN accounts p ON p.id = a.account_id WHERE a.status IS NOT 'Cleared'",
         "a.id", {"p.name", "p.phone"}, "party 12", "rare farmer",
-        [](DatabaseHandle& db) { return Advances::loadRegister(db, QDateTime::currentDateTime()).rows.size(); });
+        [](DatabaseHandle& db) { return AdvancesOracle::loadRegister(db, QDateTime::currentDateTime()).rows.size(); });
 }
 
 void addStockCases(std::vector<Case>& c)
@@ -323,7 +330,7 @@ void addStockCases(std::vector<Case>& c)
         screenOf<AdjustmentsScreen>(),
         "SELECT a.id, a.type, a.qty, a.date, p.name AS product_name, p.unit, u.name AS user_name FROM adjustments a "
         "LEFT JOIN products p ON a.product_id = p.id LEFT JOIN users u ON a.user_id = u.id WHERE 1",
-        "a.id", {"p.name", "u.name"}, "product 12", "rare seed", sizeOf(&InventoryService::loadAdjustments));
+        "a.id", {"p.name", "u.name"}, "product 12", "rare seed", sizeOf(&InventoryOracle::loadAdjustments));
     add(
         "transfers",
         [](sqlite3* db, int n) {
@@ -343,7 +350,7 @@ void addStockCases(std::vector<Case>& c)
         "WHERE x.transfer_id = t.id) AS total_qty FROM stock_transfers t LEFT JOIN users u ON t.user_id = u.id "
         "LEFT JOIN godowns gf ON t.from_godown_id = gf.id LEFT JOIN godowns gt ON t.to_godown_id = gt.id WHERE 1",
         "t.id", {"gf.name", "gt.name"}, "godown 12", "rare store",
-        [](DatabaseHandle& db) { return InventoryService::loadTransfers(db).size(); });
+        [](DatabaseHandle& db) { return InventoryOracle::loadTransfers(db).size(); });
     add(
         "batches",
         [](sqlite3* db, int n) {
@@ -356,7 +363,7 @@ void addStockCases(std::vector<Case>& c)
         "SELECT b.*, p.name AS product_name, p.unit AS unit FROM product_batches b "
         "LEFT JOIN products p ON p.id = b.product_id WHERE 1",
         "b.id", {"p.name", "b.batch_number"}, "product 12", "B-0000007",
-        [](DatabaseHandle& db) { return InventoryService::loadBatches(db, QDateTime::currentDateTime()).size(); });
+        [](DatabaseHandle& db) { return InventoryOracle::loadBatches(db, QDateTime::currentDateTime()).size(); });
 }
 
 void addMakingAndMasterCases(std::vector<Case>& c)
@@ -373,7 +380,7 @@ void addMakingAndMasterCases(std::vector<Case>& c)
         screenOf<WorkOrdersScreen>(),
         "SELECT w.*, b.name AS bom_name, p.name AS finished_good_name, w.target_quantity AS planned_quantity FROM "
         "manufacturing_work_orders w LEFT JOIN boms b ON b.id = w.bom_id LEFT JOIN products p ON p.id = b.product_id WHERE 1",
-        "w.id", {"w.work_order_no", "b.name", "p.name"}, "recipe 12", "WO-0000007", sizeOf(&Manufacturing::loadWorkOrders));
+        "w.id", {"w.work_order_no", "b.name", "p.name"}, "recipe 12", "WO-0000007", sizeOf(&ManufacturingOracle::loadWorkOrders));
     add(
         "job works",
         [](sqlite3* db, int n) {
@@ -387,7 +394,7 @@ void addMakingAndMasterCases(std::vector<Case>& c)
         },
         screenOf<JobWorksScreen>(),
         "SELECT o.*, a.name AS vendor_name FROM job_work_orders o LEFT JOIN accounts a ON a.id = o.account_id WHERE 1",
-        "o.id", {"a.name", "o.challan_no"}, "party 12", "JW-0000007", sizeOf(&Manufacturing::loadJobWorkOrders));
+        "o.id", {"a.name", "o.challan_no"}, "party 12", "JW-0000007", sizeOf(&ManufacturingOracle::loadJobWorkOrders));
     add(
         "processings",
         [](sqlite3* db, int n) {
@@ -415,7 +422,7 @@ void addMakingAndMasterCases(std::vector<Case>& c)
         "SELECT p.id, p.name, p.image, p.hsn_code, p.unit, p.default_gst_rate, c.name AS category_name, b.name AS "
         "brand_name FROM products p LEFT JOIN product_categories c ON p.category_id = c.id "
         "LEFT JOIN product_brands b ON p.brand_id = b.id WHERE p.is_active = 1",
-        "p.id", {"p.name", "c.name", "p.hsn_code"}, "category 12", "Item-0000007", sizeOf(&ProductService::loadRegister));
+        "p.id", {"p.name", "c.name", "p.hsn_code"}, "category 12", "Item-0000007", sizeOf(&ProductOracle::loadRegister));
     add(
         "accounts",
         [](sqlite3* db, int n) {
@@ -426,7 +433,7 @@ void addMakingAndMasterCases(std::vector<Case>& c)
         },
         screenOf<AccountsScreen>(),
         "SELECT id, name, type, phone, current_balance, current_balance_type FROM accounts WHERE 1", "id",
-        {"name", "phone"}, "party 12", "Account-0000007", sizeOf(&AccountRegister::load));
+        {"name", "phone"}, "party 12", "Account-0000007", sizeOf(&AccountOracle::load));
 }
 
 std::vector<Case> cases()

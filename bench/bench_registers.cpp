@@ -6,6 +6,7 @@
 #include "services/local_db_service.h"
 #include "services/product_service.h"
 #include "services/row_table.h"
+#include "support/product_oracle.h"
 #include "widgets/placeholder_screen.h"
 #include "widgets/register_frame.h"
 #include "widgets/searchable_list_modal.h"
@@ -96,9 +97,9 @@ void BM_ProductsRegisterRead(benchmark::State& state)
         const qint64 n = LocalDatabaseService::instance()
                              .run([mode](DatabaseHandle& db) -> qint64 {
                                  if (mode == 0)
-                                     return ProductService::loadRegister(db).size();
+                                     return ProductOracle::loadRegister(db).size();
                                  if (mode == 1)
-                                     return ProductService::loadRegisterRows(db).size();
+                                     return ProductOracle::loadRegisterRows(db).size();
                                  return readAllRows(prepare(db.raw(), kProductsSql));
                              })
                              .result();

@@ -13,16 +13,7 @@ const RegisterPage::Listing& listing()
     return l;
 }
 
-QString registerSql()
-{
-    return QString::fromUtf8(listing().select + " ORDER BY id DESC");
-}
 } // namespace
-
-Rows load(DatabaseHandle& db)
-{
-    return db.querySql(registerSql());
-}
 
 RegisterPage::Window loadPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
 {

@@ -8,11 +8,10 @@
 // The rows of the parties and ledgers register.
 namespace AccountRegister {
 
-// Every account, newest first, with only the columns the register shows:
-// id, name, type, phone, current_balance, current_balance_type.
-Rows load(DatabaseHandle& db);
-// A window of those rows: up to `limit` below `beforeId` (none: from the
-// newest) whose name or phone holds `search` (any case).
+// A window of the accounts, newest first, with only the columns the register
+// shows (id, name, type, phone, current_balance, current_balance_type): up to
+// `limit` below `beforeId` (none: from the newest) whose name or phone holds
+// `search` (any case).
 RegisterPage::Window loadPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
 // One account with every column; none when it is gone.
 std::optional<Row> loadAccount(DatabaseHandle& db, qint64 id);

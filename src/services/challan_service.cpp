@@ -141,11 +141,6 @@ RegisterPage::Window loadChallansPage(DatabaseHandle& db, const QString& search,
     return RegisterPage::read(db, registerListing(), search, beforeId, limit);
 }
 
-QStringList searchedTexts(const Row& row)
-{
-    return {row.value(QStringLiteral("party_name")).toString(), row.value(QStringLiteral("challan_no")).toString()};
-}
-
 QString statusText(const Row& row)
 {
     return LineDocuments::statusText(row);

@@ -70,10 +70,8 @@ QString registerNumber(const Row& header);
 // A window of the register (every challan, newest first, with party_name,
 // "Unknown Party" when the party is gone, and challan_no replaced by the
 // register's number): up to `limit` challans below `beforeId` (none: from the
-// newest) whose searchedTexts hold `search` (any case).
+// newest) whose party name or number holds `search` (any case).
 RegisterPage::Window loadChallansPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
-// The texts the register's search looks in: party name and number.
-QStringList searchedTexts(const Row& row);
 // The status in upper case, "PENDING" when absent.
 QString statusText(const Row& row);
 

@@ -28,21 +28,6 @@ Rows shownCheques(const Rows& cheques, const Rows& accounts)
     return out;
 }
 
-Rows filterCheques(const Rows& shown, const QString& search)
-{
-    const QString needle = search.toLower();
-    if (needle.isEmpty())
-        return shown;
-    Rows out;
-    for (const Row& r : shown) {
-        if (r.value(QStringLiteral("party_name")).toString().toLower().contains(needle)
-            || r.value(QStringLiteral("cheque_no")).toString().toLower().contains(needle)
-            || r.value(QStringLiteral("status")).toString().toLower().contains(needle))
-            out.append(r);
-    }
-    return out;
-}
-
 QColor statusColor(const QString& status)
 {
     const QString s = status.toLower();

@@ -15,7 +15,6 @@ namespace ChequeService {
 
 // Cheques (newest first) with party_name and status ("Pending" for null).
 Rows shownCheques(const Rows& cheques, const Rows& accounts);
-Rows filterCheques(const Rows& shown, const QString& search);
 QColor statusColor(const QString& status); // by the status ignoring case
 bool isPending(const Row& cheque);         // exactly "Pending"
 bool isSecurity(const QVariant& flag);     // 1, true or "1"

@@ -52,10 +52,6 @@ Rows loadEmployeeRegister(DatabaseHandle& db);
 
 // The name a card shows: user_name, else emp_name, else "Unnamed".
 QString displayName(const Row& registerRow);
-// The rows, in order, whose display name, code, department or designation
-// contains the text, ignoring letter case. The text is not trimmed; an
-// empty text keeps every row.
-Rows searchEmployees(const Rows& registerRows, const QString& text);
 // The status chip: true ("Active", green) when the status reads "active" in
 // any letter case; anything else is inactive.
 bool isActiveStatus(const QVariant& status);

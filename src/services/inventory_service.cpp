@@ -92,28 +92,6 @@ private:
     sqlite3_stmt* m_st = nullptr;
 };
 
-bool containsNeedle(const QString& text, const QString& needle)
-{
-    return text.toLower().contains(needle);
-}
-
-// yyyy-MM-dd at the start of the text: the only dates the ledger sorts on.
-bool isReadableDate(const QString& date)
-{
-    if (date.size() < 10)
-        return false;
-    for (int i = 0; i < 10; ++i) {
-        const QChar c = date.at(i);
-        if (i == 4 || i == 7) {
-            if (c != QLatin1Char('-'))
-                return false;
-        } else if (!c.isDigit()) {
-            return false;
-        }
-    }
-    return true;
-}
-
 QVariant orNull(const std::optional<qint64>& id)
 {
     return id ? QVariant(*id) : QVariant();
@@ -165,49 +143,7 @@ StockStatus loadStockStatus(DatabaseHandle& db)
     return summarizeStock(std::move(lines));
 }
 
-bool matchesStockSearch(const StockLine& line, const QString& needle)
-{
-    if (needle.isEmpty())
-        return true;
-    return containsNeedle(line.productName, needle) || containsNeedle(line.categoryName, needle);
-}
-
 // ---- item ledger -------------------------------------------------------
-
-LedgerEntry documentEntry(const QString& type, const QString& date, const QString& invoiceNo, double quantity)
-{
-    LedgerEntry e;
-    e.date = date;
-    e.type = type;
-    e.ref = invoiceNo.isNull() ? QStringLiteral("TXN") : invoiceNo;
-    if (type == QLatin1String("Purchase") || type == QLatin1String("Sale_Return"))
-        e.inQty = quantity;
-    else if (type == QLatin1String("Sale") || type == QLatin1String("Purchase_Return"))
-        e.outQty = quantity;
-    return e;
-}
-
-QVector<LedgerEntry> runningLedger(QVector<LedgerEntry> entries)
-{
-    // Undated entries first, so one odd row never makes the whole ledger
-    // unreadable; the rest compare as text, as stored dates do.
-    std::stable_sort(entries.begin(), entries.end(), [](const LedgerEntry& a, const LedgerEntry& b) {
-        const bool da = isReadableDate(a.date);
-        const bool dbd = isReadableDate(b.date);
-        if (da != dbd)
-            return !da;
-        if (!da)
-            return false;
-        return a.date < b.date;
-    });
-    double balance = 0.0;
-    for (LedgerEntry& e : entries) {
-        balance += e.inQty - e.outQty;
-        e.runningStock = balance;
-    }
-    std::reverse(entries.begin(), entries.end());
-    return entries;
-}
 
 namespace {
 
@@ -223,52 +159,6 @@ bool readUnit(DatabaseHandle& db, qint64 productId, QString* unit)
 
 } // namespace
 
-ItemLedger loadItemLedger(DatabaseHandle& db, qint64 productId)
-{
-    ItemLedger ledger;
-    ledger.productFound = readUnit(db, productId, &ledger.unit);
-
-    QVector<LedgerEntry> gathered;
-    {
-        Statement lines(db,
-                        "SELECT ti.quantity, t.date, t.type, t.invoice_no AS ref FROM transaction_items ti "
-                        "LEFT JOIN transactions t ON ti.transaction_id = t.id WHERE ti.product_id = ? "
-                        "ORDER BY t.date ASC, t.id ASC, ti.id ASC",
-                        {productId});
-        while (lines.next()) {
-            if (lines.isNull(2))
-                throw DatabaseError(QStringLiteral("document line without a bill type"));
-            gathered.append(documentEntry(lines.text(2), lines.text(1), lines.text(3), lines.number(0)));
-        }
-    }
-
-    // Processing batches are another area's tables: a file without them has
-    // no production to show.
-    if (db.tableExists(QStringLiteral("processings"))) {
-        auto production = [&](const char* table, const QString& type, bool in) {
-            if (!db.tableExists(QString::fromLatin1(table)))
-                return;
-            const QByteArray sql = QByteArray("SELECT x.quantity, p.date, p.batch_no FROM ") + table +
-                                   " x LEFT JOIN processings p ON x.processing_id = p.id "
-                                   "WHERE x.product_id = ? AND p.status = 'Completed'";
-            Statement st(db, sql, {productId});
-            while (st.next()) {
-                LedgerEntry e;
-                e.date = st.text(1);
-                e.type = type;
-                e.ref = st.text(2);
-                (in ? e.inQty : e.outQty) = st.number(0);
-                gathered.append(std::move(e));
-            }
-        };
-        production("processing_outputs", QStringLiteral("Production Output"), true);
-        production("processing_inputs", QStringLiteral("Production Input"), false);
-    }
-
-    ledger.entries = runningLedger(std::move(gathered));
-    return ledger;
-}
-
 namespace {
 
 // Statement::number in SQL: text through the lenient reader, anything else not a number 0.
@@ -278,7 +168,8 @@ QByteArray quantitySql(const QByteArray& column)
            " WHEN 'text' THEN kestro_number(" + column + ") ELSE 0.0 END";
 }
 
-// isReadableDate in SQL (ASCII digits); null for a null date.
+// A yyyy-MM-dd start of the text (ASCII digits), the only dates the ledger
+// sorts on; null for a null date.
 QByteArray readableSql(const QByteArray& column)
 {
     return column + " GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'";
@@ -585,7 +476,7 @@ const RegisterPage::Listing& adjustmentListing()
     return l;
 }
 
-// The shown product name ("Unknown" for a blank one, as loadBatches names it)
+// The shown product name ("Unknown" for a blank one, as finishBatch names it)
 // is what the search looks in.
 const RegisterPage::Listing& batchListing()
 {
@@ -624,31 +515,6 @@ RegisterPage::RowsWindow loadBatchesPage(DatabaseHandle& db, const QDateTime& no
     for (Row& row : out.rows)
         finishBatch(row, now);
     return out;
-}
-
-QVector<TransferRecord> loadTransfers(DatabaseHandle& db)
-{
-    Statement st(db, transferListing().select + " ORDER BY t.id DESC");
-    QVector<TransferRecord> records;
-    while (st.next()) {
-        TransferRecord r;
-        r.id = st.integer(0);
-        r.date = st.text(1);
-        r.userName = st.text(2);
-        r.fromGodown = st.text(3);
-        r.toGodown = st.text(4);
-        r.itemCount = int(st.integer(5));
-        r.totalQty = st.number(6);
-        records.append(std::move(r));
-    }
-    return records;
-}
-
-bool matchesTransferSearch(const TransferRecord& record, const QString& needle)
-{
-    if (needle.isEmpty())
-        return true;
-    return containsNeedle(record.fromGodown, needle) || containsNeedle(record.toGodown, needle);
 }
 
 // ---- adjustments -------------------------------------------------------
@@ -693,19 +559,6 @@ Outcome saveAdjustment(DatabaseHandle& db, const AdjustmentEntry& entry, qint64 
         qDebug().noquote() << QStringLiteral("Offline Adjustment Save Error: ") + message;
         return Outcome::failed(message);
     }
-}
-
-Rows loadAdjustments(DatabaseHandle& db)
-{
-    return db.querySql(QString::fromUtf8(adjustmentListing().select + " ORDER BY a.id DESC"));
-}
-
-bool matchesAdjustmentSearch(const Row& line, const QString& needle)
-{
-    if (needle.isEmpty())
-        return true;
-    return containsNeedle(line.value(QStringLiteral("product_name")).toString(), needle) ||
-           containsNeedle(line.value(QStringLiteral("user_name")).toString(), needle);
 }
 
 // ---- product batches ---------------------------------------------------
@@ -782,21 +635,5 @@ void finishBatch(Row& row, const QDateTime& now)
 }
 
 } // namespace
-
-Rows loadBatches(DatabaseHandle& db, const QDateTime& now)
-{
-    Rows rows = db.querySql(QString::fromUtf8(batchListing().select + " ORDER BY b.id DESC"));
-    for (Row& row : rows)
-        finishBatch(row, now);
-    return rows;
-}
-
-bool matchesBatchSearch(const Row& row, const QString& needle)
-{
-    if (needle.isEmpty())
-        return true;
-    return containsNeedle(row.value(QStringLiteral("product_name")).toString(), needle) ||
-           containsNeedle(row.value(QStringLiteral("batch_number")).toString(), needle);
-}
 
 } // namespace InventoryService

@@ -47,8 +47,6 @@ StockStatus loadStockStatus(DatabaseHandle& db);
 StockStatus summarizeStock(QVector<StockLine> lines);
 bool isLowStock(const StockLine& line);
 double lineValue(const StockLine& line);
-// needle is lower case; an empty needle passes every line.
-bool matchesStockSearch(const StockLine& line, const QString& needle);
 
 // ---- item ledger -------------------------------------------------------
 
@@ -61,31 +59,18 @@ struct LedgerEntry {
     double runningStock = 0;
 };
 
-struct ItemLedger {
-    bool productFound = false;
-    QString unit;
-    QVector<LedgerEntry> entries; // newest first
-};
-
-// Document lines (purchases and sale returns in, sales and purchase returns
-// out) and completed processing batches of one product; the lines gathered by
-// their bill's date, its id, then their own id. Throws DatabaseError on a
-// failed read or a document line whose bill is gone.
-ItemLedger loadItemLedger(DatabaseHandle& db, qint64 productId);
-// Sorts the gathered entries oldest first (undated ones before the dated,
-// equal dates keeping their order), walks the balance from 0 and returns
-// them newest first.
-QVector<LedgerEntry> runningLedger(QVector<LedgerEntry> gathered);
-// The in/out split of a document line by its bill's type.
-LedgerEntry documentEntry(const QString& type, const QString& date, const QString& invoiceNo, double quantity);
-
-// The item ledger a window at a time, newest first, in loadItemLedger's
-// order and figures. Besides its ItemLedger columns (StockLedgerScreenState::rowOf)
-// a row carries its place in that order (kLedgerKeys), the cursor of the next window.
+// The item ledger a window at a time, newest first: document lines
+// (purchases and sale returns in, sales and purchase returns out) and
+// completed processing batches of one product, oldest first by date (undated
+// ones before the dated; a document's lines by its bill's id, then their own
+// id), each with the running stock from 0. Besides a LedgerEntry's columns
+// (StockLedgerScreenState::rowOf) a row carries its place in that order
+// (kLedgerKeys), the cursor of the next window.
 inline const QStringList kLedgerKeys{QStringLiteral("k_date"), QStringLiteral("k_source"), QStringLiteral("k_raw"),
                                      QStringLiteral("k_bill"), QStringLiteral("k_line")};
 // What the first window needs: the product's unit and the balance after
-// every movement. Throws DatabaseError as loadItemLedger does.
+// every movement. Throws DatabaseError on a failed read or a document line
+// whose bill is gone.
 struct LedgerStart {
     bool productFound = false;
     QString unit;
@@ -137,23 +122,10 @@ Outcome saveTransfer(DatabaseHandle& db, const TransferEntry& entry, qint64 tena
 Rows loadGodowns(DatabaseHandle& db);
 Rows loadTransferProducts(DatabaseHandle& db);
 
-struct TransferRecord {
-    qint64 id = 0;
-    QString date;
-    QString userName;   // null when unknown
-    QString fromGodown; // null when the godown is gone
-    QString toGodown;
-    int itemCount = 0;
-    double totalQty = 0;
-};
-
-// Recorded transfers, newest first.
-QVector<TransferRecord> loadTransfers(DatabaseHandle& db);
 // A window of the transfers as rows (id, date, user_name, from_godown,
 // to_godown, item_count, total_qty): up to `limit` below `beforeId` (none:
-// from the newest) matching `search` by matchesTransferSearch's rule.
+// from the newest) matching `search` (any case) in either godown's name.
 RegisterPage::Window loadTransfersPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
-bool matchesTransferSearch(const TransferRecord& record, const QString& needle);
 
 // ---- adjustments -------------------------------------------------------
 
@@ -172,12 +144,9 @@ QString checkAdjustment(const AdjustmentEntry& entry);
 // inserting it when absent, and writes the log line, in one transaction.
 Outcome saveAdjustment(DatabaseHandle& db, const AdjustmentEntry& entry, qint64 tenantId,
                        std::optional<qint64> userId, const QDateTime& now);
-// Log lines newest first: id, type, qty, date, product_name, unit, user_name.
-Rows loadAdjustments(DatabaseHandle& db);
 // A window of those lines: up to `limit` below `beforeId` (none: from the
-// newest) matching `search` by matchesAdjustmentSearch's rule.
+// newest) matching `search` (any case) in the product's or the user's name.
 RegisterPage::Window loadAdjustmentsPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
-bool matchesAdjustmentSearch(const Row& line, const QString& needle);
 
 // ---- product batches ---------------------------------------------------
 
@@ -203,13 +172,10 @@ struct BatchEntry {
 // "Please select a product" without a product, else empty.
 QString checkBatch(const BatchEntry& entry);
 Outcome saveBatch(DatabaseHandle& db, const BatchEntry& entry, qint64 tenantId);
-// Batch rows newest first, each with product_name ("Unknown"), unit ("Qty"),
-// days_to_expiry (null or integer) and expiry_status.
-Rows loadBatches(DatabaseHandle& db, const QDateTime& now);
 // A window of those rows: up to `limit` below `beforeId` (none: from the
-// newest) matching `search` by matchesBatchSearch's rule.
+// newest) matching `search` (any case) in the shown product name or the
+// batch number.
 RegisterPage::RowsWindow loadBatchesPage(DatabaseHandle& db, const QDateTime& now, const QString& search,
                                          std::optional<qint64> beforeId, int limit);
-bool matchesBatchSearch(const Row& row, const QString& needle);
 
 } // namespace InventoryService

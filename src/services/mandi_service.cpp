@@ -42,11 +42,6 @@ QString textOf(const QVariant& value)
     return value.toString();
 }
 
-bool containsLower(const QVariant& value, const QString& lowerText)
-{
-    return textOf(value).toLower().contains(lowerText);
-}
-
 std::optional<qint64> readId(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
@@ -194,21 +189,10 @@ const RegisterPage::Listing& slipListing()
 
 } // namespace
 
-Rows Weighbridge::loadSlips(DatabaseHandle& db)
-{
-    return queryRows(db, QString::fromUtf8(slipListing().select + " ORDER BY w.id DESC")).toRows();
-}
-
 RegisterPage::Window Weighbridge::loadSlipsPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId,
                                                 int limit)
 {
     return RegisterPage::read(db, slipListing(), search, beforeId, limit);
-}
-
-bool Weighbridge::matchesSearch(const Row& slip, const QString& lowerText)
-{
-    return lowerText.isEmpty() || containsLower(slip.value(QStringLiteral("slip_no")), lowerText)
-        || containsLower(slip.value(QStringLiteral("vehicle_no")), lowerText);
 }
 
 bool Weighbridge::isLinked(const Row& slip)
@@ -270,18 +254,6 @@ AdvanceInterest::Accrual appendAdvance(RowTable& rows, const RowCursor& c, Advan
 
 } // namespace
 
-Advances::Register Advances::loadRegister(DatabaseHandle& db, const QDateTime& now)
-{
-    Register reg{advanceTable(), {}};
-    AdvanceInterest::Accruer accruer(now);
-    forEachRow(db, QString::fromUtf8(advanceListing().select + " ORDER BY a.id DESC"), {}, [&](const RowCursor& c) {
-        const AdvanceInterest::Accrual a = appendAdvance(reg.rows, c, accruer);
-        reg.totals.principal += a.principal;
-        reg.totals.interest += a.interest;
-    });
-    return reg;
-}
-
 RegisterPage::Window Advances::loadRegisterPage(DatabaseHandle& db, const QDateTime& now, const QString& search,
                                                 std::optional<qint64> beforeId, int limit)
 {
@@ -325,12 +297,6 @@ std::optional<Row> Advances::loadAdvance(DatabaseHandle& db, qint64 id)
     if (found.isEmpty())
         return std::nullopt;
     return found.first();
-}
-
-bool Advances::matchesSearch(const Row& row, const QString& lowerText)
-{
-    return lowerText.isEmpty() || containsLower(row.value(QStringLiteral("farmer_name")), lowerText)
-        || containsLower(row.value(QStringLiteral("phone")), lowerText);
 }
 
 Outcome Advances::clearAdvance(DatabaseHandle& db, qint64 id, const QDateTime& now)
@@ -433,52 +399,6 @@ bool Bardana::isCommissionable(const QVariant& value)
     if (value.typeId() == QMetaType::QString)
         return value.toString() == QLatin1String("1");
     return false;
-}
-
-Bardana::Ledger Bardana::readLedger(DatabaseHandle& db)
-{
-    // Each row shows the bags out after its own movement, counted from the
-    // oldest; the rows are read newest first, so the balance starts from the
-    // total and steps back.
-    qint64 balance = 0;
-    forEachRow(db, QStringLiteral("SELECT given_qty, received_qty FROM bardana_tracking"), {},
-               [&](const RowCursor& c) { balance += readBags(c.value(0)) - readBags(c.value(1)); });
-
-    Ledger ledger{RowTable({QStringLiteral("id"), QStringLiteral("date"), QStringLiteral("party_name"),
-                            QStringLiteral("bag_name"), QStringLiteral("bag_type"), QStringLiteral("given_qty"),
-                            QStringLiteral("received_qty"), QStringLiteral("is_commissionable"),
-                            QStringLiteral("commission_amount"), QStringLiteral("running_balance")}),
-                  {}};
-    enum { Id, Date, PartyName, BagName, BagType, GivenQty, ReceivedQty, Commissionable, Rate };
-    forEachRow(
-        db,
-        QStringLiteral(
-            "SELECT t.id, t.date, "
-            "CASE WHEN t.given_account_id IS NOT NULL THEN IFNULL(g.name, CASE WHEN g.id IS NULL THEN 'Unknown Party' ELSE '' END) "
-            "WHEN r.id IS NOT NULL THEN IFNULL(r.name, '') ELSE 'Unknown Party' END, "
-            "CASE WHEN b.id IS NULL THEN 'Unknown Bag' ELSE IFNULL(b.name, '') END, "
-            "t.bag_type, t.given_qty, t.received_qty, t.is_commissionable, t.commission_rate "
-            "FROM bardana_tracking t LEFT JOIN accounts g ON g.id = t.given_account_id "
-            "LEFT JOIN accounts r ON r.id = t.received_account_id LEFT JOIN bag_types b ON b.id = t.bag_type_id "
-            "ORDER BY t.id DESC"),
-        {}, [&](const RowCursor& c) {
-            const qint64 out = readBags(c.value(GivenQty));
-            const qint64 in = readBags(c.value(ReceivedQty));
-            const double commission =
-                readBags(c.value(Commissionable)) == 1 ? double(out) * Format::readNumber(c.value(Rate)) : 0.0;
-            ledger.totals.in += in;
-            ledger.totals.out += out;
-            ledger.totals.commission += commission;
-            for (int i = Id; i <= BagType; ++i)
-                c.copyTo(ledger.rows, i);
-            ledger.rows.appendInteger(out);
-            ledger.rows.appendInteger(in);
-            c.copyTo(ledger.rows, Commissionable);
-            ledger.rows.appendReal(commission);
-            ledger.rows.appendInteger(balance);
-            balance -= out - in;
-        });
-    return ledger;
 }
 
 namespace {
@@ -630,24 +550,6 @@ std::optional<Row> Bardana::loadMovement(DatabaseHandle& db, qint64 id)
     return found.first();
 }
 
-Bardana::Loaded Bardana::loadLedger(DatabaseHandle& db)
-{
-    Loaded loaded;
-    loaded.ledger = readLedger(db);
-    loaded.bagTypes = db.querySql(QStringLiteral("SELECT * FROM bag_types ORDER BY id DESC"));
-    loaded.accounts = tableOrEmpty(db, QStringLiteral("accounts"), QStringLiteral("id, name, phone"),
-                                   QStringLiteral(" ORDER BY id DESC"));
-    return loaded;
-}
-
-bool Bardana::matchesSearch(const Row& row, const QString& lowerText)
-{
-    if (lowerText.isEmpty() || containsLower(row.value(QStringLiteral("party_name")), lowerText))
-        return true;
-    const QVariant bag = row.value(QStringLiteral("bag_name"));
-    return containsLower(bag.isValid() && !bag.isNull() ? bag : row.value(QStringLiteral("bag_type")), lowerText);
-}
-
 Row Bardana::bagTypeRow(const QString& name, const QString& commissionText)
 {
     return {{QStringLiteral("name"), name.trimmed()},
@@ -792,32 +694,9 @@ double Brokerage::amountOf(const Row& row)
     return Format::readNumber(row.value(isPayable(row) ? QStringLiteral("credit") : QStringLiteral("debit")));
 }
 
-Rows Brokerage::buildRows(const Rows& entries, const Rows& accounts)
-{
-    Rows out;
-    out.reserve(entries.size());
-    const QHash<QString, Row> parties = byId(accounts);
-    for (const Row& e : entries) {
-        Row row = e;
-        const QVariant accountId = e.value(QStringLiteral("account_id"));
-        const bool has = accountId.isValid() && !accountId.isNull();
-        const auto party = has ? parties.constFind(idText(accountId)) : parties.constEnd();
-        row.insert(QStringLiteral("party_name"), party != parties.constEnd()
-                                                     ? party->value(QStringLiteral("name")).toString()
-                                                     : QStringLiteral("Unknown Party"));
-        const QVariant notes = e.value(QStringLiteral("notes"));
-        const QVariant older = e.value(QStringLiteral("particulars"));
-        row.insert(QStringLiteral("particulars"), notes.isValid() && !notes.isNull() ? notes.toString()
-                                                  : older.isValid() && !older.isNull() ? older.toString()
-                                                                                       : QString());
-        out.append(std::move(row));
-    }
-    return out;
-}
-
 namespace {
 
-// buildRows's party and particulars in SQL, so that the search looks in them.
+// The party and particulars in SQL, so that the search looks in them.
 const RegisterPage::Listing& brokerageListing()
 {
     static const RegisterPage::Listing l{
@@ -843,22 +722,6 @@ RegisterPage::Window Brokerage::loadRegisterPage(DatabaseHandle& db, const QStri
 Rows Brokerage::loadParties(DatabaseHandle& db)
 {
     return tableOrEmpty(db, QStringLiteral("accounts"), QStringLiteral("id, name, phone"), QStringLiteral(" ORDER BY id DESC"));
-}
-
-Rows Brokerage::loadRegister(DatabaseHandle& db, Rows* accountsOut)
-{
-    const Rows entries = db.querySql(QStringLiteral("SELECT * FROM brokerage ORDER BY id DESC"));
-    const Rows accounts = tableOrEmpty(db, QStringLiteral("accounts"), QStringLiteral("id, name, phone"),
-                                       QStringLiteral(" ORDER BY id DESC"));
-    if (accountsOut)
-        *accountsOut = accounts;
-    return buildRows(entries, accounts);
-}
-
-bool Brokerage::matchesSearch(const Row& row, const QString& lowerText)
-{
-    return lowerText.isEmpty() || containsLower(row.value(QStringLiteral("party_name")), lowerText)
-        || containsLower(row.value(QStringLiteral("particulars")), lowerText);
 }
 
 QString Brokerage::checkAmount(const QString& amountText)

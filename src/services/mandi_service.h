@@ -59,14 +59,12 @@ Outcome saveSlip(DatabaseHandle& db, const SlipEntry& entry, std::optional<qint6
 // that no longer exists.
 Outcome deleteSlip(DatabaseHandle& db, qint64 id);
 
-// Every slip, newest first, each with date_time set to its stored date for
-// the register's "Date & Time" column and the stored date_time kept as
-// picked_at for the form; invoice_no falls back to the linked bill's number.
-Rows loadSlips(DatabaseHandle& db);
-// A window of those slips: up to `limit` below `beforeId` (none: from the
-// newest) matching `search` by matchesSearch's rule.
+// A window of the slips, newest first, each with date_time set to its stored
+// date for the register's "Date & Time" column and the stored date_time kept
+// as picked_at for the form; invoice_no falls back to the linked bill's
+// number: up to `limit` below `beforeId` (none: from the newest) whose slip or
+// vehicle number holds `search` (any case).
 RegisterPage::Window loadSlipsPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
-bool matchesSearch(const Row& slip, const QString& lowerText);
 bool isLinked(const Row& slip);
 // "Weights are locked because this slip is attached to Invoice <no>."
 QString lockBanner(const Row& slip);
@@ -88,25 +86,18 @@ struct Totals {
     double due() const { return principal + interest; }
 };
 
-struct Register {
-    RowTable rows; // open advances, highest id first
-    Totals totals;
-};
-
-// The open advances (status not exactly "Cleared"), with the columns the
-// register shows: id, advance_date, principal_amount,
-// interest_rate_monthly, farmer_name ("Unknown Farmer" when the party is
-// gone), phone, days_elapsed, accrued_interest and total_due as of `now`.
-Register loadRegister(DatabaseHandle& db, const QDateTime& now);
-// A window of those rows: up to `limit` below `beforeId` (none: from the
-// newest) matching `search` by matchesSearch's rule.
+// A window of the open advances (status not exactly "Cleared"), highest id
+// first, with the columns the register shows: id, advance_date,
+// principal_amount, interest_rate_monthly, farmer_name ("Unknown Farmer" when
+// the party is gone), phone, days_elapsed, accrued_interest and total_due as
+// of `now`: up to `limit` below `beforeId` (none: from the newest) whose
+// farmer name or phone holds `search` (any case).
 RegisterPage::Window loadRegisterPage(DatabaseHandle& db, const QDateTime& now, const QString& search,
                                       std::optional<qint64> beforeId, int limit);
 // The totals of every open advance as of `now`, summed in SQL by advance date.
 Totals loadTotals(DatabaseHandle& db, const QDateTime& now);
 // One stored advance with its farmer_name, for the form; none when it is gone.
 std::optional<Row> loadAdvance(DatabaseHandle& db, qint64 id);
-bool matchesSearch(const Row& row, const QString& lowerText);
 
 // Marks the advance repaid (status Cleared, cleared_date now).
 Outcome clearAdvance(DatabaseHandle& db, qint64 id, const QDateTime& now);
@@ -157,17 +148,6 @@ struct Totals {
     double commission = 0;
     qint64 balance() const { return out - in; } // bags out after every movement
 };
-struct Ledger {
-    RowTable rows; // highest id first
-    Totals totals;
-};
-// Every movement, newest first, with the columns the ledger shows: id,
-// date, party_name (To party, else From party; "Unknown Party"), bag_name
-// ("Unknown Bag"), bag_type, whole given_qty/received_qty,
-// is_commissionable, commission_amount and running_balance: bags out after
-// this movement, accumulated out - in from the oldest movement forward to
-// the newest.
-Ledger readLedger(DatabaseHandle& db);
 // The ledger's totals, the balance after the newest movement among them:
 // the kept totals row while every movement's values read as they stand
 // (commission summed in whole paise, which the two decimals shown agree
@@ -183,19 +163,16 @@ struct From {
 };
 // Where the window after `lastShown`, a row of the ledger, starts; none when its figures do not read.
 std::optional<From> fromRow(const Row& lastShown);
-// A window of readLedger's rows, newest first: up to `limit` movements from
+// A window of the ledger, newest first, with the columns it shows: id, date,
+// party_name (To party, else From party; "Unknown Party"), bag_name ("Unknown
+// Bag"), bag_type, whole given_qty/received_qty, is_commissionable,
+// commission_amount and running_balance (bags out after this movement,
+// accumulated out - in from the oldest movement forward): up to `limit` movements from
 // `from` whose party or bag name contains `search` (the registers' search
 // rule), each with its running balance worked out in SQL.
 RegisterPage::RowsWindow readLedgerWindow(DatabaseHandle& db, const QString& search, const From& from, int limit);
 // One stored movement, both sides, for the form; none when it is gone.
 std::optional<Row> loadMovement(DatabaseHandle& db, qint64 id);
-struct Loaded {
-    Ledger ledger;
-    Rows bagTypes;
-    Rows accounts;
-};
-Loaded loadLedger(DatabaseHandle& db);
-bool matchesSearch(const Row& row, const QString& lowerText);
 
 // The bag type dialog's row: trimmed name, commission (letters 0).
 Row bagTypeRow(const QString& name, const QString& commissionText);
@@ -244,17 +221,14 @@ inline constexpr const char* kPosted = "Dalali Posted Successfully!";
 bool isPayable(const Row& row);
 // amount, else credit (payable) or debit (receivable).
 double amountOf(const Row& row);
-// Adds party_name ("Unknown Party") and particulars (notes when not null,
-// else the stored particulars, else empty text).
-Rows buildRows(const Rows& entries, const Rows& accounts);
-Rows loadRegister(DatabaseHandle& db, Rows* accountsOut = nullptr);
-// A window of the register, rows as buildRows gives them: up to `limit`
-// entries below `beforeId` (none: from the newest) matching `search` by
-// matchesSearch's rule.
+// A window of the register, newest first, each entry with party_name
+// ("Unknown Party") and particulars (notes when not null, else the stored
+// particulars, else empty text): up to `limit` entries below `beforeId`
+// (none: from the newest) whose party name or particulars hold `search` (any
+// case).
 RegisterPage::Window loadRegisterPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
 // The accounts the form picks from: id, name and phone, newest first.
 Rows loadParties(DatabaseHandle& db);
-bool matchesSearch(const Row& row, const QString& lowerText);
 // "Required" for an empty field, "Enter a valid amount" out of its bound,
 // "Must be > 0" unless it reads above 0.
 QString checkAmount(const QString& amountText);

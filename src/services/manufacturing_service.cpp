@@ -19,11 +19,6 @@ namespace {
 
 const QString kCompleted = QStringLiteral("Completed");
 
-QString lower(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString().toLower();
-}
-
 // Moves the main stock row through StockMoves (inserting it, with the cost,
 // when it is missing) and, when `setCost`, sets its average cost.
 void postStock(DatabaseHandle& db, qint64 tenant, qint64 product, double signedQty, double avgCost, bool setCost)
@@ -209,13 +204,6 @@ std::optional<Row> loadProcessing(DatabaseHandle& db, qint64 id)
     return batch;
 }
 
-bool processingMatches(const Row& batch, const QString& needle)
-{
-    const QString n = needle.toLower();
-    return lower(batch.value(QStringLiteral("batch_no"))).contains(n)
-        || lower(batch.value(QStringLiteral("status"))).contains(n);
-}
-
 // ---- yield and cost -----------------------------------------------------
 
 YieldReport loadYieldReport(DatabaseHandle& db)
@@ -365,13 +353,6 @@ Rows loadBoms(DatabaseHandle& db)
     return boms;
 }
 
-bool bomMatches(const Row& bom, const QString& needle)
-{
-    const QString n = needle.toLower();
-    return lower(bom.value(QStringLiteral("name"))).contains(n)
-        || lower(bom.value(QStringLiteral("finished_good_name"))).contains(n);
-}
-
 // ---- work orders --------------------------------------------------------
 
 QString targetProblem(const QString& text)
@@ -438,22 +419,9 @@ const RegisterPage::Listing& workOrderListing()
 
 } // namespace
 
-Rows loadWorkOrders(DatabaseHandle& db)
-{
-    return db.querySql(QString::fromUtf8(workOrderListing().select + " ORDER BY w.id DESC"));
-}
-
 RegisterPage::Window loadWorkOrdersPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
 {
     return RegisterPage::read(db, workOrderListing(), search, beforeId, limit);
-}
-
-bool workOrderMatches(const Row& order, const QString& needle)
-{
-    const QString n = needle.toLower();
-    return lower(order.value(QStringLiteral("work_order_no"))).contains(n)
-        || lower(order.value(QStringLiteral("bom_name"))).contains(n)
-        || lower(order.value(QStringLiteral("finished_good_name"))).contains(n);
 }
 
 Outcome completeWorkOrder(DatabaseHandle& db, qint64 workOrderId)
@@ -649,13 +617,6 @@ void attachItems(Rows& orders, const Rows& lines)
 
 } // namespace
 
-Rows loadJobWorkOrders(DatabaseHandle& db)
-{
-    Rows orders = db.querySql(QString::fromUtf8(jobWorkListing().select + " ORDER BY o.id DESC"));
-    attachItems(orders, db.querySql(QString::fromUtf8(kJobWorkItems) + QStringLiteral(" ORDER BY i.id")));
-    return orders;
-}
-
 RegisterPage::RowsWindow loadJobWorkOrdersPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId,
                                                int limit)
 {
@@ -670,20 +631,6 @@ RegisterPage::RowsWindow loadJobWorkOrdersPage(DatabaseHandle& db, const QString
     attachItems(out.rows, db.querySql(QString::fromUtf8(kJobWorkItems) + QStringLiteral(" WHERE i.job_work_order_id IN (")
                                       + ids.join(QLatin1Char(',')) + QStringLiteral(") ORDER BY i.id")));
     return out;
-}
-
-JobWorkData loadJobWorks(DatabaseHandle& db)
-{
-    JobWorkData data = loadJobWorkChoices(db);
-    data.orders = loadJobWorkOrders(db);
-    return data;
-}
-
-bool jobWorkMatches(const Row& order, const QString& needle)
-{
-    const QString n = needle.toLower();
-    return lower(order.value(QStringLiteral("vendor_name"))).contains(n)
-        || lower(order.value(QStringLiteral("challan_no"))).contains(n);
 }
 
 } // namespace Manufacturing

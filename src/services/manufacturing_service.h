@@ -55,12 +55,11 @@ Outcome saveProcessing(DatabaseHandle& db, const ProcessingEntry& entry, qint64 
 // A window of the register (every batch, newest first, with the columns it
 // shows: id, batch_no, date, labour_cost, other_cost, total_cost, status): up
 // to `limit` batches below `beforeId` (none: from the newest) matching
-// `search` by processingMatches's rule.
+// `search` (any case) in its batch number or status.
 RegisterPage::Window loadProcessingPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
 // One whole batch with its `inputs` and `outputs` (lists of row maps with
 // product_name and unit), for the form; none when it is gone.
 std::optional<Row> loadProcessing(DatabaseHandle& db, qint64 id);
-bool processingMatches(const Row& batch, const QString& needle);
 
 // ---- yield and cost -----------------------------------------------------
 
@@ -112,7 +111,6 @@ Outcome saveBom(DatabaseHandle& db, const BomEntry& entry, qint64 tenantId);
 Outcome deleteBom(DatabaseHandle& db, qint64 bomId);
 // Every BOM, newest first, with finished_good_name and `items` (newest line first).
 Rows loadBoms(DatabaseHandle& db);
-bool bomMatches(const Row& bom, const QString& needle);
 
 // ---- work orders --------------------------------------------------------
 
@@ -131,12 +129,10 @@ QString targetProblem(const QString& text);
 // The BOM pick-list: id, name, finished_good_name.
 Rows loadBomChoices(DatabaseHandle& db);
 Outcome saveWorkOrder(DatabaseHandle& db, const WorkOrderEntry& entry, qint64 tenantId);
-// Every order, newest first, with bom_name, finished_good_name and planned_quantity.
-Rows loadWorkOrders(DatabaseHandle& db);
-// A window of them: up to `limit` below `beforeId` (none: from the newest)
-// matching `search` by workOrderMatches's rule.
+// A window of the orders, newest first, with bom_name, finished_good_name and
+// planned_quantity: up to `limit` below `beforeId` (none: from the newest)
+// matching `search` (any case) in the number, the BOM or the finished good.
 RegisterPage::Window loadWorkOrdersPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
-bool workOrderMatches(const Row& order, const QString& needle);
 // Raw materials out by q x T, the finished good in by T, status Completed;
 // once per order.
 Outcome completeWorkOrder(DatabaseHandle& db, qint64 workOrderId);
@@ -180,14 +176,12 @@ struct JobWorkData {
     Rows products; // id, name, unit, category_name, brand_name
     Rows orders;   // newest first, with vendor_name and `items`
 };
-JobWorkData loadJobWorks(DatabaseHandle& db);
-// The orders alone, and the vendors and products alone.
-Rows loadJobWorkOrders(DatabaseHandle& db);
-// A window of those orders, each with its `items`: up to `limit` below
-// `beforeId` (none: from the newest) matching `search` by jobWorkMatches's rule.
+// A window of the orders, newest first, with vendor_name and `items`: up to
+// `limit` below `beforeId` (none: from the newest) matching `search` (any
+// case) in the vendor or the challan number.
 RegisterPage::RowsWindow loadJobWorkOrdersPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId,
                                                int limit);
+// The vendors and products alone.
 JobWorkData loadJobWorkChoices(DatabaseHandle& db);
-bool jobWorkMatches(const Row& order, const QString& needle);
 
 } // namespace Manufacturing

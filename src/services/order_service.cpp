@@ -99,12 +99,6 @@ RegisterPage::Window loadOrdersPage(DatabaseHandle& db, const QString& search, s
     return RegisterPage::read(db, registerListing(), search, beforeId, limit);
 }
 
-QStringList searchedTexts(const Row& row)
-{
-    return {row.value(QStringLiteral("party_name")).toString(), row.value(QStringLiteral("order_no")).toString(),
-            row.value(QStringLiteral("type")).toString()};
-}
-
 QString numberText(const Row& row)
 {
     const bool sale = row.value(QStringLiteral("type")).toString() == QLatin1String("Sale");

@@ -60,11 +60,9 @@ std::optional<StoredOrder> loadOrder(DatabaseHandle& db, qint64 orderId);
 
 // A window of the register (id, order_no, date, type, status, total_amount
 // and party_name, null when the party is gone, newest first): up to `limit`
-// orders below `beforeId` (none: from the newest) whose searchedTexts hold
-// `search` (any case).
+// orders below `beforeId` (none: from the newest) whose party name, number
+// or type holds `search` (any case).
 RegisterPage::Window loadOrdersPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
-// The texts the register's search looks in: party name, number and type.
-QStringList searchedTexts(const Row& row);
 // "SO: ORD-1" for a sales order, "PO: ..." for any other type.
 QString numberText(const Row& row);
 // The status in upper case, "PENDING" when absent.

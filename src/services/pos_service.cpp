@@ -576,30 +576,9 @@ const RegisterPage::Listing& historyListing()
     return l;
 }
 
-Rows loadHistory(DatabaseHandle& db)
-{
-    return db.querySql(QString::fromUtf8(historyListing().select + " ORDER BY t.id DESC"));
-}
-
 RegisterPage::Window loadHistoryPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
 {
     return RegisterPage::read(db, historyListing(), search, beforeId, limit);
-}
-
-QStringList historySearchedTexts(const Row& row)
-{
-    return {textOf(row.value(QStringLiteral("invoice_no"))), textOf(row.value(QStringLiteral("party_name"))),
-            textOf(row.value(QStringLiteral("payment_method")))};
-}
-
-bool historyMatches(const Row& row, const QString& query)
-{
-    const QString q = query.toLower();
-    for (const QString& text : historySearchedTexts(row)) {
-        if (text.toLower().contains(q))
-            return true;
-    }
-    return false;
 }
 
 QString historyTime(const Row& row)

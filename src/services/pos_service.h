@@ -168,15 +168,11 @@ QString shiftTime(const QString& stored);
 
 // ---- history and void --------------------------------------------------
 
-// POS sales newest first with party_name and phone of their customer.
-Rows loadHistory(DatabaseHandle& db);
-// A window of the history: up to `limit` sales below `beforeId` (none: from
-// the newest) matching `search` by historyMatches's rule.
+// A window of the history, POS sales newest first with party_name and phone
+// of their customer: up to `limit` sales below `beforeId` (none: from the
+// newest) whose invoice number, customer or payment method holds `search`
+// (any case).
 RegisterPage::Window loadHistoryPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
-// Invoice number, customer or payment method contains the lower-cased
-// (untrimmed) query; absent values are empty text.
-bool historyMatches(const Row& row, const QString& query);
-QStringList historySearchedTexts(const Row& row);
 // The line under the number: created_at as "dd MMM yyyy, hh:mm a" when
 // present, else the date.
 QString historyTime(const Row& row);

@@ -164,25 +164,11 @@ const RegisterPage::Listing& registerListing()
     return l;
 }
 
-QString registerSql()
-{
-    return QString::fromUtf8(registerListing().select + " ORDER BY p.id DESC");
-}
 } // namespace
 
 RegisterPage::Window loadRegisterPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
 {
     return RegisterPage::read(db, registerListing(), search, beforeId, limit);
-}
-
-Rows loadRegister(DatabaseHandle& db)
-{
-    return db.querySql(registerSql());
-}
-
-RowTable loadRegisterRows(DatabaseHandle& db)
-{
-    return queryRows(db, registerSql());
 }
 
 std::optional<Row> loadProduct(DatabaseHandle& db, qint64 id)

@@ -66,13 +66,10 @@ QString checkNumbers(const ProductEntries& entries);
 Outcome saveProduct(DatabaseHandle& db, const ProductEntries& entries, qint64 tenantId,
                    std::optional<qint64> editId, const QString& nowIso);
 
-// The active products, newest first: the columns the register shows (id,
-// name, image, hsn_code, unit, default_gst_rate) with category_name and brand_name.
-Rows loadRegister(DatabaseHandle& db);
-// The same rows held compactly, for the register itself.
-RowTable loadRegisterRows(DatabaseHandle& db);
-// A window of those rows: up to `limit` below `beforeId` (none: from the
-// newest) whose name, category name or HSN code holds `search` (any case).
+// A window of the active products, newest first, with the columns the
+// register shows (id, name, image, hsn_code, unit, default_gst_rate,
+// category_name and brand_name): up to `limit` below `beforeId` (none: from
+// the newest) whose name, category name or HSN code holds `search` (any case).
 RegisterPage::Window loadRegisterPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
 // One product with every column, category_name and brand_name; none when it is gone.
 std::optional<Row> loadProduct(DatabaseHandle& db, qint64 id);

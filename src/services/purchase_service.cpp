@@ -165,13 +165,6 @@ RegisterPage::Window loadPurchasesPage(DatabaseHandle& db, const QString& search
     return RegisterPage::read(db, registerListing(), search, beforeId, limit);
 }
 
-bool matchesSearch(const Row& purchase, const QString& query)
-{
-    const QString q = query.toLower();
-    return purchase.value(QStringLiteral("party_name")).toString().toLower().contains(q)
-           || purchase.value(QStringLiteral("invoice_no")).toString().toLower().contains(q);
-}
-
 Outcome payPurchase(DatabaseHandle& db, qint64 purchaseId, Money amount, qint64 tenantId, const QDate& today,
                     const QString& method)
 {

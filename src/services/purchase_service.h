@@ -83,10 +83,8 @@ bool isAdvanceCharge(const QString& chargeName);
 // A window of the register (bills of type "Purchase", newest first, with the
 // supplier's name as party_name, absent when the account is missing): up to
 // `limit` bills below `beforeId` (none: from the newest) whose party or
-// invoice number holds `search` (matchesSearch's rule).
+// invoice number holds `search` (any case; not trimmed).
 RegisterPage::Window loadPurchasesPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
-// Case-insensitive match of party_name or invoice_no (query not trimmed).
-bool matchesSearch(const Row& purchase, const QString& query);
 
 // A payment to the supplier against a bill: amount_paid raised, the
 // supplier's balance lowered, a "Payment" statement line, a "Payment" voucher

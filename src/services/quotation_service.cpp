@@ -161,11 +161,6 @@ RegisterPage::Window loadQuotationsPage(DatabaseHandle& db, const QString& searc
     return RegisterPage::read(db, registerListing(), search, beforeId, limit);
 }
 
-QStringList searchedTexts(const Row& row)
-{
-    return {row.value(QStringLiteral("party_name")).toString(), row.value(QStringLiteral("quotation_no")).toString()};
-}
-
 bool isConverted(const Row& row)
 {
     return row.value(QStringLiteral("status")).toString() == kConverted;

@@ -72,11 +72,9 @@ std::optional<StoredQuotation> loadQuotation(DatabaseHandle& db, qint64 quotatio
 
 // A window of the register (every quotation with its columns and the
 // customer's name as party_name, newest id first): up to `limit` quotations
-// below `beforeId` (none: from the newest) whose searchedTexts hold `search`
-// (any case).
+// below `beforeId` (none: from the newest) whose party name or number holds
+// `search` (any case).
 RegisterPage::Window loadQuotationsPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
-// Party name and number, what the register's search looks in.
-QStringList searchedTexts(const Row& row);
 // status "Converted"; anything else is pending.
 bool isConverted(const Row& row);
 

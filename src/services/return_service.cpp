@@ -126,12 +126,6 @@ RegisterPage::Window loadReturnsPage(DatabaseHandle& db, const QString& search, 
     return RegisterPage::read(db, registerListing(), search, beforeId, limit);
 }
 
-QStringList searchedTexts(const Row& row)
-{
-    return {row.value(QStringLiteral("party_name")).toString(), row.value(QStringLiteral("invoice_no")).toString(),
-            row.value(QStringLiteral("type")).toString()};
-}
-
 Outcome deleteReturn(DatabaseHandle& db, qint64 returnId, qint64 tenantId)
 {
     try {

@@ -67,10 +67,8 @@ std::optional<StoredReturn> loadReturn(DatabaseHandle& db, qint64 returnId);
 // A window of the register (every note of every tenant and year, newest id
 // first: id, invoice_no, date, total_amount, type and party_name, absent when
 // the party is gone): up to `limit` notes below `beforeId` (none: from the
-// newest) whose searchedTexts hold `search` (any case).
+// newest) whose party name, number or stored type holds `search` (any case).
 RegisterPage::Window loadReturnsPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
-// What the register's search looks in: party name, number and stored type.
-QStringList searchedTexts(const Row& row);
 
 // Undoes the note (its total back on the party, its lines out of or into
 // existing stock rows) and deletes it with its lines and any statement

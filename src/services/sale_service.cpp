@@ -161,12 +161,6 @@ SalesPage loadSalesPage(DatabaseHandle& db, const QString& query, std::optional<
     return page;
 }
 
-bool matchesSearch(const SaleListing& sale, const QString& query)
-{
-    const QString q = query.toLower();
-    return sale.partyName.toLower().contains(q) || sale.invoiceNo.toLower().contains(q);
-}
-
 Outcome receivePayment(DatabaseHandle& db, qint64 saleId, Money amount, qint64 tenantId, const QDate& today,
                        const QString& method)
 {

@@ -77,15 +77,13 @@ struct SaleListing {
 };
 
 // A window of the register: up to `limit` sales in that order, those
-// below `beforeId` when given, matching `query` by matchesSearch's rule.
+// below `beforeId` when given, whose party name or invoice number holds
+// `query` (any case; not trimmed, an empty query matches everything).
 struct SalesPage {
     QVector<SaleListing> sales;
     bool more = false; // sales follow the window
 };
 SalesPage loadSalesPage(DatabaseHandle& db, const QString& query, std::optional<qint64> beforeId, int limit);
-// Case-insensitive match of party name or invoice number (the query is not
-// trimmed; an empty query matches everything).
-bool matchesSearch(const SaleListing& sale, const QString& query);
 
 // Records a payment received against a sale: amount_paid raised, the
 // customer's balance lowered, a statement line and a one-sided "Receipt"

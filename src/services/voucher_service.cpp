@@ -278,34 +278,9 @@ const RegisterPage::Listing& registerListing()
 
 } // namespace
 
-QString registerSql()
-{
-    return QString::fromUtf8(registerListing().select + " ORDER BY v.id DESC");
-}
-
-Rows loadRegister(DatabaseHandle& db)
-{
-    return db.querySql(registerSql());
-}
-
 RegisterPage::Window loadRegisterPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
 {
     return RegisterPage::read(db, registerListing(), search, beforeId, limit);
-}
-
-Rows filterRegister(const Rows& all, const QString& search)
-{
-    const QString needle = search.toLower();
-    if (needle.isEmpty())
-        return all;
-    Rows out;
-    for (const Row& r : all) {
-        if (r.value(QStringLiteral("ref_no")).toString().toLower().contains(needle)
-            || r.value(QStringLiteral("type")).toString().toLower().contains(needle)
-            || r.value(QStringLiteral("narration")).toString().toLower().contains(needle))
-            out.append(r);
-    }
-    return out;
 }
 
 QColor typeColor(const QString& type)

@@ -83,15 +83,12 @@ QString readOnlyText(const QString& postedFrom);
 // Accounts for the pick-list, by name.
 Rows loadAccounts(DatabaseHandle& db);
 
-// Register: id, date, ref_no, type, narration, total_amount (the larger of
-// the Dr lines' and the Cr lines' sums, null without a line of either),
-// newest first.
-Rows loadRegister(DatabaseHandle& db);
-QString registerSql(); // the register's one SELECT
-// A window of the register: up to `limit` vouchers below `beforeId` (none:
-// from the newest) whose ref no, type or narration holds `search` (any case).
+// A window of the register (id, date, ref_no, type, narration, posted_from,
+// total_amount: the larger of the Dr lines' and the Cr lines' sums, null
+// without a line of either; newest first): up to `limit` vouchers below
+// `beforeId` (none: from the newest) whose ref no, type or narration holds
+// `search` (any case).
 RegisterPage::Window loadRegisterPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit);
-Rows filterRegister(const Rows& all, const QString& search);
 QColor typeColor(const QString& type);
 QString typeText(const QVariant& type); // upper case, "JOURNAL" when absent
 QString totalText(const QVariant& total);

@@ -1,5 +1,6 @@
 #include "services/advance_interest.h"
 #include "services/mandi_service.h"
+#include "support/mandi_oracle.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -78,7 +79,7 @@ private slots:
         };
         for (const Row& a : advances)
             env.insert("farmer_advances", a);
-        const Advances::Register reg = env.db([&](DatabaseHandle& db) { return Advances::loadRegister(db, m_now); });
+        const AdvancesOracle::Register reg = env.db([&](DatabaseHandle& db) { return AdvancesOracle::loadRegister(db, m_now); });
         const Rows rows = reg.rows.toRows();
         QCOMPARE(rows.size(), 3); // only the exact "Cleared" is hidden
         QCOMPARE(rows[0].value("farmer_name").toString(), QString("Ramesh Kisan"));
@@ -92,9 +93,9 @@ private slots:
         const double interest = 225.0 + (2.0 / 100.0) * 5000.0 * (10.0 / 30.0) + (1.5 / 100.0) * 100.0 * (10.0 / 30.0);
         QCOMPARE(reg.totals.principal, 15100.0);
         QCOMPARE(reg.totals.interest, interest);
-        QVERIFY(Advances::matchesSearch(rows[0], "0123"));
-        QVERIFY(!Advances::matchesSearch(rows[1], "0123"));
-        QVERIFY(Advances::matchesSearch(rows[1], "unknown"));
+        QVERIFY(AdvancesOracle::matchesSearch(rows[0], "0123"));
+        QVERIFY(!AdvancesOracle::matchesSearch(rows[1], "0123"));
+        QVERIFY(AdvancesOracle::matchesSearch(rows[1], "unknown"));
 
         // The form's advance: the stored row, its party named as the register names it.
         const std::optional<Row> orphan = env.db([](DatabaseHandle& db) { return Advances::loadAdvance(db, 3); });
@@ -113,7 +114,7 @@ private slots:
                                                         {"principal_amount", 1000.0}, {"interest_rate_monthly", 1.5}});
         env.insert("farmer_advances", {{"account_id", 1}, {"advance_date", d30}, {"principal_amount", 2000.0},
                                        {"interest_rate_monthly", 1.5}});
-        Advances::Register before = env.db([&](DatabaseHandle& db) { return Advances::loadRegister(db, m_now); });
+        AdvancesOracle::Register before = env.db([&](DatabaseHandle& db) { return AdvancesOracle::loadRegister(db, m_now); });
         QCOMPARE(before.totals.principal, 3000.0);
         QCOMPARE(before.totals.interest, 45.0);
         QCOMPARE(env.query("SELECT status FROM farmer_advances WHERE id = ?", {a}).first().value("status").toString(),
@@ -127,7 +128,7 @@ private slots:
         QCOMPARE(stored.value("cleared_date").toString(), QString("2025-04-20T15:00:00.000"));
         QCOMPARE(stored.value("principal_amount").toDouble(), 1000.0);
 
-        Advances::Register after = env.db([&](DatabaseHandle& db) { return Advances::loadRegister(db, m_now); });
+        AdvancesOracle::Register after = env.db([&](DatabaseHandle& db) { return AdvancesOracle::loadRegister(db, m_now); });
         QCOMPARE(after.rows.size(), 1);
         QCOMPARE(after.totals.principal, 2000.0);
         QCOMPARE(after.totals.interest, 30.0);
@@ -223,7 +224,7 @@ private slots:
 
         // The form opened on the register row keeps the party locked.
         const qint64 shownId =
-            env.db([&](DatabaseHandle& db) { return Advances::loadRegister(db, m_now); }).rows.value(0, "id").toLongLong();
+            env.db([&](DatabaseHandle& db) { return AdvancesOracle::loadRegister(db, m_now); }).rows.value(0, "id").toLongLong();
         const Row registerRow = *env.db([&](DatabaseHandle& db) { return Advances::loadAdvance(db, shownId); });
         Advances::AdvanceEntry edit = Advances::entryFromRow(registerRow, env.query("SELECT * FROM accounts"), m_now.date());
         QCOMPARE(edit.partyName, QString("Ramesh"));

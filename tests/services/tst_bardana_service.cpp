@@ -1,5 +1,6 @@
 #include "services/format.h"
 #include "services/mandi_service.h"
+#include "support/mandi_oracle.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -63,7 +64,7 @@ private slots:
         };
         for (const Row& m : oldestFirst)
             env.insert("bardana_tracking", m);
-        const Bardana::Ledger l = env.db([](DatabaseHandle& db) { return Bardana::readLedger(db); });
+        const BardanaOracle::Ledger l = env.db([](DatabaseHandle& db) { return BardanaOracle::readLedger(db); });
         const Rows rows = l.rows.toRows();
         QList<qint64> balances;
         for (const Row& r : rows)
@@ -84,10 +85,10 @@ private slots:
         QCOMPARE(rows[4].value("bag_name").toString(), QString("Jute 50kg"));
 
         // Searching keeps each row's balance from the full list.
-        QVERIFY(Bardana::matchesSearch(rows[3], "a"));
-        QVERIFY(Bardana::matchesSearch(rows[3], "jute"));
-        QVERIFY(!Bardana::matchesSearch(rows[1], "jute"));
-        QVERIFY(Bardana::matchesSearch({{"bag_type", "Plastic"}}, "plast"));
+        QVERIFY(BardanaOracle::matchesSearch(rows[3], "a"));
+        QVERIFY(BardanaOracle::matchesSearch(rows[3], "jute"));
+        QVERIFY(!BardanaOracle::matchesSearch(rows[1], "jute"));
+        QVERIFY(BardanaOracle::matchesSearch({{"bag_type", "Plastic"}}, "plast"));
     }
 
     // Missing parties, an unreadable quantity and the commission switch's readings.
@@ -115,7 +116,7 @@ private slots:
         TestEnv env;
         env.insert("bardana_tracking", {{"given_account_id", 404}, {"given_qty", given},
                                         {"is_commissionable", commissionable}, {"commission_rate", rate}});
-        const Bardana::Ledger l = env.db([](DatabaseHandle& db) { return Bardana::readLedger(db); });
+        const BardanaOracle::Ledger l = env.db([](DatabaseHandle& db) { return BardanaOracle::readLedger(db); });
         const Row row = l.rows.row(0);
         QCOMPARE(row.value("given_qty").toLongLong(), out);
         QCOMPARE(row.value("commission_amount").toDouble(), commission);
@@ -229,7 +230,7 @@ private slots:
         QVERIFY(out.isDone());
         QCOMPARE(out.message, QString("Transaction Saved!"));
 
-        Bardana::Loaded loaded = env.db([](DatabaseHandle& db) { return Bardana::loadLedger(db); });
+        BardanaOracle::Loaded loaded = env.db([](DatabaseHandle& db) { return BardanaOracle::loadLedger(db); });
         const Row shown = loaded.ledger.rows.row(0);
         QCOMPARE(shown.value("party_name").toString(), QString("Party B"));
         QCOMPARE(shown.value("running_balance").toLongLong(), -5);
@@ -394,7 +395,7 @@ private slots:
         for (const QString& sql : changes)
             env.exec(sql);
 
-        const Bardana::Ledger full = env.db([](DatabaseHandle& db) { return Bardana::readLedger(db); });
+        const BardanaOracle::Ledger full = env.db([](DatabaseHandle& db) { return BardanaOracle::readLedger(db); });
         Rows expected;
         for (const Row& r : full.rows.toRows()) {
             const QString lower = search.toLower();
@@ -524,7 +525,7 @@ private slots:
                 QCOMPARE(row.first().value(c), sums.value(c));
         }
 
-        const Bardana::Ledger full = env.db([](DatabaseHandle& db) { return Bardana::readLedger(db); });
+        const BardanaOracle::Ledger full = env.db([](DatabaseHandle& db) { return BardanaOracle::readLedger(db); });
         const Bardana::Totals totals = env.db([](DatabaseHandle& db) { return Bardana::readTotals(db); });
         compareTotals(totals, full.totals);
         if (QTest::currentTestFailed())
@@ -544,10 +545,10 @@ private slots:
         TestEnv env;
         const qint64 first = env.insert("bardana_tracking", {{"given_qty", 10}});
         env.insert("bardana_tracking", {{"received_qty", 4}});
-        Bardana::Loaded l = env.db([](DatabaseHandle& db) { return Bardana::loadLedger(db); });
+        BardanaOracle::Loaded l = env.db([](DatabaseHandle& db) { return BardanaOracle::loadLedger(db); });
         QCOMPARE(l.ledger.rows.value(0, "running_balance").toLongLong(), 6);
         QVERIFY(env.db([&](DatabaseHandle& db) { return Bardana::deleteMovement(db, first); }).isDone());
-        l = env.db([](DatabaseHandle& db) { return Bardana::loadLedger(db); });
+        l = env.db([](DatabaseHandle& db) { return BardanaOracle::loadLedger(db); });
         QCOMPARE(l.ledger.rows.size(), 1);
         QCOMPARE(l.ledger.rows.value(0, "running_balance").toLongLong(), -4);
     }

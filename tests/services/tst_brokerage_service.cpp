@@ -1,4 +1,5 @@
 #include "services/mandi_service.h"
+#include "support/mandi_oracle.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -51,19 +52,19 @@ private slots:
         QFETCH(Row, row);
         QFETCH(QString, party);
         QFETCH(QString, remarks);
-        const Rows rows = Brokerage::buildRows({row}, {{{"id", 1}, {"name", "Mohan"}}});
+        const Rows rows = BrokerageOracle::buildRows({row}, {{{"id", 1}, {"name", "Mohan"}}});
         QCOMPARE(rows[0].value("party_name").toString(), party);
         QCOMPARE(rows[0].value("particulars").toString(), remarks);
     }
 
     void search()
     {
-        const Rows rows = Brokerage::buildRows(
+        const Rows rows = BrokerageOracle::buildRows(
             {{{"account_id", 5}, {"notes", QVariant(QMetaType(QMetaType::QString))}, {"particulars", "Wheat lot"}}},
             {});
-        QVERIFY(Brokerage::matchesSearch(rows[0], "own par"));
-        QVERIFY(Brokerage::matchesSearch(rows[0], "wheat"));
-        QVERIFY(!Brokerage::matchesSearch(rows[0], "rice"));
+        QVERIFY(BrokerageOracle::matchesSearch(rows[0], "own par"));
+        QVERIFY(BrokerageOracle::matchesSearch(rows[0], "wheat"));
+        QVERIFY(!BrokerageOracle::matchesSearch(rows[0], "rice"));
     }
 
     void amountCheck_data()
@@ -116,7 +117,7 @@ private slots:
         QCOMPARE(r.value("account_id").toLongLong(), party);
 
         Rows accounts;
-        const Rows reg = env.db([&](DatabaseHandle& db) { return Brokerage::loadRegister(db, &accounts); });
+        const Rows reg = env.db([&](DatabaseHandle& db) { return BrokerageOracle::loadRegister(db, &accounts); });
         QCOMPARE(reg.size(), 1);
         QCOMPARE(reg[0].value("party_name").toString(), QString("Broker"));
         QVERIFY(!accounts.isEmpty());

@@ -1,10 +1,12 @@
 #include "services/challan_service.h"
+#include "support/document_oracle.h"
 #include "support/register_reads.h"
 #include "support/test_env.h"
 
 #include <QtTest>
 
 using namespace ChallanService;
+using namespace ChallanOracle;
 
 namespace {
 

@@ -1,10 +1,12 @@
 #include "services/api_service.h"
 #include "services/cheque_service.h"
+#include "support/cheque_oracle.h"
 #include "support/test_env.h"
 
 #include <QtTest>
 
 using namespace ChequeService;
+using namespace ChequeOracle;
 
 namespace {
 

@@ -1,9 +1,11 @@
 #include "services/hr_service.h"
+#include "support/hr_oracle.h"
 #include "support/test_env.h"
 
 #include <QtTest>
 
 using namespace HrService;
+using namespace HrOracle;
 
 Q_DECLARE_METATYPE(HrService::StaffList)
 Q_DECLARE_METATYPE(HrService::EmployeeProblem)

@@ -1,11 +1,13 @@
 #include "services/format.h"
 #include "services/inventory_service.h"
+#include "support/inventory_oracle.h"
 #include "support/kept_ledger.h"
 #include "support/test_env.h"
 
 #include <QtTest>
 
 using namespace InventoryService;
+using namespace InventoryOracle;
 
 namespace {
 

@@ -1,12 +1,14 @@
 #include "services/clock.h"
 #include "services/manufacturing_service.h"
 #include "services/money.h"
+#include "support/manufacturing_oracle.h"
 #include "support/register_reads.h"
 #include "support/test_env.h"
 
 #include <QtTest>
 
 using namespace Manufacturing;
+using namespace ManufacturingOracle;
 
 Q_DECLARE_METATYPE(Manufacturing::ProcessingEntry)
 Q_DECLARE_METATYPE(Manufacturing::BomEntry)

@@ -1,11 +1,13 @@
 #include "services/clock.h"
 #include "services/order_service.h"
+#include "support/document_oracle.h"
 #include "support/register_reads.h"
 #include "support/test_env.h"
 
 #include <QtTest>
 
 using namespace OrderService;
+using namespace OrderOracle;
 
 namespace {
 

@@ -1,12 +1,14 @@
 #include "services/bounds.h"
 #include "services/pos_service.h"
 #include "services/sale_service.h"
+#include "support/pos_oracle.h"
 #include "support/register_reads.h"
 #include "support/test_env.h"
 
 #include <QtTest>
 
 using namespace PosService;
+using namespace PosOracle;
 using Documents::DiscountType;
 
 namespace {

@@ -1,10 +1,12 @@
 #include "services/api_service.h"
 #include "services/product_service.h"
+#include "support/product_oracle.h"
 #include "support/test_env.h"
 
 #include <QtTest>
 
 using namespace ProductService;
+using namespace ProductOracle;
 
 namespace {
 

@@ -1,11 +1,13 @@
 #include "services/bounds.h"
 #include "services/purchase_service.h"
+#include "support/document_oracle.h"
 #include "support/register_reads.h"
 #include "support/test_env.h"
 
 #include <QtTest>
 
 using namespace PurchaseService;
+using namespace PurchaseOracle;
 
 Q_DECLARE_METATYPE(PurchaseService::PurchaseEntry)
 

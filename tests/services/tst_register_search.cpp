@@ -6,6 +6,7 @@
 #include "support/register_books.h"
 #include "support/register_reads.h"
 #include "support/test_env.h"
+#include "support/voucher_oracle.h"
 
 #include <QtTest>
 
@@ -44,7 +45,7 @@ private slots:
         QCOMPARE(page.rows.value(0, "total_amount").isNull(), total.isNull());
         if (!total.isNull())
             QCOMPARE(page.rows.value(0, "total_amount").toDouble(), total.toDouble());
-        const Rows whole = env.db(&VoucherService::loadRegister);
+        const Rows whole = env.db(&VoucherOracle::loadRegister);
         const auto row = std::find_if(whole.begin(), whole.end(), [&](const Row& r) { return r.value("id") == voucher; });
         QVERIFY(row != whole.end());
         QCOMPARE(row->value("total_amount").toDouble(), total.toDouble());

@@ -1,5 +1,6 @@
 #include "services/clock.h"
 #include "services/return_service.h"
+#include "support/document_oracle.h"
 #include "support/log_capture.h"
 #include "support/register_reads.h"
 #include "support/test_env.h"
@@ -7,6 +8,7 @@
 #include <QtTest>
 
 using namespace ReturnService;
+using namespace ReturnOracle;
 
 namespace {
 

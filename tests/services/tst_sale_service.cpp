@@ -2,6 +2,7 @@
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/sale_service.h"
+#include "support/document_oracle.h"
 #include "support/log_capture.h"
 #include "support/register_reads.h"
 #include "support/test_env.h"
@@ -12,6 +13,7 @@
 #include <limits>
 
 using namespace SaleService;
+using namespace SaleOracle;
 
 Q_DECLARE_METATYPE(SaleService::SaleEntry)
 

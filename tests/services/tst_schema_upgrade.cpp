@@ -13,8 +13,10 @@
 #include "services/sale_service.h"
 #include "services/schema_upgrade.h"
 #include "services/voucher_service.h"
+#include "support/inventory_oracle.h"
 #include "support/kept_ledger.h"
 #include "support/log_capture.h"
+#include "support/mandi_oracle.h"
 #include "support/test_env.h"
 
 #include <sqlite3.h>
@@ -734,7 +736,7 @@ private slots:
         auto totalsMatch = [&env] {
             return env.db([](DatabaseHandle& db) {
                 const Bardana::Totals kept = Bardana::readTotals(db);
-                const Bardana::Totals full = Bardana::readLedger(db).totals;
+                const Bardana::Totals full = BardanaOracle::readLedger(db).totals;
                 return kept.in == full.in && kept.out == full.out
                        && Format::money(kept.commission) == Format::money(full.commission);
             });
@@ -797,7 +799,7 @@ private slots:
         for (qint64 product : {1, 2, 3, 61, 62}) {
             const auto [start, full, window] = env.db([product](DatabaseHandle& db) {
                 const InventoryService::LedgerStart s = InventoryService::readLedgerStart(db, product);
-                return std::tuple{s, InventoryService::loadItemLedger(db, product),
+                return std::tuple{s, InventoryOracle::loadItemLedger(db, product),
                                   InventoryService::readItemLedgerWindow(db, product, {{}, s.stock}, 100)};
             });
             const QString at = QStringLiteral("product %1").arg(product);

@@ -1,12 +1,14 @@
 #include "services/bounds.h"
 #include "services/voucher_service.h"
 #include "support/test_env.h"
+#include "support/voucher_oracle.h"
 
 #include <QtTest>
 
 #include <limits>
 
 using namespace VoucherService;
+using namespace VoucherOracle;
 
 namespace {
 

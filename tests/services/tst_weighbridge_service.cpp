@@ -1,4 +1,5 @@
 #include "services/mandi_service.h"
+#include "support/mandi_oracle.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -116,7 +117,7 @@ private slots:
                                      {{"vehicle_no", "MH12"}, {"date", "2025-03-05"}, {"gross_weight", 100.0},
                                       {"tare_weight", 40.0}, {"net_weight", 60.0}, {"transaction_id", 55},
                                       {"invoice_no", "PUR-1"}});
-        const Row row = env.db([](DatabaseHandle& db) { return Weighbridge::loadSlips(db); }).first();
+        const Row row = env.db([](DatabaseHandle& db) { return WeighbridgeOracle::loadSlips(db); }).first();
         QVERIFY(Weighbridge::isLinked(row));
         QCOMPARE(Weighbridge::lockBanner(row),
                  QString("Weights are locked because this slip is attached to Invoice PUR-1."));
@@ -166,7 +167,7 @@ private slots:
                                      {{"vehicle_no", "MH12AB1234"}, {"date", "2026-12-14"},
                                       {"date_time", storedDateTime.isEmpty() ? QVariant() : QVariant(storedDateTime)},
                                       {"gross_weight", 250.5}, {"tare_weight", 100.25}, {"net_weight", 150.25}});
-        const Row row = env.db([](DatabaseHandle& db) { return Weighbridge::loadSlips(db); }).first();
+        const Row row = env.db([](DatabaseHandle& db) { return WeighbridgeOracle::loadSlips(db); }).first();
         QCOMPARE(row.value("date_time").toString(), QString("2026-12-14")); // the register's column
         Weighbridge::SlipEntry e = Weighbridge::entryFromRow(row, QDateTime(QDate(2027, 1, 2), QTime(11, 11)));
         QCOMPARE(e.date, QDate(2026, 12, 14));
@@ -189,7 +190,7 @@ private slots:
         env.insert("weighbridge_slips", {{"vehicle_no", "KA05"}, {"date", "2026-12-14"}, {"transaction_id", bill},
                                          {"invoice_no", "OLD-7"}});
         env.insert("weighbridge_slips", {{"vehicle_no", "GJ01"}, {"date", "2026-12-14"}, {"transaction_id", 404}});
-        const Rows rows = env.db([](DatabaseHandle& db) { return Weighbridge::loadSlips(db); });
+        const Rows rows = env.db([](DatabaseHandle& db) { return WeighbridgeOracle::loadSlips(db); });
         QCOMPARE(rows.size(), 3);
         QCOMPARE(Weighbridge::lockBanner(rows[2]),
                  QString("Weights are locked because this slip is attached to Invoice PB-1."));
@@ -228,17 +229,17 @@ private slots:
         env.insert("weighbridge_slips", {{"slip_no", "9"}, {"vehicle_no", "MH12AB1234"}, {"date", "2024-01-01"}});
         env.insert("weighbridge_slips", {{"slip_no", "10"}, {"vehicle_no", "KA05"}, {"date", "2025-12-01"},
                                          {"net_weight", 25.0}});
-        const Rows rows = env.db([](DatabaseHandle& db) { return Weighbridge::loadSlips(db); });
+        const Rows rows = env.db([](DatabaseHandle& db) { return WeighbridgeOracle::loadSlips(db); });
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[0].value("slip_no").toString(), QString("10"));
         QCOMPARE(rows[2].value("slip_no").toString(), QString("mh12-7"));
         QStringList found;
         for (const Row& r : rows)
-            if (Weighbridge::matchesSearch(r, "mh12"))
+            if (WeighbridgeOracle::matchesSearch(r, "mh12"))
                 found << r.value("slip_no").toString();
         QCOMPARE(found, QStringList({"9", "mh12-7"}));
-        QVERIFY(!Weighbridge::matchesSearch(rows[0], "2025"));
-        QVERIFY(!Weighbridge::matchesSearch(rows[0], "25"));
+        QVERIFY(!WeighbridgeOracle::matchesSearch(rows[0], "2025"));
+        QVERIFY(!WeighbridgeOracle::matchesSearch(rows[0], "25"));
     }
 };
 

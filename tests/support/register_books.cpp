@@ -14,9 +14,15 @@
 #include "services/return_service.h"
 #include "services/sale_service.h"
 #include "services/voucher_service.h"
+#include "support/account_oracle.h"
+#include "support/document_oracle.h"
+#include "support/inventory_oracle.h"
+#include "support/mandi_oracle.h"
+#include "support/manufacturing_oracle.h"
+#include "support/pos_oracle.h"
+#include "support/product_oracle.h"
 #include "support/register_reads.h"
-#include "views/masters/accounts_screen.h"
-#include "views/masters/products_screen.h"
+#include "support/voucher_oracle.h"
 #include <QRegularExpression>
 #include <QtTest>
 #include <sqlite3.h>
@@ -107,9 +113,9 @@ void addDocumentRegisters(QMap<QString, Register>& r)
                       plain("SELECT t.id, t.invoice_no, t.date, t.total_amount, t.amount_paid, t.account_id, "
                             "t.payment_method, a.name AS party_name FROM transactions t "
                             "LEFT JOIN accounts a ON a.id = t.account_id WHERE t.type = 'Purchase' ORDER BY t.id DESC"),
-                      [](const Row& row, const QString& q) { return PurchaseService::matchesSearch(row, q); },
+                      [](const Row& row, const QString& q) { return PurchaseOracle::matchesSearch(row, q); },
                       windowOf(&PurchaseService::loadPurchasesPage)};
-    r["pos history"] = {transactions("Sale", 1), &PosService::loadHistory, &PosService::historyMatches,
+    r["pos history"] = {transactions("Sale", 1), &PosOracle::loadHistory, &PosOracle::historyMatches,
                         windowOf(&PosService::loadHistoryPage)};
     r["returns"] = {[](TestEnv& env, const QList<QVariant>& parties) {
                         for (int i = 0; i < kRows; ++i)
@@ -120,7 +126,7 @@ void addDocumentRegisters(QMap<QString, Register>& r)
                     plain("SELECT t.id, t.invoice_no, t.date, t.total_amount, t.type, a.name AS party_name "
                           "FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
                           "WHERE t.type IN ('Sale_Return', 'Purchase_Return') ORDER BY t.id DESC"),
-                    [](const Row& row, const QString& q) { return anyContains(ReturnService::searchedTexts(row), q); },
+                    [](const Row& row, const QString& q) { return anyContains(ReturnOracle::searchedTexts(row), q); },
                     windowOf(&ReturnService::loadReturnsPage)};
     r["quotations"] = {[](TestEnv& env, const QList<QVariant>& parties) {
                            for (int i = 0; i < kRows; ++i)
@@ -128,7 +134,7 @@ void addDocumentRegisters(QMap<QString, Register>& r)
                        },
                        plain("SELECT q.*, a.name AS party_name FROM quotations q "
                              "LEFT JOIN accounts a ON a.id = q.account_id ORDER BY q.id DESC"),
-                       [](const Row& row, const QString& q) { return anyContains(QuotationService::searchedTexts(row), q); },
+                       [](const Row& row, const QString& q) { return anyContains(QuotationOracle::searchedTexts(row), q); },
                        windowOf(&QuotationService::loadQuotationsPage)};
     r["orders"] = {[](TestEnv& env, const QList<QVariant>& parties) {
                        for (int i = 0; i < kRows; ++i)
@@ -137,7 +143,7 @@ void addDocumentRegisters(QMap<QString, Register>& r)
                    },
                    plain("SELECT o.id, o.order_no, o.date, o.type, o.status, o.total_amount, a.name AS party_name "
                          "FROM orders o LEFT JOIN accounts a ON a.id = o.account_id ORDER BY o.id DESC"),
-                   [](const Row& row, const QString& q) { return anyContains(OrderService::searchedTexts(row), q); },
+                   [](const Row& row, const QString& q) { return anyContains(OrderOracle::searchedTexts(row), q); },
                    windowOf(&OrderService::loadOrdersPage)};
     r["challans"] = {[](TestEnv& env, const QList<QVariant>& parties) {
                          for (int i = 0; i < kRows; ++i)
@@ -149,7 +155,7 @@ void addDocumentRegisters(QMap<QString, Register>& r)
                      plain("SELECT c.id, COALESCE(c.challan_no, c.invoice_no, '-') AS challan_no, c.invoice_no, "
                            "c.date, c.status, c.total_amount, COALESCE(a.name, 'Unknown Party') AS party_name "
                            "FROM challans c LEFT JOIN accounts a ON a.id = c.account_id ORDER BY c.id DESC"),
-                     [](const Row& row, const QString& q) { return anyContains(ChallanService::searchedTexts(row), q); },
+                     [](const Row& row, const QString& q) { return anyContains(ChallanOracle::searchedTexts(row), q); },
                      windowOf(&ChallanService::loadChallansPage)};
 }
 
@@ -160,23 +166,23 @@ void addBookRegisters(QMap<QString, Register>& r)
                          for (int i = 0; i < kRows; ++i)
                              env.insert("vouchers", Row{{"ref_no", text(i)}, {"type", text(i + 1)}, {"narration", text(i + 6)}});
                      },
-                     &VoucherService::loadRegister,
-                     [](const Row& row, const QString& q) { return VoucherService::filterRegister({row}, q).size() == 1; },
+                     &VoucherOracle::loadRegister,
+                     [](const Row& row, const QString& q) { return VoucherOracle::filterRegister({row}, q).size() == 1; },
                      windowOf(&VoucherService::loadRegisterPage)};
     r["weighbridge"] = {[](TestEnv& env, const QList<QVariant>&) {
                             for (int i = 0; i < kRows; ++i)
                                 env.insert("weighbridge_slips", Row{{"slip_no", text(i)}, {"vehicle_no", text(i + 3)}});
                         },
-                        &Weighbridge::loadSlips,
-                        [](const Row& row, const QString& q) { return Weighbridge::matchesSearch(row, q.toLower()); },
+                        &WeighbridgeOracle::loadSlips,
+                        [](const Row& row, const QString& q) { return WeighbridgeOracle::matchesSearch(row, q.toLower()); },
                         windowOf(&Weighbridge::loadSlipsPage)};
     r["brokerage"] = {[](TestEnv& env, const QList<QVariant>& parties) {
                           for (int i = 0; i < kRows; ++i)
                               env.insert("brokerage", Row{{"account_id", partyOf(parties, i)}, {"notes", text(i + 1)},
                                                           {"particulars", text(i + 4)}});
                       },
-                      [](DatabaseHandle& db) { return Brokerage::loadRegister(db); },
-                      [](const Row& row, const QString& q) { return Brokerage::matchesSearch(row, q.toLower()); },
+                      [](DatabaseHandle& db) { return BrokerageOracle::loadRegister(db); },
+                      [](const Row& row, const QString& q) { return BrokerageOracle::matchesSearch(row, q.toLower()); },
                       windowOf(&Brokerage::loadRegisterPage)};
     r["advances"] = {[](TestEnv& env, const QList<QVariant>& parties) {
                          for (int i = 0; i < kRows; ++i) {
@@ -186,8 +192,8 @@ void addBookRegisters(QMap<QString, Register>& r)
                                  env.query("UPDATE accounts SET phone = ? WHERE id = ?", {"98 " + text(i).toString(), partyOf(parties, i)});
                          }
                      },
-                     [now](DatabaseHandle& db) { return Advances::loadRegister(db, now).rows.toRows(); },
-                     [](const Row& row, const QString& q) { return Advances::matchesSearch(row, q.toLower()); },
+                     [now](DatabaseHandle& db) { return AdvancesOracle::loadRegister(db, now).rows.toRows(); },
+                     [](const Row& row, const QString& q) { return AdvancesOracle::matchesSearch(row, q.toLower()); },
                      [now](DatabaseHandle& db, const QString& q, std::optional<qint64> before, int limit) {
                          const RegisterPage::Window w = Advances::loadRegisterPage(db, now, q, before, limit);
                          return RegisterPage::RowsWindow{w.rows.toRows(), w.more};
@@ -196,8 +202,8 @@ void addBookRegisters(QMap<QString, Register>& r)
                          for (int i = 0; i < kRows; ++i)
                              env.insert("accounts", Row{{"name", text(i)}, {"type", "Customer"}, {"phone", i % 3 ? QVariant("98765" + QString::number(i)) : QVariant()}});
                      },
-                     &AccountRegister::load,
-                     [](const Row& row, const QString& q) { return anyContains(AccountsScreen::searchedTexts(row), q); },
+                     &AccountOracle::load,
+                     [](const Row& row, const QString& q) { return anyContains(AccountOracle::searchedTexts(row), q); },
                      windowOf(&AccountRegister::loadPage)};
     r["products"] = {[](TestEnv& env, const QList<QVariant>&) {
                          for (int i = 0; i < kRows; ++i) {
@@ -207,8 +213,8 @@ void addBookRegisters(QMap<QString, Register>& r)
                                                         {"is_active", i % 5 ? 1 : 0}});
                          }
                      },
-                     &ProductService::loadRegister,
-                     [](const Row& row, const QString& q) { return anyContains(ProductsScreenState::searchedTexts(row), q); },
+                     &ProductOracle::loadRegister,
+                     [](const Row& row, const QString& q) { return anyContains(ProductOracle::searchedTexts(row), q); },
                      windowOf(&ProductService::loadRegisterPage)};
 }
 
@@ -222,9 +228,9 @@ void addStockRegisters(QMap<QString, Register>& r)
                                 env.insert("adjustments", Row{{"product_id", product}, {"user_id", i % 4 ? user : 0}});
                             }
                         },
-                        &InventoryService::loadAdjustments,
+                        &InventoryOracle::loadAdjustments,
                         [](const Row& row, const QString& q) {
-                            return InventoryService::matchesAdjustmentSearch(row, q.toLower());
+                            return InventoryOracle::matchesAdjustmentSearch(row, q.toLower());
                         },
                         windowOf(&InventoryService::loadAdjustmentsPage)};
     r["transfers"] = {[](TestEnv& env, const QList<QVariant>&) {
@@ -238,16 +244,16 @@ void addStockRegisters(QMap<QString, Register>& r)
                       },
                       [](DatabaseHandle& db) {
                           Rows rows;
-                          for (const InventoryService::TransferRecord& t : InventoryService::loadTransfers(db))
+                          for (const InventoryOracle::TransferRecord& t : InventoryOracle::loadTransfers(db))
                               rows.append(Row{{"id", t.id}, {"from_godown", t.fromGodown}, {"to_godown", t.toGodown},
                                               {"item_count", t.itemCount}, {"total_qty", t.totalQty}});
                           return rows;
                       },
                       [](const Row& row, const QString& q) {
-                          InventoryService::TransferRecord t;
+                          InventoryOracle::TransferRecord t;
                           t.fromGodown = row.value("from_godown").toString();
                           t.toGodown = row.value("to_godown").toString();
-                          return InventoryService::matchesTransferSearch(t, q.toLower());
+                          return InventoryOracle::matchesTransferSearch(t, q.toLower());
                       },
                       windowOf(&InventoryService::loadTransfersPage)};
     r["batches"] = {[](TestEnv& env, const QList<QVariant>&) {
@@ -257,8 +263,8 @@ void addStockRegisters(QMap<QString, Register>& r)
                                                               {"expiry_date", "2026-03-0" + QString::number(i % 9 + 1)}});
                         }
                     },
-                    [now](DatabaseHandle& db) { return InventoryService::loadBatches(db, now); },
-                    [](const Row& row, const QString& q) { return InventoryService::matchesBatchSearch(row, q.toLower()); },
+                    [now](DatabaseHandle& db) { return InventoryOracle::loadBatches(db, now); },
+                    [](const Row& row, const QString& q) { return InventoryOracle::matchesBatchSearch(row, q.toLower()); },
                     [now](DatabaseHandle& db, const QString& q, std::optional<qint64> before, int limit) {
                         return InventoryService::loadBatchesPage(db, now, q, before, limit);
                     }};
@@ -270,7 +276,7 @@ void addStockRegisters(QMap<QString, Register>& r)
                                            Row{{"work_order_no", text(i)}, {"bom_id", i % 4 ? bom : 0}});
                             }
                         },
-                        &Manufacturing::loadWorkOrders, &Manufacturing::workOrderMatches,
+                        &ManufacturingOracle::loadWorkOrders, &ManufacturingOracle::workOrderMatches,
                         windowOf(&Manufacturing::loadWorkOrdersPage)};
     r["job works"] = {[](TestEnv& env, const QList<QVariant>& parties) {
                           for (int i = 0; i < kRows; ++i) {
@@ -280,7 +286,7 @@ void addStockRegisters(QMap<QString, Register>& r)
                                   env.insert("job_work_items", Row{{"job_work_order_id", order}});
                           }
                       },
-                      &Manufacturing::loadJobWorkOrders, &Manufacturing::jobWorkMatches,
+                      &ManufacturingOracle::loadJobWorkOrders, &ManufacturingOracle::jobWorkMatches,
                       &Manufacturing::loadJobWorkOrdersPage};
     r["processings"] = {[](TestEnv& env, const QList<QVariant>&) {
                             for (int i = 0; i < kRows; ++i)
@@ -288,7 +294,7 @@ void addStockRegisters(QMap<QString, Register>& r)
                         },
                         plain("SELECT id, batch_no, date, labour_cost, other_cost, total_cost, status "
                               "FROM processings ORDER BY id DESC"),
-                        &Manufacturing::processingMatches, windowOf(&Manufacturing::loadProcessingPage)};
+                        &ManufacturingOracle::processingMatches, windowOf(&Manufacturing::loadProcessingPage)};
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "support/register_reads.h"
 
+#include "support/document_oracle.h"
+
 namespace RegisterReads {
 
 Rows windows(TestEnv& env, const WindowReader& read, const QString& search, int window)
@@ -35,7 +37,7 @@ bool saleMatches(const Row& row, const QString& query)
     SaleService::SaleListing sale;
     sale.partyName = row.value(QStringLiteral("party_name")).toString();
     sale.invoiceNo = row.value(QStringLiteral("invoice_no")).toString();
-    return SaleService::matchesSearch(sale, query);
+    return SaleOracle::matchesSearch(sale, query);
 }
 
 } // namespace RegisterReads

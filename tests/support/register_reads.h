@@ -52,7 +52,7 @@ QVector<SaleService::SaleListing> saleWindows(TestEnv& env, const QString& searc
 // type "Sale" whose is_pos is 0 or null, newest first, with the customer's
 // name as party_name): id, invoice_no, party_name and date.
 Rows plainSales(DatabaseHandle& db);
-// A row of plainSales against SaleService::matchesSearch.
+// A row of plainSales against SaleOracle::matchesSearch.
 bool saleMatches(const Row& row, const QString& query);
 
 } // namespace RegisterReads

@@ -97,6 +97,13 @@ Row storedRow(Rows (*load)(DatabaseHandle&), const QString& column, const QStrin
     return {};
 }
 
+// The register's window of the orders its search for WO-1002 finds, as the
+// register shows them.
+Rows workOrdersNamed1002(DatabaseHandle& db)
+{
+    return loadWorkOrdersPage(db, QStringLiteral("WO-1002"), std::nullopt, 50).rows.toRows();
+}
+
 } // namespace
 
 KESTRO_GALLERY({.name = "processings", .make = [] { return new ManufacturingProcessingsScreen; }, .sizes = kSizes, .seed = seedMill});
@@ -135,7 +142,7 @@ KESTRO_GALLERY({.name = "bom_form_edit",
                 .sizes = kSizes,
                 .seed = seedMill});
 KESTRO_GALLERY({.name = "work_order_form_edit",
-                .make = [] { return new WorkOrderFormScreen(storedRow(&loadWorkOrders, QStringLiteral("work_order_no"), QStringLiteral("WO-1002"))); },
+                .make = [] { return new WorkOrderFormScreen(storedRow(&workOrdersNamed1002, QStringLiteral("work_order_no"), QStringLiteral("WO-1002"))); },
                 .sizes = kSizes,
                 .seed = seedMill});
 KESTRO_GALLERY({.name = "processing_form_edit",
@@ -160,7 +167,7 @@ KESTRO_GALLERY({.name = "work_order_complete_confirm",
                 .seed = seedMill,
                 .prepare =
                     [](QWidget* s) {
-                        const Row order = storedRow(&loadWorkOrders, QStringLiteral("work_order_no"), QStringLiteral("WO-1002"));
+                        const Row order = storedRow(&workOrdersNamed1002, QStringLiteral("work_order_no"), QStringLiteral("WO-1002"));
                         static_cast<WorkOrdersScreen*>(s)->completeWorkOrder(order.value(QStringLiteral("id")).toLongLong(),
                                                                             QStringLiteral("WO-1002"));
                     }});

@@ -41,22 +41,10 @@ QString dayPrefix(const QDate& day)
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-Rows linesOfDay(const Rows& all, const QDate& day)
-{
-    const QString prefix = dayPrefix(day);
-    Rows out;
-    for (const Row& row : all) {
-        const QVariant at = row.value(QStringLiteral("created_at"));
-        if (!at.isNull() && at.toString().startsWith(prefix))
-            out.append(row);
-    }
-    return out;
-}
-
 Rows readDay(DatabaseHandle& db, const QDate& day, const AdminAccess::Actor& actor)
 {
     AdminAccess::requireAdministrator(db, actor);
-    // The same rule as linesOfDay, answered by the day index.
+    // The day's prefix, answered by the day index.
     return db.querySql(QStringLiteral("SELECT * FROM audit_logs WHERE substr(created_at, 1, 10) = ? ORDER BY id DESC"),
                        {dayPrefix(day)});
 }

@@ -32,11 +32,9 @@ void recordSignIn(DatabaseHandle& db, const QString& identity, bool succeeded, c
 
 // Day prefix yyyy-MM-dd of a selected moment.
 QString dayPrefix(const QDate& day);
-// The lines of one day, in the order given (the reader passes highest id
-// first): those whose created_at text begins with the day prefix.
-Rows linesOfDay(const Rows& all, const QDate& day);
-// Every line of one day from the table, highest id first. Administrators
-// only: throws AdminAccess::NotAdministrator for anyone else.
+// Every line of one day from the table (those whose created_at text begins
+// with the day prefix), highest id first. Administrators only: throws
+// AdminAccess::NotAdministrator for anyone else.
 Rows readDay(DatabaseHandle& db, const QDate& day, const AdminAccess::Actor& actor);
 
 // The time column: HH:mm:ss of an ISO date-time (T or blank between date

@@ -68,16 +68,6 @@ AccountsScreen::AccountsScreen(QWidget* parent) : QWidget(parent)
     fetchAccounts();
 }
 
-QStringList AccountsScreen::searchedColumns()
-{
-    return {QStringLiteral("name"), QStringLiteral("phone")};
-}
-
-QStringList AccountsScreen::searchedTexts(const Row& row)
-{
-    return {accountText(row, QStringLiteral("name")), accountText(row, QStringLiteral("phone"))};
-}
-
 QString AccountsScreen::balanceText(const Row& row)
 {
     return Format::money(row.value(QStringLiteral("current_balance")));

@@ -24,10 +24,6 @@ public:
     // Asks, then deletes; an id that does not read as a number is refused.
     void deleteAccount(std::optional<qint64> id);
 
-    // What the search looks in: name and phone.
-    static QStringList searchedTexts(const Row& row);
-    // The columns whose texts searchedTexts gives (a compact register reads them in place).
-    static QStringList searchedColumns();
     // The balance cell's texts: amount ("₹1234.50") and side ("Dr" when absent).
     static QString balanceText(const Row& row);
     static QString sideText(const Row& row);

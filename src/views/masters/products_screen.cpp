@@ -20,17 +20,6 @@ QString textOf(const Row& row, const QString& key)
 }
 } // namespace
 
-QStringList ProductsScreenState::searchedColumns()
-{
-    return {QStringLiteral("name"), QStringLiteral("category_name"), QStringLiteral("hsn_code")};
-}
-
-QStringList ProductsScreenState::searchedTexts(const Row& row)
-{
-    return {textOf(row, QStringLiteral("name")), textOf(row, QStringLiteral("category_name")),
-            textOf(row, QStringLiteral("hsn_code"))};
-}
-
 QString ProductsScreenState::nameText(const Row& row)
 {
     const QVariant n = row.value(QStringLiteral("name"));

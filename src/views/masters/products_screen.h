@@ -10,9 +10,6 @@ class RegisterFrame;
 
 // What the products register knows without widgets.
 struct ProductsScreenState {
-    static QStringList searchedTexts(const Row& row);
-    // The columns whose texts searchedTexts gives (a compact register reads them in place).
-    static QStringList searchedColumns();
     static QString nameText(const Row& row);
     static QString categoryText(const Row& row);
     // The brand line; none when the product has no brand name.

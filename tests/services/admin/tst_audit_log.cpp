@@ -1,5 +1,6 @@
 #include "services/admin/audit_log.h"
 #include "services/clock.h"
+#include "support/audit_oracle.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -92,7 +93,7 @@ private slots:
             ids << r.value("id").toLongLong();
         QCOMPARE(ids, (QList<qint64>{c, b, a}));
         // The in-memory rule over the facade's rows gives the same lines.
-        QCOMPARE(AuditLog::linesOfDay(env.query("SELECT * FROM audit_logs ORDER BY id DESC"), QDate(2026, 3, 5)), day);
+        QCOMPARE(AuditOracle::linesOfDay(env.query("SELECT * FROM audit_logs ORDER BY id DESC"), QDate(2026, 3, 5)), day);
         QVERIFY(env.db([](DatabaseHandle& db) { return AuditLog::readDay(db, QDate(2026, 3, 7), kAdmin); }).isEmpty());
     }
 

@@ -2,6 +2,7 @@
 #include "services/format.h"
 #include "services/inventory_service.h"
 #include "services/preferences.h"
+#include "support/inventory_oracle.h"
 #include "support/register_cells.h"
 #include "support/register_scroll.h"
 #include "support/screen_stage.h"
@@ -105,8 +106,8 @@ private slots:
                  "date('2024-01-01', '+' || (i / 3) || ' days'), 'D-' || i FROM n");
         env.exec("INSERT INTO transaction_items (transaction_id, product_id, quantity) SELECT id, " + QString::number(rice) +
                  ", id % 5 + 1 FROM transactions");
-        const InventoryService::ItemLedger full =
-            env.db([rice](DatabaseHandle& db) { return InventoryService::loadItemLedger(db, rice); });
+        const InventoryOracle::ItemLedger full =
+            env.db([rice](DatabaseHandle& db) { return InventoryOracle::loadItemLedger(db, rice); });
         ScreenStage stage;
         auto* s = stage.push<StockLedgerScreen>(rice, QString("Rice"));
         RegisterFrame* frame = s->frame();

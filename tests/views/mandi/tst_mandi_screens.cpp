@@ -1,4 +1,5 @@
 #include "ui/navigator.h"
+#include "support/mandi_oracle.h"
 #include "support/register_scroll.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
@@ -226,7 +227,7 @@ private slots:
                  "INSERT INTO bardana_tracking (given_account_id, given_qty, received_account_id, received_qty) "
                  "SELECT IIF(i % 3 = 0, NULL, IIF(i % 2 = 0, " + QString::number(a) + ", " + QString::number(b) + ")), "
                  "IIF(i % 3 = 0, 0, i % 7 + 1), IIF(i % 3 = 0, " + QString::number(a) + ", NULL), IIF(i % 3 = 0, 5, 0) FROM n");
-        const Rows expected = env.db([](DatabaseHandle& db) { return Bardana::readLedger(db).rows.toRows(); });
+        const Rows expected = env.db([](DatabaseHandle& db) { return BardanaOracle::readLedger(db).rows.toRows(); });
         ScreenStage stage;
         auto* reg = stage.push<BardanaScreen>();
         RegisterFrame* frame = reg->ledgerFrame();

@@ -1,5 +1,6 @@
 #include "ui/navigator.h"
 #include "services/api_service.h"
+#include "support/account_oracle.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "ui/notice.h"
@@ -74,7 +75,7 @@ private slots:
                              {{"name", "kisan seeds"}, {"phone", "9812345678"}},
                              {{"name", "State Bank"}, {"phone", QVariant()}},
                              {{"phone", "1234"}, {"tag", "Unnamed"}}};
-        RegisterRows rows(&AccountsScreen::searchedTexts);
+        RegisterRows rows(&AccountOracle::searchedTexts);
         rows.setLoaded(loaded);
         rows.filter(query);
         QStringList names;
@@ -86,7 +87,7 @@ private slots:
         for (const Row& r : loaded)
             table.append({r.value("name"), r.value("phone"), r.value("tag")});
         RegisterRows compact;
-        compact.setSearchedColumns(AccountsScreen::searchedColumns());
+        compact.setSearchedColumns(AccountOracle::searchedColumns());
         compact.setLoaded(table);
         compact.filter(query);
         QStringList compactNames;
