@@ -79,7 +79,8 @@ private:
 };
 
 // The table of a RegisterFrame: painted cells, actions reached by click and
-// by key (Enter opens the row, Delete asks to delete it), columns that share
+// by key (Enter opens the row, Delete asks to delete it, the Menu key and
+// Shift+F10 list the row's actions as a menu), columns that share
 // the card's width by their content, and room below the last row for the
 // floating button.
 class RegisterTable : public QTableView {
@@ -114,8 +115,12 @@ protected:
     // Reached by the keyboard, the current row shows as chosen.
     void focusInEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The actions of `row` as a menu under it, in their order and with their
+    // words; false when the row has none.
+    bool showRowActions(int row);
     // Enter on a row: the row action, else the row's first action that is not a delete.
     void openRow(int row);
     // The columns' widths by their content, for the rows from `first` on.
@@ -130,6 +135,8 @@ private:
     RegisterDelegate* m_delegate;
     bool m_cardRows = false;
     std::optional<ContentWidths> m_widths;
+    // The id of the current row: it is current again once the rows are re-read.
+    QVariant m_currentId;
     QPersistentModelIndex m_pressed;
     int m_pressedAction = -1;
 };
