@@ -121,25 +121,26 @@ struct BillsScreen {
         frame->setLoader([this] { return later(rows); }, QStringLiteral("Error: "));
     }
 
-    // A form whose "Save" moves the row saved to the end of the list and
-    // closes it; as a real save, its button is disabled while it is written.
+    // A form saved as the screens save theirs (its button busy while the
+    // database thread writes); the save moves the row saved to the end of the list.
     void openForm(qint64 savedId = 0)
     {
         frame->pushForm(screen, [this, savedId] {
-            auto* form = new QWidget;
-            auto* lay = new QVBoxLayout(form);
-            auto* entry = new QLineEdit(form);
-            auto* save = new QPushButton(QStringLiteral("Save"), form);
-            save->setObjectName(QStringLiteral("save"));
-            lay->addWidget(entry);
-            lay->addWidget(save);
-            QObject::connect(save, &QPushButton::clicked, form, [this, form, save, savedId] {
-                save->setEnabled(false);
-                QTimer::singleShot(20, form, [this, form, savedId] {
+            auto* form = new FormFrame(QStringLiteral("Bill"));
+            form->addWidget(new QLineEdit(form));
+            form->addButtonRight(form->saveButton(QStringLiteral("Save"), [this, form, savedId] {
+                if (!form->beginSave())
+                    return;
+                auto promise = std::make_shared<QPromise<Outcome>>();
+                promise->start();
+                QTimer::singleShot(20, form, [this, promise, savedId] {
                     moveToEnd(savedId);
-                    Navigator::of(form)->pop(true);
+                    promise->addResult(Outcome::done());
+                    promise->finish();
                 });
-            });
+                form->finishSave(promise->future(), QStringLiteral("Saved"));
+            }));
+            form->setLoading(false);
             return form;
         });
     }
