@@ -9,9 +9,10 @@
 
 // The stack of screens in the root window. A pushed screen can close with a
 // result, which reaches the callback given at push; closing by the back
-// arrow gives an empty result; the focus goes back to what had it when the
-// screen was pushed (a register's row or its New button). A screen that leaves the stack is deleted, so
-// answers bound to it (whenFinished(screen, ...)) are dropped.
+// arrow gives an empty result. The focus then goes back to what had it when
+// the screen was pushed (a register's row or its New button). A screen that
+// leaves the stack is deleted, so answers bound to it (whenFinished(screen,
+// ...)) are dropped.
 class Navigator : public QStackedWidget {
     Q_OBJECT
 public:

@@ -5,11 +5,11 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
-#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -594,7 +594,8 @@ void RegisterTable::setModel(QAbstractItemModel* model)
         m_widths.reset();
         // The row the keyboard was on (the one just paid or saved) stays current
         // when it is still shown after a reload, search or sort.
-        const qsizetype row = m_currentId.isValid() ? m_frame->m_rows.shownIndexOf(QStringLiteral("id"), m_currentId) : -1;
+        const qsizetype row =
+            m_currentId.isValid() ? m_frame->m_rows.shownIndexOf(QStringLiteral("id"), m_currentId) : -1;
         if (row >= 0 && row < this->model()->rowCount()) {
             setCurrentIndex(this->model()->index(int(row), 0));
             scrollTo(currentIndex());

@@ -358,10 +358,10 @@ private slots:
         auto* page = new QWidget;
         root.nav->push(page);
         const Row bill{{"party_name", "Ramesh Traders"}, {"total_amount", 2730.0}, {"amount_paid", 0.0}};
+        auto written = [](Money, const QString&) { return QtFuture::makeReadyFuture(Outcome::done()); };
         auto* dialog = new BillPaymentDialog(bill, {QStringLiteral("Record Payment"), QStringLiteral("Supplier: "),
                                                     QStringLiteral("Amount to Pay"), QStringLiteral("Pay Now")},
-                                             [](Money, const QString&) { return QtFuture::makeReadyFuture(Outcome::done()); },
-                                             page);
+                                             written, page);
         dialog->open();
         QTRY_VERIFY(dialog->methodBox()->isVisible());
         dialog->amountEdit()->setFocus(Qt::TabFocusReason);
