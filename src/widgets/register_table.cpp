@@ -597,7 +597,10 @@ void RegisterTable::setModel(QAbstractItemModel* model)
         const qsizetype row =
             m_currentId.isValid() ? m_frame->m_rows.shownIndexOf(QStringLiteral("id"), m_currentId) : -1;
         if (row >= 0 && row < this->model()->rowCount()) {
-            setCurrentIndex(this->model()->index(int(row), 0));
+            // Current, not chosen: it shows as chosen once the keyboard is back on the rows.
+            selectionModel()->setCurrentIndex(this->model()->index(int(row), 0), QItemSelectionModel::NoUpdate);
+            if (hasFocus())
+                selectRow(int(row));
             scrollTo(currentIndex());
         }
     });
@@ -859,7 +862,9 @@ void RegisterTable::openRow(int row)
 void RegisterTable::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
-    const bool byKey = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    // By Tab, or given back after a form or dialog the row opened.
+    const bool byKey = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+                       || event->reason() == Qt::OtherFocusReason;
     if (byKey && currentIndex().isValid() && selectionModel() && !selectionModel()->hasSelection())
         selectRow(currentIndex().row());
 }

@@ -862,6 +862,7 @@ private slots:
         QTRY_COMPARE(focused(), static_cast<QWidget*>(table));
         QCOMPARE(bills->currentName(), QStringLiteral("Banana"));
         QCOMPARE(table->currentIndex().row(), 2);
+        QVERIFY(table->selectionModel()->isRowSelected(2));
     }
 };
 
