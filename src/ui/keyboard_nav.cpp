@@ -83,9 +83,12 @@ bool coveredBySibling(const QWidget* w, const QObjectList& siblings, qsizetype a
     return false;
 }
 
+const char* const kTabLast = "tabLastAmongSiblings";
+
 QList<QWidget*> stopsUnder(QWidget* node)
 {
     QList<Unit> units;
+    QList<Unit> last;
     const QObjectList& children = node->children();
     for (qsizetype i = 0; i < children.size(); ++i) {
         auto* w = qobject_cast<QWidget*>(children.at(i));
@@ -96,9 +99,9 @@ QList<QWidget*> stopsUnder(QWidget* node)
             stops.append(w);
         stops += stopsUnder(w);
         if (!stops.isEmpty())
-            units.append({w->geometry(), stops});
+            (KeyboardNav::isTabLast(w) ? last : units).append({w->geometry(), stops});
     }
-    return inReadingOrder(units);
+    return inReadingOrder(units) + inReadingOrder(last);
 }
 
 // The ring around the widget that has keyboard focus: a child of its parent,
@@ -188,6 +191,10 @@ protected:
         case QEvent::FocusIn:
             focusIn(watched, static_cast<QFocusEvent*>(event));
             break;
+        case QEvent::Polish:
+            if (watched->isWidgetType())
+                keepWheelFocusOff(static_cast<QWidget*>(watched));
+            break;
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Show:
@@ -269,6 +276,15 @@ private:
             return false;
         button->click();
         return true;
+    }
+
+    // Qt gives a WheelFocus widget the focus on a real wheel turn before any
+    // filter sees it, so a drop-down or spin box under a passing wheel would
+    // take the focus and then the turn. Such fields take the focus by click and Tab only.
+    static void keepWheelFocusOff(QWidget* w)
+    {
+        if ((w->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus && wheelGuarded(w))
+            w->setFocusPolicy(Qt::StrongFocus);
     }
 
     bool wheel(QObject* watched, QWheelEvent* e)
@@ -367,6 +383,16 @@ void KeyboardNav::install(QApplication& app)
     QObject::connect(&app, &QApplication::focusChanged, filter, &KeyboardFilter::watchFocus);
 }
 
+void KeyboardNav::setTabLast(QWidget* w)
+{
+    w->setProperty(kTabLast, true);
+}
+
+bool KeyboardNav::isTabLast(const QWidget* w)
+{
+    return w->property(kTabLast).toBool();
+}
+
 QWidget* KeyboardNav::scopeOf(QWidget* w)
 {
     for (QWidget* p = w; p; p = p->parentWidget()) {
@@ -423,6 +449,63 @@ void KeyboardNav::focusAndShow(QWidget* w, Qt::FocusReason reason)
     w->setFocus(reason);
     showInPages(w);
     QTimer::singleShot(0, w, [w] { showInPages(w); });
+}
+
+namespace {
+// Waits with the focus parked on `park` until `to` shows, then hands it on;
+// gone as soon as the focus leaves `park` or either widget goes.
+class FocusReturn : public QObject {
+public:
+    FocusReturn(QWidget* to, QWidget* park) : QObject(to), m_to(to), m_park(park)
+    {
+        setObjectName(QStringLiteral("focusReturn"));
+        to->installEventFilter(this);
+        connect(park, &QObject::destroyed, this, &QObject::deleteLater);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now != m_park)
+                deleteLater();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_to && event->type() == QEvent::Show) {
+            // Once the stack showing it has settled its own focus.
+            QTimer::singleShot(0, this, [this] {
+                QWidget* focus = QApplication::focusWidget();
+                if (m_to && m_to->isVisible() && (!focus || focus == m_park))
+                    m_to->setFocus(Qt::OtherFocusReason);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_to;
+    QPointer<QWidget> m_park;
+};
+} // namespace
+
+void KeyboardNav::returnFocus(QWidget* to)
+{
+    if (!to)
+        return;
+    if (to->isVisible()) {
+        to->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget* park = to->parentWidget();
+    while (park && !park->isVisible())
+        park = park->parentWidget();
+    // Hidden with its whole screen (another screen shown, the window shut): not ours to move.
+    if (!park || park->isWindow() || park->inherits("Navigator"))
+        return;
+    for (QObject* old : to->findChildren<QObject*>(QStringLiteral("focusReturn"), Qt::FindDirectChildrenOnly))
+        delete old;
+    park->setFocus(Qt::OtherFocusReason);
+    new FocusReturn(to, park);
 }
 
 void KeyboardNav::focusAdded(QWidget* field)

@@ -32,11 +32,22 @@ bool otherThanTheChosen(const QWidget* w);
 // ordered by their place (rows top to bottom, left to right within a row),
 // each child's own stops kept together where it stands.
 QList<QWidget*> readingOrder(QWidget* scope);
+// Tab reaches `w` after every other stop of its parent, wherever it stands
+// (a row's remove button after the row's entries: digits typed for the
+// quantity never land on it, nor Enter).
+void setTabLast(QWidget* w);
+bool isTabLast(const QWidget* w);
 // Moves the focus to the next (or previous) stop of the focus widget's scope; false when there is none.
 bool moveFocus(bool forward);
 // Gives `w` the focus and scrolls every page holding it to show it (again
 // once the layout has placed a widget just made).
 void focusAndShow(QWidget* w, Qt::FocusReason reason = Qt::OtherFocusReason);
+// Gives the focus back to `to`, what opened a form or dialog that closed.
+// Where `to` is hidden for a while on its shown screen (a register's table
+// behind its spinner while it reloads), the focus waits on the nearest shown
+// widget holding it and goes to `to` once it shows, unless it moved on
+// meanwhile. Nothing where `to` is gone or its screen is not the one shown.
+void returnFocus(QWidget* to);
 // A row just made by an "Add" button takes the focus in `field`, its first
 // field: the row is shown now rather than when the layout gets round to it.
 void focusAdded(QWidget* field);

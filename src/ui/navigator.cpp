@@ -1,5 +1,8 @@
 #include "ui/navigator.h"
 
+#include "ui/keyboard_nav.h"
+
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 
@@ -94,6 +97,7 @@ void Navigator::showScreen(QWidget* screen, int fadeMs)
 void Navigator::dispose(QWidget* screen, const QVariant& result, bool notify)
 {
     removeWidget(screen);
+    m_openers.remove(screen);
     const ResultHandler handler = m_handlers.take(screen);
     screen->hide();
     screen->deleteLater();
@@ -105,6 +109,8 @@ void Navigator::push(QWidget* screen, ResultHandler onResult)
 {
     if (onResult)
         m_handlers.insert(screen, std::move(onResult));
+    if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+        m_openers.insert(screen, focus);
     showScreen(screen, 0);
     emit stackChanged();
 }
@@ -114,8 +120,11 @@ bool Navigator::pop(const QVariant& result)
     if (count() <= 1)
         return false;
     QWidget* t = top();
+    const QPointer<QWidget> opener = m_openers.value(t);
     setCurrentIndex(count() - 2);
+    // The result is handled first: a register reloading hides its rows until they are read again.
     dispose(t, result, true);
+    KeyboardNav::returnFocus(opener);
     emit stackChanged();
     return true;
 }

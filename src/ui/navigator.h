@@ -9,8 +9,10 @@
 
 // The stack of screens in the root window. A pushed screen can close with a
 // result, which reaches the callback given at push; closing by the back
-// arrow gives an empty result. A screen that leaves the stack is deleted, so
-// answers bound to it (whenFinished(screen, ...)) are dropped.
+// arrow gives an empty result. The focus then goes back to what had it when
+// the screen was pushed (a register's row or its New button). A screen that
+// leaves the stack is deleted, so answers bound to it (whenFinished(screen,
+// ...)) are dropped.
 class Navigator : public QStackedWidget {
     Q_OBJECT
 public:
@@ -60,4 +62,6 @@ private:
     void dispose(QWidget* screen, const QVariant& result, bool notify);
 
     QHash<QWidget*, ResultHandler> m_handlers;
+    // What had the focus when each screen was pushed: it has it again when the screen closes.
+    QHash<QWidget*, QPointer<QWidget>> m_openers;
 };

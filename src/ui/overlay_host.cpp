@@ -57,9 +57,10 @@ void OverlayHost::hideEvent(QHideEvent* e)
     QDialog::hideEvent(e);
     if (isHidden() && m_window)
         tellWindow();
-    // Closed (not its window hidden): focus goes back where it was.
-    if (isHidden() && m_focusBefore && m_focusBefore->isVisible())
-        m_focusBefore->setFocus(Qt::OtherFocusReason);
+    // Closed (not its window hidden): focus goes back where it was, also to a
+    // register's rows that the dialog's work set reloading.
+    if (isHidden())
+        KeyboardNav::returnFocus(m_focusBefore);
 }
 
 QEvent::Type OverlayHost::panelChangedEvent()

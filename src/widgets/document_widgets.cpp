@@ -53,6 +53,7 @@ QToolButton* removeButton(const QString& name, const QString& tip)
     b->setIconSize(QSize(22, 22));
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
+    KeyboardNav::setTabLast(b);
     return b;
 }
 

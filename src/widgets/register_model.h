@@ -133,6 +133,7 @@ public:
     RegisterModel(const RegisterRows* rows, QObject* parent = nullptr) : QAbstractTableModel(parent), m_rows(rows) {}
     void setColumns(const QList<RegisterColumn>& columns, CellBuilder cells);
     const QList<RegisterColumn>& columns() const { return m_columns; }
+    const RegisterRows& rows() const { return *m_rows; }
     RegisterCell cell(int row, int column) const;
     // Tells the views that the shown rows were replaced.
     void rowsReplaced();

@@ -203,6 +203,23 @@ Row RegisterRows::shownRow(qsizetype index) const
     return m_compact ? m_table.row(m_shownIndex.at(index)) : m_shown.at(index);
 }
 
+qsizetype RegisterRows::shownIndexOf(const QString& column, const QVariant& value) const
+{
+    if (m_compact) {
+        const int c = m_table.columnOf(column);
+        for (qsizetype i = 0; c >= 0 && i < m_shownIndex.size(); ++i) {
+            if (m_table.at(m_shownIndex.at(i), c) == value)
+                return i;
+        }
+        return -1;
+    }
+    for (qsizetype i = 0; i < m_shown.size(); ++i) {
+        if (m_shown.at(i).value(column) == value)
+            return i;
+    }
+    return -1;
+}
+
 void RegisterRows::leaveCompact()
 {
     if (!m_compact)

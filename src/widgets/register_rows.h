@@ -75,6 +75,8 @@ public:
     qsizetype shownCount() const { return m_compact ? m_shownIndex.size() : m_shown.size(); }
     // The shown row at `index` (none: an empty Row).
     Row shownRow(qsizetype index) const;
+    // The first shown row whose `column` holds `value`, or -1.
+    qsizetype shownIndexOf(const QString& column, const QVariant& value) const;
     // The row loaded last (none: an empty Row): where the next window starts,
     // whatever order a header click has shown the rows in.
     Row lastLoaded() const;

@@ -5,6 +5,7 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFileInfo>
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <QHelpEvent>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -581,12 +583,37 @@ void RegisterTable::resizeEvent(QResizeEvent* event)
     fitColumns();
 }
 
+const RegisterRows* RegisterTable::shownRows() const
+{
+    const auto* model = qobject_cast<const RegisterModel*>(this->model());
+    return model ? &model->rows() : nullptr;
+}
+
 void RegisterTable::setModel(QAbstractItemModel* model)
 {
     QTableView::setModel(model);
     m_widths.reset();
-    if (model)
-        connect(model, &QAbstractItemModel::modelReset, this, [this] { m_widths.reset(); });
+    m_currentId = QVariant();
+    if (!model)
+        return;
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        m_widths.reset();
+        // The row the keyboard was on (the one just paid or saved) stays current
+        // when it is still shown after a reload, search or sort.
+        const qsizetype row =
+            m_currentId.isValid() && shownRows() ? shownRows()->shownIndexOf(QStringLiteral("id"), m_currentId) : -1;
+        if (row >= 0 && row < this->model()->rowCount()) {
+            // Current, not chosen: it shows as chosen once the keyboard is back on the rows.
+            selectionModel()->setCurrentIndex(this->model()->index(int(row), 0), QItemSelectionModel::NoUpdate);
+            if (hasFocus())
+                selectRow(int(row));
+            scrollTo(currentIndex());
+        }
+    });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        if (current.isValid() && shownRows())
+            m_currentId = shownRows()->shownRow(current.row()).value(QStringLiteral("id"));
+    });
 }
 
 RegisterTable::ContentWidths RegisterTable::contentWidths(const RegisterModel& model, int first, const QString& fontKey) const
@@ -841,7 +868,9 @@ void RegisterTable::openRow(int row)
 void RegisterTable::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
-    const bool byKey = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    // By Tab, or given back after a form or dialog the row opened.
+    const bool byKey = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+                       || event->reason() == Qt::OtherFocusReason;
     if (byKey && currentIndex().isValid() && selectionModel() && !selectionModel()->hasSelection())
         selectRow(currentIndex().row());
 }
@@ -849,6 +878,13 @@ void RegisterTable::focusInEvent(QFocusEvent* event)
 void RegisterTable::keyPressEvent(QKeyEvent* event)
 {
     const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool menuKey = (event->key() == Qt::Key_Menu && mods == Qt::NoModifier)
+                         || (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+    if (menuKey && row >= 0 && showRowActions(row)) {
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -870,6 +906,53 @@ void RegisterTable::keyPressEvent(QKeyEvent* event)
         break;
     }
     QTableView::keyPressEvent(event);
+}
+
+void RegisterTable::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The window system may turn the Menu key into a context menu request.
+    if (event->reason() == QContextMenuEvent::Keyboard && currentIndex().isValid()
+        && showRowActions(currentIndex().row())) {
+        event->accept();
+        return;
+    }
+    QTableView::contextMenuEvent(event);
+}
+
+bool RegisterTable::showRowActions(int row)
+{
+    auto* model = qobject_cast<RegisterModel*>(this->model());
+    if (!model || row < 0 || row >= model->rowCount())
+        return false;
+    // One menu at a time: the Menu key may come both as a key and as a request.
+    if (auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        open && open->objectName() == QLatin1String("rowActions"))
+        return true;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("rowActions"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (int c = 0; c < model->columnCount(); ++c) {
+        for (const RegisterAction& a : model->cell(row, c).actions) {
+            if (a.isVacant())
+                continue;
+            QAction* item = menu->addAction(a.label.isEmpty() ? a.tooltip : a.label);
+            if (!a.icon.isEmpty())
+                item->setIcon(Icons::icon(a.icon, a.color, 18));
+            item->setEnabled(bool(a.run));
+            // Run once the menu has closed and the focus is back on the rows.
+            connect(item, &QAction::triggered, this, [run = a.run] { run(); }, Qt::QueuedConnection);
+        }
+    }
+    if (menu->isEmpty()) {
+        delete menu;
+        return false;
+    }
+    const QModelIndex at = model->index(row, 0);
+    scrollTo(at);
+    const QRect r = visualRect(at);
+    menu->popup(viewport()->mapToGlobal(QPoint(r.left() + 16, r.bottom())));
+    menu->setActiveAction(menu->actions().constFirst());
+    return true;
 }
 
 bool RegisterTable::viewportEvent(QEvent* event)

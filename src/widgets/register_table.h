@@ -80,7 +80,8 @@ private:
 };
 
 // The table of a register: painted cells, actions reached by click and
-// by key (Enter opens the row, Delete asks to delete it), columns that share
+// by key (Enter opens the row, Delete asks to delete it, the Menu key and
+// Shift+F10 list the row's actions as a menu), columns that share
 // the card's width by their content, and room below the last row for the
 // floating button.
 class RegisterTable : public QTableView {
@@ -117,11 +118,17 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    // Reached by the keyboard, the current row shows as chosen.
+    // Reached by the keyboard (or given back to it), the current row shows as chosen.
     void focusInEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The actions of `row` as a menu under it, in their order and with their
+    // words; false when the row has none.
+    bool showRowActions(int row);
+    // The rows the model shows (none: a model of another kind).
+    const RegisterRows* shownRows() const;
     // Enter on a row: the row action, else the row's first action that is not a delete.
     void openRow(int row);
     // The columns' widths by their content, for the rows from `first` on.
@@ -137,6 +144,8 @@ private:
     RegisterDelegate* m_delegate;
     bool m_cardRows = false;
     std::optional<ContentWidths> m_widths;
+    // The id of the current row: it is current again once the rows are re-read.
+    QVariant m_currentId;
     QPersistentModelIndex m_pressed;
     int m_pressedAction = -1;
 };

@@ -204,6 +204,9 @@ private slots:
             QWidget* c = commonAncestor(a, b);
             if (!c || c == a || c == b)
                 continue;
+            // A stop set last among its siblings (a row's remove button) reads after them wherever it stands.
+            if (KeyboardNav::isTabLast(childHolding(c, a)) || KeyboardNav::isTabLast(childHolding(c, b)))
+                continue;
             const QRect ra = childHolding(c, a)->geometry();
             const QRect rb = childHolding(c, b)->geometry();
             QVERIFY2(!readsBefore(rb, ra), qPrintable(QStringLiteral("%1 at %2,%3 follows %4 at %5,%6")

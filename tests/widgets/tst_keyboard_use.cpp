@@ -6,6 +6,7 @@
 
 #include "ui/keyboard_nav.h"
 #include "ui/dialogs.h"
+#include "widgets/bill_payment_dialog.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "ui/overlay_host.h"
@@ -16,12 +17,14 @@
 #include "views/inventory/job_works_screen.h"
 #include "views/inventory/manufacturing_processing_form_screen.h"
 #include "views/inventory/transfer_form_screen.h"
+#include "views/sales/document_register_kit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
@@ -29,8 +32,13 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <QtTest/qtestspontaneevent.h>
+
+#include <memory>
 
 namespace {
 Rows customers()
@@ -59,14 +67,100 @@ QFuture<std::optional<Rows>> ready(const Rows& rows)
     return p.future();
 }
 
-// A wheel turn (one notch towards the reader) over the middle of `w`.
+// A wheel turn (one notch towards the reader) over the middle of `w`, as the
+// window system delivers it: to the window, spontaneous, and from there to
+// the widget under the pointer and on to its parents. (Qt gives a widget the
+// focus by the wheel on that road alone.)
 void turnWheel(QWidget* w)
 {
-    const QPointF at = QRectF(w->rect()).center();
-    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                  false);
-    QApplication::sendEvent(w, &e);
+    QWidget* top = w->window();
+    const QPointF at(w->mapTo(top, w->rect().center()));
+    QWheelEvent e(at, top->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    // sendEvent would clear the mark; notify keeps it, as QTest does for keys.
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    qApp->notify(top->windowHandle(), &e);
 }
+
+// The rows of a register read later, as the database thread answers.
+QFuture<std::optional<Rows>> later(const Rows& rows)
+{
+    auto promise = std::make_shared<QPromise<std::optional<Rows>>>();
+    promise->start();
+    QTimer::singleShot(30, qApp, [promise, rows] {
+        promise->addResult(std::optional<Rows>(rows));
+        promise->finish();
+    });
+    return promise->future();
+}
+
+// A register screen as the bill registers build it: its "New" button, the
+// rows (reloaded from `rows` after a pushed form closes) and a row action.
+struct BillsScreen {
+    QWidget* screen = new QWidget;
+    RegisterFrame* frame = new RegisterFrame;
+    QPushButton* newButton = nullptr;
+    Rows rows{{{"id", 1}, {"name", "Apple"}, {"total_amount", 100.0}, {"amount_paid", 0.0}},
+              {{"id", 2}, {"name", "Banana"}, {"total_amount", 200.0}, {"amount_paid", 0.0}},
+              {{"id", 3}, {"name", "Cherry"}, {"total_amount", 300.0}, {"amount_paid", 0.0}}};
+
+    explicit BillsScreen(std::function<void(const Row&)> pay)
+    {
+        auto* lay = new QVBoxLayout(screen);
+        newButton = RegisterFrame::floatingButton(QStringLiteral("New Bill"), [this] { openForm(); });
+        lay->addWidget(newButton);
+        lay->addWidget(frame);
+        frame->setColumns({{QStringLiteral("Name")}, {QStringLiteral("Actions")}},
+                          [pay](const Row& r, int c) -> RegisterCell {
+                              if (c == 0)
+                                  return RegisterCell::plain(r.value("name").toString());
+                              return RegisterCell::buttons(
+                                  {{QStringLiteral("payments"), QStringLiteral("Record Payment"), Qt::green,
+                                    [pay, r] { pay(r); }}});
+                          });
+        frame->setLoader([this] { return later(rows); }, QStringLiteral("Error: "));
+    }
+
+    // A form saved as the screens save theirs (its button busy while the
+    // database thread writes); the save moves the row saved to the end of the list.
+    void openForm(qint64 savedId = 0)
+    {
+        frame->pushForm(screen, [this, savedId] {
+            auto* form = new FormFrame(QStringLiteral("Bill"));
+            form->addWidget(new QLineEdit(form));
+            form->addButtonRight(form->saveButton(QStringLiteral("Save"), [this, form, savedId] {
+                if (!form->beginSave())
+                    return;
+                auto promise = std::make_shared<QPromise<Outcome>>();
+                promise->start();
+                QTimer::singleShot(20, form, [this, promise, savedId] {
+                    moveToEnd(savedId);
+                    promise->addResult(Outcome::done());
+                    promise->finish();
+                });
+                form->finishSave(promise->future(), QStringLiteral("Saved"));
+            }));
+            form->setLoading(false);
+            return form;
+        });
+    }
+
+    void moveToEnd(qint64 id)
+    {
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (rows.at(i).value("id").toLongLong() == id) {
+                rows.append(rows.takeAt(i));
+                return;
+            }
+        }
+    }
+
+    QString currentName() const
+    {
+        const QModelIndex at = frame->table()->currentIndex();
+        return at.isValid() ? frame->model()->index(at.row(), 0).data(Qt::DisplayRole).toString() : QString();
+    }
+};
 } // namespace
 
 class KeyboardUseTest : public QObject {
@@ -244,10 +338,7 @@ private slots:
         (focus ? field : static_cast<QWidget*>(other))->setFocus(Qt::TabFocusReason);
         const QString before = value();
         const int scrolled = page->verticalScrollBar()->value();
-        // The wheel comes to the widget under the pointer (for a spin box, its
-        // entry) and goes on to its parents; a test's wheel goes to one widget only.
-        QWidget* under = field->childAt(field->rect().center());
-        turnWheel(under && !focus ? under : field);
+        turnWheel(field);
         if (focus) {
             QVERIFY(value() != before);
             QCOMPARE(page->verticalScrollBar()->value(), scrolled);
@@ -256,6 +347,33 @@ private slots:
             QVERIFY(page->verticalScrollBar()->value() > scrolled);
             QVERIFY(!field->hasFocus());
         }
+    }
+
+    // The payment dialog as a clerk meets it: the focus in the amount, the
+    // wheel passing over the method leaves both the method and the focus.
+    void wheelOverPaymentMethod()
+    {
+        RootWindow root;
+        QVERIFY(activate(root.window));
+        auto* page = new QWidget;
+        root.nav->push(page);
+        const Row bill{{"party_name", "Ramesh Traders"}, {"total_amount", 2730.0}, {"amount_paid", 0.0}};
+        auto written = [](Money, const QString&) { return QtFuture::makeReadyFuture(Outcome::done()); };
+        auto* dialog = new BillPaymentDialog(bill, {QStringLiteral("Record Payment"), QStringLiteral("Supplier: "),
+                                                    QStringLiteral("Amount to Pay"), QStringLiteral("Pay Now")},
+                                             written, page);
+        dialog->open();
+        QTRY_VERIFY(dialog->methodBox()->isVisible());
+        dialog->amountEdit()->setFocus(Qt::TabFocusReason);
+        dialog->amountEdit()->setText(QStringLiteral("1000"));
+        turnWheel(dialog->methodBox());
+        QCOMPARE(dialog->methodBox()->currentText(), QStringLiteral("Cash"));
+        QCOMPARE(focused(), dialog->amountEdit());
+        QCOMPARE(dialog->amountEdit()->text(), QStringLiteral("1000"));
+        // Focused, the method takes the wheel.
+        dialog->methodBox()->setFocus(Qt::TabFocusReason);
+        turnWheel(dialog->methodBox());
+        QCOMPARE(dialog->methodBox()->currentText(), QStringLiteral("Bank"));
     }
 
     // Enter is a dialog's default action (the safe one for a destructive question); Escape cancels.
@@ -373,8 +491,56 @@ private slots:
         QTest::keyClick(first, Qt::Key_Tab);
         QWidget* after = items ? static_cast<QWidget*>(itemEditor->qtyEdit(1))
                                : static_cast<QWidget*>(chargeEditor->amountEdit(1));
-        QVERIFY2(focused() == after || focused()->objectName() == QLatin1String("removeItem"),
-                 qPrintable(focused()->objectName()));
+        QCOMPARE(focused(), after);
+    }
+
+    // Within an item row Tab reads the product, quantity and rate, and the
+    // row's remove button only after them; then the next row.
+    void itemRowTabOrder_data()
+    {
+        QTest::addColumn<bool>("lines");
+        QTest::newRow("cards") << false;
+        QTest::newRow("lines") << true;
+    }
+    void itemRowTabOrder()
+    {
+        QFETCH(bool, lines);
+        RootWindow root;
+        QVERIFY(activate(root.window));
+        auto* page = new QWidget;
+        auto* lay = new QVBoxLayout(page);
+        auto* editor = new ItemRowsEditor;
+        if (lines)
+            editor->useLineLayout();
+        lay->addWidget(editor);
+        lay->addStretch();
+        editor->setRows({DocumentItemRow(), DocumentItemRow()});
+        root.nav->push(page);
+        QTRY_VERIFY(editor->qtyEdit(1)->isVisible());
+        const QList<QToolButton*> removes = editor->findChildren<QToolButton*>(QStringLiteral("removeItem"));
+        QCOMPARE(removes.size(), 2);
+        auto removeOf = [&](int row) {
+            for (QToolButton* b : removes) {
+                if (b->parentWidget()->isAncestorOf(editor->qtyEdit(row)))
+                    return b;
+            }
+            return static_cast<QToolButton*>(nullptr);
+        };
+        const QList<QWidget*> expected{editor->productTile(0), editor->qtyEdit(0), editor->rateEdit(0), removeOf(0),
+                                       editor->productTile(1), editor->qtyEdit(1), editor->rateEdit(1), removeOf(1),
+                                       editor->addItemButton()};
+        QVERIFY(!expected.contains(nullptr));
+        editor->productTile(0)->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> walked{focused()};
+        for (qsizetype i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            walked << focused();
+        }
+        QCOMPARE(walked, expected);
+        // Shift+Tab from the next row's product comes back to the remove button.
+        editor->productTile(1)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focused(), Qt::Key_Backtab);
+        QCOMPARE(focused(), removeOf(0));
     }
 
     // The row editors of the screens take the same rule: the row an "Add"
@@ -520,6 +686,183 @@ private slots:
         QCOMPARE(table->currentIndex().row(), 1);
         QTest::keyClick(table, Qt::Key_Return);
         QCOMPARE(ran, QStringList{rowAction ? QStringLiteral("open Banana") : QStringLiteral("edit Banana")});
+    }
+
+    // The Menu key and Shift+F10 list the current row's actions as a menu, in
+    // the row's order and with its words (a row lacking one leaves it out);
+    // the arrows and Enter run one. Enter on the row keeps its meaning.
+    void rowActionsMenu_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<int>("downs"); // arrows down before Enter
+        QTest::addColumn<QString>("ran");
+        const QStringList unpaid{"Record Payment", "Print Bill", "Edit Bill", "Delete Bill"};
+        const QStringList paid{"Print Bill", "Edit Bill", "Delete Bill"};
+        QTest::newRow("Menu key, unpaid, edit") << int(Qt::Key_Menu) << int(Qt::NoModifier) << 1 << unpaid << 2
+                                                << "edit Banana";
+        QTest::newRow("Shift+F10, unpaid, first") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << 1 << unpaid << 0
+                                                  << "pay Banana";
+        QTest::newRow("Menu key, paid, print") << int(Qt::Key_Menu) << int(Qt::NoModifier) << 0 << paid << 0
+                                               << "print Apple";
+        QTest::newRow("Shift+F10, paid, delete") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << 0 << paid << 2
+                                                 << "delete Apple";
+    }
+    void rowActionsMenu()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, row);
+        QFETCH(QStringList, words);
+        QFETCH(int, downs);
+        QFETCH(QString, ran);
+        RootWindow root;
+        QVERIFY(activate(root.window));
+        auto* frame = new RegisterFrame;
+        QStringList done;
+        frame->setColumns({{QStringLiteral("Name")}, {QStringLiteral("Actions")}},
+                          [&done](const Row& r, int c) -> RegisterCell {
+                              const QString name = r.value("name").toString();
+                              if (c == 0)
+                                  return RegisterCell::plain(name);
+                              auto act = [&done, name](const char* what) {
+                                  return [&done, name, what] { done << QString::fromLatin1(what) + u' ' + name; };
+                              };
+                              QList<RegisterAction> actions;
+                              if (r.value("paid").toBool())
+                                  actions << RegisterAction::vacant();
+                              else
+                                  actions << RegisterAction{QStringLiteral("payments"), QStringLiteral("Record Payment"),
+                                                            Qt::green, act("pay")};
+                              actions << RegisterAction{QStringLiteral("print"), QStringLiteral("Print Bill"), Qt::blue,
+                                                        act("print")};
+                              actions << RegisterAction::worded(QStringLiteral("edit"), QStringLiteral("Edit Bill"),
+                                                                Qt::darkGreen, act("edit"));
+                              RegisterAction del{QStringLiteral("delete"), QStringLiteral("Delete Bill"), Qt::red,
+                                                 act("delete")};
+                              del.isDelete = true;
+                              actions << del;
+                              return RegisterCell::buttons(actions);
+                          });
+        const Rows rows{{{"name", "Apple"}, {"paid", true}}, {{"name", "Banana"}, {"paid", false}}};
+        frame->setLoader([rows] { return ready(rows); }, QStringLiteral("Error: "));
+        root.nav->push(frame);
+        frame->reload();
+        QTRY_COMPARE(frame->model()->rowCount(), 2);
+        QTableView* table = frame->table();
+        table->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(table, Qt::Key_Down);
+        QTest::keyClick(table, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QStringList shown;
+        for (QAction* a : menu->actions())
+            shown << a->text();
+        QCOMPARE(shown, words);
+        QCOMPARE(menu->activeAction(), menu->actions().constFirst());
+        QVERIFY(done.isEmpty());
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_COMPARE(done, QStringList{ran});
+        QVERIFY(!QApplication::activePopupWidget());
+        // The window's focus is on the rows again (a headless menu keeps the activation it took).
+        QCOMPARE(root.window.focusWidget(), static_cast<QWidget*>(table));
+        QVERIFY(activate(root.window));
+        QCOMPARE(focused(), static_cast<QWidget*>(table));
+        // Enter on the row runs its first action, as before.
+        done.clear();
+        QTest::keyClick(table, Qt::Key_Return);
+        QCOMPARE(done, QStringList{row == 0 ? QStringLiteral("print Apple") : QStringLiteral("pay Banana")});
+    }
+
+    // A form opened from a register and saved gives the focus back to what
+    // opened it: the row (found again after the reload, wherever it stands
+    // now) or the "New" button.
+    void focusAfterForm_data()
+    {
+        QTest::addColumn<bool>("fromRow");
+        QTest::newRow("from the row") << true;
+        QTest::newRow("from New") << false;
+    }
+    void focusAfterForm()
+    {
+        QFETCH(bool, fromRow);
+        RootWindow root;
+        QVERIFY(activate(root.window));
+        BillsScreen bills([](const Row&) {});
+        bills.frame->setRowActivated([&bills](const Row& r) { bills.openForm(r.value("id").toLongLong()); });
+        root.nav->push(new QWidget);
+        root.nav->push(bills.screen);
+        bills.frame->reload();
+        QTRY_COMPARE(bills.frame->model()->rowCount(), 3);
+        QTableView* table = bills.frame->table();
+        QWidget* opener = fromRow ? static_cast<QWidget*>(table) : bills.newButton;
+        opener->setFocus(Qt::TabFocusReason);
+        if (fromRow)
+            QTest::keyClick(table, Qt::Key_Down);
+        QTest::keyClick(opener, Qt::Key_Return);
+        QCOMPARE(root.nav->count(), 3);
+        auto* save = root.nav->top()->findChild<QPushButton*>(QStringLiteral("save"));
+        QVERIFY(save);
+        save->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(save, Qt::Key_Return);
+        QTRY_COMPARE(root.nav->count(), 2);
+        // The register reads its rows again, and the focus waits for them.
+        QTRY_COMPARE(focused(), opener);
+        QTRY_VERIFY(table->isVisible());
+        if (fromRow) {
+            QCOMPARE(bills.currentName(), QStringLiteral("Banana"));
+            QCOMPARE(table->currentIndex().row(), 2); // saved, it moved to the end
+            QVERIFY(table->selectionModel()->isRowSelected(2));
+        }
+        QCOMPARE(focused(), opener);
+    }
+
+    // A payment made from a register's row by the keys: once written and
+    // closed, the focus is on the paid row again, read afresh.
+    void focusAfterPayment()
+    {
+        RootWindow root;
+        QVERIFY(activate(root.window));
+        std::unique_ptr<BillsScreen> bills;
+        int writes = 0;
+        bills = std::make_unique<BillsScreen>([&bills, &writes](const Row& bill) {
+            const qint64 id = bill.value("id").toLongLong();
+            auto* dialog = new BillPaymentDialog(
+                bill,
+                {QStringLiteral("Record Payment"), QStringLiteral("Supplier: "), QStringLiteral("Amount to Pay"),
+                 QStringLiteral("Pay Now")},
+                [&bills, &writes, id](Money, const QString&) {
+                    ++writes;
+                    bills->moveToEnd(id);
+                    return QtFuture::makeReadyFuture(Outcome::done());
+                },
+                bills->screen);
+            DocumentRegisterKit::openPayment(bills->screen, dialog, QStringLiteral("Payment recorded"),
+                                             [&bills] { bills->frame->reload(); });
+        });
+        root.nav->push(bills->screen);
+        bills->frame->reload();
+        QTRY_COMPARE(bills->frame->model()->rowCount(), 3);
+        QTableView* table = bills->frame->table();
+        table->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(table, Qt::Key_Down);
+        QTest::keyClick(table, Qt::Key_Return);
+        auto* dialog = visibleIn<BillPaymentDialog>(bills->screen);
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->amountEdit()->isVisible());
+        dialog->amountEdit()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(dialog->amountEdit(), Qt::Key_Return);
+        QTRY_COMPARE(writes, 1);
+        QTRY_VERIFY(!visibleIn<BillPaymentDialog>(bills->screen));
+        QTRY_COMPARE(focused(), static_cast<QWidget*>(table));
+        QCOMPARE(bills->currentName(), QStringLiteral("Banana"));
+        QCOMPARE(table->currentIndex().row(), 2);
+        QVERIFY(table->selectionModel()->isRowSelected(2));
     }
 };
 

@@ -1,11 +1,13 @@
 #include "ui/navigator.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
+#include "ui/keyboard_nav.h"
 #include "ui/notice.h"
 #include "views/masters/product_form_screen.h"
 #include "views/masters/products_screen.h"
 #include "widgets/register_frame.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -182,6 +184,40 @@ private slots:
         env.insert("products", {{"name", "Sugar"}, {"is_active", 1}});
         stage.nav->pop();
         QTRY_COMPARE(shownNames(s), (QStringList{"Sugar", "Salt"}));
+    }
+
+    // Saved by the keys, a new product's form gives the keyboard back to
+    // "New Product" (the busy save button had passed it to the form's drawer),
+    // with a screen beneath the register as in the program.
+    void focusBackOnNewAfterSave()
+    {
+        KeyboardNav::install(*qApp);
+        TestEnv env;
+        env.insert("products", {{"name", "Salt"}, {"is_active", 1}});
+        ScreenStage stage;
+        stage.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+        auto* s = stage.push<ProductsScreen>();
+        QTRY_VERIFY(!s->frame()->isLoading());
+        auto* add = stage.window.findChild<QPushButton*>(QStringLiteral("newProduct"));
+        add->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(add, Qt::Key_Return);
+        auto* form = qobject_cast<ProductFormScreen*>(stage.nav->top());
+        QVERIFY(form);
+        QTRY_VERIFY(!form->state().loading);
+        form->findChild<QLineEdit*>(QStringLiteral("nameController"))->setText(QStringLiteral("Sugar"));
+        for (const char* name : {"selectedType", "selectedUnit"}) {
+            auto* box = form->findChild<QComboBox*>(QString::fromLatin1(name));
+            QVERIFY(box && box->count() > 1);
+            box->setCurrentIndex(1);
+            emit box->activated(1);
+        }
+        auto* save = form->findChild<QPushButton*>(QStringLiteral("saveProduct"));
+        save->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(save, Qt::Key_Return);
+        QTRY_COMPARE(stage.nav->top(), static_cast<QWidget*>(s));
+        QTRY_COMPARE(shownNames(s), (QStringList{"Sugar", "Salt"}));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(add));
     }
 };
 
