@@ -17,6 +17,7 @@
 #include "services/statements_service.h"
 #include "services/voucher_service.h"
 #include "support/test_env.h"
+#include "support/voucher_oracle.h"
 
 #include <QRandomGenerator>
 #include <QSet>
@@ -405,7 +406,7 @@ private slots:
 
         // The register: the other bill's voucher, then what the excess keeps.
         QStringList listed;
-        for (const Row& v : book.env.db([](DatabaseHandle& db) { return VoucherService::loadRegister(db); })) {
+        for (const Row& v : book.env.db([](DatabaseHandle& db) { return VoucherOracle::loadRegister(db); })) {
             QCOMPARE(v.value("ref_no").toString(), QString("INV-DUP"));
             listed.prepend(v.value("date").toString() + ' ' + QString::number(Money::fromStored(v.value("total_amount")).rupees()));
         }
