@@ -26,7 +26,11 @@ deps:
 $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRO_UNITY_BATCH=$(UNITY) $(CMAKE_ARGS)
 
+# A folder configured before is configured again when UNITY differs from the
+# value it holds, so `make test UNITY=0` compiles one file per unit there too.
 configure: deps $(BUILD)/build.ninja
+	@grep -qx 'KESTRO_UNITY_BATCH:STRING=$(UNITY)' $(BUILD)/CMakeCache.txt || \
+	    cmake -S . -B $(BUILD) -DKESTRO_UNITY_BATCH=$(UNITY) $(CMAKE_ARGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "services/outcome.h"
+
+#include <QDebug>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
 
+#include <exception>
 #include <utility>
 
 // Runs handler(future) on the context's thread once the future has finished,
@@ -24,4 +28,19 @@ void whenFinished(QObject* context, const QFuture<T>& future, Handler&& handler)
                          h(watcher->future());
                      });
     watcher->setFuture(future);
+}
+
+// The outcome a finished future holds or, when its work threw, a failure
+// reading `prefix` and the error; `logPrefix`, when given, also writes that
+// error to the console after it.
+inline Outcome outcomeOf(const QFuture<Outcome>& future, const QString& prefix = {}, const QString& logPrefix = {})
+{
+    try {
+        return future.result();
+    } catch (const std::exception& e) {
+        const Outcome failed = Outcome::failed(prefix + QString::fromUtf8(e.what()));
+        if (!logPrefix.isEmpty())
+            qDebug().noquote() << logPrefix + failed.message;
+        return failed;
+    }
 }

@@ -21,6 +21,25 @@ QString Dialogs::objectNameFor(const QString& text)
     return out;
 }
 
+Dialogs::ButtonRow Dialogs::buttonRow(QWidget* parent, const QString& confirmText, const QString& confirmName,
+                                      bool autoDefault)
+{
+    auto* layout = new QHBoxLayout;
+    layout->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), parent);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    auto* confirm = new QPushButton(confirmText, parent);
+    confirm->setObjectName(confirmName);
+    if (!autoDefault) {
+        cancel->setAutoDefault(false);
+        confirm->setAutoDefault(false);
+    }
+    layout->addWidget(cancel);
+    layout->addWidget(confirm);
+    return {layout, cancel, confirm};
+}
+
 QDialog* Dialogs::confirm(QWidget* parent, const QString& title, const QString& text, const QString& confirmText,
                           bool destructive, std::function<void(bool)> answer, const ConfirmLook& look)
 {
@@ -50,20 +69,16 @@ QDialog* Dialogs::confirm(QWidget* parent, const QString& title, const QString& 
         lay->addLayout(titleRow);
     }
     lay->addWidget(body);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), panel);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setProperty("variant", look.cancelVariant.isEmpty() ? QStringLiteral("text") : look.cancelVariant);
-    auto* ok = new QPushButton(confirmText, panel);
-    ok->setObjectName(objectNameFor(confirmText));
+    const ButtonRow buttons = buttonRow(panel, confirmText, objectNameFor(confirmText));
+    QPushButton* cancel = buttons.cancel;
+    QPushButton* ok = buttons.confirm;
+    if (!look.cancelVariant.isEmpty())
+        cancel->setProperty("variant", look.cancelVariant);
     if (!look.confirmVariant.isEmpty())
         ok->setProperty("variant", look.confirmVariant);
     else if (destructive)
         ok->setProperty("variant", QStringLiteral("danger"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    lay->addLayout(buttons);
+    lay->addLayout(buttons.layout);
     QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
     QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
     QObject::connect(dlg, &QDialog::finished, dlg, [answer](int result) {

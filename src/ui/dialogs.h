@@ -5,12 +5,24 @@
 
 #include <functional>
 
-class QWidget;
 class QDialog;
+class QHBoxLayout;
+class QPushButton;
+class QWidget;
 
 namespace Dialogs {
 // Lower camel case of a button text, used as its objectName ("Secure Login" -> "secureLogin").
 QString objectNameFor(const QString& text);
+
+// The row that ends a dialog: a stretch, then "Cancel" (objectName "cancel",
+// the plain text look) and the confirm button named `confirmName`, both made
+// in `parent`. Without autoDefault neither button takes Enter for itself.
+struct ButtonRow {
+    QHBoxLayout* layout;
+    QPushButton* cancel;
+    QPushButton* confirm;
+};
+ButtonRow buttonRow(QWidget* parent, const QString& confirmText, const QString& confirmName, bool autoDefault = true);
 
 // How a question looks beyond its texts: an icon before the title (a
 // Material icon name; none when empty) in its colour, and the confirm

@@ -112,12 +112,7 @@ void BillPaymentDialog::submit()
     setProcessing(true);
     auto writing = m_write(amount, m_method->currentText());
     whenFinished(this, writing, [this](QFuture<Outcome> f) {
-        Outcome o;
-        try {
-            o = f.result();
-        } catch (const std::exception& e) {
-            o = Outcome::failed(QString::fromUtf8(e.what()));
-        }
+        const Outcome o = outcomeOf(f);
         setProcessing(false);
         if (o.isDone()) {
             m_closing = true;

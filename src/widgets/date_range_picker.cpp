@@ -1,5 +1,6 @@
 #include "widgets/date_range_picker.h"
 
+#include "ui/dialogs.h"
 #include "ui/overlay_host.h"
 
 #include <QDateEdit>
@@ -93,18 +94,10 @@ QDialog* pickerDialog(QWidget* anchor, const QString& title, QWidget* body, std:
     lay->addWidget(heading);
     body->setParent(panel);
     lay->addWidget(body);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), panel);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    auto* apply = new QPushButton(QStringLiteral("Apply"), panel);
-    apply->setObjectName(QStringLiteral("apply"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
-    lay->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
-    QObject::connect(apply, &QPushButton::clicked, dlg, &QDialog::accept);
+    const Dialogs::ButtonRow buttons = Dialogs::buttonRow(panel, QStringLiteral("Apply"), QStringLiteral("apply"));
+    lay->addLayout(buttons.layout);
+    QObject::connect(buttons.cancel, &QPushButton::clicked, dlg, &QDialog::reject);
+    QObject::connect(buttons.confirm, &QPushButton::clicked, dlg, &QDialog::accept);
     QObject::connect(dlg, &QDialog::accepted, dlg, std::move(onApply));
     dlg->open();
     return dlg;

@@ -107,14 +107,7 @@ void DocumentPages::finishSave(const QFuture<Outcome>& saved, const QString& suc
 {
     whenFinished(m_screen, saved,
                  [this, successText, ended = std::move(ended), closeResult, failureLog](QFuture<Outcome> done) {
-                     Outcome outcome;
-                     try {
-                         outcome = done.result();
-                     } catch (const std::exception& e) {
-                         outcome = Outcome::failed(QString::fromUtf8(e.what()));
-                         if (!failureLog.isEmpty())
-                             qDebug().noquote() << failureLog + outcome.message;
-                     }
+                     const Outcome outcome = outcomeOf(done, {}, failureLog);
                      ended();
                      if (outcome.isDone()) {
                          Notice::success(m_screen, outcome.notice.isEmpty()

@@ -105,7 +105,6 @@ public:
     // The cell and action under a viewport point (action -1: none).
     std::pair<QModelIndex, int> actionAt(const QPoint& pos) const;
     void setCardRows(bool cards);
-    bool hasCardRows() const { return m_cardRows; }
     // A cell's painted room: its visual rect, less the gap under a card row.
     QRect cellRect(const QModelIndex& index) const;
 

@@ -148,11 +148,6 @@ void GroupTile::setExpanded(bool expanded)
     m_lines->setVisible(expanded);
 }
 
-QString GroupTile::headerText() const
-{
-    return m_header->text();
-}
-
 BalanceSheetScreen::BalanceSheetScreen(QWidget* parent) : StatementScreen(parent), m_asOfDate(Clock::now())
 {
     setObjectName(QStringLiteral("balanceSheetScreen"));

@@ -18,7 +18,6 @@ public:
     explicit GroupTile(const Statements::SheetBlock& block, QWidget* parent = nullptr);
     bool isExpanded() const;
     void setExpanded(bool expanded);
-    QString headerText() const;
     FigureCard* accountLines() const { return m_lines; }
 
 private:

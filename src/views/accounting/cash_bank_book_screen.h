@@ -16,9 +16,6 @@ public:
     explicit CashBankBookScreen(QWidget* parent = nullptr);
     RegisterFrame* frame() const { return m_frame; }
     void fetchBook();
-    SummaryBox* cashBox() const { return m_cash; }
-    SummaryBox* bankBox() const { return m_bank; }
-    SummaryBox* liquidityBox() const { return m_liquidity; }
 
 private:
     void showTotals();

@@ -21,7 +21,6 @@ class PartyReportScreen : public StatementScreen {
     Q_OBJECT
 public:
     const Statements::PartyReport& report() const { return m_report; }
-    QString selectedFilter() const { return m_filter; }
     std::optional<QDate> startDate() const { return m_start; }
     std::optional<QDate> endDate() const { return m_end; }
 
@@ -36,9 +35,7 @@ public:
     QString rangeText() const;
 
     FigureCard* totalCard() const { return m_totalCard; }
-    DateChip* rangeTile() const { return m_rangeTile; }
     QToolButton* clearButton() const { return m_clear; }
-    QComboBox* filterPicker() const { return m_filterPicker; }
     RegisterFrame* table() const { return m_table; }
 
     // What each list brings: texts, colour, filters, columns and its load.

@@ -8,5 +8,4 @@ class PayablesReportScreen : public PartyReportScreen {
     Q_OBJECT
 public:
     explicit PayablesReportScreen(QWidget* parent = nullptr);
-    void fetchPayables() { fetch(); }
 };

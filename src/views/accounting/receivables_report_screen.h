@@ -8,7 +8,6 @@ class ReceivablesReportScreen : public PartyReportScreen {
     Q_OBJECT
 public:
     explicit ReceivablesReportScreen(QWidget* parent = nullptr);
-    void fetchReceivables() { fetch(); }
     // "Principal: ₹5000.0 | Interest: ₹112.5" for an advance; empty for a bill.
     static QString principalLine(const Row& row);
 };

@@ -1,15 +1,10 @@
 #pragma once
 
-#include "services/async.h"
-#include "services/database_handle.h"
-#include "services/local_db_service.h"
+#include "services/run_load.h"
 
 #include <QAbstractButton>
 #include <QColor>
-#include <QDebug>
 #include <QWidget>
-
-#include <type_traits>
 
 class QStackedWidget;
 
@@ -74,17 +69,8 @@ protected:
     template <typename Work, typename Apply>
     void runLoad(Work work, Apply apply, const QString& failurePrefix)
     {
-        using Result = std::invoke_result_t<Work, DatabaseHandle&>;
         beginLoad();
-        auto future = LocalDatabaseService::instance().run(std::move(work));
-        whenFinished(this, future, [this, apply, failurePrefix](QFuture<Result> f) {
-            try {
-                apply(f.result());
-            } catch (const std::exception& e) {
-                qDebug().noquote() << failurePrefix + QString::fromUtf8(e.what());
-            }
-            endLoad();
-        });
+        ::runLoad(this, std::move(work), std::move(apply), failurePrefix, [this] { endLoad(); });
     }
 
 private:

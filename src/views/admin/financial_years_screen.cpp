@@ -88,21 +88,11 @@ AddFinancialYearDialog::AddFinancialYearDialog(const QDate& today, OnSave onSave
     col->addWidget(new FormField(QStringLiteral("Start Date"), m_start, card));
     col->addWidget(new FormField(QStringLiteral("End Date"), m_end, card));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), card);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    cancel->setAutoDefault(false);
-    auto* save = new QPushButton(QStringLiteral("SAVE"), card);
-    save->setObjectName(QStringLiteral("save"));
-    save->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    col->addLayout(buttons);
+    const Dialogs::ButtonRow buttons = Dialogs::buttonRow(card, QStringLiteral("SAVE"), QStringLiteral("save"), false);
+    col->addLayout(buttons.layout);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, &AddFinancialYearDialog::submit);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.confirm, &QPushButton::clicked, this, &AddFinancialYearDialog::submit);
     place();
 }
 

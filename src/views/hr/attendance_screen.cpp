@@ -399,12 +399,7 @@ void AttendanceScreen::saveAttendance()
         return AttendanceService::saveDay(db, day, rows, tenant);
     }),
                  [this](QFuture<Outcome> done) {
-                     Outcome outcome;
-                     try {
-                         outcome = done.result();
-                     } catch (const std::exception& e) {
-                         outcome = Outcome::failed(QStringLiteral("Database Error: ") + QString::fromUtf8(e.what()));
-                     }
+                     const Outcome outcome = outcomeOf(done, QStringLiteral("Database Error: "));
                      if (outcome.isDone()) {
                          Notice::success(this, outcome.message);
                          // The reload sets the loading flag before the saving flag clears.

@@ -250,12 +250,7 @@ void GeneratePayslipDialog::generate()
                  [this](QFuture<Outcome> done) {
                      m_generating = false;
                      HrWidgets::setBusy(m_button, m_buttonSpinner, QStringLiteral("Generate Payslip"), false);
-                     Outcome outcome;
-                     try {
-                         outcome = done.result();
-                     } catch (const std::exception& e) {
-                         outcome = Outcome::failed(QString::fromUtf8(e.what()));
-                     }
+                     const Outcome outcome = outcomeOf(done);
                      if (outcome.isDone()) {
                          auto onGenerated = m_onGenerated;
                          emit generateEnded(true);
@@ -326,12 +321,7 @@ void PaySalaryDialog::confirm()
                  [this](QFuture<Outcome> done) {
                      m_paying = false;
                      HrWidgets::setBusy(m_button, m_buttonSpinner, QStringLiteral("Confirm Payment & Post"), false);
-                     Outcome outcome;
-                     try {
-                         outcome = done.result();
-                     } catch (const std::exception& e) {
-                         outcome = Outcome::failed(QString::fromUtf8(e.what()));
-                     }
+                     const Outcome outcome = outcomeOf(done);
                      if (outcome.isDone()) {
                          auto onPaid = m_onPaid;
                          QWidget* anchor = parentWidget();

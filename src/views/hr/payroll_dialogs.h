@@ -20,7 +20,6 @@ public:
                           QWidget* parent);
 
     QComboBox* employeeBox() const { return m_employee; }
-    QComboBox* monthBox() const { return m_month; }
     QLineEdit* yearField() const { return m_yearField; }
     QLineEdit* basicField() const { return m_basic; }
     QLineEdit* allowancesField() const { return m_allowances; }

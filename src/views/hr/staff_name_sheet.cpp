@@ -86,12 +86,7 @@ void StaffNameSheet::save()
     }),
                  [this](QFuture<Outcome> done) {
                      setSaving(false);
-                     Outcome outcome;
-                     try {
-                         outcome = done.result();
-                     } catch (const std::exception& e) {
-                         outcome = Outcome::failed(QString::fromUtf8(e.what()));
-                     }
+                     const Outcome outcome = outcomeOf(done);
                      if (outcome.isDone()) {
                          auto onSaved = m_onSaved;
                          emit saveEnded(true);

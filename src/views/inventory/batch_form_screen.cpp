@@ -5,6 +5,7 @@
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "ui/dialogs.h"
 #include "ui/notice.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
@@ -115,18 +116,10 @@ void BatchFormScreen::selectDate(DateField which)
     calendar->setSelectedDate(QDate::currentDate());
     calendar->setGridVisible(false);
     lay->addWidget(calendar);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    auto* ok = new QPushButton(QStringLiteral("OK"));
-    ok->setObjectName(QStringLiteral("ok"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    lay->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, host, &QDialog::reject);
-    connect(ok, &QPushButton::clicked, host, &QDialog::accept);
+    const Dialogs::ButtonRow buttons = Dialogs::buttonRow(nullptr, QStringLiteral("OK"), QStringLiteral("ok"));
+    lay->addLayout(buttons.layout);
+    connect(buttons.cancel, &QPushButton::clicked, host, &QDialog::reject);
+    connect(buttons.confirm, &QPushButton::clicked, host, &QDialog::accept);
     connect(calendar, &QCalendarWidget::activated, host, &QDialog::accept);
     connect(host, &QDialog::accepted, this, [this, which, calendar] { setDate(which, calendar->selectedDate()); });
     host->open();

@@ -37,21 +37,11 @@ BagTypeDialog::BagTypeDialog(std::optional<Row> typeData, OnSave onSave, QWidget
     m_rate = new FormField(QStringLiteral("Default Commission (₹) *"), rate, card);
     col->addWidget(m_name);
     col->addWidget(m_rate);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), card);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setAutoDefault(false);
-    cancel->setProperty("variant", QStringLiteral("text"));
     const QString okText = m_type ? QStringLiteral("Update") : QStringLiteral("Save");
-    auto* ok = new QPushButton(okText, card);
-    ok->setObjectName(Dialogs::objectNameFor(okText));
-    ok->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    col->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ok, &QPushButton::clicked, this, &BagTypeDialog::submit);
+    const Dialogs::ButtonRow buttons = Dialogs::buttonRow(card, okText, Dialogs::objectNameFor(okText), false);
+    col->addLayout(buttons.layout);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.confirm, &QPushButton::clicked, this, &BagTypeDialog::submit);
     place();
 }
 

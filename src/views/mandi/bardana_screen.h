@@ -28,7 +28,6 @@ public:
     RegisterFrame* ledgerFrame() const { return m_ledger; }
     RegisterFrame* bagTypesFrame() const { return m_bagTypes; }
     const Bardana::Totals& totals() const { return m_totals; }
-    int activeTab() const { return m_tab; }
     void setActiveTab(int tab);
 
     void fetchBardana();

@@ -22,7 +22,6 @@ public:
     FormFrame* frame() const { return m_frame; }
     const Weighbridge::SlipEntry& entry() const { return m_entry; }
     double netWeight() const { return Weighbridge::netWeight(m_entry.gross, m_entry.tare); }
-    bool isLocked() const { return m_locked; }
     void saveSlip();
 
 private:

@@ -43,21 +43,11 @@ BrandDialog::BrandDialog(std::optional<Row> brandData, std::function<void(const 
     col->addWidget(m_description);
     connect(name, &QLineEdit::returnPressed, description, [description] { description->setFocus(Qt::TabFocusReason); });
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), card);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setAutoDefault(false);
-    cancel->setProperty("variant", QStringLiteral("text"));
     const QString okText = isEdit() ? QStringLiteral("Update") : QStringLiteral("Save");
-    auto* ok = new QPushButton(okText, card);
-    ok->setObjectName(Dialogs::objectNameFor(okText));
-    ok->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    col->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ok, &QPushButton::clicked, this, &BrandDialog::submit);
+    const Dialogs::ButtonRow buttons = Dialogs::buttonRow(card, okText, Dialogs::objectNameFor(okText), false);
+    col->addLayout(buttons.layout);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.confirm, &QPushButton::clicked, this, &BrandDialog::submit);
     place();
 }
 

@@ -116,12 +116,7 @@ void PosHistoryScreen::voidSale(qint64 id, const QString& invoiceNo)
             auto future = LocalDatabaseService::instance().run(
                 [id, tenant](DatabaseHandle& db) { return PosService::voidSale(db, id, tenant); });
             whenFinished(this, future, [this, busy](QFuture<Outcome> f) {
-                Outcome o;
-                try {
-                    o = f.result();
-                } catch (const std::exception& e) {
-                    o = Outcome::failed(QString::fromUtf8(e.what()));
-                }
+                const Outcome o = outcomeOf(f);
                 if (busy)
                     busy->accept();
                 if (o.isDone()) {

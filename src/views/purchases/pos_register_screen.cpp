@@ -267,12 +267,7 @@ void PosRegisterScreen::openShift()
     auto future = LocalDatabaseService::instance().run(
         [=](DatabaseHandle& db) { return PosService::openShift(db, tenant, cash, now); });
     whenFinished(this, future, [this](QFuture<Outcome> f) {
-        Outcome o;
-        try {
-            o = f.result();
-        } catch (const std::exception& e) {
-            o = Outcome::failed(QString::fromUtf8(e.what()));
-        }
+        const Outcome o = outcomeOf(f);
         setProcessing(false);
         if (o.isDone()) {
             Notice::success(this, o.message);
@@ -304,12 +299,7 @@ void PosRegisterScreen::closeShift()
                          auto future = LocalDatabaseService::instance().run(
                              [=](DatabaseHandle& db) { return PosService::closeShift(db, id, counted, now); });
                          whenFinished(this, future, [this](QFuture<Outcome> f) {
-                             Outcome o;
-                             try {
-                                 o = f.result();
-                             } catch (const std::exception& e) {
-                                 o = Outcome::failed(QString::fromUtf8(e.what()));
-                             }
+                             const Outcome o = outcomeOf(f);
                              setProcessing(false);
                              if (o.isDone()) {
                                  Notice::success(this, o.message);

@@ -248,14 +248,6 @@ void QuotationFormScreen::stylePickList(SearchableListModal::Options& o) const
     };
 }
 
-void QuotationFormScreen::selectValidUntil()
-{
-    if (m_validUntil) {
-        m_validUntil->setPlaceholder(QStringLiteral("Select Expiry Date"), m_state.validUntilStart());
-        m_validUntil->pick();
-    }
-}
-
 void QuotationFormScreen::saveQuotation()
 {
     const QuotationService::QuotationEntry entry = m_state.entry(m_quotationId);

@@ -71,8 +71,6 @@ public:
     const QuotationFormScreenState& state() const { return m_state; }
 
     void saveQuotation();
-    // Opens the picker of the valid-until date (selectDate: the quotation date).
-    void selectValidUntil();
 
 private:
     void build() override;

@@ -175,12 +175,7 @@ void QuotationsListScreen::convertToSale(qint64 id, const QString& quotationNo)
             return QuotationService::convertToSale(db, id, tenantId, today);
         });
         whenFinished(self.data(), converted, [self, progress](QFuture<Outcome> done) {
-            Outcome outcome;
-            try {
-                outcome = done.result();
-            } catch (const std::exception& e) {
-                outcome = Outcome::failed(QString::fromUtf8(e.what()));
-            }
+            const Outcome outcome = outcomeOf(done);
             if (progress)
                 progress->finish();
             self->m_progress = nullptr;

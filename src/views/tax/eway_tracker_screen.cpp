@@ -67,21 +67,12 @@ EwayUpdateDialog::EwayUpdateDialog(const Row& row, std::function<void(const QStr
                       storedText(row, "vehicle_no"));
     m_vehicle->setInputMethodHints(Qt::ImhUppercaseOnly);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), card);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    cancel->setAutoDefault(false);
-    auto* save = new QPushButton(QStringLiteral("SAVE DETAILS"), card);
-    save->setObjectName(QStringLiteral("saveDetails"));
-    save->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    col->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const Dialogs::ButtonRow buttons =
+        Dialogs::buttonRow(card, QStringLiteral("SAVE DETAILS"), QStringLiteral("saveDetails"), false);
+    col->addLayout(buttons.layout);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, [this, onSave] {
+    connect(buttons.confirm, &QPushButton::clicked, this, [this, onSave] {
         const QString number = m_number->text().trimmed();
         const QString vehicle = m_vehicle->text().trimmed();
         accept();

@@ -1,18 +1,14 @@
 #pragma once
 
-#include "services/async.h"
-#include "services/database_handle.h"
-#include "services/local_db_service.h"
+#include "services/run_load.h"
 #include "services/row_table.h"
 #include "widgets/figure_card.h"
 
 #include <QColor>
-#include <QDebug>
 #include <QList>
 #include <QWidget>
 
 #include <functional>
-#include <type_traits>
 
 class QComboBox;
 class QStackedWidget;
@@ -25,8 +21,6 @@ class RegisterFrame;
 class TaxPeriodScreen : public QWidget {
     Q_OBJECT
 public:
-    int selectedMonth() const { return m_month; }
-    int selectedYear() const { return m_year; }
     bool isLoading() const { return m_loading > 0; }
     // Chooses a period as the pickers do (and loads it).
     void choosePeriod(int month, int year);
@@ -49,20 +43,12 @@ protected:
     template <typename Work, typename Apply>
     void runLoad(Work work, Apply apply, const QString& failurePrefix)
     {
-        using Result = std::invoke_result_t<Work, DatabaseHandle&, int, int>;
         beginLoad();
         const int month = m_month;
         const int year = m_year;
-        auto future = LocalDatabaseService::instance().run(
-            [work, month, year](DatabaseHandle& db) { return work(db, month, year); });
-        whenFinished(this, future, [this, apply, failurePrefix](QFuture<Result> f) {
-            try {
-                apply(f.result());
-            } catch (const std::exception& e) {
-                qDebug().noquote() << failurePrefix + QString::fromUtf8(e.what());
-            }
-            endLoad();
-        });
+        ::runLoad(
+            this, [work, month, year](DatabaseHandle& db) { return work(db, month, year); }, std::move(apply),
+            failurePrefix, [this] { endLoad(); });
     }
 
     // A register table without its search line, showing rows it is handed.

@@ -1,0 +1,65 @@
+# The `layers` test: the real tree passes the include check; each spelling of
+# an upward include, put into a services file of a small tree, fails it; and
+# the services library's own include paths reach no widgets header.
+#   cmake -DSOURCE_DIR=<repo>/src -DWORK_DIR=<dir> -DCXX=<compiler>
+#         -DSERVICES_INCLUDES=<the services library's include folders> -P test_layers.cmake
+set(check ${CMAKE_CURRENT_LIST_DIR}/check_layers.cmake)
+set(failures "")
+
+# Notes a failure unless `#include spelling` went as expected: an allowed one
+# ends with code 0, any other fails with output matching `refusal`.
+function(expect who spelling allowed code output refusal)
+  if(allowed AND NOT code EQUAL 0)
+    set(failures "${failures}${who} refuses #include ${spelling}:\n${output}\n" PARENT_SCOPE)
+  elseif(NOT allowed AND (code EQUAL 0 OR NOT output MATCHES "${refusal}"))
+    set(failures "${failures}${who} lets #include ${spelling} through:\n${output}\n" PARENT_SCOPE)
+  endif()
+endfunction()
+
+execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} -P ${check}
+                RESULT_VARIABLE code ERROR_VARIABLE output)
+expect("the check over ${SOURCE_DIR}" "of its own" TRUE "${code}" "${output}" "")
+
+# Each upward spelling, and one that stays inside its layer.
+set(case 0)
+foreach(spelling "<widgets/form_frame.h>" "\"widgets/form_frame.h\"" "\"../widgets/form_frame.h\""
+                 "\"services/../widgets/form_frame.h\"" "<services/../widgets/form_frame.h>"
+                 "\"../../src/widgets/form_frame.h\"" "\"money.h\"")
+  math(EXPR case "${case} + 1")
+  set(tree ${WORK_DIR}/check_${case}/src)
+  file(REMOVE_RECURSE ${WORK_DIR}/check_${case})
+  file(WRITE ${tree}/services/money.cpp "#include ${spelling}\n")
+  file(WRITE ${tree}/services/money.h "#pragma once\n")
+  file(WRITE ${tree}/widgets/form_frame.h "#pragma once\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${tree} -P ${check}
+                  RESULT_VARIABLE code ERROR_VARIABLE output)
+  string(REGEX REPLACE "^[<\"](.*)[>\"]$" "\\1" header "${spelling}")
+  string(COMPARE EQUAL "${header}" "money.h" allowed)
+  expect("the check" "${spelling} in services" ${allowed} "${code}" "${output}"
+         "src/services/money.cpp \\(services\\) includes ${header} \\(widgets")
+endforeach()
+
+# The compiler refuses what the services library cannot see, though the
+# header exists; the library's own headers still compile.
+set(flags -std=c++20 -fPIC -fsyntax-only)
+list(REMOVE_DUPLICATES SERVICES_INCLUDES)
+foreach(dir ${SERVICES_INCLUDES})
+  if(NOT dir MATCHES "^/usr/include/?$") # the compiler's own: naming it again breaks its C++ headers
+    list(APPEND flags -I${dir})
+  endif()
+endforeach()
+set(case 0)
+foreach(spelling "<widgets/form_frame.h>" "\"widgets/form_frame.h\"" "\"services/../widgets/form_frame.h\""
+                 "\"services/api_constants.h\"")
+  math(EXPR case "${case} + 1")
+  set(probe ${WORK_DIR}/probe_${case}.cpp)
+  file(WRITE ${probe} "#include ${spelling}\n")
+  execute_process(COMMAND ${CXX} ${flags} ${probe} RESULT_VARIABLE code OUTPUT_QUIET ERROR_VARIABLE output)
+  string(REGEX REPLACE "^[<\"](.*)[>\"]$" "\\1" header "${spelling}")
+  string(COMPARE EQUAL "${header}" "services/api_constants.h" allowed)
+  expect("the services library" "${spelling}" ${allowed} "${code}" "${output}" "${header}: No such file or directory")
+endforeach()
+
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
