@@ -267,6 +267,11 @@ void TstStatementScreens::outstandingFilterAndLedger()
     QCOMPARE(s->selectedType(), QString("All"));
     QTRY_COMPARE(s->table()->model()->rowCount(), 2);
     QCOMPARE(cellText(s->table(), 0, 2), QString("↑ Payable"));
+    // The row's action is a button with words, not a bare icon.
+    const QList<RegisterAction> actions = s->table()->model()->cell(1, 4).actions;
+    QCOMPARE(actions.size(), 1);
+    QCOMPARE(actions.first().label, QString("View Ledger"));
+    QVERIFY(actions.first().icon.isEmpty());
     QVERIFY(clickAction(s->table(), 1, "viewLedger"));
     QTRY_VERIFY(qobject_cast<PartyLedgerScreen*>(stage.nav->top()));
 }
