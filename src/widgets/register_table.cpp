@@ -288,6 +288,13 @@ void paintLabelledAction(QPainter* p, const RegisterAction& a, const QRect& b, b
     p->drawText(QRect(x, b.top(), b.right() + 1 - x, b.height()), Qt::AlignVCenter | Qt::AlignLeft, a.label);
 }
 
+// A line that fits by its whole-pixel width stays whole: eliding on the
+// fractional width would cut a text the column (or badge) was sized for.
+QString wholeIfItFits(const QFontMetrics& fm, const QString& line, int room)
+{
+    return fm.horizontalAdvance(line) <= room ? line : fm.elidedText(line, Qt::ElideRight, room);
+}
+
 // The lines of a cell's second text from the top left of `at` (its width
 // the text block's), each plain or as a small pill of its colour.
 void paintSecondLines(QPainter* p, const RegisterCell& cell, const QStringList& seconds, const QFontMetrics& sfm,
@@ -298,8 +305,6 @@ void paintSecondLines(QPainter* p, const RegisterCell& cell, const QStringList& 
     const int textW = at.width();
     int y = at.top();
     p->setPen(ink);
-    // A line that fits by its whole-pixel width stays whole: eliding on the
-    // fractional width would cut a text the column was sized for.
     for (qsizetype i = 0; i < seconds.size(); ++i) {
         const QString& line = seconds.at(i);
         if (cell.secondBadge) {
@@ -309,7 +314,7 @@ void paintSecondLines(QPainter* p, const RegisterCell& cell, const QStringList& 
             p->setBrush(Theme::withAlpha(ink, 0.15));
             p->drawRoundedRect(pill, 4, 4);
             p->setPen(ink);
-            p->drawText(pill, Qt::AlignCenter, sfm.elidedText(line, Qt::ElideRight, w - 2 * kBadgePad));
+            p->drawText(pill, Qt::AlignCenter | Qt::TextDontClip, wholeIfItFits(sfm, line, w - 2 * kBadgePad));
             y += sfm.lineSpacing() + 2;
             continue;
         }
@@ -321,7 +326,7 @@ void paintSecondLines(QPainter* p, const RegisterCell& cell, const QStringList& 
             lineX += s + kSecondIconGap;
             lineW -= s + kSecondIconGap;
         }
-        const QString shown = sfm.horizontalAdvance(line) <= lineW ? line : sfm.elidedText(line, Qt::ElideRight, lineW);
+        const QString shown = wholeIfItFits(sfm, line, lineW);
         p->drawText(QRect(lineX, y, lineW, sfm.lineSpacing()), align | Qt::TextDontClip, shown);
         y += sfm.lineSpacing();
     }
