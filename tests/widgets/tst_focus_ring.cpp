@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -154,6 +155,12 @@ private slots:
         auto* menu = new QScrollArea;
         menu->setFixedWidth(280);
         menu->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // As the drawer: the menu never moves sideways.
+        QScrollBar* sideways = menu->horizontalScrollBar();
+        QObject::connect(sideways, &QScrollBar::valueChanged, sideways, [sideways](int value) {
+            if (value != 0)
+                sideways->setValue(0);
+        });
         menu->setFrameShape(QFrame::NoFrame);
         auto* list = new QWidget;
         list->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 9px 14px; margin: 1px 10px; "
@@ -173,7 +180,10 @@ private slots:
         QVERIFY(activate(root.window));
         QTRY_VERIFY(row->isVisible());
         const QImage plain = row->grab().toImage();
-        row->setFocus(Qt::TabFocusReason);
+        // By the Tab key, as a style marks a focus the keyboard moved.
+        first->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(first, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), row);
         QTRY_VERIFY(shownRing(&root.window));
         QWidget* ring = shownRing(&root.window);
         const QRect shows = FocusRingLook::visibleRect(ring->parentWidget());
