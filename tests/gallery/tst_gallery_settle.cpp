@@ -30,6 +30,19 @@ private slots:
 using Stage = std::function<void(QWidget* window)>;
 Q_DECLARE_METATYPE(Stage)
 
+namespace {
+QVariantAnimation* startAnimation(QWidget* owner, int ms, int loops)
+{
+    auto* a = new QVariantAnimation(owner);
+    a->setStartValue(0.0);
+    a->setEndValue(1.0);
+    a->setDuration(ms);
+    a->setLoopCount(loops);
+    a->start();
+    return a;
+}
+} // namespace
+
 void TestGallerySettle::unsettled_data()
 {
     QTest::addColumn<Stage>("stage");
@@ -47,22 +60,9 @@ void TestGallerySettle::unsettled_data()
         w->layout()->addWidget(holder);
         holder->hide();
     }) << true;
-    QTest::newRow("animation running") << Stage([](QWidget* w) {
-        auto* a = new QVariantAnimation(w);
-        a->setStartValue(0.0);
-        a->setEndValue(1.0);
-        a->setDuration(60000);
-        a->start();
-    }) << false;
+    QTest::newRow("animation running") << Stage([](QWidget* w) { startAnimation(w, 60000, 1); }) << false;
     // A busy bar never ends: waiting for it would wait for ever.
-    QTest::newRow("endless loop") << Stage([](QWidget* w) {
-        auto* a = new QVariantAnimation(w);
-        a->setStartValue(0.0);
-        a->setEndValue(1.0);
-        a->setDuration(100);
-        a->setLoopCount(-1);
-        a->start();
-    }) << true;
+    QTest::newRow("endless loop") << Stage([](QWidget* w) { startAnimation(w, 100, -1); }) << true;
     QTest::newRow("busy bar") << Stage([](QWidget* w) {
         auto* bar = new QProgressBar(w);
         bar->setRange(0, 0);
@@ -138,11 +138,7 @@ void TestGallerySettle::waitsForAnAnimation()
     QWidget window;
     window.resize(300, 200);
     window.show();
-    auto* fade = new QVariantAnimation(&window);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    fade->setDuration(500);
-    fade->start();
+    QVariantAnimation* fade = startAnimation(&window, 500, 1);
     QVERIFY(gallerySettle(&window, 10000));
     QCOMPARE(fade->state(), QAbstractAnimation::Stopped);
     QCOMPARE(fade->currentValue().toDouble(), 1.0);
