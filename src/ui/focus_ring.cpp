@@ -3,6 +3,7 @@
 #include "ui/theme.h"
 
 #include <QImage>
+#include <QList>
 #include <QPixmap>
 #include <QWidget>
 
@@ -51,25 +52,30 @@ QRect visibleRect(const QWidget* widget)
 
 QColor backgroundIn(const QWidget* widget, const QRect& band, const QRect& hole)
 {
+    // A few pixels beside the widget's middle, left and right (else above and
+    // below): never the widget itself, which may be costly to draw (a table).
+    const QPoint mid = hole.center();
+    QList<QRect> spots{QRect(QPoint(band.left(), mid.y() - 2), QPoint(hole.left() - 1, mid.y() + 2)),
+                       QRect(QPoint(hole.right() + 1, mid.y() - 2), QPoint(band.right(), mid.y() + 2))};
+    if ((spots.at(0) & band).isEmpty() && (spots.at(1) & band).isEmpty())
+        spots = {QRect(QPoint(mid.x() - 2, band.top()), QPoint(mid.x() + 2, hole.top() - 1)),
+                 QRect(QPoint(mid.x() - 2, hole.bottom() + 1), QPoint(mid.x() + 2, band.bottom()))};
     QWidget* window = widget->window();
-    const QRect inWindow(widget->mapTo(window, band.topLeft()), band.size());
-    QImage picture = window->grab(inWindow).toImage();
-    if (picture.isNull())
-        return Theme::background();
-    if (picture.size() != band.size())
-        picture = picture.scaled(band.size());
-    const QRect holeHere = hole.translated(-band.topLeft());
     double r = 0, g = 0, b = 0;
     int n = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            if (holeHere.contains(x, y))
-                continue;
-            const QColor c = picture.pixelColor(x, y);
-            r += c.redF();
-            g += c.greenF();
-            b += c.blueF();
-            ++n;
+    for (const QRect& spot : spots) {
+        const QRect here = spot & band;
+        if (here.isEmpty())
+            continue;
+        const QImage picture = window->grab(QRect(widget->mapTo(window, here.topLeft()), here.size())).toImage();
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                r += c.redF();
+                g += c.greenF();
+                b += c.blueF();
+                ++n;
+            }
         }
     }
     if (n == 0)

@@ -16,7 +16,7 @@ double contrastRatio(const QColor& a, const QColor& b);
 QColor colourOn(const QColor& background, const QColor& preferred);
 // The part of `widget`'s rect, in its own coordinates, that its holders show.
 QRect visibleRect(const QWidget* widget);
-// The average colour of the window's picture in `band` (coordinates of
-// `widget`) outside `hole`: what the ring is drawn over.
+// What the ring is drawn over: the average colour of the window's picture in
+// `band` (coordinates of `widget`) beside `hole`, the focused widget.
 QColor backgroundIn(const QWidget* widget, const QRect& band, const QRect& hole);
 } // namespace FocusRingLook
