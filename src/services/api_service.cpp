@@ -51,14 +51,55 @@ QString tableDefaultType(const QString& table)
     return {}; // other tables keep the fill of the column's declared type
 }
 
-bool isRealColumn(const QString& declared)
+// A declared type's affinity, by SQLite's rules in their order: "INT",
+// then "CHAR"/"CLOB"/"TEXT", then "BLOB" or no type, then
+// "REAL"/"FLOA"/"DOUB"; anything else is numeric.
+enum class Affinity { Integer, Text, Blob, Real, Numeric };
+
+Affinity affinityOf(const QString& declared)
 {
     const QString type = declared.toUpper();
-    for (const char* word : {"REAL", "FLOA", "DOUB", "NUM", "DEC"}) {
-        if (type.contains(QLatin1String(word)))
-            return true;
+    const auto has = [&type](const char* word) { return type.contains(QLatin1String(word)); };
+    if (has("INT"))
+        return Affinity::Integer;
+    if (has("CHAR") || has("CLOB") || has("TEXT"))
+        return Affinity::Text;
+    if (has("BLOB") || type.trimmed().isEmpty())
+        return Affinity::Blob;
+    if (has("REAL") || has("FLOA") || has("DOUB"))
+        return Affinity::Real;
+    return Affinity::Numeric;
+}
+
+// A column whose values the number check reads as amounts: real affinity,
+// or a numeric one declared as a number ("NUMERIC", "DECIMAL").
+bool isRealColumn(const QString& declared)
+{
+    switch (affinityOf(declared)) {
+    case Affinity::Real:
+        return true;
+    case Affinity::Numeric: {
+        const QString type = declared.toUpper();
+        return type.contains(QLatin1String("NUM")) || type.contains(QLatin1String("DEC"));
     }
-    return false;
+    default:
+        return false;
+    }
+}
+
+// The value a blank NOT NULL column without default takes, by its affinity:
+// always one the number check takes.
+QVariant fillFor(const QString& declared)
+{
+    switch (affinityOf(declared)) {
+    case Affinity::Integer:
+    case Affinity::Numeric:
+        return 0;
+    case Affinity::Real:
+        return 0.0;
+    default:
+        return QStringLiteral("General");
+    }
 }
 
 enum class ColumnKind { Other, Integer, Real, Date };
@@ -71,7 +112,7 @@ ColumnKind kindOf(const Row& column)
     if (name == QLatin1String("date") || name.endsWith(QLatin1String("_date")) || name == QLatin1String("cleared_on"))
         return ColumnKind::Date;
     const QString declared = column.value(QStringLiteral("type")).toString();
-    if (declared.toUpper().contains(QLatin1String("INT")))
+    if (affinityOf(declared) == Affinity::Integer)
         return ColumnKind::Integer;
     return isRealColumn(declared) ? ColumnKind::Real : ColumnKind::Other;
 }
@@ -328,13 +369,7 @@ QVariantMap ApiService::postApiOn(DatabaseHandle& db, const QString& endpoint, c
             const bool blank = present ? (v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty()) : !isUpdate;
             if (!blank)
                 continue;
-            const QString declared = c.value(QStringLiteral("type")).toString().toUpper();
-            if (declared.contains(QLatin1String("INT")))
-                row.insert(name, 0);
-            else if (declared.contains(QLatin1String("REAL")) || declared.contains(QLatin1String("NUMERIC")))
-                row.insert(name, 0.0);
-            else
-                row.insert(name, QStringLiteral("General"));
+            row.insert(name, fillFor(c.value(QStringLiteral("type")).toString()));
             if (name == QLatin1String("type")) {
                 if (const QString own = tableDefaultType(table); !own.isEmpty())
                     row.insert(name, own);

@@ -14,7 +14,7 @@ const PaymentKind& saleReceipt()
 {
     static const PaymentKind kind{QStringLiteral("Receipt"), QStringLiteral("Receipt against "),
                                   QStringLiteral("Invoice"), QStringLiteral("Payment received for Sales Invoice #"),
-                                  QStringLiteral("Sales Invoice"), false};
+                                  Posting::saleKind().name, false};
     return kind;
 }
 
@@ -22,7 +22,7 @@ const PaymentKind& purchasePayment()
 {
     static const PaymentKind kind{QStringLiteral("Payment"), QStringLiteral("Payment against "), QStringLiteral("Bill"),
                                   QStringLiteral("Payment recorded against Purchase Bill #"),
-                                  QStringLiteral("Purchase Bill"), true};
+                                  Posting::purchaseKind().name, true};
     return kind;
 }
 

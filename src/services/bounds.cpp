@@ -101,6 +101,11 @@ double typed(const QString& text)
     return read && std::isfinite(number) ? number : 0.0;
 }
 
+double typedAmount(const QString& text)
+{
+    return roundToPaisa(typed(text));
+}
+
 QString amountText(const QString& text)
 {
     return Check().amount(typed(text)).problem();

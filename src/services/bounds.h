@@ -63,6 +63,12 @@ QString shownInvalid(); // "Invalid amount"
 // "1e999") gives NaN, so the bound checks refuse it instead of taking it as 0.
 double typed(const QString& text);
 
+// A typed money figure (read by typed()) to the paisa, rounded half away
+// from zero as a document's figures are: what a form stores. NaN, or a
+// figure beyond what paise hold, stays as typed() reads it, so a bound check
+// still refuses it.
+double typedAmount(const QString& text);
+
 // The refusal of a typed field (read by typed()) out of its bound, else an
 // empty text: for a form's field check and a service's check of typed text.
 QString amountText(const QString& text);   // "Enter a valid amount"

@@ -1,6 +1,7 @@
 #include "services/cheque_service.h"
 
 #include "services/format.h"
+#include "services/money.h"
 
 #include <QHash>
 
@@ -121,7 +122,8 @@ Row chequeRow(const ChequeEntries& e)
     r.insert(QStringLiteral("party_bank_name"), e.bankName.trimmed());
     bool ok = false;
     const double amount = e.amount.trimmed().toDouble(&ok);
-    r.insert(QStringLiteral("amount"), ok ? amount : 0.0);
+    // To the paisa, as a document's amounts are stored.
+    r.insert(QStringLiteral("amount"), ok ? roundToPaisa(amount) : 0.0);
     r.insert(QStringLiteral("issue_date"), Format::businessDate(e.issueDate));
     r.insert(QStringLiteral("due_date"), Format::businessDate(e.dueDate));
     r.insert(QStringLiteral("is_security_only"), e.securityOnly ? 1 : 0);

@@ -273,8 +273,9 @@ QDate latestJoiningDate(const QDate& today)
 
 Row employeeRow(const EmployeeEntries& e, std::optional<qint64> editId, qint64 tenantId)
 {
-    // Text that reads as no finite number stays NaN, which the facade refuses.
-    const double salary = Bounds::typed(e.salary);
+    // To the paisa; text that reads as no finite number stays NaN, which the
+    // facade refuses.
+    const double salary = Bounds::typedAmount(e.salary);
     Row row{
         {"tenant_id", tenantId},
         {"name", e.name.trimmed()},

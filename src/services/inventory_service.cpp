@@ -516,21 +516,6 @@ Outcome saveTransfer(DatabaseHandle& db, const TransferEntry& entry, qint64 tena
                                                        {QStringLiteral("from_godown_id"), *entry.fromGodownId},
                                                        {QStringLiteral("to_godown_id"), *entry.toGodownId},
                                                    });
-            auto shift = [&](qint64 productId, qint64 godownId, double signedQty) {
-                const int changed = tx.updateSql(
-                    QStringLiteral("UPDATE inventory SET quantity = quantity + ?, last_updated = ? "
-                                   "WHERE product_id = ? AND branch_id = ? AND tenant_id = ?"),
-                    {signedQty, stamp, productId, godownId, tenantId});
-                if (changed == 0)
-                    tx.insertRow(QStringLiteral("inventory"), Row{
-                                                                  {QStringLiteral("tenant_id"), tenantId},
-                                                                  {QStringLiteral("branch_id"), godownId},
-                                                                  {QStringLiteral("product_id"), productId},
-                                                                  {QStringLiteral("quantity"), signedQty},
-                                                                  {QStringLiteral("avg_cost"), 0.0},
-                                                                  {QStringLiteral("last_updated"), stamp},
-                                                              });
-            };
             for (int i = 0; i < entry.lines.size(); ++i) {
                 const TransferLine& line = entry.lines.at(i);
                 if (!line.productId)
@@ -538,8 +523,8 @@ Outcome saveTransfer(DatabaseHandle& db, const TransferEntry& entry, qint64 tena
                 const double q = Format::readNumber(line.quantityText);
                 if (!(q > 0))
                     continue;
-                shift(*line.productId, *entry.fromGodownId, -q);
-                shift(*line.productId, *entry.toGodownId, q);
+                StockMoves::moveGodownStock(tx, tenantId, *line.productId, *entry.fromGodownId, -q, stamp);
+                StockMoves::moveGodownStock(tx, tenantId, *line.productId, *entry.toGodownId, q, stamp);
                 tx.insertRow(QStringLiteral("stock_transfer_items"), Row{
                                                                          {QStringLiteral("transfer_id"), transferId},
                                                                          {QStringLiteral("product_id"), *line.productId},
@@ -548,6 +533,8 @@ Outcome saveTransfer(DatabaseHandle& db, const TransferEntry& entry, qint64 tena
             }
             return Outcome::done(transferId);
         });
+    } catch (const Bounds::Exceeded& e) {
+        return Outcome::refused(e.text());
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         qDebug().noquote() << QStringLiteral("Offline Transfer Save Error: ") + message;
@@ -699,6 +686,8 @@ Outcome saveAdjustment(DatabaseHandle& db, const AdjustmentEntry& entry, qint64 
                                            });
             return Outcome::done(id);
         });
+    } catch (const Bounds::Exceeded& e) {
+        return Outcome::refused(e.text());
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         qDebug().noquote() << QStringLiteral("Offline Adjustment Save Error: ") + message;

@@ -393,7 +393,7 @@ Row Advances::advanceRow(const AdvanceEntry& entry, const QDateTime& now)
     return {
         {QStringLiteral("account_id"), idOrNull(entry.accountId)},
         {QStringLiteral("advance_date"), Format::businessDate(entry.date)},
-        {QStringLiteral("principal_amount"), Format::readNumber(entry.principal)},
+        {QStringLiteral("principal_amount"), roundToPaisa(Format::readNumber(entry.principal))},
         {QStringLiteral("interest_rate_monthly"), rate},
         {QStringLiteral("notes"), entry.notes.trimmed()},
         {QStringLiteral("financial_year_id"), 1},
@@ -876,7 +876,7 @@ Row Brokerage::brokerageRow(const BrokerageEntry& entry)
 {
     return {
         {QStringLiteral("account_id"), idOrNull(entry.accountId)},
-        {QStringLiteral("amount"), Format::readNumber(entry.amount)},
+        {QStringLiteral("amount"), roundToPaisa(Format::readNumber(entry.amount))},
         {QStringLiteral("date"), Format::businessDate(entry.date)},
         {QStringLiteral("type"), entry.type},
         {QStringLiteral("notes"), entry.notes.trimmed()},

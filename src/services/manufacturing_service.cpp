@@ -24,31 +24,14 @@ QString lower(const QVariant& v)
     return v.isNull() ? QString() : v.toString().toLower();
 }
 
-// The id of the product's main stock row, as StockMoves::mainStockRow finds
-// it, without reading the rest of the row.
-std::optional<qint64> mainStockId(DatabaseHandle& db, qint64 tenant, qint64 product)
-{
-    static const QString sql = QStringLiteral("SELECT id FROM inventory WHERE product_id = ? AND tenant_id = ? "
-                                              "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1");
-    std::optional<qint64> id;
-    forEachRow(db, sql, {product, tenant}, [&id](const RowCursor& c) { id = c.value(0).toLongLong(); });
-    return id;
-}
-
-// Moves the main stock row as StockMoves::moveStock does (inserting it, with
-// the cost, when it is missing) and, when `setCost`, sets its average cost.
+// Moves the main stock row through StockMoves (inserting it, with the cost,
+// when it is missing) and, when `setCost`, sets its average cost.
 void postStock(DatabaseHandle& db, qint64 tenant, qint64 product, double signedQty, double avgCost, bool setCost)
 {
-    static const QString move = QStringLiteral("UPDATE inventory SET quantity = quantity + ? WHERE id = ?");
-    static const QString moveAndCost =
-        QStringLiteral("UPDATE inventory SET quantity = quantity + ?, avg_cost = ? WHERE id = ?");
-    const auto row = mainStockId(db, tenant, product);
-    if (!row)
-        StockMoves::moveStock(db, tenant, product, signedQty, avgCost, StockMoves::MissingStock::Insert);
-    else if (setCost)
-        db.updateSql(moveAndCost, {signedQty, avgCost, *row});
+    if (setCost)
+        StockMoves::moveStockAtCost(db, tenant, product, signedQty, avgCost);
     else
-        db.updateSql(move, {signedQty, *row});
+        StockMoves::moveStock(db, tenant, product, signedQty, avgCost, StockMoves::MissingStock::Insert);
 }
 
 // Lines of many parents read in one query, grouped by the parent column.
@@ -62,6 +45,9 @@ QHash<qint64, QVariantList> groupBy(const Rows& rows, const QString& parentColum
 
 Outcome failedWith(const std::exception& e)
 {
+    // A stock move beyond its bound is refused with the bound's words.
+    if (const auto* beyond = dynamic_cast<const Bounds::Exceeded*>(&e))
+        return Outcome::refused(beyond->text());
     return Outcome::failed(QString::fromUtf8(e.what()));
 }
 
@@ -76,10 +62,16 @@ Rows loadProductChoices(DatabaseHandle& db)
 
 double processingTotal(const ProcessingEntry& entry)
 {
-    double total = 0;
-    for (const ProcessingLine& l : entry.inputs)
-        total += l.quantity * l.rate;
-    return total + entry.labourCost + entry.otherCost;
+    // In paise, as a document's lines add up: each input's quantity x rate
+    // and the two costs to the paisa. A total beyond the amount bound stays
+    // the plain sum: paise would clamp it.
+    Money total = Money::fromRupees(entry.labourCost) + Money::fromRupees(entry.otherCost);
+    double plain = entry.labourCost + entry.otherCost;
+    for (const ProcessingLine& l : entry.inputs) {
+        total += Money::times(l.quantity, l.rate);
+        plain += l.quantity * l.rate;
+    }
+    return Bounds::isAmount(plain) ? total.rupees() : plain;
 }
 
 double outputAverage(double total, double quantity)
@@ -122,8 +114,8 @@ Outcome saveProcessing(DatabaseHandle& db, const ProcessingEntry& entry, qint64 
                 {QStringLiteral("date"), Format::businessDate(entry.date)},
                 {QStringLiteral("batch_no"), Documents::numberOrNew(entry.batchNo, QStringLiteral("BATCH-"))},
                 {QStringLiteral("status"), entry.status},
-                {QStringLiteral("labour_cost"), entry.labourCost},
-                {QStringLiteral("other_cost"), entry.otherCost},
+                {QStringLiteral("labour_cost"), roundToPaisa(entry.labourCost)},
+                {QStringLiteral("other_cost"), roundToPaisa(entry.otherCost)},
                 {QStringLiteral("total_cost"), processingTotal(entry)},
             };
             qint64 batchId = 0;
@@ -297,7 +289,7 @@ Outcome saveBom(DatabaseHandle& db, const BomEntry& entry, qint64 tenantId)
                 {QStringLiteral("tenant_id"), tenantId},
                 {QStringLiteral("name"), entry.name.trimmed()},
                 {QStringLiteral("product_id"), *entry.productId},
-                {QStringLiteral("estimated_labour_cost"), entry.labourCost},
+                {QStringLiteral("estimated_labour_cost"), roundToPaisa(entry.labourCost)},
                 {QStringLiteral("is_active"), entry.active ? 1 : 0},
             };
             qint64 bomId = 0;

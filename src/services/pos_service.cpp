@@ -502,9 +502,9 @@ std::optional<Shift> openShiftOf(DatabaseHandle& db, qint64 tenantId)
     Shift s;
     s.id = Format::readInt(r.value(kId));
     s.openedAt = textOf(r.value(QStringLiteral("opened_at")));
-    s.openingCash = Format::readNumber(r.value(QStringLiteral("opening_cash_balance")));
-    s.cashSales = Format::readNumber(r.value(QStringLiteral("total_cash_sales")));
-    s.onlineSales = Format::readNumber(r.value(QStringLiteral("total_online_sales")));
+    s.openingCash = Money::fromStored(r.value(QStringLiteral("opening_cash_balance")));
+    s.cashSales = Money::fromStored(r.value(QStringLiteral("total_cash_sales")));
+    s.onlineSales = Money::fromStored(r.value(QStringLiteral("total_online_sales")));
     return s;
 }
 
@@ -512,7 +512,8 @@ Outcome openShift(DatabaseHandle& db, qint64 tenantId, const QString& openingCas
 {
     if (openingCash.isEmpty())
         return Outcome::refused(QString());
-    if (!Bounds::isAmount(Bounds::typed(openingCash)))
+    const double opening = Bounds::typedAmount(openingCash);
+    if (!Bounds::isAmount(opening))
         return Outcome::refused(Bounds::invalidAmount());
     try {
         const qint64 id = db.insertRow(QStringLiteral("pos_registers"),
@@ -520,7 +521,7 @@ Outcome openShift(DatabaseHandle& db, qint64 tenantId, const QString& openingCas
                                            {QStringLiteral("tenant_id"), tenantId},
                                            {QStringLiteral("user_id"), 1},
                                            {QStringLiteral("opened_at"), Format::isoTimestamp(now)},
-                                           {QStringLiteral("opening_cash_balance"), Bounds::typed(openingCash)},
+                                           {QStringLiteral("opening_cash_balance"), opening},
                                            {QStringLiteral("total_cash_sales"), 0.0},
                                            {QStringLiteral("total_online_sales"), 0.0},
                                            {QStringLiteral("status"), QStringLiteral("Open")},
@@ -535,13 +536,14 @@ Outcome closeShift(DatabaseHandle& db, qint64 shiftId, const QString& countedCas
 {
     if (countedCash.isEmpty())
         return Outcome::refused(QStringLiteral("Please enter the actual cash counted."));
-    if (!Bounds::isAmount(Bounds::typed(countedCash)))
+    const double counted = Bounds::typedAmount(countedCash);
+    if (!Bounds::isAmount(counted))
         return Outcome::refused(Bounds::invalidAmount());
     try {
         db.updateRows(QStringLiteral("pos_registers"),
                       Row{
                           {QStringLiteral("closed_at"), Format::isoTimestamp(now)},
-                          {QStringLiteral("closing_cash_balance"), Bounds::typed(countedCash)},
+                          {QStringLiteral("closing_cash_balance"), counted},
                           {QStringLiteral("status"), QStringLiteral("Closed")},
                       },
                       QStringLiteral("id = ?"), {shiftId});

@@ -150,16 +150,16 @@ Outcome checkout(DatabaseHandle& db, const CheckoutEntry& entry, qint64 tenantId
 struct Shift {
     qint64 id = 0;
     QString openedAt; // empty when absent
-    double openingCash = 0, cashSales = 0, onlineSales = 0;
-    double expectedCash() const { return openingCash + cashSales; }
+    Money openingCash, cashSales, onlineSales;
+    Money expectedCash() const { return openingCash + cashSales; }
 };
 
 // The tenant's newest Open shift.
 std::optional<Shift> openShiftOf(DatabaseHandle& db, qint64 tenantId);
-// Opens a shift with the cash typed (read leniently); an empty text is
-// refused with an empty message (nothing happens).
+// Opens a shift with the cash typed (read leniently, stored to the paisa);
+// an empty text is refused with an empty message (nothing happens).
 Outcome openShift(DatabaseHandle& db, qint64 tenantId, const QString& openingCash, const QDateTime& now);
-// Closes the shift with the cash counted; an empty text is refused with
+// Closes the shift with the cash counted (to the paisa); an empty text is refused with
 // "Please enter the actual cash counted.". The sales totals stay.
 Outcome closeShift(DatabaseHandle& db, qint64 shiftId, const QString& countedCash, const QDateTime& now);
 // "dd MMM yyyy, hh:mm a" of a stored time stamp; "Unknown" when absent, the

@@ -589,6 +589,80 @@ Rows storedHeader(DatabaseHandle& tx, qint64 id)
     return tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {id});
 }
 
+// A voucher of a receipt or payment recorded against a bill, with the
+// amount of the line it stands for.
+struct PaymentVoucher {
+    qint64 id;
+    Money amount;
+};
+
+// The vouchers of a bill's later receipts (or payments), newest first. The
+// voucher names the bill only by the number it had then (the day book's
+// line keeps it too, whatever an edit made of the bill's number), so each
+// of the bill's lines is matched to one voucher of the same number, day,
+// account and amount (bills may share a number; vouchers alike in all of
+// these are alike in everything). A bill without a party has vouchers
+// without entries: its money lines are matched by number and day.
+QList<PaymentVoucher> paymentVouchers(DatabaseHandle& tx, const DocumentKind& kind, const Row& stored, qint64 id)
+{
+    QList<PaymentVoucher> found;
+    if (kind.settledType.isEmpty())
+        return found;
+    const bool partyLess = !Documents::idOf(stored.value(QStringLiteral("account_id")));
+    // Money in from a customer is his credit and the money account's debit.
+    const bool inCredit = kind.partyDebited != partyLess;
+    const Rows lines = tx.querySql(
+        QStringLiteral("SELECT account_id, date, voucher_no, %1 AS amount FROM ledgers WHERE ref_type = ? AND ref_id = ? "
+                       "ORDER BY id DESC")
+            .arg(inCredit ? QStringLiteral("credit") : QStringLiteral("debit")),
+        {partyLess ? moneyRef(kind.settledType) : kind.settledType, id});
+    QSet<qint64> matched;
+    for (const Row& line : lines) {
+        const Money amount = Money::fromStored(line.value(QStringLiteral("amount")));
+        const QVariantList common{kind.settledType, kind.name, line.value(QStringLiteral("voucher_no")),
+                                  line.value(QStringLiteral("date"))};
+        const Rows candidates =
+            partyLess ? tx.querySql(QStringLiteral("SELECT v.id FROM vouchers v WHERE v.type = ? AND v.posted_from = ? "
+                                                   "AND IFNULL(v.ref_no, '') = IFNULL(?, '') AND v.date IS ? AND NOT EXISTS "
+                                                   "(SELECT 1 FROM voucher_entries e WHERE e.voucher_id = v.id) "
+                                                   "ORDER BY v.id DESC"),
+                                    common)
+                      : tx.querySql(QStringLiteral("SELECT v.id FROM vouchers v JOIN voucher_entries e ON e.voucher_id = v.id "
+                                                   "WHERE v.type = ? AND v.posted_from = ? AND IFNULL(v.ref_no, '') = IFNULL(?, '') AND v.date IS ? "
+                                                   "AND e.account_id = ? AND round(e.amount, 2) = ? ORDER BY v.id DESC"),
+                                    common + QVariantList{line.value(QStringLiteral("account_id")), amount.rupees()});
+        for (const Row& c : candidates) {
+            const qint64 voucher = c.value(QStringLiteral("id")).toLongLong();
+            if (matched.contains(voucher))
+                continue;
+            matched.insert(voucher);
+            found.append({voucher, amount});
+            break;
+        }
+    }
+    return found;
+}
+
+// The deleted bill's vouchers go with their lines. Money beyond the total
+// stays on the party and the money accounts, so the newest vouchers that
+// carried it stay for it, the oldest of them cut to its part: the register
+// never lists more than the books carry.
+void removePaymentVouchers(DatabaseHandle& tx, const QList<PaymentVoucher>& vouchers, Money excess)
+{
+    for (const PaymentVoucher& v : vouchers) {
+        const Money keep = excess < v.amount ? excess : v.amount;
+        if (keep > Money()) {
+            excess -= keep;
+            if (keep != v.amount)
+                tx.updateSql(QStringLiteral("UPDATE voucher_entries SET amount = ? WHERE voucher_id = ?"),
+                             {keep.rupees(), v.id});
+            continue;
+        }
+        tx.deleteRows(QStringLiteral("voucher_entries"), QStringLiteral("voucher_id = ?"), {v.id});
+        tx.deleteRows(QStringLiteral("vouchers"), QStringLiteral("id = ?"), {v.id});
+    }
+}
+
 } // namespace
 
 Row headerRow(const Document& doc, qint64 tenantId, qint64 financialYearId, const HeaderFigures& figures)
@@ -690,7 +764,11 @@ void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id)
     if (!kind)
         throw DatabaseError(kDocumentNotFound);
     Books books(tx, tenantId);
+    const QList<PaymentVoucher> vouchers = paymentVouchers(tx, *kind, stored, id);
     undoParty(books, *kind, stored, id, Undo::Delete);
+    const Money unpaid = Money::fromStored(stored.value(QStringLiteral("total_amount")))
+                         - Money::fromStored(stored.value(QStringLiteral("amount_paid")));
+    removePaymentVouchers(tx, vouchers, unpaid < Money() ? -unpaid : Money());
     undoStock(tx, tenantId, *kind, id);
     tx.deleteRows(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"), {id});
     tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {id});
@@ -750,15 +828,17 @@ void writeDocumentLines(DatabaseHandle& tx, const DocumentKind& kind)
                      {kind.name, debited, kind.type});
     if (kind.settledType.isEmpty())
         return;
+    // Under the reference of money settled at save, as a save writes it: a
+    // later step matches the receipts' own lines to their vouchers.
     insertKhataLines(tx,
                      "SELECT t.tenant_id, 0, t.financial_year_id, t.account_id, t.date, ?1 || ' against ' || IFNULL(t.invoice_no, ''), "
-                     "?1, t.id, CASE WHEN ?2 THEN 0 ELSE t.settled END, CASE WHEN ?2 THEN t.settled ELSE 0 END, 0, %1 "
+                     "?4, t.id, CASE WHEN ?2 THEN 0 ELSE t.settled END, CASE WHEN ?2 THEN t.settled ELSE 0 END, 0, %1 "
                      "FROM (SELECT t.*, round(IFNULL(t.amount_paid, 0) - IFNULL(r.paid, 0), 2) AS settled "
                      "FROM transactions t LEFT JOIN (SELECT p.ref_id, SUM(CASE WHEN ?2 THEN p.credit ELSE p.debit END) AS paid "
-                     "FROM party_ledgers p WHERE p.ref_type = ?1 GROUP BY p.ref_id) r ON r.ref_id = t.id "
+                     "FROM party_ledgers p WHERE p.ref_type IN (?1, ?4) GROUP BY p.ref_id) r ON r.ref_id = t.id "
                      "WHERE t.type = ?3) t JOIN accounts a ON a.id = t.account_id "
                      "WHERE t.settled > 0 ORDER BY t.id",
-                     {kind.settledType, debited, kind.type});
+                     {kind.settledType, debited, kind.type, atSaveRef(kind)});
 }
 
 // Manual vouchers, entry by entry, and job-work labour owed to the vendor.
@@ -821,12 +901,13 @@ void copyLinesToLedger(DatabaseHandle& tx)
         "INSERT INTO ledgers (tenant_id, account_id, date, particulars, voucher_type, debit, credit, voucher_no, ref_type, ref_id) "
         "SELECT p.tenant_id, p.account_id, p.date, p.particulars, "
         "CASE p.ref_type WHEN 'Sale' THEN ?1 WHEN 'Purchase' THEN ?2 WHEN 'Sale_Return' THEN ?3 WHEN 'Purchase_Return' THEN ?4 "
-        "WHEN 'Voucher' THEN IFNULL(v.type, 'Journal') ELSE p.ref_type END, p.debit, p.credit, "
+        "WHEN 'Voucher' THEN IFNULL(v.type, 'Journal') WHEN 'Receipt at Save' THEN 'Receipt' "
+        "WHEN 'Payment at Save' THEN 'Payment' ELSE p.ref_type END, p.debit, p.credit, "
         "CASE WHEN p.ref_type = 'Voucher' THEN COALESCE(NULLIF(trim(v.ref_no), ''), CAST(p.ref_id AS TEXT)) "
         "WHEN p.ref_type = 'Job Work' THEN j.challan_no ELSE t.invoice_no END, p.ref_type, p.ref_id "
         "FROM party_ledgers p "
         "LEFT JOIN transactions t ON t.id = p.ref_id AND p.ref_type IN ('Sale', 'Purchase', 'Sale_Return', 'Purchase_Return', "
-        "'Receipt', 'Payment', 'Adjustment') "
+        "'Receipt', 'Payment', 'Receipt at Save', 'Payment at Save', 'Adjustment') "
         "LEFT JOIN vouchers v ON v.id = p.ref_id AND p.ref_type = 'Voucher' "
         "LEFT JOIN job_work_orders j ON j.id = p.ref_id AND p.ref_type = 'Job Work' "
         "WHERE p.ref_type IS NOT NULL "
@@ -858,19 +939,21 @@ void tellSettledApart(DatabaseHandle& tx)
         const PaymentKindRef pay = kind == &saleKind() ? PaymentKindRef{"credit", "Sales Invoice"}
                                                        : PaymentKindRef{"debit", "Purchase Bill"};
         for (const char* table : {"party_ledgers", "ledgers"}) {
-            // Newest first in each bill, day and amount: a receipt recorded
-            // later has the higher id, so the lines beyond the vouchers'
-            // count are the oldest, those of the save. The vouchers are
-            // counted once per bill number, day and amount, not per line.
+            // A voucher names its bill by number only, and its entry names
+            // the party. Newest first in each bill number, day, party and
+            // amount: a receipt recorded later has the higher id, so the
+            // lines beyond the vouchers' count are the oldest, those of the
+            // save. Each voucher entry speaks for one line, whichever of
+            // the bills sharing the number it belongs to.
             tx.updateSql(QStringLiteral(
                 "UPDATE %1 SET ref_type = ?2 WHERE id IN (SELECT id FROM (SELECT p.id, "
-                "ROW_NUMBER() OVER (PARTITION BY p.ref_id, p.date, round(p.%2, 2) ORDER BY p.id DESC) AS k, "
+                "ROW_NUMBER() OVER (PARTITION BY t.invoice_no, p.date, p.account_id, round(p.%2, 2) ORDER BY p.id DESC) AS k, "
                 "IFNULL(c.n, 0) AS c FROM %1 p JOIN transactions t ON t.id = p.ref_id AND t.type = ?4 "
-                "LEFT JOIN (SELECT v.date, v.ref_no, round(e.amount, 2) AS amount, COUNT(*) AS n "
+                "LEFT JOIN (SELECT v.date, v.ref_no, e.account_id, round(e.amount, 2) AS amount, COUNT(*) AS n "
                 "FROM vouchers v JOIN voucher_entries e ON e.voucher_id = v.id WHERE v.type = ?1 AND v.posted_from = ?3 "
-                "GROUP BY v.date, v.ref_no, round(e.amount, 2)) c "
-                "ON c.date IS p.date AND c.ref_no IS t.invoice_no AND c.amount = round(p.%2, 2) "
-                "WHERE p.ref_type = ?1) WHERE k > c)")
+                "GROUP BY v.date, v.ref_no, e.account_id, round(e.amount, 2)) c "
+                "ON c.date IS p.date AND c.ref_no IS t.invoice_no AND c.account_id IS p.account_id "
+                "AND c.amount = round(p.%2, 2) WHERE p.ref_type = ?1) WHERE k > c)")
                              .arg(QLatin1String(table), QLatin1String(pay.column)),
                          {kind->settledType, atSaveRef(*kind), QString::fromLatin1(pay.postedFrom), kind->type});
         }

@@ -100,7 +100,8 @@ QString madeNotice(const QStringList& made);
 // the edit and the delete are the same for all.
 struct DocumentKind {
     QString type;         // transactions.type: "Sale", "Purchase", "Sale_Return", "Purchase_Return"
-    QString name;         // in statement lines: "Sales Invoice", "Purchase Bill", "Credit Note", "Debit Note"
+    QString name;         // in statement lines: "Sales Invoice", "Purchase Bill", "Credit Note", "Debit Note";
+                          // also the posted_from of its receipts' or payments' vouchers
     bool partyDebited;    // the total is a debit of the party (a sale, a debit note)
     // Money settled on the bill: later receipts / payments are "Receipt" /
     // "Payment" (empty for notes); the money settled at save and the
@@ -192,15 +193,18 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
 // overpaid bill keeps its excess there) as a line of its own; then its
 // charges, lines and header. Rows whose type is no document kind throw
 // "Exception: Document not found".
-// Money lines go with the lines they belong to; an overpaid bill's excess
-// stays on the money accounts it came through as well.
+// Money lines go with the lines they belong to, and the vouchers of later
+// receipts or payments with theirs; an overpaid bill's excess stays on the
+// money accounts it came through as well, and in the newest of those
+// vouchers that carried it (the oldest of them cut to its part).
 void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id);
 
 // ---- upgrade -----------------------------------------------------------
 
 // Once, for a file of an earlier build, in the caller's transaction: the
 // khata lines of its stored documents (the total, and what was settled at
-// save beside the receipts and payments already written), of its manual
+// save beside the receipts and payments already written, under the
+// reference of money settled at save), of its manual
 // vouchers and job-work labour; then the general ledger made the mirror of
 // the khata (interest postings stay); then, for every account whose live
 // balance still differs from its lines (older arithmetic, payroll payments
@@ -211,10 +215,12 @@ void writeStoredLines(DatabaseHandle& tx, const QDate& today);
 
 // Once, for a file of an earlier build, in the caller's transaction: the
 // "Receipt" / "Payment" lines of its bills that no receipt or payment
-// voucher of the same bill, day and amount accounts for were written by the
-// bill's save (or an edit of an earlier build): they take the reference of
-// money settled at save, in both books. Lines a voucher accounts for stay
-// as they are. Running it again changes nothing.
+// voucher of the same bill number, day, party (the entry's account) and
+// amount accounts for were written by the bill's save (or an edit of an
+// earlier build): they take the reference of money settled at save, in
+// both books. Each voucher entry accounts for one line, the newest, even
+// across bills that share a number. Lines a voucher accounts for stay as
+// they are. Running it again changes nothing.
 void tellSettledApart(DatabaseHandle& tx);
 
 } // namespace Posting

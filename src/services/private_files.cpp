@@ -4,6 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace PrivateFiles {
 namespace {
 
@@ -60,7 +65,14 @@ void narrowDatabase(const QString& path)
 bool isReadOnly(const QString& path)
 {
     const QFileInfo info(path);
-    return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
+    if (!info.exists())
+        return false;
+    if (!(info.permissions() & QFileDevice::WriteOwner))
+        return true;
+    // The kernel's own answer for the user running the program: a file or
+    // folder of another user (root's 0644 database in the user's folder)
+    // would open, and then refuse every write.
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT;
 }
 
 std::optional<QString> firstReadOnly(const QStringList& paths)

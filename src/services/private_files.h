@@ -10,7 +10,8 @@
 // The data folder holds the books, the preferences and the credentials key:
 // only the user who runs the program may read it. Narrowing takes away the
 // group's and others' bits and never adds one: a file or folder its owner
-// made read-only stays read-only, and the program refuses to write to it.
+// made read-only stays read-only, and the program refuses to write to it,
+// as it refuses a file or folder the running user may not write.
 namespace PrivateFiles {
 
 // Makes `folder` (with its parents) and keeps it to its owner. False when it
@@ -27,7 +28,8 @@ void narrowDatabase(const QString& path);
 QStringList databaseFiles(const QString& path);
 
 // Read-only means without the owner's write bit, whoever runs the program
-// (root can write to any file; the mode is still the owner's wish).
+// (root can write to any file; the mode is still the owner's wish), or not
+// writable by the user running it (a file or folder of another user).
 bool isReadOnly(const QString& path);
 // The first existing path of `paths` that is read-only.
 std::optional<QString> firstReadOnly(const QStringList& paths);

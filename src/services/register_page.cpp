@@ -239,7 +239,17 @@ void finish(DatabaseHandle& db, sqlite3_stmt* st, int lastStep)
         throw DatabaseError(error);
 }
 
-QByteArray loweredQuery(const QString& query) { return query.toLower().toUtf8(); }
+QString searchText(const QString& query)
+{
+    const auto control = [](QChar c) { return c.category() == QChar::Other_Control; };
+    if (std::none_of(query.begin(), query.end(), control))
+        return query;
+    QString text = query;
+    text.removeIf(control);
+    return text;
+}
+
+QByteArray loweredQuery(const QString& query) { return searchText(query).toLower().toUtf8(); }
 
 QByteArray textsMatching(const char* index, const char* columns)
 {

@@ -29,7 +29,10 @@ sqlite3_stmt* prepare(DatabaseHandle& db, const QByteArray& sql);
 template <typename Each>
 void stepAll(DatabaseHandle& db, sqlite3_stmt* st, Each&& each);
 
-// The query as the search compares it: lower-cased as Qt lowers.
+// A search text as every register matches it: its control characters
+// dropped (a NUL would end it where SQLite reads it and cut an FTS phrase).
+QString searchText(const QString& query);
+// The query as the search compares it: searchText lower-cased as Qt lowers.
 QByteArray loweredQuery(const QString& query);
 
 // A register's listing: `select` is a SELECT ending in its WHERE clause

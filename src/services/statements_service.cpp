@@ -100,9 +100,9 @@ std::pair<Money, Money> trialColumns(Money balance, const QVariant& side)
     return debit ? std::pair<Money, Money>{amount, Money()} : std::pair<Money, Money>{Money(), amount};
 }
 
-bool totalsAgree(double debit, double credit)
+bool totalsAgree(Money debit, Money credit)
 {
-    return std::abs(debit - credit) < 0.01;
+    return debit == credit;
 }
 
 TrialBalance loadTrialBalance(DatabaseHandle& db)
@@ -154,7 +154,7 @@ TrialBalance loadTrialBalance(DatabaseHandle& db)
                                 r.kind(2) == RowTable::Kind::Text ? QString::fromUtf8(r.bytes(2)) : r.value(2).toString(),
                                 debit, credit});
     });
-    tb.isBalanced = totalsAgree(tb.totalDebit.rupees(), tb.totalCredit.rupees());
+    tb.isBalanced = totalsAgree(tb.totalDebit, tb.totalCredit);
     return tb;
 }
 

@@ -47,8 +47,8 @@ struct TrialBalance {
 // "Dr" / "Cr" put the balance in their column, a balance below 0 standing as
 // its absolute value in the other one; any other side text fills neither.
 std::pair<Money, Money> trialColumns(Money balance, const QVariant& side);
-// The grand totals agree to within a paisa.
-bool totalsAgree(double debit, double credit);
+// The grand totals agree: they are the same to the paisa.
+bool totalsAgree(Money debit, Money credit);
 // Every grouped account whose balance is not 0. Throws DatabaseError, or
 // std::runtime_error for a group without a name.
 TrialBalance loadTrialBalance(DatabaseHandle& db);

@@ -25,28 +25,74 @@ void holdStock(DatabaseHandle& db, qint64 productId, double quantityAfter)
     Bounds::holdQuantity(quantityAfter, QStringLiteral("The stock of ") + name);
 }
 
+namespace {
+
+// Moves the product's main row (mainStockRow's) in place, setting its average
+// cost when `cost` is given; false when there is none.
+bool moveMainRow(DatabaseHandle& db, qint64 tenantId, qint64 productId, double signedQuantity,
+                 std::optional<double> cost)
+{
+    // The main row found and moved in one statement.
+    static const QString move = QStringLiteral(
+        "UPDATE inventory SET quantity = quantity + ?1 WHERE id = (SELECT id FROM inventory "
+        "WHERE product_id = ?2 AND tenant_id = ?3 AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1) "
+        "RETURNING quantity");
+    static const QString moveAtCost = QStringLiteral(
+        "UPDATE inventory SET quantity = quantity + ?1, avg_cost = ?4 WHERE id = (SELECT id FROM inventory "
+        "WHERE product_id = ?2 AND tenant_id = ?3 AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1) "
+        "RETURNING quantity");
+    const Rows moved = cost ? db.querySql(moveAtCost, {signedQuantity, productId, tenantId, *cost})
+                            : db.querySql(move, {signedQuantity, productId, tenantId});
+    if (moved.isEmpty())
+        return false;
+    holdStock(db, productId, moved.first().value(QStringLiteral("quantity")).toDouble());
+    return true;
+}
+
+// A new stock row holds the quantity it starts with.
+void insertStockRow(DatabaseHandle& db, qint64 productId, double quantity, Row row)
+{
+    holdStock(db, productId, quantity);
+    row.insert(QStringLiteral("product_id"), productId);
+    row.insert(QStringLiteral("quantity"), quantity);
+    db.insertRow(QStringLiteral("inventory"), row);
+}
+
+} // namespace
+
 bool moveStock(DatabaseHandle& db, qint64 tenantId, qint64 productId, double signedQuantity, double avgCost,
                MissingStock missing)
 {
-    // The main row found and moved in one statement.
-    const Rows moved = db.querySql(
-        QStringLiteral("UPDATE inventory SET quantity = quantity + ? WHERE id = (SELECT id FROM inventory "
-                       "WHERE product_id = ? AND tenant_id = ? AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1) "
-                       "RETURNING quantity"),
-        {signedQuantity, productId, tenantId});
-    if (!moved.isEmpty()) {
-        holdStock(db, productId, moved.first().value(QStringLiteral("quantity")).toDouble());
+    if (moveMainRow(db, tenantId, productId, signedQuantity, std::nullopt))
         return true;
-    }
     if (missing == MissingStock::Skip)
         return false;
-    db.insertRow(QStringLiteral("inventory"), Row{
-                                                  {QStringLiteral("tenant_id"), tenantId},
-                                                  {QStringLiteral("product_id"), productId},
-                                                  {QStringLiteral("quantity"), signedQuantity},
-                                                  {QStringLiteral("avg_cost"), avgCost},
-                                              });
+    insertStockRow(db, productId, signedQuantity,
+                   Row{{QStringLiteral("tenant_id"), tenantId}, {QStringLiteral("avg_cost"), avgCost}});
     return true;
+}
+
+void moveStockAtCost(DatabaseHandle& db, qint64 tenantId, qint64 productId, double signedQuantity, double avgCost)
+{
+    if (!moveMainRow(db, tenantId, productId, signedQuantity, avgCost))
+        insertStockRow(db, productId, signedQuantity,
+                       Row{{QStringLiteral("tenant_id"), tenantId}, {QStringLiteral("avg_cost"), avgCost}});
+}
+
+void moveGodownStock(DatabaseHandle& db, qint64 tenantId, qint64 productId, qint64 godownId, double signedQuantity,
+                     const QString& stamp)
+{
+    static const QString move =
+        QStringLiteral("UPDATE inventory SET quantity = quantity + ?, last_updated = ? "
+                       "WHERE product_id = ? AND branch_id = ? AND tenant_id = ? RETURNING quantity");
+    const Rows moved = db.querySql(move, {signedQuantity, stamp, productId, godownId, tenantId});
+    for (const Row& r : moved)
+        holdStock(db, productId, r.value(QStringLiteral("quantity")).toDouble());
+    if (!moved.isEmpty())
+        return;
+    insertStockRow(db, productId, signedQuantity,
+                   Row{{QStringLiteral("tenant_id"), tenantId}, {QStringLiteral("branch_id"), godownId},
+                       {QStringLiteral("avg_cost"), 0.0}, {QStringLiteral("last_updated"), stamp}});
 }
 
 StockAfter weightedAverage(double stock, double average, double quantity, double rate)
@@ -65,13 +111,9 @@ void stockIn(DatabaseHandle& db, qint64 tenantId, qint64 productId, double quant
                                    {productId, tenantId});
     const std::optional<Row> row = found.isEmpty() ? std::nullopt : std::optional<Row>(found.first());
     if (!row) {
-        db.insertRow(QStringLiteral("inventory"), Row{
-                                                      {QStringLiteral("tenant_id"), tenantId},
-                                                      {QStringLiteral("branch_id"), 0},
-                                                      {QStringLiteral("product_id"), productId},
-                                                      {QStringLiteral("quantity"), quantity},
-                                                      {QStringLiteral("avg_cost"), rate},
-                                                  });
+        insertStockRow(db, productId, quantity,
+                       Row{{QStringLiteral("tenant_id"), tenantId}, {QStringLiteral("branch_id"), 0},
+                           {QStringLiteral("avg_cost"), rate}});
         return;
     }
     const StockAfter next = weightedAverage(Format::readNumber(row->value(QStringLiteral("quantity"))),

@@ -4,9 +4,9 @@
 
 #include <optional>
 
-// Every move of a product's main stock row by a document: goods out, goods
-// back and goods bought in at a weighted average cost. Godown rows are never
-// moved here.
+// Every write of a stock quantity: a document's goods out, goods back and
+// goods bought in at a weighted average cost, production, and a godown
+// transfer's rows. Each holds the quantity bound (holdStock).
 namespace StockMoves {
 
 // What a stock move does when the product has no main stock row.
@@ -25,6 +25,14 @@ std::optional<Row> mainStockRow(DatabaseHandle& db, qint64 tenantId, qint64 prod
 // inserted.
 bool moveStock(DatabaseHandle& db, qint64 tenantId, qint64 productId, double signedQuantity, double avgCost,
                MissingStock missing);
+// As moveStock (Insert), and sets the main row's average cost to `avgCost`:
+// a produced good at its assigned cost.
+void moveStockAtCost(DatabaseHandle& db, qint64 tenantId, qint64 productId, double signedQuantity, double avgCost);
+// Moves the product's rows of a godown (branch_id = the godown) by
+// `signedQuantity`, stamping last_updated; inserts the godown's row at that
+// quantity (no cost) when it has none.
+void moveGodownStock(DatabaseHandle& db, qint64 tenantId, qint64 productId, qint64 godownId, double signedQuantity,
+                     const QString& stamp);
 // Throws Bounds::Exceeded, naming the product, when a stock quantity would
 // be beyond ±kMaxQuantity (or not a number).
 void holdStock(DatabaseHandle& db, qint64 productId, double quantityAfter);

@@ -66,7 +66,7 @@ double amountOf(const QString& typed)
 {
     // To the paisa, as the entry is stored and its balance moves; a typed
     // "inf" stays NaN for the bound check.
-    return roundToPaisa(Bounds::typed(typed));
+    return Bounds::typedAmount(typed);
 }
 
 Totals totalsOf(const QList<VoucherLine>& lines)

@@ -46,7 +46,7 @@ const QStringList& voucherTypes(); // Journal, Payment, Receipt, Contra
 // 0, text that reads as no finite number ("inf", "nan", "1e999") as NaN.
 double amountOf(const QString& typed);
 Totals totalsOf(const QList<VoucherLine>& lines);
-// |Dr - Cr| below 0.01 and Dr above 0.
+// Dr equals Cr to the paisa, and Dr is above 0.
 bool isBalanced(const Totals& totals);
 
 // Typing into one side clears the other when the typed value is above 0.

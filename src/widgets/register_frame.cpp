@@ -2,7 +2,6 @@
 
 #include "services/api_service.h"
 #include "services/async.h"
-#include "services/bounds.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "ui/dialogs.h"
@@ -16,7 +15,6 @@
 #include "widgets/responsive_layout.h"
 #include "widgets/spinner.h"
 
-#include <QByteArrayMatcher>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,584 +30,10 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <numeric>
-#include <vector>
-
-// ---------------------------------------------------------------- search index
 
 namespace {
-// Lower-cases like QString::toLower: bytes of plain ASCII in place, anything
-// else through QString (its case mappings are not byte-wise).
-void appendLower(QByteArray& out, QByteArrayView utf8)
-{
-    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; });
-    if (!ascii) {
-        out.append(QString::fromUtf8(utf8).toLower().toUtf8());
-        return;
-    }
-    const qsizetype at = out.size();
-    out.append(utf8);
-    for (char* c = out.data() + at, *end = out.data() + out.size(); c != end; ++c) {
-        if (*c >= 'A' && *c <= 'Z')
-            *c = char(*c + ('a' - 'A'));
-    }
-}
-
 void freeElsewhere(RegisterRows& rows);
 } // namespace
-
-void RegisterSearchIndex::addText(QByteArrayView utf8)
-{
-    if (m_rowOpen)
-        m_bytes.append('\n');
-    m_rowOpen = true;
-    appendLower(m_bytes, utf8);
-}
-
-void RegisterSearchIndex::addText(const QString& text)
-{
-    if (m_rowOpen)
-        m_bytes.append('\n');
-    m_rowOpen = true;
-    m_bytes.append(text.toLower().toUtf8());
-}
-
-void RegisterSearchIndex::endRow()
-{
-    m_starts.append(m_bytes.size());
-    m_rowOpen = false;
-}
-
-void RegisterSearchIndex::appendRow(const QStringList& texts)
-{
-    for (const QString& t : texts)
-        addText(t);
-    endRow();
-}
-
-QList<qsizetype> RegisterSearchIndex::rowsContaining(const QString& lowerQuery) const
-{
-    QList<qsizetype> rows;
-    const qsizetype count = size();
-    if (lowerQuery.isEmpty()) {
-        rows.resize(count);
-        std::iota(rows.begin(), rows.end(), qsizetype(0));
-        return rows;
-    }
-    // One pass over the block; a hit names its row (the last start at or
-    // before it) and counts only when it ends inside that row. The search
-    // then goes on from the next row: a row is shown once.
-    const QByteArray query = lowerQuery.toUtf8();
-    const QByteArrayMatcher matcher(query);
-    const char* data = m_bytes.constData();
-    const qsizetype total = m_bytes.size();
-    qsizetype from = 0;
-    while (from < total) {
-        const qsizetype hit = matcher.indexIn(data, total, from);
-        if (hit < 0)
-            break;
-        const qsizetype row = qsizetype(std::upper_bound(m_starts.begin(), m_starts.end(), hit) - m_starts.begin()) - 1;
-        if (row >= count)
-            break;
-        if (hit + query.size() <= m_starts.at(row + 1))
-            rows.append(row);
-        from = m_starts.at(row + 1);
-    }
-    return rows;
-}
-
-void RegisterRows::setSearchedTexts(SearchedTexts searched)
-{
-    m_searched = std::move(searched);
-    m_searchedColumns.clear();
-    m_index = {};
-}
-
-void RegisterRows::setSearchedColumns(const QStringList& columns)
-{
-    m_searched = [columns](const Row& row) {
-        QStringList texts;
-        texts.reserve(columns.size());
-        for (const QString& c : columns) {
-            const QVariant v = row.value(c);
-            texts.append(v.isNull() ? QString() : v.toString());
-        }
-        return texts;
-    };
-    m_searchedColumns = columns;
-    m_index = {};
-}
-
-void RegisterRows::dropCaches() const
-{
-    m_loadedRows.reset();
-    m_shownRows.reset();
-}
-
-void RegisterRows::setLoaded(const Rows& rows)
-{
-    m_compact = false;
-    m_table = {};
-    m_shownIndex.clear();
-    m_loaded = rows;
-    m_shown = rows;
-    m_index = {};
-    dropCaches();
-}
-
-void RegisterRows::appendLoaded(const Rows& rows)
-{
-    if (rows.isEmpty())
-        return;
-    if (m_compact) {
-        if (std::optional<RowTable> table = RowTable::fromRows(rows); table && table->columns() == m_table.columns()) {
-            appendLoaded(std::move(*table));
-            return;
-        }
-        leaveCompact();
-    }
-    m_loaded += rows;
-    m_shown += rows;
-    m_index = {};
-    dropCaches();
-}
-
-void RegisterRows::appendLoaded(RowTable table)
-{
-    if (table.isEmpty())
-        return;
-    if (!m_compact || table.columns() != m_table.columns()) {
-        leaveCompact();
-        appendLoaded(table.toRows());
-        return;
-    }
-    const qsizetype first = m_table.size();
-    m_table.appendRows(table);
-    for (qsizetype i = first; i < m_table.size(); ++i)
-        m_shownIndex.append(i);
-    m_index = {};
-    dropCaches();
-}
-
-void RegisterRows::setLoaded(RowTable table)
-{
-    m_compact = true;
-    m_loaded = {};
-    m_shown = {};
-    m_table = std::move(table);
-    m_shownIndex.resize(m_table.size());
-    std::iota(m_shownIndex.begin(), m_shownIndex.end(), qsizetype(0));
-    m_index = {};
-    dropCaches();
-}
-
-const Rows& RegisterRows::loaded() const
-{
-    if (!m_compact)
-        return m_loaded;
-    if (!m_loadedRows)
-        m_loadedRows = m_table.toRows();
-    return *m_loadedRows;
-}
-
-const Rows& RegisterRows::shown() const
-{
-    if (!m_compact)
-        return m_shown;
-    if (!m_shownRows) {
-        Rows rows;
-        rows.reserve(m_shownIndex.size());
-        for (qsizetype i : m_shownIndex)
-            rows.append(m_table.row(i));
-        m_shownRows = std::move(rows);
-    }
-    return *m_shownRows;
-}
-
-Row RegisterRows::shownRow(qsizetype index) const
-{
-    if (index < 0 || index >= shownCount())
-        return {};
-    return m_compact ? m_table.row(m_shownIndex.at(index)) : m_shown.at(index);
-}
-
-void RegisterRows::leaveCompact()
-{
-    if (!m_compact)
-        return;
-    Rows loadedRows = loaded();
-    Rows shownRows = shown();
-    m_compact = false;
-    m_table = {};
-    m_shownIndex.clear();
-    m_loaded = std::move(loadedRows);
-    m_shown = std::move(shownRows);
-    m_index = {};
-    dropCaches();
-}
-
-Row RegisterRows::lastLoaded() const
-{
-    if (m_compact)
-        return m_table.isEmpty() ? Row{} : m_table.row(m_table.size() - 1);
-    return m_loaded.isEmpty() ? Row{} : m_loaded.last();
-}
-
-Rows RegisterRows::takeLoaded()
-{
-    Rows out = m_compact ? loaded() : std::move(m_loaded);
-    m_compact = false;
-    m_table = {};
-    m_shownIndex.clear();
-    m_loaded = {};
-    m_shown = {};
-    m_index = {};
-    dropCaches();
-    return out;
-}
-
-RowTable RegisterRows::takeTable()
-{
-    RowTable out = std::move(m_table);
-    m_table = {};
-    m_shownIndex.clear();
-    m_compact = false;
-    m_loaded = {};
-    m_shown = {};
-    m_index = {};
-    dropCaches();
-    return out;
-}
-
-bool RegisterRows::matches(const Row& row, const QString& lowerQuery) const
-{
-    if (lowerQuery.isEmpty())
-        return true;
-    if (!m_searched)
-        return false;
-    for (const QString& text : m_searched(row)) {
-        if (text.toLower().contains(lowerQuery))
-            return true;
-    }
-    return false;
-}
-
-RegisterSearchIndex RegisterRows::searchIndex(const Rows& rows, const SearchedTexts& searched)
-{
-    RegisterSearchIndex index;
-    if (!searched)
-        return index;
-    for (const Row& r : rows)
-        index.appendRow(searched(r));
-    return index;
-}
-
-RegisterSearchIndex RegisterRows::searchIndex(const RowTable& rows, const SearchedTexts& searched)
-{
-    RegisterSearchIndex index;
-    if (!searched)
-        return index;
-    // One row at a time, in one map refilled: the register never exists as maps.
-    Row row;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        rows.fill(row, i);
-        index.appendRow(searched(row));
-    }
-    return index;
-}
-
-RegisterSearchIndex RegisterRows::searchIndex(const RowTable& rows, const QStringList& columns)
-{
-    QList<int> at;
-    for (const QString& c : columns)
-        at.append(rows.columnOf(c));
-    RegisterSearchIndex index;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        for (int c : std::as_const(at)) {
-            if (c < 0) {
-                index.addText(QByteArrayView());
-                continue;
-            }
-            switch (rows.kindAt(i, c)) {
-            case RowTable::Kind::Null: index.addText(QByteArrayView()); break;
-            case RowTable::Kind::Text: index.addText(rows.bytesAt(i, c)); break;
-            case RowTable::Kind::Integer: index.addText(QByteArrayView(QByteArray::number(rows.at(i, c).toLongLong()))); break;
-            default: index.addText(rows.at(i, c).toString()); break;
-            }
-        }
-        index.endRow();
-    }
-    return index;
-}
-
-void RegisterRows::setIndex(RegisterSearchIndex index)
-{
-    if (index.size() == loadedCount())
-        m_index = std::move(index);
-}
-
-void RegisterRows::buildIndex() const
-{
-    if (m_index.size() == loadedCount() || !m_searched)
-        return;
-    if (m_compact)
-        m_index = m_searchedColumns.isEmpty() ? searchIndex(m_table, m_searched) : searchIndex(m_table, m_searchedColumns);
-    else
-        m_index = searchIndex(m_loaded, m_searched);
-}
-
-void RegisterRows::filter(const QString& searchText)
-{
-    const QString query = searchText.toLower();
-    m_shownRows.reset();
-    if (m_compact) {
-        m_shownIndex.clear();
-        if (query.isEmpty()) {
-            m_shownIndex.resize(m_table.size());
-            std::iota(m_shownIndex.begin(), m_shownIndex.end(), qsizetype(0));
-            return;
-        }
-        if (!m_searched)
-            return;
-        buildIndex();
-        m_shownIndex = m_index.rowsContaining(query);
-        return;
-    }
-    if (query.isEmpty()) {
-        m_shown = m_loaded;
-        return;
-    }
-    Rows shown;
-    if (!m_searched) {
-        m_shown = shown;
-        return;
-    }
-    buildIndex();
-    for (qsizetype i : m_index.rowsContaining(query))
-        shown.append(m_loaded.at(i));
-    m_shown = std::move(shown);
-}
-
-void RegisterRows::sortShown(const std::function<bool(const Row&, const Row&)>& less)
-{
-    if (!m_compact) {
-        std::stable_sort(m_shown.begin(), m_shown.end(), less);
-        return;
-    }
-    std::vector<std::pair<qsizetype, Row>> rows;
-    rows.reserve(m_shownIndex.size());
-    for (qsizetype i : std::as_const(m_shownIndex))
-        rows.emplace_back(i, m_table.row(i));
-    std::stable_sort(rows.begin(), rows.end(), [&less](const auto& a, const auto& b) { return less(a.second, b.second); });
-    for (size_t k = 0; k < rows.size(); ++k)
-        m_shownIndex[qsizetype(k)] = rows[k].first;
-    m_shownRows.reset();
-}
-
-// ---------------------------------------------------------------- cells
-
-RegisterCell RegisterCell::plain(const QString& text)
-{
-    RegisterCell c;
-    c.text = text;
-    return c;
-}
-
-RegisterCell RegisterCell::mutedText(const QString& text)
-{
-    RegisterCell c = plain(text);
-    c.muted = true;
-    return c;
-}
-
-RegisterCell RegisterCell::strong(const QString& text)
-{
-    RegisterCell c = plain(text);
-    c.bold = true;
-    return c;
-}
-
-RegisterCell RegisterCell::money(const QVariant& stored)
-{
-    RegisterCell c = strong(Format::money(stored));
-    if (!Bounds::isStoredAmount(stored))
-        c.color = Brand::red;
-    return c;
-}
-
-RegisterCell RegisterCell::money(double amount)
-{
-    return money(QVariant(amount));
-}
-
-RegisterCell RegisterCell::chipOf(const QString& text, const QColor& color)
-{
-    RegisterCell c = plain(text);
-    c.chip = true;
-    c.chipColor = color;
-    return c;
-}
-
-RegisterCell RegisterCell::badged(const QString& letter, const QString& text)
-{
-    RegisterCell c = plain(text);
-    c.semiBold = true;
-    c.lead = Lead::Badge;
-    c.leadText = letter;
-    c.leadColor = Brand::green;
-    return c;
-}
-
-RegisterCell RegisterCell::iconText(const QString& icon, const QColor& iconColor, const QString& text, bool semiBold)
-{
-    RegisterCell c = plain(text);
-    c.semiBold = semiBold;
-    c.lead = Lead::Icon;
-    c.leadText = icon;
-    c.leadColor = iconColor;
-    return c;
-}
-
-RegisterCell RegisterCell::tintedIconText(const QString& icon, const QColor& iconColor, const QString& text,
-                                          bool semiBold)
-{
-    RegisterCell c = iconText(icon, iconColor, text, semiBold);
-    c.lead = Lead::TintedIcon;
-    return c;
-}
-
-RegisterCell RegisterCell::twoLines(const QString& first, const std::optional<QString>& second, const QColor& secondColor,
-                                    int secondPixelSize, bool firstBold)
-{
-    RegisterCell c = plain(first);
-    c.bold = firstBold;
-    c.second = second;
-    c.secondColor = secondColor;
-    c.secondPixelSize = secondPixelSize;
-    return c;
-}
-
-RegisterCell RegisterCell::picture(const QString& path, const QString& text)
-{
-    RegisterCell c = strong(text);
-    c.lead = Lead::Picture;
-    c.leadText = path;
-    c.maxLines = 2;
-    return c;
-}
-
-RegisterCell RegisterCell::buttons(const QList<RegisterAction>& actions)
-{
-    RegisterCell c;
-    c.actions = actions;
-    return c;
-}
-
-QString RegisterCell::readable() const
-{
-    QStringList parts;
-    if (lead == Lead::Badge)
-        parts << leadText;
-    parts << text;
-    if (second)
-        parts << QString(*second).replace(QLatin1Char('\n'), QLatin1Char('|'));
-    parts << tag;
-    parts.removeAll(QString());
-    return parts.join(QLatin1Char('|'));
-}
-
-// ---------------------------------------------------------------- model
-
-void RegisterModel::setColumns(const QList<RegisterColumn>& columns, CellBuilder cells)
-{
-    beginResetModel();
-    m_columns = columns;
-    m_cells = std::move(cells);
-    endResetModel();
-}
-
-void RegisterModel::rowsReplaced()
-{
-    m_cachedRow = -1;
-    m_cachedData.clear();
-    beginResetModel();
-    endResetModel();
-}
-
-void RegisterModel::rowsAppended(int count, const std::function<void()>& append)
-{
-    if (count <= 0)
-        return;
-    const int first = rowCount();
-    beginInsertRows({}, first, first + count - 1);
-    append();
-    endInsertRows();
-}
-
-void RegisterModel::setFetcher(std::function<bool()> canFetch, std::function<void()> fetch)
-{
-    m_canFetch = std::move(canFetch);
-    m_fetch = std::move(fetch);
-}
-
-bool RegisterModel::canFetchMore(const QModelIndex& parent) const
-{
-    return !parent.isValid() && m_canFetch && m_canFetch();
-}
-
-void RegisterModel::fetchMore(const QModelIndex& parent)
-{
-    if (!parent.isValid() && m_fetch)
-        m_fetch();
-}
-
-RegisterCell RegisterModel::cell(int row, int column) const
-{
-    if (!m_cells || row < 0 || row >= m_rows->shownCount() || column < 0 || column >= m_columns.size())
-        return {};
-    if (row != m_cachedRow) {
-        m_cachedData = m_rows->shownRow(row);
-        m_cachedRow = row;
-    }
-    return m_cells(m_cachedData, column);
-}
-
-int RegisterModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows->shownCount());
-}
-
-int RegisterModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_columns.size());
-}
-
-QVariant RegisterModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid())
-        return {};
-    switch (role) {
-    case Qt::DisplayRole:
-        return cell(index.row(), index.column()).readable();
-    case CellRole:
-        return QVariant::fromValue(cell(index.row(), index.column()));
-    case Qt::TextAlignmentRole:
-        return int(m_columns.at(index.column()).alignment());
-    default:
-        return {};
-    }
-}
-
-QVariant RegisterModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
-        return {};
-    if (role == Qt::DisplayRole)
-        return m_columns.at(section).header;
-    if (role == Qt::TextAlignmentRole)
-        return int(m_columns.at(section).alignment());
-    return {};
-}
 
 // ---------------------------------------------------------------- frame
 
@@ -671,8 +95,9 @@ RegisterFrame::RegisterFrame(QWidget* parent) : QWidget(parent)
     m_stack->addWidget(m_emptyPage);
 
     m_model = new RegisterModel(&m_rows, this);
-    m_table = new RegisterTable(this, m_stack);
+    m_table = new RegisterTable(m_stack);
     m_table->setModel(m_model);
+    m_table->setRowDeleted([this](int row) { deleteRow(row); });
     m_stack->addWidget(m_table);
     m_column->addWidget(m_stack, 1);
 
@@ -890,11 +315,14 @@ void RegisterFrame::endRead(PageUse use)
 void RegisterFrame::applySearch()
 {
     m_searchTimer->stop();
+    // A search holding a control character matches as its plain text does,
+    // whether the rows are searched here or in SQL.
+    const QString search = RegisterPage::searchText(m_search->text());
     if (!m_loader.isWhole()) {
-        readPage(m_search->text(), std::nullopt, PageUse::Search);
+        readPage(search, std::nullopt, PageUse::Search);
         return;
     }
-    m_rows.filter(m_search->text());
+    m_rows.filter(search);
     render();
     emit searchApplied();
 }
@@ -1018,6 +446,16 @@ void RegisterFrame::render()
     }
     m_stack->setCurrentWidget(m_table);
     m_table->fitColumns();
+}
+
+void RegisterFrame::setRowActivated(std::function<void(const Row&)> onRow)
+{
+    m_onRow = std::move(onRow);
+    // Without a row action the table's Enter runs the row's first action instead.
+    if (m_onRow)
+        m_table->setRowActivated([this](int row) { activateRow(row); });
+    else
+        m_table->setRowActivated({});
 }
 
 void RegisterFrame::activateRow(int row)

@@ -6,12 +6,9 @@
 #include "services/outcome.h"
 #include "services/register_page.h"
 #include "services/row_table.h"
+#include "widgets/register_model.h"
 
-#include <QAbstractTableModel>
-#include <QByteArray>
-#include <QByteArrayView>
 #include <QColor>
-#include <QStringList>
 #include <QFuture>
 #include <QList>
 #include <QPointer>
@@ -33,258 +30,6 @@ class QTimer;
 class QVBoxLayout;
 class ResponsiveLayout;
 class RegisterTable;
-
-// The searched texts of a register's loaded rows, lower-cased, as UTF-8 in
-// one block (a row's texts joined by newlines, rows one after another): a
-// long register is searched in one pass, with no string per row or cell.
-class RegisterSearchIndex {
-public:
-    RegisterSearchIndex() = default;
-    qsizetype size() const { return m_starts.size() - 1; }
-    // Adds one text of the row being gathered (lower-cased here).
-    void addText(QByteArrayView utf8);
-    void addText(const QString& text);
-    // Ends the row being gathered (none added: an empty row).
-    void endRow();
-    void appendRow(const QStringList& texts);
-    // The rows whose joined texts contain the lower-cased `lowerQuery`, in
-    // order (an empty query: every row).
-    QList<qsizetype> rowsContaining(const QString& lowerQuery) const;
-
-private:
-    QByteArray m_bytes;
-    QList<qsizetype> m_starts{0};
-    bool m_rowOpen = false;
-};
-
-// The loaded and shown rows of a register, free of widgets. A reload shows
-// every row whatever the search holds; the search applies again only when
-// its text next changes.
-class RegisterRows {
-public:
-    // The texts of a row that the search looks in (absent values as empty text).
-    using SearchedTexts = std::function<QStringList(const Row&)>;
-
-    explicit RegisterRows(SearchedTexts searched = {}) : m_searched(std::move(searched)) {}
-    void setSearchedTexts(SearchedTexts searched);
-    // The search looks in these columns' texts (a null value as empty text):
-    // a compact register then gathers them from its bytes, never as Rows.
-    void setSearchedColumns(const QStringList& columns);
-    const QStringList& searchedColumns() const { return m_searchedColumns; }
-
-    void setLoaded(const Rows& rows);
-    // The rows held compactly (a long register): a row becomes a Row only
-    // when a cell, a search or a sort reads it.
-    void setLoaded(RowTable table);
-    // Adds rows after those loaded (a register read a window at a time);
-    // they are shown as they come, the search having been answered in SQL.
-    void appendLoaded(const Rows& rows);
-    // Adds rows held compactly after those loaded: a register scrolled to the
-    // end of a million rows keeps them in a few blocks, not a map per row.
-    // Rows of other columns than the loaded table's are added as Rows.
-    void appendLoaded(RowTable table);
-    bool isCompact() const { return m_compact; }
-    // Lower-cased, untrimmed substring match; an empty query keeps every row.
-    void filter(const QString& searchText);
-    // Reorders the shown rows (a stable sort); the next filter keeps the loaded order.
-    void sortShown(const std::function<bool(const Row&, const Row&)>& less);
-
-    // Compact rows are turned into Rows here, once per change: the frame
-    // itself reads them through the counts and rows below.
-    const Rows& loaded() const;
-    const Rows& shown() const;
-    qsizetype loadedCount() const { return m_compact ? m_table.size() : m_loaded.size(); }
-    qsizetype shownCount() const { return m_compact ? m_shownIndex.size() : m_shown.size(); }
-    // The shown row at `index` (none: an empty Row).
-    Row shownRow(qsizetype index) const;
-    // The row loaded last (none: an empty Row): where the next window starts,
-    // whatever order a header click has shown the rows in.
-    Row lastLoaded() const;
-    bool matches(const Row& row, const QString& lowerQuery) const;
-
-    // Hands over the rows held, leaving none (so that they can be freed elsewhere).
-    Rows takeLoaded();
-
-    // The search texts of `rows` as the search reads them (safe on any thread
-    // when `searched` is).
-    static RegisterSearchIndex searchIndex(const Rows& rows, const SearchedTexts& searched);
-    static RegisterSearchIndex searchIndex(const RowTable& rows, const SearchedTexts& searched);
-    static RegisterSearchIndex searchIndex(const RowTable& rows, const QStringList& columns);
-    const RowTable& table() const { return m_table; }
-    // Hands over the compact rows held, leaving none.
-    RowTable takeTable();
-    // Takes an index built elsewhere for the rows now loaded (ignored when it does not fit them).
-    void setIndex(RegisterSearchIndex index);
-    const SearchedTexts& searchedTexts() const { return m_searched; }
-
-private:
-    void buildIndex() const;
-    // Holds the rows as Rows from here on (rows of other columns came).
-    void leaveCompact();
-
-    void dropCaches() const;
-
-    SearchedTexts m_searched;
-    QStringList m_searchedColumns;
-    Rows m_loaded;
-    Rows m_shown;
-    bool m_compact = false;
-    RowTable m_table;
-    QList<qsizetype> m_shownIndex;
-    mutable std::optional<Rows> m_loadedRows;
-    mutable std::optional<Rows> m_shownRows;
-    // Built at the first search (or handed in, gathered elsewhere).
-    mutable RegisterSearchIndex m_index;
-};
-
-// A button painted in a row's actions cell.
-struct RegisterAction {
-    QString icon{};    // Material icon name
-    QString tooltip{}; // also gives the name tests use ("Edit Ledger" -> "editLedger")
-    QColor color{};
-    std::function<void()> run{};
-    // The Delete key runs the row's action that has this set.
-    bool isDelete = false;
-    // A button with words: this label after the icon (none: the icon alone).
-    QString label{};
-    // A labelled button filled in `color` with white words (else its words in
-    // `color` on a light tint).
-    bool filled = false;
-
-    // A button with words, its label also its tooltip (and so its name).
-    static RegisterAction worded(const QString& icon, const QString& label, const QColor& color,
-                                 std::function<void()> run, bool filled = false)
-    {
-        RegisterAction a{icon, label, color, std::move(run)};
-        a.label = label;
-        a.filled = filled;
-        return a;
-    }
-    // The room of an icon this row lacks (e.g. "Receive Payment" on a paid
-    // bill), so the row's other icons stay in the columns of the rows above.
-    static RegisterAction vacant() { return {}; }
-    bool isVacant() const { return icon.isEmpty() && label.isEmpty(); }
-};
-
-// One painted cell of a register. Its parts, left to right: an optional
-// lead (icon, initial badge or picture tile), the text (up to maxLines lines,
-// then an ellipsis) with an optional second line under it, and a small
-// trailing tag; or a chip; or action buttons.
-struct RegisterCell {
-    enum class Lead { None, Icon, Badge, Picture, TintedIcon };
-
-    QString text;
-    std::optional<QColor> color; // default: the theme's text colour (muted: its muted colour)
-    bool bold = false;
-    bool semiBold = false;
-    bool italic = false;
-    bool muted = false;
-    bool monospaced = false; // e.g. an IP address
-    int pixelSize = 0; // 0: the table's font
-    int maxLines = 1;
-
-    std::optional<QString> second; // "\n" breaks it into more lines
-    QColor secondColor;
-    int secondPixelSize = 12;
-    bool secondBadge = false; // the second line as a small pill of its colour (e.g. "Security")
-    QStringList secondIcons;  // a Material icon before each line of the second text, in its colour
-
-    Lead lead = Lead::None;
-    QString leadText; // icon name, badge letter or picture file path
-    QColor leadColor;
-
-    QString tag; // e.g. "Dr" after a balance
-    QColor tagColor;
-
-    bool chip = false;
-    QColor chipColor;
-    QString chipIcon;        // a Material icon inside the pill, before its text
-    bool chipBorder = false; // a border of the chip's colour at 30 %
-
-    QList<RegisterAction> actions;
-
-    std::optional<QColor> fill; // a background of its own (e.g. a row set apart)
-
-    static RegisterCell plain(const QString& text);
-    static RegisterCell mutedText(const QString& text);
-    static RegisterCell strong(const QString& text); // bold text
-    // A stored amount, bold, as Format::money; one out of bound (an Inf of an
-    // earlier build: services/bounds.h) reads "Invalid amount" in red.
-    static RegisterCell money(const QVariant& stored);
-    static RegisterCell money(double amount);
-    // A rounded pill in `color` on a light tint of it.
-    static RegisterCell chipOf(const QString& text, const QColor& color);
-    // A round initial badge before a semi-bold text.
-    static RegisterCell badged(const QString& letter, const QString& text);
-    // A 20 px icon before the text.
-    static RegisterCell iconText(const QString& icon, const QColor& iconColor, const QString& text, bool semiBold = false);
-    // The icon on a small rounded square tinted with its colour, then the text.
-    static RegisterCell tintedIconText(const QString& icon, const QColor& iconColor, const QString& text,
-                                       bool semiBold = false);
-    // A bold first line and a smaller second line (none: one line).
-    static RegisterCell twoLines(const QString& first, const std::optional<QString>& second, const QColor& secondColor,
-                                 int secondPixelSize = 12, bool firstBold = true);
-    // A 48 px picture tile (the file at `path`, else a box icon) before a bold name of up to two lines.
-    static RegisterCell picture(const QString& path, const QString& text);
-    static RegisterCell buttons(const QList<RegisterAction>& actions);
-    // The non-empty text parts a reader sees, joined by "|": badge letter, text, second line, tag.
-    QString readable() const;
-};
-
-struct RegisterColumn {
-    QString header{};
-    bool numeric = false; // right-aligned header and cells
-    int minWidth = 0;
-    int maxWidth = 0; // 0: no limit; a wrapped text column keeps to it
-    // Orders the rows when the header is clicked; none: the column does not sort.
-    std::function<bool(const Row&, const Row&)> less{};
-    // The column's part of the width where a screen names proportions (e.g.
-    // 3 : 2 : 2 : 2); 0: by content. Kept while every column has its minimum.
-    int share = 0;
-    bool centred = false; // header and cells centred (numeric aside)
-    Qt::Alignment alignment() const
-    {
-        return (numeric ? Qt::AlignRight : centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
-    }
-};
-
-// The table model over a frame's shown rows: one painted cell per column.
-// Qt::DisplayRole gives a cell's readable text, CellRole the RegisterCell.
-class RegisterModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    enum Roles { CellRole = Qt::UserRole + 1 };
-    using CellBuilder = std::function<RegisterCell(const Row& row, int column)>;
-
-    RegisterModel(const RegisterRows* rows, QObject* parent = nullptr) : QAbstractTableModel(parent), m_rows(rows) {}
-    void setColumns(const QList<RegisterColumn>& columns, CellBuilder cells);
-    const QList<RegisterColumn>& columns() const { return m_columns; }
-    RegisterCell cell(int row, int column) const;
-    // Tells the views that the shown rows were replaced.
-    void rowsReplaced();
-    // Runs `append`, which adds `count` rows after the shown ones, and tells the views.
-    void rowsAppended(int count, const std::function<void()>& append);
-    // A register read a window at a time: whether more rows can be read, and the read.
-    void setFetcher(std::function<bool()> canFetch, std::function<void()> fetch);
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    const RegisterRows* m_rows;
-    QList<RegisterColumn> m_columns;
-    CellBuilder m_cells;
-    std::function<bool()> m_canFetch;
-    std::function<void()> m_fetch;
-    // The last row read as a Row: a row's cells are asked for one after
-    // another (painting, column widths), and a compact row is rebuilt per ask.
-    mutable qsizetype m_cachedRow = -1;
-    mutable Row m_cachedData;
-};
 
 // The body of a register: search field, an optional summary above the
 // table, spinner while loading, the empty text, and the table of the shown
@@ -376,7 +121,7 @@ public:
     // A widget shown between the search line and the table (totals of a document register).
     void setSummary(QWidget* summary);
     // A click on a row (outside its actions) and Enter on the current row.
-    void setRowActivated(std::function<void(const Row&)> onRow) { m_onRow = std::move(onRow); }
+    void setRowActivated(std::function<void(const Row&)> onRow);
     // Reads the rows from `loader` (spinner in place of the table until the
     // first window is here; the next as the table scrolls to its end; a
     // search of a source that answers it, a new first window of `window`
@@ -469,8 +214,6 @@ private:
     void replaceLoaded(Page page);
     void endRead(PageUse use);
     void reportFailure(const std::exception& e) const;
-
-    friend class RegisterTable;
 
     RegisterRows m_rows;
     RegisterModel* m_model;

@@ -567,8 +567,8 @@ void RegisterDelegate::paintText(QPainter* p, const RegisterCell& cell, const QR
 
 // ---------------------------------------------------------------- table
 
-RegisterTable::RegisterTable(RegisterFrame* frame, QWidget* parent)
-    : QTableView(parent), m_frame(frame), m_delegate(new RegisterDelegate(this))
+RegisterTable::RegisterTable(QWidget* parent)
+    : QTableView(parent), m_delegate(new RegisterDelegate(this))
 {
     setObjectName(QStringLiteral("dataTable"));
     setItemDelegate(m_delegate);
@@ -823,8 +823,8 @@ void RegisterTable::mouseReleaseEvent(QMouseEvent* event)
             a.run();
         return;
     }
-    if (action < 0)
-        m_frame->activateRow(row);
+    if (action < 0 && m_onRow)
+        m_onRow(row);
 }
 
 void RegisterTable::mouseMoveEvent(QMouseEvent* event)
@@ -849,8 +849,8 @@ void RegisterTable::leaveEvent(QEvent* event)
 
 void RegisterTable::openRow(int row)
 {
-    if (m_frame->m_onRow) {
-        m_frame->activateRow(row);
+    if (m_onRow) {
+        m_onRow(row);
         return;
     }
     // Without a row action, Enter runs the row's first action; a delete never runs by Enter.
@@ -889,7 +889,8 @@ void RegisterTable::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Delete:
         if (row >= 0) {
-            m_frame->deleteRow(row);
+            if (m_onDelete)
+                m_onDelete(row);
             event->accept();
             return;
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/register_frame.h"
+#include "widgets/register_model.h"
 
 #include <QCache>
 #include <QImage>
@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QThreadPool>
 
+#include <functional>
 #include <optional>
 
 // Picture tiles of the registers: each file is read and scaled on a worker
@@ -78,7 +79,7 @@ private:
     int m_hoveredAction = -1;
 };
 
-// The table of a RegisterFrame: painted cells, actions reached by click and
+// The table of a register: painted cells, actions reached by click and
 // by key (Enter opens the row, Delete asks to delete it), columns that share
 // the card's width by their content, and room below the last row for the
 // floating button.
@@ -87,7 +88,12 @@ class RegisterTable : public QTableView {
 public:
     static constexpr int kBottomRoom = 88;
 
-    RegisterTable(RegisterFrame* frame, QWidget* parent);
+    explicit RegisterTable(QWidget* parent);
+    // A row's own action: a click on it outside its actions, and Enter (none:
+    // Enter runs the row's first action).
+    void setRowActivated(std::function<void(int row)> onRow) { m_onRow = std::move(onRow); }
+    // The Delete key on a row.
+    void setRowDeleted(std::function<void(int row)> onDelete) { m_onDelete = std::move(onDelete); }
     void setModel(QAbstractItemModel* model) override;
     void fitColumns();
     // Widths in the columns' shares of `room`; false (widths untouched) when
@@ -126,7 +132,8 @@ private:
     };
     ContentWidths contentWidths(const RegisterModel& model, int first, const QString& fontKey) const;
 
-    RegisterFrame* m_frame;
+    std::function<void(int)> m_onRow;
+    std::function<void(int)> m_onDelete;
     RegisterDelegate* m_delegate;
     bool m_cardRows = false;
     std::optional<ContentWidths> m_widths;

@@ -430,16 +430,64 @@ private slots:
         QCOMPARE(r.value("status"), QVariant(200));
         const QVariantMap data = r.value("data").toMap();
         if (!sent.contains("amount")) {
-            // The fills by declared type: a whole number, then reals.
+            // The fills by declared type: whole numbers for INT and NUMERIC, a real for REAL.
             QVERIFY(data.value("qty").typeId() == QMetaType::Int || data.value("qty").typeId() == QMetaType::LongLong);
             QCOMPARE(data.value("amount").typeId(), QMetaType::Double);
-            QCOMPARE(data.value("rate").typeId(), QMetaType::Double);
+            QVERIFY(data.value("rate").typeId() == QMetaType::Int || data.value("rate").typeId() == QMetaType::LongLong);
         }
         const Row stored = rowById(env, "scratch_fill", r.value("data").toMap().value("id"));
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             QCOMPARE(stored.value(it.key()), it.value());
         QCOMPARE(stored.value("opt_n"), QVariant(qint64(5)));
         QVERIFY(!data.contains("opt_n"));
+    }
+
+    // The fill reads the declared type as SQLite gives it an affinity, as
+    // the number check reads it: integer affinity ("INT" anywhere) 0, text
+    // ("CHAR", "CLOB", "TEXT") "General", none ("BLOB" or no type)
+    // "General", real ("REAL", "FLOA", "DOUB") 0.0, any other numeric 0. A
+    // row the caller left the column out of is saved, never refused for
+    // the fill.
+    void postFillReadsTheDeclaredTypeAsSQLite_data()
+    {
+        QTest::addColumn<QString>("declared");
+        QTest::addColumn<QVariant>("filled");
+        QTest::addColumn<QString>("storedAs"); // typeof() of the stored value
+        QTest::newRow("INTEGER") << "INTEGER" << QVariant(qint64(0)) << "integer";
+        QTest::newRow("BIGINT") << "BIGINT" << QVariant(qint64(0)) << "integer";
+        QTest::newRow("FLOATING POINT: INT comes first") << "FLOATING POINT" << QVariant(qint64(0)) << "integer";
+        QTest::newRow("REAL") << "REAL" << QVariant(0.0) << "real";
+        QTest::newRow("DOUBLE") << "DOUBLE" << QVariant(0.0) << "real";
+        QTest::newRow("DOUBLE PRECISION") << "DOUBLE PRECISION" << QVariant(0.0) << "real";
+        QTest::newRow("FLOAT") << "FLOAT" << QVariant(0.0) << "real";
+        QTest::newRow("lower-case double") << "double" << QVariant(0.0) << "real";
+        QTest::newRow("NUMERIC") << "NUMERIC" << QVariant(qint64(0)) << "integer";
+        QTest::newRow("DECIMAL(10,2)") << "DECIMAL(10,2)" << QVariant(qint64(0)) << "integer";
+        QTest::newRow("BOOLEAN") << "BOOLEAN" << QVariant(qint64(0)) << "integer";
+        QTest::newRow("MONEY") << "MONEY" << QVariant(qint64(0)) << "integer";
+        QTest::newRow("TEXT") << "TEXT" << QVariant("General") << "text";
+        QTest::newRow("VARCHAR(20)") << "VARCHAR(20)" << QVariant("General") << "text";
+        QTest::newRow("CLOB") << "CLOB" << QVariant("General") << "text";
+        QTest::newRow("TEXT before DOUB") << "DOUBLE TEXT" << QVariant("General") << "text";
+        QTest::newRow("BLOB") << "BLOB" << QVariant("General") << "text";
+        QTest::newRow("no type") << "" << QVariant("General") << "text";
+    }
+    void postFillReadsTheDeclaredTypeAsSQLite()
+    {
+        QFETCH(QString, declared);
+        QFETCH(QVariant, filled);
+        QFETCH(QString, storedAs);
+        TestEnv env;
+        env.exec(QStringLiteral("CREATE TABLE scratch_affinity (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                "figure %1 NOT NULL, note TEXT)").arg(declared));
+        const QVariantMap r = post(env, "scratch_affinity", {{"note", "sent"}});
+        QVERIFY2(r.value("status") == QVariant(200), qPrintable(r.value("message").toString()));
+        const QVariant answered = r.value("data").toMap().value("figure");
+        QCOMPARE(answered.typeId() == QMetaType::Double, filled.typeId() == QMetaType::Double);
+        QCOMPARE(answered.toString(), filled.toString());
+        const Row stored = env.query("SELECT figure, typeof(figure) AS kind FROM scratch_affinity").first();
+        QCOMPARE(stored.value("kind").toString(), storedAs);
+        QCOMPARE(stored.value("figure").toString(), filled.toString());
     }
 
     void postFillsTypeWithTableDefault_data()

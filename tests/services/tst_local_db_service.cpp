@@ -3,6 +3,7 @@
 #include "services/clock.h"
 #include "services/password_hash.h"
 #include "services/preferences.h"
+#include "services/private_files.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
 
@@ -11,7 +12,10 @@
 #include <QCryptographicHash>
 #include <QtTest>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -491,6 +495,91 @@ private slots:
             QCOMPARE(filesIn(env.dir()), files);
         }
         QCOMPARE(Preferences::getString(PrefKeys::name), std::optional<QString>("Before"));
+    }
+
+    // Read-only is judged by the kernel for the user running the program: a
+    // file or folder of another user that this user may not write is
+    // refused as one without its owner's write bit is (for root too). The
+    // data folder and database are made as root, then judged in a child
+    // that runs as an unprivileged user and by root itself.
+    void readOnlyIsJudgedForTheRunningUser_data()
+    {
+        QTest::addColumn<bool>("folderMine");   // else root's
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<QString>("fileOwner"); // "me", "root", "root, my group", or none
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<QString>("refusedForMe"); // "folder", "file" or ""
+        QTest::addColumn<QString>("refusedForRoot");
+        QTest::newRow("my folder, my file") << true << 0700 << "me" << 0600 << "" << "";
+        QTest::newRow("my folder, root's file 0644") << true << 0700 << "root" << 0644 << "file" << "";
+        QTest::newRow("my folder, root's file 0666") << true << 0700 << "root" << 0666 << "" << "";
+        QTest::newRow("my folder, root's file 0664 in my group") << true << 0700 << "root, my group" << 0664 << "" << "";
+        QTest::newRow("my folder, root's file 0444") << true << 0700 << "root" << 0444 << "file" << "file";
+        QTest::newRow("my folder, my file 0400") << true << 0700 << "me" << 0400 << "file" << "file";
+        QTest::newRow("my folder 0500, no file") << true << 0500 << "" << 0 << "folder" << "folder";
+        QTest::newRow("root's folder 0755, my file") << false << 0755 << "me" << 0600 << "folder" << "";
+        QTest::newRow("root's folder 0755, root's file 0644") << false << 0755 << "root" << 0644 << "folder" << "";
+        QTest::newRow("root's folder 0777, my file") << false << 0777 << "me" << 0600 << "" << "";
+        QTest::newRow("root's folder 0555, no file") << false << 0555 << "" << 0 << "folder" << "folder";
+    }
+    void readOnlyIsJudgedForTheRunningUser()
+    {
+        QFETCH(bool, folderMine);
+        QFETCH(int, folderMode);
+        QFETCH(QString, fileOwner);
+        QFETCH(int, fileMode);
+        QFETCH(QString, refusedForMe);
+        QFETCH(QString, refusedForRoot);
+        if (geteuid() != 0)
+            QSKIP("only root can hand files to another user");
+        const uid_t me = 65534; // nobody: owns nothing here
+        const gid_t myGroup = 65534;
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        QVERIFY(chmod(QFile::encodeName(base.path()).constData(), 0755) == 0);
+        const QString folder = QDir(base.path()).filePath("data");
+        const QString db = QDir(folder).filePath("kestro_offline_erp.db");
+        QVERIFY(QDir().mkpath(folder));
+        if (!fileOwner.isEmpty()) {
+            QFile f(db);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            QVERIFY(chown(QFile::encodeName(db).constData(), fileOwner == "me" ? me : 0,
+                          fileOwner == "root, my group" ? myGroup : 0) == 0);
+            QVERIFY(chmod(QFile::encodeName(db).constData(), mode_t(fileMode)) == 0);
+        }
+        if (folderMine)
+            QVERIFY(chown(QFile::encodeName(folder).constData(), me, myGroup) == 0);
+        QVERIFY(chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
+        // What the opening checks, as the sign-in runs it.
+        const QStringList paths = QStringList{folder} + PrivateFiles::databaseFiles(db);
+        const auto refused = [&] {
+            const std::optional<QString> first = PrivateFiles::firstReadOnly(paths);
+            return !first ? 0 : *first == folder ? 1 : *first == db ? 2 : 3;
+        };
+        const QStringList names{"", "folder", "file", "another path"};
+
+        int pipeEnds[2];
+        QVERIFY(pipe(pipeEnds) == 0);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            close(pipeEnds[0]);
+            char answer = 9; // could not become the user
+            if (setgroups(0, nullptr) == 0 && setgid(myGroup) == 0 && setuid(me) == 0)
+                answer = char(refused());
+            (void)!write(pipeEnds[1], &answer, 1);
+            _exit(0);
+        }
+        close(pipeEnds[1]);
+        char answer = 8;
+        const bool read = ::read(pipeEnds[0], &answer, 1) == 1;
+        close(pipeEnds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        QVERIFY(read && answer >= 0 && answer < 4);
+        QCOMPARE(names.at(answer), refusedForMe);
+        QCOMPARE(names.at(refused()), refusedForRoot);
     }
 };
 

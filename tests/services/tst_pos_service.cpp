@@ -366,9 +366,9 @@ void TestPosService::checkoutByPayMode()
     QTEST(c.balance(c.ravi), "balance");
     if (shiftOpen) {
         const Shift s = *c.shift();
-        QTEST(s.cashSales, "cashSales");
-        QTEST(s.onlineSales, "onlineSales");
-        QCOMPARE(s.openingCash, 500.0);
+        QTEST(s.cashSales.rupees(), "cashSales");
+        QTEST(s.onlineSales.rupees(), "onlineSales");
+        QCOMPARE(s.openingCash.rupees(), 500.0);
     } else {
         QCOMPARE(c.value("SELECT COUNT(*) FROM pos_registers"), 0.0);
     }
@@ -531,7 +531,7 @@ void TestPosService::checkoutIntoNewestOpenShiftOfAnyTenant()
     const qint64 other = c.openShift("50", 2).id;
     QVERIFY(c.checkout(c.sale("Cash")).isDone());
     QCOMPARE(c.value("SELECT total_cash_sales FROM pos_registers WHERE id = ?", {other}), 223.0);
-    QCOMPARE(c.shift(1)->cashSales, 0.0);
+    QCOMPARE(c.shift(1)->cashSales.rupees(), 0.0);
 }
 
 void TestPosService::checkoutFailureRollsBack()
@@ -577,7 +577,7 @@ void TestPosService::shiftOpenAndClose()
     c.env.exec(QStringLiteral("UPDATE pos_registers SET total_cash_sales = 250.5, total_online_sales = 99 WHERE id = %1")
                    .arg(s.id));
     s = *c.shift();
-    QCOMPARE(QString::number(s.expectedCash(), 'f', 2), QString("750.50"));
+    QCOMPARE(s.expectedCash(), Money::fromPaise(75050));
 
     auto close = [&](const QString& counted) {
         return c.env.db([&](DatabaseHandle& db) {
@@ -608,9 +608,9 @@ void TestPosService::shiftOpenRefusesEmptyAndReadsLeniently()
     QVERIFY(empty.message.isEmpty());
     QCOMPARE(c.value("SELECT COUNT(*) FROM pos_registers"), 0.0);
     QVERIFY(c.openShift("abc").isDone());
-    QCOMPARE(c.shift()->openingCash, 0.0);
+    QCOMPARE(c.shift()->openingCash.rupees(), 0.0);
     QVERIFY(c.openShift("-20").isDone()); // no sign check; the newer shows
-    QCOMPARE(c.shift()->openingCash, -20.0);
+    QCOMPARE(c.shift()->openingCash.rupees(), -20.0);
     // A number that is not finite or beyond the bound is refused.
     for (const QString& bad : {QStringLiteral("1e308"), QStringLiteral("inf"), QStringLiteral("nan")}) {
         const Outcome o = c.openShift(bad);
@@ -664,7 +664,7 @@ void TestPosService::voidCreditSale()
     QCOMPARE(c.value("SELECT COUNT(*) FROM transaction_items WHERE transaction_id = ?", {credit.id}), 0.0);
     QCOMPARE(c.value("SELECT COUNT(*) FROM party_ledgers WHERE ref_type = 'Sale' AND ref_id = ?", {credit.id}), 0.0);
     QCOMPARE(c.value("SELECT COUNT(*) FROM transactions WHERE id = ?", {cash.id}), 1.0);
-    QCOMPARE(c.shift()->cashSales, 223.0);
+    QCOMPARE(c.shift()->cashSales.rupees(), 223.0);
 }
 
 void TestPosService::voidPaidSaleKeepsBalanceAndShift()
@@ -680,7 +680,7 @@ void TestPosService::voidPaidSaleKeepsBalanceAndShift()
     QVERIFY(c.env.db([&](DatabaseHandle& db) { return voidSale(db, sale.id, 1); }).isDone());
     QCOMPARE(c.balance(c.ravi), 100.0);
     QCOMPARE(c.value("SELECT COUNT(*) FROM inventory WHERE product_id = ?", {c.salt}), 0.0);
-    QCOMPARE(c.shift()->onlineSales, 40.0);
+    QCOMPARE(c.shift()->onlineSales.rupees(), 40.0);
 }
 
 void TestPosService::voidMissingSale()

@@ -312,6 +312,121 @@ private slots:
             QCOMPARE(book.sum("party_ledgers", ravi), book.signedBalance(ravi));
     }
 
+    // A deleted bill takes each later receipt (or payment) off whole: its
+    // voucher and entry, its khata line and its money line. Money beyond the
+    // total stays on the party, on the cash and in the voucher register as
+    // the newest receipts that carried it, the oldest of them cut to its
+    // part. Another bill of the same number and party keeps its own.
+    void aDeletedBillTakesItsPaymentsAlong_data()
+    {
+        QTest::addColumn<bool>("sale");
+        QTest::addColumn<double>("atSave");
+        QTest::addColumn<QList<double>>("later");    // one a day, from the 2nd
+        QTest::addColumn<double>("otherPayment");    // the other bill's, on the 2nd
+        QTest::addColumn<QStringList>("kept");       // the deleted bill's vouchers left: "day amount"
+        QTest::addColumn<bool>("renumbered");        // the bill's number changed by an edit after its payments
+        QTest::newRow("sale, one receipt") << true << 0.0 << QList<double>{400} << 230.0 << QStringList{} << false;
+        QTest::newRow("sale, the other's twin receipt") << true << 0.0 << QList<double>{230} << 230.0 << QStringList{} << false;
+        QTest::newRow("sale, part paid at save") << true << 300.0 << QList<double>{400, 300} << 230.0 << QStringList{} << false;
+        QTest::newRow("sale, the newest cut to the excess")
+            << true << 0.0 << QList<double>{700, 500} << 230.0 << QStringList{"2026-04-03 200"} << false;
+        QTest::newRow("sale, the excess over two receipts")
+            << true << 0.0 << QList<double>{900, 250, 50} << 230.0 << QStringList{"2026-04-03 150", "2026-04-04 50"} << false;
+        QTest::newRow("sale, the newest whole") << true << 1000.0 << QList<double>{300} << 230.0
+                                                << QStringList{"2026-04-02 300"} << false;
+        QTest::newRow("sale, excess at save") << true << 1200.0 << QList<double>{} << 230.0 << QStringList{} << false;
+        QTest::newRow("sale, renumbered after its receipt") << true << 0.0 << QList<double>{400} << 230.0 << QStringList{}
+                                                            << true;
+        QTest::newRow("purchase, one payment") << false << 0.0 << QList<double>{400} << 230.0 << QStringList{} << false;
+        QTest::newRow("purchase, the newest cut to the excess")
+            << false << 100.0 << QList<double>{600, 500} << 230.0 << QStringList{"2026-04-03 200"} << false;
+        QTest::newRow("purchase, renumbered after its payments")
+            << false << 0.0 << QList<double>{700, 500} << 230.0 << QStringList{"2026-04-03 200"} << true;
+    }
+    void aDeletedBillTakesItsPaymentsAlong()
+    {
+        QFETCH(bool, sale);
+        QFETCH(double, atSave);
+        QFETCH(QList<double>, later);
+        QFETCH(double, otherPayment);
+        QFETCH(QStringList, kept);
+        QFETCH(bool, renumbered);
+        Book book;
+        const qint64 party = book.parties.at(sale ? 0 : 1);
+        const QDate day(2026, 4, 1);
+        const auto save = [&](double total, double settled, std::optional<qint64> id = std::nullopt,
+                              const QString& number = "INV-DUP") {
+            const auto common = [&](auto& e) {
+                e.accountId = party;
+                e.date = day;
+                e.invoiceNo = number;
+                e.items = {Documents::ItemEntry{book.rice, 1, total, 0}};
+                e.paymentMethod = settled > 0 ? "Cash" : "Credit";
+            };
+            if (sale) {
+                SaleService::SaleEntry e;
+                common(e);
+                e.saleId = id;
+                e.amountReceived = Money::fromRupees(settled);
+                return book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); }).id;
+            }
+            PurchaseService::PurchaseEntry e;
+            common(e);
+            e.purchaseId = id;
+            e.amountPaid = Money::fromRupees(settled);
+            return book.env.db([&](DatabaseHandle& db) { return PurchaseService::savePurchase(db, e, kTenant); }).id;
+        };
+        const auto pay = [&](qint64 bill, double amount, const QDate& on) {
+            const Outcome o = book.env.db([&](DatabaseHandle& db) {
+                return sale ? SaleService::receivePayment(db, bill, Money::fromRupees(amount), kTenant, on, "Cash")
+                            : PurchaseService::payPurchase(db, bill, Money::fromRupees(amount), kTenant, on, "Cash");
+            });
+            QVERIFY2(o.isDone(), qPrintable(o.message));
+        };
+        // The other bill: 500, with a payment on the 2nd.
+        const qint64 other = save(500, 0);
+        QVERIFY(other > 0);
+        pay(other, otherPayment, day.addDays(1));
+        const qint64 bill = save(1000, atSave);
+        QVERIFY(bill > 0);
+        for (int i = 0; i < later.size(); ++i)
+            pay(bill, later.at(i), day.addDays(1 + i));
+        double paid = atSave;
+        for (double amount : later)
+            paid += amount;
+        const Money excess = Money::fromRupees(std::max(0.0, paid - 1000));
+        if (renumbered)
+            QCOMPARE(save(1000, paid, bill, "INV-NEW"), bill);
+
+        const Outcome gone = book.env.db([&](DatabaseHandle& db) {
+            return sale ? SaleService::deleteSale(db, bill, kTenant) : PurchaseService::deletePurchase(db, bill, kTenant);
+        });
+        QVERIFY2(gone.isDone(), qPrintable(gone.message));
+
+        // The register: the other bill's voucher, then what the excess keeps.
+        QStringList listed;
+        for (const Row& v : book.env.db([](DatabaseHandle& db) { return VoucherService::loadRegister(db); })) {
+            QCOMPARE(v.value("ref_no").toString(), QString("INV-DUP"));
+            listed.prepend(v.value("date").toString() + ' ' + QString::number(Money::fromStored(v.value("total_amount")).rupees()));
+        }
+        QCOMPARE(listed, QStringList{"2026-04-02 " + QString::number(otherPayment)} + kept);
+        QCOMPARE(book.env.query("SELECT COUNT(*) FROM voucher_entries WHERE voucher_id NOT IN (SELECT id FROM vouchers)")
+                     .first().first().toInt(), 0);
+        // Nothing of the bill's money is left in either book but the excess.
+        for (const char* table : {"party_ledgers", "ledgers"})
+            QCOMPARE(book.env.query(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ref_id = ? AND ref_type <> 'Adjustment'")
+                                        .arg(QLatin1String(table)), {bill}).first().first().toInt(), 0);
+        // The party owes (or is owed) the other bill's 270, less the excess;
+        // the cash holds the other's payment and the excess, each way.
+        QCOMPARE(Money::fromRupees(book.balance(party)), Money::fromRupees(270) - excess);
+        const Money cashIn = Money::fromRupees(otherPayment) + excess;
+        QCOMPARE(book.signedBalance(book.cash), sale ? cashIn : -cashIn);
+        for (qint64 account : {party, book.cash}) {
+            QCOMPARE(book.sum("party_ledgers", account), book.signedBalance(account));
+            QCOMPARE(book.sum("ledgers", account), book.signedBalance(account));
+        }
+    }
+
     // A sale moved to another customer by an edit, after a receipt: each
     // customer's balance is what his bills leave unpaid, through the edit
     // and through the delete that follows.
@@ -883,11 +998,28 @@ private slots:
                 by = "Cash";
             flow(id, by, Money::fromPaise(difference.paise() * inSign));
         };
+        // The vouchers of deleted bills' receipts and payments: gone, or kept
+        // for the excess (amount kept).
+        QList<qint64> goneVouchers;
+        QHash<qint64, Money> keptVouchers;
         // A delete takes the money off; an overpaid excess stays on the
-        // money accounts it came through, cash (the lower id) first.
+        // money accounts it came through, cash (the lower id) first, and in
+        // the newest vouchers that carried it.
         const auto flowDelete = [&](qint64 id, const Row& before) {
             if (before.isEmpty())
                 return;
+            Money beyond = Money::fromStored(before.value("amount_paid")) - Money::fromStored(before.value("total_amount"));
+            for (qsizetype i = recorded.size() - 1; i >= 0; --i) {
+                if (recorded.at(i).bill != id)
+                    continue;
+                const Money keep = beyond < recorded.at(i).amount ? beyond : recorded.at(i).amount;
+                if (keep > Money()) {
+                    keptVouchers.insert(recorded.at(i).voucherId, keep);
+                    beyond -= keep;
+                } else {
+                    goneVouchers.append(recorded.at(i).voucherId);
+                }
+            }
             const int inSign = before.value("type").toString() == QLatin1String("Purchase") ? -1 : 1;
             Money excess = Money::fromStored(before.value("amount_paid")) - Money::fromStored(before.value("total_amount"));
             const Money cash = cashThrough.take(id), bank = bankThrough.take(id);
@@ -1033,7 +1165,14 @@ private slots:
                 QList<qint64>& list = which == 0 ? sales : which == 1 ? purchases : notes;
                 if (list.isEmpty())
                     break;
-                const qint64 id = list.takeAt(int(rng.bounded(list.size())));
+                qsizetype at = qsizetype(rng.bounded(list.size()));
+                // Half the time a bill with later receipts or payments, when there is one.
+                if (rng.bounded(2)) {
+                    for (const Recorded& r : std::as_const(recorded))
+                        if (list.contains(r.bill))
+                            at = list.indexOf(r.bill);
+                }
+                const qint64 id = list.takeAt(at);
                 const Row before = stored(id);
                 o = book.env.db([&](DatabaseHandle& db) {
                     return which == 0 ? SaleService::deleteSale(db, id, kTenant)
@@ -1139,6 +1278,26 @@ private slots:
                 QCOMPARE(book.env.query("SELECT COUNT(*) FROM voucher_entries WHERE voucher_id = ?", {r.voucherId})
                              .first().first().toInt(), 1);
             }
+            // No voucher outlives its lines: a deleted bill's go with it,
+            // but for those that carry its excess, cut to their part.
+            for (qint64 v : std::as_const(goneVouchers))
+                QVERIFY2(book.env.query("SELECT 1 FROM vouchers WHERE id = ? UNION ALL "
+                                        "SELECT 1 FROM voucher_entries WHERE voucher_id = ?", {v, v}).isEmpty(),
+                         qPrintable(QStringLiteral("step %1: voucher %2 outlives its bill").arg(step).arg(v)));
+            for (auto it = keptVouchers.cbegin(); it != keptVouchers.cend(); ++it) {
+                const Rows entries = book.env.query("SELECT amount FROM voucher_entries WHERE voucher_id = ?", {it.key()});
+                QCOMPARE(entries.size(), 1);
+                QCOMPARE(Money::fromStored(entries.first().value("amount")), it.value());
+            }
+            QSet<qint64> billVouchers;
+            for (const Recorded& r : std::as_const(recorded))
+                billVouchers.insert(r.voucherId);
+            for (auto it = keptVouchers.cbegin(); it != keptVouchers.cend(); ++it)
+                billVouchers.insert(it.key());
+            QSet<qint64> inBooks;
+            for (const Row& v : book.env.query("SELECT id FROM vouchers WHERE posted_from IN ('Sales Invoice', 'Purchase Bill')"))
+                inBooks.insert(v.value("id").toLongLong());
+            QCOMPARE(inBooks, billVouchers);
         }
         Clock::setFixed(QDateTime());
 

@@ -447,8 +447,9 @@ void TestPurchaseService::deleteReversesAndFreesSlip()
     QCOMPARE(g.count("SELECT COUNT(*) FROM transaction_items WHERE transaction_id = ?", {bill.id}), 0);
     QCOMPARE(g.count("SELECT COUNT(*) FROM transaction_charges WHERE transaction_id = ?", {bill.id}), 0);
     QCOMPARE(g.count("SELECT COUNT(*) FROM purchases WHERE id = ?", {bill.id}), 0);
-    // The bill's lines and its payment's come off the khata; the voucher
-    // stays, and an overpaid bill's excess stays on the supplier as a line.
+    // The bill's lines and its payment's come off the khata with the
+    // payment's voucher; an overpaid bill's excess stays on the supplier as a
+    // line.
     QCOMPARE(g.count("SELECT COUNT(*) FROM party_ledgers WHERE ref_type IN ('Purchase', 'Payment') AND ref_id = ?",
                      {bill.id}),
              0);
@@ -461,7 +462,10 @@ void TestPurchaseService::deleteReversesAndFreesSlip()
     QCOMPARE(g.count("SELECT COUNT(*) FROM party_ledgers WHERE ref_type = 'Adjustment' AND ref_id = ? AND account_id <> ?",
                      {bill.id, g.kisan}),
              balanceAfter != 0 ? 1 : 0);
-    QCOMPARE(g.count("SELECT COUNT(*) FROM vouchers WHERE posted_from = 'Purchase Bill'"), 1);
+    // ... and in the payment's voucher, cut down to it.
+    QCOMPARE(g.count("SELECT COUNT(*) FROM vouchers WHERE posted_from = 'Purchase Bill'"), balanceAfter != 0 ? 1 : 0);
+    if (balanceAfter != 0)
+        QCOMPARE(g.count("SELECT amount FROM voucher_entries"), int(-balanceAfter));
 
     QVERIFY(g.remove(bill.id).isDone()); // already gone
 }

@@ -775,8 +775,12 @@ private slots:
         QCOMPARE(shop.count("transaction_charges"), 0);
         QCOMPARE(shop.count("sales"), 0);
         QCOMPARE(shop.env.query("SELECT id FROM party_ledgers WHERE ref_type = 'Sale'").size(), 0);
-        // Receipts keep their statement lines and vouchers.
-        QCOMPARE(shop.count("vouchers"), receipt > 0 ? 1 : 0);
+        // A receipt goes with its bill, its voucher too, unless it carried
+        // money beyond the total: then its voucher stays for that part.
+        const double beyond = std::min(receipt, received + receipt - 1000);
+        QCOMPARE(shop.count("vouchers"), beyond > 0 ? 1 : 0);
+        if (beyond > 0)
+            QCOMPARE(shop.env.query("SELECT amount FROM voucher_entries").first().value("amount").toDouble(), beyond);
 
         // A second delete finds nothing and writes nothing.
         QVERIFY(shop.remove(sale.id).isDone());

@@ -612,6 +612,87 @@ private slots:
                  -2360.0);
     }
 
+    // The upgrade labels money settled at save apart from later receipts and
+    // payments; amounts never change. Bills sharing a number (two "INV-DUP"
+    // of one day, 100 received at save on one and by a receipt on the
+    // other; the same with the supplier's "B-7") are told apart by the
+    // voucher entry's party. A schema-5 file gains its lines at save under
+    // their own reference, so a receipt of the same day and amount keeps its
+    // own (bill 25). A file already at today's schema keeps its labels.
+    // Lines 101.. are the file's own, "+<bill>" those the upgrade wrote.
+    void upgradeLabelsTheMoneySettledAtSave_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QStringList>("labels");
+        const QStringList told{"L101 Receipt at Save", "L102 Receipt", "L103 Payment at Save", "L104 Payment",
+                               "L105 Receipt at Save", "L106 Receipt"};
+        QTest::newRow("schema 8") << 8 << told;
+        QTest::newRow("schema 6") << 6 << told;
+        QTest::newRow("schema 5: lines at save written") << 5
+                                                         << QStringList{"+21 Receipt at Save", "+23 Payment at Save",
+                                                                        "+25 Receipt at Save", "L102 Receipt",
+                                                                        "L104 Payment", "L106 Receipt"};
+        QTest::newRow("today's schema keeps its labels")
+            << kNow << QStringList{"L101 Receipt", "L102 Receipt", "L103 Payment", "L104 Payment", "L105 Receipt", "L106 Receipt"};
+    }
+    void upgradeLabelsTheMoneySettledAtSave()
+    {
+        QFETCH(int, version);
+        QFETCH(QStringList, labels);
+        TestEnv env;
+        useFile(env, fixture(version));
+        QString rows = QStringLiteral(
+            "INSERT INTO accounts (id, name, type, current_balance) VALUES (11, 'Ravi', 'Customer', 400),"
+            " (12, 'Mehta', 'Customer', 200), (13, 'Kisan', 'Supplier', 450), (14, 'Agro', 'Supplier', 450);"
+            "INSERT INTO transactions (id, type, account_id, date, invoice_no, total_amount, amount_paid, payment_method) VALUES"
+            " (21, 'Sale', 11, '2026-04-01', 'INV-DUP', 300, 100, 'Cash'),"
+            " (22, 'Sale', 12, '2026-04-01', 'INV-DUP', 300, 100, 'Credit'),"
+            " (23, 'Purchase', 13, '2026-04-01', 'B-7', 500, 50, 'Cash'),"
+            " (24, 'Purchase', 14, '2026-04-01', 'B-7', 500, 50, 'Credit'),"
+            " (25, 'Sale', 11, '2026-04-02', 'INV-5', 200, 200, 'Cash');"
+            "INSERT INTO vouchers (id, type, posted_from, ref_no, date) VALUES"
+            " (31, 'Receipt', 'Sales Invoice', 'INV-DUP', '2026-04-01'), (32, 'Payment', 'Purchase Bill', 'B-7', '2026-04-01'),"
+            " (33, 'Receipt', 'Sales Invoice', 'INV-5', '2026-04-02');"
+            "INSERT INTO voucher_entries (voucher_id, account_id, type, amount) VALUES (31, 12, 'Cr', 100), (32, 14, 'Dr', 50),"
+            " (33, 11, 'Cr', 100);");
+        // The money lines as the file's build wrote them, in both books: a
+        // schema-5 build wrote the receipts' lines alone.
+        const QStringList lines{"(101, 11, '2026-04-01', 'Receipt', 21, 0, 100)", "(102, 12, '2026-04-01', 'Receipt', 22, 0, 100)",
+                                "(103, 13, '2026-04-01', 'Payment', 23, 50, 0)", "(104, 14, '2026-04-01', 'Payment', 24, 50, 0)",
+                                "(105, 11, '2026-04-02', 'Receipt', 25, 0, 100)", "(106, 11, '2026-04-02', 'Receipt', 25, 0, 100)"};
+        for (const char* table : {"party_ledgers", "ledgers"}) {
+            for (const QString& line : lines) {
+                if (version < 6 && line.mid(1, 3).toInt() % 2 == 1)
+                    continue; // no line at save before schema 6
+                rows += QStringLiteral("INSERT INTO %1 (id, account_id, date, ref_type, ref_id, debit, credit, particulars) "
+                                       "VALUES %2;")
+                            .arg(QLatin1String(table), line.chopped(1) + QStringLiteral(", 'money')"));
+            }
+        }
+        QCOMPARE(execOn(env.dbPath(), rows.toUtf8().constData()), SQLITE_OK);
+        QCOMPARE(userVersion(env), qint64(kNow));
+        for (const char* table : {"party_ledgers", "ledgers"}) {
+            QStringList found;
+            for (const Row& r : env.query(QStringLiteral("SELECT id, ref_id, ref_type FROM %1 WHERE (ref_type LIKE 'Receipt%' "
+                                                         "OR ref_type LIKE 'Payment%') AND ref_id BETWEEN 21 AND 25")
+                                              .arg(QLatin1String(table))))
+                found << (r.value("id").toLongLong() >= 101 && r.value("id").toLongLong() <= 106
+                              ? QStringLiteral("L%1").arg(r.value("id").toLongLong())
+                              : QStringLiteral("+%1").arg(r.value("ref_id").toString()))
+                             + QLatin1Char(' ') + r.value("ref_type").toString();
+            found.sort();
+            QCOMPARE(found, labels);
+            // Amounts stay: each bill's money is what it was paid.
+            for (const Row& b : env.query("SELECT id, type, amount_paid FROM transactions WHERE id BETWEEN 21 AND 25")) {
+                const bool sale = b.value("type").toString() == QLatin1String("Sale");
+                const Rows sum = env.query(QStringLiteral("SELECT SUM(%1) AS s FROM %2 WHERE ref_id = ? AND ref_type LIKE ?")
+                                               .arg(sale ? QLatin1String("credit") : QLatin1String("debit"), QLatin1String(table)),
+                                           {b.value("id"), sale ? "Receipt%" : "Payment%"});
+                QCOMPARE(sum.first().value("s").toDouble(), b.value("amount_paid").toDouble());
+            }
+        }
+    }
+
     // A schema-7 file gains the bardana totals of the movements it holds
     // (its three fixture rows: 1, 2 and 3 bags each way, only the first
     // commissionable, at 10.5 a bag), equal to the ledger's full read, and the

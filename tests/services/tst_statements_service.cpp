@@ -112,8 +112,8 @@ class TstStatementsService : public QObject {
 private slots:
     void trialColumnsBySide_data();
     void trialColumnsBySide();
-    void totalsAgreeWithinAPaisa_data();
-    void totalsAgreeWithinAPaisa();
+    void balancedExactlyWhenTotalsAreEqual_data();
+    void balancedExactlyWhenTotalsAreEqual();
     void trialBalanceGroupsAndSubtotals();
     void totalsAddInPaise();
     void trialBalanceVoucherBooksBalance();
@@ -186,23 +186,40 @@ void TstStatementsService::trialColumnsBySide()
     QCOMPARE(c.rupees(), credit);
 }
 
-void TstStatementsService::totalsAgreeWithinAPaisa_data()
+// The banner is green only when the two totals are the same to the paisa:
+// one paisa apart either way is out of balance, at any size (in rupees
+// 1000.00 and 1000.01 differ by 0.00999999999990905).
+void TstStatementsService::balancedExactlyWhenTotalsAreEqual_data()
 {
-    QTest::addColumn<double>("debit");
-    QTest::addColumn<double>("credit");
-    QTest::addColumn<bool>("agree");
-    QTest::newRow("equal") << 1000.0 << 1000.0 << true;
-    QTest::newRow("half a paisa") << 1000.0 << 1000.005 << true;
-    QTest::newRow("two paise") << 1000.0 << 1000.02 << false;
-    QTest::newRow("nothing") << 0.0 << 0.0 << true;
+    QTest::addColumn<qint64>("debitPaise");
+    QTest::addColumn<qint64>("creditPaise");
+    QTest::addColumn<bool>("balanced");
+    QTest::newRow("equal") << qint64(100000) << qint64(100000) << true;
+    QTest::newRow("nothing either side") << qint64(0) << qint64(0) << true;
+    QTest::newRow("credit a paisa above") << qint64(100000) << qint64(100001) << false;
+    QTest::newRow("debit a paisa above") << qint64(100001) << qint64(100000) << false;
+    QTest::newRow("small, credit a paisa above") << qint64(7) << qint64(8) << false;
+    QTest::newRow("small, debit a paisa above") << qint64(8) << qint64(7) << false;
+    QTest::newRow("a paisa against nothing") << qint64(1) << qint64(0) << false;
+    QTest::newRow("odd paise, credit a paisa above") << qint64(123456789) << qint64(123456790) << false;
+    QTest::newRow("odd paise, debit a paisa above") << qint64(2345678901) << qint64(2345678900) << false;
+    QTest::newRow("large, equal") << qint64(9999999999999) << qint64(9999999999999) << true;
+    QTest::newRow("large, credit a paisa above") << qint64(9999999999998) << qint64(9999999999999) << false;
+    QTest::newRow("large, debit a paisa above") << qint64(9999999999999) << qint64(9999999999998) << false;
 }
 
-void TstStatementsService::totalsAgreeWithinAPaisa()
+void TstStatementsService::balancedExactlyWhenTotalsAreEqual()
 {
-    QFETCH(double, debit);
-    QFETCH(double, credit);
-    QFETCH(bool, agree);
-    QCOMPARE(totalsAgree(debit, credit), agree);
+    QFETCH(qint64, debitPaise);
+    QFETCH(qint64, creditPaise);
+    QFETCH(bool, balanced);
+    Books b;
+    b.account("Cash", kCash, Money::fromPaise(debitPaise).rupees());
+    b.account("Capital", kCapital, Money::fromPaise(creditPaise).rupees(), "Cr");
+    const TrialBalance tb = b.trial();
+    QCOMPARE(tb.totalDebit, Money::fromPaise(debitPaise));
+    QCOMPARE(tb.totalCredit, Money::fromPaise(creditPaise));
+    QCOMPARE(tb.isBalanced, balanced);
 }
 
 // Figures a binary sum leaves a residue on (0.1 + 0.2) add up exactly: the

@@ -3,7 +3,14 @@
 // bound is refused and writes nothing, and a document holding such a figure
 // is refused with a message that names it.
 
+#include "services/api_service.h"
 #include "services/bounds.h"
+#include "services/cheque_service.h"
+#include "services/format.h"
+#include "services/hr_service.h"
+#include "services/inventory_service.h"
+#include "services/mandi_service.h"
+#include "services/manufacturing_service.h"
 #include "services/money.h"
 #include "services/pos_service.h"
 #include "services/purchase_service.h"
@@ -11,6 +18,7 @@
 #include "services/sale_service.h"
 #include "services/voucher_service.h"
 #include "support/test_env.h"
+#include "views/masters/account_form_screen.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -83,6 +91,96 @@ struct Shop {
         e.now = QDateTime(QDate(2026, 4, 2), QTime(10, 0));
         return env.db([&](DatabaseHandle& db) { return PosService::checkout(db, e, kTenant); });
     }
+    // Saves `typed` through the form or service that takes `figure` and
+    // answers where it is stored: {table, column, row id}.
+    struct Stored {
+        QString table, column;
+        qint64 id = 0;
+    };
+    Stored typedFigure(const QString& figure, const QString& typed)
+    {
+        const QDateTime now(QDate(2026, 4, 2), QTime(9, 0));
+        auto done = [](const Outcome& o) {
+            if (!o.isDone())
+                qWarning().noquote() << o.message;
+            return o.id;
+        };
+        if (figure == "opening cash")
+            return {"pos_registers", "opening_cash_balance",
+                    done(env.db([&](DatabaseHandle& db) { return PosService::openShift(db, kTenant, typed, now); }))};
+        if (figure == "counted cash") {
+            const qint64 shift =
+                done(env.db([&](DatabaseHandle& db) { return PosService::openShift(db, kTenant, "0", now); }));
+            return {"pos_registers", "closing_cash_balance",
+                    done(env.db([&](DatabaseHandle& db) { return PosService::closeShift(db, shift, typed, now); }))};
+        }
+        if (figure == "basic salary") {
+            HrService::EmployeeEntries e;
+            e.name = "Asha";
+            e.departmentId = env.insert("departments", Row{{"name", "Stores"}});
+            e.designationId = env.insert("designations", Row{{"name", "Clerk"}});
+            e.salary = typed;
+            e.joiningDate = QDate(2026, 4, 1);
+            return {"employees", "basic_salary", done(env.db([&](DatabaseHandle& db) {
+                        return HrService::saveEmployee(db, e, std::nullopt, kTenant);
+                    }))};
+        }
+        if (figure == "advance principal") {
+            Advances::AdvanceEntry e;
+            e.accountId = ravi;
+            e.date = QDate(2026, 4, 2);
+            e.principal = typed;
+            return {"farmer_advances", "principal_amount", done(env.db([&](DatabaseHandle& db) {
+                        return Advances::saveAdvance(db, e, std::nullopt, kTenant, now);
+                    }))};
+        }
+        if (figure == "brokerage") {
+            Brokerage::BrokerageEntry e;
+            e.accountId = ravi;
+            e.amount = typed;
+            e.date = QDate(2026, 4, 2);
+            return {"brokerage", "amount", done(env.db([&](DatabaseHandle& db) {
+                        return Brokerage::postBrokerage(db, e, kTenant);
+                    }))};
+        }
+        if (figure == "opening balance" || figure == "cheque amount") {
+            Row row;
+            if (figure == "opening balance") {
+                AccountFormScreenState form;
+                form.name = "Opening Party";
+                form.type = "Customer";
+                form.openingBalance = typed;
+                row = form.buildRow(std::nullopt);
+            } else {
+                ChequeService::ChequeEntries e;
+                e.accountId = ravi;
+                e.chequeNo = "000123";
+                e.amount = typed;
+                e.issueDate = e.dueDate = QDate(2026, 4, 2);
+                row = ChequeService::chequeRow(e);
+            }
+            const QString table = figure == "opening balance" ? "accounts" : "cheques";
+            const QVariantMap r = env.db([&](DatabaseHandle& db) { return ApiService::postApiOn(db, table, row, "1"); });
+            return {table, figure == "opening balance" ? "opening_balance" : "amount",
+                    r.value("data").toMap().value("id").toLongLong()};
+        }
+        if (figure == "labour cost" || figure == "other cost") {
+            Manufacturing::ProcessingEntry e;
+            e.date = QDate(2026, 4, 2);
+            e.inputs = {Manufacturing::ProcessingLine{rice, 1, 10}};
+            e.outputs = {Manufacturing::ProcessingLine{rice, 1, 10}};
+            (figure == "labour cost" ? e.labourCost : e.otherCost) = Format::readNumber(typed);
+            return {"processings", figure == "labour cost" ? "labour_cost" : "other_cost",
+                    done(env.db([&](DatabaseHandle& db) { return Manufacturing::saveProcessing(db, e, kTenant); }))};
+        }
+        Manufacturing::BomEntry e;
+        e.name = "Rice Pack";
+        e.productId = rice;
+        e.labourCost = Format::readNumber(typed);
+        e.lines = {Manufacturing::BomLine{std::nullopt, rice, 1}};
+        return {"boms", "estimated_labour_cost",
+                done(env.db([&](DatabaseHandle& db) { return Manufacturing::saveBom(db, e, kTenant); }))};
+    }
     QVariant value(const QString& sql, const QVariantList& args = {})
     {
         const Rows rows = env.query(sql, args);
@@ -94,7 +192,9 @@ struct Shop {
     {
         QString out;
         for (const char* table : {"transactions", "transaction_items", "accounts", "party_ledgers", "ledgers", "vouchers",
-                                  "voucher_entries", "inventory", "pos_registers"}) {
+                                  "voucher_entries", "inventory", "pos_registers", "processings", "processing_inputs",
+                                  "processing_outputs", "manufacturing_work_orders", "stock_transfers",
+                                  "stock_transfer_items", "stock_movements"}) {
             for (const Row& r : env.query(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(table)))) {
                 for (auto it = r.cbegin(); it != r.cend(); ++it)
                     out += it.key() + QLatin1Char('=') + it.value().toString() + QLatin1Char(' ');
@@ -174,15 +274,63 @@ private slots:
         QVERIFY(shift.value("total_online_sales").toDouble() == 87.49);
     }
 
+    // The expected cash is the opening cash and the cash sales added in
+    // paise: a typed 100.005 opens at 100.01, so 100.01 + 0.10 + 0.20.
+    void expectedCashIsASumInPaise()
+    {
+        Shop shop;
+        QVERIFY(shop.env.db([](DatabaseHandle& db) {
+                            return PosService::openShift(db, kTenant, "100.005", QDateTime(QDate(2026, 4, 2), QTime(9, 0)));
+                        }).isDone());
+        QVERIFY(shop.checkout("Cash", 0.1).isDone());
+        QVERIFY(shop.checkout("Cash", 0.2).isDone());
+        const auto shift = shop.env.db([](DatabaseHandle& db) { return PosService::openShiftOf(db, kTenant); });
+        QVERIFY(shift.has_value());
+        QCOMPARE(shift->openingCash, Money::fromPaise(10001));
+        QCOMPARE(shift->expectedCash(), Money::fromPaise(10031));
+    }
+
+    // A money figure typed into a form is stored to the paisa, rounded half
+    // away from zero as the documents round it, never as typed.
+    void typedMoneyIsStoredToThePaisa_data()
+    {
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("opening cash") << "opening cash" << "100.005" << 100.01;
+        QTest::newRow("counted cash") << "counted cash" << "50.125" << 50.13;
+        QTest::newRow("counted cash short, below 0") << "counted cash" << "-0.005" << -0.01;
+        QTest::newRow("basic salary") << "basic salary" << "12345.675" << 12345.68;
+        QTest::newRow("advance principal") << "advance principal" << "1000.555" << 1000.56;
+        QTest::newRow("account opening balance") << "opening balance" << "100.555" << 100.56;
+        QTest::newRow("opening balance in whole paise") << "opening balance" << "2500.5" << 2500.5;
+        QTest::newRow("cheque amount") << "cheque amount" << "99.995" << 100.0;
+        QTest::newRow("processing labour cost") << "labour cost" << "10.005" << 10.01;
+        QTest::newRow("processing other cost") << "other cost" << "0.125" << 0.13;
+        QTest::newRow("BOM labour estimate") << "bom labour" << "7.335" << 7.34;
+        QTest::newRow("brokerage") << "brokerage" << "250.125" << 250.13;
+    }
+    void typedMoneyIsStoredToThePaisa()
+    {
+        QFETCH(QString, figure);
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        Shop shop;
+        const Shop::Stored at = shop.typedFigure(figure, typed);
+        QVERIFY(at.id > 0);
+        const QVariant v =
+            shop.value(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE id = ?").arg(at.column, at.table), {at.id});
+        QVERIFY2(v.toDouble() == stored, qPrintable(QString::number(v.toDouble(), 'g', 17)));
+    }
+
     // After a day of the program's own saves, edits, payments and vouchers,
     // no money column of the file holds a figure with more than two
     // decimals.
     void noStoredMoneyHasMoreThanTwoDecimals()
     {
         Shop shop;
-        QVERIFY(shop.env.db([](DatabaseHandle& db) {
-                            return PosService::openShift(db, kTenant, "0.1", QDateTime(QDate(2026, 4, 2), QTime(9, 0)));
-                        }).isDone());
+        const qint64 shift = shop.typedFigure("opening cash", "100.005").id;
+        QVERIFY(shift > 0);
         const Outcome sale = shop.document(true, 2.5, 33.33, Money::fromRupees(0.1));
         const Outcome bill = shop.document(false, 3, 0.1, Money::fromRupees(0.1));
         QVERIFY(sale.isDone() && bill.isDone());
@@ -201,11 +349,21 @@ private slots:
         note.isGstNote = true;
         note.items = {Documents::ItemEntry{shop.rice, 1, 33.33, 5}};
         QVERIFY(shop.env.db([&](DatabaseHandle& db) { return ReturnService::saveReturn(db, note, kTenant); }).isDone());
+        QVERIFY(shop.env.db([&](DatabaseHandle& db) {
+                            return PosService::closeShift(db, shift, "50.125", QDateTime(QDate(2026, 4, 2), QTime(21, 0)));
+                        }).isDone());
+        // The figures typed into the other forms, each with a third decimal.
+        for (const auto& [figure, typed] :
+             {std::pair{"basic salary", "12345.675"}, std::pair{"advance principal", "1000.555"},
+              std::pair{"opening balance", "100.555"}, std::pair{"cheque amount", "99.995"},
+              std::pair{"labour cost", "10.005"}, std::pair{"other cost", "0.125"}, std::pair{"bom labour", "7.335"},
+              std::pair{"brokerage", "250.125"}})
+            QVERIFY2(shop.typedFigure(figure, typed).id > 0, figure);
 
         int scanned = 0;
         const QRegularExpression money(
             QStringLiteral("^(amount|debit|credit|subtotal|current_balance|opening_balance|.*_amount|amount_.*|total_.*|.*_total|"
-                           ".*_sales|.*_cash_balance)$"));
+                           ".*_sales|.*_cash_balance|basic_salary|labour_cost|other_cost|estimated_labour_cost)$"));
         for (const Row& t : shop.env.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")) {
             const QString table = t.value("name").toString();
             for (const Row& c : shop.env.query(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table))) {
@@ -276,6 +434,81 @@ private slots:
         QVERIFY2(o.isRefused(), qPrintable(o.message));
         QVERIFY2(o.message.startsWith(named), qPrintable(o.message));
         QVERIFY(o.message.contains("nothing was saved"));
+        QCOMPARE(shop.picture(), before);
+    }
+
+    // Every stock writer holds the quantity bound: production, a work order
+    // and a godown transfer that would take a stock row past 1,000,000,000
+    // either way are refused with the bound's message, and nothing of them
+    // is written.
+    void stockWritersHoldTheBound_data()
+    {
+        QTest::addColumn<QString>("movement");
+        QTest::addColumn<double>("held"); // the stock row it moves, before
+        QTest::newRow("a processing's output") << "output" << 999999999.0;
+        QTest::newRow("a processing's input") << "input" << -999999999.0;
+        QTest::newRow("a work order's finished good") << "work order" << 999999999.0;
+        QTest::newRow("a work order's raw material") << "work order raw" << -999999999.0;
+        QTest::newRow("a transfer into a godown") << "transfer in" << 999999999.0;
+        QTest::newRow("a transfer out of a godown") << "transfer out" << -999999999.0;
+    }
+    void stockWritersHoldTheBound()
+    {
+        QFETCH(QString, movement);
+        QFETCH(double, held);
+        Shop shop;
+        const qint64 wheat = shop.env.insert("products", Row{{"name", "Wheat"}, {"is_active", 1}});
+        const qint64 north = shop.env.insert("godowns", Row{{"name", "North"}});
+        const qint64 south = shop.env.insert("godowns", Row{{"name", "South"}});
+        // The row the movement pushes past the bound, and stock to move elsewhere.
+        const bool raw = movement == "work order raw";
+        const bool godown = movement.startsWith("transfer");
+        const qint64 heldGodown = movement == "transfer in" ? south : north;
+        shop.env.insert("inventory", Row{{"tenant_id", kTenant}, {"branch_id", godown ? heldGodown : 0},
+                                         {"product_id", raw ? wheat : shop.rice}, {"quantity", held}, {"avg_cost", 1.0}});
+        shop.env.insert("inventory", Row{{"tenant_id", kTenant}, {"branch_id", 0}, {"product_id", raw ? shop.rice : wheat},
+                                         {"quantity", 100.0}, {"avg_cost", 1.0}});
+        std::optional<qint64> order;
+        if (movement.startsWith("work order")) {
+            Manufacturing::BomEntry bom;
+            bom.name = "Pack";
+            bom.productId = shop.rice;
+            bom.lines = {Manufacturing::BomLine{std::nullopt, wheat, 1.0}};
+            const Outcome b = shop.env.db([&](DatabaseHandle& db) { return Manufacturing::saveBom(db, bom, kTenant); });
+            QVERIFY2(b.isDone(), qPrintable(b.message));
+            Manufacturing::WorkOrderEntry w;
+            w.bomId = b.id;
+            w.targetQuantity = 2;
+            w.startDate = QDate(2026, 4, 2);
+            const Outcome o = shop.env.db([&](DatabaseHandle& db) { return Manufacturing::saveWorkOrder(db, w, kTenant); });
+            QVERIFY2(o.isDone(), qPrintable(o.message));
+            order = o.id;
+        }
+        const QString before = shop.picture();
+
+        Outcome o;
+        if (order) {
+            o = shop.env.db([&](DatabaseHandle& db) { return Manufacturing::completeWorkOrder(db, *order); });
+        } else if (godown) {
+            InventoryService::TransferEntry t;
+            t.fromGodownId = north;
+            t.toGodownId = south;
+            t.lines = {InventoryService::TransferLine{shop.rice, "2"}};
+            o = shop.env.db([&](DatabaseHandle& db) {
+                return InventoryService::saveTransfer(db, t, kTenant, std::nullopt, QDateTime(QDate(2026, 4, 2), QTime(9, 0)));
+            });
+        } else {
+            Manufacturing::ProcessingEntry e;
+            e.date = QDate(2026, 4, 2);
+            e.status = "Completed";
+            const bool out = movement == "output";
+            e.inputs = {Manufacturing::ProcessingLine{out ? wheat : shop.rice, 2, 10}};
+            e.outputs = {Manufacturing::ProcessingLine{out ? shop.rice : wheat, 2, 10}};
+            o = shop.env.db([&](DatabaseHandle& db) { return Manufacturing::saveProcessing(db, e, kTenant); });
+        }
+        QVERIFY2(o.isRefused(), qPrintable(o.message));
+        QCOMPARE(o.message, QString(raw ? "The stock of Wheat would go beyond 1,000,000,000 either way; nothing was saved."
+                                        : "The stock of Rice would go beyond 1,000,000,000 either way; nothing was saved."));
         QCOMPARE(shop.picture(), before);
     }
 

@@ -17,6 +17,7 @@
 #include "support/register_reads.h"
 #include "views/masters/accounts_screen.h"
 #include "views/masters/products_screen.h"
+#include <QRegularExpression>
 #include <QtTest>
 #include <sqlite3.h>
 #include <functional>
@@ -343,15 +344,33 @@ void addWindowsSearchedRows(const QStringList& names)
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("query");
     QTest::addColumn<int>("window");
+    // Control characters (a NUL, a tab, a DEL, a C1 control) are dropped from
+    // the search before it matches.
+    const QString nul(QChar(0));
     const QStringList queries{"",    "ravi", "RAVI",    "élan", "ÉLAN", "ट्रेड", "unknown", "7", " ra", "  ",
-                              "%",   "_",    "i t",     "zzz",  "kavi", "avİ",  "ᲑᲒ",     "აბგ", "rav", "50%_"};
+                              "%",   "_",    "i t",     "zzz",  "kavi", "avİ",  "ᲑᲒ",     "აბგ", "rav", "50%_",
+                              nul + "rav", "ra\tvi", QString(QChar(0x7f)) + "éla" + QChar(0x85) + "n",
+                              "\"" + nul + "ravi"};
     for (const QString& name : names) {
         for (int i = 0; i < queries.size(); ++i) {
             const QString q = queries.at(i);
-            QTest::addRow("%s, '%s'", qPrintable(name), qPrintable(q)) << name << q << (i % 3 + 1) * 2;
+            QString shown = q;
+            shown.replace(QChar(0), QStringLiteral("\\0")).replace(QChar('\t'), QStringLiteral("\\t"));
+            shown.replace(QChar(0x7f), QStringLiteral("\\x7f")).replace(QChar(0x85), QStringLiteral("\\x85"));
+            QTest::addRow("%s, '%s'", qPrintable(name), qPrintable(shown)) << name << q << (i % 3 + 1) * 2;
         }
     }
 }
+
+namespace {
+
+QString withoutControls(const QString& query)
+{
+    static const QRegularExpression control(QStringLiteral("\\p{Cc}"));
+    return QString(query).remove(control);
+}
+
+} // namespace
 
 // So it does with a candidate limit of 40, when the searches the indexes
 // answer look among the newest keys and then read the candidates below them.
@@ -366,7 +385,8 @@ void windowsSearched()
     parties << QVariant() << QVariant(qint64(999999));
     reg.seed(env, parties);
 
-    const QList<qint64> expected = wholeSearched(env, reg, query);
+    // The whole register by the plain substring rule, the search without its control characters.
+    const QList<qint64> expected = wholeSearched(env, reg, withoutControls(query));
     const int defaultLimit = RegisterPage::candidateLimit();
     const auto restore = qScopeGuard([defaultLimit] { RegisterPage::setCandidateLimit(defaultLimit); });
     QList<Row> rows;

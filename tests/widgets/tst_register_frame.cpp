@@ -836,6 +836,19 @@ private slots:
         QCOMPARE(f.ran, (QStringList{"open apple", "delete 1"}));
     }
 
+    // A row action taken back: Enter runs the row's first action again, and a click on the row runs nothing.
+    void withdrawnRowActionLeavesEnterToTheFirstAction()
+    {
+        ActionFixture f;
+        QTRY_VERIFY(!f.frame->isLoading());
+        f.frame->setRowActivated({});
+        f.table()->setFocus();
+        f.table()->setCurrentIndex(f.frame->model()->index(1, 0));
+        QTest::keyClick(f.table(), Qt::Key_Return);
+        clickCell(f.frame, 1, 0);
+        QCOMPARE(f.ran, QStringList{"edit apple"});
+    }
+
     void actionsShowHandAndTooltip()
     {
         ActionFixture f;

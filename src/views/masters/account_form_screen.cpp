@@ -148,7 +148,7 @@ Row AccountFormScreenState::buildRow(const std::optional<Row>& account) const
     row.insert(QStringLiteral("state_id"), idOrNull(state));
     row.insert(QStringLiteral("city_id"), idOrNull(city));
     row.insert(QStringLiteral("interest_rate"), Bounds::typed(interestRate));
-    row.insert(QStringLiteral("opening_balance"), Bounds::typed(openingBalance));
+    row.insert(QStringLiteral("opening_balance"), Bounds::typedAmount(openingBalance));
     row.insert(QStringLiteral("opening_balance_type"), openingSide);
     return row;
 }

@@ -220,10 +220,10 @@ void PosRegisterScreen::render()
     m_dashboard->setVisible(m_shift.has_value());
     if (m_shift) {
         m_openedAt->setText(QStringLiteral("Opened At: ") + PosService::shiftTime(m_shift->openedAt));
-        m_openingCard->setAmount(m_shift->openingCash);
-        m_cashCard->setAmount(m_shift->cashSales);
-        m_onlineCard->setAmount(m_shift->onlineSales);
-        m_expectedCard->setAmount(m_shift->expectedCash());
+        m_openingCard->setAmount(m_shift->openingCash.rupees());
+        m_cashCard->setAmount(m_shift->cashSales.rupees());
+        m_onlineCard->setAmount(m_shift->onlineSales.rupees());
+        m_expectedCard->setAmount(m_shift->expectedCash().rupees());
     }
 }
 
@@ -237,7 +237,7 @@ void PosRegisterScreen::fetchRegisterStatus()
     whenFinished(this, future, [this](QFuture<std::optional<PosService::Shift>> f) {
         try {
             m_shift = f.result();
-            m_countedCash->setText(m_shift ? Format::fixed2(m_shift->expectedCash()) : QString());
+            m_countedCash->setText(m_shift ? Format::fixed2(m_shift->expectedCash().rupees()) : QString());
         } catch (const std::exception& e) {
             qDebug().noquote() << QStringLiteral("Error fetching offline register status: ") + QString::fromUtf8(e.what());
         }
