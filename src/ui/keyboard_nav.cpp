@@ -1,5 +1,6 @@
 #include "ui/keyboard_nav.h"
 
+#include "ui/focus_ring.h"
 #include "ui/theme.h"
 
 #include <QAbstractSpinBox>
@@ -118,7 +119,14 @@ public:
 
     void around(const QWidget* target)
     {
-        const QRect r = target->geometry().adjusted(-kRingGap, -kRingGap, kRingGap, kRingGap) & parentWidget()->rect();
+        // Within what the holders show (a menu row wider than its drawer), so it is drawn whole.
+        QWidget* holder = parentWidget();
+        const QRect r = target->geometry().adjusted(-kRingGap, -kRingGap, kRingGap, kRingGap)
+                        & FocusRingLook::visibleRect(holder);
+        // What lies behind it, looked at with the ring away.
+        hide();
+        m_colour = FocusRingLook::colourOn(FocusRingLook::backgroundIn(holder, r, target->geometry()),
+                                           KeyboardNav::ringColour());
         setGeometry(r);
         raise();
         show();
@@ -130,11 +138,14 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(KeyboardNav::ringColour(), kRingWidth));
+        p.setPen(QPen(m_colour, kRingWidth));
         p.setBrush(Qt::NoBrush);
         const qreal half = kRingWidth / 2.0;
         p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 10, 10);
     }
+
+private:
+    QColor m_colour = KeyboardNav::ringColour();
 };
 
 QWidget* wheelGuarded(QWidget* w)

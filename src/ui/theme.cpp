@@ -1,13 +1,13 @@
 #include "ui/theme.h"
 
 #include "services/preferences.h"
+#include "ui/app_style.h"
 
 #include <QApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPalette>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QWidget>
 
 ThemeManager& ThemeManager::instance()
@@ -378,7 +378,7 @@ void Theme::apply()
     auto* app = qobject_cast<QApplication*>(QApplication::instance());
     if (!app)
         return;
-    app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app->setStyle(new AppStyle);
     QPalette p;
     const bool dark = isDark();
     p.setColor(QPalette::Window, background());

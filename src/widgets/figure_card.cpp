@@ -98,14 +98,15 @@ void FigureCard::setCellRights(const QList<int>& rights)
 std::pair<int, int> FigureCard::spanAt(const CardLine& line, int cell, int width) const
 {
     const int cells = int(line.cells.size());
-    // The given ends, when they fit the card in order (a table scrolled
-    // sideways puts its columns' ends beyond it): else the shares.
-    bool fits = m_rights.size() == cells && cells > 0;
-    for (int i = 0; fits && i < cells; ++i)
-        fits = m_rights.at(i) > (i == 0 ? kPad : m_rights.at(i - 1)) && m_rights.at(i) <= width + 2 * kPad;
-    if (fits) {
-        const int left = cell == 0 ? kPad : m_rights.at(cell - 1);
-        return {left, m_rights.at(cell) - left};
+    // The given ends, in order: the cells stay under their table's columns,
+    // also where the table scrolls sideways and some lie beyond the card
+    // (clipped there, as the columns are). Else the shares.
+    bool given = m_rights.size() == cells && cells > 0;
+    for (int i = 1; given && i < cells; ++i)
+        given = m_rights.at(i) > m_rights.at(i - 1);
+    if (given) {
+        const int left = cell == 0 ? std::min(kPad, m_rights.at(0) - 1) : m_rights.at(cell - 1);
+        return {left, std::max(1, m_rights.at(cell) - left)};
     }
     int total = 0;
     int before = 0;

@@ -1,5 +1,6 @@
 #include "widgets/form_frame.h"
 
+#include "ui/app_style.h"
 #include "ui/keyboard_nav.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
@@ -73,12 +74,16 @@ public:
 // does, also while nothing is chosen (the sheet leaves it room: leadIcon).
 class IconComboBox : public QComboBox {
 public:
-    explicit IconComboBox(const QString& icon) : m_icon(icon) { setProperty("leadIcon", true); }
+    explicit IconComboBox(const QString& icon) : m_icon(icon)
+    {
+        setProperty("leadIcon", true);
+        setProperty("paintsOwnLabel", true);
+    }
 
 protected:
-    void paintEvent(QPaintEvent* e) override
+    void paintEvent(QPaintEvent*) override
     {
-        QComboBox::paintEvent(e);
+        AppStyle::paintComboBox(this);
         QPainter p(this);
         const int size = 18;
         p.drawPixmap(12, (height() - size) / 2, Icons::pixmap(m_icon, isEnabled() ? Brand::green : Theme::mutedText(), size));

@@ -62,6 +62,7 @@ struct RegisterCell {
     QColor secondColor;
     int secondPixelSize = 12;
     bool secondBadge = false; // the second line as a small pill of its colour (e.g. "Security")
+    QStringList secondIcons;  // a Material icon before each line of the second text, in its colour
 
     Lead lead = Lead::None;
     QString leadText; // icon name, badge letter or picture file path

@@ -216,6 +216,21 @@ int leadIndex(const RegisterCell& cell)
 
 constexpr int kChipIcon = 14;
 constexpr int kBadgePad = 5; // a second-line badge's inner room on each side
+constexpr int kSecondIconGap = 5; // between a second line's icon and its words
+
+// The size of the icon before a line of the second text: the line's height.
+int secondIconSize(const QFontMetrics& sfm)
+{
+    return sfm.height();
+}
+
+// What a second line takes beside its words: a badge's inner room or a line's icon.
+int secondLineExtra(const RegisterCell& cell, const QFont& sf)
+{
+    if (cell.secondBadge)
+        return 2 * kBadgePad;
+    return cell.secondIcons.isEmpty() ? 0 : secondIconSize(QFontMetrics(sf)) + kSecondIconGap;
+}
 
 // The room an icon inside a chip takes, with its gap to the text.
 int chipIconRoom(const RegisterCell& cell)
@@ -275,6 +290,13 @@ void paintLabelledAction(QPainter* p, const RegisterAction& a, const QRect& b, b
     p->drawText(QRect(x, b.top(), b.right() + 1 - x, b.height()), Qt::AlignVCenter | Qt::AlignLeft, a.label);
 }
 
+// A line that fits by its whole-pixel width stays whole: eliding on the
+// fractional width would cut a text the column (or badge) was sized for.
+QString wholeIfItFits(const QFontMetrics& fm, const QString& line, int room)
+{
+    return fm.horizontalAdvance(line) <= room ? line : fm.elidedText(line, Qt::ElideRight, room);
+}
+
 // The lines of a cell's second text from the top left of `at` (its width
 // the text block's), each plain or as a small pill of its colour.
 void paintSecondLines(QPainter* p, const RegisterCell& cell, const QStringList& seconds, const QFontMetrics& sfm,
@@ -285,9 +307,8 @@ void paintSecondLines(QPainter* p, const RegisterCell& cell, const QStringList& 
     const int textW = at.width();
     int y = at.top();
     p->setPen(ink);
-    // A line that fits by its whole-pixel width stays whole: eliding on the
-    // fractional width would cut a text the column was sized for.
-    for (const QString& line : seconds) {
+    for (qsizetype i = 0; i < seconds.size(); ++i) {
+        const QString& line = seconds.at(i);
         if (cell.secondBadge) {
             const int w = qMin(textW, sfm.horizontalAdvance(line) + 2 * kBadgePad);
             const QRectF pill(align & Qt::AlignRight ? x + textW - w : x, y, w, sfm.lineSpacing() + 2);
@@ -295,12 +316,20 @@ void paintSecondLines(QPainter* p, const RegisterCell& cell, const QStringList& 
             p->setBrush(Theme::withAlpha(ink, 0.15));
             p->drawRoundedRect(pill, 4, 4);
             p->setPen(ink);
-            p->drawText(pill, Qt::AlignCenter, sfm.elidedText(line, Qt::ElideRight, w - 2 * kBadgePad));
+            p->drawText(pill, Qt::AlignCenter | Qt::TextDontClip, wholeIfItFits(sfm, line, w - 2 * kBadgePad));
             y += sfm.lineSpacing() + 2;
             continue;
         }
-        const QString shown = sfm.horizontalAdvance(line) <= textW ? line : sfm.elidedText(line, Qt::ElideRight, textW);
-        p->drawText(QRect(x, y, textW, sfm.lineSpacing()), align | Qt::TextDontClip, shown);
+        int lineX = x;
+        int lineW = textW;
+        if (i < cell.secondIcons.size() && !cell.secondIcons.at(i).isEmpty()) {
+            const int s = secondIconSize(sfm);
+            p->drawPixmap(lineX, y + (sfm.lineSpacing() - s) / 2, Icons::pixmap(cell.secondIcons.at(i), ink, s));
+            lineX += s + kSecondIconGap;
+            lineW -= s + kSecondIconGap;
+        }
+        const QString shown = wholeIfItFits(sfm, line, lineW);
+        p->drawText(QRect(lineX, y, lineW, sfm.lineSpacing()), align | Qt::TextDontClip, shown);
         y += sfm.lineSpacing();
     }
 }
@@ -334,7 +363,7 @@ int RegisterDelegate::naturalWidth(const RegisterCell& cell, const QFont& base, 
                + 20;
     int text = advanceUp(mainFont(cell, base), cell.text);
     if (cell.second)
-        text = qMax(text, widestLine(secondFont(cell, base), *cell.second) + (cell.secondBadge ? 2 * kBadgePad : 0));
+        text = qMax(text, widestLine(secondFont(cell, base), *cell.second) + secondLineExtra(cell, secondFont(cell, base)));
     if (cell.maxLines > 1 && cap > 0)
         text = qMin(text, cap);
     int w = 2 * kPad + kLeadSize[leadIndex(cell)] + kLeadGap[leadIndex(cell)] + text;
@@ -505,7 +534,7 @@ void RegisterDelegate::paintText(QPainter* p, const RegisterCell& cell, const QR
     for (const QString& l : lines)
         textW = qMax(textW, qMin(textRoom, advanceUp(mf, l)));
     if (cell.second)
-        textW = qMax(textW, qMin(textRoom, widestLine(sf, *cell.second) + (cell.secondBadge ? 2 * kBadgePad : 0)));
+        textW = qMax(textW, qMin(textRoom, widestLine(sf, *cell.second) + secondLineExtra(cell, sf)));
     const int blockW = leadW + textW + tagW;
     int x = numeric ? r.right() - kPad - blockW : centred ? r.left() + (r.width() - blockW) / 2 : r.left() + kPad;
     if (lead != 0) {

@@ -139,7 +139,7 @@ private slots:
         root.nav->push(e.make());
         settle();
         // Animations finish, and a focus the screen moves on its own lands, before the walk.
-        const int pump = qMin(e.waitMs, e.focusDelayMs > 0 ? e.focusDelayMs + 100 : 250);
+        const int pump = e.focusDelayMs > 0 ? e.focusDelayMs + 100 : 250;
         galleryPump(pump);
         if (e.prepare) {
             e.prepare(root.nav->top());

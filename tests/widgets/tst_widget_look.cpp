@@ -1,5 +1,6 @@
 // What the theme's style sheet draws for the shared controls, checked on
 // their pixels in both themes.
+#include "ui/app_style.h"
 #include "ui/theme.h"
 #include "views/accounting/summary_box.h"
 #include "widgets/catalogue_widgets.h"
@@ -117,6 +118,61 @@ private slots:
             for (int x = chevron.left(); x <= chevron.right() && !drawn; ++x)
                 drawn = !near(c.pixelColor(x, y), fill, 30);
         QVERIFY(drawn);
+    }
+
+    // A drop-down whose text does not fit ends it with an ellipsis; one that
+    // fits shows it whole. Also a placeholder, and a drop-down with a field icon.
+    void dropDownElidesItsText_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"item", "placeholder", "icon"}) {
+            QTest::newRow(qPrintable(QStringLiteral("light %1").arg(QLatin1String(kind)))) << false << kind;
+            QTest::newRow(qPrintable(QStringLiteral("dark %1").arg(QLatin1String(kind)))) << true << kind;
+        }
+    }
+    void dropDownElidesItsText()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, kind);
+        useTheme(dark);
+        Page page;
+        page.window.resize(500, 300);
+        const QString longText = QStringLiteral("Payable (We owe them)");
+        FormFrame frame(QString(), false, 400);
+        auto make = [&](const QString& text, int width) {
+            QComboBox* combo = nullptr;
+            if (kind == QLatin1String("icon")) {
+                FormField* field = frame.comboBox(QStringLiteral("type%1").arg(width), QString(), {}, std::nullopt,
+                                                  QStringLiteral("category"));
+                page.lay->addWidget(field);
+                combo = field->comboBox();
+            } else {
+                combo = new QComboBox;
+                page.lay->addWidget(combo);
+            }
+            if (kind == QLatin1String("placeholder"))
+                combo->setPlaceholderText(text);
+            else
+                combo->addItem(text);
+            combo->setFixedWidth(width);
+            // Neither wears the focus frame: the pictures compare the text alone.
+            combo->setFocusPolicy(Qt::NoFocus);
+            return combo;
+        };
+        QComboBox* narrow = make(longText, 150);
+        QComboBox* wide = make(longText, 400);
+        page.show();
+        const QString shown = AppStyle::shownText(narrow);
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(shown.size() > 3);
+        QVERIFY(longText.startsWith(shown.chopped(1)));
+        QCOMPARE(AppStyle::shownText(wide), longText);
+        // What is painted is the shortened text: a twin holding it as its text looks the same.
+        QComboBox* twin = make(shown, 150);
+        QTRY_VERIFY(twin->isVisible());
+        QCOMPARE(AppStyle::shownText(twin), shown);
+        QCOMPARE(shotOf(narrow), shotOf(twin));
     }
 
     // A switch shows a track and a thumb; off is visible on a dark page too.

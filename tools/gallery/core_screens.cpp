@@ -5,7 +5,14 @@
 
 #include <QPushButton>
 
-KESTRO_GALLERY({.name = "splash", .make = [] { return new SplashScreen(false); }, .waitMs = 1000, .atRoot = true});
+KESTRO_GALLERY({.name = "splash",
+                .make =
+                    [] {
+                        // The picture is the splash itself, never the sign-in it moves on to.
+                        SplashScreen::setDelayMs(10 * 60 * 1000);
+                        return new SplashScreen(false);
+                    },
+                .atRoot = true});
 
 KESTRO_GALLERY({.name = "login",
                 .make = [] { return new LoginScreen; },

@@ -20,7 +20,9 @@ struct GalleryEntry {
     QList<QSize> sizes = {QSize(1280, 720), QSize(480, 800)};
     std::function<void(DatabaseHandle&)> seed;     // optional rows to add before the screen opens
     std::function<void(QWidget*)> prepare;         // optional: drive the screen after it loaded
-    int waitMs = 600;                              // time for loads and animations to finish
+    // The least time before the picture, for a screen's own timers (a chart's
+    // entrance); loads, spinners and animations are waited out in any case.
+    int waitMs = 0;
     // The bottom screen of the window (splash, sign-in, the shell). Any other
     // screen is pushed over a blank one, as the menu opens it, so its title
     // bar shows the way back.
@@ -31,8 +33,15 @@ struct GalleryEntry {
 };
 
 QList<GalleryEntry>& galleryEntries();
-// Runs the event loop for `ms`: loads and animations finish.
+// Runs the event loop for `ms`.
 void galleryPump(int ms);
+// What keeps the window from being pictured yet (a load whose answer is not
+// handled, a spinner shown, an animation running); empty once settled.
+QString galleryUnsettled(const QWidget* window);
+// Runs the event loop until the database has run every call made and the
+// window has stayed settled for a few rounds. False (and why, in `reason`)
+// when `timeoutMs` passes first.
+bool gallerySettle(QWidget* window, int timeoutMs, QString* reason = nullptr);
 
 struct GalleryRegistrar {
     explicit GalleryRegistrar(GalleryEntry e) { galleryEntries().append(std::move(e)); }

@@ -8,14 +8,24 @@
 #include "app/app_routes.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
-#include "ui/navigator.h"
-#include "ui/theme.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+
+namespace {
+// However loaded the machine, a picture shows its screen done: the least time
+// the entry names, then until nothing loads, spins or moves.
+void settle(const GalleryEntry& e, QWidget* window)
+{
+    galleryPump(qMax(e.waitMs, e.focusDelayMs > 0 ? e.focusDelayMs + 100 : 0));
+    QString why;
+    if (!gallerySettle(window, 30000, &why))
+        qWarning("%s: still unsettled (%s)", qPrintable(e.name), qPrintable(why));
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -74,10 +84,10 @@ int main(int argc, char** argv)
                 if (!e.atRoot)
                     nav->push(new QWidget);
                 nav->push(e.make());
-                galleryPump(e.waitMs);
+                settle(e, &window);
                 if (e.prepare) {
                     e.prepare(nav->top());
-                    galleryPump(e.waitMs);
+                    settle(e, &window);
                 }
                 const QString file = QDir(out).filePath(QStringLiteral("%1_%2_%3x%4.png")
                                                             .arg(e.name, dark ? QStringLiteral("dark") : QStringLiteral("light"))

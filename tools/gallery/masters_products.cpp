@@ -1,6 +1,5 @@
 #include "tools/gallery/gallery.h"
 
-#include "ui/dialogs.h"
 #include "ui/theme.h"
 #include "views/masters/brand_dialog.h"
 #include "views/masters/brands_screen.h"
@@ -132,11 +131,8 @@ KESTRO_GALLERY({.name = "brand_delete_confirm",
                 .make = [] { return new BrandsScreen; },
                 .sizes = kSizes,
                 .seed = seedCatalogue,
-                .prepare = [](QWidget* s) {
-                    Dialogs::confirm(s, QStringLiteral("Delete Brand"),
-                                     QStringLiteral("Are you sure you want to delete this brand?"),
-                                     QStringLiteral("Delete"), true, {});
-                }});
+                // The register's own delete action on the seeded "Kisan Gold".
+                .prepare = [](QWidget* s) { static_cast<BrandsScreen*>(s)->deleteBrand(2); }});
 KESTRO_GALLERY({.name = "product_form_pick_list",
                 .make = [] { return new ProductFormScreen; },
                 .sizes = kSizes,

@@ -109,6 +109,7 @@ KESTRO_GALLERY({.name = "shell_placeholder",
                 .prepare =
                     [](QWidget* w) {
                         if (AppDrawer* sidebar = static_cast<MainLayout*>(w)->sidebar())
-                            sidebar->nav(QStringLiteral("Work Orders"));
+                            // A title the catalogue has no screen for.
+                            sidebar->nav(QStringLiteral("Stock Journal"));
                     },
                 .waitMs = 800, .atRoot = true});

@@ -65,8 +65,9 @@ void seedBooks(DatabaseHandle& db)
 }
 } // namespace
 
-KESTRO_GALLERY({.name = "accounting_trial_balance", .make = [] { return new TrialBalanceScreen; }, .sizes = kSizes,
-                .seed = seedBooks});
+// Also at the smallest window, whose content is narrowest beside the sidebar.
+KESTRO_GALLERY({.name = "accounting_trial_balance", .make = [] { return new TrialBalanceScreen; },
+                .sizes = {QSize(1280, 720), QSize(1024, 768), QSize(420, 800)}, .seed = seedBooks});
 KESTRO_GALLERY({.name = "accounting_trial_balance_empty", .make = [] { return new TrialBalanceScreen; }});
 KESTRO_GALLERY({.name = "accounting_profit_loss", .make = [] { return new ProfitLossScreen; }, .sizes = kSizes,
                 .seed = seedBooks});

@@ -85,7 +85,7 @@ CashBankBookScreen::CashBankBookScreen(QWidget* parent)
             }
             default:
                 return RegisterCell::buttons(
-                    {{QStringLiteral("menu_book"), QStringLiteral("View Ledger"), Brand::green, [open, r] { open(r); }}});
+                    {RegisterAction::worded(QString(), QStringLiteral("View Ledger"), Brand::green, [open, r] { open(r); })});
             }
         });
     RegisterFrame::mount(this, m_frame, QStringLiteral("Cash & Bank Book"), QStringLiteral("Cash & Bank Book"), nullptr);

@@ -10,6 +10,7 @@
 #include "ui/notice.h"
 #include "ui/theme.h"
 #include "views/accounting/summary_box.h"
+#include "widgets/catalogue_widgets.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
@@ -55,7 +56,8 @@ InterestCalculatorScreen::InterestCalculatorScreen(QWidget* parent) : QWidget(pa
     bl->addWidget(m_totalPanel);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(new ResponsiveLayout(body, QStringLiteral("Interest Calculator"),
+    // The content centred, at most 900 wide.
+    lay->addWidget(new ResponsiveLayout(CatalogueWidgets::centred(body, 900), QStringLiteral("Interest Calculator"),
                                         new CustomAppBar(QStringLiteral("Interest Calculator")), nullptr, this));
     showResult();
     fetchAccounts();
@@ -64,12 +66,8 @@ InterestCalculatorScreen::InterestCalculatorScreen(QWidget* parent) : QWidget(pa
 // The account, its rate and the date to work up to, over the table.
 QWidget* InterestCalculatorScreen::buildConfig()
 {
-    auto* config = new QWidget;
-    auto* cl = new QVBoxLayout(config);
-    cl->setContentsMargins(0, 0, 0, 0);
-    auto* heading = new QLabel(QStringLiteral("Configuration"));
-    heading->setObjectName(QStringLiteral("sectionHeading"));
-    cl->addWidget(heading);
+    QVBoxLayout* cl = nullptr;
+    QFrame* config = CatalogueWidgets::formCard(QStringLiteral("Configuration"), &cl);
     m_account = new PickBox(QStringLiteral("Tap to Select..."), QStringLiteral("person"));
     m_account->setObjectName(QStringLiteral("accountPicker"));
     connect(m_account, &QPushButton::clicked, this, [this] {

@@ -132,8 +132,8 @@ void OutstandingScreen::setOutstandingColumns()
                 return c;
             }
             default:
-                return RegisterCell::buttons(
-                    {{QStringLiteral("menu_book"), QStringLiteral("View Ledger"), Brand::blue, [this, r] { openLedger(r); }}});
+                return RegisterCell::buttons({RegisterAction::worded(QString(), QStringLiteral("View Ledger"), Brand::blue,
+                                                                     [this, r] { openLedger(r); })});
             }
         });
 }

@@ -14,6 +14,7 @@
 #include "widgets/responsive_layout.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -119,6 +120,8 @@ void TrialBalanceScreen::addFooter(QWidget* content, QVBoxLayout* col)
     connect(m_table->table()->horizontalHeader(), &QHeaderView::sectionResized, m_footer, alignFooter);
     connect(m_table->table()->horizontalHeader(), &QHeaderView::geometriesChanged, m_footer, alignFooter);
     connect(m_table, &RegisterFrame::loadFinished, m_footer, alignFooter);
+    // A narrow body scrolls sideways: the totals move with their columns.
+    connect(m_table->table()->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, alignFooter);
 }
 
 QString TrialBalanceScreen::amountCell(double amount)

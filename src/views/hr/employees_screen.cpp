@@ -42,31 +42,25 @@ EmployeesScreen::EmployeesScreen(QWidget* parent) : QWidget(parent)
     m_frame->setEmptyText(emptyText(QString()), QStringLiteral("groups"));
     connect(m_frame->searchField(), &QLineEdit::textChanged, this,
             [this](const QString& text) { m_frame->setEmptyText(emptyText(text), QStringLiteral("groups")); });
-    m_frame->setColumns(
-        {{QStringLiteral("Employee"), false, 220}, {QStringLiteral("Role")}, {QStringLiteral("Code")},
-         {QStringLiteral("Status")}, {QString(), false, 60, 60}},
-        [this](const Row& row, int column) -> RegisterCell {
-            switch (column) {
-            case 0: {
-                const QString name = HrService::displayName(row);
-                return RegisterCell::badged(HrService::initials(name), name);
-            }
-            case 1:
-                return RegisterCell::iconText(QStringLiteral("badge"), Theme::mutedText(),
-                                              row.value(QStringLiteral("desig_name")).toString() + QStringLiteral(" • ")
-                                                  + row.value(QStringLiteral("dept_name")).toString());
-            case 2:
-                return RegisterCell::iconText(QStringLiteral("tag"), Theme::mutedText(), codeText(row));
-            case 3:
-                return HrService::isActiveStatus(row.value(QStringLiteral("status")))
-                    ? RegisterCell::chipOf(QStringLiteral("Active"), Brand::emerald)
-                    : RegisterCell::chipOf(QStringLiteral("Inactive"), Brand::red);
-            default:
-                return RegisterCell::buttons({{QStringLiteral("edit"), QStringLiteral("Edit Employee"),
-                                               RegisterFrame::editColor(), [this, row] { navigateToAddEditForm(row); }}});
-            }
-        });
-    m_frame->setRowHeight(64 + RegisterDelegate::kCardGap);
+    // A card of three lines: the name (its status chip at the right), the
+    // role and the code. The whole card opens the employee.
+    m_frame->setColumns({{QStringLiteral("Employee"), false, 220}, {QStringLiteral("Status"), true}},
+                        [](const Row& row, int column) -> RegisterCell {
+                            if (column == 1)
+                                return HrService::isActiveStatus(row.value(QStringLiteral("status")))
+                                    ? RegisterCell::chipOf(QStringLiteral("Active"), Brand::emerald)
+                                    : RegisterCell::chipOf(QStringLiteral("Inactive"), Brand::red);
+                            const QString name = HrService::displayName(row);
+                            RegisterCell c = RegisterCell::badged(HrService::initials(name), name);
+                            c.bold = true;
+                            c.second = row.value(QStringLiteral("desig_name")).toString() + QStringLiteral(" • ")
+                                       + row.value(QStringLiteral("dept_name")).toString() + QLatin1Char('\n')
+                                       + codeText(row);
+                            c.secondColor = Theme::mutedText();
+                            c.secondIcons = {QStringLiteral("badge"), QStringLiteral("tag")};
+                            return c;
+                        });
+    m_frame->setRowHeight(84 + RegisterDelegate::kCardGap);
     m_frame->setCardRows(true);
     m_frame->setRowActivated([this](const Row& row) { navigateToAddEditForm(row); });
     auto failed = std::make_shared<std::atomic_bool>(false);

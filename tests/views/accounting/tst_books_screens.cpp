@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -177,6 +178,11 @@ private slots:
         QVERIFY(s->findChild<SummaryBox*>("cashTotal")->findChild<QLabel*>("cashWallet"));
         const int bankRow = rowShowing(s->frame(), "HDFC");
         QVERIFY(cellText(s->frame(), bankRow, 2).contains("Cr"));
+        // The row's action is a button with words, not a bare icon.
+        const QList<RegisterAction> actions = s->frame()->model()->cell(bankRow, 3).actions;
+        QCOMPARE(actions.size(), 1);
+        QCOMPARE(actions.first().label, QString("View Ledger"));
+        QVERIFY(actions.first().icon.isEmpty());
     }
 
     void chequeActionsByStatus()
@@ -206,6 +212,43 @@ private slots:
         b.env.exec(QStringLiteral("DELETE FROM accounts WHERE type = 'Bank'"));
         QVERIFY(clickAction(t, pending, "clearCheque"));
         QTRY_COMPARE(Notice::last().text, QString("No Bank Accounts found in Ledger."));
+    }
+
+    // On a wide window the calculator is a centred column at most 900 wide,
+    // its inputs in a card headed "Configuration".
+    void interestCalculatorIsACentredColumn()
+    {
+        Books books;
+        const NarrowFit::Themed themed;
+        ScreenStage stage(ScreenStage::BlankBase, QSize(1280, 800));
+        auto* screen = stage.push<InterestCalculatorScreen>();
+        auto* picker = screen->findChild<QWidget*>("accountPicker");
+        QVERIFY(picker);
+        QFrame* card = nullptr;
+        for (QWidget* w = picker->parentWidget(); w && !card; w = w->parentWidget()) {
+            if (w->objectName() == QLatin1String("formCard"))
+                card = qobject_cast<QFrame*>(w);
+        }
+        QVERIFY2(card, "the inputs sit in a card");
+        QCOMPARE(card->findChild<QLabel*>("sectionHeading")->text(), QString("Configuration"));
+        QVERIFY(card->isAncestorOf(screen->findChild<QWidget*>("rateController")));
+        QVERIFY(card->isAncestorOf(screen->findChild<QWidget*>("calculate")));
+        // The column: the card and the table share it, centred in the content area.
+        auto* table = screen->findChild<QTableView*>();
+        QVERIFY(table);
+        QWidget* column = nullptr;
+        for (QWidget* w = card; w && w != screen; w = w->parentWidget()) {
+            if (w->maximumWidth() <= 900)
+                column = w;
+        }
+        QVERIFY(column);
+        QTRY_VERIFY(column->width() > 600);
+        QVERIFY(column->width() <= 900);
+        QVERIFY(column->isAncestorOf(table));
+        const QWidget* area = column->parentWidget();
+        const int left = column->x();
+        const int right = area->width() - column->geometry().right() - 1;
+        QVERIFY2(qAbs(left - right) <= 2, qPrintable(QStringLiteral("%1 | %2").arg(left).arg(right)));
     }
 
     void interestCalculatorFitsAPhone()

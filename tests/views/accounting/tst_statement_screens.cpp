@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -84,6 +85,8 @@ private slots:
     void trialBalanceBlankCells_data();
     void trialBalanceBlankCells();
     void trialBalanceLinesOpenTheLedger();
+    void trialBalanceFooterUnderItsColumns_data();
+    void trialBalanceFooterUnderItsColumns();
     void trialBalanceDateChangesOnlyTheDate();
     void profitLossBands();
     void balanceSheetPlugLine_data();
@@ -154,19 +157,51 @@ void TstStatementScreens::trialBalanceLinesOpenTheLedger()
     QCOMPARE(cellText(t, 5, 1), QString("5000.00"));
     // The width goes 4 : 2 : 2 between the account and the two amounts.
     QTRY_VERIFY(qAbs(t->table()->columnWidth(0) - 2 * t->table()->columnWidth(1)) <= 2);
-    // The grand totals end where their columns' figures end.
-    FigureCard* footer = s->footer();
-    QTableView* table = t->table();
-    for (int column : {1, 2}) {
-        const QRect figure = table->visualRect(t->model()->index(1, column));
-        const int figureEnd = table->viewport()->mapTo(s, QPoint(figure.right() - RegisterDelegate::kPad, 0)).x();
-        QTRY_VERIFY(qAbs(footer->mapTo(s, footer->cellSpan(footer->lines().first(), column).topRight()).x() - figureEnd) <= 2);
-    }
 
     clickCell(t, 0, 0); // a heading opens nothing
     QCOMPARE(stage.nav->top(), s);
     clickCell(t, rowShowing(t, "Sharma Traders"), 0);
     QTRY_VERIFY(qobject_cast<PartyLedgerScreen*>(stage.nav->top()));
+}
+
+// At the widest and the smallest window (whose content is narrowest beside
+// the sidebar), the grand totals end where their columns' figures end.
+void TstStatementScreens::trialBalanceFooterUnderItsColumns_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("1280x800") << QSize(1280, 800);
+    QTest::newRow("1024x768") << QSize(1024, 768);
+    // So narrow that the body scrolls sideways: the totals move with it.
+    QTest::newRow("420x800") << QSize(420, 800);
+}
+
+void TstStatementScreens::trialBalanceFooterUnderItsColumns()
+{
+    QFETCH(QSize, window);
+    Books b;
+    // A name long enough to want more than its column's share.
+    b.account("Sharma Traders and Commission Agents Private Limited, Grain Market, Sonipat", kSundryDebtors, 5000);
+    b.account("Gupta Mills", kSundryCreditors, 4000, "Cr");
+    ScreenStage stage(ScreenStage::BlankBase, window);
+    auto* s = loaded<TrialBalanceScreen>(stage);
+    RegisterFrame* t = s->table();
+    QTRY_COMPARE(t->model()->rowCount(), 6);
+    FigureCard* footer = s->footer();
+    QTableView* table = t->table();
+    auto underColumns = [&] {
+        for (int column : {1, 2}) {
+            const QRect figure = table->visualRect(t->model()->index(1, column));
+            const int figureEnd = table->viewport()->mapTo(s, QPoint(figure.right() - RegisterDelegate::kPad, 0)).x();
+            QTRY_VERIFY2(qAbs(footer->mapTo(s, footer->cellSpan(footer->lines().first(), column).topRight()).x()
+                              - figureEnd) <= 2,
+                         qPrintable(QStringLiteral("column %1").arg(column)));
+        }
+    };
+    underColumns();
+    if (table->horizontalScrollBar()->maximum() > 0) {
+        table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+        underColumns();
+    }
 }
 
 void TstStatementScreens::trialBalanceDateChangesOnlyTheDate()
@@ -267,6 +302,11 @@ void TstStatementScreens::outstandingFilterAndLedger()
     QCOMPARE(s->selectedType(), QString("All"));
     QTRY_COMPARE(s->table()->model()->rowCount(), 2);
     QCOMPARE(cellText(s->table(), 0, 2), QString("↑ Payable"));
+    // The row's action is a button with words, not a bare icon.
+    const QList<RegisterAction> actions = s->table()->model()->cell(1, 4).actions;
+    QCOMPARE(actions.size(), 1);
+    QCOMPARE(actions.first().label, QString("View Ledger"));
+    QVERIFY(actions.first().icon.isEmpty());
     QVERIFY(clickAction(s->table(), 1, "viewLedger"));
     QTRY_VERIFY(qobject_cast<PartyLedgerScreen*>(stage.nav->top()));
 }

@@ -110,9 +110,19 @@ private slots:
         ScreenStage stage;
         auto* s = openLoaded(stage);
         QCOMPARE(s->frame()->model()->rowCount(), 1);
-        QCOMPARE(cellText(s->frame(), 0, 0), initials + "|" + shownName);
-        QCOMPARE(cellText(s->frame(), 0, 1), role);
-        QCOMPARE(cellText(s->frame(), 0, 2), codeText);
+        // One card of three lines: the name, then the role and the code, each after its icon.
+        const RegisterCell card = s->frame()->model()->cell(0, 0);
+        QCOMPARE(card.leadText, initials);
+        QCOMPARE(card.text, shownName);
+        QVERIFY(card.bold);
+        QCOMPARE(card.second.value_or(QString()), role + "\n" + codeText);
+        QCOMPARE(card.secondIcons, QStringList({"badge", "tag"}));
+        // The status chip at the right, and no action buttons: the card itself opens the employee.
+        QCOMPARE(s->frame()->model()->columnCount(), 2);
+        QVERIFY(s->frame()->model()->cell(0, 1).chip);
+        QVERIFY(s->frame()->model()->columns().at(1).numeric);
+        for (int c = 0; c < s->frame()->model()->columnCount(); ++c)
+            QVERIFY(s->frame()->model()->cell(0, c).actions.isEmpty());
     }
 
     void statusChip_data()
@@ -133,7 +143,7 @@ private slots:
         env.insert("employees", {{"name", "Asha"}, {"status", stored}});
         ScreenStage stage;
         auto* s = openLoaded(stage);
-        const RegisterCell cell = s->frame()->model()->cell(0, 3);
+        const RegisterCell cell = s->frame()->model()->cell(0, 1);
         QVERIFY(cell.chip);
         QCOMPARE(cell.text, chip);
         QCOMPARE(cell.chipColor, chip == "Active" ? Brand::emerald : Brand::red);
@@ -283,7 +293,7 @@ private slots:
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().value("id").toLongLong(), id);
         QCOMPARE(rows.first().value("name").toString(), QString("Ravi Shankar"));
-        QCOMPARE(cellText(s->frame(), 0, 0), QString("RS|Ravi Shankar"));
+        QCOMPARE(cellText(s->frame(), 0, 0), QString("RS|Ravi Shankar|Loader • STORES|E1"));
     }
 };
 
