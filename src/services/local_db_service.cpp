@@ -95,6 +95,12 @@ void seed(DatabaseHandle& db)
 
 } // namespace
 
+void LocalDatabaseService::tuneConnection(sqlite3* db)
+{
+    const QByteArray pragma = "PRAGMA main.cache_size = -" + QByteArray::number(kCacheKib);
+    sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
+}
+
 LocalDatabaseService& LocalDatabaseService::instance()
 {
     static LocalDatabaseService service;
@@ -255,6 +261,8 @@ DatabaseHandle& LocalDatabaseService::handleOnWorker()
     auto conn = std::make_unique<Connection>();
     conn->db = openFile(path, false);
     conn->handle = std::make_unique<DatabaseHandle>(conn->db);
+    // Before the upgrade, which raises the cache for itself and sets this back.
+    tuneConnection(conn->db);
     SchemaUpgrade::bringUpToDate(*conn->handle, assetPath);
     // Write-ahead logging: a commit is one synced append to the log instead
     // of a journal written, synced and deleted. FULL syncs the log at every
