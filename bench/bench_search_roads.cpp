@@ -7,7 +7,7 @@
 // fastest of the passes. BM_SalesAmongOthers: the register's reads over
 // 10,000 invoice sales, alone and under a million rows of other kinds.
 //
-// BM_SearchRead times the sales register's first window of a search beside
+// BM_SearchRead times the sales register's first window (alone and of a search) beside
 // the best plain SQL of the same rows (checked equal), alternately, over
 // 100,000 and 1,000,000 sales: the search index joined to the table where it
 // answers best (a rare number, a party's sales), the table read through
@@ -132,6 +132,8 @@ struct ReadQuery {
     std::vector<const char*> wheres;
 };
 const ReadQuery kReads[] = {
+    // The register's first window, no search: the sales newest first.
+    {"first window", "", {""}},
     {"rare number", "INV-0000123",
      {"AND t.id IN (SELECT rowid FROM transaction_search WHERE transaction_search MATCH '{invoice_no} : ' || ?2) "
       "AND t.invoice_no LIKE ?1 "}},

@@ -16,6 +16,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 struct LocalDatabaseService::Connection {
     sqlite3* db = nullptr;
     std::unique_ptr<DatabaseHandle> handle;
@@ -109,6 +113,15 @@ LocalDatabaseService& LocalDatabaseService::instance()
 
 LocalDatabaseService::LocalDatabaseService() : m_assetPath(QString::fromLatin1(kAssetPath))
 {
+#ifdef __GLIBC__
+    // A long register's windows are built on the database thread and freed
+    // on the UI thread. glibc raises its threshold for blocks of their own
+    // pages to the size of each one freed, after which such blocks come from
+    // the heap, and the holes they leave between the page cache's pages stay
+    // resident (some 30 MB at the end of a million sales). A fixed threshold
+    // (a column block is 64 KB) hands each back when it goes.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+#endif
     m_pool.setMaxThreadCount(1);
     m_pool.setExpiryTimeout(-1);
 }

@@ -70,9 +70,11 @@ public:
     // Exposed for tests and tools.
     static void createSeededDatabase(const QString& assetPath, const QString& path);
 
-    // The page cache of the program's connection, in KiB: a million-row
-    // ledger read stays in memory instead of going back to the file.
-    static constexpr int kCacheKib = 65536;
+    // The page cache of the program's connection, in KiB: the pages a
+    // report or register of a large book reads again stay in memory instead
+    // of going back to the file. At 64 MB the program ended a million-row
+    // register above 200 MB.
+    static constexpr int kCacheKib = 32768;
     // Sets the connection's page cache as the program's own connection has it
     // (the benchmarks open theirs the same way).
     static void tuneConnection(sqlite3* db);
