@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <chrono>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -248,6 +250,17 @@ void LocalDatabaseService::createSeededDatabase(const QString& assetPath, const 
 
 DatabaseHandle& LocalDatabaseService::handleOnWorker()
 {
+#ifdef __GLIBC__
+    // A register's windows and a report's rows are freed on the UI thread,
+    // between this thread's cache pages: free blocks glibc keeps resident.
+    // Handed back at the start of a job, at most every two seconds (a trim
+    // walks every free block), they no longer add up over a long register.
+    static std::chrono::steady_clock::time_point lastTrim;
+    if (const auto now = std::chrono::steady_clock::now(); now - lastTrim > std::chrono::seconds(2)) {
+        malloc_trim(0);
+        lastTrim = now;
+    }
+#endif
     if (m_conn)
         return *m_conn->handle;
     QString path, assetPath;

@@ -72,9 +72,8 @@ public:
 
     // The page cache of the program's connection, in KiB: the pages a
     // report or register of a large book reads again stay in memory instead
-    // of going back to the file. At 64 MB the program ended a million-row
-    // register above 200 MB.
-    static constexpr int kCacheKib = 32768;
+    // of going back to the file.
+    static constexpr int kCacheKib = 65536;
     // Sets the connection's page cache as the program's own connection has it
     // (the benchmarks open theirs the same way).
     static void tuneConnection(sqlite3* db);
