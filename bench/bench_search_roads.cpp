@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,29 +76,36 @@ SeededDatabase& book()
     return db;
 }
 
-void BM_SearchRoad(benchmark::State& state)
+// The sales register's first window of `query` on the book at `path`, read
+// on a connection opened as the program's: the fastest pass in this
+// thread's CPU time, and the rows read.
+std::pair<double, qsizetype> fastestFirstWindow(benchmark::State& state, const QString& path, const char* query)
 {
-    const Query& query = kQueries[state.range(0)];
-    const RoadSetting& road = kRoads[state.range(1)];
-    state.SetLabel(std::string(query.name) + ", " + road.name);
-    sqlite3* raw = nullptr;
-    check(sqlite3_open_v2(book().path().toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
-          raw, "open");
-    const int defaultLimit = RegisterPage::candidateLimit();
-    RegisterPage::setCandidateLimit(road.limit ? road.limit : defaultLimit);
+    sqlite3* raw = openProgramSide(path);
     double best = std::numeric_limits<double>::infinity();
     qsizetype rows = 0;
     {
         DatabaseHandle db(raw);
         for (auto _ : state) {
             const double start = cpuMs();
-            rows = SaleService::loadSalesPage(db, QString::fromLatin1(query.text), std::nullopt, 200).sales.size();
+            rows = SaleService::loadSalesPage(db, QString::fromLatin1(query), std::nullopt, 200).sales.size();
             best = std::min(best, cpuMs() - start);
         }
     }
-    RegisterPage::setCandidateLimit(defaultLimit);
     releaseStatements(raw);
     sqlite3_close(raw);
+    return {best, rows};
+}
+
+void BM_SearchRoad(benchmark::State& state)
+{
+    const Query& query = kQueries[state.range(0)];
+    const RoadSetting& road = kRoads[state.range(1)];
+    state.SetLabel(std::string(query.name) + ", " + road.name);
+    const int defaultLimit = RegisterPage::candidateLimit();
+    RegisterPage::setCandidateLimit(road.limit ? road.limit : defaultLimit);
+    const auto [best, rows] = fastestFirstWindow(state, book().path(), query.text);
+    RegisterPage::setCandidateLimit(defaultLimit);
     if (rows < 1)
         state.SkipWithError("the search found nothing");
     state.counters["first_window_ms"] = best;
@@ -267,19 +275,7 @@ void BM_SalesAmongOthers(benchmark::State& state)
                                                 [others](sqlite3* raw) { fillSalesUnderOthers(raw, others); });
         madeOthers = others;
     }
-    sqlite3* raw = openProgramSide(made->path());
-    double best = std::numeric_limits<double>::infinity();
-    qsizetype rows = 0;
-    {
-        DatabaseHandle db(raw);
-        for (auto _ : state) {
-            const double start = cpuMs();
-            rows = SaleService::loadSalesPage(db, QString::fromLatin1(q.text), std::nullopt, 200).sales.size();
-            best = std::min(best, cpuMs() - start);
-        }
-    }
-    releaseStatements(raw);
-    sqlite3_close(raw);
+    const auto [best, rows] = fastestFirstWindow(state, made->path(), q.text);
     if (rows < 1)
         state.SkipWithError("the register read nothing");
     state.counters["program_ms"] = best;
