@@ -95,12 +95,42 @@ void SeededDatabase::use() const
     service.setDatabasePath(m_path);
 }
 
+namespace {
+sqlite3* openNoMutex(const QString& path)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), db,
+          "open");
+    return db;
+}
+} // namespace
+
+sqlite3* openSqlSide(const QString& path)
+{
+    sqlite3* db = openNoMutex(path);
+    const std::string cache = "PRAGMA cache_size = -" + std::to_string(kSqlCacheKib);
+    check(sqlite3_exec(db, cache.c_str(), nullptr, nullptr, nullptr), db, "cache");
+    return db;
+}
+
+sqlite3* openProgramSide(const QString& path)
+{
+    sqlite3* db = openNoMutex(path);
+    LocalDatabaseService::tuneConnection(db);
+    return db;
+}
+
+double machineLoad()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : 0.0;
+}
+
 double rawSqlMs(const QString& path, const QList<const char*>& sqls)
 {
     QElapsedTimer t;
     t.start();
-    sqlite3* db = nullptr;
-    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+    sqlite3* db = openSqlSide(path);
     qint64 bytes = 0;
     for (const char* sql : sqls) {
         sqlite3_stmt* st = prepare(db, sql);

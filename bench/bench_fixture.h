@@ -98,38 +98,54 @@ private:
 // This thread's CPU time, in milliseconds.
 double cpuMs();
 
-// Times the program's read and the best SQL of the same figures on one
-// connection to the file at `path` (opened as the program opens its own: one
-// thread, no lock per call), alternately, each timed in this thread's CPU
-// time and keeping its fastest pass, so that other work on a busy machine
-// counts against neither. Reports sql_ms, program_ms and their ratio.
+// The page cache every bare-SQL side reads with, in KiB: its own, whatever
+// the program's connection is given.
+constexpr int kSqlCacheKib = 65536;
+// A connection for the bare-SQL side: one thread, no lock per call, a 64 MB
+// page cache.
+sqlite3* openSqlSide(const QString& path);
+// A connection opened as the program opens its own (one thread, no lock per
+// call, its page cache).
+sqlite3* openProgramSide(const QString& path);
+// The machine's load over the last minute (other builds and tests running).
+double machineLoad();
+
+// Times the program's read and the best SQL of the same figures on the file
+// at `path`, each side on its own connection (the program's as the program
+// opens it, the SQL's with its own 64 MB cache), alternately, each timed in
+// this thread's CPU time and keeping its fastest pass, so that other work on
+// a busy machine counts against neither. Reports sql_ms, program_ms, their
+// ratio and the machine's load.
 template <typename Program, typename Sql>
 void compareOn(benchmark::State& state, const QString& path, Program program, Sql sql)
 {
-    sqlite3* raw = nullptr;
-    check(sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), raw,
-          "open");
+    sqlite3* programSide = openProgramSide(path);
+    sqlite3* sqlSide = openSqlSide(path);
     double sqlMs = std::numeric_limits<double>::infinity(), programMs = sqlMs;
+    const double load = machineLoad();
     {
-        DatabaseHandle db(raw);
+        DatabaseHandle db(programSide);
         for (auto _ : state) {
             double start = cpuMs();
-            benchmark::DoNotOptimize(sql(raw));
+            benchmark::DoNotOptimize(sql(sqlSide));
             sqlMs = std::min(sqlMs, cpuMs() - start);
             start = cpuMs();
             benchmark::DoNotOptimize(program(db));
             programMs = std::min(programMs, cpuMs() - start);
         }
     }
-    releaseStatements(raw);
-    sqlite3_close(raw);
+    releaseStatements(programSide);
+    releaseStatements(sqlSide);
+    sqlite3_close(programSide);
+    sqlite3_close(sqlSide);
     state.counters["sql_ms"] = sqlMs;
     state.counters["program_ms"] = programMs;
     state.counters["ratio"] = programMs / sqlMs;
+    state.counters["load"] = std::max(load, machineLoad());
 }
 
 // Milliseconds the SELECTs take through the SQLite C API on a connection of
-// their own, every column of every row read.
+// their own (openSqlSide), every column of every row read.
 double rawSqlMs(const QString& path, const QList<const char*>& sqls);
 
 // Resident memory now and at its peak, in MB.

@@ -630,6 +630,18 @@ const bool registered = [] {
                 ->Iterations(1);
         }
     }
+    // Ten years of a busy counter: the sales register and the POS history
+    // over 10,000,000 rows (run them alone: their books take minutes to fill
+    // and gigabytes of disk).
+    for (const char* name : {"sales", "pos history"}) {
+        int i = 0;
+        while (std::string(caseOf(i).name) != name)
+            ++i;
+        benchmark::RegisterBenchmark("BM_RegisterWindow", BM_RegisterWindow)
+            ->Args({i, 10000000})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
     return true;
 }();
 

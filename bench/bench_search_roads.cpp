@@ -4,9 +4,10 @@
 // (about 11,000 sales spread over the book), rare (one old sale), rare but
 // many (20,000 sales, all older than the newest 930,000) and many, all old
 // (80,000 among the oldest 100,000). Times are this thread's CPU, the
-// fastest of the passes.
+// fastest of the passes. BM_SalesAmongOthers: the register's reads over
+// 10,000 invoice sales, alone and under a million rows of other kinds.
 //
-// BM_SearchRead times the sales register's first window of a search beside
+// BM_SearchRead times the sales register's first window (alone and of a search) beside
 // the best plain SQL of the same rows (checked equal), alternately, over
 // 100,000 and 1,000,000 sales: the search index joined to the table where it
 // answers best (a rare number, a party's sales), the table read through
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -74,29 +76,36 @@ SeededDatabase& book()
     return db;
 }
 
-void BM_SearchRoad(benchmark::State& state)
+// The sales register's first window of `query` on the book at `path`, read
+// on a connection opened as the program's: the fastest pass in this
+// thread's CPU time, and the rows read.
+std::pair<double, qsizetype> fastestFirstWindow(benchmark::State& state, const QString& path, const char* query)
 {
-    const Query& query = kQueries[state.range(0)];
-    const RoadSetting& road = kRoads[state.range(1)];
-    state.SetLabel(std::string(query.name) + ", " + road.name);
-    sqlite3* raw = nullptr;
-    check(sqlite3_open_v2(book().path().toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
-          raw, "open");
-    const int defaultLimit = RegisterPage::candidateLimit();
-    RegisterPage::setCandidateLimit(road.limit ? road.limit : defaultLimit);
+    sqlite3* raw = openProgramSide(path);
     double best = std::numeric_limits<double>::infinity();
     qsizetype rows = 0;
     {
         DatabaseHandle db(raw);
         for (auto _ : state) {
             const double start = cpuMs();
-            rows = SaleService::loadSalesPage(db, QString::fromLatin1(query.text), std::nullopt, 200).sales.size();
+            rows = SaleService::loadSalesPage(db, QString::fromLatin1(query), std::nullopt, 200).sales.size();
             best = std::min(best, cpuMs() - start);
         }
     }
-    RegisterPage::setCandidateLimit(defaultLimit);
     releaseStatements(raw);
     sqlite3_close(raw);
+    return {best, rows};
+}
+
+void BM_SearchRoad(benchmark::State& state)
+{
+    const Query& query = kQueries[state.range(0)];
+    const RoadSetting& road = kRoads[state.range(1)];
+    state.SetLabel(std::string(query.name) + ", " + road.name);
+    const int defaultLimit = RegisterPage::candidateLimit();
+    RegisterPage::setCandidateLimit(road.limit ? road.limit : defaultLimit);
+    const auto [best, rows] = fastestFirstWindow(state, book().path(), query.text);
+    RegisterPage::setCandidateLimit(defaultLimit);
     if (rows < 1)
         state.SkipWithError("the search found nothing");
     state.counters["first_window_ms"] = best;
@@ -131,6 +140,8 @@ struct ReadQuery {
     std::vector<const char*> wheres;
 };
 const ReadQuery kReads[] = {
+    // The register's first window, no search: the sales newest first.
+    {"first window", "", {""}},
     {"rare number", "INV-0000123",
      {"AND t.id IN (SELECT rowid FROM transaction_search WHERE transaction_search MATCH '{invoice_no} : ' || ?2) "
       "AND t.invoice_no LIKE ?1 "}},
@@ -218,7 +229,68 @@ void BM_SearchRead(benchmark::State& state)
         [&q, form](sqlite3* raw) { return bestSqlIds(raw, q, form).size(); });
 }
 
+// The sales register over 10,000 invoice sales, alone and with 1,000,000
+// POS sales (walk-in) and purchases (from suppliers of their own) saved
+// after them: its first window and a search's, each the fastest of its
+// passes in this thread's CPU time. The register reads its own rows alone,
+// so both books give the same figures.
+constexpr int kInvoiceSales = 10000;
+
+void fillSalesUnderOthers(sqlite3* raw, int others)
+{
+    fillSales(raw, kInvoiceSales);
+    Insert supplier(raw, "INSERT INTO accounts (id, tenant_id, name, type, account_group_id) "
+                         "VALUES (?, 1, ?, 'Supplier', 12)");
+    for (int i = 1; i <= 100; ++i)
+        supplier.row({sqlite3_int64(200000 + i), "Mill " + std::to_string(i)});
+    Insert other(raw, "INSERT INTO transactions (tenant_id, type, is_pos, account_id, invoice_no, date, "
+                      "total_amount, amount_paid, payment_method) VALUES (1, ?, ?, ?, ?, '2026-01-06', 50, 50, 'Cash')");
+    char number[32];
+    for (int i = 1; i <= others; ++i) {
+        const bool pos = i % 2;
+        std::snprintf(number, sizeof number, "%s-%07d", pos ? "POS" : "PUR", i);
+        other.row({std::string(pos ? "Sale" : "Purchase"), sqlite3_int64(pos ? 1 : 0),
+                   pos ? Value{} : Value{sqlite3_int64(200001 + i % 100)}, std::string(number)});
+    }
+    check(sqlite3_exec(raw, "ANALYZE", nullptr, nullptr, nullptr), raw, "analyze");
+}
+
+const Query kAmongOthers[] = {
+    {"first window", ""},
+    {"rare number", "INV-0000123"},
+    {"party", "party 12"},
+    {"common", "inv-0"},
+};
+
+void BM_SalesAmongOthers(benchmark::State& state)
+{
+    const Query& q = kAmongOthers[state.range(0)];
+    const int others = int(state.range(1));
+    state.SetLabel(std::string(q.name) + (others ? ", under 1,000,000 POS sales and purchases" : ", alone"));
+    static std::unique_ptr<SeededDatabase> made;
+    static int madeOthers = -1;
+    if (!made || madeOthers != others) {
+        made.reset();
+        made = std::make_unique<SeededDatabase>(QStringLiteral("kestro_offline_erp.db"),
+                                                [others](sqlite3* raw) { fillSalesUnderOthers(raw, others); });
+        madeOthers = others;
+    }
+    const auto [best, rows] = fastestFirstWindow(state, made->path(), q.text);
+    if (rows < 1)
+        state.SkipWithError("the register read nothing");
+    state.counters["program_ms"] = best;
+    state.counters["rows"] = double(rows);
+    state.counters["load"] = machineLoad();
+}
+
 const bool registered = [] {
+    for (int others : {0, 1000000}) {
+        for (int q = 0; q < int(std::size(kAmongOthers)); ++q)
+            benchmark::RegisterBenchmark("BM_SalesAmongOthers", BM_SalesAmongOthers)
+                ->Args({q, others})
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(20);
+    }
     // One book of each size: every query of a size before the next size.
     for (int sales : {100000, 1000000}) {
         for (int q = 0; q < int(std::size(kReads)); ++q)

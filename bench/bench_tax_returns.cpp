@@ -1,5 +1,5 @@
 // The month screens of tax and compliance over two years of a large
-// business: 10,000 accounts, 100,000 sales and 100,000 purchases (plus a
+// business: 10,000 accounts, 100,000 sales (GSTR-1 also over 1,000,000) and 100,000 purchases (plus a
 // month of 10,000 purchase bills for the J-form register). Each program path
 // runs beside the bare SQL of the same figures in the same run: for GSTR-1,
 // GSTR-2 and the e-way tracker, the month read through the date index,
@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -36,7 +37,7 @@ void ok(int rc, sqlite3* db, const char* what)
 
 // Bills go into transactions, so sales and purchases fill through the
 // triggers as the program's own saves fill them.
-void fillTax(const QString& path)
+void fillTax(const QString& path, int sales)
 {
     sqlite3* db = nullptr;
     ok(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
@@ -84,7 +85,7 @@ void fillTax(const QString& path)
         sqlite3_reset(bill);
     };
     const QDate start(2023, 7, 1);
-    for (int i = 0; i < kSales; ++i)
+    for (int i = 0; i < sales; ++i)
         add("Sale", start.addDays(day(rng)), i);
     for (int i = 0; i < kPurchases; ++i)
         add("Purchase", start.addDays(day(rng)), i);
@@ -98,21 +99,28 @@ void fillTax(const QString& path)
 struct TaxBusiness {
     QTemporaryDir dir;
     QString path;
-    TaxBusiness()
+    explicit TaxBusiness(int sales)
     {
         path = QDir(dir.path()).filePath(QStringLiteral("kestro_offline_erp.db"));
         LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), path);
-        fillTax(path);
+        fillTax(path, sales);
     }
 };
 
-TaxBusiness& taxBusiness()
+// One business at a time: of 100,000 sales, or as many as asked.
+TaxBusiness& taxBusiness(int sales = kSales)
 {
-    static TaxBusiness b;
+    static std::unique_ptr<TaxBusiness> b;
+    static int madeSales = 0;
     LocalDatabaseService& service = LocalDatabaseService::instance();
     service.close();
-    service.setDatabasePath(b.path);
-    return b;
+    if (!b || madeSales != sales) {
+        b.reset();
+        b = std::make_unique<TaxBusiness>(sales);
+        madeSales = sales;
+    }
+    service.setDatabasePath(b->path);
+    return *b;
 }
 
 template <typename Work>
@@ -168,17 +176,17 @@ double bareReturn(sqlite3* db, const char* table)
 
 // The program and the bare SQL of each screen alternate on one connection of
 // this thread, each timed in its CPU time (see Bench::compareOn).
-void returnMonth(benchmark::State& state, TaxReturns::Register which, const char* table)
+void returnMonth(benchmark::State& state, TaxReturns::Register which, const char* table, int sales = kSales)
 {
     Bench::compareOn(
-        state, taxBusiness().path,
+        state, taxBusiness(sales).path,
         [which](DatabaseHandle& db) { return TaxReturns::loadReturn(db, which, kMonth, kYear).registered.total; },
         [table](sqlite3* raw) { return bareReturn(raw, table); });
     LocalDatabaseService::instance().close();
 }
 void BM_Gstr1Month(benchmark::State& state)
 {
-    returnMonth(state, TaxReturns::Register::Sales, "sales");
+    returnMonth(state, TaxReturns::Register::Sales, "sales", int(state.range(0)));
 }
 void BM_Gstr2Month(benchmark::State& state)
 {
@@ -238,12 +246,14 @@ void BM_MandiReturnsMonthBareSql(benchmark::State& state)
     });
 }
 
-BENCHMARK(BM_Gstr1Month)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Gstr1Month)->Arg(kSales)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Gstr2Month)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Gstr3bMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gstr3bMonthBareSql)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EwayTrackerMonth)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_MandiReturnsMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MandiReturnsMonthBareSql)->Unit(benchmark::kMillisecond);
+// Last: its business of a million sales replaces the others'.
+BENCHMARK(BM_Gstr1Month)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

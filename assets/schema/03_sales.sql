@@ -40,6 +40,10 @@ CREATE INDEX idx_transactions_type_date ON transactions (type, date);
 -- The sales register lists type 'Sale' rows whose is_pos is 0 or empty.
 CREATE INDEX idx_transactions_type_pos ON transactions (type, is_pos);
 CREATE INDEX idx_transactions_account ON transactions (account_id);
+-- The sales register's own rows in id order: its windows, newest key and
+-- searches read these alone, however many POS sales and purchases lie
+-- between or above them.
+CREATE INDEX idx_transactions_invoice_sales ON transactions (id) WHERE type = 'Sale' AND (is_pos = 0 OR is_pos IS NULL);
 
 CREATE TABLE transaction_items (
     id              INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -22,7 +22,10 @@ struct TextHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
-using SharedTexts = std::unordered_map<std::string, QString, TextHash, std::equal_to<>>;
+struct SharedTexts {
+    std::unordered_map<std::string, QString, TextHash, std::equal_to<>> texts;
+    const std::pair<const std::string, QString>* last = nullptr; // the text given last
+};
 
 // A prepared statement that finalizes itself; reading rows straight from it
 // spares building a row map per line on the large loads.
@@ -77,11 +80,16 @@ public:
         if (!p)
             return QString();
         const std::string_view bytes(p, size_t(sqlite3_column_bytes(m_st, column)));
-        if (const auto it = made.find(bytes); it != made.end())
+        // Most rows repeat the row before's (one unit for every product).
+        if (made.last && bytes == made.last->first)
+            return made.last->second;
+        if (const auto it = made.texts.find(bytes); it != made.texts.end()) {
+            made.last = &*it;
             return it->second;
+        }
         QString text = QString::fromUtf8(p, qsizetype(bytes.size()));
-        if (made.size() < 256)
-            made.emplace(std::string(bytes), text);
+        if (made.texts.size() < 256)
+            made.last = &*made.texts.emplace(std::string(bytes), text).first;
         return text;
     }
     double number(int column) const { return DatabaseHandle::numberAt(m_st, column); }

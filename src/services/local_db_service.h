@@ -70,6 +70,14 @@ public:
     // Exposed for tests and tools.
     static void createSeededDatabase(const QString& assetPath, const QString& path);
 
+    // The page cache of the program's connection, in KiB: the pages a
+    // report or register of a large book reads again stay in memory instead
+    // of going back to the file.
+    static constexpr int kCacheKib = 65536;
+    // Sets the connection's page cache as the program's own connection has it
+    // (the benchmarks open theirs the same way).
+    static void tuneConnection(sqlite3* db);
+
 private:
     template <typename F>
     class Task : public QRunnable {

@@ -109,15 +109,16 @@ std::optional<StoredSale> loadSale(DatabaseHandle& db, qint64 saleId)
 
 namespace {
 
-// "+t.type" keeps the planner on the table's own id order: reading backwards
-// needs no sort, which costs more than skipping the other documents' rows,
-// and a page after an id starts right there.
+// Read along the index of the register's own rows, in id order: no sort,
+// and no POS sale or purchase walked past (the filter repeats the index's
+// own condition, which lets SQLite use it).
 const RegisterPage::Listing& listing()
 {
     static const RegisterPage::Listing l{
         "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.amount_paid, t.account_id, t.payment_method, "
-        "a.name AS party_name FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
-        "WHERE +t.type = 'Sale' AND (t.is_pos = 0 OR t.is_pos IS NULL)",
+        "a.name AS party_name FROM transactions t INDEXED BY idx_transactions_invoice_sales "
+        "LEFT JOIN accounts a ON t.account_id = a.id "
+        "WHERE t.type = 'Sale' AND (t.is_pos = 0 OR t.is_pos IS NULL)",
         "t.id",
         {"a.name", "t.invoice_no"},
         {RegisterPage::kDocumentNumbers, RegisterPage::kDocumentsOfParties}};

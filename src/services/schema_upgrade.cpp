@@ -12,6 +12,9 @@
 #include <QSet>
 
 #include <mutex>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <optional>
 
 namespace SchemaUpgrade {
@@ -566,6 +569,15 @@ bool bringUpToDate(DatabaseHandle& db, const QString& assetPath)
                               .arg(current)
                               .arg(target));
     qDebug().noquote() << QStringLiteral("Upgrading the database from schema %1 to %2...").arg(current).arg(target);
+    // Once the cache is set back and the asset's copy detached, the pages
+    // they let go are free blocks scattered through the heap: handed back to
+    // the system, or the process keeps the upgrade's size as long as it runs.
+    const auto giveBack = qScopeGuard([&db] {
+        sqlite3_db_release_memory(db.raw());
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    });
     try {
         AttachedAsset asset(db, readAsset(assetPath));
         // The upgrade rewrites every index of a large book in one transaction:

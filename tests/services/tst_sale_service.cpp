@@ -7,6 +7,8 @@
 #include "support/register_reads.h"
 #include "support/test_env.h"
 
+#include <sqlite3.h>
+
 #include <QtTest>
 
 #include <cmath>
@@ -607,6 +609,47 @@ private slots:
             before = page.sales.last().id;
         }
         QCOMPARE(read, expected);
+    }
+
+    // A window, a rare number's search and a party's read the register's own
+    // rows: a thousand POS sales and purchases saved after them cost no more
+    // steps of SQLite's machine (the filter once walked back over each).
+    void registerReadsNoRowsOfOtherKinds_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("first window") << "";
+        QTest::newRow("rare number") << "INV-3";
+        QTest::newRow("party") << "meena";
+        QTest::newRow("nothing") << "zzzz";
+    }
+    void registerReadsNoRowsOfOtherKinds()
+    {
+        QFETCH(QString, query);
+        Shop shop;
+        for (int i = 0; i < 6; ++i)
+            shop.env.insert("transactions", Row{{"type", "Sale"}, {"is_pos", i % 3 ? QVariant(0) : QVariant()},
+                                                {"account_id", i % 2 ? shop.meena : shop.ravi},
+                                                {"invoice_no", QString("INV-%1").arg(i)}});
+        // SQLite's machine steps of the read, and the sales it lists.
+        const auto read = [&] {
+            return shop.env.db([&](DatabaseHandle& db) {
+                qint64 steps = 0;
+                sqlite3_progress_handler(
+                    db.raw(), 10, [](void* n) { return ++*static_cast<qint64*>(n), 0; }, &steps);
+                QList<qint64> ids;
+                for (const SaleListing& l : loadSalesPage(db, query, std::nullopt, 3).sales)
+                    ids.append(l.id);
+                sqlite3_progress_handler(db.raw(), 0, nullptr, nullptr);
+                return std::pair{steps, ids};
+            });
+        };
+        const auto [alone, listed] = read();
+        shop.env.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                      "INSERT INTO transactions (type, is_pos, account_id, invoice_no) "
+                      "SELECT IIF(i % 2, 'Sale', 'Purchase'), i % 2, NULL, 'OTHER-' || i FROM n");
+        const auto [beneath, listedBeneath] = read();
+        QCOMPARE(listedBeneath, listed);
+        QVERIFY2(beneath <= alone * 5 / 4 + 20, qPrintable(QStringLiteral("%1 steps alone, %2 beneath").arg(alone).arg(beneath)));
     }
 
     // ---- receipts ----------------------------------------------------------

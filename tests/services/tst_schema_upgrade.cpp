@@ -410,6 +410,9 @@ private slots:
         QVERIFY(AdminAccess::signedInIsAdministrator());
         QCOMPARE(userVersion(env), qint64(kNow));
         QCOMPARE(env.query("PRAGMA integrity_check").first().value("integrity_check"), QVariant("ok"));
+        // The upgrade's larger page cache is given back: the connection keeps the program's own.
+        QCOMPARE(env.query("PRAGMA main.cache_size").first().value("cache_size").toLongLong(),
+                 -qint64(LocalDatabaseService::kCacheKib));
 
         LocalDatabaseService::instance().close();
 
