@@ -40,6 +40,17 @@ Dialogs::ButtonRow Dialogs::buttonRow(QWidget* parent, const QString& confirmTex
     return {layout, cancel, confirm};
 }
 
+QVBoxLayout* Dialogs::titledColumn(QWidget* panel, const QString& title)
+{
+    auto* col = new QVBoxLayout(panel);
+    col->setContentsMargins(24, 24, 24, 16);
+    col->setSpacing(12);
+    auto* heading = new QLabel(title, panel);
+    heading->setObjectName(QStringLiteral("dialogTitle"));
+    col->addWidget(heading);
+    return col;
+}
+
 QDialog* Dialogs::confirm(QWidget* parent, const QString& title, const QString& text, const QString& confirmText,
                           bool destructive, std::function<void(bool)> answer, const ConfirmLook& look)
 {

@@ -7,6 +7,7 @@
 
 class QDialog;
 class QHBoxLayout;
+class QVBoxLayout;
 class QPushButton;
 class QWidget;
 
@@ -23,6 +24,10 @@ struct ButtonRow {
     QPushButton* confirm;
 };
 ButtonRow buttonRow(QWidget* parent, const QString& confirmText, const QString& confirmName, bool autoDefault = true);
+
+// The column of a small dialog's panel, opened by its heading (objectName
+// "dialogTitle"): the margins and spacing every such dialog shares.
+QVBoxLayout* titledColumn(QWidget* panel, const QString& title);
 
 // How a question looks beyond its texts: an icon before the title (a
 // Material icon name; none when empty) in its colour, and the confirm

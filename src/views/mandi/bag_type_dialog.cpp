@@ -18,12 +18,7 @@ BagTypeDialog::BagTypeDialog(std::optional<Row> typeData, OnSave onSave, QWidget
     const QString title = m_type ? QStringLiteral("Edit Bag Type") : QStringLiteral("New Bag Type");
     setWindowTitle(title);
     QWidget* card = panel();
-    auto* col = new QVBoxLayout(card);
-    col->setContentsMargins(24, 24, 24, 16);
-    col->setSpacing(12);
-    auto* heading = new QLabel(title, card);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    col->addWidget(heading);
+    QVBoxLayout* col = Dialogs::titledColumn(card, title);
     auto* name = new QLineEdit(m_type ? m_type->value(QStringLiteral("name")).toString() : QString());
     name->setObjectName(QStringLiteral("nameController"));
     name->setMinimumHeight(40);

@@ -22,12 +22,7 @@ BrandDialog::BrandDialog(std::optional<Row> brandData, std::function<void(const 
     setWindowTitle(title);
 
     QWidget* card = panel();
-    auto* col = new QVBoxLayout(card);
-    col->setContentsMargins(24, 24, 24, 16);
-    col->setSpacing(12);
-    auto* heading = new QLabel(title, card);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    col->addWidget(heading);
+    QVBoxLayout* col = Dialogs::titledColumn(card, title);
 
     auto* name = new QLineEdit(m_brand ? fieldText(*m_brand, QStringLiteral("name")) : QString());
     name->setObjectName(QStringLiteral("nameController"));
