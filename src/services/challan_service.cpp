@@ -4,6 +4,8 @@
 #include "services/line_documents.h"
 #include "services/money.h"
 #include "services/register_page.h"
+#include "services/saving.h"
+#include "services/stored_value.h"
 
 #include <QSet>
 
@@ -30,60 +32,57 @@ QString checkChallan(const ChallanEntry& entry)
 
 Outcome saveChallan(DatabaseHandle& db, const ChallanEntry& entry, qint64 tenantId)
 {
-    return LineDocuments::saving(checkChallan(entry), QStringLiteral("Challan Save Error: "), [&] {
-        const qint64 id = db.inTransaction([&](DatabaseHandle& tx) {
-            const QString number = entry.challanNo.trimmed();
-            const Row header{
-                {QStringLiteral("tenant_id"), tenantId},
-                {QStringLiteral("account_id"), LineDocuments::idOrNull(entry.accountId)},
-                {QStringLiteral("status"), entry.status},
-                {QStringLiteral("date"), Format::businessDate(entry.date)},
-                {QStringLiteral("challan_no"), number},
-                {QStringLiteral("invoice_no"), number},
-                {QStringLiteral("vehicle_no"), entry.vehicleNo.trimmed()},
-                {QStringLiteral("total_amount"), challanTotal(entry)},
-                {QStringLiteral("notes"), entry.notes.trimmed()},
-            };
-            qint64 challanId = 0;
-            if (entry.challanId) {
-                challanId = *entry.challanId;
-                if (tx.updateRows(QStringLiteral("challans"), header, QStringLiteral("id = ?"), {challanId}) == 0)
-                    throw DatabaseError(LineDocuments::kDocumentNotFound);
-                // Lines removed in the form go; the stored total counts only the kept ones.
-                QSet<qint64> kept;
-                for (const ChallanLine& line : entry.lines) {
-                    if (line.id)
-                        kept.insert(*line.id);
-                }
-                const Rows stored = tx.querySql(QStringLiteral("SELECT id FROM challan_items WHERE challan_id = ?"),
-                                                {challanId});
-                for (const Row& r : stored) {
-                    const qint64 lineId = r.value(QStringLiteral("id")).toLongLong();
-                    if (!kept.contains(lineId))
-                        tx.deleteRows(QStringLiteral("challan_items"), QStringLiteral("id = ?"), {lineId});
-                }
-            } else {
-                challanId = tx.insertRow(QStringLiteral("challans"), header);
-            }
+    return Saving::save(db, checkChallan(entry), QStringLiteral("Challan Save Error: "), [&](DatabaseHandle& tx) {
+        const QString number = entry.challanNo.trimmed();
+        const Row header{
+            {QStringLiteral("tenant_id"), tenantId},
+            {QStringLiteral("account_id"), StoredValue::idOrNull(entry.accountId)},
+            {QStringLiteral("status"), entry.status},
+            {QStringLiteral("date"), Format::businessDate(entry.date)},
+            {QStringLiteral("challan_no"), number},
+            {QStringLiteral("invoice_no"), number},
+            {QStringLiteral("vehicle_no"), entry.vehicleNo.trimmed()},
+            {QStringLiteral("total_amount"), challanTotal(entry)},
+            {QStringLiteral("notes"), entry.notes.trimmed()},
+        };
+        qint64 challanId = 0;
+        if (entry.challanId) {
+            challanId = *entry.challanId;
+            if (tx.updateRows(QStringLiteral("challans"), header, QStringLiteral("id = ?"), {challanId}) == 0)
+                throw DatabaseError(LineDocuments::kDocumentNotFound);
+            // Lines removed in the form go; the stored total counts only the kept ones.
+            QSet<qint64> kept;
             for (const ChallanLine& line : entry.lines) {
-                const Row row{{QStringLiteral("tenant_id"), tenantId},
-                              {QStringLiteral("challan_id"), challanId},
-                              {QStringLiteral("product_id"), LineDocuments::idOrNull(line.productId)},
-                              {QStringLiteral("quantity"), line.quantity},
-                              {QStringLiteral("rate"), line.rate},
-                              {QStringLiteral("amount"), Money::times(line.quantity, line.rate).rupees()}};
-                // A kept line is updated in place; one that is no longer this
-                // challan's (removed elsewhere) is written anew.
-                const bool updated = entry.challanId && line.id
-                                     && tx.updateRows(QStringLiteral("challan_items"), row,
-                                                      QStringLiteral("id = ? AND challan_id = ?"),
-                                                      {*line.id, challanId}) > 0;
-                if (!updated)
-                    tx.insertRow(QStringLiteral("challan_items"), row);
+                if (line.id)
+                    kept.insert(*line.id);
             }
-            return challanId;
-        });
-        return Outcome::done(id);
+            const Rows stored = tx.querySql(QStringLiteral("SELECT id FROM challan_items WHERE challan_id = ?"),
+                                            {challanId});
+            for (const Row& r : stored) {
+                const qint64 lineId = r.value(QStringLiteral("id")).toLongLong();
+                if (!kept.contains(lineId))
+                    tx.deleteRows(QStringLiteral("challan_items"), QStringLiteral("id = ?"), {lineId});
+            }
+        } else {
+            challanId = tx.insertRow(QStringLiteral("challans"), header);
+        }
+        for (const ChallanLine& line : entry.lines) {
+            const Row row{{QStringLiteral("tenant_id"), tenantId},
+                          {QStringLiteral("challan_id"), challanId},
+                          {QStringLiteral("product_id"), StoredValue::idOrNull(line.productId)},
+                          {QStringLiteral("quantity"), line.quantity},
+                          {QStringLiteral("rate"), line.rate},
+                          {QStringLiteral("amount"), Money::times(line.quantity, line.rate).rupees()}};
+            // A kept line is updated in place; one that is no longer this
+            // challan's (removed elsewhere) is written anew.
+            const bool updated = entry.challanId && line.id
+                                 && tx.updateRows(QStringLiteral("challan_items"), row,
+                                                  QStringLiteral("id = ? AND challan_id = ?"),
+                                                  {*line.id, challanId}) > 0;
+            if (!updated)
+                tx.insertRow(QStringLiteral("challan_items"), row);
+        }
+        return Outcome::done(challanId);
     });
 }
 

@@ -3,9 +3,9 @@
 #include "services/bounds.h"
 #include "services/format.h"
 #include "services/ledger_window.h"
+#include "services/saving.h"
 #include "services/stock_moves.h"
-
-#include <QDebug>
+#include "services/stored_value.h"
 
 #include <sqlite3.h>
 
@@ -99,11 +99,6 @@ private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_st = nullptr;
 };
-
-QVariant orNull(const std::optional<qint64>& id)
-{
-    return id ? QVariant(*id) : QVariant();
-}
 
 } // namespace
 
@@ -395,50 +390,41 @@ QString checkTransfer(const TransferEntry& entry)
 Outcome saveTransfer(DatabaseHandle& db, const TransferEntry& entry, qint64 tenantId, std::optional<qint64> userId,
                      const QDateTime& now)
 {
+    QString refusal;
     for (const TransferLine& line : entry.lines) {
-        const QString problem = quantityProblem(line.quantityText);
-        if (!problem.isEmpty())
-            return Outcome::refused(problem);
+        refusal = quantityProblem(line.quantityText);
+        if (!refusal.isEmpty())
+            break;
     }
-    const QString refusal = checkTransfer(entry);
-    if (!refusal.isEmpty())
-        return Outcome::refused(refusal);
-
-    const QString stamp = Format::isoTimestamp(now);
-    try {
-        return db.inTransaction([&](DatabaseHandle& tx) {
-            const qint64 transferId = tx.insertRow(QStringLiteral("stock_transfers"),
-                                                   Row{
-                                                       {QStringLiteral("tenant_id"), tenantId},
-                                                       {QStringLiteral("user_id"), orNull(userId)},
-                                                       {QStringLiteral("date"), stamp},
-                                                       {QStringLiteral("from_godown_id"), *entry.fromGodownId},
-                                                       {QStringLiteral("to_godown_id"), *entry.toGodownId},
-                                                   });
-            for (int i = 0; i < entry.lines.size(); ++i) {
-                const TransferLine& line = entry.lines.at(i);
-                if (!line.productId)
-                    throw DatabaseError(QStringLiteral("Item %1 has no product").arg(i + 1));
-                const double q = Format::readNumber(line.quantityText);
-                if (!(q > 0))
-                    continue;
-                StockMoves::moveGodownStock(tx, tenantId, *line.productId, *entry.fromGodownId, -q, stamp);
-                StockMoves::moveGodownStock(tx, tenantId, *line.productId, *entry.toGodownId, q, stamp);
-                tx.insertRow(QStringLiteral("stock_transfer_items"), Row{
-                                                                         {QStringLiteral("transfer_id"), transferId},
-                                                                         {QStringLiteral("product_id"), *line.productId},
-                                                                         {QStringLiteral("qty"), q},
-                                                                     });
-            }
-            return Outcome::done(transferId);
-        });
-    } catch (const Bounds::Exceeded& e) {
-        return Outcome::refused(e.text());
-    } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
-        qDebug().noquote() << QStringLiteral("Offline Transfer Save Error: ") + message;
-        return Outcome::failed(message);
-    }
+    if (refusal.isEmpty())
+        refusal = checkTransfer(entry);
+    return Saving::save(db, refusal, QStringLiteral("Offline Transfer Save Error: "), [&](DatabaseHandle& tx) {
+        const QString stamp = Format::isoTimestamp(now);
+        const qint64 transferId = tx.insertRow(QStringLiteral("stock_transfers"),
+                                               Row{
+                                                   {QStringLiteral("tenant_id"), tenantId},
+                                                   {QStringLiteral("user_id"), StoredValue::idOrNull(userId)},
+                                                   {QStringLiteral("date"), stamp},
+                                                   {QStringLiteral("from_godown_id"), *entry.fromGodownId},
+                                                   {QStringLiteral("to_godown_id"), *entry.toGodownId},
+                                               });
+        for (int i = 0; i < entry.lines.size(); ++i) {
+            const TransferLine& line = entry.lines.at(i);
+            if (!line.productId)
+                throw DatabaseError(QStringLiteral("Item %1 has no product").arg(i + 1));
+            const double q = Format::readNumber(line.quantityText);
+            if (!(q > 0))
+                continue;
+            StockMoves::moveGodownStock(tx, tenantId, *line.productId, *entry.fromGodownId, -q, stamp);
+            StockMoves::moveGodownStock(tx, tenantId, *line.productId, *entry.toGodownId, q, stamp);
+            tx.insertRow(QStringLiteral("stock_transfer_items"), Row{
+                                                                     {QStringLiteral("transfer_id"), transferId},
+                                                                     {QStringLiteral("product_id"), *line.productId},
+                                                                     {QStringLiteral("qty"), q},
+                                                                 });
+        }
+        return Outcome::done(transferId);
+    });
 }
 
 Rows loadGodowns(DatabaseHandle& db)
@@ -540,33 +526,22 @@ QString checkAdjustment(const AdjustmentEntry& entry)
 Outcome saveAdjustment(DatabaseHandle& db, const AdjustmentEntry& entry, qint64 tenantId,
                        std::optional<qint64> userId, const QDateTime& now)
 {
-    const QString refusal = checkAdjustment(entry);
-    if (!refusal.isEmpty())
-        return Outcome::refused(refusal);
-    const double q = Format::readNumber(entry.quantityText);
-    const bool subtract = entry.type == QLatin1String(kSubtract);
-    try {
-        return db.inTransaction([&](DatabaseHandle& tx) {
-            StockMoves::moveStock(tx, tenantId, *entry.productId, subtract ? -q : q, 0.0,
-                                 StockMoves::MissingStock::Insert);
-            const qint64 id = tx.insertRow(QStringLiteral("adjustments"),
-                                           Row{
-                                               {QStringLiteral("tenant_id"), tenantId},
-                                               {QStringLiteral("product_id"), *entry.productId},
-                                               {QStringLiteral("user_id"), orNull(userId)},
-                                               {QStringLiteral("type"), entry.type},
-                                               {QStringLiteral("qty"), q},
-                                               {QStringLiteral("date"), Format::isoTimestamp(now)},
-                                           });
-            return Outcome::done(id);
-        });
-    } catch (const Bounds::Exceeded& e) {
-        return Outcome::refused(e.text());
-    } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
-        qDebug().noquote() << QStringLiteral("Offline Adjustment Save Error: ") + message;
-        return Outcome::failed(message);
-    }
+    return Saving::save(db, checkAdjustment(entry), QStringLiteral("Offline Adjustment Save Error: "), [&](DatabaseHandle& tx) {
+        const double q = Format::readNumber(entry.quantityText);
+        const bool subtract = entry.type == QLatin1String(kSubtract);
+        StockMoves::moveStock(tx, tenantId, *entry.productId, subtract ? -q : q, 0.0,
+                             StockMoves::MissingStock::Insert);
+        const qint64 id = tx.insertRow(QStringLiteral("adjustments"),
+                                       Row{
+                                           {QStringLiteral("tenant_id"), tenantId},
+                                           {QStringLiteral("product_id"), *entry.productId},
+                                           {QStringLiteral("user_id"), StoredValue::idOrNull(userId)},
+                                           {QStringLiteral("type"), entry.type},
+                                           {QStringLiteral("qty"), q},
+                                           {QStringLiteral("date"), Format::isoTimestamp(now)},
+                                       });
+        return Outcome::done(id);
+    });
 }
 
 // ---- product batches ---------------------------------------------------

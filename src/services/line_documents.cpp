@@ -1,7 +1,5 @@
 #include "services/line_documents.h"
 
-#include <QDebug>
-
 namespace LineDocuments {
 
 QString partyAndProductsProblem(const QVariant& accountId, const QList<QVariant>& productIds)
@@ -16,25 +14,6 @@ QString partyAndProductsProblem(const QVariant& accountId, const QList<QVariant>
             return QStringLiteral("Please select a product on every item row.");
     }
     return {};
-}
-
-QVariant idOrNull(const QVariant& id)
-{
-    const auto value = Documents::idOf(id);
-    return value ? QVariant(*value) : QVariant();
-}
-
-Outcome saving(const QString& refusal, const QString& logPrefix, const std::function<Outcome()>& write)
-{
-    if (!refusal.isEmpty())
-        return Outcome::refused(refusal);
-    try {
-        return write();
-    } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
-        qDebug().noquote() << logPrefix + message;
-        return Outcome::failed(message);
-    }
 }
 
 std::optional<Stored> load(DatabaseHandle& db, const Tables& tables, qint64 id, const QString& lineOrder)

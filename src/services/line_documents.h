@@ -48,14 +48,6 @@ QString check(const QVariant& accountId, const Lines& lines)
     return problem.isEmpty() ? Documents::boundsProblem(Documents::plainInput(lines)) : problem;
 }
 
-// A picked id as stored: the number, or null for none.
-QVariant idOrNull(const QVariant& id);
-
-// Refuses with `refusal` when it is not empty, else runs `write` (the
-// save's transaction); a failure is logged after `logPrefix` and answered as
-// failed with its message.
-Outcome saving(const QString& refusal, const QString& logPrefix, const std::function<Outcome()>& write);
-
 struct Stored {
     Row header;
     Rows lines;

@@ -4,6 +4,7 @@
 #include "services/format.h"
 #include "services/ledger_window.h"
 #include "services/register_page.h"
+#include "services/stored_value.h"
 
 #include <QHash>
 
@@ -33,29 +34,15 @@ QHash<QString, Row> byId(const Rows& rows)
     return out;
 }
 
-QString textOf(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return {};
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-        return Format::plain(value);
-    return value.toString();
-}
-
 std::optional<qint64> readId(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
     bool ok = false;
-    const qint64 n = textOf(value).trimmed().toLongLong(&ok);
+    const qint64 n = Format::plainOr(value).trimmed().toLongLong(&ok);
     if (ok)
         return n;
     return std::nullopt;
-}
-
-QVariant idOrNull(const std::optional<qint64>& id)
-{
-    return id ? QVariant(*id) : QVariant(QMetaType(QMetaType::LongLong));
 }
 
 Rows tableOrEmpty(DatabaseHandle& db, const QString& table, const QString& columns, const QString& order)
@@ -78,15 +65,13 @@ double Weighbridge::netWeight(const QString& grossText, const QString& tareText)
 Weighbridge::SlipEntry Weighbridge::entryFromRow(const Row& slip, const QDateTime& now)
 {
     SlipEntry e;
-    e.slipNo = textOf(slip.value(QStringLiteral("slip_no")));
-    e.vehicleNo = textOf(slip.value(QStringLiteral("vehicle_no")));
-    const QVariant gross = slip.value(QStringLiteral("gross_weight"));
-    const QVariant tare = slip.value(QStringLiteral("tare_weight"));
-    e.gross = gross.isNull() || !gross.isValid() ? QStringLiteral("0") : textOf(gross);
-    e.tare = tare.isNull() || !tare.isValid() ? QStringLiteral("0") : textOf(tare);
+    e.slipNo = Format::plainOr(slip.value(QStringLiteral("slip_no")));
+    e.vehicleNo = Format::plainOr(slip.value(QStringLiteral("vehicle_no")));
+    e.gross = Format::plainOr(slip.value(QStringLiteral("gross_weight")), QStringLiteral("0"));
+    e.tare = Format::plainOr(slip.value(QStringLiteral("tare_weight")), QStringLiteral("0"));
     e.date = now.date();
     e.time = QTime(now.time().hour(), now.time().minute());
-    const QString date = textOf(slip.value(QStringLiteral("date"))).trimmed();
+    const QString date = Format::plainOr(slip.value(QStringLiteral("date"))).trimmed();
     if (!date.isEmpty()) {
         const QDate d = QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd"));
         e.date = d.isValid() ? d : now.date();
@@ -96,7 +81,7 @@ Weighbridge::SlipEntry Weighbridge::entryFromRow(const Row& slip, const QDateTim
         const QString key = slip.contains(QStringLiteral("picked_at")) ? QStringLiteral("picked_at")
                                                                        : QStringLiteral("date_time");
         const QDateTime at =
-            QDateTime::fromString(textOf(slip.value(key)).trimmed(), QStringLiteral("yyyy-MM-dd HH:mm"));
+            QDateTime::fromString(Format::plainOr(slip.value(key)).trimmed(), QStringLiteral("yyyy-MM-dd HH:mm"));
         if (d.isValid() && at.isValid() && at.date() == d)
             e.time = at.time();
     }
@@ -203,7 +188,7 @@ bool Weighbridge::isLinked(const Row& slip)
 
 QString Weighbridge::lockBanner(const Row& slip)
 {
-    QString invoice = textOf(slip.value(QStringLiteral("invoice_no"))).trimmed();
+    QString invoice = Format::plainOr(slip.value(QStringLiteral("invoice_no"))).trimmed();
     if (invoice.isEmpty()) // nothing writes invoice_no: name the bill by its id
         invoice = QStringLiteral("#") + idText(slip.value(QStringLiteral("transaction_id")));
     return QStringLiteral("Weights are locked because this slip is attached to Invoice %1.").arg(invoice);
@@ -322,15 +307,13 @@ Advances::AdvanceEntry Advances::entryFromRow(const Row& registerRow, const Rows
             e.partyName = party->value(QStringLiteral("name")).toString();
     }
     if (e.partyName.isEmpty()) {
-        const QString fallback = textOf(registerRow.value(QStringLiteral("farmer_name")));
+        const QString fallback = Format::plainOr(registerRow.value(QStringLiteral("farmer_name")));
         e.partyName = fallback.isEmpty() ? QStringLiteral("Unknown") : fallback;
     }
-    const QVariant principal = registerRow.value(QStringLiteral("principal_amount"));
-    e.principal = principal.isValid() && !principal.isNull() ? textOf(principal) : QString();
-    const QVariant rate = registerRow.value(QStringLiteral("interest_rate_monthly"));
-    e.rate = rate.isValid() && !rate.isNull() ? textOf(rate) : QStringLiteral("1.50");
-    e.notes = textOf(registerRow.value(QStringLiteral("notes")));
-    const QDate d = QDate::fromString(textOf(registerRow.value(QStringLiteral("advance_date"))).trimmed().left(10),
+    e.principal = Format::plainOr(registerRow.value(QStringLiteral("principal_amount")));
+    e.rate = Format::plainOr(registerRow.value(QStringLiteral("interest_rate_monthly")), QStringLiteral("1.50"));
+    e.notes = Format::plainOr(registerRow.value(QStringLiteral("notes")));
+    const QDate d = QDate::fromString(Format::plainOr(registerRow.value(QStringLiteral("advance_date"))).trimmed().left(10),
                                       QStringLiteral("yyyy-MM-dd"));
     if (d.isValid())
         e.date = d;
@@ -357,7 +340,7 @@ Row Advances::advanceRow(const AdvanceEntry& entry, const QDateTime& now)
     if (!Format::tryReadNumber(entry.rate, &rate))
         rate = 1.5;
     return {
-        {QStringLiteral("account_id"), idOrNull(entry.accountId)},
+        {QStringLiteral("account_id"), StoredValue::idOrNull(entry.accountId)},
         {QStringLiteral("advance_date"), Format::businessDate(entry.date)},
         {QStringLiteral("principal_amount"), roundToPaisa(Format::readNumber(entry.principal))},
         {QStringLiteral("interest_rate_monthly"), rate},
@@ -590,7 +573,7 @@ Bardana::MovementEntry Bardana::entryFromRow(const Row& registerRow, const Rows&
 {
     MovementEntry e;
     e.date = today;
-    const QDate d = QDate::fromString(textOf(registerRow.value(QStringLiteral("date"))).trimmed(),
+    const QDate d = QDate::fromString(Format::plainOr(registerRow.value(QStringLiteral("date"))).trimmed(),
                                       QStringLiteral("yyyy-MM-dd"));
     if (d.isValid())
         e.date = d;
@@ -612,8 +595,7 @@ Bardana::MovementEntry Bardana::entryFromRow(const Row& registerRow, const Rows&
     e.toName = nameOf(e.toId);
     e.givenQty = out != 0 ? QString::number(out) : QString();
     e.commission = isCommissionable(registerRow.value(QStringLiteral("is_commissionable")));
-    const QVariant rate = registerRow.value(QStringLiteral("commission_rate"));
-    e.rate = rate.isValid() && !rate.isNull() ? textOf(rate) : QStringLiteral("0.00");
+    e.rate = Format::plainOr(registerRow.value(QStringLiteral("commission_rate")), QStringLiteral("0.00"));
     e.showIn = e.fromId.has_value() || in != 0;
     e.showOut = e.toId.has_value() || out != 0 || !e.showIn;
     return e;
@@ -631,7 +613,7 @@ std::optional<QString> Bardana::defaultRate(const Rows& bagTypes, qint64 bagType
     const QString key = QString::number(bagTypeId);
     for (const Row& b : bagTypes)
         if (idText(b.value(QStringLiteral("id"))) == key)
-            return textOf(b.value(QStringLiteral("commission_rate")));
+            return Format::plainOr(b.value(QStringLiteral("commission_rate")));
     return std::nullopt;
 }
 
@@ -652,10 +634,10 @@ Row Bardana::movementRow(const MovementEntry& entry)
 {
     return {
         {QStringLiteral("date"), Format::businessDate(entry.date)},
-        {QStringLiteral("bag_type_id"), idOrNull(entry.bagTypeId)},
-        {QStringLiteral("received_account_id"), idOrNull(entry.fromId)},
+        {QStringLiteral("bag_type_id"), StoredValue::idOrNull(entry.bagTypeId)},
+        {QStringLiteral("received_account_id"), StoredValue::idOrNull(entry.fromId)},
         {QStringLiteral("received_qty"), readBags(entry.receivedQty)},
-        {QStringLiteral("given_account_id"), idOrNull(entry.toId)},
+        {QStringLiteral("given_account_id"), StoredValue::idOrNull(entry.toId)},
         {QStringLiteral("given_qty"), readBags(entry.givenQty)},
         {QStringLiteral("is_commissionable"), entry.commission ? 1 : 0},
         {QStringLiteral("commission_rate"), Format::readNumber(entry.rate)},
@@ -738,7 +720,7 @@ QString Brokerage::checkAmount(const QString& amountText)
 Row Brokerage::brokerageRow(const BrokerageEntry& entry)
 {
     return {
-        {QStringLiteral("account_id"), idOrNull(entry.accountId)},
+        {QStringLiteral("account_id"), StoredValue::idOrNull(entry.accountId)},
         {QStringLiteral("amount"), roundToPaisa(Format::readNumber(entry.amount))},
         {QStringLiteral("date"), Format::businessDate(entry.date)},
         {QStringLiteral("type"), entry.type},

@@ -8,6 +8,7 @@
 #include "services/money.h"
 #include "services/posting.h"
 #include "services/row_table.h"
+#include "services/saving.h"
 
 #include <QHash>
 
@@ -36,14 +37,6 @@ QHash<qint64, QVariantList> groupBy(const Rows& rows, const QString& parentColum
     for (const Row& r : rows)
         out[r.value(parentColumn).toLongLong()].append(r);
     return out;
-}
-
-Outcome failedWith(const std::exception& e)
-{
-    // A stock move beyond its bound is refused with the bound's words.
-    if (const auto* beyond = dynamic_cast<const Bounds::Exceeded*>(&e))
-        return Outcome::refused(beyond->text());
-    return Outcome::failed(QString::fromUtf8(e.what()));
 }
 
 } // namespace
@@ -98,70 +91,63 @@ QString checkProcessing(const ProcessingEntry& entry)
 
 Outcome saveProcessing(DatabaseHandle& db, const ProcessingEntry& entry, qint64 tenantId)
 {
-    const QString problem = checkProcessing(entry);
-    if (!problem.isEmpty())
-        return Outcome::refused(problem);
-    try {
-        return db.inTransaction([&](DatabaseHandle& tx) -> Outcome {
-            Row header{
-                {QStringLiteral("tenant_id"), tenantId},
-                {QStringLiteral("branch_id"), 0},
-                {QStringLiteral("date"), Format::businessDate(entry.date)},
-                {QStringLiteral("batch_no"), Documents::numberOrNew(entry.batchNo, QStringLiteral("BATCH-"))},
-                {QStringLiteral("status"), entry.status},
-                {QStringLiteral("labour_cost"), roundToPaisa(entry.labourCost)},
-                {QStringLiteral("other_cost"), roundToPaisa(entry.otherCost)},
-                {QStringLiteral("total_cost"), processingTotal(entry)},
-            };
-            qint64 batchId = 0;
-            if (entry.id) {
-                batchId = *entry.id;
-                const Rows stored = tx.queryTable(QStringLiteral("processings"), QStringLiteral("id = ?"), {batchId});
-                if (stored.isEmpty())
-                    return Outcome::refused(QStringLiteral("This batch no longer exists."));
-                // Undo what the stored rows posted, so the new rows post afresh.
-                if (stored.first().value(QStringLiteral("status")).toString() == kCompleted) {
-                    const QVariant stamp = stored.first().value(QStringLiteral("tenant_id"));
-                    const qint64 postedTenant = stamp.isNull() ? tenantId : stamp.toLongLong();
-                    for (const Row& in : tx.queryTable(QStringLiteral("processing_inputs"),
-                                                       QStringLiteral("processing_id = ?"), {batchId}))
-                        StockMoves::moveStock(tx, postedTenant, in.value(QStringLiteral("product_id")).toLongLong(),
-                                             Format::readNumber(in.value(QStringLiteral("quantity"))), 0,
-                                             StockMoves::MissingStock::Skip);
-                    for (const Row& out : tx.queryTable(QStringLiteral("processing_outputs"),
-                                                        QStringLiteral("processing_id = ?"), {batchId}))
-                        StockMoves::moveStock(tx, postedTenant, out.value(QStringLiteral("product_id")).toLongLong(),
-                                             -Format::readNumber(out.value(QStringLiteral("quantity"))), 0,
-                                             StockMoves::MissingStock::Skip);
-                }
-                tx.updateRows(QStringLiteral("processings"), header, QStringLiteral("id = ?"), {batchId});
-                tx.deleteRows(QStringLiteral("processing_inputs"), QStringLiteral("processing_id = ?"), {batchId});
-                tx.deleteRows(QStringLiteral("processing_outputs"), QStringLiteral("processing_id = ?"), {batchId});
-            } else {
-                header.insert(QStringLiteral("created_at"), Format::isoTimestamp(Clock::now()));
-                batchId = tx.insertRow(QStringLiteral("processings"), header);
+    return Saving::save(db, checkProcessing(entry), QStringLiteral("Processing Save Error: "), [&](DatabaseHandle& tx) -> Outcome {
+        Row header{
+            {QStringLiteral("tenant_id"), tenantId},
+            {QStringLiteral("branch_id"), 0},
+            {QStringLiteral("date"), Format::businessDate(entry.date)},
+            {QStringLiteral("batch_no"), Documents::numberOrNew(entry.batchNo, QStringLiteral("BATCH-"))},
+            {QStringLiteral("status"), entry.status},
+            {QStringLiteral("labour_cost"), roundToPaisa(entry.labourCost)},
+            {QStringLiteral("other_cost"), roundToPaisa(entry.otherCost)},
+            {QStringLiteral("total_cost"), processingTotal(entry)},
+        };
+        qint64 batchId = 0;
+        if (entry.id) {
+            batchId = *entry.id;
+            const Rows stored = tx.queryTable(QStringLiteral("processings"), QStringLiteral("id = ?"), {batchId});
+            if (stored.isEmpty())
+                return Outcome::refused(QStringLiteral("This batch no longer exists."));
+            // Undo what the stored rows posted, so the new rows post afresh.
+            if (stored.first().value(QStringLiteral("status")).toString() == kCompleted) {
+                const QVariant stamp = stored.first().value(QStringLiteral("tenant_id"));
+                const qint64 postedTenant = stamp.isNull() ? tenantId : stamp.toLongLong();
+                for (const Row& in : tx.queryTable(QStringLiteral("processing_inputs"),
+                                                   QStringLiteral("processing_id = ?"), {batchId}))
+                    StockMoves::moveStock(tx, postedTenant, in.value(QStringLiteral("product_id")).toLongLong(),
+                                         Format::readNumber(in.value(QStringLiteral("quantity"))), 0,
+                                         StockMoves::MissingStock::Skip);
+                for (const Row& out : tx.queryTable(QStringLiteral("processing_outputs"),
+                                                    QStringLiteral("processing_id = ?"), {batchId}))
+                    StockMoves::moveStock(tx, postedTenant, out.value(QStringLiteral("product_id")).toLongLong(),
+                                         -Format::readNumber(out.value(QStringLiteral("quantity"))), 0,
+                                         StockMoves::MissingStock::Skip);
             }
-            const bool post = entry.status == kCompleted;
-            // One statement text per kind of line, prepared once and bound per line.
-            static const QString inputSql = QStringLiteral(
-                "INSERT INTO processing_inputs (processing_id, product_id, quantity, cost_rate) VALUES (?, ?, ?, ?)");
-            static const QString outputSql = QStringLiteral("INSERT INTO processing_outputs (processing_id, product_id, "
-                                                            "quantity, assigned_cost_rate) VALUES (?, ?, ?, ?)");
-            for (const ProcessingLine& in : entry.inputs) {
-                tx.updateSql(inputSql, {batchId, *in.productId, in.quantity, in.rate});
-                if (post)
-                    postStock(tx, tenantId, *in.productId, -in.quantity, in.rate, false);
-            }
-            for (const ProcessingLine& out : entry.outputs) {
-                tx.updateSql(outputSql, {batchId, *out.productId, out.quantity, out.rate});
-                if (post)
-                    postStock(tx, tenantId, *out.productId, out.quantity, out.rate, true);
-            }
-            return Outcome::done(batchId, QStringLiteral("Saved successfully"));
-        });
-    } catch (const std::exception& e) {
-        return failedWith(e);
-    }
+            tx.updateRows(QStringLiteral("processings"), header, QStringLiteral("id = ?"), {batchId});
+            tx.deleteRows(QStringLiteral("processing_inputs"), QStringLiteral("processing_id = ?"), {batchId});
+            tx.deleteRows(QStringLiteral("processing_outputs"), QStringLiteral("processing_id = ?"), {batchId});
+        } else {
+            header.insert(QStringLiteral("created_at"), Format::isoTimestamp(Clock::now()));
+            batchId = tx.insertRow(QStringLiteral("processings"), header);
+        }
+        const bool post = entry.status == kCompleted;
+        // One statement text per kind of line, prepared once and bound per line.
+        static const QString inputSql = QStringLiteral(
+            "INSERT INTO processing_inputs (processing_id, product_id, quantity, cost_rate) VALUES (?, ?, ?, ?)");
+        static const QString outputSql = QStringLiteral("INSERT INTO processing_outputs (processing_id, product_id, "
+                                                        "quantity, assigned_cost_rate) VALUES (?, ?, ?, ?)");
+        for (const ProcessingLine& in : entry.inputs) {
+            tx.updateSql(inputSql, {batchId, *in.productId, in.quantity, in.rate});
+            if (post)
+                postStock(tx, tenantId, *in.productId, -in.quantity, in.rate, false);
+        }
+        for (const ProcessingLine& out : entry.outputs) {
+            tx.updateSql(outputSql, {batchId, *out.productId, out.quantity, out.rate});
+            if (post)
+                postStock(tx, tenantId, *out.productId, out.quantity, out.rate, true);
+        }
+        return Outcome::done(batchId, QStringLiteral("Saved successfully"));
+    });
 }
 
 namespace {
@@ -268,66 +254,55 @@ QString checkBom(const BomEntry& entry)
 
 Outcome saveBom(DatabaseHandle& db, const BomEntry& entry, qint64 tenantId)
 {
-    const QString problem = checkBom(entry);
-    if (!problem.isEmpty())
-        return Outcome::refused(problem);
-    try {
-        return db.inTransaction([&](DatabaseHandle& tx) -> Outcome {
-            const Row header{
+    return Saving::save(db, checkBom(entry), QStringLiteral("BOM Save Error: "), [&](DatabaseHandle& tx) -> Outcome {
+        const Row header{
+            {QStringLiteral("tenant_id"), tenantId},
+            {QStringLiteral("name"), entry.name.trimmed()},
+            {QStringLiteral("product_id"), *entry.productId},
+            {QStringLiteral("estimated_labour_cost"), roundToPaisa(entry.labourCost)},
+            {QStringLiteral("is_active"), entry.active ? 1 : 0},
+        };
+        qint64 bomId = 0;
+        if (entry.id) {
+            bomId = *entry.id;
+            if (tx.updateRows(QStringLiteral("boms"), header, QStringLiteral("id = ?"), {bomId}) == 0)
+                return Outcome::refused(QStringLiteral("This BOM no longer exists."));
+        } else {
+            bomId = tx.insertRow(QStringLiteral("boms"), header);
+        }
+        for (const BomLine& l : entry.lines) {
+            const Row line{
                 {QStringLiteral("tenant_id"), tenantId},
-                {QStringLiteral("name"), entry.name.trimmed()},
-                {QStringLiteral("product_id"), *entry.productId},
-                {QStringLiteral("estimated_labour_cost"), roundToPaisa(entry.labourCost)},
-                {QStringLiteral("is_active"), entry.active ? 1 : 0},
+                {QStringLiteral("bom_id"), bomId},
+                {QStringLiteral("raw_material_product_id"), *l.productId},
+                {QStringLiteral("quantity_required"), l.quantity},
             };
-            qint64 bomId = 0;
-            if (entry.id) {
-                bomId = *entry.id;
-                if (tx.updateRows(QStringLiteral("boms"), header, QStringLiteral("id = ?"), {bomId}) == 0)
-                    return Outcome::refused(QStringLiteral("This BOM no longer exists."));
-            } else {
-                bomId = tx.insertRow(QStringLiteral("boms"), header);
-            }
-            for (const BomLine& l : entry.lines) {
-                const Row line{
-                    {QStringLiteral("tenant_id"), tenantId},
-                    {QStringLiteral("bom_id"), bomId},
-                    {QStringLiteral("raw_material_product_id"), *l.productId},
-                    {QStringLiteral("quantity_required"), l.quantity},
-                };
-                // A stored line is updated in place only while it belongs to this BOM.
-                if (!l.id || tx.updateRows(QStringLiteral("bom_items"), line, QStringLiteral("id = ? AND bom_id = ?"),
-                                           {*l.id, bomId})
-                                 == 0)
-                    tx.insertRow(QStringLiteral("bom_items"), line);
-            }
-            if (entry.id)
-                for (qint64 removed : entry.removedLineIds)
-                    tx.deleteRows(QStringLiteral("bom_items"), QStringLiteral("id = ? AND bom_id = ?"), {removed, bomId});
-            return Outcome::done(bomId, QStringLiteral("BOM Saved Successfully!"));
-        });
-    } catch (const std::exception& e) {
-        return failedWith(e);
-    }
+            // A stored line is updated in place only while it belongs to this BOM.
+            if (!l.id || tx.updateRows(QStringLiteral("bom_items"), line, QStringLiteral("id = ? AND bom_id = ?"),
+                                       {*l.id, bomId})
+                             == 0)
+                tx.insertRow(QStringLiteral("bom_items"), line);
+        }
+        if (entry.id)
+            for (qint64 removed : entry.removedLineIds)
+                tx.deleteRows(QStringLiteral("bom_items"), QStringLiteral("id = ? AND bom_id = ?"), {removed, bomId});
+        return Outcome::done(bomId, QStringLiteral("BOM Saved Successfully!"));
+    });
 }
 
 Outcome deleteBom(DatabaseHandle& db, qint64 bomId)
 {
-    try {
-        return db.inTransaction([&](DatabaseHandle& tx) -> Outcome {
-            const Rows open = tx.querySql(
-                QStringLiteral("SELECT id FROM manufacturing_work_orders WHERE bom_id = ?"
-                               " AND lower(COALESCE(status, '')) <> 'completed' LIMIT 1"),
-                {bomId});
-            if (!open.isEmpty())
-                return Outcome::refused(QStringLiteral("This BOM is used by open work orders."));
-            tx.deleteRows(QStringLiteral("bom_items"), QStringLiteral("bom_id = ?"), {bomId});
-            tx.deleteRows(QStringLiteral("boms"), QStringLiteral("id = ?"), {bomId});
-            return Outcome::done(bomId, QStringLiteral("Deleted locally"));
-        });
-    } catch (const std::exception& e) {
-        return failedWith(e);
-    }
+    return Saving::save(db, QString(), QStringLiteral("BOM Delete Error: "), [&](DatabaseHandle& tx) -> Outcome {
+        const Rows open = tx.querySql(
+            QStringLiteral("SELECT id FROM manufacturing_work_orders WHERE bom_id = ?"
+                           " AND lower(COALESCE(status, '')) <> 'completed' LIMIT 1"),
+            {bomId});
+        if (!open.isEmpty())
+            return Outcome::refused(QStringLiteral("This BOM is used by open work orders."));
+        tx.deleteRows(QStringLiteral("bom_items"), QStringLiteral("bom_id = ?"), {bomId});
+        tx.deleteRows(QStringLiteral("boms"), QStringLiteral("id = ?"), {bomId});
+        return Outcome::done(bomId, QStringLiteral("Deleted locally"));
+    });
 }
 
 Rows loadBoms(DatabaseHandle& db)
@@ -372,12 +347,10 @@ Rows loadBomChoices(DatabaseHandle& db)
 
 Outcome saveWorkOrder(DatabaseHandle& db, const WorkOrderEntry& entry, qint64 tenantId)
 {
-    const QString problem = targetProblem(QString::number(entry.targetQuantity));
-    if (!problem.isEmpty())
-        return Outcome::refused(problem);
-    if (!entry.bomId)
-        return Outcome::refused(QStringLiteral("Please select a Bill of Materials (BOM)."));
-    try {
+    QString refusal = targetProblem(QString::number(entry.targetQuantity));
+    if (refusal.isEmpty() && !entry.bomId)
+        refusal = QStringLiteral("Please select a Bill of Materials (BOM).");
+    return Saving::save(db, refusal, QStringLiteral("Work Order Save Error: "), [&](DatabaseHandle& tx) {
         const Row row{
             {QStringLiteral("tenant_id"), tenantId},
             {QStringLiteral("bom_id"), *entry.bomId},
@@ -389,14 +362,12 @@ Outcome saveWorkOrder(DatabaseHandle& db, const WorkOrderEntry& entry, qint64 te
              entry.expectedEndDate ? QVariant(Format::businessDate(*entry.expectedEndDate)) : QVariant()},
         };
         if (entry.id) {
-            db.updateRows(QStringLiteral("manufacturing_work_orders"), row, QStringLiteral("id = ?"), {*entry.id});
+            tx.updateRows(QStringLiteral("manufacturing_work_orders"), row, QStringLiteral("id = ?"), {*entry.id});
             return Outcome::done(*entry.id, QStringLiteral("Saved successfully"));
         }
-        return Outcome::done(db.insertRow(QStringLiteral("manufacturing_work_orders"), row),
+        return Outcome::done(tx.insertRow(QStringLiteral("manufacturing_work_orders"), row),
                              QStringLiteral("Saved successfully"));
-    } catch (const std::exception& e) {
-        return failedWith(e);
-    }
+    });
 }
 
 namespace {
@@ -426,51 +397,47 @@ RegisterPage::Window loadWorkOrdersPage(DatabaseHandle& db, const QString& searc
 
 Outcome completeWorkOrder(DatabaseHandle& db, qint64 workOrderId)
 {
-    try {
-        return db.inTransaction([&](DatabaseHandle& tx) -> Outcome {
-            const Rows orders =
-                tx.queryTable(QStringLiteral("manufacturing_work_orders"), QStringLiteral("id = ?"), {workOrderId});
-            if (orders.isEmpty())
-                return Outcome::refused(QStringLiteral("Work Order not found"));
-            const Row& order = orders.first();
-            if (order.value(QStringLiteral("stock_posted")).toInt() != 0)
-                return Outcome::refused(QStringLiteral("This work order has already been completed."));
-            const QVariant bomId = order.value(QStringLiteral("bom_id"));
-            const Rows boms = tx.queryTable(QStringLiteral("boms"), QStringLiteral("id = ?"), {bomId});
-            if (boms.isEmpty())
-                return Outcome::refused(QStringLiteral("BOM not found"));
-            const auto finished = Documents::idOf(boms.first().value(QStringLiteral("product_id")));
-            const auto tenant = Documents::idOf(order.value(QStringLiteral("tenant_id")));
-            double target = 0;
-            if (!finished || !tenant
-                || !Format::tryReadNumber(order.value(QStringLiteral("target_quantity")), &target))
-                return Outcome::failed(QStringLiteral("The work order or its BOM lacks a value needed to complete it."));
-            // Every line is checked before any stock moves: a line that lacks a
-            // value leaves all stock as it was.
-            QList<std::pair<qint64, double>> lines;
-            bool complete = true;
-            forEachRow(tx,
-                       QStringLiteral("SELECT raw_material_product_id, quantity_required FROM bom_items "
-                                      "WHERE bom_id = ? ORDER BY id"),
-                       {bomId}, [&](const RowCursor& c) {
-                           const auto raw = Documents::idOf(c.value(0));
-                           double perUnit = 0;
-                           complete = complete && raw && Format::tryReadNumber(c.value(1), &perUnit);
-                           if (complete)
-                               lines.append({*raw, perUnit});
-                       });
-            if (!complete)
-                return Outcome::failed(QStringLiteral("A BOM line lacks its raw material or quantity."));
-            for (const auto& [raw, perUnit] : std::as_const(lines))
-                postStock(tx, *tenant, raw, -perUnit * target, 0, false);
-            postStock(tx, *tenant, *finished, target, 0, false);
-            tx.updateSql(QStringLiteral("UPDATE manufacturing_work_orders SET status = ?, stock_posted = 1 WHERE id = ?"),
-                         {kCompleted, workOrderId});
-            return Outcome::done(workOrderId, QStringLiteral("Work Order Completed"));
-        });
-    } catch (const std::exception& e) {
-        return failedWith(e);
-    }
+    return Saving::save(db, QString(), QStringLiteral("Work Order Complete Error: "), [&](DatabaseHandle& tx) -> Outcome {
+        const Rows orders =
+            tx.queryTable(QStringLiteral("manufacturing_work_orders"), QStringLiteral("id = ?"), {workOrderId});
+        if (orders.isEmpty())
+            return Outcome::refused(QStringLiteral("Work Order not found"));
+        const Row& order = orders.first();
+        if (order.value(QStringLiteral("stock_posted")).toInt() != 0)
+            return Outcome::refused(QStringLiteral("This work order has already been completed."));
+        const QVariant bomId = order.value(QStringLiteral("bom_id"));
+        const Rows boms = tx.queryTable(QStringLiteral("boms"), QStringLiteral("id = ?"), {bomId});
+        if (boms.isEmpty())
+            return Outcome::refused(QStringLiteral("BOM not found"));
+        const auto finished = Documents::idOf(boms.first().value(QStringLiteral("product_id")));
+        const auto tenant = Documents::idOf(order.value(QStringLiteral("tenant_id")));
+        double target = 0;
+        if (!finished || !tenant
+            || !Format::tryReadNumber(order.value(QStringLiteral("target_quantity")), &target))
+            return Outcome::failed(QStringLiteral("The work order or its BOM lacks a value needed to complete it."));
+        // Every line is checked before any stock moves: a line that lacks a
+        // value leaves all stock as it was.
+        QList<std::pair<qint64, double>> lines;
+        bool complete = true;
+        forEachRow(tx,
+                   QStringLiteral("SELECT raw_material_product_id, quantity_required FROM bom_items "
+                                  "WHERE bom_id = ? ORDER BY id"),
+                   {bomId}, [&](const RowCursor& c) {
+                       const auto raw = Documents::idOf(c.value(0));
+                       double perUnit = 0;
+                       complete = complete && raw && Format::tryReadNumber(c.value(1), &perUnit);
+                       if (complete)
+                           lines.append({*raw, perUnit});
+                   });
+        if (!complete)
+            return Outcome::failed(QStringLiteral("A BOM line lacks its raw material or quantity."));
+        for (const auto& [raw, perUnit] : std::as_const(lines))
+            postStock(tx, *tenant, raw, -perUnit * target, 0, false);
+        postStock(tx, *tenant, *finished, target, 0, false);
+        tx.updateSql(QStringLiteral("UPDATE manufacturing_work_orders SET status = ?, stock_posted = 1 WHERE id = ?"),
+                     {kCompleted, workOrderId});
+        return Outcome::done(workOrderId, QStringLiteral("Work Order Completed"));
+    });
 }
 
 // ---- job work -----------------------------------------------------------
@@ -483,38 +450,35 @@ double pendingOf(const Row& item)
 
 Outcome dispatchJobWork(DatabaseHandle& db, const SendEntry& entry, qint64 tenantId)
 {
+    QString refusal;
     if (!entry.accountId)
-        return Outcome::refused(QStringLiteral("Please select a vendor"));
-    if (entry.items.isEmpty())
-        return Outcome::refused(QStringLiteral("Please add at least one product to send"));
-    try {
-        return db.inTransaction([&](DatabaseHandle& tx) -> Outcome {
-            const qint64 orderId = tx.insertRow(QStringLiteral("job_work_orders"),
-                                                Row{
-                                                    {QStringLiteral("tenant_id"), tenantId},
-                                                    {QStringLiteral("branch_id"), 0},
-                                                    {QStringLiteral("account_id"), *entry.accountId},
-                                                    {QStringLiteral("challan_no"), entry.challanNo.trimmed()},
-                                                    {QStringLiteral("date_sent"), Format::businessDate(entry.dateSent)},
-                                                    {QStringLiteral("status"), QStringLiteral("Pending")},
-                                                    {QStringLiteral("total_job_cost"), 0.0},
-                                                });
-            for (const SendItem& item : entry.items) {
-                tx.insertRow(QStringLiteral("job_work_items"), Row{
-                                                                   {QStringLiteral("job_work_order_id"), orderId},
-                                                                   {QStringLiteral("product_id"), item.productId},
-                                                                   {QStringLiteral("qty_sent"), item.qtySent},
-                                                                   {QStringLiteral("qty_received"), 0.0},
-                                                                   {QStringLiteral("base_cost_rate"), 0.0},
-                                                                   {QStringLiteral("job_rate"), item.jobRate},
-                                                               });
-                StockMoves::moveStock(tx, tenantId, item.productId, -item.qtySent, 0, StockMoves::MissingStock::Insert);
-            }
-            return Outcome::done(orderId, QStringLiteral("Goods dispatched successfully!"));
-        });
-    } catch (const std::exception& e) {
-        return failedWith(e);
-    }
+        refusal = QStringLiteral("Please select a vendor");
+    else if (entry.items.isEmpty())
+        refusal = QStringLiteral("Please add at least one product to send");
+    return Saving::save(db, refusal, QStringLiteral("Job Work Dispatch Error: "), [&](DatabaseHandle& tx) -> Outcome {
+        const qint64 orderId = tx.insertRow(QStringLiteral("job_work_orders"),
+                                            Row{
+                                                {QStringLiteral("tenant_id"), tenantId},
+                                                {QStringLiteral("branch_id"), 0},
+                                                {QStringLiteral("account_id"), *entry.accountId},
+                                                {QStringLiteral("challan_no"), entry.challanNo.trimmed()},
+                                                {QStringLiteral("date_sent"), Format::businessDate(entry.dateSent)},
+                                                {QStringLiteral("status"), QStringLiteral("Pending")},
+                                                {QStringLiteral("total_job_cost"), 0.0},
+                                            });
+        for (const SendItem& item : entry.items) {
+            tx.insertRow(QStringLiteral("job_work_items"), Row{
+                                                               {QStringLiteral("job_work_order_id"), orderId},
+                                                               {QStringLiteral("product_id"), item.productId},
+                                                               {QStringLiteral("qty_sent"), item.qtySent},
+                                                               {QStringLiteral("qty_received"), 0.0},
+                                                               {QStringLiteral("base_cost_rate"), 0.0},
+                                                               {QStringLiteral("job_rate"), item.jobRate},
+                                                           });
+            StockMoves::moveStock(tx, tenantId, item.productId, -item.qtySent, 0, StockMoves::MissingStock::Insert);
+        }
+        return Outcome::done(orderId, QStringLiteral("Goods dispatched successfully!"));
+    });
 }
 
 Outcome receiveJobWork(DatabaseHandle& db, const ReceiveEntry& entry, qint64 tenantId)
@@ -522,63 +486,58 @@ Outcome receiveJobWork(DatabaseHandle& db, const ReceiveEntry& entry, qint64 ten
     bool any = false;
     for (const ReceiveItem& item : entry.items)
         any = any || item.qtyReceived > 0;
-    if (!any)
-        return Outcome::refused(QStringLiteral("Please enter quantity for at least one item."));
-    try {
-        return db.inTransaction([&](DatabaseHandle& tx) -> Outcome {
-            const Rows orders = tx.queryTable(QStringLiteral("job_work_orders"), QStringLiteral("id = ?"), {entry.orderId});
-            if (orders.isEmpty())
-                return Outcome::refused(QStringLiteral("Job work order not found"));
-            Money labour; // each line's rate x quantity to the paisa
-            for (const ReceiveItem& item : entry.items) {
-                const Rows lines = tx.queryTable(QStringLiteral("job_work_items"),
-                                                 QStringLiteral("id = ? AND job_work_order_id = ?"),
-                                                 {item.itemId, entry.orderId});
-                if (lines.isEmpty())
-                    return Outcome::refused(QStringLiteral("Job work line not found"));
-                const double pending = pendingOf(lines.first());
-                // The sheet refuses these too; a stale sheet must not over-receive.
-                if (item.qtyReceived < 0 || item.qtyReceived > pending)
-                    return Outcome::refused(QStringLiteral("Max ") + Format::plain(pending));
-                tx.updateSql(QStringLiteral("UPDATE job_work_items SET qty_received = qty_received + ? WHERE id = ?"),
-                             {item.qtyReceived, item.itemId});
-                labour += Money::times(item.qtyReceived, Format::readNumber(lines.first().value(QStringLiteral("job_rate"))));
-                if (item.returnProductId > 0)
-                    StockMoves::moveStock(tx, tenantId, item.returnProductId, item.qtyReceived, 0,
-                                         StockMoves::MissingStock::Insert);
-                else if (item.qtyReceived > 0)
-                    return Outcome::refused(QStringLiteral("Please select a return product"));
-            }
-            bool complete = true;
-            Money total;
-            for (const Row& line : tx.queryTable(QStringLiteral("job_work_items"), QStringLiteral("job_work_order_id = ?"),
-                                                 {entry.orderId})) {
-                const double sent = Format::readNumber(line.value(QStringLiteral("qty_sent")));
-                const double received = Format::readNumber(line.value(QStringLiteral("qty_received")));
-                complete = complete && received >= sent;
-                total += Money::times(received, Format::readNumber(line.value(QStringLiteral("job_rate"))));
-            }
-            tx.updateRows(QStringLiteral("job_work_orders"),
-                          Row{{QStringLiteral("status"), complete ? kCompleted : QStringLiteral("Partial")},
-                              {QStringLiteral("total_job_cost"), total.rupees()}},
-                          QStringLiteral("id = ?"), {entry.orderId});
-            // The labour is owed to the vendor: a credit of its account.
-            Posting::Line owed;
-            owed.accountId = orders.first().value(QStringLiteral("account_id"));
-            owed.credit = labour;
-            owed.date = Format::businessDate(entry.dateReceived.isValid() ? entry.dateReceived : Clock::now().date());
-            const QString challan = orders.first().value(QStringLiteral("challan_no")).toString();
-            owed.particulars = QStringLiteral("Job work labour ") + challan;
-            owed.refType = QStringLiteral("Job Work");
-            owed.refId = entry.orderId;
-            owed.voucherType = QStringLiteral("Job Work");
-            owed.voucherNo = challan;
-            Posting::Books(tx, tenantId).post(owed);
-            return Outcome::done(entry.orderId, QStringLiteral("Goods received & payable generated!"));
-        });
-    } catch (const std::exception& e) {
-        return failedWith(e);
-    }
+    const QString refusal = any ? QString() : QStringLiteral("Please enter quantity for at least one item.");
+    return Saving::save(db, refusal, QStringLiteral("Job Work Receive Error: "), [&](DatabaseHandle& tx) -> Outcome {
+        const Rows orders = tx.queryTable(QStringLiteral("job_work_orders"), QStringLiteral("id = ?"), {entry.orderId});
+        if (orders.isEmpty())
+            return Outcome::refused(QStringLiteral("Job work order not found"));
+        Money labour; // each line's rate x quantity to the paisa
+        for (const ReceiveItem& item : entry.items) {
+            const Rows lines = tx.queryTable(QStringLiteral("job_work_items"),
+                                             QStringLiteral("id = ? AND job_work_order_id = ?"),
+                                             {item.itemId, entry.orderId});
+            if (lines.isEmpty())
+                return Outcome::refused(QStringLiteral("Job work line not found"));
+            const double pending = pendingOf(lines.first());
+            // The sheet refuses these too; a stale sheet must not over-receive.
+            if (item.qtyReceived < 0 || item.qtyReceived > pending)
+                return Outcome::refused(QStringLiteral("Max ") + Format::plain(pending));
+            tx.updateSql(QStringLiteral("UPDATE job_work_items SET qty_received = qty_received + ? WHERE id = ?"),
+                         {item.qtyReceived, item.itemId});
+            labour += Money::times(item.qtyReceived, Format::readNumber(lines.first().value(QStringLiteral("job_rate"))));
+            if (item.returnProductId > 0)
+                StockMoves::moveStock(tx, tenantId, item.returnProductId, item.qtyReceived, 0,
+                                     StockMoves::MissingStock::Insert);
+            else if (item.qtyReceived > 0)
+                return Outcome::refused(QStringLiteral("Please select a return product"));
+        }
+        bool complete = true;
+        Money total;
+        for (const Row& line : tx.queryTable(QStringLiteral("job_work_items"), QStringLiteral("job_work_order_id = ?"),
+                                             {entry.orderId})) {
+            const double sent = Format::readNumber(line.value(QStringLiteral("qty_sent")));
+            const double received = Format::readNumber(line.value(QStringLiteral("qty_received")));
+            complete = complete && received >= sent;
+            total += Money::times(received, Format::readNumber(line.value(QStringLiteral("job_rate"))));
+        }
+        tx.updateRows(QStringLiteral("job_work_orders"),
+                      Row{{QStringLiteral("status"), complete ? kCompleted : QStringLiteral("Partial")},
+                          {QStringLiteral("total_job_cost"), total.rupees()}},
+                      QStringLiteral("id = ?"), {entry.orderId});
+        // The labour is owed to the vendor: a credit of its account.
+        Posting::Line owed;
+        owed.accountId = orders.first().value(QStringLiteral("account_id"));
+        owed.credit = labour;
+        owed.date = Format::businessDate(entry.dateReceived.isValid() ? entry.dateReceived : Clock::now().date());
+        const QString challan = orders.first().value(QStringLiteral("challan_no")).toString();
+        owed.particulars = QStringLiteral("Job work labour ") + challan;
+        owed.refType = QStringLiteral("Job Work");
+        owed.refId = entry.orderId;
+        owed.voucherType = QStringLiteral("Job Work");
+        owed.voucherNo = challan;
+        Posting::Books(tx, tenantId).post(owed);
+        return Outcome::done(entry.orderId, QStringLiteral("Goods received & payable generated!"));
+    });
 }
 
 JobWorkData loadJobWorkChoices(DatabaseHandle& db)

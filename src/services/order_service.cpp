@@ -4,6 +4,8 @@
 #include "services/line_documents.h"
 #include "services/money.h"
 #include "services/register_page.h"
+#include "services/saving.h"
+#include "services/stored_value.h"
 
 namespace OrderService {
 
@@ -23,45 +25,42 @@ QString checkOrder(const OrderEntry& entry)
 
 Outcome saveOrder(DatabaseHandle& db, const OrderEntry& entry, qint64 tenantId)
 {
-    return LineDocuments::saving(checkOrder(entry), QStringLiteral("Offline Order Save Error: "), [&] {
+    return Saving::save(db, checkOrder(entry), QStringLiteral("Offline Order Save Error: "), [&](DatabaseHandle& tx) {
         const QString orderNo = Documents::numberOrNew(entry.orderNo, QStringLiteral("ORD-"));
-        const qint64 id = db.inTransaction([&](DatabaseHandle& tx) {
-            const Row header{
-                {QStringLiteral("tenant_id"), tenantId},
-                {QStringLiteral("branch_id"), 0},
-                {QStringLiteral("financial_year_id"), Documents::activeFinancialYearId(tx)},
-                {QStringLiteral("account_id"), LineDocuments::idOrNull(entry.accountId)},
-                {QStringLiteral("type"), entry.type},
-                {QStringLiteral("is_gst_bill"), 0},
-                {QStringLiteral("date"), Format::businessDate(entry.date)},
-                {QStringLiteral("order_no"), orderNo},
-                {QStringLiteral("status"), entry.status},
-                {QStringLiteral("total_amount"), orderTotal(entry)},
-                {QStringLiteral("notes"), entry.notes.trimmed()},
-            };
-            qint64 orderId = 0;
-            if (entry.orderId) {
-                orderId = *entry.orderId;
-                // Lines under a header that is gone would be orphans nobody sees.
-                if (tx.updateRows(QStringLiteral("orders"), header, QStringLiteral("id = ?"), {orderId}) == 0)
-                    throw DatabaseError(LineDocuments::kDocumentNotFound);
-                tx.deleteRows(QStringLiteral("order_items"), QStringLiteral("order_id = ?"), {orderId});
-            } else {
-                orderId = tx.insertRow(QStringLiteral("orders"), header);
-            }
-            for (const OrderItem& item : entry.items) {
-                tx.insertRow(QStringLiteral("order_items"),
-                             Row{{QStringLiteral("order_id"), orderId},
-                                 {QStringLiteral("product_id"), LineDocuments::idOrNull(item.productId)},
-                                 {QStringLiteral("quantity"), item.quantity},
-                                 {QStringLiteral("rate"), item.rate},
-                                 {QStringLiteral("amount"), Money::times(item.quantity, item.rate).rupees()},
-                                 {QStringLiteral("gst_rate"), 0.0},
-                                 {QStringLiteral("gst_amount"), 0.0}});
-            }
-            return orderId;
-        });
-        return Outcome::done(id, orderNo);
+        const Row header{
+            {QStringLiteral("tenant_id"), tenantId},
+            {QStringLiteral("branch_id"), 0},
+            {QStringLiteral("financial_year_id"), Documents::activeFinancialYearId(tx)},
+            {QStringLiteral("account_id"), StoredValue::idOrNull(entry.accountId)},
+            {QStringLiteral("type"), entry.type},
+            {QStringLiteral("is_gst_bill"), 0},
+            {QStringLiteral("date"), Format::businessDate(entry.date)},
+            {QStringLiteral("order_no"), orderNo},
+            {QStringLiteral("status"), entry.status},
+            {QStringLiteral("total_amount"), orderTotal(entry)},
+            {QStringLiteral("notes"), entry.notes.trimmed()},
+        };
+        qint64 orderId = 0;
+        if (entry.orderId) {
+            orderId = *entry.orderId;
+            // Lines under a header that is gone would be orphans nobody sees.
+            if (tx.updateRows(QStringLiteral("orders"), header, QStringLiteral("id = ?"), {orderId}) == 0)
+                throw DatabaseError(LineDocuments::kDocumentNotFound);
+            tx.deleteRows(QStringLiteral("order_items"), QStringLiteral("order_id = ?"), {orderId});
+        } else {
+            orderId = tx.insertRow(QStringLiteral("orders"), header);
+        }
+        for (const OrderItem& item : entry.items) {
+            tx.insertRow(QStringLiteral("order_items"),
+                         Row{{QStringLiteral("order_id"), orderId},
+                             {QStringLiteral("product_id"), StoredValue::idOrNull(item.productId)},
+                             {QStringLiteral("quantity"), item.quantity},
+                             {QStringLiteral("rate"), item.rate},
+                             {QStringLiteral("amount"), Money::times(item.quantity, item.rate).rupees()},
+                             {QStringLiteral("gst_rate"), 0.0},
+                             {QStringLiteral("gst_amount"), 0.0}});
+        }
+        return Outcome::done(orderId, orderNo);
     });
 }
 

@@ -6,8 +6,9 @@
 #include "services/posting.h"
 #include "services/register_page.h"
 #include "services/row_table.h"
+#include "services/saving.h"
+#include "services/stored_value.h"
 
-#include <QDebug>
 #include <QLocale>
 
 #include <algorithm>
@@ -22,17 +23,6 @@ namespace {
 const QString kId = QStringLiteral("id");
 const QString kName = QStringLiteral("name");
 const QString kBarcode = QStringLiteral("barcode");
-
-QString textOf(const QVariant& value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
-
-QVariant orNull(const QVariant& id)
-{
-    const auto value = idOf(id);
-    return value ? QVariant(*value) : QVariant();
-}
 
 QDateTime readStamp(const QString& stored)
 {
@@ -111,7 +101,7 @@ void Catalogue::lowerTexts() const
             return {};
         if (products.kindAt(i, column) == RowTable::Kind::Text)
             return products.bytesAt(i, column);
-        text = textOf(products.at(i, column)).toUtf8();
+        text = StoredValue::textOf(products.at(i, column)).toUtf8();
         return text;
     };
     for (qsizetype i = 0; i < products.size(); ++i) {
@@ -188,7 +178,7 @@ std::optional<int> defaultCustomerIndex(const RowTable& accounts)
         return std::nullopt;
     const int column = accounts.columnOf(kName);
     for (int i = 0; column >= 0 && i < accounts.size(); ++i) {
-        const QString name = textOf(accounts.at(i, column)).toLower();
+        const QString name = StoredValue::textOf(accounts.at(i, column)).toLower();
         if (name.contains(QLatin1String("walk-in")) || name.contains(QLatin1String("cash")))
             return i;
     }
@@ -258,7 +248,7 @@ BarcodeMatch findBarcode(const Catalogue& catalogue, const QString& text)
         // A text cell is compared in place; any other value as textOf reads it.
         const bool same = products.kindAt(i, column) == RowTable::Kind::Text
                               ? products.bytesAt(i, column) == wanted
-                              : textOf(products.at(i, column)).toUtf8() == wanted;
+                              : StoredValue::textOf(products.at(i, column)).toUtf8() == wanted;
         if (!same)
             continue;
         if (found >= 0)
@@ -401,7 +391,7 @@ Posting::Document checkoutDocument(const CheckoutEntry& entry, const Cart& cart,
     const bool credit = entry.payMode == QLatin1String("Credit");
     Posting::Document doc;
     doc.kind = &Posting::saleKind();
-    doc.accountId = orNull(entry.customerId);
+    doc.accountId = StoredValue::idOrNull(entry.customerId);
     doc.total = cart.grandTotal;
     doc.settled = credit ? Money() : cart.grandTotal;
     doc.number = number;
@@ -411,7 +401,7 @@ Posting::Document checkoutDocument(const CheckoutEntry& entry, const Cart& cart,
     doc.header.insert(QStringLiteral("discount_amount"), cart.billDiscount.rupees());
     doc.header.insert(QStringLiteral("discount_type"), discountTypeName(cart.billDiscountType));
     doc.header.insert(QStringLiteral("discount_value"), cart.discountNumber());
-    doc.header.insert(QStringLiteral("commission_account_id"), orNull(entry.brokerAccountId));
+    doc.header.insert(QStringLiteral("commission_account_id"), StoredValue::idOrNull(entry.brokerAccountId));
     doc.header.insert(QStringLiteral("created_at"), Format::isoTimestamp(now));
     for (const CartLine& line : cart.lines) {
         doc.items.append(Row{
@@ -452,42 +442,36 @@ void addToOpenShift(DatabaseHandle& tx, const QString& payMode, Money amount)
                  {after.rupees(), shift.first().value(QStringLiteral("id"))});
 }
 
+QString checkoutRefusal(const CheckoutEntry& entry)
+{
+    if (entry.cart.lines.isEmpty())
+        return QStringLiteral("Cart is empty!");
+    if (!idOf(entry.customerId))
+        return QStringLiteral("Select a customer to bill.");
+    return boundsProblem(entry.cart.input());
+}
+
 } // namespace
 
 Outcome checkout(DatabaseHandle& db, const CheckoutEntry& entry, qint64 tenantId)
 {
-    if (entry.cart.lines.isEmpty())
-        return Outcome::refused(QStringLiteral("Cart is empty!"));
-    if (!idOf(entry.customerId))
-        return Outcome::refused(QStringLiteral("Select a customer to bill."));
-    if (const QString problem = boundsProblem(entry.cart.input()); !problem.isEmpty())
-        return Outcome::refused(problem);
-
-    // The figures are worked out again from the lines, so a cart whose
-    // totals were not recalculated cannot store stale amounts.
-    Cart cart = entry.cart;
-    cart.calculate();
-    try {
+    return Saving::save(db, checkoutRefusal(entry), QStringLiteral("Offline Checkout Error: "), [&](DatabaseHandle& tx) {
+        // The figures are worked out again from the lines, so a cart whose
+        // totals were not recalculated cannot store stale amounts.
+        Cart cart = entry.cart;
+        cart.calculate();
         const QDateTime now = entry.now.isValid() ? entry.now : QDateTime::currentDateTime();
-        return db.inTransaction([&](DatabaseHandle& tx) {
-            // Read under the sale's own lock: no read transaction of its own.
-            const qint64 year = activeFinancialYearId(tx);
-            const QString number = numberOrNew(entry.billNo, QStringLiteral("POS-"));
-            QStringList made;
-            const qint64 saleId = Posting::post(tx, tenantId, checkoutDocument(entry, cart, tenantId, year, number, now),
-                                                std::nullopt, &made);
-            addToOpenShift(tx, entry.payMode, cart.grandTotal);
-            Outcome done = Outcome::done(saleId, number);
-            done.notice = Posting::madeNotice(made);
-            return done;
-        });
-    } catch (const Bounds::Exceeded& e) {
-        return Outcome::refused(e.text());
-    } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
-        qDebug().noquote() << QStringLiteral("Offline Checkout Error: ") + message;
-        return Outcome::failed(message);
-    }
+        // Read under the sale's own lock: no read transaction of its own.
+        const qint64 year = activeFinancialYearId(tx);
+        const QString number = numberOrNew(entry.billNo, QStringLiteral("POS-"));
+        QStringList made;
+        const qint64 saleId = Posting::post(tx, tenantId, checkoutDocument(entry, cart, tenantId, year, number, now),
+                                            std::nullopt, &made);
+        addToOpenShift(tx, entry.payMode, cart.grandTotal);
+        Outcome done = Outcome::done(saleId, number);
+        done.notice = Posting::madeNotice(made);
+        return done;
+    });
 }
 
 // ---- shifts
@@ -501,7 +485,7 @@ std::optional<Shift> openShiftOf(DatabaseHandle& db, qint64 tenantId)
     const Row& r = rows.first();
     Shift s;
     s.id = Format::readInt(r.value(kId));
-    s.openedAt = textOf(r.value(QStringLiteral("opened_at")));
+    s.openedAt = StoredValue::textOf(r.value(QStringLiteral("opened_at")));
     s.openingCash = Money::fromStored(r.value(QStringLiteral("opening_cash_balance")));
     s.cashSales = Money::fromStored(r.value(QStringLiteral("total_cash_sales")));
     s.onlineSales = Money::fromStored(r.value(QStringLiteral("total_online_sales")));
@@ -583,9 +567,9 @@ RegisterPage::Window loadHistoryPage(DatabaseHandle& db, const QString& search, 
 
 QString historyTime(const Row& row)
 {
-    const QString created = textOf(row.value(QStringLiteral("created_at")));
+    const QString created = StoredValue::textOf(row.value(QStringLiteral("created_at")));
     if (created.isEmpty())
-        return textOf(row.value(QStringLiteral("date")));
+        return StoredValue::textOf(row.value(QStringLiteral("date")));
     const QDateTime at = readStamp(created);
     return at.isValid() ? stampText(at) : created;
 }

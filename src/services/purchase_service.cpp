@@ -8,8 +8,7 @@
 #include "services/posting.h"
 #include "services/register_page.h"
 #include "services/plain_date.h"
-
-#include <QDebug>
+#include "services/saving.h"
 
 #include <cmath>
 
@@ -61,42 +60,30 @@ QString checkPurchase(const PurchaseEntry& entry)
 
 Outcome savePurchase(DatabaseHandle& db, const PurchaseEntry& entry, qint64 tenantId)
 {
-    const QString refusal = checkPurchase(entry);
-    if (!refusal.isEmpty())
-        return Outcome::refused(refusal);
-
-    try {
+    return Saving::save(db, checkPurchase(entry), QStringLiteral("Offline Purchase Save Error: "), [&](DatabaseHandle& tx) {
         const Totals totals = purchaseTotals(entry);
         const QString invoiceNo = numberOrNew(entry.invoiceNo, QStringLiteral("PUR-"));
-        return db.inTransaction([&](DatabaseHandle& tx) {
-            const Posting::Document doc = Posting::documentOf(
-                tx, tenantId, Posting::purchaseKind(), totals,
-                {entry.accountId, entry.date, invoiceNo, entry.isGstBill, entry.paymentMethod, entry.amountPaid,
-                 entry.items, entry.charges});
-            if (entry.purchaseId) {
-                // Only a purchase is edited here, as a sale is only by the sale's save.
-                if (const QString bad = Posting::editRefusal(tx, *entry.purchaseId, {Posting::purchaseKind().type});
-                    !bad.isEmpty())
-                    return Outcome::refused(bad);
-                // A slip replaced or removed in the form must not stay tied to this bill.
-                freeSlips(tx, *entry.purchaseId);
-            }
-            QStringList made;
-            const qint64 purchaseId = Posting::post(tx, tenantId, doc, entry.purchaseId, &made);
-            if (const auto slip = idOf(entry.slipId))
-                tx.updateSql(QStringLiteral("UPDATE weighbridge_slips SET transaction_id = ? WHERE id = ?"),
-                             {purchaseId, *slip});
-            Outcome done = Outcome::done(purchaseId, invoiceNo);
-            done.notice = Posting::madeNotice(made);
-            return done;
-        });
-    } catch (const Bounds::Exceeded& e) {
-        return Outcome::refused(e.text());
-    } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
-        qDebug().noquote() << QStringLiteral("Offline Purchase Save Error: ") + message;
-        return Outcome::failed(message);
-    }
+        const Posting::Document doc = Posting::documentOf(
+            tx, tenantId, Posting::purchaseKind(), totals,
+            {entry.accountId, entry.date, invoiceNo, entry.isGstBill, entry.paymentMethod, entry.amountPaid,
+             entry.items, entry.charges});
+        if (entry.purchaseId) {
+            // Only a purchase is edited here, as a sale is only by the sale's save.
+            if (const QString bad = Posting::editRefusal(tx, *entry.purchaseId, {Posting::purchaseKind().type});
+                !bad.isEmpty())
+                return Outcome::refused(bad);
+            // A slip replaced or removed in the form must not stay tied to this bill.
+            freeSlips(tx, *entry.purchaseId);
+        }
+        QStringList made;
+        const qint64 purchaseId = Posting::post(tx, tenantId, doc, entry.purchaseId, &made);
+        if (const auto slip = idOf(entry.slipId))
+            tx.updateSql(QStringLiteral("UPDATE weighbridge_slips SET transaction_id = ? WHERE id = ?"),
+                         {purchaseId, *slip});
+        Outcome done = Outcome::done(purchaseId, invoiceNo);
+        done.notice = Posting::madeNotice(made);
+        return done;
+    });
 }
 
 std::optional<StoredPurchase> loadPurchase(DatabaseHandle& db, qint64 purchaseId)

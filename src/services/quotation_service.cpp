@@ -1,12 +1,11 @@
 #include "services/quotation_service.h"
 
-#include "services/bounds.h"
 #include "services/format.h"
 #include "services/money.h"
 #include "services/posting.h"
 #include "services/register_page.h"
-
-#include <QDebug>
+#include "services/saving.h"
+#include "services/stored_value.h"
 
 using namespace Documents;
 
@@ -17,12 +16,6 @@ namespace {
 const QString kDocumentNotFound = QStringLiteral("Exception: Document not found");
 const QString kNotFound = QStringLiteral("Exception: Quotation not found");
 const QString kAlreadyConverted = QStringLiteral("Exception: Quotation already converted");
-
-QVariant orNull(const QVariant& id)
-{
-    const auto value = idOf(id);
-    return value ? QVariant(*value) : QVariant();
-}
 
 QVariant nullIfAbsent(const QVariant& v)
 {
@@ -69,70 +62,60 @@ QString checkQuotation(const QuotationEntry& entry)
 
 Outcome saveQuotation(DatabaseHandle& db, const QuotationEntry& entry, qint64 tenantId)
 {
-    const QString refusal = checkQuotation(entry);
-    if (!refusal.isEmpty())
-        return Outcome::refused(refusal);
-
-    try {
+    return Saving::save(db, checkQuotation(entry), QStringLiteral("Offline Quotation Save Error: "), [&](DatabaseHandle& tx) {
         const QuotationTotals totals = quotationTotals(entry);
         const QString number = numberOrNew(entry.quotationNo, QStringLiteral("QT-"));
-        return db.inTransaction([&](DatabaseHandle& tx) {
-            const Row header{
-                {QStringLiteral("tenant_id"), tenantId},
-                {QStringLiteral("financial_year_id"), activeFinancialYearId(tx)},
-                {QStringLiteral("account_id"), orNull(entry.accountId)},
-                {QStringLiteral("quotation_no"), number},
-                {QStringLiteral("date"), Format::businessDate(entry.date)},
-                {QStringLiteral("valid_until"),
-                 entry.validUntil ? QVariant(Format::businessDate(*entry.validUntil)) : QVariant()},
-                {QStringLiteral("sub_total"), totals.subtotal.rupees()},
-                {QStringLiteral("discount_type"), discountTypeName(discountTypeFrom(entry.discountType))},
-                {QStringLiteral("discount_value"), entry.discountValue},
-                {QStringLiteral("discount_amount"), totals.discount.rupees()},
-                {QStringLiteral("tax_amount"), totals.tax.rupees()},
-                {QStringLiteral("total_amount"), totals.grandTotal.rupees()},
-                {QStringLiteral("notes"), entry.notes.trimmed()},
-                {QStringLiteral("status"), kDraft},
-            };
+        const Row header{
+            {QStringLiteral("tenant_id"), tenantId},
+            {QStringLiteral("financial_year_id"), activeFinancialYearId(tx)},
+            {QStringLiteral("account_id"), StoredValue::idOrNull(entry.accountId)},
+            {QStringLiteral("quotation_no"), number},
+            {QStringLiteral("date"), Format::businessDate(entry.date)},
+            {QStringLiteral("valid_until"),
+             entry.validUntil ? QVariant(Format::businessDate(*entry.validUntil)) : QVariant()},
+            {QStringLiteral("sub_total"), totals.subtotal.rupees()},
+            {QStringLiteral("discount_type"), discountTypeName(discountTypeFrom(entry.discountType))},
+            {QStringLiteral("discount_value"), entry.discountValue},
+            {QStringLiteral("discount_amount"), totals.discount.rupees()},
+            {QStringLiteral("tax_amount"), totals.tax.rupees()},
+            {QStringLiteral("total_amount"), totals.grandTotal.rupees()},
+            {QStringLiteral("notes"), entry.notes.trimmed()},
+            {QStringLiteral("status"), kDraft},
+        };
 
-            qint64 id = 0;
-            if (entry.quotationId) {
-                id = *entry.quotationId;
-                const Rows stored =
-                    tx.querySql(QStringLiteral("SELECT status FROM quotations WHERE id = ?"), {id});
-                if (stored.isEmpty())
-                    throw DatabaseError(kDocumentNotFound);
-                if (isConverted(stored.first()))
-                    throw DatabaseError(kAlreadyConverted);
-                tx.updateRows(QStringLiteral("quotations"), header, QStringLiteral("id = ?"), {id});
-                tx.deleteRows(QStringLiteral("quotation_items"), QStringLiteral("quotation_id = ?"), {id});
-            } else {
-                id = tx.insertRow(QStringLiteral("quotations"), header);
-            }
+        qint64 id = 0;
+        if (entry.quotationId) {
+            id = *entry.quotationId;
+            const Rows stored =
+                tx.querySql(QStringLiteral("SELECT status FROM quotations WHERE id = ?"), {id});
+            if (stored.isEmpty())
+                throw DatabaseError(kDocumentNotFound);
+            if (isConverted(stored.first()))
+                throw DatabaseError(kAlreadyConverted);
+            tx.updateRows(QStringLiteral("quotations"), header, QStringLiteral("id = ?"), {id});
+            tx.deleteRows(QStringLiteral("quotation_items"), QStringLiteral("quotation_id = ?"), {id});
+        } else {
+            id = tx.insertRow(QStringLiteral("quotations"), header);
+        }
 
-            for (const QuotationItem& item : entry.items) {
-                // The line as the totals count it: to the paisa, tax in two halves.
-                const LineFigures f = lineFigures(LineInput{item.quantity, item.rate, item.taxRate, DiscountType::None, 0}, true);
-                tx.insertRow(QStringLiteral("quotation_items"), Row{
-                                                                     {QStringLiteral("quotation_id"), id},
-                                                                     {QStringLiteral("product_id"), orNull(item.productId)},
-                                                                     {QStringLiteral("qty"), item.quantity},
-                                                                     {QStringLiteral("price"), item.rate},
-                                                                     {QStringLiteral("discount_type"), QStringLiteral("None")},
-                                                                     {QStringLiteral("discount_value"), 0.0},
-                                                                     {QStringLiteral("discount_amount"), 0.0},
-                                                                     {QStringLiteral("tax_rate"), item.taxRate},
-                                                                     {QStringLiteral("tax_amount"), f.gst.rupees()},
-                                                                     {QStringLiteral("total"), f.total.rupees()},
-                                                                 });
-            }
-            return Outcome::done(id, number);
-        });
-    } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
-        qDebug().noquote() << QStringLiteral("Offline Quotation Save Error: ") + message;
-        return Outcome::failed(message);
-    }
+        for (const QuotationItem& item : entry.items) {
+            // The line as the totals count it: to the paisa, tax in two halves.
+            const LineFigures f = lineFigures(LineInput{item.quantity, item.rate, item.taxRate, DiscountType::None, 0}, true);
+            tx.insertRow(QStringLiteral("quotation_items"), Row{
+                                                                 {QStringLiteral("quotation_id"), id},
+                                                                 {QStringLiteral("product_id"), StoredValue::idOrNull(item.productId)},
+                                                                 {QStringLiteral("qty"), item.quantity},
+                                                                 {QStringLiteral("price"), item.rate},
+                                                                 {QStringLiteral("discount_type"), QStringLiteral("None")},
+                                                                 {QStringLiteral("discount_value"), 0.0},
+                                                                 {QStringLiteral("discount_amount"), 0.0},
+                                                                 {QStringLiteral("tax_rate"), item.taxRate},
+                                                                 {QStringLiteral("tax_amount"), f.gst.rupees()},
+                                                                 {QStringLiteral("total"), f.total.rupees()},
+                                                             });
+        }
+        return Outcome::done(id, number);
+    });
 }
 
 std::optional<StoredQuotation> loadQuotation(DatabaseHandle& db, qint64 quotationId)
@@ -181,78 +164,70 @@ Outcome deleteQuotation(DatabaseHandle& db, qint64 quotationId)
 
 Outcome convertToSale(DatabaseHandle& db, qint64 quotationId, qint64 tenantId, const QDate& today)
 {
-    try {
-        return db.inTransaction([&](DatabaseHandle& tx) {
-            // Read inside the transaction: a second window or a double click
-            // waits for the first conversion and then sees "Converted".
-            const Rows stored = tx.queryTable(QStringLiteral("quotations"), QStringLiteral("id = ?"), {quotationId});
-            if (stored.isEmpty())
-                throw DatabaseError(kNotFound);
-            const Row& q = stored.first();
-            if (isConverted(q))
-                throw DatabaseError(kAlreadyConverted);
-            const Rows lines = tx.queryTable(QStringLiteral("quotation_items"), QStringLiteral("quotation_id = ?"),
-                                             {quotationId}, QStringLiteral("id"));
-            if (const QString bad = storedProblem(q, lines); !bad.isEmpty())
-                return Outcome::refused(bad);
+    return Saving::save(db, QString(), QStringLiteral("Offline Quotation Convert Error: "), [&](DatabaseHandle& tx) {
+        // Read inside the transaction: a second window or a double click
+        // waits for the first conversion and then sees "Converted".
+        const Rows stored = tx.queryTable(QStringLiteral("quotations"), QStringLiteral("id = ?"), {quotationId});
+        if (stored.isEmpty())
+            throw DatabaseError(kNotFound);
+        const Row& q = stored.first();
+        if (isConverted(q))
+            throw DatabaseError(kAlreadyConverted);
+        const Rows lines = tx.queryTable(QStringLiteral("quotation_items"), QStringLiteral("quotation_id = ?"),
+                                         {quotationId}, QStringLiteral("id"));
+        if (const QString bad = storedProblem(q, lines); !bad.isEmpty())
+            return Outcome::refused(bad);
 
-            const QVariant taxValue = q.value(QStringLiteral("tax_amount"));
-            const double tax = Format::readNumber(taxValue);
-            const QString invoiceNo = documentNumber(QStringLiteral("INV-"));
-            Posting::Document doc;
-            doc.kind = &Posting::saleKind();
-            doc.accountId = nullIfAbsent(q.value(QStringLiteral("account_id")));
-            doc.total = Money::fromStored(q.value(QStringLiteral("total_amount")));
-            doc.number = invoiceNo;
-            doc.date = Format::businessDate(today);
-            // The stored tax is the sum of its lines' two equal halves.
-            Money cgst;
-            for (const Row& line : lines)
-                cgst += Money::fromPaise(Money::fromStored(line.value(QStringLiteral("tax_amount"))).paise() / 2);
-            const Money sgst = Money::fromRupees(tax) - cgst;
-            const QVariant subtotal = q.value(QStringLiteral("sub_total"));
-            const std::optional<Money> storedSubtotal =
-                subtotal.isNull() || !subtotal.isValid() ? std::nullopt
-                                                         : std::optional<Money>(Money::fromStored(subtotal));
-            doc.header = Posting::headerRow(doc, tenantId, activeFinancialYearId(tx),
-                                            {storedSubtotal, cgst, sgst, !Format::isBlank(taxValue) && tax > 0});
-            // The quotation's own figures, absent ones left empty.
-            doc.header.insert(QStringLiteral("total_amount"), nullIfAbsent(q.value(QStringLiteral("total_amount"))));
-            for (const char* column : {"discount_amount", "discount_type", "discount_value"})
-                doc.header.insert(QLatin1String(column), nullIfAbsent(q.value(QLatin1String(column))));
-            doc.header.insert(QStringLiteral("linked_quotation_id"), quotationId);
-            for (const Row& line : lines) {
-                doc.items.append(Row{
-                    {QStringLiteral("product_id"), nullIfAbsent(line.value(QStringLiteral("product_id")))},
-                    {QStringLiteral("quantity"), Format::readNumber(line.value(QStringLiteral("qty")))},
-                    {QStringLiteral("rate"), nullIfAbsent(line.value(QStringLiteral("price")))},
-                    {QStringLiteral("discount_type"), nullIfAbsent(line.value(QStringLiteral("discount_type")))},
-                    {QStringLiteral("discount_value"), nullIfAbsent(line.value(QStringLiteral("discount_value")))},
-                    {QStringLiteral("discount_amount"), nullIfAbsent(line.value(QStringLiteral("discount_amount")))},
-                    // As on every document: quantity x rate less the line's discount, without its tax.
-                    {QStringLiteral("amount"),
-                     (Money::fromStored(line.value(QStringLiteral("total")))
-                      - Money::fromStored(line.value(QStringLiteral("tax_amount"))))
-                         .rupees()},
-                    {QStringLiteral("gst_rate"), nullIfAbsent(line.value(QStringLiteral("tax_rate")))},
-                    {QStringLiteral("gst_amount"), nullIfAbsent(line.value(QStringLiteral("tax_amount")))},
-                });
-            }
-            // A line without a product (kept from older data) moves no stock.
-            const qint64 saleId = Posting::post(tx, tenantId, doc);
-            tx.updateRows(QStringLiteral("quotations"),
-                          Row{{QStringLiteral("status"), kConverted},
-                              {QStringLiteral("converted_transaction_id"), saleId}},
-                          QStringLiteral("id = ?"), {quotationId});
-            return Outcome::done(saleId, invoiceNo);
-        });
-    } catch (const Bounds::Exceeded& e) {
-        return Outcome::refused(e.text());
-    } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
-        qDebug().noquote() << QStringLiteral("Offline Quotation Convert Error: ") + message;
-        return Outcome::failed(message);
-    }
+        const QVariant taxValue = q.value(QStringLiteral("tax_amount"));
+        const double tax = Format::readNumber(taxValue);
+        const QString invoiceNo = documentNumber(QStringLiteral("INV-"));
+        Posting::Document doc;
+        doc.kind = &Posting::saleKind();
+        doc.accountId = nullIfAbsent(q.value(QStringLiteral("account_id")));
+        doc.total = Money::fromStored(q.value(QStringLiteral("total_amount")));
+        doc.number = invoiceNo;
+        doc.date = Format::businessDate(today);
+        // The stored tax is the sum of its lines' two equal halves.
+        Money cgst;
+        for (const Row& line : lines)
+            cgst += Money::fromPaise(Money::fromStored(line.value(QStringLiteral("tax_amount"))).paise() / 2);
+        const Money sgst = Money::fromRupees(tax) - cgst;
+        const QVariant subtotal = q.value(QStringLiteral("sub_total"));
+        const std::optional<Money> storedSubtotal =
+            subtotal.isNull() || !subtotal.isValid() ? std::nullopt
+                                                     : std::optional<Money>(Money::fromStored(subtotal));
+        doc.header = Posting::headerRow(doc, tenantId, activeFinancialYearId(tx),
+                                        {storedSubtotal, cgst, sgst, !Format::isBlank(taxValue) && tax > 0});
+        // The quotation's own figures, absent ones left empty.
+        doc.header.insert(QStringLiteral("total_amount"), nullIfAbsent(q.value(QStringLiteral("total_amount"))));
+        for (const char* column : {"discount_amount", "discount_type", "discount_value"})
+            doc.header.insert(QLatin1String(column), nullIfAbsent(q.value(QLatin1String(column))));
+        doc.header.insert(QStringLiteral("linked_quotation_id"), quotationId);
+        for (const Row& line : lines) {
+            doc.items.append(Row{
+                {QStringLiteral("product_id"), nullIfAbsent(line.value(QStringLiteral("product_id")))},
+                {QStringLiteral("quantity"), Format::readNumber(line.value(QStringLiteral("qty")))},
+                {QStringLiteral("rate"), nullIfAbsent(line.value(QStringLiteral("price")))},
+                {QStringLiteral("discount_type"), nullIfAbsent(line.value(QStringLiteral("discount_type")))},
+                {QStringLiteral("discount_value"), nullIfAbsent(line.value(QStringLiteral("discount_value")))},
+                {QStringLiteral("discount_amount"), nullIfAbsent(line.value(QStringLiteral("discount_amount")))},
+                // As on every document: quantity x rate less the line's discount, without its tax.
+                {QStringLiteral("amount"),
+                 (Money::fromStored(line.value(QStringLiteral("total")))
+                  - Money::fromStored(line.value(QStringLiteral("tax_amount"))))
+                     .rupees()},
+                {QStringLiteral("gst_rate"), nullIfAbsent(line.value(QStringLiteral("tax_rate")))},
+                {QStringLiteral("gst_amount"), nullIfAbsent(line.value(QStringLiteral("tax_amount")))},
+            });
+        }
+        // A line without a product (kept from older data) moves no stock.
+        const qint64 saleId = Posting::post(tx, tenantId, doc);
+        tx.updateRows(QStringLiteral("quotations"),
+                      Row{{QStringLiteral("status"), kConverted},
+                          {QStringLiteral("converted_transaction_id"), saleId}},
+                      QStringLiteral("id = ?"), {quotationId});
+        return Outcome::done(saleId, invoiceNo);
+    });
 }
 
 } // namespace QuotationService

@@ -1,13 +1,11 @@
 #include "services/return_service.h"
 
-#include "services/bounds.h"
 #include "services/format.h"
 #include "services/money.h"
 #include "services/posting.h"
 #include "services/register_page.h"
 #include "services/plain_date.h"
-
-#include <QDebug>
+#include "services/saving.h"
 
 using namespace Documents;
 
@@ -63,36 +61,25 @@ QString checkReturn(const ReturnEntry& entry)
 
 Outcome saveReturn(DatabaseHandle& db, const ReturnEntry& entry, qint64 tenantId)
 {
-    const QString refusal = checkReturn(entry);
-    if (!refusal.isEmpty())
-        return Outcome::refused(refusal);
-    if (!isNoteType(entry.returnType))
-        return Outcome::refused(QStringLiteral("Please choose a Return Type"));
-
-    try {
+    QString refusal = checkReturn(entry);
+    if (refusal.isEmpty() && !isNoteType(entry.returnType))
+        refusal = QStringLiteral("Please choose a Return Type");
+    return Saving::save(db, refusal, QStringLiteral("Offline Return Save Error: "), [&](DatabaseHandle& tx) {
         const Totals totals = returnTotals(entry);
         const QString docNo = numberOrNew(entry.docNo, numberPrefix(entry.returnType));
-        return db.inTransaction([&](DatabaseHandle& tx) {
-            const Posting::Document doc = Posting::documentOf(
-                tx, tenantId, entry.returnType == kSaleReturn ? Posting::creditNoteKind() : Posting::debitNoteKind(),
-                totals, {entry.accountId, entry.date, docNo, entry.isGstNote, QStringLiteral("Credit"), Money(), entry.items, {}});
-            // A row that is no note (a bill) must not be rewritten as one
-            // without undoing it as what it is.
-            if (entry.returnId) {
-                if (const QString bad = Posting::editRefusal(tx, *entry.returnId, {kSaleReturn, kPurchaseReturn});
-                    !bad.isEmpty())
-                    return Outcome::refused(bad);
-            }
-            const qint64 noteId = Posting::post(tx, tenantId, doc, entry.returnId);
-            return Outcome::done(noteId, docNo);
-        });
-    } catch (const Bounds::Exceeded& e) {
-        return Outcome::refused(e.text());
-    } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
-        qDebug().noquote() << QStringLiteral("Offline Return Save Error: ") + message;
-        return Outcome::failed(message);
-    }
+        const Posting::Document doc = Posting::documentOf(
+            tx, tenantId, entry.returnType == kSaleReturn ? Posting::creditNoteKind() : Posting::debitNoteKind(),
+            totals, {entry.accountId, entry.date, docNo, entry.isGstNote, QStringLiteral("Credit"), Money(), entry.items, {}});
+        // A row that is no note (a bill) must not be rewritten as one
+        // without undoing it as what it is.
+        if (entry.returnId) {
+            if (const QString bad = Posting::editRefusal(tx, *entry.returnId, {kSaleReturn, kPurchaseReturn});
+                !bad.isEmpty())
+                return Outcome::refused(bad);
+        }
+        const qint64 noteId = Posting::post(tx, tenantId, doc, entry.returnId);
+        return Outcome::done(noteId, docNo);
+    });
 }
 
 std::optional<StoredReturn> loadReturn(DatabaseHandle& db, qint64 returnId)

@@ -7,8 +7,8 @@
 #include "services/posting.h"
 #include "services/register_page.h"
 #include "services/plain_date.h"
-
-#include <QDebug>
+#include "services/saving.h"
+#include "services/stored_value.h"
 
 #include <sqlite3.h>
 
@@ -19,12 +19,6 @@ using namespace Documents;
 namespace SaleService {
 
 namespace {
-
-QVariant orNull(const QVariant& id)
-{
-    const auto value = idOf(id);
-    return value ? QVariant(*value) : QVariant();
-}
 
 DocumentInput calculatorInput(const SaleEntry& entry)
 {
@@ -58,39 +52,27 @@ QString checkSale(const SaleEntry& entry)
 
 Outcome saveSale(DatabaseHandle& db, const SaleEntry& entry, qint64 tenantId)
 {
-    const QString refusal = checkSale(entry);
-    if (!refusal.isEmpty())
-        return Outcome::refused(refusal);
-
-    try {
+    return Saving::save(db, checkSale(entry), QStringLiteral("Offline Sale Save Error: "), [&](DatabaseHandle& tx) {
         const Totals totals = saleTotals(entry);
         const QString invoiceNo = numberOrNew(entry.invoiceNo, QStringLiteral("INV-"));
-        return db.inTransaction([&](DatabaseHandle& tx) {
-            Posting::Document doc = Posting::documentOf(
-                tx, tenantId, Posting::saleKind(), totals,
-                {entry.accountId, entry.date, invoiceNo, entry.isGstBill, entry.paymentMethod, entry.amountReceived,
-                 entry.items, entry.charges});
-            doc.header.insert(QStringLiteral("commission_account_id"), orNull(entry.commissionAccountId));
-            doc.header.insert(QStringLiteral("is_pos"), 0);
-            // Only a sale is edited here: a bill or note of another kind would be
-            // taken off whole, its later payments' lines without their money.
-            if (entry.saleId) {
-                if (const QString bad = Posting::editRefusal(tx, *entry.saleId, {Posting::saleKind().type}); !bad.isEmpty())
-                    return Outcome::refused(bad);
-            }
-            QStringList made;
-            const qint64 saleId = Posting::post(tx, tenantId, doc, entry.saleId, &made);
-            Outcome done = Outcome::done(saleId, invoiceNo);
-            done.notice = Posting::madeNotice(made);
-            return done;
-        });
-    } catch (const Bounds::Exceeded& e) {
-        return Outcome::refused(e.text());
-    } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
-        qDebug().noquote() << QStringLiteral("Offline Sale Save Error: ") + message;
-        return Outcome::failed(message);
-    }
+        Posting::Document doc = Posting::documentOf(
+            tx, tenantId, Posting::saleKind(), totals,
+            {entry.accountId, entry.date, invoiceNo, entry.isGstBill, entry.paymentMethod, entry.amountReceived,
+             entry.items, entry.charges});
+        doc.header.insert(QStringLiteral("commission_account_id"), StoredValue::idOrNull(entry.commissionAccountId));
+        doc.header.insert(QStringLiteral("is_pos"), 0);
+        // Only a sale is edited here: a bill or note of another kind would be
+        // taken off whole, its later payments' lines without their money.
+        if (entry.saleId) {
+            if (const QString bad = Posting::editRefusal(tx, *entry.saleId, {Posting::saleKind().type}); !bad.isEmpty())
+                return Outcome::refused(bad);
+        }
+        QStringList made;
+        const qint64 saleId = Posting::post(tx, tenantId, doc, entry.saleId, &made);
+        Outcome done = Outcome::done(saleId, invoiceNo);
+        done.notice = Posting::madeNotice(made);
+        return done;
+    });
 }
 
 std::optional<StoredSale> loadSale(DatabaseHandle& db, qint64 saleId)

@@ -5,16 +5,6 @@
 
 namespace StockMoves {
 
-std::optional<Row> mainStockRow(DatabaseHandle& db, qint64 tenantId, qint64 productId)
-{
-    const Rows rows = db.querySql(QStringLiteral("SELECT * FROM inventory WHERE product_id = ? AND tenant_id = ? "
-                                                 "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1"),
-                                  {productId, tenantId});
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first();
-}
-
 void holdStock(DatabaseHandle& db, qint64 productId, double quantityAfter)
 {
     if (Bounds::isQuantity(quantityAfter))
@@ -27,21 +17,26 @@ void holdStock(DatabaseHandle& db, qint64 productId, double quantityAfter)
 
 namespace {
 
-// Moves the product's main row (mainStockRow's) in place, setting its average
-// cost when `cost` is given; false when there is none.
+// The id of the product's main stock row: branch_id 0 (or empty), the lowest
+// id when there are several. Binds the product, then the tenant.
+QString mainRowId()
+{
+    return QStringLiteral("(SELECT id FROM inventory WHERE product_id = ? AND tenant_id = ? "
+                          "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1)");
+}
+
+// Moves the product's main row in place, setting its average cost when
+// `cost` is given; false when there is none.
 bool moveMainRow(DatabaseHandle& db, qint64 tenantId, qint64 productId, double signedQuantity,
                  std::optional<double> cost)
 {
     // The main row found and moved in one statement.
-    static const QString move = QStringLiteral(
-        "UPDATE inventory SET quantity = quantity + ?1 WHERE id = (SELECT id FROM inventory "
-        "WHERE product_id = ?2 AND tenant_id = ?3 AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1) "
-        "RETURNING quantity");
-    static const QString moveAtCost = QStringLiteral(
-        "UPDATE inventory SET quantity = quantity + ?1, avg_cost = ?4 WHERE id = (SELECT id FROM inventory "
-        "WHERE product_id = ?2 AND tenant_id = ?3 AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1) "
-        "RETURNING quantity");
-    const Rows moved = cost ? db.querySql(moveAtCost, {signedQuantity, productId, tenantId, *cost})
+    static const QString move =
+        QStringLiteral("UPDATE inventory SET quantity = quantity + ? WHERE id = %1 RETURNING quantity").arg(mainRowId());
+    static const QString moveAtCost =
+        QStringLiteral("UPDATE inventory SET quantity = quantity + ?, avg_cost = ? WHERE id = %1 RETURNING quantity")
+            .arg(mainRowId());
+    const Rows moved = cost ? db.querySql(moveAtCost, {signedQuantity, *cost, productId, tenantId})
                             : db.querySql(move, {signedQuantity, productId, tenantId});
     if (moved.isEmpty())
         return false;
@@ -106,9 +101,8 @@ StockAfter weightedAverage(double stock, double average, double quantity, double
 void stockIn(DatabaseHandle& db, qint64 tenantId, qint64 productId, double quantity, double rate)
 {
     // Only the three columns the average needs, not the whole row.
-    const Rows found = db.querySql(QStringLiteral("SELECT id, quantity, avg_cost FROM inventory WHERE product_id = ? "
-                                                  "AND tenant_id = ? AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1"),
-                                   {productId, tenantId});
+    static const QString read = QStringLiteral("SELECT id, quantity, avg_cost FROM inventory WHERE id = %1").arg(mainRowId());
+    const Rows found = db.querySql(read, {productId, tenantId});
     const std::optional<Row> row = found.isEmpty() ? std::nullopt : std::optional<Row>(found.first());
     if (!row) {
         insertStockRow(db, productId, quantity,

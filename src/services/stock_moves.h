@@ -15,13 +15,10 @@ enum class MissingStock {
     Skip,   // undoing a movement or touching existing rows only
 };
 
-// The product's main stock row for a tenant: branch_id 0 (or empty), the
-// lowest id when there are several.
-std::optional<Row> mainStockRow(DatabaseHandle& db, qint64 tenantId, qint64 productId);
-
-// Moves the main stock row by `signedQuantity` in place (negative = goods
-// out). When there is none and `missing` is Insert, inserts the main row with
-// the signed quantity and `avgCost`. Returns true when a row moved or was
+// Moves the product's main stock row (branch_id 0 or empty, the lowest id
+// when there are several) by `signedQuantity` in place (negative = goods out).
+// When there is none and `missing` is Insert, inserts the main row with the
+// signed quantity and `avgCost`. Returns true when a row moved or was
 // inserted.
 bool moveStock(DatabaseHandle& db, qint64 tenantId, qint64 productId, double signedQuantity, double avgCost,
                MissingStock missing);

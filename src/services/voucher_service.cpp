@@ -7,6 +7,7 @@
 #include "services/posting.h"
 #include "services/register_page.h"
 #include "services/plain_date.h"
+#include "services/saving.h"
 
 #include <QHash>
 
@@ -137,75 +138,67 @@ QString problemOf(const VoucherEntry& entry)
 
 Outcome postVoucher(DatabaseHandle& db, const VoucherEntry& entry, qint64 tenantId)
 {
-    const QString problem = problemOf(entry);
-    if (!problem.isEmpty())
-        return Outcome::refused(problem);
-    const qint64 fy = Documents::activeFinancialYearId(db);
-    const QString dateText = Format::businessDate(entry.date);
-    // A balance taken beyond the bound is refused; nothing is written.
-    try {
-        return db.inTransaction([&](DatabaseHandle& tx) -> Outcome {
-            Posting::Books books(tx, tenantId, fy);
-            qint64 voucherId = 0;
-            if (entry.id) {
-                const Rows stored = tx.queryTable(QStringLiteral("vouchers"), QStringLiteral("id = ?"), {*entry.id});
-                if (stored.isEmpty())
-                    return Outcome::refused(QStringLiteral("This voucher no longer exists."));
-                const QString postedFrom = stored.first().value(QStringLiteral("posted_from")).toString();
-                if (!postedFrom.trimmed().isEmpty())
-                    return Outcome::refused(readOnlyText(postedFrom));
-                voucherId = *entry.id;
-                const Rows old = tx.queryTable(QStringLiteral("voucher_entries"), QStringLiteral("voucher_id = ?"),
-                                               {voucherId});
-                // Undoing a stored Inf would leave the balances at Inf or NaN.
-                if (const QString bad = Documents::storedProblem(stored.first(), old); !bad.isEmpty())
-                    return Outcome::refused(bad);
-                undoVoucherLines(books, old, voucherId);
-                tx.updateRows(QStringLiteral("vouchers"),
-                              {{QStringLiteral("type"), entry.type},
-                               {QStringLiteral("date"), dateText},
-                               {QStringLiteral("ref_no"), entry.refNo.trimmed()},
-                               {QStringLiteral("narration"), entry.narration.trimmed()}},
-                              QStringLiteral("id = ?"), {voucherId});
-                tx.deleteRows(QStringLiteral("voucher_entries"), QStringLiteral("voucher_id = ?"), {voucherId});
-            } else {
-                voucherId = tx.insertRow(QStringLiteral("vouchers"),
-                                         {{QStringLiteral("tenant_id"), tenantId},
-                                          {QStringLiteral("financial_year_id"), fy},
-                                          {QStringLiteral("branch_id"), 0},
-                                          {QStringLiteral("type"), entry.type},
-                                          {QStringLiteral("date"), dateText},
-                                          {QStringLiteral("ref_no"), entry.refNo.trimmed()},
-                                          {QStringLiteral("narration"), entry.narration.trimmed()}});
+    return Saving::save(db, problemOf(entry), QStringLiteral("Offline Voucher Save Error: "), [&](DatabaseHandle& tx) -> Outcome {
+        const qint64 fy = Documents::activeFinancialYearId(tx);
+        const QString dateText = Format::businessDate(entry.date);
+        Posting::Books books(tx, tenantId, fy);
+        qint64 voucherId = 0;
+        if (entry.id) {
+            const Rows stored = tx.queryTable(QStringLiteral("vouchers"), QStringLiteral("id = ?"), {*entry.id});
+            if (stored.isEmpty())
+                return Outcome::refused(QStringLiteral("This voucher no longer exists."));
+            const QString postedFrom = stored.first().value(QStringLiteral("posted_from")).toString();
+            if (!postedFrom.trimmed().isEmpty())
+                return Outcome::refused(readOnlyText(postedFrom));
+            voucherId = *entry.id;
+            const Rows old = tx.queryTable(QStringLiteral("voucher_entries"), QStringLiteral("voucher_id = ?"),
+                                           {voucherId});
+            // Undoing a stored Inf would leave the balances at Inf or NaN.
+            if (const QString bad = Documents::storedProblem(stored.first(), old); !bad.isEmpty())
+                return Outcome::refused(bad);
+            undoVoucherLines(books, old, voucherId);
+            tx.updateRows(QStringLiteral("vouchers"),
+                          {{QStringLiteral("type"), entry.type},
+                           {QStringLiteral("date"), dateText},
+                           {QStringLiteral("ref_no"), entry.refNo.trimmed()},
+                           {QStringLiteral("narration"), entry.narration.trimmed()}},
+                          QStringLiteral("id = ?"), {voucherId});
+            tx.deleteRows(QStringLiteral("voucher_entries"), QStringLiteral("voucher_id = ?"), {voucherId});
+        } else {
+            voucherId = tx.insertRow(QStringLiteral("vouchers"),
+                                     {{QStringLiteral("tenant_id"), tenantId},
+                                      {QStringLiteral("financial_year_id"), fy},
+                                      {QStringLiteral("branch_id"), 0},
+                                      {QStringLiteral("type"), entry.type},
+                                      {QStringLiteral("date"), dateText},
+                                      {QStringLiteral("ref_no"), entry.refNo.trimmed()},
+                                      {QStringLiteral("narration"), entry.narration.trimmed()}});
+        }
+        Posting::Line posted;
+        posted.date = dateText;
+        posted.particulars = entry.narration.trimmed().isEmpty() ? entry.type + QStringLiteral(" Voucher")
+                                                                 : entry.narration.trimmed();
+        posted.refType = kVoucherRef;
+        posted.refId = voucherId;
+        posted.voucherType = entry.type;
+        posted.voucherNo = entry.refNo.trimmed().isEmpty() ? QString::number(voucherId) : entry.refNo.trimmed();
+        for (const auto& line : entry.lines) {
+            const Money dr = Money::fromRupees(amountOf(line.debit));
+            const Money cr = Money::fromRupees(amountOf(line.credit));
+            for (const auto& [amount, type] : {std::pair{dr, kDr}, std::pair{cr, QStringLiteral("Cr")}}) {
+                if (amount <= Money())
+                    continue;
+                tx.insertRow(QStringLiteral("voucher_entries"),
+                             {{QStringLiteral("voucher_id"), voucherId}, {QStringLiteral("account_id"), *line.accountId},
+                              {QStringLiteral("type"), type}, {QStringLiteral("amount"), amount.rupees()}});
             }
-            Posting::Line posted;
-            posted.date = dateText;
-            posted.particulars = entry.narration.trimmed().isEmpty() ? entry.type + QStringLiteral(" Voucher")
-                                                                     : entry.narration.trimmed();
-            posted.refType = kVoucherRef;
-            posted.refId = voucherId;
-            posted.voucherType = entry.type;
-            posted.voucherNo = entry.refNo.trimmed().isEmpty() ? QString::number(voucherId) : entry.refNo.trimmed();
-            for (const auto& line : entry.lines) {
-                const Money dr = Money::fromRupees(amountOf(line.debit));
-                const Money cr = Money::fromRupees(amountOf(line.credit));
-                for (const auto& [amount, type] : {std::pair{dr, kDr}, std::pair{cr, QStringLiteral("Cr")}}) {
-                    if (amount <= Money())
-                        continue;
-                    tx.insertRow(QStringLiteral("voucher_entries"),
-                                 {{QStringLiteral("voucher_id"), voucherId}, {QStringLiteral("account_id"), *line.accountId},
-                                  {QStringLiteral("type"), type}, {QStringLiteral("amount"), amount.rupees()}});
-                }
-                posted.accountId = *line.accountId;
-                posted.debit = dr > Money() ? dr : Money();
-                posted.credit = cr > Money() ? cr : Money();
-                books.post(posted);
-            }
-            return Outcome::done(voucherId);
-        });
-    } catch (const Bounds::Exceeded& e) {
-        return Outcome::refused(e.text());
-    }
+            posted.accountId = *line.accountId;
+            posted.debit = dr > Money() ? dr : Money();
+            posted.credit = cr > Money() ? cr : Money();
+            books.post(posted);
+        }
+        return Outcome::done(voucherId);
+    });
 }
 
 LoadedVoucher loadVoucher(DatabaseHandle& db, qint64 id, const QHash<qint64, QString>& accountNames,

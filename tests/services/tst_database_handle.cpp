@@ -1,4 +1,7 @@
+#include "services/bounds.h"
 #include "services/row_table.h"
+#include "services/saving.h"
+#include "support/log_capture.h"
 #include "support/test_env.h"
 
 #include <sqlite3.h>
@@ -660,6 +663,63 @@ private slots:
         QVERIFY(!env.db([](DatabaseHandle& db) { return db.inTransactionNow(); }));
         env.db([](DatabaseHandle& db) { db.inTransaction([](DatabaseHandle& tx) { tx.insertRow("order", {{"qty", 1}}); }); });
         QCOMPARE(countOrders(env), qint64(2));
+    }
+
+    // The save shell: a refusal stops before the write; a bound exceeded in
+    // the write is a refusal, any other throw a failure that is logged; on a
+    // throw nothing of the write stays.
+    void saveShellAnswers_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("thrown"); // "", "bound", "sql" or "error"
+        QTest::addColumn<int>("kind");       // Outcome::Kind
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("logged");
+        const int done = int(Outcome::Kind::Done);
+        const int refused = int(Outcome::Kind::Refused);
+        const int failed = int(Outcome::Kind::Failed);
+        QTest::newRow("written") << "" << "" << done << "" << false;
+        QTest::newRow("refused before the write") << "Please select a Party" << "" << refused << "Please select a Party"
+                                                  << false;
+        QTest::newRow("bound exceeded")
+            << "" << "bound" << refused
+            << "The stock of Rice would go beyond 1,000,000,000 either way; nothing was saved." << false;
+        QTest::newRow("SQL failure") << "" << "sql" << failed << "no such table: no_such_table" << true;
+        QTest::newRow("other failure") << "" << "error" << failed << "disk full" << true;
+    }
+    void saveShellAnswers()
+    {
+        QFETCH(QString, refusal);
+        QFETCH(QString, thrown);
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        QFETCH(bool, logged);
+        TestEnv env;
+        makeScratch(env);
+        env.insert("order", {{"group", "kept"}});
+        bool ran = false;
+        LogCapture log;
+        const Outcome o = env.db([&](DatabaseHandle& db) {
+            return Saving::save(db, refusal, "Scratch Save Error: ", [&](DatabaseHandle& tx) {
+                ran = true;
+                const qint64 id = tx.insertRow("order", {{"group", "new"}});
+                if (thrown == "bound")
+                    Bounds::holdQuantity(2e9, "The stock of Rice");
+                else if (thrown == "sql")
+                    tx.insertRow("no_such_table", {{"x", 1}});
+                else if (thrown == "error")
+                    throw std::runtime_error("disk full");
+                return Outcome::done(id);
+            });
+        });
+        QCOMPARE(int(o.kind), kind);
+        QVERIFY2(o.message.contains(message), qPrintable(o.message));
+        QCOMPARE(ran, refusal.isEmpty());
+        QCOMPARE(countOrders(env), qint64(o.isDone() ? 2 : 1));
+        if (o.isDone())
+            QCOMPARE(env.query("SELECT \"group\" AS g FROM \"order\" WHERE id = ?", {o.id}).first().value("g"), QVariant("new"));
+        QCOMPARE(log.has("Scratch Save Error: " + o.message), logged);
+        QVERIFY(!env.db([](DatabaseHandle& db) { return db.inTransactionNow(); }));
     }
 
     void nestedTransactionIsRefused()

@@ -194,7 +194,7 @@ struct Shop {
         for (const char* table : {"transactions", "transaction_items", "accounts", "party_ledgers", "ledgers", "vouchers",
                                   "voucher_entries", "inventory", "pos_registers", "processings", "processing_inputs",
                                   "processing_outputs", "manufacturing_work_orders", "stock_transfers",
-                                  "stock_transfer_items", "stock_movements"}) {
+                                  "stock_transfer_items", "stock_movements", "adjustments"}) {
             for (const Row& r : env.query(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(table)))) {
                 for (auto it = r.cbegin(); it != r.cend(); ++it)
                     out += it.key() + QLatin1Char('=') + it.value().toString() + QLatin1Char(' ');
@@ -437,10 +437,10 @@ private slots:
         QCOMPARE(shop.picture(), before);
     }
 
-    // Every stock writer holds the quantity bound: production, a work order
-    // and a godown transfer that would take a stock row past 1,000,000,000
-    // either way are refused with the bound's message, and nothing of them
-    // is written.
+    // Every stock writer holds the quantity bound: production, a work order,
+    // a godown transfer and a stock adjustment that would take a stock row
+    // past 1,000,000,000 either way are refused with the bound's message, and
+    // nothing of them is written.
     void stockWritersHoldTheBound_data()
     {
         QTest::addColumn<QString>("movement");
@@ -451,6 +451,8 @@ private slots:
         QTest::newRow("a work order's raw material") << "work order raw" << -999999999.0;
         QTest::newRow("a transfer into a godown") << "transfer in" << 999999999.0;
         QTest::newRow("a transfer out of a godown") << "transfer out" << -999999999.0;
+        QTest::newRow("an adjustment adding stock") << "adjustment Add" << 999999999.0;
+        QTest::newRow("an adjustment taking stock off") << "adjustment Subtract" << -999999999.0;
     }
     void stockWritersHoldTheBound()
     {
@@ -489,6 +491,11 @@ private slots:
         Outcome o;
         if (order) {
             o = shop.env.db([&](DatabaseHandle& db) { return Manufacturing::completeWorkOrder(db, *order); });
+        } else if (movement.startsWith("adjustment")) {
+            const InventoryService::AdjustmentEntry a{shop.rice, movement.section(' ', 1), "2"};
+            o = shop.env.db([&](DatabaseHandle& db) {
+                return InventoryService::saveAdjustment(db, a, kTenant, std::nullopt, QDateTime(QDate(2026, 4, 2), QTime(9, 0)));
+            });
         } else if (godown) {
             InventoryService::TransferEntry t;
             t.fromGodownId = north;

@@ -1,5 +1,7 @@
 #include "services/admin/topup.h"
 
+#include "services/stored_value.h"
+
 #include <cmath>
 
 namespace TopUp {
@@ -24,11 +26,6 @@ QVariantMap initiateRow(double amount)
 }
 
 namespace {
-QString textOf(const QVariantMap& map, const char* key)
-{
-    const QVariant v = map.value(QString::fromLatin1(key));
-    return v.isNull() ? QString() : v.toString();
-}
 bool statusIs200(const QVariantMap& envelope)
 {
     bool ok = false;
@@ -44,9 +41,9 @@ QVariantMap checkoutOptions(const QVariantMap& data)
             {QStringLiteral("description"), QStringLiteral("WhatsApp Credit Recharge")},
             {QStringLiteral("order_id"), data.value(QStringLiteral("order_id"))},
             {QStringLiteral("prefill"),
-             QVariantMap{{QStringLiteral("name"), textOf(data, "prefill_name")},
-                         {QStringLiteral("contact"), textOf(data, "prefill_contact")},
-                         {QStringLiteral("email"), textOf(data, "prefill_email")}}},
+             QVariantMap{{QStringLiteral("name"), StoredValue::textOf(data.value(QStringLiteral("prefill_name")))},
+                         {QStringLiteral("contact"), StoredValue::textOf(data.value(QStringLiteral("prefill_contact")))},
+                         {QStringLiteral("email"), StoredValue::textOf(data.value(QStringLiteral("prefill_email")))}}},
             {QStringLiteral("theme"), QVariantMap{{QStringLiteral("color"), QStringLiteral("#10B981")}}}};
 }
 
@@ -55,15 +52,15 @@ Initiate readInitiate(const QVariantMap& envelope)
     Initiate r;
     const QVariant data = envelope.value(QStringLiteral("data"));
     if (!statusIs200(envelope) || !data.isValid() || data.isNull()) {
-        const QString message = textOf(envelope, "message");
+        const QString message = StoredValue::textOf(envelope.value(QStringLiteral("message")));
         r.message = message.isEmpty() ? QStringLiteral("Failed to initiate") : message;
         return r;
     }
     const QVariantMap d = data.toMap();
-    if (textOf(d, "gateway") == QStringLiteral("razorpay")) {
+    if (StoredValue::textOf(d.value(QStringLiteral("gateway"))) == QStringLiteral("razorpay")) {
         r.kind = Initiate::Kind::OpenCheckout;
-        r.orderId = textOf(d, "order_id");
-        r.localTxnId = textOf(d, "local_txn_id");
+        r.orderId = StoredValue::textOf(d.value(QStringLiteral("order_id")));
+        r.localTxnId = StoredValue::textOf(d.value(QStringLiteral("local_txn_id")));
         r.options = checkoutOptions(d);
         return r;
     }
@@ -83,7 +80,7 @@ QVariantMap verifyRow(const QString& orderId, const QString& localTxnId, const C
 
 Verify readVerify(const QVariantMap& envelope)
 {
-    const QString message = textOf(envelope, "message");
+    const QString message = StoredValue::textOf(envelope.value(QStringLiteral("message")));
     if (statusIs200(envelope))
         return {true, message.isEmpty() ? QStringLiteral("Recharged Successfully!") : message};
     return {false, message.isEmpty() ? QStringLiteral("Verification Failed") : message};
