@@ -199,28 +199,4 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
 // vouchers that carried it (the oldest of them cut to its part).
 void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id);
 
-// ---- upgrade -----------------------------------------------------------
-
-// Once, for a file of an earlier build, in the caller's transaction: the
-// khata lines of its stored documents (the total, and what was settled at
-// save beside the receipts and payments already written, under the
-// reference of money settled at save), of its manual
-// vouchers and job-work labour; then the general ledger made the mirror of
-// the khata (interest postings stay); then, for every account whose live
-// balance still differs from its lines (older arithmetic, payroll payments
-// that never named their account in the file, lines of deleted bills), one
-// "Balance adjustment" line dated `today`. Balances are not moved. Running
-// it again adds nothing.
-void writeStoredLines(DatabaseHandle& tx, const QDate& today);
-
-// Once, for a file of an earlier build, in the caller's transaction: the
-// "Receipt" / "Payment" lines of its bills that no receipt or payment
-// voucher of the same bill number, day, party (the entry's account) and
-// amount accounts for were written by the bill's save (or an edit of an
-// earlier build): they take the reference of money settled at save, in
-// both books. Each voucher entry accounts for one line, the newest, even
-// across bills that share a number. Lines a voucher accounts for stay as
-// they are. Running it again changes nothing.
-void tellSettledApart(DatabaseHandle& tx);
-
 } // namespace Posting
