@@ -61,21 +61,26 @@ std::optional<QString> Books::move(qint64 account, Money debit, Money credit)
 
 void Books::post(const Line& line)
 {
-    const auto account = Documents::idOf(line.accountId);
-    if (!account || (line.debit.isZero() && line.credit.isZero()))
+    if (const auto account = Documents::idOf(line.accountId))
+        postOn(*account, line);
+}
+
+void Books::postOn(qint64 account, const Line& line)
+{
+    if (line.debit.isZero() && line.credit.isZero())
         return;
-    const std::optional<QString> side = move(*account, line.debit, line.credit);
+    const std::optional<QString> side = move(account, line.debit, line.credit);
     // A line on an account that is gone would be a line nobody can see.
     if (!side)
         return;
     m_tx.updateSql(QStringLiteral("INSERT INTO party_ledgers (tenant_id, branch_id, financial_year_id, account_id, date, "
                                   "particulars, ref_type, ref_id, debit, credit, running_balance, balance_type) "
                                   "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
-                   {m_tenantId, year(), *account, line.date, line.particulars, line.refType, line.refId,
+                   {m_tenantId, year(), account, line.date, line.particulars, line.refType, line.refId,
                     line.debit.rupees(), line.credit.rupees(), *side});
     m_tx.updateSql(QStringLiteral("INSERT INTO ledgers (tenant_id, account_id, date, particulars, voucher_type, debit, "
                                   "credit, voucher_no, ref_type, ref_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {m_tenantId, *account, line.date, line.particulars, line.voucherType, line.debit.rupees(),
+                   {m_tenantId, account, line.date, line.particulars, line.voucherType, line.debit.rupees(),
                     line.credit.rupees(), line.voucherNo, line.refType, line.refId});
 }
 
@@ -156,7 +161,7 @@ void Books::postMoney(const Line& partyLine, const QString& method)
     money.debit = partyLine.credit;
     money.credit = partyLine.debit;
     money.refType = moneyRef(partyLine.refType);
-    post(money);
+    postOn(*account, money);
 }
 
 void Books::postSigned(Line line, Money debitLessCredit)
@@ -416,13 +421,26 @@ void undoParty(Books& books, const DocumentKind& kind, const Row& stored, qint64
     }
 }
 
+// An id as a row value: null when there is none.
+QVariant idCell(const std::optional<qint64>& id)
+{
+    return id ? QVariant(*id) : QVariant();
+}
+
+// A line on the document's party, posted by the id it holds.
+void postOnParty(Books& books, const Document& doc, const Line& line)
+{
+    if (doc.accountId)
+        books.postOn(*doc.accountId, line);
+}
+
 // The line of money settled on a document: the party's side of it.
 Line settledLine(const Document& doc, qint64 id, const QString& refType, const QString& date, Money settled,
                  const QString& particulars)
 {
     const DocumentKind& kind = *doc.kind;
     Line line;
-    line.accountId = doc.accountId;
+    line.accountId = idCell(doc.accountId);
     line.date = date;
     line.particulars = particulars;
     line.refType = refType;
@@ -442,7 +460,7 @@ Line totalLine(const Document& doc, qint64 id)
 {
     const DocumentKind& kind = *doc.kind;
     Line line;
-    line.accountId = doc.accountId;
+    line.accountId = idCell(doc.accountId);
     line.date = doc.date;
     line.particulars = kind.name + QLatin1Char(' ') + doc.number;
     line.refType = kind.type;
@@ -453,21 +471,16 @@ Line totalLine(const Document& doc, qint64 id)
     return line;
 }
 
-QString methodOf(const Row& header)
-{
-    return header.value(QStringLiteral("payment_method")).toString();
-}
-
 void postParty(Books& books, const Document& doc, qint64 id)
 {
     const DocumentKind& kind = *doc.kind;
-    books.post(totalLine(doc, id));
+    postOnParty(books, doc, totalLine(doc, id));
     if (kind.settledType.isEmpty() || doc.settled.isZero())
         return;
     const Line settled = settledLine(doc, id, atSaveRef(kind), doc.date, doc.settled,
                                      kind.settledType + QStringLiteral(" against ") + doc.number);
-    books.post(settled);
-    books.postMoney(settled, methodOf(doc.header));
+    postOnParty(books, doc, settled);
+    books.postMoney(settled, doc.paymentMethod);
 }
 
 // An edit of a stored document of the same kind: its total line rewritten
@@ -489,10 +502,11 @@ void editParty(Books& books, DatabaseHandle& tx, const Document& doc, const Row&
         const Line settled = settledLine(doc, id, atEditRef(kind), Format::businessDate(Clock::now().date()), difference,
                                          kind.settledType + QStringLiteral(" against ") + doc.number
                                              + QStringLiteral(" (changed at edit)"));
-        books.post(settled);
+        postOnParty(books, doc, settled);
         // More money: the method chosen now; money given back: the stored
         // method's account (cash when it was on credit).
-        QString method = methodOf(difference > Money() ? doc.header : stored);
+        QString method = difference > Money() ? doc.paymentMethod
+                                              : stored.value(QStringLiteral("payment_method")).toString();
         if (difference < Money() && method == QLatin1String("Credit"))
             method = QStringLiteral("Cash");
         books.postMoney(settled, method);
@@ -504,7 +518,7 @@ void editParty(Books& books, DatabaseHandle& tx, const Document& doc, const Row&
     QHash<qint64, Money> due;
     if (const auto old = Documents::idOf(stored.value(QStringLiteral("account_id"))))
         due[*old] -= storedDebitLessCredit(kind, stored);
-    if (const auto now = Documents::idOf(doc.accountId)) {
+    if (const auto now = doc.accountId) {
         const Money unpaid = doc.total - doc.settled;
         due[*now] += kind.partyDebited ? unpaid : -unpaid;
     }
@@ -671,7 +685,7 @@ Row headerRow(const Document& doc, qint64 tenantId, qint64 financialYearId, cons
         {QStringLiteral("tenant_id"), tenantId},
         {QStringLiteral("financial_year_id"), financialYearId},
         {QStringLiteral("branch_id"), 0},
-        {QStringLiteral("account_id"), doc.accountId},
+        {QStringLiteral("account_id"), idCell(doc.accountId)},
         {QStringLiteral("type"), doc.kind->type},
         {QStringLiteral("date"), doc.date},
         {QStringLiteral("invoice_no"), doc.number},
@@ -685,21 +699,50 @@ Row headerRow(const Document& doc, qint64 tenantId, qint64 financialYearId, cons
     };
 }
 
-Document documentOf(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kind, const Documents::Totals& totals,
-                    const Entered& entered)
+void setHeader(Document& doc, qint64 tenantId, qint64 financialYearId, const HeaderFigures& figures)
 {
+    doc.year = financialYearId;
+    doc.paymentMethod = figures.paymentMethod;
+    doc.header = headerRow(doc, tenantId, financialYearId, figures);
+}
+
+Document documentOf(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kind, const Documents::Reading& read)
+{
+    const Documents::Entries& entered = read.entries;
+    const Documents::Totals& totals = read.totals;
     Document doc;
     doc.kind = &kind;
-    const auto account = Documents::idOf(entered.accountId);
-    doc.accountId = account ? QVariant(*account) : QVariant();
+    doc.accountId = read.accountId;
     doc.total = totals.grandTotal;
     doc.settled = entered.settled;
-    doc.number = entered.number;
+    doc.number = read.number;
     doc.date = Format::businessDate(entered.date);
-    doc.header = headerRow(doc, tenantId, Documents::activeFinancialYearId(tx),
-                           {totals.subtotal, totals.cgst, totals.sgst, entered.gstBill, entered.paymentMethod});
-    doc.items = Documents::itemRows(entered.items, totals, entered.gstBill);
-    doc.charges = Documents::chargeRows(entered.charges);
+    setHeader(doc, tenantId, Documents::activeFinancialYearId(tx),
+              {totals.subtotal, totals.cgst, totals.sgst, entered.gstBill, entered.paymentMethod});
+    // GST rate and amount 0 on a bill without GST.
+    for (qsizetype i = 0; i < entered.items.size(); ++i) {
+        const Documents::ItemEntry& item = entered.items.at(i);
+        const Documents::LineFigures& f = totals.lines.at(i);
+        const std::optional<qint64> product = read.productIds.value(i);
+        doc.lines.append({product, item.quantity, item.rate});
+        doc.items.append(Row{
+            {QStringLiteral("product_id"), idCell(product)},
+            {QStringLiteral("quantity"), item.quantity},
+            {QStringLiteral("rate"), item.rate},
+            {QStringLiteral("amount"), f.gross.rupees()},
+            {QStringLiteral("gst_rate"), entered.gstBill ? item.gstRate : 0.0},
+            {QStringLiteral("gst_amount"), entered.gstBill ? f.gst.rupees() : 0.0},
+        });
+    }
+    for (const Documents::ChargeEntry& charge : entered.charges) {
+        if (charge.name.trimmed().isEmpty())
+            continue; // an unnamed row of amount 0 (others are refused)
+        doc.charges.append(Row{
+            {QStringLiteral("charge_name"), charge.name},
+            {QStringLiteral("type"), charge.type},
+            {QStringLiteral("amount"), charge.amount.rupees()},
+        });
+    }
     return doc;
 }
 
@@ -714,8 +757,7 @@ QString editRefusal(DatabaseHandle& tx, qint64 id, const QStringList& types)
 qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optional<qint64> replacing, QStringList* made)
 {
     const DocumentKind& kind = *doc.kind;
-    const auto year = Documents::idOf(doc.header.value(QStringLiteral("financial_year_id")));
-    Books books(tx, tenantId, year);
+    Books books(tx, tenantId, doc.year);
     qint64 id = 0;
     bool sameKind = false;
     if (replacing) {
@@ -743,11 +785,11 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
     }
 
     const QString owner = QStringLiteral("transaction_id");
-    for (const Row& item : doc.items) {
-        insertAsGiven(tx, QStringLiteral("transaction_items"), item, owner, id);
-        if (const auto product = Documents::idOf(item.value(QStringLiteral("product_id"))))
-            moveLineStock(tx, tenantId, kind, *product, Format::readNumber(item.value(QStringLiteral("quantity"))),
-                          Format::readNumber(item.value(QStringLiteral("rate"))));
+    for (qsizetype i = 0; i < doc.items.size(); ++i) {
+        insertAsGiven(tx, QStringLiteral("transaction_items"), doc.items.at(i), owner, id);
+        const ItemStock line = doc.lines.value(i);
+        if (line.productId)
+            moveLineStock(tx, tenantId, kind, *line.productId, line.quantity, line.rate);
     }
     for (const Row& charge : doc.charges)
         insertAsGiven(tx, QStringLiteral("transaction_charges"), charge, owner, id);

@@ -44,6 +44,9 @@ public:
     // Moves the balance by the line and writes it to both books. A line of
     // no amount or without an account does nothing.
     void post(const Line& line);
+    // The same on an account already held as an id (the line's accountId is
+    // not read): a document's party, a money account.
+    void postOn(qint64 account, const Line& line);
     // Rewrites the one line of the line's reference in place (the same row
     // in both books, so it keeps its place among the lines of its date): the
     // stored move comes off its account and the new one goes on. Without
@@ -126,12 +129,24 @@ const DocumentKind& debitNoteKind();
 // The kind of a stored transactions type, or null.
 const DocumentKind* kindOfType(const QString& type);
 
+// What one line of a document moves in stock.
+struct ItemStock {
+    std::optional<qint64> productId; // none: the line moves no stock (a line of older data)
+    double quantity = 0;
+    double rate = 0;
+};
+
+// A document as posting takes it: the rows it stores, written as given and
+// never read back, and the typed values it posts by.
 struct Document {
     const DocumentKind* kind = nullptr;
     Row header;            // transactions columns, without the id
-    QList<Row> items;      // transaction_items columns without transaction_id; product_id, quantity, rate read
+    QList<Row> items;      // transaction_items columns without transaction_id
     QList<Row> charges;    // transaction_charges columns without transaction_id
-    QVariant accountId;
+    QList<ItemStock> lines; // what each of `items` moves in stock, in the same order
+    std::optional<qint64> accountId; // the party; none posts no party line
+    std::optional<qint64> year;      // the financial year of its lines; none: the active one
+    QString paymentMethod = QStringLiteral("Credit"); // the money settled moves this method's account
     Money total;
     Money settled;         // received or paid at save
     QString number;
@@ -149,21 +164,14 @@ struct HeaderFigures {
     QString paymentMethod = QStringLiteral("Credit");
 };
 Row headerRow(const Document& doc, qint64 tenantId, qint64 financialYearId, const HeaderFigures& figures);
+// The document's header by headerRow, with the year and payment method it
+// posts by.
+void setHeader(Document& doc, qint64 tenantId, qint64 financialYearId, const HeaderFigures& figures);
 
-// A document as the sale, purchase and note forms enter it: its figures
-// from the calculator, its rows, its header made by headerRow.
-struct Entered {
-    QVariant accountId;
-    QDate date;
-    QString number;
-    bool gstBill = false;
-    QString paymentMethod = QStringLiteral("Credit");
-    Money settled;
-    QList<Documents::ItemEntry> items;
-    QList<Documents::ChargeEntry> charges;
-};
-Document documentOf(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kind, const Documents::Totals& totals,
-                    const Entered& entered);
+// A document as the sale, purchase and note forms enter it: its party,
+// products, figures and number as their reading gives them, its rows, its
+// header made by setHeader.
+Document documentOf(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kind, const Documents::Reading& read);
 
 // Before an edit: the refusal of a stored document with a value out of
 // bound (Documents::storedProblem), else empty. A document that no longer

@@ -20,15 +20,14 @@ namespace SaleService {
 
 namespace {
 
-QVariant orNull(const QVariant& id)
-{
-    const auto value = idOf(id);
-    return value ? QVariant(*value) : QVariant();
-}
-
 DocumentInput calculatorInput(const SaleEntry& entry)
 {
     return entryInput(entry.items, entry.charges, entry.isGstBill);
+}
+
+Reading readSale(const SaleEntry& entry)
+{
+    return readBill(entry, entry.amountReceived, QStringLiteral("INV-"), QStringLiteral("Please select a Customer"));
 }
 
 } // namespace
@@ -40,37 +39,22 @@ Documents::Totals saleTotals(const SaleEntry& entry)
 
 QString checkSale(const SaleEntry& entry)
 {
-    // An invalid day would be stored as an empty date.
-    if (!entry.date.isValid())
-        return invalidDateText();
-    if (!idOf(entry.accountId))
-        return QStringLiteral("Please select a Customer");
-    if (const QString problem = itemsProblem(entry.items); !problem.isEmpty())
-        return problem;
-    if (const QString problem = chargesProblem(entry.charges); !problem.isEmpty())
-        return problem;
-    Bounds::Check received;
-    received.amount(entry.amountReceived);
-    if (!received.ok())
-        return received.problem();
-    return boundsProblem(calculatorInput(entry));
+    return readSale(entry).problem;
 }
 
 Outcome saveSale(DatabaseHandle& db, const SaleEntry& entry, qint64 tenantId)
 {
-    const QString refusal = checkSale(entry);
+    const Reading sale = readSale(entry);
+    const QString refusal = sale.problem;
     if (!refusal.isEmpty())
         return Outcome::refused(refusal);
 
     try {
-        const Totals totals = saleTotals(entry);
-        const QString invoiceNo = numberOrNew(entry.invoiceNo, QStringLiteral("INV-"));
+        const QString invoiceNo = sale.number;
         return db.inTransaction([&](DatabaseHandle& tx) {
-            Posting::Document doc = Posting::documentOf(
-                tx, tenantId, Posting::saleKind(), totals,
-                {entry.accountId, entry.date, invoiceNo, entry.isGstBill, entry.paymentMethod, entry.amountReceived,
-                 entry.items, entry.charges});
-            doc.header.insert(QStringLiteral("commission_account_id"), orNull(entry.commissionAccountId));
+            Posting::Document doc = Posting::documentOf(tx, tenantId, Posting::saleKind(), sale);
+            doc.header.insert(QStringLiteral("commission_account_id"),
+                              entry.commissionAccountId ? QVariant(*entry.commissionAccountId) : QVariant());
             doc.header.insert(QStringLiteral("is_pos"), 0);
             // Only a sale is edited here: a bill or note of another kind would be
             // taken off whole, its later payments' lines without their money.
