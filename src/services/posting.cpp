@@ -84,13 +84,12 @@ void Books::postOn(qint64 account, const Line& line)
                     line.credit.rupees(), line.voucherNo, line.refType, line.refId});
 }
 
-void Books::rewrite(const Line& line)
+void Books::rewrite(std::optional<qint64> account, const Line& line)
 {
     const Rows stored = m_tx.querySql(
         QStringLiteral("SELECT p.id, p.account_id, p.debit, p.credit, a.type FROM party_ledgers p "
                        "LEFT JOIN accounts a ON a.id = p.account_id WHERE p.ref_type = ? AND p.ref_id = ? ORDER BY p.id"),
         {line.refType, line.refId});
-    const auto account = Documents::idOf(line.accountId);
     const Rows ledger = m_tx.querySql(QStringLiteral("SELECT id FROM ledgers WHERE ref_type = ? AND ref_id = ? ORDER BY id"),
                                       {line.refType, line.refId});
     // Not exactly one line in each book (none yet, or rows of older data),
@@ -100,7 +99,8 @@ void Books::rewrite(const Line& line)
                          && Documents::idOf(stored.first().value(QStringLiteral("account_id")));
     if (!inPlace) {
         takeOff(line.refType, line.refId);
-        post(line);
+        if (account)
+            postOn(*account, line);
         return;
     }
     const Row& old = stored.first();
@@ -495,7 +495,7 @@ void editParty(Books& books, DatabaseHandle& tx, const Document& doc, const Row&
     const QStringList refs = partyRefs(kind);
     const QHash<qint64, Money> before = linesByAccount(tx, refs, id);
 
-    books.rewrite(totalLine(doc, id));
+    books.rewrite(doc.accountId, totalLine(doc, id));
     const Money storedPaid = Money::fromStored(stored.value(QStringLiteral("amount_paid")));
     const Money difference = kind.settledType.isEmpty() ? Money() : doc.settled - storedPaid;
     if (!difference.isZero()) {
