@@ -170,7 +170,7 @@ struct Entries {
 
 // The entries read once, for the check and the save alike: the party and
 // each line's product as ids, the figures, the number to store and the
-// refusal. Whoever saves them reads no entry again.
+// refusal. A save takes its ids, figures and number from here alone.
 struct Reading {
     Entries entries;                         // as read
     std::optional<qint64> accountId;         // the party; none when not chosen
