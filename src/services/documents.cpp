@@ -4,6 +4,7 @@
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/money.h"
+#include "services/plain_date.h"
 
 #include <cmath>
 #include <limits>
@@ -215,38 +216,41 @@ QString chargesProblem(const QList<ChargeEntry>& charges)
     return {};
 }
 
-QList<Row> itemRows(const QList<ItemEntry>& items, const Totals& totals, bool gstBill)
+namespace {
+
+QString entriesProblem(const Entries& e, const Reading& r, const DocumentInput& input)
 {
-    QList<Row> rows;
-    rows.reserve(items.size());
-    for (int i = 0; i < items.size(); ++i) {
-        const ItemEntry& item = items.at(i);
-        const LineFigures& f = totals.lines.at(i);
-        rows.append(Row{
-            {QStringLiteral("product_id"), *idOf(item.productId)},
-            {QStringLiteral("quantity"), item.quantity},
-            {QStringLiteral("rate"), item.rate},
-            {QStringLiteral("amount"), f.gross.rupees()},
-            {QStringLiteral("gst_rate"), gstBill ? item.gstRate : 0.0},
-            {QStringLiteral("gst_amount"), gstBill ? f.gst.rupees() : 0.0},
-        });
-    }
-    return rows;
+    // An invalid day would be stored as an empty date.
+    if (!e.date.isValid())
+        return invalidDateText();
+    if (!r.accountId)
+        return e.noPartyText;
+    if (const QString problem = itemsProblem(e.items); !problem.isEmpty())
+        return problem;
+    if (const QString problem = chargesProblem(e.charges); !problem.isEmpty())
+        return problem;
+    Bounds::Check settled;
+    settled.amount(e.settled);
+    if (!settled.ok())
+        return settled.problem();
+    return boundsProblem(input);
 }
 
-QList<Row> chargeRows(const QList<ChargeEntry>& charges)
+} // namespace
+
+Reading readEntry(const Entries& entries)
 {
-    QList<Row> rows;
-    for (const ChargeEntry& charge : charges) {
-        if (charge.name.trimmed().isEmpty())
-            continue; // an unnamed row of amount 0 (others are refused)
-        rows.append(Row{
-            {QStringLiteral("charge_name"), charge.name},
-            {QStringLiteral("type"), charge.type},
-            {QStringLiteral("amount"), charge.amount.rupees()},
-        });
-    }
-    return rows;
+    Reading r;
+    r.entries = entries;
+    r.accountId = idOf(entries.accountId);
+    r.productIds.reserve(entries.items.size());
+    for (const ItemEntry& item : entries.items)
+        r.productIds.append(idOf(item.productId));
+    const DocumentInput input = entryInput(entries.items, entries.charges, entries.gstBill);
+    r.totals = computeTotals(input);
+    r.number = numberOrNew(entries.typedNumber, entries.numberPrefix);
+    r.problem = entriesProblem(entries, r, input);
+    return r;
 }
 
 QString storedProblem(const Row& header, const Rows& lines)

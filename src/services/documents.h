@@ -153,11 +153,51 @@ QString itemsProblem(const QList<ItemEntry>& items);
 // "Please choose a charge for every charge row." for an unnamed row with an
 // amount, else empty.
 QString chargesProblem(const QList<ChargeEntry>& charges);
-// The transaction_items rows of the entries with their figures (without
-// transaction_id); GST rate and amount 0 on a bill without GST.
-QList<Row> itemRows(const QList<ItemEntry>& items, const Totals& totals, bool gstBill);
-// The transaction_charges rows of the named charges, amounts to the paisa.
-QList<Row> chargeRows(const QList<ChargeEntry>& charges);
+
+// A sale, purchase or note as its form enters it, with the words of its kind.
+struct Entries {
+    QVariant accountId; // the party
+    QDate date;
+    QList<ItemEntry> items;
+    QList<ChargeEntry> charges;
+    bool gstBill = false;
+    QString paymentMethod = QStringLiteral("Credit");
+    Money settled;        // received or paid at save
+    QString typedNumber;  // trimmed; a new number after `numberPrefix` when empty
+    QString numberPrefix; // "INV-", "PUR-", "CRN-", "DBN-"
+    QString noPartyText;  // the refusal of an entry without a party
+};
+
+// The entries read once, for the check and the save alike: the party and
+// each line's product as ids, the figures, the number to store and the
+// refusal. A save takes its ids, figures and number from here alone.
+struct Reading {
+    Entries entries;                         // as read
+    std::optional<qint64> accountId;         // the party; none when not chosen
+    QList<std::optional<qint64>> productIds; // each item row's product, in order
+    Totals totals;
+    QString number;                          // numberOrNew of the typed number
+    // The first of: an invalid day, no party (noPartyText), itemsProblem,
+    // chargesProblem, the amount settled out of bound, boundsProblem; else empty.
+    QString problem;
+};
+Reading readEntry(const Entries& entries);
+// The reading of a sale's or purchase's entry: any struct with accountId,
+// date, items, charges, isGstBill, paymentMethod and invoiceNo.
+template <typename Bill>
+Reading readBill(const Bill& bill, Money settled, const QString& numberPrefix, const QString& noPartyText)
+{
+    return readEntry({.accountId = bill.accountId,
+                      .date = bill.date,
+                      .items = bill.items,
+                      .charges = bill.charges,
+                      .gstBill = bill.isGstBill,
+                      .paymentMethod = bill.paymentMethod,
+                      .settled = settled,
+                      .typedNumber = bill.invoiceNo,
+                      .numberPrefix = numberPrefix,
+                      .noPartyText = noPartyText});
+}
 
 // The refusal for a stored document whose header or lines carry a value out
 // of bound (an Inf of an earlier build, which an edit, delete or conversion

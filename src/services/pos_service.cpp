@@ -391,12 +391,12 @@ Posting::Document checkoutDocument(const CheckoutEntry& entry, const Cart& cart,
     const bool credit = entry.payMode == QLatin1String("Credit");
     Posting::Document doc;
     doc.kind = &Posting::saleKind();
-    doc.accountId = StoredValue::idOrNull(entry.customerId);
+    doc.accountId = idOf(entry.customerId);
     doc.total = cart.grandTotal;
     doc.settled = credit ? Money() : cart.grandTotal;
     doc.number = number;
     doc.date = Format::businessDate(now.date());
-    doc.header = Posting::headerRow(doc, tenantId, year, {cart.subtotal, cart.cgst, cart.sgst, cart.gstOn, entry.payMode});
+    Posting::setHeader(doc, tenantId, year, {cart.subtotal, cart.cgst, cart.sgst, cart.gstOn, entry.payMode});
     doc.header.insert(QStringLiteral("is_pos"), 1);
     doc.header.insert(QStringLiteral("discount_amount"), cart.billDiscount.rupees());
     doc.header.insert(QStringLiteral("discount_type"), discountTypeName(cart.billDiscountType));
@@ -404,6 +404,7 @@ Posting::Document checkoutDocument(const CheckoutEntry& entry, const Cart& cart,
     doc.header.insert(QStringLiteral("commission_account_id"), StoredValue::idOrNull(entry.brokerAccountId));
     doc.header.insert(QStringLiteral("created_at"), Format::isoTimestamp(now));
     for (const CartLine& line : cart.lines) {
+        doc.lines.append({idOf(line.productId()), line.qty, line.rate});
         doc.items.append(Row{
             {QStringLiteral("product_id"), line.productId()},
             {QStringLiteral("quantity"), line.qty},

@@ -61,31 +61,35 @@ std::optional<QString> Books::move(qint64 account, Money debit, Money credit)
 
 void Books::post(const Line& line)
 {
-    const auto account = Documents::idOf(line.accountId);
-    if (!account || (line.debit.isZero() && line.credit.isZero()))
+    if (const auto account = Documents::idOf(line.accountId))
+        postOn(*account, line);
+}
+
+void Books::postOn(qint64 account, const Line& line)
+{
+    if (line.debit.isZero() && line.credit.isZero())
         return;
-    const std::optional<QString> side = move(*account, line.debit, line.credit);
+    const std::optional<QString> side = move(account, line.debit, line.credit);
     // A line on an account that is gone would be a line nobody can see.
     if (!side)
         return;
     m_tx.updateSql(QStringLiteral("INSERT INTO party_ledgers (tenant_id, branch_id, financial_year_id, account_id, date, "
                                   "particulars, ref_type, ref_id, debit, credit, running_balance, balance_type) "
                                   "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
-                   {m_tenantId, year(), *account, line.date, line.particulars, line.refType, line.refId,
+                   {m_tenantId, year(), account, line.date, line.particulars, line.refType, line.refId,
                     line.debit.rupees(), line.credit.rupees(), *side});
     m_tx.updateSql(QStringLiteral("INSERT INTO ledgers (tenant_id, account_id, date, particulars, voucher_type, debit, "
                                   "credit, voucher_no, ref_type, ref_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {m_tenantId, *account, line.date, line.particulars, line.voucherType, line.debit.rupees(),
+                   {m_tenantId, account, line.date, line.particulars, line.voucherType, line.debit.rupees(),
                     line.credit.rupees(), line.voucherNo, line.refType, line.refId});
 }
 
-void Books::rewrite(const Line& line)
+void Books::rewrite(std::optional<qint64> account, const Line& line)
 {
     const Rows stored = m_tx.querySql(
         QStringLiteral("SELECT p.id, p.account_id, p.debit, p.credit, a.type FROM party_ledgers p "
                        "LEFT JOIN accounts a ON a.id = p.account_id WHERE p.ref_type = ? AND p.ref_id = ? ORDER BY p.id"),
         {line.refType, line.refId});
-    const auto account = Documents::idOf(line.accountId);
     const Rows ledger = m_tx.querySql(QStringLiteral("SELECT id FROM ledgers WHERE ref_type = ? AND ref_id = ? ORDER BY id"),
                                       {line.refType, line.refId});
     // Not exactly one line in each book (none yet, or rows of older data),
@@ -95,7 +99,8 @@ void Books::rewrite(const Line& line)
                          && Documents::idOf(stored.first().value(QStringLiteral("account_id")));
     if (!inPlace) {
         takeOff(line.refType, line.refId);
-        post(line);
+        if (account)
+            postOn(*account, line);
         return;
     }
     const Row& old = stored.first();
@@ -156,7 +161,7 @@ void Books::postMoney(const Line& partyLine, const QString& method)
     money.debit = partyLine.credit;
     money.credit = partyLine.debit;
     money.refType = moneyRef(partyLine.refType);
-    post(money);
+    postOn(*account, money);
 }
 
 void Books::postSigned(Line line, Money debitLessCredit)
@@ -416,13 +421,26 @@ void undoParty(Books& books, const DocumentKind& kind, const Row& stored, qint64
     }
 }
 
+// An id as a row value: null when there is none.
+QVariant idCell(const std::optional<qint64>& id)
+{
+    return id ? QVariant(*id) : QVariant();
+}
+
+// A line on the document's party, posted by the id it holds.
+void postOnParty(Books& books, const Document& doc, const Line& line)
+{
+    if (doc.accountId)
+        books.postOn(*doc.accountId, line);
+}
+
 // The line of money settled on a document: the party's side of it.
 Line settledLine(const Document& doc, qint64 id, const QString& refType, const QString& date, Money settled,
                  const QString& particulars)
 {
     const DocumentKind& kind = *doc.kind;
     Line line;
-    line.accountId = doc.accountId;
+    line.accountId = idCell(doc.accountId);
     line.date = date;
     line.particulars = particulars;
     line.refType = refType;
@@ -442,7 +460,7 @@ Line totalLine(const Document& doc, qint64 id)
 {
     const DocumentKind& kind = *doc.kind;
     Line line;
-    line.accountId = doc.accountId;
+    line.accountId = idCell(doc.accountId);
     line.date = doc.date;
     line.particulars = kind.name + QLatin1Char(' ') + doc.number;
     line.refType = kind.type;
@@ -453,21 +471,16 @@ Line totalLine(const Document& doc, qint64 id)
     return line;
 }
 
-QString methodOf(const Row& header)
-{
-    return header.value(QStringLiteral("payment_method")).toString();
-}
-
 void postParty(Books& books, const Document& doc, qint64 id)
 {
     const DocumentKind& kind = *doc.kind;
-    books.post(totalLine(doc, id));
+    postOnParty(books, doc, totalLine(doc, id));
     if (kind.settledType.isEmpty() || doc.settled.isZero())
         return;
     const Line settled = settledLine(doc, id, atSaveRef(kind), doc.date, doc.settled,
                                      kind.settledType + QStringLiteral(" against ") + doc.number);
-    books.post(settled);
-    books.postMoney(settled, methodOf(doc.header));
+    postOnParty(books, doc, settled);
+    books.postMoney(settled, doc.paymentMethod);
 }
 
 // An edit of a stored document of the same kind: its total line rewritten
@@ -482,17 +495,18 @@ void editParty(Books& books, DatabaseHandle& tx, const Document& doc, const Row&
     const QStringList refs = partyRefs(kind);
     const QHash<qint64, Money> before = linesByAccount(tx, refs, id);
 
-    books.rewrite(totalLine(doc, id));
+    books.rewrite(doc.accountId, totalLine(doc, id));
     const Money storedPaid = Money::fromStored(stored.value(QStringLiteral("amount_paid")));
     const Money difference = kind.settledType.isEmpty() ? Money() : doc.settled - storedPaid;
     if (!difference.isZero()) {
         const Line settled = settledLine(doc, id, atEditRef(kind), Format::businessDate(Clock::now().date()), difference,
                                          kind.settledType + QStringLiteral(" against ") + doc.number
                                              + QStringLiteral(" (changed at edit)"));
-        books.post(settled);
+        postOnParty(books, doc, settled);
         // More money: the method chosen now; money given back: the stored
         // method's account (cash when it was on credit).
-        QString method = methodOf(difference > Money() ? doc.header : stored);
+        QString method = difference > Money() ? doc.paymentMethod
+                                              : stored.value(QStringLiteral("payment_method")).toString();
         if (difference < Money() && method == QLatin1String("Credit"))
             method = QStringLiteral("Cash");
         books.postMoney(settled, method);
@@ -504,7 +518,7 @@ void editParty(Books& books, DatabaseHandle& tx, const Document& doc, const Row&
     QHash<qint64, Money> due;
     if (const auto old = Documents::idOf(stored.value(QStringLiteral("account_id"))))
         due[*old] -= storedDebitLessCredit(kind, stored);
-    if (const auto now = Documents::idOf(doc.accountId)) {
+    if (const auto now = doc.accountId) {
         const Money unpaid = doc.total - doc.settled;
         due[*now] += kind.partyDebited ? unpaid : -unpaid;
     }
@@ -671,7 +685,7 @@ Row headerRow(const Document& doc, qint64 tenantId, qint64 financialYearId, cons
         {QStringLiteral("tenant_id"), tenantId},
         {QStringLiteral("financial_year_id"), financialYearId},
         {QStringLiteral("branch_id"), 0},
-        {QStringLiteral("account_id"), doc.accountId},
+        {QStringLiteral("account_id"), idCell(doc.accountId)},
         {QStringLiteral("type"), doc.kind->type},
         {QStringLiteral("date"), doc.date},
         {QStringLiteral("invoice_no"), doc.number},
@@ -685,21 +699,50 @@ Row headerRow(const Document& doc, qint64 tenantId, qint64 financialYearId, cons
     };
 }
 
-Document documentOf(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kind, const Documents::Totals& totals,
-                    const Entered& entered)
+void setHeader(Document& doc, qint64 tenantId, qint64 financialYearId, const HeaderFigures& figures)
 {
+    doc.year = financialYearId;
+    doc.paymentMethod = figures.paymentMethod;
+    doc.header = headerRow(doc, tenantId, financialYearId, figures);
+}
+
+Document documentOf(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kind, const Documents::Reading& read)
+{
+    const Documents::Entries& entered = read.entries;
+    const Documents::Totals& totals = read.totals;
     Document doc;
     doc.kind = &kind;
-    const auto account = Documents::idOf(entered.accountId);
-    doc.accountId = account ? QVariant(*account) : QVariant();
+    doc.accountId = read.accountId;
     doc.total = totals.grandTotal;
     doc.settled = entered.settled;
-    doc.number = entered.number;
+    doc.number = read.number;
     doc.date = Format::businessDate(entered.date);
-    doc.header = headerRow(doc, tenantId, Documents::activeFinancialYearId(tx),
-                           {totals.subtotal, totals.cgst, totals.sgst, entered.gstBill, entered.paymentMethod});
-    doc.items = Documents::itemRows(entered.items, totals, entered.gstBill);
-    doc.charges = Documents::chargeRows(entered.charges);
+    setHeader(doc, tenantId, Documents::activeFinancialYearId(tx),
+              {totals.subtotal, totals.cgst, totals.sgst, entered.gstBill, entered.paymentMethod});
+    // GST rate and amount 0 on a bill without GST.
+    for (qsizetype i = 0; i < entered.items.size(); ++i) {
+        const Documents::ItemEntry& item = entered.items.at(i);
+        const Documents::LineFigures& f = totals.lines.at(i);
+        const std::optional<qint64> product = read.productIds.value(i);
+        doc.lines.append({product, item.quantity, item.rate});
+        doc.items.append(Row{
+            {QStringLiteral("product_id"), idCell(product)},
+            {QStringLiteral("quantity"), item.quantity},
+            {QStringLiteral("rate"), item.rate},
+            {QStringLiteral("amount"), f.gross.rupees()},
+            {QStringLiteral("gst_rate"), entered.gstBill ? item.gstRate : 0.0},
+            {QStringLiteral("gst_amount"), entered.gstBill ? f.gst.rupees() : 0.0},
+        });
+    }
+    for (const Documents::ChargeEntry& charge : entered.charges) {
+        if (charge.name.trimmed().isEmpty())
+            continue; // an unnamed row of amount 0 (others are refused)
+        doc.charges.append(Row{
+            {QStringLiteral("charge_name"), charge.name},
+            {QStringLiteral("type"), charge.type},
+            {QStringLiteral("amount"), charge.amount.rupees()},
+        });
+    }
     return doc;
 }
 
@@ -714,8 +757,7 @@ QString editRefusal(DatabaseHandle& tx, qint64 id, const QStringList& types)
 qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optional<qint64> replacing, QStringList* made)
 {
     const DocumentKind& kind = *doc.kind;
-    const auto year = Documents::idOf(doc.header.value(QStringLiteral("financial_year_id")));
-    Books books(tx, tenantId, year);
+    Books books(tx, tenantId, doc.year);
     qint64 id = 0;
     bool sameKind = false;
     if (replacing) {
@@ -743,11 +785,11 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
     }
 
     const QString owner = QStringLiteral("transaction_id");
-    for (const Row& item : doc.items) {
-        insertAsGiven(tx, QStringLiteral("transaction_items"), item, owner, id);
-        if (const auto product = Documents::idOf(item.value(QStringLiteral("product_id"))))
-            moveLineStock(tx, tenantId, kind, *product, Format::readNumber(item.value(QStringLiteral("quantity"))),
-                          Format::readNumber(item.value(QStringLiteral("rate"))));
+    for (qsizetype i = 0; i < doc.items.size(); ++i) {
+        insertAsGiven(tx, QStringLiteral("transaction_items"), doc.items.at(i), owner, id);
+        const ItemStock line = doc.lines.value(i);
+        if (line.productId)
+            moveLineStock(tx, tenantId, kind, *line.productId, line.quantity, line.rate);
     }
     for (const Row& charge : doc.charges)
         insertAsGiven(tx, QStringLiteral("transaction_charges"), charge, owner, id);
@@ -773,191 +815,6 @@ void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id)
     tx.deleteRows(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"), {id});
     tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {id});
     tx.deleteRows(QStringLiteral("transactions"), QStringLiteral("id = ?"), {id});
-}
-
-// ---- upgrade -----------------------------------------------------------
-
-namespace {
-
-// The khata's columns as every line below writes them.
-const char* const kKhataInsert =
-    "INSERT INTO party_ledgers (tenant_id, branch_id, financial_year_id, account_id, date, particulars, ref_type, "
-    "ref_id, debit, credit, running_balance, balance_type) ";
-// The amount column of a bill's money line and its vouchers' marker.
-struct PaymentKindRef {
-    const char* column;
-    const char* postedFrom;
-};
-
-// The side of the joined account `a`.
-const char* const kSideOfA = "CASE a.type WHEN 'Supplier' THEN 'Cr' ELSE 'Dr' END";
-
-// Writes the khata lines a select makes, its %1 the side of its account `a`.
-void insertKhataLines(DatabaseHandle& tx, const char* select, const QVariantList& values = {})
-{
-    tx.updateSql(QString::fromLatin1(kKhataInsert) + QString::fromLatin1(select).arg(QString::fromLatin1(kSideOfA)), values);
-}
-
-// The books' indexes that no statement below reads are made again after the
-// bulk inserts: one sort each, not a million random inserts. Answers the
-// ones dropped, with their definitions.
-Rows dropUnreadBookIndexes(DatabaseHandle& tx)
-{
-    const Rows unread = tx.querySql(QStringLiteral(
-        "SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND tbl_name IN ('ledgers', 'party_ledgers') "
-        "AND sql IS NOT NULL AND name IN ('idx_ledgers_date', 'idx_ledgers_account', 'idx_ledgers_account_date', "
-        "'idx_party_ledgers_account_date')"));
-    for (const Row& index : unread)
-        tx.execute(QStringLiteral("DROP INDEX main.\"%1\"").arg(index.value(QStringLiteral("name")).toString()));
-    return unread;
-}
-
-// A stored document's total on its party, and what was settled at its save:
-// the amount paid beside the receipts or payments that already have their
-// lines.
-void writeDocumentLines(DatabaseHandle& tx, const DocumentKind& kind)
-{
-    const int debited = kind.partyDebited ? 1 : 0;
-    insertKhataLines(tx,
-                     "SELECT t.tenant_id, 0, t.financial_year_id, t.account_id, t.date, ?1 || ' ' || IFNULL(t.invoice_no, ''), "
-                     "t.type, t.id, CASE WHEN ?2 THEN round(IFNULL(t.total_amount, 0), 2) ELSE 0 END, "
-                     "CASE WHEN ?2 THEN 0 ELSE round(IFNULL(t.total_amount, 0), 2) END, 0, %1 "
-                     "FROM transactions t JOIN accounts a ON a.id = t.account_id WHERE t.type = ?3 "
-                     "AND NOT EXISTS (SELECT 1 FROM party_ledgers p WHERE p.ref_type = t.type AND p.ref_id = t.id) "
-                     "ORDER BY t.id",
-                     {kind.name, debited, kind.type});
-    if (kind.settledType.isEmpty())
-        return;
-    // Under the reference of money settled at save, as a save writes it: a
-    // later step matches the receipts' own lines to their vouchers.
-    insertKhataLines(tx,
-                     "SELECT t.tenant_id, 0, t.financial_year_id, t.account_id, t.date, ?1 || ' against ' || IFNULL(t.invoice_no, ''), "
-                     "?4, t.id, CASE WHEN ?2 THEN 0 ELSE t.settled END, CASE WHEN ?2 THEN t.settled ELSE 0 END, 0, %1 "
-                     "FROM (SELECT t.*, round(IFNULL(t.amount_paid, 0) - IFNULL(r.paid, 0), 2) AS settled "
-                     "FROM transactions t LEFT JOIN (SELECT p.ref_id, SUM(CASE WHEN ?2 THEN p.credit ELSE p.debit END) AS paid "
-                     "FROM party_ledgers p WHERE p.ref_type IN (?1, ?4) GROUP BY p.ref_id) r ON r.ref_id = t.id "
-                     "WHERE t.type = ?3) t JOIN accounts a ON a.id = t.account_id "
-                     "WHERE t.settled > 0 ORDER BY t.id",
-                     {kind.settledType, debited, kind.type, atSaveRef(kind)});
-}
-
-// Manual vouchers, entry by entry, and job-work labour owed to the vendor.
-void writeVoucherAndJobWorkLines(DatabaseHandle& tx)
-{
-    insertKhataLines(tx,
-                     "SELECT v.tenant_id, 0, v.financial_year_id, e.account_id, v.date, "
-                     "COALESCE(NULLIF(trim(v.narration), ''), IFNULL(v.type, 'Journal') || ' Voucher'), 'Voucher', v.id, "
-                     "CASE e.type WHEN 'Dr' THEN round(e.amount, 2) ELSE 0 END, "
-                     "CASE e.type WHEN 'Dr' THEN 0 ELSE round(e.amount, 2) END, 0, %1 "
-                     "FROM vouchers v JOIN voucher_entries e ON e.voucher_id = v.id JOIN accounts a ON a.id = e.account_id "
-                     "WHERE IFNULL(trim(v.posted_from), '') = '' "
-                     "AND NOT EXISTS (SELECT 1 FROM party_ledgers p WHERE p.ref_type = 'Voucher' AND p.ref_id = v.id) "
-                     "ORDER BY v.id, e.id");
-    insertKhataLines(tx,
-                     "SELECT j.tenant_id, 0, NULL, j.account_id, j.date_sent, 'Job work labour ' || IFNULL(j.challan_no, ''), "
-                     "'Job Work', j.id, 0, round(j.total_job_cost, 2), 0, %1 "
-                     "FROM job_work_orders j JOIN accounts a ON a.id = j.account_id WHERE IFNULL(j.total_job_cost, 0) > 0 "
-                     "AND NOT EXISTS (SELECT 1 FROM party_ledgers p WHERE p.ref_type = 'Job Work' AND p.ref_id = j.id) "
-                     "ORDER BY j.id");
-}
-
-// Whatever the lines do not explain stays as one dated line per account.
-void writeAdjustmentLines(DatabaseHandle& tx, const QDate& today)
-{
-    insertKhataLines(tx,
-                     "SELECT a.tenant_id, 0, ?2, a.id, ?1, 'Balance adjustment', 'Adjustment', 0, "
-                     "CASE WHEN a.diff > 0 THEN a.diff ELSE 0 END, CASE WHEN a.diff < 0 THEN -a.diff ELSE 0 END, 0, %1 "
-                     "FROM (SELECT a.*, round((CASE a.type WHEN 'Supplier' THEN -1 ELSE 1 END) * IFNULL(a.current_balance, 0) "
-                     "- IFNULL(s.net, 0), 2) AS diff FROM accounts a LEFT JOIN (SELECT p.account_id, SUM(p.debit) - SUM(p.credit) "
-                     "AS net FROM party_ledgers p WHERE p.ref_type IS NOT NULL GROUP BY p.account_id) s ON s.account_id = a.id) a "
-                     "WHERE a.diff <> 0 ORDER BY a.id",
-                     {Format::businessDate(today), Documents::activeFinancialYearId(tx)});
-}
-
-// The same reference, account, date and amounts: `a` and `b` are twins.
-QString twinOf(const char* a, const char* b)
-{
-    return QStringLiteral("%1.ref_type = %2.ref_type AND %1.ref_id = %2.ref_id AND %1.account_id = %2.account_id "
-                          "AND %1.date IS %2.date AND %1.debit IS %2.debit AND %1.credit IS %2.credit")
-        .arg(QLatin1String(a), QLatin1String(b));
-}
-
-// The general ledger gains each khata line it does not hold yet: the n-th
-// of a khata line's twins is copied when the ledger holds fewer than n of
-// them. Its own lines, as interest postings, stay as they are. The ledger's
-// lines are looked up in a copy of their keys, typed as the khata's columns
-// (a reference kept as text compares as the khata's number), so the khata
-// is read once in its own order and the ledger written as it is read.
-void copyLinesToLedger(DatabaseHandle& tx)
-{
-    tx.execute(QStringLiteral("DROP TABLE IF EXISTS temp.kestro_ledger_twins"));
-    tx.execute(QStringLiteral("CREATE TEMP TABLE kestro_ledger_twins (ref_type TEXT, ref_id INTEGER, account_id INTEGER, "
-                              "date TEXT, debit REAL, credit REAL)"));
-    tx.execute(QStringLiteral("INSERT INTO temp.kestro_ledger_twins SELECT ref_type, ref_id, account_id, date, debit, credit "
-                              "FROM main.ledgers WHERE ref_type IS NOT NULL AND ref_id IS NOT NULL AND account_id IS NOT NULL"));
-    tx.execute(QStringLiteral("CREATE INDEX temp.kestro_ledger_twins_key ON kestro_ledger_twins "
-                              "(ref_type, ref_id, account_id, date, debit, credit)"));
-    tx.updateSql(QStringLiteral(
-        "INSERT INTO ledgers (tenant_id, account_id, date, particulars, voucher_type, debit, credit, voucher_no, ref_type, ref_id) "
-        "SELECT p.tenant_id, p.account_id, p.date, p.particulars, "
-        "CASE p.ref_type WHEN 'Sale' THEN ?1 WHEN 'Purchase' THEN ?2 WHEN 'Sale_Return' THEN ?3 WHEN 'Purchase_Return' THEN ?4 "
-        "WHEN 'Voucher' THEN IFNULL(v.type, 'Journal') WHEN 'Receipt at Save' THEN 'Receipt' "
-        "WHEN 'Payment at Save' THEN 'Payment' ELSE p.ref_type END, p.debit, p.credit, "
-        "CASE WHEN p.ref_type = 'Voucher' THEN COALESCE(NULLIF(trim(v.ref_no), ''), CAST(p.ref_id AS TEXT)) "
-        "WHEN p.ref_type = 'Job Work' THEN j.challan_no ELSE t.invoice_no END, p.ref_type, p.ref_id "
-        "FROM party_ledgers p "
-        "LEFT JOIN transactions t ON t.id = p.ref_id AND p.ref_type IN ('Sale', 'Purchase', 'Sale_Return', 'Purchase_Return', "
-        "'Receipt', 'Payment', 'Receipt at Save', 'Payment at Save', 'Adjustment') "
-        "LEFT JOIN vouchers v ON v.id = p.ref_id AND p.ref_type = 'Voucher' "
-        "LEFT JOIN job_work_orders j ON j.id = p.ref_id AND p.ref_type = 'Job Work' "
-        "WHERE p.ref_type IS NOT NULL "
-        "AND (NOT EXISTS (SELECT 1 FROM temp.kestro_ledger_twins w WHERE %1) "
-        "OR (SELECT COUNT(*) FROM temp.kestro_ledger_twins w WHERE %1) "
-        "< (SELECT COUNT(*) FROM party_ledgers q WHERE %2 AND q.id <= p.id)) "
-        "ORDER BY p.id").arg(twinOf("w", "p"), twinOf("q", "p")),
-               {saleKind().name, purchaseKind().name, creditNoteKind().name, debitNoteKind().name});
-    tx.execute(QStringLiteral("DROP TABLE temp.kestro_ledger_twins"));
-}
-
-} // namespace
-
-void writeStoredLines(DatabaseHandle& tx, const QDate& today)
-{
-    const Rows unreadIndexes = dropUnreadBookIndexes(tx);
-    for (const DocumentKind* kind : {&saleKind(), &purchaseKind(), &creditNoteKind(), &debitNoteKind()})
-        writeDocumentLines(tx, *kind);
-    writeVoucherAndJobWorkLines(tx);
-    writeAdjustmentLines(tx, today);
-    copyLinesToLedger(tx);
-    for (const Row& index : unreadIndexes)
-        tx.execute(index.value(QStringLiteral("sql")).toString());
-}
-
-void tellSettledApart(DatabaseHandle& tx)
-{
-    for (const DocumentKind* kind : {&saleKind(), &purchaseKind()}) {
-        const PaymentKindRef pay = kind == &saleKind() ? PaymentKindRef{"credit", "Sales Invoice"}
-                                                       : PaymentKindRef{"debit", "Purchase Bill"};
-        for (const char* table : {"party_ledgers", "ledgers"}) {
-            // A voucher names its bill by number only, and its entry names
-            // the party. Newest first in each bill number, day, party and
-            // amount: a receipt recorded later has the higher id, so the
-            // lines beyond the vouchers' count are the oldest, those of the
-            // save. Each voucher entry speaks for one line, whichever of
-            // the bills sharing the number it belongs to.
-            tx.updateSql(QStringLiteral(
-                "UPDATE %1 SET ref_type = ?2 WHERE id IN (SELECT id FROM (SELECT p.id, "
-                "ROW_NUMBER() OVER (PARTITION BY t.invoice_no, p.date, p.account_id, round(p.%2, 2) ORDER BY p.id DESC) AS k, "
-                "IFNULL(c.n, 0) AS c FROM %1 p JOIN transactions t ON t.id = p.ref_id AND t.type = ?4 "
-                "LEFT JOIN (SELECT v.date, v.ref_no, e.account_id, round(e.amount, 2) AS amount, COUNT(*) AS n "
-                "FROM vouchers v JOIN voucher_entries e ON e.voucher_id = v.id WHERE v.type = ?1 AND v.posted_from = ?3 "
-                "GROUP BY v.date, v.ref_no, e.account_id, round(e.amount, 2)) c "
-                "ON c.date IS p.date AND c.ref_no IS t.invoice_no AND c.account_id IS p.account_id "
-                "AND c.amount = round(p.%2, 2) WHERE p.ref_type = ?1) WHERE k > c)")
-                             .arg(QLatin1String(table), QLatin1String(pay.column)),
-                         {kind->settledType, atSaveRef(*kind), QString::fromLatin1(pay.postedFrom), kind->type});
-        }
-    }
 }
 
 } // namespace Posting

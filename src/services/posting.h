@@ -44,12 +44,16 @@ public:
     // Moves the balance by the line and writes it to both books. A line of
     // no amount or without an account does nothing.
     void post(const Line& line);
+    // The same on an account already held as an id (the line's accountId is
+    // not read): a document's party, a money account.
+    void postOn(qint64 account, const Line& line);
     // Rewrites the one line of the line's reference in place (the same row
     // in both books, so it keeps its place among the lines of its date): the
-    // stored move comes off its account and the new one goes on. Without
-    // exactly one stored line, or for a line of no amount, the reference's
-    // lines are taken off and the line posted afresh.
-    void rewrite(const Line& line);
+    // stored move comes off its account and the new one goes on `account`
+    // (the line's accountId is not read). Without exactly one stored line,
+    // or for a line of no amount, the reference's lines are taken off and
+    // the line posted afresh.
+    void rewrite(std::optional<qint64> account, const Line& line);
     // Money received from or paid to a party moves the money account of the
     // method: the party's credit is the money account's debit and the other
     // way round, under the reference moneyRef(partyLine.refType). Credit
@@ -126,12 +130,24 @@ const DocumentKind& debitNoteKind();
 // The kind of a stored transactions type, or null.
 const DocumentKind* kindOfType(const QString& type);
 
+// What one line of a document moves in stock.
+struct ItemStock {
+    std::optional<qint64> productId; // none: the line moves no stock (a line of older data)
+    double quantity = 0;
+    double rate = 0;
+};
+
+// A document as posting takes it: the rows it stores, written as given and
+// never read back, and the typed values it posts by.
 struct Document {
     const DocumentKind* kind = nullptr;
     Row header;            // transactions columns, without the id
-    QList<Row> items;      // transaction_items columns without transaction_id; product_id, quantity, rate read
+    QList<Row> items;      // transaction_items columns without transaction_id
     QList<Row> charges;    // transaction_charges columns without transaction_id
-    QVariant accountId;
+    QList<ItemStock> lines; // what each of `items` moves in stock, in the same order
+    std::optional<qint64> accountId; // the party; none posts no party line
+    std::optional<qint64> year;      // the financial year of its lines; none: the active one
+    QString paymentMethod = QStringLiteral("Credit"); // the money settled moves this method's account
     Money total;
     Money settled;         // received or paid at save
     QString number;
@@ -149,21 +165,14 @@ struct HeaderFigures {
     QString paymentMethod = QStringLiteral("Credit");
 };
 Row headerRow(const Document& doc, qint64 tenantId, qint64 financialYearId, const HeaderFigures& figures);
+// The document's header by headerRow, with the year and payment method it
+// posts by.
+void setHeader(Document& doc, qint64 tenantId, qint64 financialYearId, const HeaderFigures& figures);
 
-// A document as the sale, purchase and note forms enter it: its figures
-// from the calculator, its rows, its header made by headerRow.
-struct Entered {
-    QVariant accountId;
-    QDate date;
-    QString number;
-    bool gstBill = false;
-    QString paymentMethod = QStringLiteral("Credit");
-    Money settled;
-    QList<Documents::ItemEntry> items;
-    QList<Documents::ChargeEntry> charges;
-};
-Document documentOf(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kind, const Documents::Totals& totals,
-                    const Entered& entered);
+// A document as the sale, purchase and note forms enter it: its party,
+// products, figures and number as their reading gives them, its rows, its
+// header made by setHeader.
+Document documentOf(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kind, const Documents::Reading& read);
 
 // Before an edit: the refusal of a stored document with a value out of
 // bound (Documents::storedProblem), else empty. A document that no longer
@@ -198,29 +207,5 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
 // money accounts it came through as well, and in the newest of those
 // vouchers that carried it (the oldest of them cut to its part).
 void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id);
-
-// ---- upgrade -----------------------------------------------------------
-
-// Once, for a file of an earlier build, in the caller's transaction: the
-// khata lines of its stored documents (the total, and what was settled at
-// save beside the receipts and payments already written, under the
-// reference of money settled at save), of its manual
-// vouchers and job-work labour; then the general ledger made the mirror of
-// the khata (interest postings stay); then, for every account whose live
-// balance still differs from its lines (older arithmetic, payroll payments
-// that never named their account in the file, lines of deleted bills), one
-// "Balance adjustment" line dated `today`. Balances are not moved. Running
-// it again adds nothing.
-void writeStoredLines(DatabaseHandle& tx, const QDate& today);
-
-// Once, for a file of an earlier build, in the caller's transaction: the
-// "Receipt" / "Payment" lines of its bills that no receipt or payment
-// voucher of the same bill number, day, party (the entry's account) and
-// amount accounts for were written by the bill's save (or an edit of an
-// earlier build): they take the reference of money settled at save, in
-// both books. Each voucher entry accounts for one line, the newest, even
-// across bills that share a number. Lines a voucher accounts for stay as
-// they are. Running it again changes nothing.
-void tellSettledApart(DatabaseHandle& tx);
 
 } // namespace Posting

@@ -23,6 +23,20 @@ DocumentInput calculatorInput(const PurchaseEntry& entry)
     return entryInput(entry.items, entry.charges, entry.isGstBill);
 }
 
+Reading readPurchase(const PurchaseEntry& entry)
+{
+    return readBill(entry, entry.amountPaid, QStringLiteral("PUR-"), QStringLiteral("Please select a Supplier/Party"));
+}
+
+QString purchaseRefusal(const Reading& purchase)
+{
+    if (!purchase.problem.isEmpty())
+        return purchase.problem;
+    if (!(purchase.totals.grandTotal > Money()))
+        return QStringLiteral("Grand total must be > 0.");
+    return {};
+}
+
 void freeSlips(DatabaseHandle& tx, qint64 purchaseId)
 {
     tx.updateSql(QStringLiteral("UPDATE weighbridge_slips SET transaction_id = NULL WHERE transaction_id = ?"),
@@ -38,35 +52,15 @@ Documents::Totals purchaseTotals(const PurchaseEntry& entry)
 
 QString checkPurchase(const PurchaseEntry& entry)
 {
-    // An invalid day would be stored as an empty date.
-    if (!entry.date.isValid())
-        return invalidDateText();
-    if (!idOf(entry.accountId))
-        return QStringLiteral("Please select a Supplier/Party");
-    if (const QString problem = itemsProblem(entry.items); !problem.isEmpty())
-        return problem;
-    if (const QString problem = chargesProblem(entry.charges); !problem.isEmpty())
-        return problem;
-    Bounds::Check paid;
-    paid.amount(entry.amountPaid);
-    if (!paid.ok())
-        return paid.problem();
-    if (const QString problem = boundsProblem(calculatorInput(entry)); !problem.isEmpty())
-        return problem;
-    if (!(purchaseTotals(entry).grandTotal > Money()))
-        return QStringLiteral("Grand total must be > 0.");
-    return {};
+    return purchaseRefusal(readPurchase(entry));
 }
 
 Outcome savePurchase(DatabaseHandle& db, const PurchaseEntry& entry, qint64 tenantId)
 {
-    return Saving::save(db, checkPurchase(entry), QStringLiteral("Offline Purchase Save Error: "), [&](DatabaseHandle& tx) {
-        const Totals totals = purchaseTotals(entry);
-        const QString invoiceNo = numberOrNew(entry.invoiceNo, QStringLiteral("PUR-"));
-        const Posting::Document doc = Posting::documentOf(
-            tx, tenantId, Posting::purchaseKind(), totals,
-            {entry.accountId, entry.date, invoiceNo, entry.isGstBill, entry.paymentMethod, entry.amountPaid,
-             entry.items, entry.charges});
+    const Reading purchase = readPurchase(entry);
+    return Saving::save(db, purchaseRefusal(purchase), QStringLiteral("Offline Purchase Save Error: "), [&](DatabaseHandle& tx) {
+        const QString invoiceNo = purchase.number;
+        const Posting::Document doc = Posting::documentOf(tx, tenantId, Posting::purchaseKind(), purchase);
         if (entry.purchaseId) {
             // Only a purchase is edited here, as a sale is only by the sale's save.
             if (const QString bad = Posting::editRefusal(tx, *entry.purchaseId, {Posting::purchaseKind().type});

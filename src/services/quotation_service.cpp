@@ -183,7 +183,7 @@ Outcome convertToSale(DatabaseHandle& db, qint64 quotationId, qint64 tenantId, c
         const QString invoiceNo = documentNumber(QStringLiteral("INV-"));
         Posting::Document doc;
         doc.kind = &Posting::saleKind();
-        doc.accountId = nullIfAbsent(q.value(QStringLiteral("account_id")));
+        doc.accountId = idOf(q.value(QStringLiteral("account_id")));
         doc.total = Money::fromStored(q.value(QStringLiteral("total_amount")));
         doc.number = invoiceNo;
         doc.date = Format::businessDate(today);
@@ -196,14 +196,16 @@ Outcome convertToSale(DatabaseHandle& db, qint64 quotationId, qint64 tenantId, c
         const std::optional<Money> storedSubtotal =
             subtotal.isNull() || !subtotal.isValid() ? std::nullopt
                                                      : std::optional<Money>(Money::fromStored(subtotal));
-        doc.header = Posting::headerRow(doc, tenantId, activeFinancialYearId(tx),
-                                        {storedSubtotal, cgst, sgst, !Format::isBlank(taxValue) && tax > 0});
-        // The quotation's own figures, absent ones left empty.
-        doc.header.insert(QStringLiteral("total_amount"), nullIfAbsent(q.value(QStringLiteral("total_amount"))));
-        for (const char* column : {"discount_amount", "discount_type", "discount_value"})
+        Posting::setHeader(doc, tenantId, activeFinancialYearId(tx),
+                           {storedSubtotal, cgst, sgst, !Format::isBlank(taxValue) && tax > 0});
+        // The quotation's own party and figures, absent ones left empty.
+        for (const char* column : {"account_id", "total_amount", "discount_amount", "discount_type", "discount_value"})
             doc.header.insert(QLatin1String(column), nullIfAbsent(q.value(QLatin1String(column))));
         doc.header.insert(QStringLiteral("linked_quotation_id"), quotationId);
         for (const Row& line : lines) {
+            doc.lines.append({idOf(line.value(QStringLiteral("product_id"))),
+                              Format::readNumber(line.value(QStringLiteral("qty"))),
+                              Format::readNumber(line.value(QStringLiteral("price")))});
             doc.items.append(Row{
                 {QStringLiteral("product_id"), nullIfAbsent(line.value(QStringLiteral("product_id")))},
                 {QStringLiteral("quantity"), Format::readNumber(line.value(QStringLiteral("qty")))},

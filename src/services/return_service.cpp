@@ -20,6 +20,20 @@ DocumentInput calculatorInput(const ReturnEntry& entry)
     return entryInput(entry.items, {}, entry.isGstNote);
 }
 
+// A note settles nothing at its save and carries no charges.
+Reading readReturn(const ReturnEntry& entry)
+{
+    return readEntry({.accountId = entry.accountId,
+                      .date = entry.date,
+                      .items = entry.items,
+                      .charges = {},
+                      .gstBill = entry.isGstNote,
+                      .settled = Money(),
+                      .typedNumber = entry.docNo,
+                      .numberPrefix = numberPrefix(entry.returnType),
+                      .noPartyText = QStringLiteral("Please select a Party")});
+}
+
 } // namespace
 
 bool isNoteType(const QString& type)
@@ -49,27 +63,20 @@ Documents::Totals returnTotals(const ReturnEntry& entry)
 
 QString checkReturn(const ReturnEntry& entry)
 {
-    // An invalid day would be stored as an empty date.
-    if (!entry.date.isValid())
-        return invalidDateText();
-    if (!idOf(entry.accountId))
-        return QStringLiteral("Please select a Party");
-    if (const QString problem = itemsProblem(entry.items); !problem.isEmpty())
-        return problem;
-    return boundsProblem(calculatorInput(entry));
+    return readReturn(entry).problem;
 }
 
 Outcome saveReturn(DatabaseHandle& db, const ReturnEntry& entry, qint64 tenantId)
 {
-    QString refusal = checkReturn(entry);
+    const Reading note = readReturn(entry);
+    QString refusal = note.problem;
     if (refusal.isEmpty() && !isNoteType(entry.returnType))
         refusal = QStringLiteral("Please choose a Return Type");
     return Saving::save(db, refusal, QStringLiteral("Offline Return Save Error: "), [&](DatabaseHandle& tx) {
-        const Totals totals = returnTotals(entry);
-        const QString docNo = numberOrNew(entry.docNo, numberPrefix(entry.returnType));
+        const QString docNo = note.number;
         const Posting::Document doc = Posting::documentOf(
             tx, tenantId, entry.returnType == kSaleReturn ? Posting::creditNoteKind() : Posting::debitNoteKind(),
-            totals, {entry.accountId, entry.date, docNo, entry.isGstNote, QStringLiteral("Credit"), Money(), entry.items, {}});
+            note);
         // A row that is no note (a bill) must not be rewritten as one
         // without undoing it as what it is.
         if (entry.returnId) {

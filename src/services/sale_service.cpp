@@ -25,6 +25,11 @@ DocumentInput calculatorInput(const SaleEntry& entry)
     return entryInput(entry.items, entry.charges, entry.isGstBill);
 }
 
+Reading readSale(const SaleEntry& entry)
+{
+    return readBill(entry, entry.amountReceived, QStringLiteral("INV-"), QStringLiteral("Please select a Customer"));
+}
+
 } // namespace
 
 Documents::Totals saleTotals(const SaleEntry& entry)
@@ -34,31 +39,15 @@ Documents::Totals saleTotals(const SaleEntry& entry)
 
 QString checkSale(const SaleEntry& entry)
 {
-    // An invalid day would be stored as an empty date.
-    if (!entry.date.isValid())
-        return invalidDateText();
-    if (!idOf(entry.accountId))
-        return QStringLiteral("Please select a Customer");
-    if (const QString problem = itemsProblem(entry.items); !problem.isEmpty())
-        return problem;
-    if (const QString problem = chargesProblem(entry.charges); !problem.isEmpty())
-        return problem;
-    Bounds::Check received;
-    received.amount(entry.amountReceived);
-    if (!received.ok())
-        return received.problem();
-    return boundsProblem(calculatorInput(entry));
+    return readSale(entry).problem;
 }
 
 Outcome saveSale(DatabaseHandle& db, const SaleEntry& entry, qint64 tenantId)
 {
-    return Saving::save(db, checkSale(entry), QStringLiteral("Offline Sale Save Error: "), [&](DatabaseHandle& tx) {
-        const Totals totals = saleTotals(entry);
-        const QString invoiceNo = numberOrNew(entry.invoiceNo, QStringLiteral("INV-"));
-        Posting::Document doc = Posting::documentOf(
-            tx, tenantId, Posting::saleKind(), totals,
-            {entry.accountId, entry.date, invoiceNo, entry.isGstBill, entry.paymentMethod, entry.amountReceived,
-             entry.items, entry.charges});
+    const Reading sale = readSale(entry);
+    return Saving::save(db, sale.problem, QStringLiteral("Offline Sale Save Error: "), [&](DatabaseHandle& tx) {
+        const QString invoiceNo = sale.number;
+        Posting::Document doc = Posting::documentOf(tx, tenantId, Posting::saleKind(), sale);
         doc.header.insert(QStringLiteral("commission_account_id"), StoredValue::idOrNull(entry.commissionAccountId));
         doc.header.insert(QStringLiteral("is_pos"), 0);
         // Only a sale is edited here: a bill or note of another kind would be

@@ -25,7 +25,7 @@ using SaleCharge = Documents::ChargeEntry;
 struct SaleEntry {
     std::optional<qint64> saleId; // set: edit of that stored sale
     QVariant accountId;           // the customer; empty refuses the save
-    QVariant commissionAccountId; // broker; empty when none
+    std::optional<qint64> commissionAccountId; // broker; none when none
     QDate date;
     QString invoiceNo; // typed; trimmed, "INV-" numbering when empty
     bool isGstBill = false;

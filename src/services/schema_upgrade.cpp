@@ -1,7 +1,7 @@
 #include "services/schema_upgrade.h"
 
 #include "services/clock.h"
-#include "services/posting.h"
+#include "services/schema_backfill.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,7 @@
 #include "services/clock.h"
 #include "services/documents.h"
 #include "services/format.h"
+#include "services/plain_date.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -13,6 +14,7 @@ using namespace Documents;
 
 Q_DECLARE_METATYPE(Documents::DocumentInput)
 Q_DECLARE_METATYPE(Documents::PaymentStatus)
+Q_DECLARE_METATYPE(Documents::Entries)
 
 namespace {
 
@@ -44,6 +46,21 @@ DocumentInput doc(QList<LineInput> lines, bool gst, QList<ChargeInput> charges =
     d.billDiscountValue = billValue;
     d.capBillDiscount = cap;
     return d;
+}
+
+// A sale that saves: 2 x 50 of product 3 for party 7, 40 received.
+Entries soundEntries()
+{
+    Entries e;
+    e.accountId = 7;
+    e.date = QDate(2026, 4, 2);
+    e.items = {ItemEntry{3, 2, 50, 0}};
+    e.charges = {ChargeEntry{QStringLiteral("Freight"), QStringLiteral("Addition"), Money::fromRupees(10)}};
+    e.settled = Money::fromRupees(40);
+    e.typedNumber = QStringLiteral("  A-17 ");
+    e.numberPrefix = QStringLiteral("INV-");
+    e.noPartyText = QStringLiteral("Pick the party");
+    return e;
 }
 
 } // namespace
@@ -286,6 +303,66 @@ private slots:
         QFETCH(QString, number);
         Clock::setFixed(QDateTime::fromMSecsSinceEpoch(1735689600123LL));
         QCOMPARE(numberOrNew(typed, prefix), number);
+    }
+
+    // ---- an entry read once ------------------------------------------------
+
+    // The refusal is the first failed check, in the order the forms show them.
+    void entryRefusal_data()
+    {
+        QTest::addColumn<Entries>("entries");
+        QTest::addColumn<QString>("problem");
+        const Entries sound = soundEntries();
+        QTest::newRow("sound") << sound << QString();
+        Entries e = sound;
+        e.date = QDate();
+        e.accountId = QVariant();
+        QTest::newRow("no day before no party") << e << invalidDateText();
+        e = sound;
+        e.accountId = 0;
+        e.items = {};
+        QTest::newRow("no party before no product") << e << "Pick the party";
+        e = sound;
+        e.items = {};
+        e.settled = Money::invalid();
+        QTest::newRow("no product before the amount settled") << e << "Please add at least one product";
+        e = sound;
+        e.items.append(ItemEntry{QVariant(), 1, 10, 0});
+        QTest::newRow("a later row without product") << e << "Please select a product on every item row.";
+        e = sound;
+        e.charges.append(ChargeEntry{QString(), QStringLiteral("Addition"), Money::fromRupees(5)});
+        e.items.first().quantity = 1e308;
+        QTest::newRow("unnamed charge before the bounds") << e << "Please choose a charge for every charge row.";
+        e = sound;
+        e.settled = Money::invalid();
+        e.items.first().quantity = 1e308;
+        QTest::newRow("amount settled before the lines' bounds") << e << "Enter a valid amount";
+        e = sound;
+        e.items.first().quantity = 1e308;
+        QTest::newRow("a quantity out of bound") << e << "Enter a valid quantity";
+    }
+    void entryRefusal()
+    {
+        QFETCH(Entries, entries);
+        QFETCH(QString, problem);
+        QCOMPARE(readEntry(entries).problem, problem);
+    }
+
+    // The save takes ids, figures and number from the reading alone.
+    void entryReadOnce()
+    {
+        Clock::setFixed(QDateTime::fromMSecsSinceEpoch(1735689600123LL));
+        Entries e = soundEntries();
+        e.accountId = QStringLiteral("7");
+        e.items = {ItemEntry{3, 2, 50, 0}, ItemEntry{QStringLiteral("abc"), 1, 10, 0}, ItemEntry{-4, 1, 10, 0}};
+        Reading r = readEntry(e);
+        QCOMPARE(r.accountId, std::optional<qint64>(7));
+        QCOMPARE(r.productIds, (QList<std::optional<qint64>>{3, std::nullopt, std::nullopt}));
+        QCOMPARE(r.totals.grandTotal, Money::fromRupees(130));
+        QCOMPARE(r.number, QStringLiteral("A-17"));
+        QCOMPARE(r.entries.items.size(), 3);
+        e.typedNumber = QStringLiteral(" ");
+        QCOMPARE(readEntry(e).number, QStringLiteral("INV-89600123"));
     }
 
     void numbersRecurEvery100000Seconds()

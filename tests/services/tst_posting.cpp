@@ -14,6 +14,7 @@
 #include "services/quotation_service.h"
 #include "services/return_service.h"
 #include "services/sale_service.h"
+#include "services/schema_backfill.h"
 #include "services/statements_service.h"
 #include "services/voucher_service.h"
 #include "support/test_env.h"
