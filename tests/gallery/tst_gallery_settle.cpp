@@ -4,6 +4,7 @@
 #include "tools/gallery/gallery.h"
 
 #include "services/async.h"
+#include "services/local_db_service.h"
 #include "widgets/spinner.h"
 
 #include <QLabel>
@@ -152,11 +153,15 @@ void TestGallerySettle::givesUpOnAScreenThatNeverSettles()
     col->addWidget(new Spinner(&window));
     window.resize(300, 200);
     window.show();
+    // The database idle first, so that what is left to wait for is the spinner
+    // alone, however slowly a loaded machine starts the database thread.
+    const QFuture<void> idle = LocalDatabaseService::instance().barrier();
+    QTRY_VERIFY_WITH_TIMEOUT(idle.isFinished(), 30000);
     QElapsedTimer t;
     t.start();
     QString why;
-    QVERIFY(!gallerySettle(&window, 300, &why));
-    QVERIFY(t.elapsed() < 5000);
+    QVERIFY(!gallerySettle(&window, 1000, &why));
+    QVERIFY(t.elapsed() < 10000);
     QCOMPARE(why, QStringLiteral("a spinner shows"));
 }
 

@@ -62,7 +62,14 @@ bool gallerySettle(QWidget* window, int timeoutMs, QString* reason)
         }
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        why = barrier.isFinished() ? galleryUnsettled(window) : QStringLiteral("the database is busy");
+        if (!barrier.isFinished()) {
+            // Out of time while the database works: the busy database is the
+            // reason only when the round before found nothing else.
+            if (why.isEmpty())
+                why = QStringLiteral("the database is busy");
+            break;
+        }
+        why = galleryUnsettled(window);
         quiet = why.isEmpty() ? quiet + 1 : 0;
         if (quiet >= kQuietRounds)
             return true;
