@@ -353,12 +353,13 @@ sqlite3_stmt* prepareKept(DatabaseHandle& db, const QByteArray& sql)
 }
 
 // Steps `sql`, bound as a window below `below` (`newest` keys wide for its
-// newest keys, when given), handing its rows to `sink`; the rows handed.
+// newest keys, when given), handing its rows to `sink`; the rows handed. A
+// text of listed keys (`kept` false) differs every read and is not kept.
 int stepWindow(DatabaseHandle& db, const QByteArray& sql, const QByteArray& lowered, std::optional<qint64> below,
                int limit, const QVariantList& args, const WindowSink& sink, bool& first,
-               std::optional<qint64> newest = {})
+               std::optional<qint64> newest = {}, bool kept = true)
 {
-    sqlite3_stmt* st = prepareKept(db, sql);
+    sqlite3_stmt* st = kept ? prepareKept(db, sql) : prepare(db, sql);
     bindWindow(st, lowered, below, limit, args);
     if (newest)
         sqlite3_bind_int64(st, kNewestParameter, *newest);
@@ -500,9 +501,12 @@ void readWindow(DatabaseHandle& db, const Listing& listing, const QString& searc
     CandidateWalk candidates(db, listing, lowered, beforeKey, match, qint64(candidateLimit()) + 1);
     candidates.readTo(limit);
     if (candidates.whole() && candidates.count() < limit) {
-        // Fewer than the window: those rows alone.
+        // Fewer than the window: those rows alone, in one statement (one
+        // read per key costs more over a hundred of them).
         sink.restart();
-        stepKeys(db, listing, {candidates.keys().begin(), candidates.keys().end()}, lowered, limit, args, sink, first);
+        if (!candidates.keys().isEmpty())
+            stepWindow(db, readSql(listing, after, " AND " + key + " IN (" + keyList(candidates.keys()) + ")", true),
+                       lowered, beforeKey, limit, args, sink, first, std::nullopt, false);
         return;
     }
     const std::optional<qint64> top = after ? beforeKey : newestKey(db, listing, args);
