@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace RegisterPage {
 
@@ -90,6 +91,7 @@ QByteArray phrase(const QString& text)
 constexpr int kMatchParameter = 90;
 constexpr int kNewestParameter = 89;
 constexpr int kLimitParameter = 88;
+constexpr int kWalkLimitParameter = 87; // how far a candidate walk may read
 
 QByteArray parameter(int n) { return "?" + QByteArray::number(n); }
 
@@ -339,13 +341,25 @@ sqlite3_stmt* prepareWindow(DatabaseHandle& db, const Listing& listing, const QS
 
 namespace {
 
+// A text readWindow builds the same way on every read of a listing: prepared
+// once per connection, given back idle by finish().
+sqlite3_stmt* prepareKept(DatabaseHandle& db, const QByteArray& sql)
+{
+    if (sqlite3_stmt* idle = takeIdleStatement(db.raw(), sql))
+        return idle;
+    sqlite3_stmt* st = prepare(db, sql);
+    lendStatement(db.raw(), st, sql);
+    return st;
+}
+
 // Steps `sql`, bound as a window below `below` (`newest` keys wide for its
-// newest keys, when given), handing its rows to `sink`; the rows handed.
+// newest keys, when given), handing its rows to `sink`; the rows handed. A
+// text of listed keys (`kept` false) differs every read and is not kept.
 int stepWindow(DatabaseHandle& db, const QByteArray& sql, const QByteArray& lowered, std::optional<qint64> below,
                int limit, const QVariantList& args, const WindowSink& sink, bool& first,
-               std::optional<qint64> newest = {})
+               std::optional<qint64> newest = {}, bool kept = true)
 {
-    sqlite3_stmt* st = prepare(db, sql);
+    sqlite3_stmt* st = kept ? prepareKept(db, sql) : prepare(db, sql);
     bindWindow(st, lowered, below, limit, args);
     if (newest)
         sqlite3_bind_int64(st, kNewestParameter, *newest);
@@ -366,15 +380,13 @@ class CandidateWalk {
 public:
     CandidateWalk(DatabaseHandle& db, const Listing& listing, const QByteArray& lowered,
                   std::optional<qint64> beforeKey, const QByteArray& match, qint64 most)
-        : m_db(db), m_st(prepare(db, candidatesBelow(listing, beforeKey.has_value()) + " LIMIT " + QByteArray::number(most)))
+        : m_db(db), m_st(prepareKept(db, candidatesBelow(listing, beforeKey.has_value()) + " LIMIT " + parameter(kWalkLimitParameter)))
     {
         bindWindow(m_st, lowered, beforeKey, 0, {}, match);
+        sqlite3_bind_int64(m_st, kWalkLimitParameter, most);
+        m_keys.reserve(1024);
     }
-    ~CandidateWalk()
-    {
-        if (m_st)
-            sqlite3_finalize(m_st);
-    }
+    ~CandidateWalk() { giveBackStatement(m_db.raw(), m_st); }
     CandidateWalk(const CandidateWalk&) = delete;
     CandidateWalk& operator=(const CandidateWalk&) = delete;
 
@@ -407,9 +419,50 @@ private:
     bool m_whole = true;
 };
 
+// The rows of `keys` (whole numbers, any order, repeats allowed) matching
+// the search, newest first, each read by its key until `limit` are handed: a
+// heap gives the keys in order only as far as that, so the many a window
+// never reaches are not sorted; one statement serves every key.
+int stepKeys(DatabaseHandle& db, const Listing& listing, std::vector<qint64> keys, const QByteArray& lowered, int limit,
+             const QVariantList& args, const WindowSink& sink, bool& first)
+{
+    if (keys.empty() || limit <= 0)
+        return 0;
+    std::make_heap(keys.begin(), keys.end());
+    sqlite3_stmt* st = prepareKept(db, readSql(listing, false, " AND " + listing.key + " = ?1", true));
+    bindWindow(st, lowered, std::nullopt, 1, args);
+    if (first && sink.begin)
+        sink.begin(st);
+    first = false;
+    int handed = 0;
+    int rc = SQLITE_DONE;
+    try {
+        std::optional<qint64> last;
+        while (!keys.empty() && handed < limit && rc == SQLITE_DONE) {
+            std::pop_heap(keys.begin(), keys.end());
+            const qint64 k = keys.back();
+            keys.pop_back();
+            if (k == last)
+                continue; // a key both indexes gave
+            last = k;
+            sqlite3_reset(st);
+            sqlite3_bind_int64(st, 1, k);
+            while ((rc = step(st)) == SQLITE_ROW) {
+                ++handed;
+                sink.row(st);
+            }
+        }
+    } catch (...) {
+        finish(db, st, SQLITE_DONE);
+        throw;
+    }
+    finish(db, st, rc);
+    return handed;
+}
+
 std::optional<qint64> newestKey(DatabaseHandle& db, const Listing& listing, const QVariantList& args)
 {
-    sqlite3_stmt* st = prepare(db, topSql(listing));
+    sqlite3_stmt* st = prepareKept(db, topSql(listing));
     bindWindow(st, {}, std::nullopt, 0, args);
     std::optional<qint64> key;
     stepAll(db, st, [&key](sqlite3_stmt* row) {
@@ -448,11 +501,12 @@ void readWindow(DatabaseHandle& db, const Listing& listing, const QString& searc
     CandidateWalk candidates(db, listing, lowered, beforeKey, match, qint64(candidateLimit()) + 1);
     candidates.readTo(limit);
     if (candidates.whole() && candidates.count() < limit) {
-        // Fewer than the window: those rows alone.
+        // Fewer than the window: those rows alone, in one statement (one
+        // read per key costs more over a hundred of them).
         sink.restart();
         if (!candidates.keys().isEmpty())
             stepWindow(db, readSql(listing, after, " AND " + key + " IN (" + keyList(candidates.keys()) + ")", true),
-                       lowered, beforeKey, limit, args, sink, first);
+                       lowered, beforeKey, limit, args, sink, first, std::nullopt, false);
         return;
     }
     const std::optional<qint64> top = after ? beforeKey : newestKey(db, listing, args);
@@ -472,21 +526,14 @@ void readWindow(DatabaseHandle& db, const Listing& listing, const QString& searc
         stepWindow(db, readSql(listing, true, {}, true), lowered, floor, limit - handed, args, sink, first);
         return;
     }
-    // Below the newest keys, the candidates newest first, a few more than the
-    // window still needs at a time (a candidate may not match).
-    QList<qint64> below;
+    // Below the newest keys, the candidates newest first.
+    std::vector<qint64> below;
+    below.reserve(size_t(candidates.keys().size()));
     for (qint64 k : candidates.keys()) {
         if (k < floor)
-            below.append(k);
+            below.push_back(k);
     }
-    std::sort(below.begin(), below.end(), std::greater<>());
-    below.erase(std::unique(below.begin(), below.end()), below.end());
-    for (qsizetype at = 0; at < below.size() && handed < limit;) {
-        const qsizetype take = std::min(below.size() - at, qsizetype(limit - handed) * 2 + 16);
-        handed += stepWindow(db, readSql(listing, false, " AND " + key + " IN (" + keyList(below.mid(at, take)) + ")", true),
-                             lowered, std::nullopt, limit - handed, args, sink, first);
-        at += take;
-    }
+    stepKeys(db, listing, std::move(below), lowered, limit - handed, args, sink, first);
 }
 
 Window read(DatabaseHandle& db, const Listing& listing, const QString& search, std::optional<qint64> beforeKey,
