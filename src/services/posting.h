@@ -134,6 +134,8 @@ const DocumentKind* kindOfType(const QString& type);
 struct ItemStock {
     std::optional<qint64> productId; // none: the line moves no stock (a line of older data)
     double quantity = 0;
+    // A unit rate as the line holds it (up to four decimals, as Money::times
+    // reads a rate): the input of the average cost, never an amount.
     double rate = 0;
 };
 

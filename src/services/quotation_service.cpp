@@ -179,7 +179,7 @@ Outcome convertToSale(DatabaseHandle& db, qint64 quotationId, qint64 tenantId, c
             return Outcome::refused(bad);
 
         const QVariant taxValue = q.value(QStringLiteral("tax_amount"));
-        const double tax = Format::readNumber(taxValue);
+        const Money tax = Money::fromStored(taxValue);
         const QString invoiceNo = documentNumber(QStringLiteral("INV-"));
         Posting::Document doc;
         doc.kind = &Posting::saleKind();
@@ -191,13 +191,13 @@ Outcome convertToSale(DatabaseHandle& db, qint64 quotationId, qint64 tenantId, c
         Money cgst;
         for (const Row& line : lines)
             cgst += Money::fromPaise(Money::fromStored(line.value(QStringLiteral("tax_amount"))).paise() / 2);
-        const Money sgst = Money::fromRupees(tax) - cgst;
+        const Money sgst = tax - cgst;
         const QVariant subtotal = q.value(QStringLiteral("sub_total"));
         const std::optional<Money> storedSubtotal =
             subtotal.isNull() || !subtotal.isValid() ? std::nullopt
                                                      : std::optional<Money>(Money::fromStored(subtotal));
         Posting::setHeader(doc, tenantId, activeFinancialYearId(tx),
-                           {storedSubtotal, cgst, sgst, !Format::isBlank(taxValue) && tax > 0});
+                           {storedSubtotal, cgst, sgst, !Format::isBlank(taxValue) && tax > Money()});
         // The quotation's own party and figures, absent ones left empty.
         for (const char* column : {"account_id", "total_amount", "discount_amount", "discount_type", "discount_value"})
             doc.header.insert(QLatin1String(column), nullIfAbsent(q.value(QLatin1String(column))));

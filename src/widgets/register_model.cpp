@@ -35,11 +35,6 @@ RegisterCell RegisterCell::money(const QVariant& stored)
     return c;
 }
 
-RegisterCell RegisterCell::money(double amount)
-{
-    return money(QVariant(amount));
-}
-
 RegisterCell RegisterCell::chipOf(const QString& text, const QColor& color)
 {
     RegisterCell c = plain(text);

@@ -86,7 +86,6 @@ struct RegisterCell {
     // A stored amount, bold, as Format::money; one out of bound (an Inf of an
     // earlier build: services/bounds.h) reads "Invalid amount" in red.
     static RegisterCell money(const QVariant& stored);
-    static RegisterCell money(double amount);
     // A rounded pill in `color` on a light tint of it.
     static RegisterCell chipOf(const QString& text, const QColor& color);
     // A round initial badge before a semi-bold text.
