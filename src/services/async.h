@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/outcome.h"
+#include "services/saving.h"
 
 #include <QDebug>
 #include <QFuture>
@@ -30,17 +31,13 @@ void whenFinished(QObject* context, const QFuture<T>& future, Handler&& handler)
     watcher->setFuture(future);
 }
 
-// The outcome a finished future holds or, when its work threw, a failure
-// reading `prefix` and the error; `logPrefix`, when given, also writes that
-// error to the console after it.
-inline Outcome outcomeOf(const QFuture<Outcome>& future, const QString& prefix = {}, const QString& logPrefix = {})
+// The outcome a finished future holds or, when its work threw, the one
+// failure wording (Saving::failure), written to the console after `logPrefix`.
+inline Outcome outcomeOf(const QFuture<Outcome>& future, const QString& logPrefix = {})
 {
     try {
         return future.result();
     } catch (const std::exception& e) {
-        const Outcome failed = Outcome::failed(prefix + QString::fromUtf8(e.what()));
-        if (!logPrefix.isEmpty())
-            qDebug().noquote() << logPrefix + failed.message;
-        return failed;
+        return Saving::failure(QString::fromUtf8(e.what()), logPrefix);
     }
 }

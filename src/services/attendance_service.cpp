@@ -3,6 +3,7 @@
 #include "services/format.h"
 #include "services/hr_service.h"
 #include "services/row_table.h"
+#include "services/saving.h"
 
 #include <sqlite3.h>
 
@@ -321,21 +322,17 @@ Outcome saveDay(DatabaseHandle& db, const QDate& day, const QList<DayRow>& rows,
     if (rows.isEmpty())
         return Outcome::refused(QString());
     const QString dayText = formatDate(day);
-    try {
-        db.inTransaction([&](DatabaseHandle& tx) {
-            for (const DayRow& r : rows) {
-                // Keyed by employee and day, so a mark saved meanwhile by an
-                // earlier press is updated rather than doubled.
-                tx.updateSql(QStringLiteral("INSERT INTO attendance (tenant_id, employee_id, date, status) "
-                                            "VALUES (?, ?, ?, ?) "
-                                            "ON CONFLICT (employee_id, date) DO UPDATE SET status = excluded.status"),
-                             {tenantId, r.employeeId, dayText, r.status});
-            }
-        });
-    } catch (const std::exception& e) {
-        return Outcome::failed(QStringLiteral("Database Error: ") + QString::fromUtf8(e.what()));
-    }
-    return Outcome::done(rows.size(), QString::fromLatin1(kSaved));
+    return Saving::save(db, QString(), QStringLiteral("Attendance Save Error: "), [&](DatabaseHandle& tx) {
+        for (const DayRow& r : rows) {
+            // Keyed by employee and day, so a mark saved meanwhile by an
+            // earlier press is updated rather than doubled.
+            tx.updateSql(QStringLiteral("INSERT INTO attendance (tenant_id, employee_id, date, status) "
+                                        "VALUES (?, ?, ?, ?) "
+                                        "ON CONFLICT (employee_id, date) DO UPDATE SET status = excluded.status"),
+                         {tenantId, r.employeeId, dayText, r.status});
+        }
+        return Outcome::done(rows.size(), QString::fromLatin1(kSaved));
+    });
 }
 
 QDateTime moveDate(const QDateTime& selected, int days, const QDateTime& now)

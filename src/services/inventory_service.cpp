@@ -588,8 +588,8 @@ Outcome saveBatch(DatabaseHandle& db, const BatchEntry& entry, qint64 tenantId)
     if (!refusal.isEmpty())
         return Outcome::refused(refusal);
     auto day = [](const std::optional<QDate>& d) { return d ? QVariant(Format::businessDate(*d)) : QVariant(); };
-    try {
-        const qint64 id = db.insertRow(QStringLiteral("product_batches"),
+    return Saving::save(db, QString(), QStringLiteral("Batch Save Error: "), [&](DatabaseHandle& tx) {
+        const qint64 id = tx.insertRow(QStringLiteral("product_batches"),
                                        Row{
                                            {QStringLiteral("tenant_id"), tenantId},
                                            {QStringLiteral("product_id"), *entry.productId},
@@ -599,9 +599,7 @@ Outcome saveBatch(DatabaseHandle& db, const BatchEntry& entry, qint64 tenantId)
                                            {QStringLiteral("expiry_date"), day(entry.expiryDate)},
                                        });
         return Outcome::done(id);
-    } catch (const std::exception& e) {
-        return Outcome::failed(QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 namespace {

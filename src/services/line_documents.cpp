@@ -1,5 +1,7 @@
 #include "services/line_documents.h"
 
+#include "services/saving.h"
+
 namespace LineDocuments {
 
 QString partyAndProductsProblem(const QVariant& accountId, const QList<QVariant>& productIds)
@@ -34,15 +36,11 @@ QString statusText(const Row& row)
 
 Outcome remove(DatabaseHandle& db, const Tables& tables, qint64 id)
 {
-    try {
-        db.inTransaction([&](DatabaseHandle& tx) {
-            tx.deleteRows(QString::fromLatin1(tables.lines), QString::fromLatin1(tables.headerKey) + QStringLiteral(" = ?"), {id});
-            tx.deleteRows(QString::fromLatin1(tables.header), QStringLiteral("id = ?"), {id});
-        });
+    return Saving::save(db, QString(), QStringLiteral("Document Delete Error: "), [&](DatabaseHandle& tx) -> Outcome {
+        tx.deleteRows(QString::fromLatin1(tables.lines), QString::fromLatin1(tables.headerKey) + QStringLiteral(" = ?"), {id});
+        tx.deleteRows(QString::fromLatin1(tables.header), QStringLiteral("id = ?"), {id});
         return Outcome::done(id);
-    } catch (const std::exception& e) {
-        return Outcome::failed(QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 } // namespace LineDocuments

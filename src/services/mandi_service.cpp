@@ -4,6 +4,7 @@
 #include "services/format.h"
 #include "services/ledger_window.h"
 #include "services/register_page.h"
+#include "services/saving.h"
 #include "services/stored_value.h"
 
 #include <QHash>
@@ -120,11 +121,8 @@ Row Weighbridge::slipRow(const SlipEntry& entry, qint64 tenantId)
 Outcome Weighbridge::saveSlip(DatabaseHandle& db, const SlipEntry& entry, std::optional<qint64> editId,
                               qint64 tenantId)
 {
-    const QString problem = checkSlip(entry);
-    if (!problem.isEmpty())
-        return Outcome::refused(problem);
     Row row = slipRow(entry, tenantId);
-    return db.inTransaction([&](DatabaseHandle& tx) {
+    return Saving::save(db, checkSlip(entry), QStringLiteral("Weighbridge Slip Save Error: "), [&](DatabaseHandle& tx) {
         if (!editId)
             return Outcome::done(tx.insertRow(QStringLiteral("weighbridge_slips"), row), QString::fromUtf8(kSaved));
         const Rows stored = tx.querySql(
@@ -144,7 +142,7 @@ Outcome Weighbridge::saveSlip(DatabaseHandle& db, const SlipEntry& entry, std::o
 
 Outcome Weighbridge::deleteSlip(DatabaseHandle& db, qint64 id)
 {
-    return db.inTransaction([&](DatabaseHandle& tx) {
+    return Saving::save(db, QString(), QStringLiteral("Weighbridge Slip Delete Error: "), [&](DatabaseHandle& tx) {
         const Rows stored =
             tx.querySql(QStringLiteral("SELECT transaction_id FROM weighbridge_slips WHERE id = ?"), {id});
         if (stored.isEmpty())
@@ -541,19 +539,21 @@ Row Bardana::bagTypeRow(const QString& name, const QString& commissionText)
 
 Outcome Bardana::saveBagType(DatabaseHandle& db, const Row& row, std::optional<qint64> editId, qint64 tenantId)
 {
-    if (!editId) {
-        Row insert = row;
-        insert.insert(QStringLiteral("tenant_id"), tenantId);
-        return Outcome::done(db.insertRow(QStringLiteral("bag_types"), insert), QStringLiteral("Bag Type Saved"));
-    }
-    if (db.updateRows(QStringLiteral("bag_types"), row, QStringLiteral("id = ?"), {*editId}) == 0)
-        return Outcome::refused(QStringLiteral("Bag type no longer exists"));
-    return Outcome::done(*editId, QStringLiteral("Bag Type Saved"));
+    return Saving::save(db, QString(), QStringLiteral("Bag Type Save Error: "), [&](DatabaseHandle& tx) {
+        if (!editId) {
+            Row insert = row;
+            insert.insert(QStringLiteral("tenant_id"), tenantId);
+            return Outcome::done(tx.insertRow(QStringLiteral("bag_types"), insert), QStringLiteral("Bag Type Saved"));
+        }
+        if (tx.updateRows(QStringLiteral("bag_types"), row, QStringLiteral("id = ?"), {*editId}) == 0)
+            return Outcome::refused(QStringLiteral("Bag type no longer exists"));
+        return Outcome::done(*editId, QStringLiteral("Bag Type Saved"));
+    });
 }
 
 Outcome Bardana::deleteBagType(DatabaseHandle& db, qint64 id)
 {
-    return db.inTransaction([&](DatabaseHandle& tx) {
+    return Saving::save(db, QString(), QStringLiteral("Bag Type Delete Error: "), [&](DatabaseHandle& tx) {
         const Rows used =
             tx.querySql(QStringLiteral("SELECT 1 FROM bardana_tracking WHERE bag_type_id = ? LIMIT 1"), {id});
         if (!used.isEmpty())
@@ -565,8 +565,10 @@ Outcome Bardana::deleteBagType(DatabaseHandle& db, qint64 id)
 
 Outcome Bardana::deleteMovement(DatabaseHandle& db, qint64 id)
 {
-    db.deleteRows(QStringLiteral("bardana_tracking"), QStringLiteral("id = ?"), {id});
-    return Outcome::done(id, QString::fromUtf8(kEntryDeleted));
+    return Saving::save(db, QString(), QStringLiteral("Bardana Delete Error: "), [&](DatabaseHandle& tx) {
+        tx.deleteRows(QStringLiteral("bardana_tracking"), QStringLiteral("id = ?"), {id});
+        return Outcome::done(id, QString::fromUtf8(kEntryDeleted));
+    });
 }
 
 Bardana::MovementEntry Bardana::entryFromRow(const Row& registerRow, const Rows& accounts, const QDate& today)

@@ -1,21 +1,19 @@
 #include "services/master_deletes.h"
 
 #include "services/reference_checks.h"
+#include "services/saving.h"
 
 namespace MasterDeletes {
 
-Outcome guarded(DatabaseHandle& db, const std::function<Outcome(DatabaseHandle&)>& work)
+const QString& deleteLog()
 {
-    try {
-        return db.inTransaction([&work](DatabaseHandle& tx) { return work(tx); });
-    } catch (const std::exception& e) {
-        return Outcome::failed(QString::fromUtf8(e.what()));
-    }
+    static const QString prefix = QStringLiteral("Master Delete Error: ");
+    return prefix;
 }
 
 Outcome deleteAccount(DatabaseHandle& db, qint64 id)
 {
-    return guarded(db, [id](DatabaseHandle& tx) {
+    return Saving::save(db, QString(), deleteLog(), [id](DatabaseHandle& tx) {
         // Documents, ledger lines and balances would point at nothing.
         if (ReferenceChecks::isAccountReferenced(tx, id))
             return Outcome::refused(QString::fromLatin1(kAccountInUseMessage));
@@ -26,7 +24,7 @@ Outcome deleteAccount(DatabaseHandle& db, qint64 id)
 
 Outcome deleteAccountGroup(DatabaseHandle& db, qint64 id)
 {
-    return guarded(db, [id](DatabaseHandle& tx) {
+    return Saving::save(db, QString(), deleteLog(), [id](DatabaseHandle& tx) {
         if (!tx.queryTable(QStringLiteral("accounts"), QStringLiteral("account_group_id = ?"), {id}, {}, 1).isEmpty())
             return Outcome::refused(QString::fromLatin1(kGroupInUseMessage));
         tx.deleteRows(QStringLiteral("account_groups"), QStringLiteral("id = ?"), {id});
@@ -36,7 +34,7 @@ Outcome deleteAccountGroup(DatabaseHandle& db, qint64 id)
 
 Outcome deleteCharge(DatabaseHandle& db, qint64 id)
 {
-    return guarded(db, [id](DatabaseHandle& tx) {
+    return Saving::save(db, QString(), deleteLog(), [id](DatabaseHandle& tx) {
         tx.deleteRows(QStringLiteral("charges"), QStringLiteral("id = ?"), {id});
         return Outcome::done(id);
     });

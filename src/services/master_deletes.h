@@ -17,7 +17,7 @@ Outcome deleteAccount(DatabaseHandle& db, qint64 id);
 Outcome deleteAccountGroup(DatabaseHandle& db, qint64 id);
 Outcome deleteCharge(DatabaseHandle& db, qint64 id);
 
-// Runs `work` in a transaction, turning a thrown failure into Outcome::failed.
-Outcome guarded(DatabaseHandle& db, const std::function<Outcome(DatabaseHandle&)>& work);
+// The console prefix of a failed delete of a master row.
+const QString& deleteLog();
 
 } // namespace MasterDeletes

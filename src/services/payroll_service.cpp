@@ -5,6 +5,7 @@
 #include "services/format.h"
 #include "services/money.h"
 #include "services/posting.h"
+#include "services/saving.h"
 
 namespace PayrollService {
 
@@ -19,11 +20,6 @@ double readAmount(const QString& text)
 {
     return Bounds::typed(text);
 }
-
-// A rule that refused the work inside a transaction: thrown to roll back.
-struct Refusal {
-    Outcome outcome;
-};
 
 } // namespace
 
@@ -124,32 +120,25 @@ Outcome generatePayslip(DatabaseHandle& db, const PayslipEntries& e, qint64 tena
     const double allowances = allowancePay.rupees();
     const double deductions = deductionPay.rupees();
     const double net = (basicPay + allowancePay - deductionPay).rupees();
-    try {
-        const qint64 id = db.inTransaction([&](DatabaseHandle& tx) {
-            const Rows existing =
-                tx.queryTable(QStringLiteral("payroll"), QStringLiteral("employee_id = ? AND month = ? AND year = ?"),
-                              {*e.employeeId, e.month, e.year}, {}, 1);
-            if (!existing.isEmpty())
-                throw Refusal{Outcome::refused(
-                    QStringLiteral("Exception: Payroll already generated for this employee for %1/%2").arg(e.month).arg(e.year))};
-            return tx.insertRow(QStringLiteral("payroll"), Row{
-                                                               {"tenant_id", tenantId},
-                                                               {"employee_id", *e.employeeId},
-                                                               {"month", e.month},
-                                                               {"year", e.year},
-                                                               {"basic_pay", basic},
-                                                               {"allowances", allowances},
-                                                               {"deductions", deductions},
-                                                               {"net_salary", net},
-                                                               {"payment_status", QStringLiteral("Pending")},
-                                                           });
-        });
-        return Outcome::done(id);
-    } catch (const Refusal& r) {
-        return r.outcome;
-    } catch (const std::exception& ex) {
-        return Outcome::failed(QString::fromUtf8(ex.what()));
-    }
+    return Saving::save(db, QString(), QStringLiteral("Payslip Save Error: "), [&](DatabaseHandle& tx) {
+        const Rows existing =
+            tx.queryTable(QStringLiteral("payroll"), QStringLiteral("employee_id = ? AND month = ? AND year = ?"),
+                          {*e.employeeId, e.month, e.year}, {}, 1);
+        if (!existing.isEmpty())
+            return Outcome::refused(
+                QStringLiteral("Exception: Payroll already generated for this employee for %1/%2").arg(e.month).arg(e.year));
+        return Outcome::done(tx.insertRow(QStringLiteral("payroll"), Row{
+                                                           {"tenant_id", tenantId},
+                                                           {"employee_id", *e.employeeId},
+                                                           {"month", e.month},
+                                                           {"year", e.year},
+                                                           {"basic_pay", basic},
+                                                           {"allowances", allowances},
+                                                           {"deductions", deductions},
+                                                           {"net_salary", net},
+                                                           {"payment_status", QStringLiteral("Pending")},
+                                                       }));
+    });
 }
 
 QString salaryNarration(const QString& employeeName, qint64 month, qint64 year)
@@ -166,67 +155,61 @@ Outcome paySalary(DatabaseHandle& db, qint64 payslipId, std::optional<qint64> ac
                             .arg(today.year(), 4, 10, QLatin1Char('0'))
                             .arg(today.month(), 2, 10, QLatin1Char('0'))
                             .arg(today.day(), 2, 10, QLatin1Char('0'));
-    try {
-        const qint64 financialYear = Documents::activeFinancialYearId(db);
-        const qint64 voucherId = db.inTransaction([&](DatabaseHandle& tx) {
-            const Rows slips = tx.querySql(QStringLiteral("SELECT p.*, e.name AS name FROM payroll p "
-                                                          "LEFT JOIN employees e ON e.id = p.employee_id WHERE p.id = ?"),
-                                           {payslipId});
-            if (slips.isEmpty())
-                throw Refusal{Outcome::failed(QStringLiteral("Payslip not found"))};
-            const Row slip = slips.first();
-            // Paying a stored Inf would leave the account's balance at Inf.
-            if (!Bounds::isStoredAmount(slip.value(QStringLiteral("net_salary"))))
-                throw Refusal{Outcome::refused(Bounds::storedInvalid())};
-            const Rows accounts = tx.queryTable(QStringLiteral("accounts"),
-                                                QStringLiteral("id = ? AND type IN ('Bank', 'Cash', 'Both')"),
-                                                {*accountId}, {}, 1);
-            if (accounts.isEmpty())
-                throw Refusal{Outcome::refused(QString::fromLatin1(kSelectAccount))};
+    const QString logPrefix = QStringLiteral("Salary Payment Error: ");
+    return Saving::save(db, QString(), logPrefix, [&](DatabaseHandle& tx) {
+        const qint64 financialYear = Documents::activeFinancialYearId(tx);
+        const Rows slips = tx.querySql(QStringLiteral("SELECT p.*, e.name AS name FROM payroll p "
+                                                      "LEFT JOIN employees e ON e.id = p.employee_id WHERE p.id = ?"),
+                                       {payslipId});
+        if (slips.isEmpty())
+            return Saving::failure(QStringLiteral("Payslip not found"), logPrefix);
+        const Row slip = slips.first();
+        // Paying a stored Inf would leave the account's balance at Inf.
+        if (!Bounds::isStoredAmount(slip.value(QStringLiteral("net_salary"))))
+            return Outcome::refused(Bounds::storedInvalid());
+        const Rows accounts = tx.queryTable(QStringLiteral("accounts"),
+                                            QStringLiteral("id = ? AND type IN ('Bank', 'Cash', 'Both')"),
+                                            {*accountId}, {}, 1);
+        if (accounts.isEmpty())
+            return Outcome::refused(QString::fromLatin1(kSelectAccount));
 
-            // Marked first and only while unpaid: a second press or a second
-            // window finds nothing to change and the whole payment rolls back.
-            const int marked = tx.updateSql(QStringLiteral("UPDATE payroll SET payment_status = 'Paid', payment_date = ? "
-                                                           "WHERE id = ? AND (payment_status IS NULL OR payment_status <> 'Paid')"),
-                                            {day, payslipId});
-            if (marked == 0)
-                throw Refusal{Outcome::refused(QString::fromLatin1(kAlreadyPaid))};
+        // Marked first and only while unpaid: a second press or a second
+        // window finds nothing to change and the whole payment rolls back.
+        const int marked = tx.updateSql(QStringLiteral("UPDATE payroll SET payment_status = 'Paid', payment_date = ? "
+                                                       "WHERE id = ? AND (payment_status IS NULL OR payment_status <> 'Paid')"),
+                                        {day, payslipId});
+        if (marked == 0)
+            return Outcome::refused(QString::fromLatin1(kAlreadyPaid));
 
-            const QVariant name = slip.value(QStringLiteral("name"));
-            const QString employeeName = present(name) ? name.toString() : QStringLiteral("Unknown");
-            const qint64 id = tx.insertRow(
-                QStringLiteral("vouchers"),
-                Row{
-                    {"tenant_id", tenantId},
-                    {"financial_year_id", financialYear},
-                    {"branch_id", 0},
-                    {"date", day},
-                    {"type", QStringLiteral("Payment")},
-                    {"narration", salaryNarration(employeeName, Format::readInt(slip.value(QStringLiteral("month"))),
-                                                  Format::readInt(slip.value(QStringLiteral("year"))))},
-                    {"posted_from", QString::fromLatin1(kSystemVoucherMarker)},
-                });
-            tx.updateRows(QStringLiteral("payroll"), Row{{"ref_voucher_id", id}}, QStringLiteral("id = ?"), {payslipId});
-            // The paying account is credited; its statement carries the line too.
-            Posting::Line paid;
-            paid.accountId = *accountId;
-            paid.credit = Money::fromStored(slip.value(QStringLiteral("net_salary")));
-            paid.date = day;
-            paid.particulars = salaryNarration(employeeName, Format::readInt(slip.value(QStringLiteral("month"))),
-                                               Format::readInt(slip.value(QStringLiteral("year"))));
-            paid.refType = QStringLiteral("Voucher");
-            paid.refId = id;
-            paid.voucherType = QStringLiteral("Payment");
-            paid.voucherNo = QString::number(id);
-            Posting::Books(tx, tenantId, financialYear).post(paid);
-            return id;
-        });
-        return Outcome::done(voucherId, QString::fromLatin1(kPaid));
-    } catch (const Refusal& r) {
-        return r.outcome;
-    } catch (const std::exception& ex) {
-        return Outcome::failed(QString::fromUtf8(ex.what()));
-    }
+        const QVariant name = slip.value(QStringLiteral("name"));
+        const QString employeeName = present(name) ? name.toString() : QStringLiteral("Unknown");
+        const qint64 id = tx.insertRow(
+            QStringLiteral("vouchers"),
+            Row{
+                {"tenant_id", tenantId},
+                {"financial_year_id", financialYear},
+                {"branch_id", 0},
+                {"date", day},
+                {"type", QStringLiteral("Payment")},
+                {"narration", salaryNarration(employeeName, Format::readInt(slip.value(QStringLiteral("month"))),
+                                              Format::readInt(slip.value(QStringLiteral("year"))))},
+                {"posted_from", QString::fromLatin1(kSystemVoucherMarker)},
+            });
+        tx.updateRows(QStringLiteral("payroll"), Row{{"ref_voucher_id", id}}, QStringLiteral("id = ?"), {payslipId});
+        // The paying account is credited; its statement carries the line too.
+        Posting::Line paid;
+        paid.accountId = *accountId;
+        paid.credit = Money::fromStored(slip.value(QStringLiteral("net_salary")));
+        paid.date = day;
+        paid.particulars = salaryNarration(employeeName, Format::readInt(slip.value(QStringLiteral("month"))),
+                                           Format::readInt(slip.value(QStringLiteral("year"))));
+        paid.refType = QStringLiteral("Voucher");
+        paid.refId = id;
+        paid.voucherType = QStringLiteral("Payment");
+        paid.voucherNo = QString::number(id);
+        Posting::Books(tx, tenantId, financialYear).post(paid);
+        return Outcome::done(id, QString::fromLatin1(kPaid));
+    });
 }
 
 bool isPaid(const Row& payslip)

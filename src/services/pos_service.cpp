@@ -500,8 +500,8 @@ Outcome openShift(DatabaseHandle& db, qint64 tenantId, const QString& openingCas
     const double opening = Bounds::typedAmount(openingCash);
     if (!Bounds::isAmount(opening))
         return Outcome::refused(Bounds::invalidAmount());
-    try {
-        const qint64 id = db.insertRow(QStringLiteral("pos_registers"),
+    return Saving::save(db, QString(), QStringLiteral("Shift Open Error: "), [&](DatabaseHandle& tx) {
+        const qint64 id = tx.insertRow(QStringLiteral("pos_registers"),
                                        Row{
                                            {QStringLiteral("tenant_id"), tenantId},
                                            {QStringLiteral("user_id"), 1},
@@ -512,9 +512,7 @@ Outcome openShift(DatabaseHandle& db, qint64 tenantId, const QString& openingCas
                                            {QStringLiteral("status"), QStringLiteral("Open")},
                                        });
         return Outcome::done(id, QStringLiteral("Shift Opened Successfully!"));
-    } catch (const std::exception& e) {
-        return Outcome::failed(QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 Outcome closeShift(DatabaseHandle& db, qint64 shiftId, const QString& countedCash, const QDateTime& now)
@@ -524,8 +522,8 @@ Outcome closeShift(DatabaseHandle& db, qint64 shiftId, const QString& countedCas
     const double counted = Bounds::typedAmount(countedCash);
     if (!Bounds::isAmount(counted))
         return Outcome::refused(Bounds::invalidAmount());
-    try {
-        db.updateRows(QStringLiteral("pos_registers"),
+    return Saving::save(db, QString(), QStringLiteral("Shift Close Error: "), [&](DatabaseHandle& tx) {
+        tx.updateRows(QStringLiteral("pos_registers"),
                       Row{
                           {QStringLiteral("closed_at"), Format::isoTimestamp(now)},
                           {QStringLiteral("closing_cash_balance"), counted},
@@ -533,9 +531,7 @@ Outcome closeShift(DatabaseHandle& db, qint64 shiftId, const QString& countedCas
                       },
                       QStringLiteral("id = ?"), {shiftId});
         return Outcome::done(shiftId, QStringLiteral("Shift Closed Successfully!"));
-    } catch (const std::exception& e) {
-        return Outcome::failed(QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 QString shiftTime(const QString& stored)
@@ -603,21 +599,18 @@ QString payIcon(const QString& method)
 
 Outcome voidSale(DatabaseHandle& db, qint64 saleId, qint64 tenantId)
 {
-    try {
-        return db.inTransaction([&](DatabaseHandle& tx) {
-            const Rows stored = tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {saleId});
-            if (stored.isEmpty())
-                throw DatabaseError(QStringLiteral("Exception: Transaction not found"));
-            const Row& sale = stored.first();
-            // Undoing an Inf would wipe the real stock and balance.
-            if (const QString bad = storedProblem(tx, sale, saleId); !bad.isEmpty())
-                return Outcome::refused(bad);
-            Posting::remove(tx, tenantId, sale, saleId);
-            return Outcome::done(saleId, QStringLiteral("POS Sale Voided Successfully."));
-        });
-    } catch (const std::exception& e) {
-        return Outcome::failed(QString::fromUtf8(e.what()));
-    }
+    const QString logPrefix = QStringLiteral("POS Void Error: ");
+    return Saving::save(db, QString(), logPrefix, [&](DatabaseHandle& tx) {
+        const Rows stored = tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {saleId});
+        if (stored.isEmpty())
+            return Saving::failure(QStringLiteral("Exception: Transaction not found"), logPrefix);
+        const Row& sale = stored.first();
+        // Undoing an Inf would wipe the real stock and balance.
+        if (const QString bad = storedProblem(tx, sale, saleId); !bad.isEmpty())
+            return Outcome::refused(bad);
+        Posting::remove(tx, tenantId, sale, saleId);
+        return Outcome::done(saleId, QStringLiteral("POS Sale Voided Successfully."));
+    });
 }
 
 } // namespace PosService

@@ -6,6 +6,7 @@
 
 #include "services/master_deletes.h"
 #include "services/reference_checks.h"
+#include "services/saving.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -123,15 +124,13 @@ QString checkNumbers(const ProductEntries& e)
 Outcome saveProduct(DatabaseHandle& db, const ProductEntries& entries, qint64 tenantId, std::optional<qint64> editId,
                     const QString& nowIso)
 {
-    if (const QString problem = checkNumbers(entries); !problem.isEmpty())
-        return Outcome::refused(problem);
     const Row row = productRow(entries, tenantId);
-    return Outcome::done(db.inTransaction([&](DatabaseHandle& tx) -> qint64 {
+    return Saving::save(db, checkNumbers(entries), QStringLiteral("Product Save Error: "), [&](DatabaseHandle& tx) {
         if (editId) {
             // Stock is moved only by documents; an edit never touches it.
             if (tx.updateRows(QStringLiteral("products"), row, QStringLiteral("id = ?"), {*editId}) == 0)
                 throw DatabaseError(QStringLiteral("No product with id %1").arg(*editId));
-            return *editId;
+            return Outcome::done(*editId);
         }
         const qint64 id = tx.insertRow(QStringLiteral("products"), row);
         tx.insertRow(QStringLiteral("inventory"), Row{
@@ -142,8 +141,8 @@ Outcome saveProduct(DatabaseHandle& db, const ProductEntries& entries, qint64 te
                                                       {"avg_cost", orZero(entries.purchasePrice)},
                                                       {"last_updated", nowIso},
                                                   });
-        return id;
-    }));
+        return Outcome::done(id);
+    });
 }
 
 namespace {
@@ -185,7 +184,7 @@ std::optional<Row> loadProduct(DatabaseHandle& db, qint64 id)
 Outcome deleteProduct(DatabaseHandle& db, qint64 id)
 {
     // The check runs inside the transaction so no line can slip in between.
-    return MasterDeletes::guarded(db, [id](DatabaseHandle& tx) {
+    return Saving::save(db, QString(), MasterDeletes::deleteLog(), [id](DatabaseHandle& tx) {
         if (ReferenceChecks::isProductReferenced(tx, id))
             return Outcome::refused(QString::fromLatin1(kProductInUseMessage));
         tx.deleteRows(QStringLiteral("inventory"), QStringLiteral("product_id = ?"), {id});
@@ -206,7 +205,7 @@ bool isBrandInUse(DatabaseHandle& db, qint64 id)
 
 Outcome deleteCategory(DatabaseHandle& db, qint64 id)
 {
-    return MasterDeletes::guarded(db, [id](DatabaseHandle& tx) {
+    return Saving::save(db, QString(), MasterDeletes::deleteLog(), [id](DatabaseHandle& tx) {
         if (isCategoryInUse(tx, id))
             return Outcome::refused(QString::fromLatin1(kInUseMessage));
         tx.deleteRows(QStringLiteral("product_categories"), QStringLiteral("id = ?"), {id});
@@ -216,7 +215,7 @@ Outcome deleteCategory(DatabaseHandle& db, qint64 id)
 
 Outcome deleteBrand(DatabaseHandle& db, qint64 id)
 {
-    return MasterDeletes::guarded(db, [id](DatabaseHandle& tx) {
+    return Saving::save(db, QString(), MasterDeletes::deleteLog(), [id](DatabaseHandle& tx) {
         if (isBrandInUse(tx, id))
             return Outcome::refused(QString::fromLatin1(kInUseMessage));
         tx.deleteRows(QStringLiteral("product_brands"), QStringLiteral("id = ?"), {id});
@@ -226,7 +225,7 @@ Outcome deleteBrand(DatabaseHandle& db, qint64 id)
 
 Outcome deleteGodown(DatabaseHandle& db, qint64 id)
 {
-    return MasterDeletes::guarded(db, [id](DatabaseHandle& tx) {
+    return Saving::save(db, QString(), MasterDeletes::deleteLog(), [id](DatabaseHandle& tx) {
         if (ReferenceChecks::isGodownReferenced(tx, id))
             return Outcome::refused(QString::fromLatin1(kGodownHoldsStockMessage));
         tx.deleteRows(QStringLiteral("godowns"), QStringLiteral("id = ?"), {id});

@@ -154,22 +154,18 @@ Outcome payPurchase(DatabaseHandle& db, qint64 purchaseId, Money amount, qint64 
 
 Outcome deletePurchase(DatabaseHandle& db, qint64 purchaseId, qint64 tenantId)
 {
-    try {
-        return db.inTransaction([&](DatabaseHandle& tx) {
-            const Rows stored = tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {purchaseId});
-            if (stored.isEmpty())
-                return Outcome::done(purchaseId);
-            const Row& bill = stored.first();
-            // Undoing an Inf would wipe the real stock and balance.
-            if (const QString bad = storedProblem(tx, bill, purchaseId); !bad.isEmpty())
-                return Outcome::refused(bad);
-            freeSlips(tx, purchaseId);
-            Posting::remove(tx, tenantId, bill, purchaseId);
+    return Saving::save(db, QString(), QStringLiteral("Offline Purchase Delete Error: "), [&](DatabaseHandle& tx) -> Outcome {
+        const Rows stored = tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {purchaseId});
+        if (stored.isEmpty())
             return Outcome::done(purchaseId);
-        });
-    } catch (const std::exception& e) {
-        return Outcome::failed(QString::fromUtf8(e.what()));
-    }
+        const Row& bill = stored.first();
+        // Undoing an Inf would wipe the real stock and balance.
+        if (const QString bad = storedProblem(tx, bill, purchaseId); !bad.isEmpty())
+            return Outcome::refused(bad);
+        freeSlips(tx, purchaseId);
+        Posting::remove(tx, tenantId, bill, purchaseId);
+        return Outcome::done(purchaseId);
+    });
 }
 
 } // namespace PurchaseService

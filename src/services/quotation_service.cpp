@@ -151,15 +151,11 @@ bool isConverted(const Row& row)
 
 Outcome deleteQuotation(DatabaseHandle& db, qint64 quotationId)
 {
-    try {
-        return db.inTransaction([&](DatabaseHandle& tx) {
-            tx.deleteRows(QStringLiteral("quotation_items"), QStringLiteral("quotation_id = ?"), {quotationId});
-            tx.deleteRows(QStringLiteral("quotations"), QStringLiteral("id = ?"), {quotationId});
-            return Outcome::done(quotationId);
-        });
-    } catch (const std::exception& e) {
-        return Outcome::failed(QString::fromUtf8(e.what()));
-    }
+    return Saving::save(db, QString(), QStringLiteral("Offline Quotation Delete Error: "), [&](DatabaseHandle& tx) -> Outcome {
+        tx.deleteRows(QStringLiteral("quotation_items"), QStringLiteral("quotation_id = ?"), {quotationId});
+        tx.deleteRows(QStringLiteral("quotations"), QStringLiteral("id = ?"), {quotationId});
+        return Outcome::done(quotationId);
+    });
 }
 
 Outcome convertToSale(DatabaseHandle& db, qint64 quotationId, qint64 tenantId, const QDate& today)

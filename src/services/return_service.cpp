@@ -122,24 +122,20 @@ RegisterPage::Window loadReturnsPage(DatabaseHandle& db, const QString& search, 
 
 Outcome deleteReturn(DatabaseHandle& db, qint64 returnId, qint64 tenantId)
 {
-    try {
-        return db.inTransaction([&](DatabaseHandle& tx) {
-            const Rows stored = tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {returnId});
-            if (stored.isEmpty())
-                return Outcome::done(returnId);
-            const Row& note = stored.first();
-            const QString type = note.value(QStringLiteral("type")).toString();
-            // Only notes are undone as notes; a bill has its own delete.
-            if (!isNoteType(type))
-                throw DatabaseError(kDocumentNotFound);
-            if (const QString bad = storedProblem(tx, note, returnId); !bad.isEmpty())
-                return Outcome::refused(bad);
-            Posting::remove(tx, tenantId, note, returnId);
+    return Saving::save(db, QString(), QStringLiteral("Offline Return Delete Error: "), [&](DatabaseHandle& tx) -> Outcome {
+        const Rows stored = tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {returnId});
+        if (stored.isEmpty())
             return Outcome::done(returnId);
-        });
-    } catch (const std::exception& e) {
-        return Outcome::failed(QString::fromUtf8(e.what()));
-    }
+        const Row& note = stored.first();
+        const QString type = note.value(QStringLiteral("type")).toString();
+        // Only notes are undone as notes; a bill has its own delete.
+        if (!isNoteType(type))
+            throw DatabaseError(kDocumentNotFound);
+        if (const QString bad = storedProblem(tx, note, returnId); !bad.isEmpty())
+            return Outcome::refused(bad);
+        Posting::remove(tx, tenantId, note, returnId);
+        return Outcome::done(returnId);
+    });
 }
 
 } // namespace ReturnService

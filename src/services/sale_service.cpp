@@ -141,21 +141,17 @@ Outcome receivePayment(DatabaseHandle& db, qint64 saleId, Money amount, qint64 t
 
 Outcome deleteSale(DatabaseHandle& db, qint64 saleId, qint64 tenantId)
 {
-    try {
-        return db.inTransaction([&](DatabaseHandle& tx) {
-            const Rows stored = tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {saleId});
-            if (stored.isEmpty())
-                return Outcome::done(saleId);
-            const Row& sale = stored.first();
-            // Undoing an Inf would wipe the real stock and balance.
-            if (const QString bad = storedProblem(tx, sale, saleId); !bad.isEmpty())
-                return Outcome::refused(bad);
-            Posting::remove(tx, tenantId, sale, saleId);
+    return Saving::save(db, QString(), QStringLiteral("Offline Sale Delete Error: "), [&](DatabaseHandle& tx) -> Outcome {
+        const Rows stored = tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {saleId});
+        if (stored.isEmpty())
             return Outcome::done(saleId);
-        });
-    } catch (const std::exception& e) {
-        return Outcome::failed(QString::fromUtf8(e.what()));
-    }
+        const Row& sale = stored.first();
+        // Undoing an Inf would wipe the real stock and balance.
+        if (const QString bad = storedProblem(tx, sale, saleId); !bad.isEmpty())
+            return Outcome::refused(bad);
+        Posting::remove(tx, tenantId, sale, saleId);
+        return Outcome::done(saleId);
+    });
 }
 
 } // namespace SaleService

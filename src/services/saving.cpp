@@ -6,6 +6,12 @@
 
 namespace Saving {
 
+Outcome failure(const QString& error, const QString& logPrefix)
+{
+    qDebug().noquote() << logPrefix + error;
+    return Outcome::failed(QStringLiteral("Error: ") + error);
+}
+
 Outcome save(DatabaseHandle& db, const QString& refusal, const QString& logPrefix,
              const std::function<Outcome(DatabaseHandle&)>& write)
 {
@@ -16,9 +22,7 @@ Outcome save(DatabaseHandle& db, const QString& refusal, const QString& logPrefi
     } catch (const Bounds::Exceeded& e) {
         return Outcome::refused(e.text());
     } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
-        qDebug().noquote() << logPrefix + message;
-        return Outcome::failed(message);
+        return failure(QString::fromUtf8(e.what()), logPrefix);
     }
 }
 

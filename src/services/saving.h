@@ -7,15 +7,20 @@
 
 #include <functional>
 
-// The shell every save runs in: its checks' refusal, one transaction, and
-// what a throw inside it means to the user.
+// The shell every save and every delete runs in: its checks' refusal, one
+// transaction, and what a throw inside it means to the user.
 namespace Saving {
+
+// The one wording of a failure the user sees ("Error: " and the error's own
+// text), written to the console after `logPrefix` first.
+Outcome failure(const QString& error, const QString& logPrefix);
 
 // Refuses with `refusal` when it is not empty; else runs `write` in one
 // transaction on `db` and answers what it returns. A stored figure that
 // `write` would take beyond its bound (Bounds::Exceeded) is refused with the
-// bound's text; any other failure is logged after `logPrefix` and answered as
-// failed with its message. On a throw nothing of `write` stays written.
+// bound's text; any other throw is a `failure`. On a throw nothing of `write`
+// stays written. A delete is a write like any other: its refusals come back
+// from `write` as refused outcomes.
 Outcome save(DatabaseHandle& db, const QString& refusal, const QString& logPrefix,
              const std::function<Outcome(DatabaseHandle&)>& write);
 

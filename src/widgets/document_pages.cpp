@@ -107,7 +107,7 @@ void DocumentPages::finishSave(const QFuture<Outcome>& saved, const QString& suc
 {
     whenFinished(m_screen, saved,
                  [this, successText, ended = std::move(ended), closeResult, failureLog](QFuture<Outcome> done) {
-                     const Outcome outcome = outcomeOf(done, {}, failureLog);
+                     const Outcome outcome = outcomeOf(done, failureLog);
                      ended();
                      if (outcome.isDone()) {
                          Notice::success(m_screen, outcome.notice.isEmpty()
@@ -118,7 +118,7 @@ void DocumentPages::finishSave(const QFuture<Outcome>& saved, const QString& suc
                      } else if (outcome.isRefused()) {
                          showRefusal(outcome.message);
                      } else {
-                         Notice::error(m_screen, QStringLiteral("Error: ") + outcome.message);
+                         Notice::error(m_screen, outcome.message);
                      }
                  });
 }

@@ -482,18 +482,7 @@ void FormFrame::updateSaveButton()
 void FormFrame::finishSave(QFuture<Outcome> outcome, const QString& successText, const QString& failureLog)
 {
     whenFinished(this, outcome, [this, successText, failureLog](QFuture<Outcome> done) {
-        Outcome o;
-        try {
-            o = done.result();
-        } catch (const std::exception& e) {
-            const QString error = QString::fromUtf8(e.what());
-            if (!failureLog.isEmpty())
-                qDebug().noquote() << failureLog + error;
-            Notice::error(this, QStringLiteral("Error: ") + error);
-            endSave();
-            emit saveFinished(false);
-            return;
-        }
+        const Outcome o = outcomeOf(done, failureLog);
         if (o.isDone()) {
             Notice::success(this, successText);
             endSave();

@@ -2,6 +2,7 @@
 
 #include "services/admin/audit_log.h"
 #include "services/admin/credential_cipher.h"
+#include "services/saving.h"
 
 #include <QDebug>
 
@@ -67,8 +68,9 @@ Settings load(DatabaseHandle& db, const QByteArray& key)
 Outcome save(DatabaseHandle& db, const Settings& s, qint64 tenantId, const AdminAccess::Actor& actor,
              const QByteArray& key)
 {
-    try {
-        if (auto refusal = AdminAccess::refuseUnlessAdministrator(db, actor))
+    const QString logPrefix = QStringLiteral("Communications Save Error: ");
+    return Saving::save(db, QString(), logPrefix, [&](DatabaseHandle& tx) {
+        if (auto refusal = AdminAccess::refuseUnlessAdministrator(tx, actor))
             return *refusal;
         const Row row{{"tenant_id", tenantId},
                       {"whatsapp_provider", s.provider},
@@ -80,23 +82,19 @@ Outcome save(DatabaseHandle& db, const Settings& s, qint64 tenantId, const Admin
                       {"whatsapp_api_key", CredentialCipher::seal(s.whatsappApiKey.trimmed(), key)},
                       {"sms_api_key", CredentialCipher::seal(s.smsApiKey.trimmed(), key)},
                       {"auto_send_invoice", s.autoSendInvoice ? 1 : 0}};
-        return db.inTransaction([&](DatabaseHandle& tx) {
-            qint64 id = 0;
-            if (s.id) {
-                id = *s.id;
-                if (tx.updateRows(QStringLiteral("communications"), row, QStringLiteral("id = ?"), {id}) == 0)
-                    return Outcome::failed(QStringLiteral("Error: Settings row %1 not found").arg(id));
-            } else {
-                id = tx.insertRow(QStringLiteral("communications"), row);
-            }
-            AuditLog::write(tx, actor.name, QStringLiteral("Communications"), QStringLiteral("Update Settings"),
-                            QStringLiteral("Saved the messaging settings (provider %1, auto-send %2).")
-                                .arg(s.provider, s.autoSendInvoice ? QStringLiteral("on") : QStringLiteral("off")));
-            return Outcome::done(id, QStringLiteral("Settings Saved Successfully!"));
-        });
-    } catch (const std::exception& e) {
-        return Outcome::failed(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
-    }
+        qint64 id = 0;
+        if (s.id) {
+            id = *s.id;
+            if (tx.updateRows(QStringLiteral("communications"), row, QStringLiteral("id = ?"), {id}) == 0)
+                return Saving::failure(QStringLiteral("Settings row %1 not found").arg(id), logPrefix);
+        } else {
+            id = tx.insertRow(QStringLiteral("communications"), row);
+        }
+        AuditLog::write(tx, actor.name, QStringLiteral("Communications"), QStringLiteral("Update Settings"),
+                        QStringLiteral("Saved the messaging settings (provider %1, auto-send %2).")
+                            .arg(s.provider, s.autoSendInvoice ? QStringLiteral("on") : QStringLiteral("off")));
+        return Outcome::done(id, QStringLiteral("Settings Saved Successfully!"));
+    });
 }
 
 qint64 messagesLeft(double credits)

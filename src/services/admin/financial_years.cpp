@@ -3,6 +3,7 @@
 #include "services/documents.h"
 
 #include "services/admin/audit_log.h"
+#include "services/saving.h"
 
 namespace FinancialYears {
 
@@ -33,40 +34,35 @@ Rows list(DatabaseHandle& db)
 Outcome add(DatabaseHandle& db, const QString& name, const QString& startDate, const QString& endDate,
             const AdminAccess::Actor& actor)
 {
-    try {
-        if (auto refusal = AdminAccess::refuseUnlessAdministrator(db, actor))
+    return Saving::save(db, QString(), QStringLiteral("Financial Year Save Error: "), [&](DatabaseHandle& tx) {
+        if (auto refusal = AdminAccess::refuseUnlessAdministrator(tx, actor))
             return *refusal;
-        const qint64 id = db.insertRow(QStringLiteral("financial_years"), {{"name", name.trimmed()},
+        const qint64 id = tx.insertRow(QStringLiteral("financial_years"), {{"name", name.trimmed()},
                                                                            {"start_date", startDate},
                                                                            {"end_date", endDate},
                                                                            {"is_active", 0}});
         return Outcome::done(id, QStringLiteral("Financial Year Added!"));
-    } catch (const std::exception& e) {
-        return Outcome::failed(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 Outcome activate(DatabaseHandle& db, qint64 yearId, const AdminAccess::Actor& actor)
 {
-    try {
-        if (auto refusal = AdminAccess::refuseUnlessAdministrator(db, actor))
+    const QString logPrefix = QStringLiteral("Financial Year Switch Error: ");
+    return Saving::save(db, QString(), logPrefix, [&](DatabaseHandle& tx) {
+        if (auto refusal = AdminAccess::refuseUnlessAdministrator(tx, actor))
             return *refusal;
-        return db.inTransaction([&](DatabaseHandle& tx) {
-            const Rows chosen = tx.querySql(QStringLiteral("SELECT name FROM financial_years WHERE id = ?"), {yearId});
-            if (chosen.isEmpty())
-                return Outcome::failed(QStringLiteral("Error: Financial year %1 not found").arg(yearId));
-            // One statement: every other year off, the chosen one on.
-            tx.updateSql(QStringLiteral("UPDATE financial_years SET is_active = CASE WHEN id = ? THEN 1 ELSE 0 END "
-                                        "WHERE id = ? OR is_active IS NOT 0"),
-                         {yearId, yearId});
-            AuditLog::write(tx, actor.name, QStringLiteral("Financial Years"), QStringLiteral("Activate"),
-                            QStringLiteral("Switched the active financial year to %1.")
-                                .arg(chosen.first().value(QStringLiteral("name")).toString()));
-            return Outcome::done(yearId, QStringLiteral("Financial Year Switched Successfully!"));
-        });
-    } catch (const std::exception& e) {
-        return Outcome::failed(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
-    }
+        const Rows chosen = tx.querySql(QStringLiteral("SELECT name FROM financial_years WHERE id = ?"), {yearId});
+        if (chosen.isEmpty())
+            return Saving::failure(QStringLiteral("Financial year %1 not found").arg(yearId), logPrefix);
+        // One statement: every other year off, the chosen one on.
+        tx.updateSql(QStringLiteral("UPDATE financial_years SET is_active = CASE WHEN id = ? THEN 1 ELSE 0 END "
+                                    "WHERE id = ? OR is_active IS NOT 0"),
+                     {yearId, yearId});
+        AuditLog::write(tx, actor.name, QStringLiteral("Financial Years"), QStringLiteral("Activate"),
+                        QStringLiteral("Switched the active financial year to %1.")
+                            .arg(chosen.first().value(QStringLiteral("name")).toString()));
+        return Outcome::done(yearId, QStringLiteral("Financial Year Switched Successfully!"));
+    });
 }
 
 } // namespace FinancialYears

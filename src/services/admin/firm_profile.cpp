@@ -1,5 +1,7 @@
 #include "services/admin/firm_profile.h"
 
+#include "services/saving.h"
+
 namespace FirmProfile {
 
 Row recordFrom(const QVariant& data)
@@ -62,35 +64,31 @@ Profile load(DatabaseHandle& db)
 
 Outcome save(DatabaseHandle& db, const Profile& profile, qint64 tenantId, const AdminAccess::Actor& actor)
 {
-    try {
-        if (auto refusal = AdminAccess::refuseUnlessAdministrator(db, actor))
+    return Saving::save(db, QString(), QStringLiteral("Firm Profile Save Error: "), [&](DatabaseHandle& tx) {
+        if (auto refusal = AdminAccess::refuseUnlessAdministrator(tx, actor))
             return *refusal;
-        return db.inTransaction([&](DatabaseHandle& tx) {
-            const Row row{{"business_name", profile.businessName.trimmed()},
-                          {"owner_name", profile.ownerName.trimmed()},
-                          {"gst_no", profile.gstNo.trimmed()},
-                          {"phone", profile.phone.trimmed()},
-                          {"email", profile.email.trimmed()},
-                          {"address", profile.address.trimmed()},
-                          {"state_id", profile.stateId ? QVariant(*profile.stateId) : QVariant()},
-                          {"logo_url", profile.logo ? QVariant(*profile.logo) : QVariant()}};
-            if (tx.updateRows(QStringLiteral("company_profile"), row, QStringLiteral("id = 1"), {}) == 0) {
-                Row withId = row;
-                withId.insert(QStringLiteral("id"), 1);
-                tx.insertRow(QStringLiteral("company_profile"), withId);
-            }
-            // Printed documents read the tenant row.
-            tx.updateRows(QStringLiteral("tenants"),
-                          {{"business_name", row.value("business_name")},
-                           {"gst_no", row.value("gst_no")},
-                           {"phone", row.value("phone")},
-                           {"address", row.value("address")}},
-                          QStringLiteral("id = ?"), {tenantId});
-            return Outcome::done(1, QStringLiteral("Firm Profile Updated Successfully!"));
-        });
-    } catch (const std::exception& e) {
-        return Outcome::failed(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
-    }
+        const Row row{{"business_name", profile.businessName.trimmed()},
+                      {"owner_name", profile.ownerName.trimmed()},
+                      {"gst_no", profile.gstNo.trimmed()},
+                      {"phone", profile.phone.trimmed()},
+                      {"email", profile.email.trimmed()},
+                      {"address", profile.address.trimmed()},
+                      {"state_id", profile.stateId ? QVariant(*profile.stateId) : QVariant()},
+                      {"logo_url", profile.logo ? QVariant(*profile.logo) : QVariant()}};
+        if (tx.updateRows(QStringLiteral("company_profile"), row, QStringLiteral("id = 1"), {}) == 0) {
+            Row withId = row;
+            withId.insert(QStringLiteral("id"), 1);
+            tx.insertRow(QStringLiteral("company_profile"), withId);
+        }
+        // Printed documents read the tenant row.
+        tx.updateRows(QStringLiteral("tenants"),
+                      {{"business_name", row.value("business_name")},
+                       {"gst_no", row.value("gst_no")},
+                       {"phone", row.value("phone")},
+                       {"address", row.value("address")}},
+                      QStringLiteral("id = ?"), {tenantId});
+        return Outcome::done(1, QStringLiteral("Firm Profile Updated Successfully!"));
+    });
 }
 
 LogoKind logoKind(const std::optional<QString>& pickedFile, const std::optional<QString>& stored)

@@ -2,6 +2,7 @@
 
 #include "services/admin/audit_log.h"
 #include "services/password_hash.h"
+#include "services/saving.h"
 
 namespace Staff {
 
@@ -87,77 +88,73 @@ Outcome saveUser(DatabaseHandle& db, const UserForm& form, qint64 tenantId, cons
     const QString roleText = form.roleText.trimmed();
     if ((!form.roleId && !form.isNewRole) || (form.isNewRole && roleText.isEmpty()))
         return Outcome::refused(kSelectRole);
-    try {
-        if (auto refusal = AdminAccess::refuseUnlessAdministrator(db, actor))
+    return Saving::save(db, QString(), QStringLiteral("Staff Save Error: "), [&](DatabaseHandle& tx) -> Outcome {
+        if (auto refusal = AdminAccess::refuseUnlessAdministrator(tx, actor))
             return *refusal;
-        return db.inTransaction([&](DatabaseHandle& tx) -> Outcome {
-            const QString name = form.name.trimmed();
-            const QString email = form.email.trimmed();
-            const QString phone = form.phone.trimmed();
-            if (identityTaken(tx, email, phone, form.userId.value_or(0)))
-                return Outcome::refused(kDuplicateIdentity);
+        const QString name = form.name.trimmed();
+        const QString email = form.email.trimmed();
+        const QString phone = form.phone.trimmed();
+        if (identityTaken(tx, email, phone, form.userId.value_or(0)))
+            return Outcome::refused(kDuplicateIdentity);
 
-            Row before;
-            if (form.userId) {
-                const Rows rows = tx.querySql(QStringLiteral("SELECT * FROM users WHERE id = ?"), {*form.userId});
-                if (rows.isEmpty())
-                    return Outcome::failed(QStringLiteral("Error: User %1 not found").arg(*form.userId));
-                before = rows.first();
-                // The last active administrator may not lose the role or be
-                // switched off. A role typed anew carries no rights.
-                const bool wasAdmin = AdminAccess::isAdministrator(tx, *form.userId);
-                const bool staysAdmin = form.isActive && !form.isNewRole && roleGrantsAll(tx, *form.roleId);
-                if (wasAdmin && !staysAdmin && AdminAccess::countActiveAdministrators(tx, *form.userId) == 0)
-                    return Outcome::refused(kLastAdministrator);
-            }
+        Row before;
+        if (form.userId) {
+            const Rows rows = tx.querySql(QStringLiteral("SELECT * FROM users WHERE id = ?"), {*form.userId});
+            if (rows.isEmpty())
+                return Saving::failure(QStringLiteral("User %1 not found").arg(*form.userId), QStringLiteral("Staff Save Error: "));
+            before = rows.first();
+            // The last active administrator may not lose the role or be
+            // switched off. A role typed anew carries no rights.
+            const bool wasAdmin = AdminAccess::isAdministrator(tx, *form.userId);
+            const bool staysAdmin = form.isActive && !form.isNewRole && roleGrantsAll(tx, *form.roleId);
+            if (wasAdmin && !staysAdmin && AdminAccess::countActiveAdministrators(tx, *form.userId) == 0)
+                return Outcome::refused(kLastAdministrator);
+        }
 
-            // Every check is done: only writes from here on.
-            qint64 roleId = 0;
-            if (form.isNewRole) {
-                roleId = tx.insertRow(QStringLiteral("user_roles"), {{"tenant_id", tenantId},
-                                                                     {"name", roleText},
-                                                                     {"permissions", QStringLiteral("{}")}});
-                AuditLog::write(tx, actor.name, QStringLiteral("Staff"), QStringLiteral("Create Role"),
-                                QStringLiteral("Created the role %1.").arg(roleText));
-            } else {
-                roleId = *form.roleId;
-            }
+        // Every check is done: only writes from here on.
+        qint64 roleId = 0;
+        if (form.isNewRole) {
+            roleId = tx.insertRow(QStringLiteral("user_roles"), {{"tenant_id", tenantId},
+                                                                 {"name", roleText},
+                                                                 {"permissions", QStringLiteral("{}")}});
+            AuditLog::write(tx, actor.name, QStringLiteral("Staff"), QStringLiteral("Create Role"),
+                            QStringLiteral("Created the role %1.").arg(roleText));
+        } else {
+            roleId = *form.roleId;
+        }
 
-            Row row{{"tenant_id", tenantId}, {"name", name},          {"email", email},
-                    {"phone", phone},        {"role_id", roleId},     {"status", form.isActive ? 1 : 0}};
+        Row row{{"tenant_id", tenantId}, {"name", name},          {"email", email},
+                {"phone", phone},        {"role_id", roleId},     {"status", form.isActive ? 1 : 0}};
+        if (!form.password.isEmpty())
+            row.insert(QStringLiteral("password_hash"), PasswordHash::hash(form.password));
+
+        qint64 userId = 0;
+        if (form.userId) {
+            userId = *form.userId;
+            tx.updateRows(QStringLiteral("users"), row, QStringLiteral("id = ?"), {userId});
+
+            const bool wasActive = isActiveStatus(before.value(QStringLiteral("status")));
+            if (wasActive && !form.isActive)
+                AuditLog::write(tx, actor.name, QStringLiteral("Staff"), QStringLiteral("Deactivate User"),
+                                QStringLiteral("Deactivated %1.").arg(email));
+            else if (!wasActive && form.isActive)
+                AuditLog::write(tx, actor.name, QStringLiteral("Staff"), QStringLiteral("Activate User"),
+                                QStringLiteral("Activated %1.").arg(email));
             if (!form.password.isEmpty())
-                row.insert(QStringLiteral("password_hash"), PasswordHash::hash(form.password));
-
-            qint64 userId = 0;
-            if (form.userId) {
-                userId = *form.userId;
-                tx.updateRows(QStringLiteral("users"), row, QStringLiteral("id = ?"), {userId});
-
-                const bool wasActive = isActiveStatus(before.value(QStringLiteral("status")));
-                if (wasActive && !form.isActive)
-                    AuditLog::write(tx, actor.name, QStringLiteral("Staff"), QStringLiteral("Deactivate User"),
-                                    QStringLiteral("Deactivated %1.").arg(email));
-                else if (!wasActive && form.isActive)
-                    AuditLog::write(tx, actor.name, QStringLiteral("Staff"), QStringLiteral("Activate User"),
-                                    QStringLiteral("Activated %1.").arg(email));
-                if (!form.password.isEmpty())
-                    AuditLog::write(tx, actor.name, QStringLiteral("Staff"), QStringLiteral("Change Password"),
-                                    QStringLiteral("Changed the password of %1.").arg(email));
-                AuditLog::write(tx, actor.name, QStringLiteral("Staff"), QStringLiteral("Update User"),
-                                QStringLiteral("Updated the user %1 (role %2).").arg(email).arg(roleId));
-            } else {
-                userId = tx.insertRow(QStringLiteral("users"), row);
-                AuditLog::write(tx, actor.name, QStringLiteral("Staff"), QStringLiteral("Create User"),
-                                QStringLiteral("Created the user %1 (role %2, %3).")
-                                    .arg(email)
-                                    .arg(roleId)
-                                    .arg(form.isActive ? QStringLiteral("active") : QStringLiteral("inactive")));
-            }
-            return Outcome::done(userId, QStringLiteral("User Profile Saved Successfully!"));
-        });
-    } catch (const std::exception& e) {
-        return Outcome::failed(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
-    }
+                AuditLog::write(tx, actor.name, QStringLiteral("Staff"), QStringLiteral("Change Password"),
+                                QStringLiteral("Changed the password of %1.").arg(email));
+            AuditLog::write(tx, actor.name, QStringLiteral("Staff"), QStringLiteral("Update User"),
+                            QStringLiteral("Updated the user %1 (role %2).").arg(email).arg(roleId));
+        } else {
+            userId = tx.insertRow(QStringLiteral("users"), row);
+            AuditLog::write(tx, actor.name, QStringLiteral("Staff"), QStringLiteral("Create User"),
+                            QStringLiteral("Created the user %1 (role %2, %3).")
+                                .arg(email)
+                                .arg(roleId)
+                                .arg(form.isActive ? QStringLiteral("active") : QStringLiteral("inactive")));
+        }
+        return Outcome::done(userId, QStringLiteral("User Profile Saved Successfully!"));
+    });
 }
 
 } // namespace Staff

@@ -399,7 +399,7 @@ void AttendanceScreen::saveAttendance()
         return AttendanceService::saveDay(db, day, rows, tenant);
     }),
                  [this](QFuture<Outcome> done) {
-                     const Outcome outcome = outcomeOf(done, QStringLiteral("Database Error: "));
+                     const Outcome outcome = outcomeOf(done);
                      if (outcome.isDone()) {
                          Notice::success(this, outcome.message);
                          // The reload sets the loading flag before the saving flag clears.
