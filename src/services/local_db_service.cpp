@@ -72,6 +72,7 @@ bool isFirstLaunch(const QString& path)
 
 void seed(DatabaseHandle& db)
 {
+    // Not a save: a failed seed fails the opening, which the next call retries.
     db.inTransaction([](DatabaseHandle& tx) {
         const qint64 tenantId = tx.insertRow(QStringLiteral("tenants"),
                                              {{"business_name", QStringLiteral("My Local Enterprise")},

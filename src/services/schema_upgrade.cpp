@@ -593,6 +593,8 @@ bool bringUpToDate(DatabaseHandle& db, const QString& assetPath)
                 // A smaller cache is only an economy.
             }
         });
+        // Not a save: a failed upgrade stops the opening with its own error
+        // (SchemaError below), never a notice on a form.
         db.inTransaction([current, target](DatabaseHandle& tx) { upgrade(tx, current, target); });
     } catch (const std::exception& e) {
         throw SchemaError(QStringLiteral("The database could not be upgraded from schema %1 to %2: %3."
