@@ -153,7 +153,7 @@ private slots:
         rows[2].status = "Leave";
         const Outcome o = save(env, rows);
         QVERIFY(o.isFailed());
-        QCOMPARE(o.message, QString("Database Error: disk is full"));
+        QCOMPARE(o.message, QString("Error: disk is full"));
         QCOMPARE(storedDay(env), before);
     }
 
@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(statusesOf(rows), (QStringList{"Present", "Present", "Present"}));
         const Outcome o = save(env, rows);
         QVERIFY(o.isFailed());
-        QVERIFY(o.message.startsWith("Database Error: "));
+        QVERIFY(o.message.startsWith("Error: "));
     }
 
     void noCardsNothingSaved()

@@ -190,7 +190,7 @@ private slots:
         e.challanId = 777;
         const Outcome o = y.save(e);
         QVERIFY(o.isFailed());
-        QCOMPARE(o.message, QString("Exception: Document not found"));
+        QCOMPARE(o.message, QString("Error: Exception: Document not found"));
         QCOMPARE(y.count("challans"), 0);
         QCOMPARE(y.count("challan_items"), 0);
     }

@@ -203,7 +203,7 @@ private slots:
         e.orderId = 4242;
         const Outcome o = b.save(e);
         QVERIFY(o.isFailed());
-        QCOMPARE(o.message, QString("Exception: Document not found"));
+        QCOMPARE(o.message, QString("Error: Exception: Document not found"));
         QCOMPARE(b.count("orders"), 0);
         QCOMPARE(b.count("order_items"), 0);
     }

@@ -690,7 +690,7 @@ void TestPosService::voidMissingSale()
     Counter c;
     const Outcome o = c.env.db([](DatabaseHandle& db) { return voidSale(db, 4242, 1); });
     QVERIFY(o.isFailed());
-    QCOMPARE("Error: " + o.message, QString("Error: Exception: Transaction not found"));
+    QCOMPARE(o.message, QString("Error: Exception: Transaction not found"));
 }
 
 void TestPosService::posSalesOnlyInHistory()

@@ -539,7 +539,7 @@ private slots:
             out = book.env.db([&](DatabaseHandle& db) { return PurchaseService::savePurchase(db, edit, kTenant); });
         }
         QVERIFY(out.isFailed());
-        QCOMPARE(out.message, QString("Exception: Document not found"));
+        QCOMPARE(out.message, QString("Error: Exception: Document not found"));
         QCOMPARE(snapshot(), before);
     }
 

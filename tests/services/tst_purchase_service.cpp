@@ -334,7 +334,7 @@ void TestPurchaseService::editOfVanishedBillWritesNothing()
     e.purchaseId = 999;
     const Outcome out = g.save(e);
     QVERIFY(out.isFailed());
-    QCOMPARE(out.message, QString("Exception: Document not found"));
+    QCOMPARE(out.message, QString("Error: Exception: Document not found"));
     QCOMPARE(g.count("SELECT COUNT(*) FROM transaction_items"), 0);
     QCOMPARE(g.balance(g.kisan), 0.0);
     QCOMPARE(g.stock(g.rice).value("quantity").toDouble(), 100.0);
@@ -570,7 +570,7 @@ void TestPurchaseService::paymentOfVanishedBillWritesNothing()
     Godown g;
     const Outcome out = g.pay(4242, 100);
     QVERIFY(out.isFailed());
-    QCOMPARE(out.message, QString("Exception: Document not found"));
+    QCOMPARE(out.message, QString("Error: Exception: Document not found"));
     QCOMPARE(g.count("SELECT COUNT(*) FROM vouchers"), 0);
     QCOMPARE(g.count("SELECT COUNT(*) FROM party_ledgers"), 0);
 }

@@ -357,7 +357,7 @@ private slots:
         QVERIFY(shop.convert(q).isDone());
         const Outcome second = shop.convert(q);
         QVERIFY(second.isFailed());
-        QCOMPARE(second.message, QStringLiteral("Exception: Quotation already converted"));
+        QCOMPARE(second.message, QStringLiteral("Error: Exception: Quotation already converted"));
         QCOMPARE(shop.count("transactions"), 1);
         QCOMPARE(shop.balance(), 6080.0);
         QCOMPARE(shop.stock(shop.pens), -1.0);
@@ -368,7 +368,7 @@ private slots:
         Shop shop;
         const Outcome o = shop.convert(777);
         QVERIFY(o.isFailed());
-        QCOMPARE(o.message, QStringLiteral("Exception: Quotation not found"));
+        QCOMPARE(o.message, QStringLiteral("Error: Exception: Quotation not found"));
     }
 
     void failedConversionChangesNothing()

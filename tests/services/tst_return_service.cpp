@@ -274,7 +274,7 @@ private slots:
         e.returnId = 4242;
         const Outcome o = shop.save(e);
         QVERIFY(o.isFailed());
-        QCOMPARE(o.message, QStringLiteral("Exception: Document not found"));
+        QCOMPARE(o.message, QStringLiteral("Error: Exception: Document not found"));
         QCOMPARE(shop.count("SELECT COUNT(*) AS n FROM transaction_items"), 0);
         QCOMPARE(shop.stock(shop.rice), 100.0);
         QCOMPARE(shop.balance(shop.customer), 5000.0);

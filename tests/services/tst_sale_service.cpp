@@ -470,7 +470,7 @@ private slots:
         LogCapture log;
         const Outcome out = shop.save(e);
         QVERIFY(out.isFailed());
-        QCOMPARE(out.message, QString("Exception: Document not found"));
+        QCOMPARE(out.message, QString("Error: Exception: Document not found"));
         QVERIFY(log.has("Offline Sale Save Error: Exception: Document not found"));
         QCOMPARE(shop.count("transactions"), 0);
         QCOMPARE(shop.count("transaction_items"), 0);
@@ -772,7 +772,7 @@ private slots:
         Shop shop;
         const Outcome out = shop.receive(424242, 100);
         QVERIFY(out.isFailed());
-        QCOMPARE(out.message, QString("Exception: Document not found"));
+        QCOMPARE(out.message, QString("Error: Exception: Document not found"));
         QCOMPARE(shop.count("vouchers"), 0);
         QCOMPARE(shop.count("party_ledgers"), 0);
     }

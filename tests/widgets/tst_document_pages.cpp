@@ -136,7 +136,7 @@ private slots:
                                              << QStringLiteral("Please select a customer.") << NoticeKind::Info << false;
         QTest::newRow("red refusal stays") << 1 << QStringLiteral("Grand total must be > 0.")
                                            << QStringLiteral("Grand total must be > 0.") << NoticeKind::Error << false;
-        QTest::newRow("failure") << 2 << QStringLiteral("database is locked")
+        QTest::newRow("failure") << 2 << QStringLiteral("Error: database is locked")
                                  << QStringLiteral("Error: database is locked") << NoticeKind::Error << false;
         QTest::newRow("thrown failure") << 3 << QStringLiteral("disk I/O error")
                                         << QStringLiteral("Error: disk I/O error") << NoticeKind::Error << false;

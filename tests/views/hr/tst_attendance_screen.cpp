@@ -149,7 +149,7 @@ private slots:
         const Rows before = stored(env);
         cardOf(s, st.ravi)->findChild<AttendanceChip*>("absent")->click();
         saveAndWait(s);
-        QCOMPARE(Notice::last().text, QString("Database Error: disk is full"));
+        QCOMPARE(Notice::last().text, QString("Error: disk is full"));
         QCOMPARE(Notice::last().kind, NoticeKind::Error);
         QCOMPARE(stored(env), before);
         QCOMPARE(cardOf(s, st.ravi)->chosenStatus(), QString("Absent"));
