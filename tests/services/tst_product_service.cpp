@@ -220,13 +220,9 @@ private slots:
     void editOfMissingProductFails()
     {
         TestEnv env;
-        bool threw = false;
-        try {
-            env.db([](DatabaseHandle& db) { return save(db, riceEntries(), 4242); });
-        } catch (const DatabaseError&) {
-            threw = true;
-        }
-        QVERIFY(threw);
+        const Outcome o = env.db([](DatabaseHandle& db) { return save(db, riceEntries(), 4242); });
+        QVERIFY(o.isFailed());
+        QCOMPARE(o.message, QStringLiteral("Error: No product with id 4242"));
         QCOMPARE(env.query("SELECT id FROM products").size(), 0);
     }
 
@@ -235,13 +231,9 @@ private slots:
     {
         TestEnv env;
         env.exec("DROP TABLE inventory");
-        bool threw = false;
-        try {
-            env.db([](DatabaseHandle& db) { return save(db, riceEntries()); });
-        } catch (const DatabaseError&) {
-            threw = true;
-        }
-        QVERIFY(threw);
+        const Outcome o = env.db([](DatabaseHandle& db) { return save(db, riceEntries()); });
+        QVERIFY(o.isFailed());
+        QVERIFY2(o.message.startsWith(QStringLiteral("Error: ")), qPrintable(o.message));
         QCOMPARE(env.query("SELECT id FROM products").size(), 0);
     }
 
