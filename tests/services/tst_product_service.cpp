@@ -220,7 +220,9 @@ private slots:
     void editOfMissingProductFails()
     {
         TestEnv env;
-        const Outcome o = env.db([](DatabaseHandle& db) { return save(db, riceEntries(), 4242); });
+        const Outcome o = env.db([](DatabaseHandle& db) {
+            return saveProduct(db, riceEntries(), 1, 4242, QStringLiteral("2024-05-01T10:15:30.123"));
+        });
         QVERIFY(o.isFailed());
         QCOMPARE(o.message, QStringLiteral("Error: No product with id 4242"));
         QCOMPARE(env.query("SELECT id FROM products").size(), 0);
@@ -231,7 +233,9 @@ private slots:
     {
         TestEnv env;
         env.exec("DROP TABLE inventory");
-        const Outcome o = env.db([](DatabaseHandle& db) { return save(db, riceEntries()); });
+        const Outcome o = env.db([](DatabaseHandle& db) {
+            return saveProduct(db, riceEntries(), 1, std::nullopt, QStringLiteral("2024-05-01T10:15:30.123"));
+        });
         QVERIFY(o.isFailed());
         QVERIFY2(o.message.startsWith(QStringLiteral("Error: ")), qPrintable(o.message));
         QCOMPARE(env.query("SELECT id FROM products").size(), 0);
