@@ -9,13 +9,14 @@
 #include <QObject>
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 // Runs handler(future) on the context's thread once the future has finished,
 // and only while the context still exists: a screen that has gone never sees
 // the answer. The handler always runs from the event loop, never inside the
 // call, even when the future is already finished. It takes the QFuture and
-// reads it with result() inside try/catch to see a failure.
+// reads it with valueOf or outcomeOf below.
 //
 // Used instead of QFuture::then(context, ...), which on this Qt asserts (debug)
 // or runs later links of a chain (release) when the context dies first.
@@ -31,13 +32,30 @@ void whenFinished(QObject* context, const QFuture<T>& future, Handler&& handler)
     watcher->setFuture(future);
 }
 
-// The outcome a finished future holds or, when its work threw, the one
-// failure wording (Saving::failure), written to the console after `logPrefix`.
-inline Outcome outcomeOf(const QFuture<Outcome>& future, const QString& logPrefix = {})
+// The one reader of a finished future: its value, or nothing when its work
+// threw. The error's text goes to `error` when asked for, and to the console
+// after `logPrefix` when one is given.
+template <typename T>
+std::optional<T> valueOf(const QFuture<T>& future, const QString& logPrefix = {}, QString* error = nullptr)
 {
     try {
         return future.result();
     } catch (const std::exception& e) {
-        return Saving::failure(QString::fromUtf8(e.what()), logPrefix);
+        const QString text = QString::fromUtf8(e.what());
+        if (!logPrefix.isEmpty())
+            qDebug().noquote() << logPrefix + text;
+        if (error)
+            *error = text;
+        return std::nullopt;
     }
+}
+
+// The outcome a finished future holds or, when its work threw, the one
+// failure wording (Saving::failure), written to the console after `logPrefix`.
+inline Outcome outcomeOf(const QFuture<Outcome>& future, const QString& logPrefix = {})
+{
+    QString error;
+    if (std::optional<Outcome> o = valueOf(future, QString(), &error))
+        return *o;
+    return Saving::failure(error, logPrefix);
 }
