@@ -541,6 +541,10 @@ Outcome postInterest(DatabaseHandle& db, qint64 tenantId, qint64 accountId, cons
         return Outcome::refused(QStringLiteral("Nothing to post."));
     if (!Bounds::isAmount(total))
         return Outcome::refused(Bounds::invalidAmount());
+    // Posted at the paisa figure the confirmation shows.
+    const Money posted = Money::fromRupees(total);
+    if (!(posted > Money()))
+        return Outcome::refused(QStringLiteral("Nothing to post."));
     const bool debit = finalType == QLatin1String("Dr");
     const qint64 id = db.insertRow(QStringLiteral("ledgers"),
                                    {{QStringLiteral("tenant_id"), tenantId},
@@ -548,14 +552,14 @@ Outcome postInterest(DatabaseHandle& db, qint64 tenantId, qint64 accountId, cons
                                     {QStringLiteral("date"), Format::businessDate(asOn)},
                                     {QStringLiteral("particulars"), QStringLiteral("Interest Applied")},
                                     {QStringLiteral("voucher_type"), QStringLiteral("Journal")},
-                                    {QStringLiteral("debit"), debit ? total : 0.0},
-                                    {QStringLiteral("credit"), debit ? 0.0 : total}});
+                                    {QStringLiteral("debit"), debit ? posted.rupees() : 0.0},
+                                    {QStringLiteral("credit"), debit ? 0.0 : posted.rupees()}});
     return Outcome::done(id, QStringLiteral("Interest Posted Successfully!"));
 }
 
 QString interestConfirmText(double total, const QString& accountName)
 {
-    return QStringLiteral("This will post ₹") + Format::fixed2(total) + QStringLiteral(" as interest to ") + accountName
+    return QStringLiteral("This will post ₹") + Format::fixed2(Money::fromRupees(total)) + QStringLiteral(" as interest to ") + accountName
         + QStringLiteral("'s ledger. Proceed?");
 }
 

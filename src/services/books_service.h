@@ -72,10 +72,12 @@ struct InterestResult {
 InterestResult calculateInterest(const Row& account, const Rows& lines, const QString& rateText,
                                  const QDateTime& asOn);
 Rows loadInterestLines(DatabaseHandle& db, qint64 accountId);
-// One ledgers row: "Interest Applied", "Journal", the total on the closing
-// side. Refuses a total that is not above 0.
+// One ledgers row: "Interest Applied", "Journal", the total to the paisa
+// (half away from zero, as the confirmation shows it) on the closing side.
+// Refuses a total that is not above 0.00 so rounded ("Nothing to post.").
 Outcome postInterest(DatabaseHandle& db, qint64 tenantId, qint64 accountId, const QDate& asOn, double total,
                      const QString& finalType);
+// "This will post ₹<total to the paisa> as interest to <name>'s ledger. Proceed?"
 QString interestConfirmText(double total, const QString& accountName);
 
 } // namespace BooksService

@@ -229,10 +229,14 @@ QString entriesProblem(const Entries& e, const Reading& r, const DocumentInput& 
         return problem;
     if (const QString problem = chargesProblem(e.charges); !problem.isEmpty())
         return problem;
+    // Money settled at save below zero would move the money account the
+    // wrong way and the party's balance up; 0 is a bill on credit.
     Bounds::Check settled;
     settled.amount(e.settled);
     if (!settled.ok())
         return settled.problem();
+    if (e.settled < Money())
+        return Bounds::invalidAmount();
     return boundsProblem(input);
 }
 

@@ -178,7 +178,8 @@ struct Reading {
     Totals totals;
     QString number;                          // numberOrNew of the typed number
     // The first of: an invalid day, no party (noPartyText), itemsProblem,
-    // chargesProblem, the amount settled out of bound, boundsProblem; else empty.
+    // chargesProblem, the amount settled out of bound or below 0 ("Enter a
+    // valid amount"), boundsProblem; else empty.
     QString problem;
 };
 Reading readEntry(const Entries& entries);

@@ -449,7 +449,13 @@ QString checkoutRefusal(const CheckoutEntry& entry)
         return QStringLiteral("Cart is empty!");
     if (!idOf(entry.customerId))
         return QStringLiteral("Select a customer to bill.");
-    return boundsProblem(entry.cart.input());
+    if (const QString problem = boundsProblem(entry.cart.input()); !problem.isEmpty())
+        return problem;
+    // A paid sale settles its total at save: a total below zero (discounts
+    // beyond the lines) would be money paid out as if received.
+    if (entry.payMode != QLatin1String("Credit") && computeTotals(entry.cart.input()).grandTotal < Money())
+        return Bounds::invalidAmount();
+    return {};
 }
 
 } // namespace

@@ -138,7 +138,9 @@ struct CheckoutEntry {
     QDateTime now;                             // date and created_at
 };
 
-// "Cart is empty!" and "Select a customer to bill." are refusals. Otherwise,
+// "Cart is empty!", "Select a customer to bill.", a figure out of bound and,
+// for a sale paid at once, a total below 0 ("Enter a valid amount") are
+// refusals. Otherwise,
 // in one transaction: the POS sale, its lines, the stock of the main rows,
 // the newest Open shift's totals (any tenant) and, for an unpaid part above
 // 0, the customer's balance. Done carries the sale's id and its number.

@@ -372,7 +372,10 @@ QString leftText(Undo undo, const DocumentKind& kind, const QString& number)
 // delete takes back: everything for an edit, for a delete only an unpaid
 // part (an overpaid bill's excess stays). What the lines did not carry (a
 // document of an earlier build) or what stays is written as a line of its own.
-void undoParty(Books& books, const DocumentKind& kind, const Row& stored, qint64 id, Undo undo)
+// A delete takes the money lines off too and writes what `kept` leaves on
+// each money account (money in, see keepExcess).
+void undoParty(Books& books, const DocumentKind& kind, const Row& stored, qint64 id, Undo undo,
+               const QList<std::pair<qint64, Money>>& kept = {})
 {
     const QVariant account = stored.value(QStringLiteral("account_id"));
     const auto accountId = Documents::idOf(account).value_or(0);
@@ -401,24 +404,10 @@ void undoParty(Books& books, const DocumentKind& kind, const Row& stored, qint64
         return;
     // The money lines go with their lines; an overpaid excess, which stays
     // on the party, stays on the money accounts it came through as well.
-    QHash<qint64, Money> money;
-    for (const QString& ref : moneyRefs(kind)) {
-        const QHash<qint64, Money> off = books.takeOff(ref, id);
-        for (auto it = off.cbegin(); it != off.cend(); ++it)
-            money[it.key()] += it.value();
-    }
-    Money excess = unpaid < Money() ? -unpaid : Money();
-    const Money in = kind.partyDebited ? Money::fromPaise(1) : Money::fromPaise(-1); // the sign of money in
-    QList<qint64> accounts = money.keys();
-    std::sort(accounts.begin(), accounts.end());
-    for (qint64 a : accounts) {
-        const Money through = Money::fromPaise(money.value(a).paise() * in.paise());
-        const Money keep = excess < through ? excess : through;
-        if (!(keep > Money()))
-            continue;
-        books.adjust(a, Money::fromPaise(keep.paise() * in.paise()), leftText(undo, kind, number), id, number);
-        excess -= keep;
-    }
+    for (const QString& ref : moneyRefs(kind))
+        books.takeOff(ref, id);
+    for (const auto& [account, in] : kept)
+        books.adjust(account, kind.partyDebited ? in : -in, leftText(undo, kind, number), id, number);
 }
 
 // An id as a row value: null when there is none.
@@ -603,38 +592,63 @@ Rows storedHeader(DatabaseHandle& tx, qint64 id)
     return tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {id});
 }
 
-// A voucher of a receipt or payment recorded against a bill, with the
-// amount of the line it stands for.
-struct PaymentVoucher {
-    qint64 id;
+// A receipt or payment recorded later against a bill: the amount of its
+// line, its voucher and the money account it moved (none for older data or
+// a method that moves no money).
+struct LaterPayment {
     Money amount;
+    QVariant date;
+    QVariant voucherNo;
+    QVariant partyAccount; // the account of its party line; empty without a party
+    std::optional<qint64> voucher;
+    std::optional<qint64> moneyAccount;
 };
 
-// The vouchers of a bill's later receipts (or payments), newest first. The
-// voucher names the bill only by the number it had then (the day book's
-// line keeps it too, whatever an edit made of the bill's number), so each
-// of the bill's lines is matched to one voucher of the same number, day,
-// account and amount (bills may share a number; vouchers alike in all of
-// these are alike in everything). A bill without a party has vouchers
-// without entries: its money lines are matched by number and day.
-QList<PaymentVoucher> paymentVouchers(DatabaseHandle& tx, const DocumentKind& kind, const Row& stored, qint64 id)
+// The bill's later receipts (or payments), newest first. The voucher names
+// the bill only by the number it had then (the day book's line keeps it
+// too, whatever an edit made of the bill's number), so each of the bill's
+// lines is matched to one voucher of the same number, day, account and
+// amount (bills may share a number; vouchers alike in all of these are
+// alike in everything). A bill without a party has vouchers without
+// entries: its money lines are matched by number and day. Each party line
+// has the money line written right after it.
+QList<LaterPayment> laterPayments(DatabaseHandle& tx, const DocumentKind& kind, const Row& stored, qint64 id)
 {
-    QList<PaymentVoucher> found;
+    QList<LaterPayment> found;
     if (kind.settledType.isEmpty())
         return found;
     const bool partyLess = !Documents::idOf(stored.value(QStringLiteral("account_id")));
+    const QString money = moneyRef(kind.settledType);
     // Money in from a customer is his credit and the money account's debit.
-    const bool inCredit = kind.partyDebited != partyLess;
     const Rows lines = tx.querySql(
-        QStringLiteral("SELECT account_id, date, voucher_no, %1 AS amount FROM ledgers WHERE ref_type = ? AND ref_id = ? "
-                       "ORDER BY id DESC")
-            .arg(inCredit ? QStringLiteral("credit") : QStringLiteral("debit")),
-        {partyLess ? moneyRef(kind.settledType) : kind.settledType, id});
-    QSet<qint64> matched;
+        QStringLiteral("SELECT account_id, date, voucher_no, ref_type, CASE WHEN ref_type = ?1 THEN %1 ELSE %2 END AS amount "
+                       "FROM ledgers WHERE ref_id = ?2 AND ref_type IN (?1, ?3) ORDER BY id")
+            .arg(kind.partyDebited ? QStringLiteral("debit") : QStringLiteral("credit"),
+                 kind.partyDebited ? QStringLiteral("credit") : QStringLiteral("debit")),
+        {money, id, kind.settledType});
     for (const Row& line : lines) {
         const Money amount = Money::fromStored(line.value(QStringLiteral("amount")));
-        const QVariantList common{kind.settledType, kind.name, line.value(QStringLiteral("voucher_no")),
-                                  line.value(QStringLiteral("date"))};
+        const QVariant date = line.value(QStringLiteral("date"));
+        const auto account = Documents::idOf(line.value(QStringLiteral("account_id")));
+        if (line.value(QStringLiteral("ref_type")).toString() != money) {
+            found.append({amount, date, line.value(QStringLiteral("voucher_no")), line.value(QStringLiteral("account_id")),
+                          std::nullopt, std::nullopt});
+        } else if (partyLess) {
+            found.append({amount, date, line.value(QStringLiteral("voucher_no")), QVariant(), std::nullopt, account});
+        } else {
+            for (qsizetype i = found.size() - 1; i >= 0; --i) {
+                LaterPayment& p = found[i];
+                if (!p.moneyAccount && p.amount == amount && p.date == date) {
+                    p.moneyAccount = account;
+                    break;
+                }
+            }
+        }
+    }
+    std::reverse(found.begin(), found.end());
+    QSet<qint64> matched;
+    for (LaterPayment& p : found) {
+        const QVariantList common{kind.settledType, kind.name, p.voucherNo, p.date};
         const Rows candidates =
             partyLess ? tx.querySql(QStringLiteral("SELECT v.id FROM vouchers v WHERE v.type = ? AND v.posted_from = ? "
                                                    "AND IFNULL(v.ref_no, '') = IFNULL(?, '') AND v.date IS ? AND NOT EXISTS "
@@ -644,37 +658,85 @@ QList<PaymentVoucher> paymentVouchers(DatabaseHandle& tx, const DocumentKind& ki
                       : tx.querySql(QStringLiteral("SELECT v.id FROM vouchers v JOIN voucher_entries e ON e.voucher_id = v.id "
                                                    "WHERE v.type = ? AND v.posted_from = ? AND IFNULL(v.ref_no, '') = IFNULL(?, '') AND v.date IS ? "
                                                    "AND e.account_id = ? AND round(e.amount, 2) = ? ORDER BY v.id DESC"),
-                                    common + QVariantList{line.value(QStringLiteral("account_id")), amount.rupees()});
+                                    common + QVariantList{p.partyAccount, p.amount.rupees()});
         for (const Row& c : candidates) {
             const qint64 voucher = c.value(QStringLiteral("id")).toLongLong();
             if (matched.contains(voucher))
                 continue;
             matched.insert(voucher);
-            found.append({voucher, amount});
+            p.voucher = voucher;
             break;
         }
     }
     return found;
 }
 
-// The deleted bill's vouchers go with their lines. Money beyond the total
-// stays on the party and the money accounts, so the newest vouchers that
-// carried it stay for it, the oldest of them cut to its part: the register
-// never lists more than the books carry.
-void removePaymentVouchers(DatabaseHandle& tx, const QList<PaymentVoucher>& vouchers, Money excess)
+// What a deleted bill's excess leaves on each money account, as money in
+// (received on a sale, paid on a purchase), in the order it is written.
+using MoneyKept = QList<std::pair<qint64, Money>>;
+
+// Money beyond the total stays on the party and the money accounts, so the
+// newest later payments that carried it stay for it, the oldest of them
+// cut to its part, and the excess stays on the money accounts those moved,
+// in the same shares: each money account then holds what its live
+// vouchers and lines carry. What is left beyond them was settled at save or
+// at edits: it stays on the accounts that money moved net, the account of
+// the newest line first. The other vouchers go with their lines, so the
+// register never lists more than the books carry.
+MoneyKept keepExcess(DatabaseHandle& tx, const DocumentKind& kind, const QList<LaterPayment>& later, Money excess, qint64 id)
 {
-    for (const PaymentVoucher& v : vouchers) {
-        const Money keep = excess < v.amount ? excess : v.amount;
+    MoneyKept kept;
+    const auto keepOn = [&kept](qint64 account, Money amount) {
+        for (auto& [a, m] : kept) {
+            if (a == account) {
+                m += amount;
+                return;
+            }
+        }
+        kept.append({account, amount});
+    };
+    for (const LaterPayment& p : later) {
+        const Money keep = excess < p.amount ? excess : p.amount;
         if (keep > Money()) {
             excess -= keep;
-            if (keep != v.amount)
+            if (p.moneyAccount)
+                keepOn(*p.moneyAccount, keep);
+            if (p.voucher && keep != p.amount)
                 tx.updateSql(QStringLiteral("UPDATE voucher_entries SET amount = ? WHERE voucher_id = ?"),
-                             {keep.rupees(), v.id});
+                             {keep.rupees(), *p.voucher});
             continue;
         }
-        tx.deleteRows(QStringLiteral("voucher_entries"), QStringLiteral("voucher_id = ?"), {v.id});
-        tx.deleteRows(QStringLiteral("vouchers"), QStringLiteral("id = ?"), {v.id});
+        if (p.voucher) {
+            tx.deleteRows(QStringLiteral("voucher_entries"), QStringLiteral("voucher_id = ?"), {*p.voucher});
+            tx.deleteRows(QStringLiteral("vouchers"), QStringLiteral("id = ?"), {*p.voucher});
+        }
     }
+    if (!(excess > Money()) || kind.settledType.isEmpty())
+        return kept;
+    const Rows lines = tx.querySql(QStringLiteral("SELECT account_id, debit, credit FROM ledgers WHERE ref_id = ? "
+                                                  "AND ref_type IN (?, ?) ORDER BY id DESC"),
+                                   {id, moneyRef(atSaveRef(kind)), moneyRef(atEditRef(kind))});
+    MoneyKept net;
+    for (const Row& l : lines) {
+        const auto account = Documents::idOf(l.value(QStringLiteral("account_id")));
+        if (!account)
+            continue;
+        const Money in = Money::fromStored(l.value(QStringLiteral("debit"))) - Money::fromStored(l.value(QStringLiteral("credit")));
+        const Money signedIn = kind.partyDebited ? in : -in;
+        auto at = std::find_if(net.begin(), net.end(), [&](const auto& n) { return n.first == *account; });
+        if (at == net.end())
+            net.append({*account, signedIn});
+        else
+            at->second += signedIn;
+    }
+    for (const auto& [account, through] : std::as_const(net)) {
+        const Money keep = excess < through ? excess : through;
+        if (!(keep > Money()))
+            continue;
+        keepOn(account, keep);
+        excess -= keep;
+    }
+    return kept;
 }
 
 } // namespace
@@ -806,11 +868,11 @@ void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id)
     if (!kind)
         throw DatabaseError(kDocumentNotFound);
     Books books(tx, tenantId);
-    const QList<PaymentVoucher> vouchers = paymentVouchers(tx, *kind, stored, id);
-    undoParty(books, *kind, stored, id, Undo::Delete);
     const Money unpaid = Money::fromStored(stored.value(QStringLiteral("total_amount")))
                          - Money::fromStored(stored.value(QStringLiteral("amount_paid")));
-    removePaymentVouchers(tx, vouchers, unpaid < Money() ? -unpaid : Money());
+    const MoneyKept kept =
+        keepExcess(tx, *kind, laterPayments(tx, *kind, stored, id), unpaid < Money() ? -unpaid : Money(), id);
+    undoParty(books, *kind, stored, id, Undo::Delete, kept);
     undoStock(tx, tenantId, *kind, id);
     tx.deleteRows(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"), {id});
     tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {id});

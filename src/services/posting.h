@@ -205,9 +205,12 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
 // charges, lines and header. Rows whose type is no document kind throw
 // "Exception: Document not found".
 // Money lines go with the lines they belong to, and the vouchers of later
-// receipts or payments with theirs; an overpaid bill's excess stays on the
-// money accounts it came through as well, and in the newest of those
-// vouchers that carried it (the oldest of them cut to its part).
+// receipts or payments with theirs; an overpaid bill's excess stays in the
+// newest of those vouchers that carried it (the oldest of them cut to its
+// part) and on the money accounts they moved, in the same shares; what is
+// beyond them stays on the accounts that the money settled at save and at
+// edits moved. Each money account then holds what its live vouchers and
+// lines carry.
 void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id);
 
 } // namespace Posting

@@ -42,7 +42,7 @@ Documents::Totals purchaseTotals(const PurchaseEntry& entry);
 // "Please select a Supplier/Party", "Please add at least one product",
 // "Please select a product on every item row.",
 // "Please choose a charge for every charge row.", a number out of its bound
-// ("Enter a valid amount" for the amount paid, else Documents::boundsProblem),
+// ("Enter a valid amount" for the amount paid out of bound or below 0, else Documents::boundsProblem),
 // "Grand total must be > 0.".
 QString checkPurchase(const PurchaseEntry& entry);
 

@@ -42,7 +42,7 @@ Documents::Totals saleTotals(const SaleEntry& entry);
 // "Please select a Customer", "Please add at least one product",
 // "Please select a product on every item row.",
 // "Please choose a charge for every charge row.", a number out of its bound
-// ("Enter a valid amount" for the amount received, else
+// ("Enter a valid amount" for the amount received out of bound or below 0, else
 // Documents::boundsProblem).
 QString checkSale(const SaleEntry& entry);
 

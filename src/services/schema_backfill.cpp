@@ -169,14 +169,20 @@ void tellSettledApart(DatabaseHandle& tx)
                                                        : PaymentKindRef{"debit", "Purchase Bill"};
         for (const char* table : {"party_ledgers", "ledgers"}) {
             // A voucher names its bill by number only, and its entry names
-            // the party. Newest first in each bill number, day, party and
-            // amount: a receipt recorded later has the higher id, so the
-            // lines beyond the vouchers' count are the oldest, those of the
-            // save. Each voucher entry speaks for one line, whichever of
-            // the bills sharing the number it belongs to.
+            // the party, so each voucher entry speaks for one line of its
+            // bill number, day, party and amount, whichever of the bills
+            // sharing the number it belongs to. A save wrote its money
+            // right after the bill's own line; a receipt recorded later
+            // follows whatever was written before it. So the vouchers speak
+            // first for the lines not written with their bill, newest
+            // first, and the lines beyond their count are those of a save
+            // (a bill saved on credit whose receipt came next is told by
+            // its voucher).
             tx.updateSql(QStringLiteral(
                 "UPDATE %1 SET ref_type = ?2 WHERE id IN (SELECT id FROM (SELECT p.id, "
-                "ROW_NUMBER() OVER (PARTITION BY t.invoice_no, p.date, p.account_id, round(p.%2, 2) ORDER BY p.id DESC) AS k, "
+                "ROW_NUMBER() OVER (PARTITION BY t.invoice_no, p.date, p.account_id, round(p.%2, 2) "
+                "ORDER BY IFNULL((SELECT q.ref_type = ?4 AND q.ref_id IS p.ref_id FROM %1 q WHERE q.id < p.id "
+                "ORDER BY q.id DESC LIMIT 1), 0), p.id DESC) AS k, "
                 "IFNULL(c.n, 0) AS c FROM %1 p JOIN transactions t ON t.id = p.ref_id AND t.type = ?4 "
                 "LEFT JOIN (SELECT v.date, v.ref_no, e.account_id, round(e.amount, 2) AS amount, COUNT(*) AS n "
                 "FROM vouchers v JOIN voucher_entries e ON e.voucher_id = v.id WHERE v.type = ?1 AND v.posted_from = ?3 "

@@ -25,9 +25,11 @@ void writeStoredLines(DatabaseHandle& tx, const QDate& today);
 // voucher of the same bill number, day, party (the entry's account) and
 // amount accounts for were written by the bill's save (or an edit of an
 // earlier build): they take the reference of money settled at save, in
-// both books. Each voucher entry accounts for one line, the newest, even
-// across bills that share a number. Lines a voucher accounts for stay as
-// they are. Running it again changes nothing.
+// both books. Each voucher entry accounts for one line, even across bills
+// that share a number: first those not written right after their bill's own
+// line (a save wrote its money there), newest first. Lines a voucher
+// accounts for stay as they are. Balances are not moved. Running it again
+// changes nothing.
 void tellSettledApart(DatabaseHandle& tx);
 
 } // namespace Posting

@@ -383,30 +383,55 @@ private slots:
         QCOMPARE(neg.table[0].value("type").toString(), QString("Cr"));
     }
 
+    // Interest is posted at the paisa figure the confirmation shows,
+    // rounded half away from zero as every figure of the books; an
+    // interest that rounds to nothing posts nothing.
+    void interestPosting_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("side");
+        QTest::addColumn<QString>("shown");  // the confirmation's figure; empty: refused
+        QTest::addColumn<double>("posted");
+        QTest::newRow("a credit balance's interest") << 12.3456789 << "Cr" << "12.35" << 12.35;
+        QTest::newRow("a debit balance's interest") << 7.891 << "Dr" << "7.89" << 7.89;
+        QTest::newRow("half a paisa, rounded up") << 2.675 << "Dr" << "2.68" << 2.68;
+        QTest::newRow("an eighth of a rupee") << 0.125 << "Cr" << "0.13" << 0.13;
+        QTest::newRow("less than half a paisa") << 0.004 << "Dr" << "" << 0.0;
+        QTest::newRow("none") << 0.0 << "Dr" << "" << 0.0;
+    }
     void interestPosting()
     {
+        QFETCH(double, total);
+        QFETCH(QString, side);
+        QFETCH(QString, shown);
+        QFETCH(double, posted);
         TestEnv env;
         const qint64 a = account(env, "Ravi", "Customer", 1000, "Cr");
         env.exec(QString("UPDATE accounts SET current_balance = 250 WHERE id = %1").arg(a));
-        const Outcome o = env.db([a](DatabaseHandle& db) {
-            return postInterest(db, 1, a, QDate(2024, 5, 31), 12.3456789, "Cr");
-        });
+        const Outcome o = env.db([&](DatabaseHandle& db) { return postInterest(db, 1, a, QDate(2024, 5, 31), total, side); });
+        if (shown.isEmpty()) {
+            QVERIFY(o.isRefused());
+            QCOMPARE(o.message, QString("Nothing to post."));
+            QCOMPARE(env.query("SELECT COUNT(*) AS n FROM ledgers").first().value("n").toInt(), 0);
+            return;
+        }
         QVERIFY(o.isDone());
+        QCOMPARE(interestConfirmText(total, "Ravi"),
+                 QString("This will post ₹%1 as interest to Ravi's ledger. Proceed?").arg(shown));
         const Row line = env.query("SELECT * FROM ledgers WHERE id = ?", {o.id}).first();
         QCOMPARE(line.value("date").toString(), QString("2024-05-31"));
         QCOMPARE(line.value("particulars").toString(), QString("Interest Applied"));
         QCOMPARE(line.value("voucher_type").toString(), QString("Journal"));
-        QCOMPARE(line.value("debit").toDouble(), 0.0);
-        QCOMPARE(line.value("credit").toDouble(), 12.3456789);
+        // The stored double is exactly the one of the figure shown.
+        QVERIFY2(line.value(side == "Dr" ? "debit" : "credit").toDouble() == posted,
+                 qPrintable(QString::number(line.value(side == "Dr" ? "debit" : "credit").toDouble(), 'g', 17)));
+        QCOMPARE(QString::number(posted, 'f', 2), shown);
+        QCOMPARE(line.value(side == "Dr" ? "credit" : "debit").toDouble(), 0.0);
         QCOMPARE(env.query("SELECT current_balance FROM accounts WHERE id = ?", {a}).first().value("current_balance").toDouble(), 250.0);
         QCOMPARE(env.query("SELECT COUNT(*) AS n FROM vouchers").first().value("n").toInt(), 0);
-        const Outcome none = env.db([a](DatabaseHandle& db) { return postInterest(db, 1, a, QDate(2024, 5, 31), 0, "Dr"); });
-        QVERIFY(none.isRefused());
         // the posted line counts in the next calculation
         const Rows lines = env.db([a](DatabaseHandle& db) { return loadInterestLines(db, a); });
         QCOMPARE(lines.size(), 1);
-        QCOMPARE(interestConfirmText(12.3456789, "Ravi"),
-                 QString("This will post ₹12.35 as interest to Ravi's ledger. Proceed?"));
     }
 };
 

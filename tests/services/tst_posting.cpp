@@ -429,6 +429,113 @@ private slots:
         }
     }
 
+    // Deleted overpaid bills whose money came through several money
+    // accounts: the excess stays in the newest receipts or payments (the
+    // oldest of them cut to its part) and on the money accounts those
+    // moved, in the same shares; beyond them, on the accounts the money
+    // settled at save moved. Each bill is its total and its money, the
+    // first at save ("0 Credit" for none), the others one a day after.
+    // UPI moves the bank account.
+    void aDeletedBillsExcessStaysWhereItCameThrough_data()
+    {
+        QTest::addColumn<double>("saleTotal");
+        QTest::addColumn<QStringList>("saleMoney");
+        QTest::addColumn<double>("purchaseTotal");
+        QTest::addColumn<QStringList>("purchaseMoney");
+        QTest::addColumn<double>("cash");       // the money accounts' balances after both deletes, debit
+        QTest::addColumn<double>("bank");
+        QTest::addColumn<QStringList>("kept");  // the vouchers left: "type date amount"
+        QTest::newRow("receipts and payments by cash, bank and UPI")
+            << 100.0 << QStringList{"20 Cash", "30 Cash", "40 Bank", "25 UPI", "35 Cash"} << 80.0
+            << QStringList{"10 Bank", "50 Cash", "45 Bank"} << 35.0 << -10.0
+            << QStringList{"Payment 2026-04-03 25", "Receipt 2026-04-04 15", "Receipt 2026-04-05 35"};
+        QTest::newRow("a sale's newest receipt by bank")
+            << 100.0 << QStringList{"0 Credit", "60 Cash", "70 Bank"} << 0.0 << QStringList{} << 0.0 << 30.0
+            << QStringList{"Receipt 2026-04-03 30"};
+        QTest::newRow("a purchase's newest payment by bank")
+            << 0.0 << QStringList{} << 80.0 << QStringList{"0 Credit", "50 Cash", "50 Bank"} << 0.0 << -20.0
+            << QStringList{"Payment 2026-04-03 20"};
+        QTest::newRow("excess beyond the receipts, settled at save by bank")
+            << 100.0 << QStringList{"150 Bank", "30 Cash"} << 0.0 << QStringList{} << 30.0 << 50.0
+            << QStringList{"Receipt 2026-04-02 30"};
+        QTest::newRow("excess at save only")
+            << 0.0 << QStringList{} << 80.0 << QStringList{"100 UPI"} << 0.0 << -20.0 << QStringList{};
+    }
+    void aDeletedBillsExcessStaysWhereItCameThrough()
+    {
+        QFETCH(double, saleTotal);
+        QFETCH(QStringList, saleMoney);
+        QFETCH(double, purchaseTotal);
+        QFETCH(QStringList, purchaseMoney);
+        QFETCH(double, cash);
+        QFETCH(double, bank);
+        QFETCH(QStringList, kept);
+        Book book;
+        const QDate day(2026, 4, 1);
+        QList<std::pair<bool, qint64>> bills;
+        for (const bool sale : {true, false}) {
+            const double total = sale ? saleTotal : purchaseTotal;
+            const QStringList money = sale ? saleMoney : purchaseMoney;
+            if (money.isEmpty())
+                continue;
+            const Money atSave = Money::fromRupees(money.first().section(' ', 0, 0).toDouble());
+            const QString method = money.first().section(' ', 1);
+            Outcome saved;
+            if (sale) {
+                SaleService::SaleEntry e;
+                e.accountId = book.parties.at(0);
+                e.date = day;
+                e.items = {Documents::ItemEntry{book.rice, 1, total, 0}};
+                e.paymentMethod = method;
+                e.amountReceived = atSave;
+                saved = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
+            } else {
+                PurchaseService::PurchaseEntry e;
+                e.accountId = book.parties.at(1);
+                e.date = day;
+                e.items = {Documents::ItemEntry{book.rice, 1, total, 0}};
+                e.paymentMethod = method;
+                e.amountPaid = atSave;
+                saved = book.env.db([&](DatabaseHandle& db) { return PurchaseService::savePurchase(db, e, kTenant); });
+            }
+            QVERIFY2(saved.isDone(), qPrintable(saved.message));
+            bills.append({sale, saved.id});
+            for (qsizetype i = 1; i < money.size(); ++i) {
+                const Money amount = Money::fromRupees(money.at(i).section(' ', 0, 0).toDouble());
+                const QString by = money.at(i).section(' ', 1);
+                const Outcome o = book.env.db([&](DatabaseHandle& db) {
+                    return sale ? SaleService::receivePayment(db, saved.id, amount, kTenant, day.addDays(i), by)
+                                : PurchaseService::payPurchase(db, saved.id, amount, kTenant, day.addDays(i), by);
+                });
+                QVERIFY2(o.isDone(), qPrintable(o.message));
+            }
+        }
+        for (const auto& [sale, id] : std::as_const(bills)) {
+            const Outcome gone = book.env.db([&](DatabaseHandle& db) {
+                return sale ? SaleService::deleteSale(db, id, kTenant) : PurchaseService::deletePurchase(db, id, kTenant);
+            });
+            QVERIFY2(gone.isDone(), qPrintable(gone.message));
+        }
+
+        const Rows banks = book.env.query("SELECT id FROM accounts WHERE type = 'Bank'");
+        QVERIFY(banks.size() <= 1);
+        const qint64 bankId = banks.isEmpty() ? 0 : banks.first().value("id").toLongLong();
+        QCOMPARE(book.signedBalance(book.cash), Money::fromRupees(cash));
+        QCOMPARE(bankId ? book.signedBalance(bankId) : Money(), Money::fromRupees(bank));
+        for (qint64 account : {book.cash, bankId}) {
+            if (!account)
+                continue;
+            QCOMPARE(book.sum("party_ledgers", account), book.signedBalance(account));
+            QCOMPARE(book.sum("ledgers", account), book.signedBalance(account));
+        }
+        QStringList listed;
+        for (const Row& v : book.env.db([](DatabaseHandle& db) { return VoucherOracle::loadRegister(db); }))
+            listed << v.value("type").toString() + ' ' + v.value("date").toString() + ' '
+                          + QString::number(Money::fromStored(v.value("total_amount")).rupees());
+        listed.sort();
+        QCOMPARE(listed, kept);
+    }
+
     // A sale moved to another customer by an edit, after a receipt: each
     // customer's balance is what his bills leave unpaid, through the edit
     // and through the delete that follows.
@@ -973,18 +1080,33 @@ private slots:
             QString date;
             Money amount;
             QString number; // the day book's reference: the bill's number
+            qint64 account; // the money account it moved
         };
         QList<Recorded> recorded;
-        // What the cash account must read, made from the operations alone:
-        // money moved by method, per bill through cash and through bank.
-        Money cashExpected;
-        QHash<qint64, Money> cashThrough, bankThrough, voucherCash;
+        // Several money accounts: the cash and bank accounts that methods
+        // move (the lowest id of each type), and a second of each that only
+        // manual vouchers move.
+        const qint64 bank = book.env.insert("accounts", Row{{"name", "HDFC Bank"}, {"type", "Bank"}});
+        const qint64 pettyCash = book.env.insert("accounts", Row{{"name", "Petty Cash"}, {"type", "Cash"}});
+        const qint64 otherBank = book.env.insert("accounts", Row{{"name", "SBI"}, {"type", "Bank"}});
+        const QList<qint64> moneyAccounts{book.cash, bank, pettyCash, otherBank};
+        // What each money account must read (debit), made from the
+        // operations alone; and per bill the money settled at save and at
+        // edits, in order, as (account, debit).
+        QHash<qint64, Money> expected;
+        QHash<qint64, QList<std::pair<qint64, Money>>> settledFlows;
+        QHash<std::pair<qint64, qint64>, Money> voucherMoney; // a manual voucher's debit, by voucher and money account
+        const auto accountOf = [&](const QString& method) -> std::optional<qint64> {
+            if (method == QLatin1String("Cash"))
+                return book.cash;
+            if (method == QLatin1String("Bank") || method == QLatin1String("UPI"))
+                return bank;
+            return std::nullopt;
+        };
         const auto flow = [&](qint64 bill, const QString& method, Money moneyDebit) {
-            if (method == QLatin1String("Cash")) {
-                cashThrough[bill] += moneyDebit;
-                cashExpected += moneyDebit;
-            } else if (method == QLatin1String("Bank") || method == QLatin1String("UPI")) {
-                bankThrough[bill] += moneyDebit;
+            if (const auto account = accountOf(method); account && !moneyDebit.isZero()) {
+                settledFlows[bill].append({*account, moneyDebit});
+                expected[*account] += moneyDebit;
             }
         };
         const auto stored = [&](qint64 id) {
@@ -1004,32 +1126,59 @@ private slots:
         // for the excess (amount kept).
         QList<qint64> goneVouchers;
         QHash<qint64, Money> keptVouchers;
-        // A delete takes the money off; an overpaid excess stays on the
-        // money accounts it came through, cash (the lower id) first, and in
-        // the newest vouchers that carried it.
+        // A delete takes the money off. An overpaid excess stays in the
+        // newest later receipts or payments that carried it (the oldest of
+        // them cut to its part) and on the money accounts they moved, in the
+        // same shares; beyond them, on the accounts the money settled at
+        // save and at edits moved net, the account of the newest line first.
         const auto flowDelete = [&](qint64 id, const Row& before) {
             if (before.isEmpty())
                 return;
+            const int inSign = before.value("type").toString() == QLatin1String("Purchase") ? -1 : 1;
+            const auto signedIn = [inSign](Money m) { return Money::fromPaise(m.paise() * inSign); };
             Money beyond = Money::fromStored(before.value("amount_paid")) - Money::fromStored(before.value("total_amount"));
+            QList<std::pair<qint64, Money>> kept; // (account, money in)
+            const auto keepOn = [&kept](qint64 account, Money in) {
+                for (auto& k : kept)
+                    if (k.first == account) {
+                        k.second += in;
+                        return;
+                    }
+                kept.append({account, in});
+            };
             for (qsizetype i = recorded.size() - 1; i >= 0; --i) {
-                if (recorded.at(i).bill != id)
+                const Recorded& r = recorded.at(i);
+                if (r.bill != id)
                     continue;
-                const Money keep = beyond < recorded.at(i).amount ? beyond : recorded.at(i).amount;
+                expected[r.account] -= signedIn(r.amount);
+                const Money keep = beyond < r.amount ? beyond : r.amount;
                 if (keep > Money()) {
-                    keptVouchers.insert(recorded.at(i).voucherId, keep);
+                    keptVouchers.insert(r.voucherId, keep);
+                    keepOn(r.account, keep);
                     beyond -= keep;
                 } else {
-                    goneVouchers.append(recorded.at(i).voucherId);
+                    goneVouchers.append(r.voucherId);
                 }
             }
-            const int inSign = before.value("type").toString() == QLatin1String("Purchase") ? -1 : 1;
-            Money excess = Money::fromStored(before.value("amount_paid")) - Money::fromStored(before.value("total_amount"));
-            const Money cash = cashThrough.take(id), bank = bankThrough.take(id);
-            cashExpected -= cash;
-            const Money through = Money::fromPaise(cash.paise() * inSign);
-            if (excess > Money() && through > Money())
-                cashExpected += Money::fromPaise((excess < through ? excess : through).paise() * inSign);
-            Q_UNUSED(bank);
+            QList<std::pair<qint64, Money>> net;
+            const QList<std::pair<qint64, Money>> flows = settledFlows.take(id);
+            for (qsizetype i = flows.size() - 1; i >= 0; --i) {
+                expected[flows.at(i).first] -= flows.at(i).second;
+                auto at = std::find_if(net.begin(), net.end(), [&](const auto& n) { return n.first == flows.at(i).first; });
+                if (at == net.end())
+                    net.append({flows.at(i).first, signedIn(flows.at(i).second)});
+                else
+                    at->second += signedIn(flows.at(i).second);
+            }
+            for (const auto& [account, through] : std::as_const(net)) {
+                const Money keep = beyond < through ? beyond : through;
+                if (keep > Money()) {
+                    keepOn(account, keep);
+                    beyond -= keep;
+                }
+            }
+            for (const auto& [account, in] : std::as_const(kept))
+                expected[account] += signedIn(in);
             for (qsizetype i = recorded.size() - 1; i >= 0; --i)
                 if (recorded.at(i).bill == id)
                     recorded.removeAt(i);
@@ -1138,13 +1287,13 @@ private slots:
                     break;
                 const qint64 id = bills.at(int(rng.bounded(bills.size())));
                 const Money amount = Money::fromPaise(100 + qint64(rng.bounded(20000)));
-                const QString method = rng.bounded(2) ? "Cash" : "Bank";
+                const QString method = methods.at(int(rng.bounded(3))); // Cash, Bank or UPI
                 o = book.env.db([&](DatabaseHandle& db) {
                     return sale ? SaleService::receivePayment(db, id, amount, kTenant, day, method)
                                 : PurchaseService::payPurchase(db, id, amount, kTenant, day, method);
                 });
                 if (o.isDone()) {
-                    flow(id, method, sale ? amount : -amount);
+                    expected[*accountOf(method)] += sale ? amount : -amount;
                     const QString ref = sale ? "Receipt" : "Payment";
                     const auto newest = [&](const char* table) {
                         return book.env.query(QStringLiteral("SELECT MAX(id) FROM %1 WHERE ref_type = ? AND ref_id = ? "
@@ -1155,10 +1304,11 @@ private slots:
                             .first()
                             .toLongLong();
                     };
-                    if (newest("party_ledgers") > 0)
-                        recorded.append({id, ref, newest("party_ledgers"), newest("ledgers"), o.id, Format::businessDate(day), amount,
+                    QVERIFY2(newest("party_ledgers") > 0, qPrintable(QStringLiteral("step %1: no party line").arg(step)));
+                    recorded.append({id, ref, newest("party_ledgers"), newest("ledgers"), o.id, Format::businessDate(day), amount,
                                          book.env.query("SELECT invoice_no FROM transactions WHERE id = ?", {id})
-                                             .first().first().toString()});
+                                             .first().first().toString(),
+                                         *accountOf(method)});
                 }
                 break;
             }
@@ -1192,20 +1342,23 @@ private slots:
                 v.type = rng.bounded(2) ? "Journal" : "Receipt";
                 v.date = day;
                 const QString amount = QString::number(1 + rng.bounded(500)) + ".25";
+                const qint64 other = rng.bounded(2) ? moneyAccounts.at(int(rng.bounded(moneyAccounts.size()))) : book.income;
                 v.lines = {VoucherService::VoucherLine{party, "", amount, "0"},
-                           VoucherService::VoucherLine{rng.bounded(2) ? book.cash : book.income, "", "0", amount}};
+                           VoucherService::VoucherLine{other, "", "0", amount}};
                 if (rng.bounded(2))
                     std::swap(v.lines[0], v.lines[1]);
                 o = book.env.db([&](DatabaseHandle& db) { return VoucherService::postVoucher(db, v, kTenant); });
                 if (o.isDone() && !v.id)
                     vouchers.append(o.id);
                 if (o.isDone()) {
-                    Money onCash;
-                    for (const auto& line : v.lines)
-                        if (line.accountId == book.cash)
-                            onCash += Money::fromRupees(line.debit.toDouble()) - Money::fromRupees(line.credit.toDouble());
-                    cashExpected += onCash - voucherCash.value(o.id);
-                    voucherCash[o.id] = onCash;
+                    for (qint64 money : moneyAccounts) {
+                        Money on;
+                        for (const auto& line : v.lines)
+                            if (line.accountId == money)
+                                on += Money::fromRupees(line.debit.toDouble()) - Money::fromRupees(line.credit.toDouble());
+                        expected[money] += on - voucherMoney.value({o.id, money});
+                        voucherMoney[{o.id, money}] = on;
+                    }
                 }
                 break;
             }
@@ -1234,7 +1387,7 @@ private slots:
                     return PayrollService::paySalary(db, slip, book.cash, kTenant, day);
                 });
                 if (o.isDone())
-                    cashExpected -= Money::fromRupees(850.5);
+                    expected[book.cash] -= Money::fromRupees(850.5);
                 break;
             }
             case 13: { // job-work goods received: labour owed to the vendor
@@ -1300,6 +1453,14 @@ private slots:
             for (const Row& v : book.env.query("SELECT id FROM vouchers WHERE posted_from IN ('Sales Invoice', 'Purchase Bill')"))
                 inBooks.insert(v.value("id").toLongLong());
             QCOMPARE(inBooks, billVouchers);
+            // Each money account holds what its live vouchers and money
+            // lines carry: the money moved by method, by the vouchers and
+            // salaries posted on it, and what deleted bills' excess kept.
+            for (qint64 money : moneyAccounts)
+                QVERIFY2(book.signedBalance(money) == expected.value(money),
+                         qPrintable(QStringLiteral("step %1 op %2: money account %3 holds %4, expected %5")
+                                        .arg(step).arg(op).arg(money).arg(book.balance(money))
+                                        .arg(expected.value(money).rupees())));
         }
         Clock::setFixed(QDateTime());
 
@@ -1315,13 +1476,8 @@ private slots:
                              && Money::fromStored(daybook.entries.value(i, r.refType == "Receipt" ? "credit" : "debit")) == r.amount);
             QVERIFY2(listed, qPrintable(QStringLiteral("%1 of bill %2 on %3").arg(r.refType).arg(r.bill).arg(r.date)));
         }
-        // The cash account moves by the cash received less the cash paid,
-        // plus the voucher lines and salaries posted on it.
-        QVERIFY2(book.signedBalance(book.cash) == cashExpected,
-                 qPrintable(QStringLiteral("cash %1, expected %2").arg(book.balance(book.cash)).arg(cashExpected.rupees())));
-
         QList<qint64> accounts = book.parties;
-        accounts << book.cash << book.income;
+        accounts << moneyAccounts << book.income;
         // Every money account (a bank account made at first need too).
         for (const Row& money : book.env.query("SELECT id FROM accounts WHERE type IN ('Cash', 'Bank')"))
             if (!accounts.contains(money.value("id").toLongLong()))

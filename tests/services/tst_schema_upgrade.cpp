@@ -623,22 +623,30 @@ private slots:
     // other; the same with the supplier's "B-7") are told apart by the
     // voucher entry's party. A schema-5 file gains its lines at save under
     // their own reference, so a receipt of the same day and amount keeps its
-    // own (bill 25). A file already at today's schema keeps its labels.
+    // own (bill 25). Two bills of one number, party, day and amount, where
+    // the first bill's later receipt (or payment) was saved before the
+    // second bill and the money it settled at save (bills 26 and 27; the
+    // supplier's 28 and 29): the line written with its bill, right after
+    // the bill's own line, is the one at save. A file already at today's
+    // schema keeps its labels.
     // Lines 101.. are the file's own, "+<bill>" those the upgrade wrote.
     void upgradeLabelsTheMoneySettledAtSave_data()
     {
         QTest::addColumn<int>("version");
         QTest::addColumn<QStringList>("labels");
         const QStringList told{"L101 Receipt at Save", "L102 Receipt", "L103 Payment at Save", "L104 Payment",
-                               "L105 Receipt at Save", "L106 Receipt"};
+                               "L105 Receipt at Save", "L106 Receipt", "L108 Receipt at Save", "L109 Receipt",
+                               "L111 Receipt at Save", "L113 Payment at Save", "L114 Payment", "L116 Payment at Save"};
         QTest::newRow("schema 8") << 8 << told;
         QTest::newRow("schema 6") << 6 << told;
-        QTest::newRow("schema 5: lines at save written") << 5
-                                                         << QStringList{"+21 Receipt at Save", "+23 Payment at Save",
-                                                                        "+25 Receipt at Save", "L102 Receipt",
-                                                                        "L104 Payment", "L106 Receipt"};
+        QTest::newRow("schema 5: lines at save written")
+            << 5 << QStringList{"+21 Receipt at Save", "+23 Payment at Save", "+25 Receipt at Save", "+26 Receipt at Save",
+                                "+27 Receipt at Save", "+28 Payment at Save", "+29 Payment at Save", "L102 Receipt",
+                                "L104 Payment", "L106 Receipt", "L109 Receipt", "L114 Payment"};
         QTest::newRow("today's schema keeps its labels")
-            << kNow << QStringList{"L101 Receipt", "L102 Receipt", "L103 Payment", "L104 Payment", "L105 Receipt", "L106 Receipt"};
+            << kNow << QStringList{"L101 Receipt", "L102 Receipt", "L103 Payment", "L104 Payment", "L105 Receipt",
+                                   "L106 Receipt", "L108 Receipt", "L109 Receipt", "L111 Receipt", "L113 Payment",
+                                   "L114 Payment", "L116 Payment"};
     }
     void upgradeLabelsTheMoneySettledAtSave()
     {
@@ -654,20 +662,44 @@ private slots:
             " (22, 'Sale', 12, '2026-04-01', 'INV-DUP', 300, 100, 'Credit'),"
             " (23, 'Purchase', 13, '2026-04-01', 'B-7', 500, 50, 'Cash'),"
             " (24, 'Purchase', 14, '2026-04-01', 'B-7', 500, 50, 'Credit'),"
-            " (25, 'Sale', 11, '2026-04-02', 'INV-5', 200, 200, 'Cash');"
+            " (25, 'Sale', 11, '2026-04-02', 'INV-5', 200, 200, 'Cash'),"
+            " (26, 'Sale', 11, '2026-04-03', 'INV-9', 300, 150, 'Cash'),"
+            " (27, 'Sale', 11, '2026-04-03', 'INV-9', 300, 100, 'Cash'),"
+            " (28, 'Purchase', 13, '2026-04-03', 'B-9', 500, 70, 'Cash'),"
+            " (29, 'Purchase', 13, '2026-04-03', 'B-9', 500, 50, 'Cash');"
             "INSERT INTO vouchers (id, type, posted_from, ref_no, date) VALUES"
             " (31, 'Receipt', 'Sales Invoice', 'INV-DUP', '2026-04-01'), (32, 'Payment', 'Purchase Bill', 'B-7', '2026-04-01'),"
-            " (33, 'Receipt', 'Sales Invoice', 'INV-5', '2026-04-02');"
+            " (33, 'Receipt', 'Sales Invoice', 'INV-5', '2026-04-02'), (34, 'Receipt', 'Sales Invoice', 'INV-9', '2026-04-03'),"
+            " (35, 'Payment', 'Purchase Bill', 'B-9', '2026-04-03');"
             "INSERT INTO voucher_entries (voucher_id, account_id, type, amount) VALUES (31, 12, 'Cr', 100), (32, 14, 'Dr', 50),"
-            " (33, 11, 'Cr', 100);");
-        // The money lines as the file's build wrote them, in both books: a
-        // schema-5 build wrote the receipts' lines alone.
-        const QStringList lines{"(101, 11, '2026-04-01', 'Receipt', 21, 0, 100)", "(102, 12, '2026-04-01', 'Receipt', 22, 0, 100)",
-                                "(103, 13, '2026-04-01', 'Payment', 23, 50, 0)", "(104, 14, '2026-04-01', 'Payment', 24, 50, 0)",
-                                "(105, 11, '2026-04-02', 'Receipt', 25, 0, 100)", "(106, 11, '2026-04-02', 'Receipt', 25, 0, 100)"};
+            " (33, 11, 'Cr', 100), (34, 11, 'Cr', 100), (35, 13, 'Dr', 50);");
+        // The lines as the file's build wrote them, in both books, in the
+        // order it wrote them: a bill's own line, then the money it settled
+        // at save. A schema-5 build wrote the receipts' lines alone.
+        enum Written { Later, AtSave, BillLine };
+        const QList<std::pair<QString, Written>> lines{
+            {"(101, 11, '2026-04-01', 'Receipt', 21, 0, 100)", AtSave},
+            {"(102, 12, '2026-04-01', 'Receipt', 22, 0, 100)", Later},
+            {"(103, 13, '2026-04-01', 'Payment', 23, 50, 0)", AtSave},
+            {"(104, 14, '2026-04-01', 'Payment', 24, 50, 0)", Later},
+            {"(105, 11, '2026-04-02', 'Receipt', 25, 0, 100)", AtSave},
+            {"(106, 11, '2026-04-02', 'Receipt', 25, 0, 100)", Later},
+            // INV-9: the first bill with 50 at save and a later receipt of
+            // 100, then the second bill with 100 at save.
+            {"(107, 11, '2026-04-03', 'Sale', 26, 300, 0)", BillLine},
+            {"(108, 11, '2026-04-03', 'Receipt', 26, 0, 50)", AtSave},
+            {"(109, 11, '2026-04-03', 'Receipt', 26, 0, 100)", Later},
+            {"(110, 11, '2026-04-03', 'Sale', 27, 300, 0)", BillLine},
+            {"(111, 11, '2026-04-03', 'Receipt', 27, 0, 100)", AtSave},
+            // B-9: the same with a supplier.
+            {"(112, 13, '2026-04-03', 'Purchase', 28, 0, 500)", BillLine},
+            {"(113, 13, '2026-04-03', 'Payment', 28, 20, 0)", AtSave},
+            {"(114, 13, '2026-04-03', 'Payment', 28, 50, 0)", Later},
+            {"(115, 13, '2026-04-03', 'Purchase', 29, 0, 500)", BillLine},
+            {"(116, 13, '2026-04-03', 'Payment', 29, 50, 0)", AtSave}};
         for (const char* table : {"party_ledgers", "ledgers"}) {
-            for (const QString& line : lines) {
-                if (version < 6 && line.mid(1, 3).toInt() % 2 == 1)
+            for (const auto& [line, written] : lines) {
+                if (version < 6 && written != Later)
                     continue; // no line at save before schema 6
                 rows += QStringLiteral("INSERT INTO %1 (id, account_id, date, ref_type, ref_id, debit, credit, particulars) "
                                        "VALUES %2;")
@@ -679,16 +711,16 @@ private slots:
         for (const char* table : {"party_ledgers", "ledgers"}) {
             QStringList found;
             for (const Row& r : env.query(QStringLiteral("SELECT id, ref_id, ref_type FROM %1 WHERE (ref_type LIKE 'Receipt%' "
-                                                         "OR ref_type LIKE 'Payment%') AND ref_id BETWEEN 21 AND 25")
+                                                         "OR ref_type LIKE 'Payment%') AND ref_id BETWEEN 21 AND 29")
                                               .arg(QLatin1String(table))))
-                found << (r.value("id").toLongLong() >= 101 && r.value("id").toLongLong() <= 106
+                found << (r.value("id").toLongLong() >= 101 && r.value("id").toLongLong() <= 116
                               ? QStringLiteral("L%1").arg(r.value("id").toLongLong())
                               : QStringLiteral("+%1").arg(r.value("ref_id").toString()))
                              + QLatin1Char(' ') + r.value("ref_type").toString();
             found.sort();
             QCOMPARE(found, labels);
             // Amounts stay: each bill's money is what it was paid.
-            for (const Row& b : env.query("SELECT id, type, amount_paid FROM transactions WHERE id BETWEEN 21 AND 25")) {
+            for (const Row& b : env.query("SELECT id, type, amount_paid FROM transactions WHERE id BETWEEN 21 AND 29")) {
                 const bool sale = b.value("type").toString() == QLatin1String("Sale");
                 const Rows sum = env.query(QStringLiteral("SELECT SUM(%1) AS s FROM %2 WHERE ref_id = ? AND ref_type LIKE ?")
                                                .arg(sale ? QLatin1String("credit") : QLatin1String("debit"), QLatin1String(table)),
@@ -696,6 +728,11 @@ private slots:
                 QCOMPARE(sum.first().value("s").toDouble(), b.value("amount_paid").toDouble());
             }
         }
+        // Labels only: no balance moves.
+        QStringList balances;
+        for (const Row& a : env.query("SELECT current_balance FROM accounts WHERE id BETWEEN 11 AND 14 ORDER BY id"))
+            balances << QString::number(a.value("current_balance").toDouble());
+        QCOMPARE(balances, (QStringList{"400", "200", "450", "450"}));
     }
 
     // A schema-7 file gains the bardana totals of the movements it holds

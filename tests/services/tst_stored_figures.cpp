@@ -4,6 +4,7 @@
 // is refused with a message that names it.
 
 #include "services/api_service.h"
+#include "services/books_service.h"
 #include "services/bounds.h"
 #include "services/cheque_service.h"
 #include "services/format.h"
@@ -359,6 +360,21 @@ private slots:
               std::pair{"labour cost", "10.005"}, std::pair{"other cost", "0.125"}, std::pair{"bom labour", "7.335"},
               std::pair{"brokerage", "250.125"}})
             QVERIFY2(shop.typedFigure(figure, typed).id > 0, figure);
+        // Interest on the customer's and the supplier's balances, as the
+        // calculator works it out (to many decimals) and posts it.
+        for (const qint64 party : {shop.ravi, shop.kisan}) {
+            const Row account = shop.env.query("SELECT * FROM accounts WHERE id = ?", {party}).first();
+            const BooksService::InterestResult interest = shop.env.db([&](DatabaseHandle& db) {
+                return BooksService::calculateInterest(account, BooksService::loadInterestLines(db, party), "13.7",
+                                                       QDateTime(QDate(2026, 6, 30), QTime(12, 0)));
+            });
+            QVERIFY2(!wholePaise(interest.total), qPrintable(QString::number(interest.total, 'g', 17)));
+            QVERIFY(shop.env.db([&](DatabaseHandle& db) {
+                            return BooksService::postInterest(db, kTenant, party, QDate(2026, 6, 30), interest.total,
+                                                              interest.finalType);
+                        }).isDone());
+        }
+        QCOMPARE(shop.value("SELECT COUNT(*) FROM ledgers WHERE particulars = 'Interest Applied'").toInt(), 2);
 
         int scanned = 0;
         const QRegularExpression money(
@@ -379,6 +395,96 @@ private slots:
             }
         }
         QVERIFY(scanned > 0);
+    }
+
+    // Money settled at save below zero is refused with the refusal the
+    // forms show, and nothing is written: the money account would go the
+    // wrong way and the party's balance up. 0 is a bill on credit. An edit
+    // is checked as a new save; a POS sale paid at once settles its total.
+    void moneySettledAtSaveBelowZeroIsRefused_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<double>("settled");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a sale with -1 received") << "sale" << -1.0 << true;
+        QTest::newRow("a sale with -0.01 received") << "sale" << -0.01 << true;
+        QTest::newRow("a sale on credit") << "sale" << 0.0 << false;
+        QTest::newRow("a sale with 5 received") << "sale" << 5.0 << false;
+        QTest::newRow("a purchase with -1 paid") << "purchase" << -1.0 << true;
+        QTest::newRow("a purchase on credit") << "purchase" << 0.0 << false;
+        QTest::newRow("a sale edited to -1 received") << "sale edit" << -1.0 << true;
+        QTest::newRow("a purchase edited to -50 paid") << "purchase edit" << -50.0 << true;
+        QTest::newRow("a sale edited to credit") << "sale edit" << 0.0 << false;
+        QTest::newRow("a cash POS sale of total -7.20") << "pos" << -7.2 << true;
+        QTest::newRow("a UPI POS sale of total -0.18") << "pos upi" << -0.18 << true;
+        QTest::newRow("a cash POS sale of total 0") << "pos" << 0.0 << false;
+    }
+    void moneySettledAtSaveBelowZeroIsRefused()
+    {
+        QFETCH(QString, document);
+        QFETCH(double, settled);
+        QFETCH(bool, refused);
+        Shop shop;
+        const bool sale = document.startsWith("sale");
+        // The bill an edit changes, 3 settled at its save.
+        std::optional<qint64> edited;
+        if (document.endsWith("edit")) {
+            const Outcome stored = shop.document(sale, 1, 100, Money::fromRupees(3));
+            QVERIFY2(stored.isDone(), qPrintable(stored.message));
+            edited = stored.id;
+        }
+        const QString before = shop.picture();
+        const Money money = Money::fromRupees(settled);
+        Outcome o;
+        QString check;
+        if (document.startsWith("pos")) {
+            // A fixed line discount beyond the line's 10 leaves its 18% GST
+            // below zero: the total (the bill discount is capped to the
+            // taxable amount, so the GST alone is left).
+            PosService::CheckoutEntry e;
+            e.cart.add(Row{{"id", shop.rice}, {"sale_price", 10.0}, {"default_gst_rate", 18.0}});
+            e.cart.lines[0].discountType = Documents::DiscountType::Fixed;
+            e.cart.lines[0].discountValue = 10 - settled / 0.18;
+            e.cart.setGst(true);
+            QVERIFY2(e.cart.grandTotal == money, qPrintable(QString::number(e.cart.grandTotal.rupees())));
+            e.customerId = shop.ravi;
+            e.payMode = document == "pos upi" ? "UPI" : "Cash";
+            e.now = QDateTime(QDate(2026, 4, 2), QTime(10, 0));
+            o = shop.env.db([&](DatabaseHandle& db) { return PosService::checkout(db, e, kTenant); });
+        } else {
+            const auto fill = [&](auto& e, qint64 party) {
+                e.accountId = party;
+                e.date = QDate(2026, 4, 2);
+                e.paymentMethod = settled == 0 ? "Credit" : "Cash";
+                e.items = {Documents::ItemEntry{shop.rice, 1, 100, 0}};
+            };
+            if (sale) {
+                SaleService::SaleEntry e;
+                fill(e, shop.ravi);
+                e.saleId = edited;
+                e.amountReceived = money;
+                check = SaleService::checkSale(e);
+                o = shop.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
+            } else {
+                PurchaseService::PurchaseEntry e;
+                fill(e, shop.kisan);
+                e.purchaseId = edited;
+                e.amountPaid = money;
+                check = PurchaseService::checkPurchase(e);
+                o = shop.env.db([&](DatabaseHandle& db) { return PurchaseService::savePurchase(db, e, kTenant); });
+            }
+        }
+        if (refused) {
+            QVERIFY2(o.isRefused(), qPrintable(o.message));
+            QCOMPARE(o.message, QString("Enter a valid amount"));
+            if (!document.startsWith("pos"))
+                QCOMPARE(check, o.message); // what the form shows before it saves
+            QCOMPARE(shop.picture(), before);
+            return;
+        }
+        QVERIFY2(o.isDone(), qPrintable(o.message));
+        QVERIFY(check.isEmpty());
+        QCOMPARE(Money::fromStored(shop.value("SELECT amount_paid FROM transactions WHERE id = ?", {o.id})), money);
     }
 
     // A movement that would take a stored figure beyond its bound is refused
