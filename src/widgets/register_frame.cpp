@@ -30,6 +30,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 void freeElsewhere(RegisterRows& rows);
@@ -281,6 +282,10 @@ void RegisterFrame::takePage(std::optional<Page> page, const QString& search, Pa
     }
     replaceLoaded(std::move(*page));
     m_pagedSearch = search;
+    // A whole table searched while it was on its way shows that search's
+    // matches: the search is newer than the reload.
+    if (m_loader.isWhole() && std::exchange(m_searchOnArrival, false))
+        m_rows.filter(RegisterPage::searchText(m_search->text()));
     // A new first window of a source read on starts at the top, not at the
     // end where the next would be read; a whole register keeps its place.
     if (!m_loader.isWhole())
@@ -303,13 +308,17 @@ void RegisterFrame::replaceLoaded(Page page)
 
 void RegisterFrame::endRead(PageUse use)
 {
-    if (use == PageUse::Reload) {
-        setLoading(false);
+    if (use == PageUse::More)
+        return;
+    // The newest first window ends the spinner, whichever request asked for
+    // it: a search made while a reload was on its way has dropped the
+    // reload's answer, and its own is the one that comes.
+    const bool wasLoading = m_loading;
+    setLoading(false);
+    if (wasLoading)
         emit loadFinished();
-    } else if (use == PageUse::Search) {
-        render();
+    if (use == PageUse::Search)
         emit searchApplied();
-    }
 }
 
 void RegisterFrame::applySearch()
@@ -322,6 +331,7 @@ void RegisterFrame::applySearch()
         readPage(search, std::nullopt, PageUse::Search);
         return;
     }
+    m_searchOnArrival = m_loading;
     m_rows.filter(search);
     render();
     emit searchApplied();
@@ -422,6 +432,7 @@ void RegisterFrame::reload()
         return;
     m_searchTimer->stop();
     // Every row again, whatever the search holds.
+    m_searchOnArrival = false;
     setLoading(true);
     readPage(QString(), std::nullopt, PageUse::Reload);
 }

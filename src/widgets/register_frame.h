@@ -230,6 +230,9 @@ private:
     QString m_pagedSearch; // the search the loaded windows answer
     QString m_debugPrefix;
     bool m_loading = true;
+    // A whole table's search was applied while a reload was on its way: it
+    // is applied again to the rows the reload brings.
+    bool m_searchOnArrival = false;
     int m_loadSerial = 0;
     // From this many loaded rows a search waits for typing to pause.
     static constexpr int kPauseFromRows = 2000;

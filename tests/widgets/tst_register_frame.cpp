@@ -476,6 +476,36 @@ private slots:
         QVERIFY(!f.frame->isLoading());
     }
 
+    // A search typed while a whole table is on its way is the newest request:
+    // the table shows its matches when it comes, not every row.
+    void searchWhileAWholeTableLoads_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("a search") << QStringList{"cherry"} << QStringList{"Cherry Apple"};
+        QTest::newRow("a search, then another") << QStringList{"cherry", "ban"} << QStringList{"banana"};
+        QTest::newRow("a search, then cleared") << QStringList{"cherry", ""} << QStringList{"Apple", "banana", "Cherry Apple"};
+    }
+    void searchWhileAWholeTableLoads()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, shown);
+        Fixture f;
+        f.load(ready(std::optional<Rows>(Rows{{{"name", "Kiwi"}}})));
+        QTRY_VERIFY(!f.frame->isLoading());
+        QPromise<std::optional<Rows>> pending;
+        pending.start();
+        f.load(pending.future());
+        for (const QString& text : typed)
+            f.frame->searchField()->setText(text);
+        QVERIFY(f.frame->isLoading());
+        pending.addResult(std::optional<Rows>(kFruit));
+        pending.finish();
+        QTRY_VERIFY(!f.frame->isLoading());
+        QCOMPARE(f.shown(), shown);
+        QCOMPARE(f.table()->model()->rowCount(), shown.size());
+    }
+
     // A compact loader fills the table as a map loader does.
     void tableLoaderShowsItsRows()
     {

@@ -13,8 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QToolButton>
 #include <QtTest>
+
+#include <utility>
 
 namespace {
 
@@ -47,6 +50,25 @@ struct Fixture {
         anonymous = sale(QVariant(), "INV-005", 300.0, 0.0, 0);
         env.insert("transaction_items", {{"transaction_id", udhar}, {"product_id", rice}, {"quantity", 5.0}, {"rate", 100.0}});
     }
+};
+
+// Holds the database thread on a call of its own, as a slow dashboard load
+// does, until freed; the requests made meanwhile queue behind it.
+struct SlowCall {
+    QSemaphore gate;
+    int held = 0;
+    void hold()
+    {
+        ++held;
+        LocalDatabaseService::instance().run([this](DatabaseHandle&) { gate.acquire(); });
+    }
+    // Lets the held call end and every answer reach the screen.
+    void free()
+    {
+        gate.release(std::exchange(held, 0));
+        settle();
+    }
+    ~SlowCall() { gate.release(held); }
 };
 
 SalesScreen* openRegister(ScreenStage& stage)
@@ -213,6 +235,73 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(frame->rows().shown().size(), 1);
         QCOMPARE(frame->rows().shown().first().value("invoice_no").toString(), QStringLiteral("BK-0250"));
+    }
+
+    // Opens, searches, clears and more windows that overlap a slow call and
+    // each other, in any order: once the database thread is free the register
+    // shows the rows of the newest request, never its spinner for good.
+    void newestRequestIsShownAfterASlowCall_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("first"); // the first invoice shown
+        QTest::addColumn<int>("count");
+        const QStringList open{"hold", "open"};
+        const QStringList opened{"open", "free", "hold"};
+        QTest::newRow("search while it opens") << open + QStringList{"search bk-0007"} << "BK-0007" << 1;
+        QTest::newRow("search finding nothing while it opens") << open + QStringList{"search zzz"} << "" << 0;
+        QTest::newRow("two searches while it opens")
+            << open + QStringList{"search bk-0007", "search bk-0010"} << "BK-0010" << 1;
+        QTest::newRow("search and clear while it opens")
+            << open + QStringList{"search bk-0007", "search "} << "BK-0250" << 200;
+        QTest::newRow("search while it opens, clear after")
+            << open + QStringList{"search bk-0007", "free", "search "} << "BK-0250" << 200;
+        QTest::newRow("search while it opens, reload after")
+            << open + QStringList{"search bk-0007", "reload"} << "BK-0250" << 200;
+        QTest::newRow("search while it reloads") << opened + QStringList{"reload", "search bk-0007"} << "BK-0007" << 1;
+        QTest::newRow("reload while a search is on its way")
+            << opened + QStringList{"search bk-0007", "reload"} << "BK-0250" << 200;
+        QTest::newRow("two searches on their way")
+            << opened + QStringList{"search bk-0007", "search bk-0010"} << "BK-0010" << 1;
+        QTest::newRow("search while a window is on its way")
+            << opened + QStringList{"more", "search bk-0007"} << "BK-0007" << 1;
+    }
+    void newestRequestIsShownAfterASlowCall()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, first);
+        QFETCH(int, count);
+        TestEnv env;
+        env.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 250) "
+                 "INSERT INTO transactions (type, is_pos, invoice_no) SELECT 'Sale', 0, printf('BK-%04d', i) FROM n");
+        ScreenStage stage;
+        SlowCall slow;
+        SalesScreen* screen = nullptr;
+        for (const QString& step : steps) {
+            if (step == QLatin1String("hold")) {
+                slow.hold();
+            } else if (step == QLatin1String("free")) {
+                slow.free();
+            } else if (step == QLatin1String("open")) {
+                screen = stage.push<SalesScreen>();
+            } else if (step == QLatin1String("reload")) {
+                screen->fetchSales();
+            } else if (step == QLatin1String("more")) {
+                QVERIFY(screen->frame()->model()->canFetchMore({}));
+                screen->frame()->model()->fetchMore({});
+            } else {
+                QVERIFY(step.startsWith(QLatin1String("search ")));
+                screen->frame()->searchField()->setText(step.mid(7));
+                screen->frame()->applySearch();
+            }
+        }
+        slow.free();
+        RegisterFrame* frame = screen->frame();
+        QVERIFY(!frame->isLoading());
+        QCOMPARE(frame->rows().shown().size(), count);
+        QCOMPARE(frame->table()->isVisible(), count > 0);
+        QCOMPARE(frame->emptyLabel()->isVisible(), count == 0);
+        if (count > 0)
+            QCOMPARE(frame->rows().shown().first().value("invoice_no").toString(), first);
     }
 
     void receiptTurnsPartialIntoPaid()
