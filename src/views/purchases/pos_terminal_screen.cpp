@@ -293,8 +293,8 @@ QSize PosProductGrid::cellSize(int width)
     // The list wraps a row whose cells reach its last pixel, so the cells
     // share one pixel less than the row.
     const int room = qMax(1, width - 1);
-    const int maxCell = kTileMaxWidth + kTileGap;
-    const int columns = qMax(1, (room + maxCell - 1) / maxCell);
+    // The fewest columns whose cells keep to the widest: room / n <= that.
+    const int columns = room / (kTileMaxWidth + kTileGap + 1) + 1;
     const int cell = qMax(kTileGap + 1, room / columns);
     const int tile = cell - kTileGap;
     return {cell, int(std::lround(tile / kTileAspect)) + kTileGap};
@@ -332,6 +332,15 @@ void PosProductGrid::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
     layoutTiles();
+}
+
+void PosProductGrid::updateGeometries()
+{
+    QListView::updateGeometries();
+    // Whatever changed the room (a size set while hidden, a scroll bar), the
+    // cells follow it before the next paint.
+    if (!m_laying && gridSize() != cellSize(maximumViewportSize().width()))
+        layoutTiles();
 }
 
 // ---- cart pane

@@ -131,6 +131,7 @@ public:
 protected:
     // A QAbstractScrollArea hands its viewport's resizes to this.
     void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
 
 private:
     bool m_laying = false;

@@ -329,7 +329,7 @@ private slots:
         QTest::newRow("385 wide") << QSize(385, 1400) << 2 << false;
         QTest::newRow("566 wide") << QSize(566, 900) << 3 << false;
         QTest::newRow("tile just at 180") << QSize(577, 900) << 3 << false;
-        QTest::newRow("one over three tiles") << QSize(578, 900) << 4 << false;
+        QTest::newRow("past three tiles") << QSize(580, 900) << 4 << false;
         QTest::newRow("wide") << QSize(1100, 600) << 6 << false;
         QTest::newRow("short, scrolls") << QSize(566, 300) << 3 << true;
         QTest::newRow("bar takes a column") << QSize(580, 300) << 3 << true;
