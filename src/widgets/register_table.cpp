@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QTextLayout>
 #include <QToolTip>
 #include <QtConcurrent/QtConcurrentRun>
@@ -87,6 +88,7 @@ const QImage* PictureTiles::tile(const QString& path)
 
 namespace {
 
+constexpr int kLeastHeaderWidth = 48;
 constexpr int kLeadGap[] = {0, 10, 10, 12, 10};
 constexpr int kLeadSize[] = {0, 20, 32, PictureTiles::kTile, 32};
 
@@ -569,6 +571,28 @@ void RegisterDelegate::paintText(QPainter* p, const RegisterCell& cell, const QR
 
 // ---------------------------------------------------------------- table
 
+namespace {
+// The padding the style sheet gives a header section on each side.
+constexpr int kHeaderPadding = 8;
+
+// A register's header: a title wider than its narrowed column elides, as
+// wide as the sheet's bold type draws it, where the plain header would cut it.
+class RegisterHeader : public QHeaderView {
+public:
+    explicit RegisterHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        QFont bold = font();
+        bold.setWeight(QFont::Bold);
+        option->text = QFontMetrics(bold).elidedText(option->text, Qt::ElideRight,
+                                                     sectionSize(logicalIndex) - 2 * kHeaderPadding);
+    }
+};
+} // namespace
+
 RegisterTable::RegisterTable(QWidget* parent)
     : QTableView(parent), m_delegate(new RegisterDelegate(this))
 {
@@ -584,6 +608,8 @@ RegisterTable::RegisterTable(QWidget* parent)
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(56);
+    setHorizontalHeader(new RegisterHeader(this));
+    horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumHeight(44);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -657,16 +683,28 @@ RegisterTable::ContentWidths RegisterTable::contentWidths(const RegisterModel& m
     QFont headerFont = horizontalHeader()->font();
     headerFont.setWeight(QFont::Bold);
     const QFontMetrics hfm(headerFont);
-    QList<int> natural(columns), minimum(columns), headerWidth(columns), cap(columns);
+    QList<int> natural(columns), minimum(columns), least(columns), headerWidth(columns), cap(columns), kept(columns, 0);
+    QList<bool> keeps(columns, false);
     for (int c = 0; c < columns; ++c) {
         const RegisterColumn& col = model.columns().at(c);
         cap[c] = col.maxWidth > 0 ? col.maxWidth - 2 * RegisterDelegate::kPad : 320;
-        natural[c] = headerWidth[c] = hfm.horizontalAdvance(col.header) + 2 * 8 + 4;
+        natural[c] = headerWidth[c] = hfm.horizontalAdvance(col.header) + 2 * kHeaderPadding + 4;
+        keeps[c] = col.numeric;
     }
     // Row by row: the model reads each sampled row once for all its cells.
-    for (int r : sample)
-        for (int c = 0; c < columns; ++c)
-            natural[c] = qMax(natural[c], m_delegate->naturalWidth(model.cell(r, c), font(), cap[c]));
+    // A column keeps the width of its figures, chips and buttons in any row
+    // (a paid payslip's "Cleared" does not make "Pay Now" above it a text).
+    for (int r : sample) {
+        for (int c = 0; c < columns; ++c) {
+            const RegisterCell cell = model.cell(r, c);
+            const int w = m_delegate->naturalWidth(cell, font(), cap[c]);
+            natural[c] = qMax(natural[c], w);
+            if (model.columns().at(c).numeric || cell.chip || !cell.actions.isEmpty()) {
+                kept[c] = qMax(kept[c], w);
+                keeps[c] = true;
+            }
+        }
+    }
     for (int c = 0; c < columns; ++c) {
         const RegisterColumn& col = model.columns().at(c);
         const int headerW = headerWidth[c];
@@ -674,13 +712,15 @@ RegisterTable::ContentWidths RegisterTable::contentWidths(const RegisterModel& m
         if (col.maxWidth > 0)
             w = qMin(w, qMax(col.maxWidth, headerW));
         natural[c] = w;
-        // Chips, buttons and figures keep their width; texts give some up
-        // (down to 160 px) before the table scrolls sideways.
-        const RegisterCell firstCell = rows > 0 ? model.cell(0, c) : RegisterCell();
-        const bool fixed = col.numeric || firstCell.chip || !firstCell.actions.isEmpty();
-        minimum[c] = fixed ? w : qMax(col.minWidth, qMin(w, qMax(headerW, 160)));
+        // Chips, buttons and figures keep their width, header included while
+        // there is room; texts give some up (down to 160 px) first.
+        minimum[c] = keeps[c] ? w : qMax(col.minWidth, qMin(w, qMax(headerW, 160)));
+        // In a window too narrow for that, a text elides down to the least,
+        // and a column that keeps its width gives up its header's excess
+        // (a few letters of the header stay where it has no rows).
+        least[c] = qMin(w, keeps[c] ? qMax(kept[c], kLeastHeaderWidth) : RegisterTable::kLeastTextWidth);
     }
-    return {first, fontKey, natural, minimum};
+    return {first, fontKey, natural, minimum, least};
 }
 
 bool RegisterTable::shareWidths(const QList<RegisterColumn>& columns, const QList<int>& minimum, int room,
@@ -751,18 +791,62 @@ void RegisterTable::fitColumns()
         }
         widths[columns - 1] += spare - given;
     } else if (total > room) {
-        // Narrow: text columns give up width down to their minimum before the table scrolls.
-        int over = total - room;
-        int slack = 0;
-        for (int c = 0; c < columns; ++c)
-            slack += natural[c] - minimum[c];
-        for (int c = 0; c < columns && slack > 0; ++c) {
-            const int give = int(std::ceil(double(over) * (natural[c] - minimum[c]) / slack));
-            widths[c] -= qMin(give, natural[c] - minimum[c]);
-        }
+        narrowWidths(minimum, m_widths->least, room, &widths);
     }
     for (int c = 0; c < columns; ++c)
         horizontalHeader()->resizeSection(c, widths[c]);
+}
+
+int RegisterTable::narrowWidths(const QList<int>& comfortable, const QList<int>& least, int room, QList<int>* widths)
+{
+    int over = -room;
+    for (int w : *widths)
+        over += w;
+    const int columns = int(widths->size());
+    // First the texts down to their comfortable width, each in the share of
+    // what it can give.
+    int slack = 0;
+    for (int c = 0; c < columns; ++c)
+        slack += qMax(0, widths->at(c) - comfortable.at(c));
+    if (over > 0 && slack > 0) {
+        const int wanted = qMin(over, slack);
+        for (int c = 0; c < columns; ++c) {
+            const int can = qMax(0, widths->at(c) - comfortable.at(c));
+            const int give = qMin(can, int(std::ceil(double(wanted) * can / slack)));
+            (*widths)[c] -= give;
+            over -= give;
+        }
+    }
+    if (over <= 0)
+        return 0;
+    // Then the widest columns first, down to a common width, each no lower
+    // than its least: a text elides, a figure's header does. As few columns
+    // as can be are cut, and none more than it must.
+    auto cutAt = [&](int cap) {
+        int cut = 0;
+        for (int c = 0; c < columns; ++c)
+            cut += qMax(0, widths->at(c) - qMax(cap, least.at(c)));
+        return cut;
+    };
+    // The highest cap that gives enough (none does: every column at its least).
+    int cap = 0;
+    if (cutAt(0) >= over) {
+        int lo = 0, hi = 0;
+        for (int w : *widths)
+            hi = qMax(hi, w);
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (cutAt(mid) >= over)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        cap = lo;
+    }
+    over -= cutAt(cap);
+    for (int c = 0; c < columns; ++c)
+        (*widths)[c] = qMin(widths->at(c), qMax(cap, least.at(c)));
+    return qMax(0, over);
 }
 
 void RegisterTable::setCardRows(bool cards)

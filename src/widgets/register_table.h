@@ -101,6 +101,16 @@ public:
     // no column has a share or a column would fall below its minimum.
     static bool shareWidths(const QList<RegisterColumn>& columns, const QList<int>& minimum, int room,
                             QList<int>* widths);
+    // The least a text column is given, eliding its texts, before the table
+    // scrolls sideways: room for the start of a name or a whole date.
+    static constexpr int kLeastTextWidth = 104;
+    // Narrows `widths` to fit `room`: the text columns give first, down to
+    // their `comfortable` width (each in the share of what it can give); then
+    // the widest columns, down to a common width but none below its `least`
+    // (a text column's kLeastTextWidth; the contents of a column that keeps
+    // its width: figures, chips, buttons), so that only texts and headers
+    // elide. Returns the width still over (above 0: the table scrolls sideways).
+    static int narrowWidths(const QList<int>& comfortable, const QList<int>& least, int room, QList<int>* widths);
     QRect actionRect(const QModelIndex& index, int action) const;
     // The cell and action under a viewport point (action -1: none).
     std::pair<QModelIndex, int> actionAt(const QPoint& pos) const;
@@ -134,7 +144,7 @@ private:
     struct ContentWidths {
         int first = 0;
         QString fontKey;
-        QList<int> natural, minimum;
+        QList<int> natural, minimum, least;
     };
     ContentWidths contentWidths(const RegisterModel& model, int first, const QString& fontKey) const;
 

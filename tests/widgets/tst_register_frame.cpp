@@ -1079,6 +1079,43 @@ private slots:
         QCOMPARE(out, widths);
     }
 
+    // Too narrow for the natural widths: texts give down to their comfortable
+    // width first, then the widest columns down to a common width, none
+    // below its least; only what no column can give is left over.
+    void narrowWidthsCutTheWidestFirst_data()
+    {
+        QTest::addColumn<QList<int>>("natural");
+        QTest::addColumn<QList<int>>("comfortable");
+        QTest::addColumn<QList<int>>("least");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::addColumn<int>("over");
+        QTest::newRow("comfortable is enough") << QList<int>{300, 200, 100} << QList<int>{160, 160, 100}
+                                               << QList<int>{104, 104, 100} << 500 << QList<int>{222, 177, 100} << 0;
+        QTest::newRow("widest text first") << QList<int>{180, 120, 90} << QList<int>{180, 120, 90}
+                                           << QList<int>{104, 104, 90} << 360 << QList<int>{150, 120, 90} << 0;
+        QTest::newRow("down to a common width") << QList<int>{180, 140, 90} << QList<int>{180, 140, 90}
+                                                << QList<int>{104, 104, 90} << 330 << QList<int>{120, 120, 90} << 0;
+        QTest::newRow("a figure's header after the texts' least") << QList<int>{180, 128, 132}
+                                                                  << QList<int>{180, 128, 132}
+                                                                  << QList<int>{104, 90, 132} << 330
+                                                                  << QList<int>{104, 94, 132} << 0;
+        QTest::newRow("buttons never give") << QList<int>{180, 128, 132} << QList<int>{180, 128, 132}
+                                            << QList<int>{104, 90, 132} << 300 << QList<int>{104, 90, 132} << 26;
+    }
+    void narrowWidthsCutTheWidestFirst()
+    {
+        QFETCH(QList<int>, natural);
+        QFETCH(QList<int>, comfortable);
+        QFETCH(QList<int>, least);
+        QFETCH(int, room);
+        QFETCH(QList<int>, widths);
+        QFETCH(int, over);
+        QList<int> out = natural;
+        QCOMPARE(RegisterTable::narrowWidths(comfortable, least, room, &out), over);
+        QCOMPARE(out, widths);
+    }
+
     // What a cell asks for shows in its pixels: a row's own background, an
     // icon on a tinted square, a second line as a small badge, a centred column.
     void cellLooks_data()

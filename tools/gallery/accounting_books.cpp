@@ -78,7 +78,8 @@ KESTRO_GALLERY({.name = "voucher_form_edit", .make = [] { return new VoucherForm
 KESTRO_GALLERY({.name = "voucher_form_system", .make = [] { return new VoucherFormScreen(2); }, .seed = seedBooks});
 KESTRO_GALLERY({.name = "daybook", .make = [] { return new DaybookScreen; }, .seed = seedBooks});
 KESTRO_GALLERY({.name = "cash_bank_book", .make = [] { return new CashBankBookScreen; }, .seed = seedBooks});
-KESTRO_GALLERY({.name = "cheques", .make = [] { return new ChequesScreen; }, .seed = seedBooks});
+KESTRO_GALLERY({.name = "cheques", .make = [] { return new ChequesScreen; },
+                .sizes = {QSize(1280, 720), QSize(1024, 768), QSize(480, 800)}, .seed = seedBooks});
 KESTRO_GALLERY({.name = "cheque_form_new", .make = [] { return new ChequeFormScreen; }, .seed = seedBooks});
 KESTRO_GALLERY({.name = "cheque_form_edit", .make = [] { return new ChequeFormScreen(storedCheque()); },
                 .seed = seedBooks});

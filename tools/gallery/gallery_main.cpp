@@ -36,6 +36,8 @@ int main(int argc, char** argv)
     const QString filter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QDir().mkpath(out);
     AppRoutes::install();
+    // A steady text cursor: a blinking one would be in a picture or not by the time it is taken.
+    QApplication::setCursorFlashTime(0);
     // Focus shows in the pictures as the program draws it.
     KeyboardNav::install(app);
 

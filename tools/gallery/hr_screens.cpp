@@ -83,7 +83,8 @@ KESTRO_GALLERY({.name = "hr_attendance",
                 .sizes = {QSize(1280, 720), QSize(1600, 900), QSize(480, 800)},
                 .seed = seedStaff});
 KESTRO_GALLERY({.name = "hr_attendance_empty", .make = [] { return new AttendanceScreen; }});
-KESTRO_GALLERY({.name = "hr_payroll", .make = [] { return new PayrollScreen; }, .sizes = kSizes, .seed = seedStaff});
+KESTRO_GALLERY({.name = "hr_payroll", .make = [] { return new PayrollScreen; }, .sizes = {QSize(1280, 720), QSize(1024, 768), QSize(480, 800)},
+                .seed = seedStaff});
 KESTRO_GALLERY({.name = "hr_payroll_empty", .make = [] { return new PayrollScreen; }});
 KESTRO_GALLERY({.name = "hr_payroll_generate",
                 .make = [] { return new PayrollScreen; },

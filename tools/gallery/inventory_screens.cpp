@@ -68,8 +68,8 @@ KESTRO_GALLERY({.name = "inventory_status_empty", .make = [] { return new Invent
 KESTRO_GALLERY({.name = "stock_ledger", .make = [] { return new StockLedgerScreen(71, "Basmati Rice"); },
                 .sizes = kInventorySizes, .seed = seedInventory});
 KESTRO_GALLERY({.name = "stock_ledger_empty", .make = [] { return new StockLedgerScreen(72, "Toor Dal"); }});
-KESTRO_GALLERY({.name = "transfers", .make = [] { return new TransfersScreen; }, .sizes = kInventorySizes,
-                .seed = seedInventory});
+KESTRO_GALLERY({.name = "transfers", .make = [] { return new TransfersScreen; },
+                .sizes = {QSize(1280, 720), QSize(1024, 768), QSize(600, 900)}, .seed = seedInventory});
 KESTRO_GALLERY({.name = "transfers_empty", .make = [] { return new TransfersScreen; }});
 KESTRO_GALLERY({.name = "transfer_form", .make = [] { return new TransferFormScreen; }, .sizes = kInventorySizes,
                 .seed = seedInventory});

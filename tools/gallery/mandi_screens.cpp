@@ -60,7 +60,8 @@ const Rows kBagTypes = {{{"id", 1}, {"name", "Jute 50 kg"}, {"commission_rate", 
 
 } // namespace
 
-KESTRO_GALLERY({.name = "weighbridge", .make = [] { return new WeighbridgeScreen; }, .sizes = kMandiSizes, .seed = seedMandi});
+KESTRO_GALLERY({.name = "weighbridge", .make = [] { return new WeighbridgeScreen; },
+                .sizes = {QSize(1280, 720), QSize(1024, 768), QSize(480, 800)}, .seed = seedMandi});
 KESTRO_GALLERY({.name = "weighbridge_empty", .make = [] { return new WeighbridgeScreen; }});
 KESTRO_GALLERY({.name = "weighbridge_form_new", .make = [] { return new WeighbridgeFormScreen; }, .sizes = kMandiSizes});
 KESTRO_GALLERY({.name = "weighbridge_form_linked",

@@ -113,7 +113,7 @@ KESTRO_GALLERY({.name = "pos_register_open",
 
 KESTRO_GALLERY({.name = "pos_history",
                 .make = [] { return new PosHistoryScreen; },
-                .sizes = {QSize(1280, 720), QSize(600, 800)},
+                .sizes = {QSize(1280, 720), QSize(1024, 768), QSize(600, 800)},
                 .seed = seedHistory});
 
 KESTRO_GALLERY({.name = "pos_history_empty", .make = [] { return new PosHistoryScreen; }});

@@ -69,7 +69,7 @@ KESTRO_GALLERY({.name = "return_form_edit",
 
 KESTRO_GALLERY({.name = "quotations_register",
                 .make = [] { return new QuotationsListScreen; },
-                .sizes = {QSize(1280, 720), QSize(600, 720)},
+                .sizes = {QSize(1280, 720), QSize(1024, 768), QSize(600, 720)},
                 .seed = seedNotesAndQuotes});
 
 KESTRO_GALLERY({.name = "quotation_form_new",

@@ -44,14 +44,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using Documents::DiscountType;
 
 namespace {
 
 constexpr int kWideBreakpoint = 800;
 constexpr int kCartWidth = 420;
-constexpr int kTileMaxWidth = 180;
-constexpr int kTileGap = 12;
 
 QLabel* textLabel(const QString& text, const QString& name, int px, int weight = QFont::Normal,
                   const QString& role = {})
@@ -194,9 +194,10 @@ QVariant PosProductModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
-QSize PosTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+QSize PosTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    return tileSize;
+    const auto* grid = qobject_cast<const QListView*>(option.widget);
+    return grid && grid->gridSize().isValid() ? grid->gridSize() : PosProductGrid::cellSize(PosProductGrid::kTileMaxWidth);
 }
 
 void PosTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -206,7 +207,7 @@ void PosTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     const Row product = m_state->visibleProduct(index.row());
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(option.rect).adjusted(1, 1, -kTileGap - 1, -kTileGap - 1);
+    const QRectF box = PosProductGrid::tileRect(option.rect);
     QPainterPath shape;
     shape.addRoundedRect(box, 12, 12);
     p->fillPath(shape, Theme::surface());
@@ -272,6 +273,74 @@ void PosTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     p->setPen(badgeColor);
     p->drawText(badgeRect, Qt::AlignCenter, badge);
     p->restore();
+}
+
+// ---- the grid
+
+PosProductGrid::PosProductGrid(QWidget* parent) : QListView(parent)
+{
+    setViewMode(QListView::IconMode);
+    // The grid lays its tiles out itself, as its viewport changes (resizeEvent).
+    setResizeMode(QListView::Fixed);
+    setMovement(QListView::Static);
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+QSize PosProductGrid::cellSize(int width)
+{
+    // The list wraps a row whose cells reach its last pixel, so the cells
+    // share one pixel less than the row.
+    const int room = qMax(1, width - 1);
+    // The fewest columns whose cells keep to the widest: room / n <= that.
+    const int columns = room / (kTileMaxWidth + kTileGap + 1) + 1;
+    const int cell = qMax(kTileGap + 1, room / columns);
+    const int tile = cell - kTileGap;
+    return {cell, int(std::lround(tile / kTileAspect)) + kTileGap};
+}
+
+QRectF PosProductGrid::tileRect(const QRect& cell)
+{
+    // Half a pixel in: the 1 px border is drawn on the tile's edge.
+    return QRectF(cell).adjusted(0.5, 0.5, -kTileGap - 0.5, -kTileGap - 0.5);
+}
+
+void PosProductGrid::layoutTiles()
+{
+    if (m_laying || !model())
+        return;
+    m_laying = true;
+    // Whether the tiles fit the height without a scroll bar is decided on the
+    // whole width; a grid that scrolls keeps its bar, so the width the tiles
+    // share is the viewport's own either way (an "as needed" bar would have
+    // the list keep room for it even when hidden).
+    const QRect area = contentsRect();
+    const QSize whole = cellSize(area.width());
+    const int columns = qMax(1, (area.width() - 1) / whole.width());
+    const int rows = (model()->rowCount() + columns - 1) / columns;
+    const bool scrolls = rows * whole.height() > area.height();
+    setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const QSize cell = cellSize(maximumViewportSize().width());
+    if (gridSize() != cell)
+        setGridSize(cell);
+    doItemsLayout();
+    m_laying = false;
+}
+
+void PosProductGrid::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    layoutTiles();
+}
+
+void PosProductGrid::updateGeometries()
+{
+    QListView::updateGeometries();
+    // Whatever changed the room (a size set while hidden, a scroll bar), the
+    // cells follow it before the next paint.
+    if (!m_laying && gridSize() != cellSize(maximumViewportSize().width()))
+        layoutTiles();
 }
 
 // ---- cart pane
@@ -564,12 +633,21 @@ void PosTerminalScreen::buildBody()
 
     auto* catalogue = new QWidget(body);
     auto* col = new QVBoxLayout(catalogue);
-    col->setContentsMargins(16, 16, 16, 0);
+    // The grid reaches a gap further right than the rest: its last tile's
+    // gap stands there, so the tiles end in line with the search field.
+    col->setContentsMargins(16, 16, 16 - PosProductGrid::kTileGap, 0);
     col->setSpacing(10);
-    addSearchField(catalogue, col);
-    addChipRow(catalogue, col);
+    auto* head = new QVBoxLayout;
+    head->setContentsMargins(0, 0, PosProductGrid::kTileGap, 0);
+    head->setSpacing(10);
+    col->addLayout(head);
+    addSearchField(catalogue, head);
+    addChipRow(catalogue, head);
     addGrid(catalogue, col);
-    addNarrowBar(catalogue, col);
+    auto* foot = new QVBoxLayout;
+    foot->setContentsMargins(0, 0, PosProductGrid::kTileGap, 0);
+    col->addLayout(foot);
+    addNarrowBar(catalogue, foot);
     row->addWidget(catalogue, 1);
     addSidePane(body, row);
     m_stack->addWidget(body);
@@ -618,12 +696,8 @@ void PosTerminalScreen::addChipRow(QWidget* catalogue, QVBoxLayout* col)
 
 void PosTerminalScreen::addGrid(QWidget* catalogue, QVBoxLayout* col)
 {
-    m_grid = new QListView(catalogue);
+    m_grid = new PosProductGrid(catalogue);
     m_grid->setObjectName(QStringLiteral("productGrid"));
-    m_grid->setViewMode(QListView::IconMode);
-    m_grid->setResizeMode(QListView::Adjust);
-    m_grid->setMovement(QListView::Static);
-    m_grid->setUniformItemSizes(true);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setFrameShape(QFrame::NoFrame);
     m_grid->setMouseTracking(true);
@@ -755,26 +829,8 @@ void PosTerminalScreen::initTerminal()
 void PosTerminalScreen::refreshGrid()
 {
     m_model->reset();
-    layoutGrid();
-}
-
-void PosTerminalScreen::layoutGrid()
-{
-    if (!m_grid)
-        return;
-    const int available = m_grid->viewport()->width() - 1;
-    if (available <= 0)
-        return;
-    // Tiles at most 180 wide with 12 between them, filling the row; each
-    // cell holds its tile and the gap after it.
-    const int columns = qMax(1, (available + kTileGap + kTileMaxWidth + kTileGap - 1) / (kTileMaxWidth + kTileGap));
-    const int tileWidth = available / columns;
-    const int tileHeight = int((tileWidth - kTileGap) / 0.85) + kTileGap;
-    if (m_delegate->tileSize != QSize(tileWidth, tileHeight)) {
-        m_delegate->tileSize = QSize(tileWidth, tileHeight);
-        m_grid->setGridSize(m_delegate->tileSize);
-        m_grid->doItemsLayout();
-    }
+    // Fewer or more products may need the scroll bar, or no longer.
+    m_grid->layoutTiles();
 }
 
 void PosTerminalScreen::arrange()
@@ -785,7 +841,6 @@ void PosTerminalScreen::arrange()
     m_narrowBar->setVisible(!wide);
     if (wide && m_sheet)
         m_sheet->reject();
-    QTimer::singleShot(0, this, &PosTerminalScreen::layoutGrid);
 }
 
 void PosTerminalScreen::resizeEvent(QResizeEvent* e)

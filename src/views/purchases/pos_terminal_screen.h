@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QCache>
 #include <QImage>
+#include <QListView>
 #include <QPointer>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -17,7 +18,6 @@ class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -100,12 +100,41 @@ public:
     {
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The grid's cell: the tile and the gap after it.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize tileSize = {180, 212};
 
 private:
     const PosTerminalScreenState* m_state;
     PosTileImages* m_images;
+};
+
+// The terminal's product grid: tiles at most 180 wide, 12 apart, 0.85 as
+// wide as high, filling the row. Each cell holds a tile and the gap after it.
+// The tiles are laid out again, at once, whenever the viewport's size
+// changes or the products shown do, so what is shown never depends on the
+// order in which the window's events happen to arrive.
+class PosProductGrid : public QListView {
+    Q_OBJECT
+public:
+    static constexpr int kTileMaxWidth = 180;
+    static constexpr int kTileGap = 12;
+    static constexpr double kTileAspect = 0.85; // width : height
+
+    explicit PosProductGrid(QWidget* parent = nullptr);
+    // The cell of a row `width` wide: the fewest columns whose tiles keep
+    // to the widest tile, sharing the row between them.
+    static QSize cellSize(int width);
+    // Where the tile of a cell is painted (the gap after it left out).
+    static QRectF tileRect(const QRect& cell);
+    void layoutTiles();
+
+protected:
+    // A QAbstractScrollArea hands its viewport's resizes to this.
+    void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+
+private:
+    bool m_laying = false;
 };
 
 class PosTerminalScreen;
@@ -148,7 +177,7 @@ public:
 
     PosTerminalScreenState& state() { return m_state; }
     QLineEdit* searchField() const { return m_search; }
-    QListView* grid() const { return m_grid; }
+    PosProductGrid* grid() const { return m_grid; }
 
     void addToCart(const Row& product);
     void updateCartQty(int line, double change);
@@ -192,7 +221,6 @@ private:
     void addSidePane(QWidget* body, QHBoxLayout* row);
     void rebuildChips();
     void refreshGrid();
-    void layoutGrid();
     void arrange();
     void focusSearch();
     void changed();
@@ -204,7 +232,7 @@ private:
     QStackedWidget* m_stack;
     QLineEdit* m_search = nullptr;
     QWidget* m_chipRow = nullptr;
-    QListView* m_grid = nullptr;
+    PosProductGrid* m_grid = nullptr;
     PosCartPane* m_sidePane = nullptr;
     QWidget* m_narrowBar = nullptr;
     QLabel* m_narrowCount = nullptr;

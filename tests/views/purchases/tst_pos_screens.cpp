@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -50,6 +51,17 @@ PosTerminalScreen* openTerminal(ScreenStage& stage)
     if (!QTest::qWaitFor([t] { return !t->state().isLoading; }))
         qWarning("the terminal did not load");
     return t;
+}
+
+// The gap after each tile of the terminal's grid, within its cell.
+constexpr int kTileGap = 12;
+
+// More products after the shop's three, up to `last`.
+void addProducts(Shop& shop, int last)
+{
+    for (int id = 4; id <= last; ++id)
+        shop.env.insert("products", Row{{"id", id}, {"name", QString("Item %1").arg(id)}, {"sale_price", 10.0 * id},
+                                        {"is_active", 1}});
 }
 
 void typeAndEnter(QLineEdit* field, const QString& text)
@@ -303,6 +315,114 @@ private slots:
         QTRY_VERIFY(!visibleIn<QPushButton>(t, "processOrder"));
         QTRY_VERIFY(!visibleIn<OverlayHost>(t, "cartSheet"));
         QVERIFY(visibleIn<QPushButton>(t, "confirmPrint"));
+    }
+
+    // However wide its viewport is made, the grid's tiles fill the row at
+    // once: at most 180 wide, 12 apart, 0.85 as wide as high. A grid taller
+    // than its viewport shows its scroll bar and fills the row beside it.
+    void gridFillsItsRowWhenItsViewportChanges_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("one column") << QSize(150, 2400) << 1 << false;
+        QTest::newRow("385 wide") << QSize(385, 1400) << 2 << false;
+        QTest::newRow("566 wide") << QSize(566, 900) << 3 << false;
+        QTest::newRow("tile just at 180") << QSize(577, 900) << 3 << false;
+        QTest::newRow("past three tiles") << QSize(580, 900) << 4 << false;
+        QTest::newRow("wide") << QSize(1100, 600) << 6 << false;
+        QTest::newRow("short, scrolls") << QSize(566, 300) << 3 << true;
+        QTest::newRow("bar takes a column") << QSize(580, 300) << 3 << true;
+    }
+    void gridFillsItsRowWhenItsViewportChanges()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, columns);
+        QFETCH(bool, scrolls);
+        Shop shop;
+        addProducts(shop, 12);
+        ScreenStage stage;
+        PosTerminalScreen* t = openTerminal(stage);
+        QListView* grid = t->grid();
+        QCOMPARE(grid->model()->rowCount(), 12);
+        auto check = [&](const char* when) {
+            const QString at = QString::fromLatin1(when);
+            const int width = grid->viewport()->width();
+            const QSize cell = grid->visualRect(grid->model()->index(0, 0)).size();
+            int inRow = 0;
+            for (int i = 0; i < grid->model()->rowCount(); ++i)
+                inRow += grid->visualRect(grid->model()->index(i, 0)).top() == grid->visualRect(grid->model()->index(0, 0)).top();
+            QVERIFY2(inRow == columns, qPrintable(at + QString(": %1 in the row, cell %2").arg(inRow).arg(cell.width())));
+            // The cells share the row, less at most a pixel each that does not divide.
+            QVERIFY2(columns * cell.width() <= width && columns * cell.width() > width - columns - 1,
+                     qPrintable(at + QString(": %1 cells of %2 in %3").arg(columns).arg(cell.width()).arg(width)));
+            // Each cell holds a tile and the gap of 12 after it.
+            const QSizeF tile = cell - QSize(kTileGap, kTileGap);
+            QVERIFY2(tile.width() <= 180, qPrintable(at));
+            QVERIFY2(qAbs(tile.width() / tile.height() - 0.85) < 0.01,
+                     qPrintable(at + QString(": %1 x %2").arg(tile.width()).arg(tile.height())));
+            QCOMPARE(grid->verticalScrollBar()->isVisible(), scrolls);
+            QVERIFY(!grid->horizontalScrollBar()->isVisible());
+        };
+        grid->resize(size);
+        check("at once");
+        QApplication::processEvents();
+        QTest::qWait(150); // a layout the list may have put off
+        check("after the events");
+    }
+
+    // In the window, on opening and after the window is resized, the first
+    // and last tiles of a row stand in line with the search field's edges.
+    void gridFillsTheWindowsRow_data()
+    {
+        QTest::addColumn<QSize>("opened");
+        QTest::addColumn<QSize>("resized");
+        QTest::newRow("1280 x 768") << QSize(1280, 768) << QSize(1280, 768);
+        QTest::newRow("1366 to 1280") << QSize(1366, 768) << QSize(1280, 768);
+        QTest::newRow("1024 to 1366") << QSize(1024, 768) << QSize(1366, 768);
+        QTest::newRow("wide to narrow") << QSize(1280, 720) << QSize(600, 900);
+        QTest::newRow("narrow to wide") << QSize(480, 800) << QSize(1280, 720);
+    }
+    void gridFillsTheWindowsRow()
+    {
+        QFETCH(QSize, opened);
+        QFETCH(QSize, resized);
+        Shop shop;
+        addProducts(shop, 12);
+        ScreenStage stage(ScreenStage::BlankBase, opened);
+        PosTerminalScreen* t = openTerminal(stage);
+        QListView* grid = t->grid();
+        auto edges = [&](int* left, int* right) {
+            const QRect first = grid->visualRect(grid->model()->index(0, 0));
+            int last = 0;
+            for (int i = 0; i < grid->model()->rowCount(); ++i) {
+                const QRect r = grid->visualRect(grid->model()->index(i, 0));
+                if (r.top() == first.top())
+                    last = i;
+            }
+            const QRect cell = grid->visualRect(grid->model()->index(last, 0));
+            *left = grid->viewport()->mapTo(t, first.topLeft()).x();
+            *right = grid->viewport()->mapTo(t, QPoint(cell.left() + cell.width() - kTileGap, 0)).x();
+        };
+        for (const QSize& size : {opened, resized}) {
+            stage.window.resize(size);
+            settle();
+            QApplication::processEvents();
+            const int searchLeft = t->searchField()->mapTo(t, QPoint(0, 0)).x();
+            int end = t->searchField()->mapTo(t, QPoint(t->searchField()->width(), 0)).x();
+            // A grid that scrolls ends its row a gap before its bar.
+            if (grid->verticalScrollBar()->isVisible())
+                end = qMin(end, grid->verticalScrollBar()->mapTo(t, QPoint(0, 0)).x() - kTileGap);
+            int left = 0, right = 0;
+            edges(&left, &right);
+            QCOMPARE(left, searchLeft);
+            // Within the pixels the cells' division leaves over.
+            QVERIFY2(right <= end && right >= end - 6, qPrintable(QString("%1x%2: tiles end at %3, the row at %4")
+                                                                      .arg(size.width())
+                                                                      .arg(size.height())
+                                                                      .arg(right)
+                                                                      .arg(end)));
+        }
     }
 
     void historyListsVoidsAndKeepsEditNotice()
