@@ -188,8 +188,10 @@ private slots:
             QTRY_VERIFY2(shownRing(&opened.root.window), qPrintable(nameOf(stop)));
             QWidget* ring = shownRing(&opened.root.window);
             const QRect ringAt(ring->mapTo(&opened.root.window, QPoint()), ring->size());
-            const QRect stopAt(stop->mapTo(&opened.root.window, QPoint()), stop->size());
-            QVERIFY2(ringAt.contains(stopAt), qPrintable(nameOf(stop)));
+            // Around what shows of the button (a menu row is a few pixels wider than the drawer).
+            const QRect shows = FocusRingLook::visibleRect(stop);
+            const QRect stopAt(stop->mapTo(&opened.root.window, shows.topLeft()), shows.size());
+            QVERIFY2(!stopAt.isEmpty() && ringAt.contains(stopAt), qPrintable(nameOf(stop)));
             QVERIFY2(FocusRingLook::visibleRect(ring->parentWidget()).contains(ring->geometry()),
                      qPrintable(nameOf(stop)));
             // Around the red Secure Logout, drawn whole: a gap all round it.
