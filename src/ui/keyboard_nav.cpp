@@ -85,6 +85,8 @@ bool coveredBySibling(const QWidget* w, const QObjectList& siblings, qsizetype a
 }
 
 const char* const kTabLast = "tabLastAmongSiblings";
+const char* const kTabEntryArea = "tabEntryArea";
+const char* const kTabEntry = "tabEntry";
 
 QList<QWidget*> stopsUnder(QWidget* node)
 {
@@ -103,6 +105,47 @@ QList<QWidget*> stopsUnder(QWidget* node)
             (KeyboardNav::isTabLast(w) ? last : units).append({w->geometry(), stops});
     }
     return inReadingOrder(units) + inReadingOrder(last);
+}
+
+// Where Tab goes from `focus`, which is no stop: the first (or last) stop
+// inside the nearest widget holding it that has any, else the scope's.
+qsizetype fromOutsideTheStops(const QList<QWidget*>& order, QWidget* focus, bool forward)
+{
+    for (QWidget* area = focus; area && !area->isWindow(); area = area->parentWidget()) {
+        qsizetype first = -1, last = -1;
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            if (area->isAncestorOf(order.at(i))) {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+        }
+        if (first >= 0)
+            return forward ? first : last;
+    }
+    return forward ? 0 : order.size() - 1;
+}
+
+// An entry area reached from outside it is entered at its marked stop, else at its first.
+QWidget* enteredAt(const QList<QWidget*>& order, QWidget* focus, QWidget* to)
+{
+    QWidget* area = nullptr;
+    for (QWidget* p = to->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        if (p->property(kTabEntryArea).toBool())
+            area = p;
+    }
+    if (!area || (focus && (focus == area || area->isAncestorOf(focus))))
+        return to;
+    QWidget* first = nullptr;
+    for (QWidget* w : order) {
+        if (!area->isAncestorOf(w))
+            continue;
+        if (w->property(kTabEntry).toBool())
+            return w;
+        if (!first)
+            first = w;
+    }
+    return first ? first : to;
 }
 
 // The ring around the widget that has keyboard focus: a child of its parent,
@@ -208,6 +251,12 @@ protected:
             break;
         case QEvent::Move:
         case QEvent::Resize:
+            // Also when a widget holding it moves: a menu scrolled to show the
+            // focused row shows the ring, first worked out while the row was out of view.
+            if (watched == m_target
+                || (m_target && watched->isWidgetType() && static_cast<QWidget*>(watched)->isAncestorOf(m_target)))
+                placeRing();
+            break;
         case QEvent::Show:
         case QEvent::Hide:
         case QEvent::ParentChange:
@@ -263,7 +312,8 @@ private:
             const QList<QWidget*> order = KeyboardNav::readingOrder(scope);
             if (order.isEmpty())
                 return false;
-            (forward ? order.first() : order.last())->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            enteredAt(order, nullptr, forward ? order.first() : order.last())
+                ->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
         return KeyboardNav::moveFocus(forward);
@@ -424,6 +474,17 @@ QList<QWidget*> KeyboardNav::readingOrder(QWidget* scope)
     return scope && scope->isVisible() ? stopsUnder(scope) : QList<QWidget*>();
 }
 
+void KeyboardNav::setTabEntryArea(QWidget* area)
+{
+    area->setProperty(kTabEntryArea, true);
+}
+
+void KeyboardNav::setTabEntry(QWidget* w, bool entry)
+{
+    w->setProperty(kTabEntry, entry);
+}
+
+
 bool KeyboardNav::moveFocus(bool forward)
 {
     QWidget* focus = QApplication::focusWidget();
@@ -437,8 +498,8 @@ bool KeyboardNav::moveFocus(bool forward)
         return false;
     const qsizetype at = order.indexOf(focus);
     const qsizetype n = order.size();
-    const qsizetype to = at < 0 ? (forward ? 0 : n - 1) : (at + (forward ? 1 : n - 1)) % n;
-    focusAndShow(order.at(to), forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    const qsizetype to = at < 0 ? fromOutsideTheStops(order, focus, forward) : (at + (forward ? 1 : n - 1)) % n;
+    focusAndShow(enteredAt(order, focus, order.at(to)), forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

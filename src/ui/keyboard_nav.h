@@ -37,7 +37,15 @@ QList<QWidget*> readingOrder(QWidget* scope);
 // quantity never land on it, nor Enter).
 void setTabLast(QWidget* w);
 bool isTabLast(const QWidget* w);
-// Moves the focus to the next (or previous) stop of the focus widget's scope; false when there is none.
+// Tab and Shift+Tab coming from outside `area` land on its stop marked as
+// its entry (setTabEntry), else on its first stop: a side menu is entered at
+// the row of the screen shown, never at its far end (its Secure Logout).
+void setTabEntryArea(QWidget* area);
+void setTabEntry(QWidget* w, bool entry);
+// Moves the focus to the next (or previous) stop of the focus widget's scope;
+// false when there is none. From a widget that is no stop itself (a screen
+// just shown holds the focus so that keys reach it) the focus goes to the
+// first (or last) stop inside it: Shift+Tab on a page stays in the page.
 bool moveFocus(bool forward);
 // Gives `w` the focus and scrolls every page holding it to show it (again
 // once the layout has placed a widget just made).

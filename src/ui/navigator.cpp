@@ -105,6 +105,19 @@ void Navigator::dispose(QWidget* screen, const QVariant& result, bool notify)
         handler(result);
 }
 
+QVariant Navigator::savedResult(qint64 id)
+{
+    return id > 0 ? QVariant(qlonglong(id)) : QVariant(true);
+}
+
+std::optional<qint64> Navigator::savedId(const QVariant& result)
+{
+    // Only a number: a scanner's code or a plain true names no row.
+    if (result.typeId() != QMetaType::LongLong || result.toLongLong() <= 0)
+        return std::nullopt;
+    return result.toLongLong();
+}
+
 void Navigator::push(QWidget* screen, ResultHandler onResult)
 {
     if (onResult)

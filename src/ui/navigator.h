@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 // The stack of screens in the root window. A pushed screen can close with a
 // result, which reaches the callback given at push; closing by the back
@@ -26,6 +27,12 @@ public:
     static void setRoot(Navigator* n);
 
     void push(QWidget* screen, ResultHandler onResult = {});
+    // What a form hands back once it saved: the saved row's id, so that the
+    // register it came from can make that row its current one (true where
+    // the save named no row: either reads as true).
+    static QVariant savedResult(qint64 id);
+    // The saved row's id in such a result; none for any other result.
+    static std::optional<qint64> savedId(const QVariant& result);
     // Closes the top screen; false when it is the only one.
     bool pop(const QVariant& result = {});
     // Replaces the top screen; fadeMs > 0 fades the new one in.

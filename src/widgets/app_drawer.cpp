@@ -5,6 +5,7 @@
 #include "services/preferences.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
+#include "ui/keyboard_nav.h"
 #include "ui/navigator.h"
 #include "ui/notice.h"
 #include "ui/screen_catalogue.h"
@@ -113,6 +114,9 @@ private:
 };
 
 namespace {
+// Above and below Secure Logout, for the focus ring drawn around it.
+constexpr int kLogoutGap = 4;
+
 QLabel* elidedLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -157,6 +161,10 @@ AppDrawer::AppDrawer(const QString& currentRoute, QWidget* parent) : QWidget(par
     m_dark = dark;
     m_administrator = AdminAccess::signedInIsAdministrator();
     setStyleSheet(QStringLiteral("#appDrawer { background: %1; }").arg(Theme::rgba(Theme::background())));
+    // Reached by Tab or Shift+Tab from the page, the menu takes the focus on
+    // the row of the screen shown: Secure Logout, its last stop, acts at
+    // once, so no single key from the page lands on it.
+    KeyboardNav::setTabEntryArea(this);
     m_state.fetchProfileData();
 
     auto* col = new QVBoxLayout(this);
@@ -201,7 +209,7 @@ AppDrawer::AppDrawer(const QString& currentRoute, QWidget* parent) : QWidget(par
     line->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::rgba(Theme::divider())));
     items->addSpacing(12);
     items->addWidget(line);
-    items->addSpacing(12);
+    items->addSpacing(12 - kLogoutGap);
     items->addWidget(buildLogoutButton(dark));
     items->addStretch(1);
     m_menu->setWidget(list);
@@ -337,6 +345,7 @@ QWidget* AppDrawer::buildMenuItem(const QString& title, const QString& icon, boo
     row->setProperty("menuTitle", title);
     row->setProperty("menuIcon", icon);
     row->setProperty("highlighted", selected);
+    KeyboardNav::setTabEntry(row, selected);
     row->setCursor(Qt::PointingHandCursor);
     row->setIcon(Icons::icon(icon, rowIconColor(selected, dark), 18));
     row->setIconSize(QSize(18, 18));
@@ -348,7 +357,8 @@ QWidget* AppDrawer::buildLogoutButton(bool dark)
 {
     auto* wrap = new QWidget(this);
     auto* lay = new QHBoxLayout(wrap);
-    lay->setContentsMargins(24, 0, 24, 0);
+    // Room above and below for the focus ring, drawn within the button's holder.
+    lay->setContentsMargins(24, kLogoutGap, 24, kLogoutGap);
     auto* button = new QPushButton(QStringLiteral("Secure Logout"), wrap);
     button->setObjectName(QStringLiteral("secureLogout"));
     button->setCursor(Qt::PointingHandCursor);
@@ -381,6 +391,7 @@ void AppDrawer::setCurrentRoute(const QString& route)
         if (!title.isValid() || b->property("highlighted").toBool() == selected)
             continue;
         b->setProperty("highlighted", selected);
+        KeyboardNav::setTabEntry(b, selected);
         b->setIcon(Icons::icon(b->property("menuIcon").toString(), rowIconColor(selected, m_dark), 18));
         // The row's look is chosen by that property, read when polished.
         b->style()->unpolish(b);

@@ -114,7 +114,7 @@ void DocumentPages::finishSave(const QFuture<Outcome>& saved, const QString& suc
                                                        ? successText
                                                        : successText + QLatin1Char(' ') + outcome.notice);
                          if (Navigator* nav = Navigator::of(m_screen))
-                             nav->pop(closeResult);
+                             nav->pop(outcome.id > 0 ? Navigator::savedResult(outcome.id) : closeResult);
                      } else if (outcome.isRefused()) {
                          showRefusal(outcome.message);
                      } else {

@@ -70,7 +70,8 @@ public:
     void showRefusal(const QString& message) const;
     // Ends a save once `saved` finishes, only while the screen exists: `ended`
     // runs first (the screen's saving state clears); done shows the green
-    // `successText` and closes the screen with `closeResult`; a refusal shows
+    // `successText` and closes the screen with the saved row's id
+    // (Navigator::savedResult), or `closeResult` where the save named none; a refusal shows
     // as showRefusal; a failure red after "Error: " (a thrown one first writes
     // the debug line `failureLog` + the error, when given).
     void finishSave(const QFuture<Outcome>& saved, const QString& successText, std::function<void()> ended,

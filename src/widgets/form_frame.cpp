@@ -487,7 +487,7 @@ void FormFrame::finishSave(QFuture<Outcome> outcome, const QString& successText,
             Notice::success(this, successText);
             endSave();
             emit saveFinished(true);
-            closeWith(true);
+            closeWith(Navigator::savedResult(o.id));
             return;
         }
         Notice::error(this, o.message.isEmpty() ? QStringLiteral("Failed to save") : o.message);

@@ -152,7 +152,8 @@ public:
 
     // The one way a form's save ends, whether it is a facade save
     // (ApiService::save) or a service function run on the database thread:
-    // done: green `successText` and the form closes with true; refused or
+    // done: green `successText` and the form closes with the saved row's id
+    // (Navigator::savedResult: true where the save named none); refused or
     // failed: red message (or "Failed to save"), the form stays; a thrown
     // failure: red "Error: " and the error, after the debug line
     // `failureLog` + error when one is given. The saving flag clears if the

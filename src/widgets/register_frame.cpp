@@ -6,6 +6,7 @@
 #include "services/local_db_service.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
+#include "ui/keyboard_nav.h"
 #include "ui/navigator.h"
 #include "ui/notice.h"
 #include "ui/theme.h"
@@ -15,6 +16,7 @@
 #include "widgets/responsive_layout.h"
 #include "widgets/spinner.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,6 +36,8 @@
 
 namespace {
 void freeElsewhere(RegisterRows& rows);
+// Marks a register page's New button.
+const char* const kNewButton = "registerNewButton";
 } // namespace
 
 // ---------------------------------------------------------------- frame
@@ -348,10 +352,64 @@ void RegisterFrame::pushForm(QWidget* screen, const std::function<QWidget*()>& m
     Navigator* nav = Navigator::of(screen);
     if (!nav)
         return;
-    nav->push(makeForm(), [frame = QPointer<RegisterFrame>(this)](const QVariant&) {
-        if (frame)
-            frame->reload();
+    nav->push(makeForm(), [frame = QPointer<RegisterFrame>(this)](const QVariant& result) {
+        if (!frame)
+            return;
+        frame->followSaved(result);
+        frame->reload();
     });
+}
+
+void RegisterFrame::followSaved(const QVariant& formResult)
+{
+    if (const std::optional<qint64> id = Navigator::savedId(formResult))
+        followSaved(*id);
+}
+
+void RegisterFrame::followSaved(qint64 id)
+{
+    if (id > 0)
+        m_table->setCurrentId(QVariant(qlonglong(id)));
+}
+
+void RegisterFrame::reloadAfterDelete()
+{
+    const QVariant current = m_table->currentId();
+    const int row = m_table->currentIndex().isValid() ? m_table->currentIndex().row() : 0;
+    connect(this, &RegisterFrame::loadFinished, this, [this, current, row] { focusAfterDelete(current, row); },
+            Qt::SingleShotConnection);
+    reload();
+}
+
+void RegisterFrame::focusAfterDelete(const QVariant& currentId, int row)
+{
+    // Not while another screen, a dialog or a menu has the keys.
+    if (!isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    const qsizetype shown = m_rows.shownCount();
+    if (shown > 0 && m_stack->currentWidget() == m_table) {
+        qsizetype at = currentId.isValid() ? m_rows.shownIndexOf(QStringLiteral("id"), currentId) : -1;
+        if (at < 0)
+            at = std::clamp<qsizetype>(row, 0, shown - 1);
+        m_table->setCurrentIndex(m_model->index(int(at), 0));
+        m_table->setFocus(Qt::OtherFocusReason);
+        m_table->selectRow(int(at));
+        m_table->scrollTo(m_table->currentIndex());
+        return;
+    }
+    // No row left: the page's New button, else the first stop of the page.
+    QWidget* page = this;
+    while (page->parentWidget() && !page->parentWidget()->inherits("Navigator") && !page->parentWidget()->isWindow())
+        page = page->parentWidget();
+    for (QPushButton* b : page->findChildren<QPushButton*>()) {
+        if (b->property(kNewButton).toBool() && b->isVisible() && b->isEnabled()) {
+            b->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    const QList<QWidget*> stops = KeyboardNav::readingOrder(page);
+    if (!stops.isEmpty())
+        stops.first()->setFocus(Qt::OtherFocusReason);
 }
 
 void RegisterFrame::openStored(QWidget* screen, const Row& row,
@@ -527,7 +585,7 @@ void RegisterFrame::confirmDelete(const QString& title, const QString& text, std
             switch (outcome.kind) {
             case Outcome::Kind::Done:
                 Notice::success(frame, successText);
-                frame->reload();
+                frame->reloadAfterDelete();
                 return;
             case Outcome::Kind::Refused:
                 Notice::error(frame, outcome.message.isEmpty() ? QStringLiteral("Delete failed") : outcome.message);
@@ -555,6 +613,7 @@ QPushButton* RegisterFrame::floatingButton(const QString& text, std::function<vo
 {
     auto* b = new QPushButton(Icons::icon(QStringLiteral("add"), Qt::white, 20), text, parent);
     b->setObjectName(Dialogs::objectNameFor(text));
+    b->setProperty(kNewButton, true);
     b->setCursor(Qt::PointingHandCursor);
     if (text.isEmpty()) {
         // A "+" alone is a round button.

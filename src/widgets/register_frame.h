@@ -141,8 +141,21 @@ public:
     // Runs the loader: spinner in place of the table, then the table of every row.
     void reload();
     // Pushes the form makeForm builds on the navigator of `screen` (none: no
-    // form is built); the register reloads when that form closes.
+    // form is built); the register reloads when that form closes, the row
+    // the form saved (followSaved) current.
     void pushForm(QWidget* screen, const std::function<QWidget*()>& makeForm);
+    // The row a closed form saved (its id in the form's result,
+    // Navigator::savedResult) is the current one once the rows are read
+    // again: keys that act on "the current row" act on the new document, not
+    // on the row acted on before it was made. Any other result changes nothing.
+    void followSaved(const QVariant& formResult);
+    // The same for a row saved from a dialog over the register, by its id.
+    void followSaved(qint64 id);
+    // Reads the rows again after one was deleted, keeping the focus in the
+    // page: on the current row where it is still shown, else on the row that
+    // took the deleted one's place (the last, where it was the last), else,
+    // with no row left, on the New button.
+    void reloadAfterDelete();
     // Opens a row of a register that holds only its shown columns: `load`
     // reads the stored row by the row's id on the database thread, then
     // `open` runs with it on `screen`'s thread. A row gone meanwhile reloads
@@ -163,7 +176,8 @@ public:
     // without back button, with `fab` floating. Returns the layout.
     static ResponsiveLayout* mount(QWidget* screen, QWidget* body, const QString& currentRoute, const QString& title,
                                    QWidget* fab);
-    // The extended floating button: brand green, white text, plus icon.
+    // The extended floating button: brand green, white text, plus icon; the
+    // page's New button, where the focus goes once its register is empty.
     static QPushButton* floatingButton(const QString& text, std::function<void()> onClick, QWidget* parent = nullptr);
     // A whole-table source over ApiService::getApi: status 200 gives
     // parse(data); other statuses keep the lists.
@@ -203,6 +217,8 @@ private:
     void render();
     void activateRow(int row);
     void deleteRow(int row);
+    // After a delete's reload: the row at `row` (else the one before it), or the page's New button.
+    void focusAfterDelete(const QVariant& currentId, int row);
     // Gathers the search texts of the rows just loaded on a worker thread,
     // where the register searches them and asked for it.
     void indexElsewhere();

@@ -96,6 +96,10 @@ public:
     // The Delete key on a row.
     void setRowDeleted(std::function<void(int row)> onDelete) { m_onDelete = std::move(onDelete); }
     void setModel(QAbstractItemModel* model) override;
+    // The row whose "id" is `id` is the current one once the rows are read
+    // again (a document just saved from the register's New button).
+    void setCurrentId(const QVariant& id) { m_currentId = id; }
+    QVariant currentId() const { return m_currentId; }
     void fitColumns();
     // Widths in the columns' shares of `room`; false (widths untouched) when
     // no column has a share or a column would fall below its minimum.

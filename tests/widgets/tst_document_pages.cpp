@@ -131,7 +131,10 @@ private slots:
         QTest::addColumn<NoticeKind>("noticeKind");
         QTest::addColumn<bool>("closed");
         const QString saved = QStringLiteral("Sales Invoice Saved!");
-        QTest::newRow("done closes with the result") << 0 << QString() << saved << NoticeKind::Success << true;
+        // Done: closes with the saved bill's id (its register makes it current), else the screen's result.
+        QTest::newRow("done closes with the saved id") << 0 << QString() << saved << NoticeKind::Success << true;
+        QTest::newRow("done naming no row closes with the result")
+            << 4 << QString() << saved << NoticeKind::Success << true;
         QTest::newRow("plain refusal stays") << 1 << QStringLiteral("Please select a customer.")
                                              << QStringLiteral("Please select a customer.") << NoticeKind::Info << false;
         QTest::newRow("red refusal stays") << 1 << QStringLiteral("Grand total must be > 0.")
@@ -160,7 +163,10 @@ private slots:
         auto saved = LocalDatabaseService::instance().run([kind, message](DatabaseHandle&) {
             if (kind == 3)
                 throw std::runtime_error(message.toStdString());
-            return kind == 0 ? Outcome::done(5) : kind == 1 ? Outcome::refused(message) : Outcome::failed(message);
+            return kind == 0   ? Outcome::done(5)
+                   : kind == 4 ? Outcome::done()
+                   : kind == 1 ? Outcome::refused(message)
+                               : Outcome::failed(message);
         });
         int endedWith = -1;
         pages->finishSave(
@@ -170,8 +176,12 @@ private slots:
         QCOMPARE(endedWith, 1); // ended before any notice showed
         QCOMPARE(Notice::last().kind, noticeKind);
         QCOMPARE(stage.returned, closed);
-        if (closed)
-            QCOMPARE(stage.result, QVariant(true));
+        if (closed) {
+            const QVariant expected = kind == 0 ? QVariant(qlonglong(5)) : QVariant(true);
+            QCOMPARE(stage.result, expected);
+            QCOMPARE(stage.result.typeId(), expected.typeId());
+            QCOMPARE(Navigator::savedId(stage.result), kind == 0 ? std::optional<qint64>(5) : std::nullopt);
+        }
         QCOMPARE(log.has(QStringLiteral("Offline Sale Save Error: ") + message), kind == 3);
     }
 

@@ -131,11 +131,16 @@ private slots:
         QTest::addColumn<Outcome>("answer");
         QTest::addColumn<bool>("closes");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("done") << Outcome::done(7) << true << "Thing saved!";
-        QTest::newRow("done with a message of its own") << Outcome::done(7, "Saved successfully") << true << "Thing saved!";
-        QTest::newRow("refused") << Outcome::refused("Name already used") << false << "Name already used";
-        QTest::newRow("failed with message") << Outcome::failed("Local DB Error: x") << false << "Local DB Error: x";
-        QTest::newRow("failed without message") << Outcome::failed({}) << false << "Failed to save";
+        // A done save hands back the saved row's id (its register makes it current), else true.
+        QTest::addColumn<QVariant>("result");
+        QTest::newRow("done") << Outcome::done(7) << true << "Thing saved!" << QVariant(qlonglong(7));
+        QTest::newRow("done with a message of its own")
+            << Outcome::done(7, "Saved successfully") << true << "Thing saved!" << QVariant(qlonglong(7));
+        QTest::newRow("done naming no row") << Outcome::done() << true << "Thing saved!" << QVariant(true);
+        QTest::newRow("refused") << Outcome::refused("Name already used") << false << "Name already used" << QVariant();
+        QTest::newRow("failed with message")
+            << Outcome::failed("Local DB Error: x") << false << "Local DB Error: x" << QVariant();
+        QTest::newRow("failed without message") << Outcome::failed({}) << false << "Failed to save" << QVariant();
     }
     void saveOutcomes()
     {
@@ -151,7 +156,11 @@ private slots:
         QCOMPARE(Notice::last().kind, closes ? NoticeKind::Success : NoticeKind::Error);
         QCOMPARE(f.returned, closes);
         if (closes) {
-            QCOMPARE(f.result, QVariant(true));
+            QFETCH(QVariant, result);
+            QCOMPARE(f.result, result);
+            QCOMPARE(f.result.typeId(), result.typeId());
+            QVERIFY(f.result.toBool()); // the registers that reload only after a save read it so
+            QCOMPARE(Navigator::savedId(f.result).value_or(0), answer.id);
         } else {
             QVERIFY(screen);
             QCOMPARE(f.name->lineEdit()->text(), QStringLiteral("kept"));

@@ -9,6 +9,7 @@
 #include "widgets/bill_payment_dialog.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
+#include "ui/notice.h"
 #include "ui/overlay_host.h"
 #include "widgets/register_frame.h"
 #include "widgets/searchable_list_modal.h"
@@ -104,6 +105,9 @@ struct BillsScreen {
               {{"id", 2}, {"name", "Banana"}, {"total_amount", 200.0}, {"amount_paid", 0.0}},
               {{"id", 3}, {"name", "Cherry"}, {"total_amount", 300.0}, {"amount_paid", 0.0}}};
 
+    // Where a new bill stands once the rows are read again: first (newest first) or last.
+    bool newestFirst = true;
+
     explicit BillsScreen(std::function<void(const Row&)> pay)
     {
         auto* lay = new QVBoxLayout(screen);
@@ -111,18 +115,35 @@ struct BillsScreen {
         lay->addWidget(newButton);
         lay->addWidget(frame);
         frame->setColumns({{QStringLiteral("Name")}, {QStringLiteral("Actions")}},
-                          [pay](const Row& r, int c) -> RegisterCell {
+                          [this, pay](const Row& r, int c) -> RegisterCell {
                               if (c == 0)
                                   return RegisterCell::plain(r.value("name").toString());
+                              RegisterAction del{QStringLiteral("delete"), QStringLiteral("Delete Bill"), Qt::red,
+                                                 [this, id = r.value("id")] { deleteBill(id); }};
+                              del.isDelete = true;
                               return RegisterCell::buttons(
                                   {{QStringLiteral("payments"), QStringLiteral("Record Payment"), Qt::green,
-                                    [pay, r] { pay(r); }}});
+                                    [pay, r] { pay(r); }},
+                                   del});
                           });
         frame->setLoader([this] { return later(rows); }, QStringLiteral("Error: "));
     }
 
+    // The rows read a window at a time, compactly, as the long registers read theirs.
+    void readByWindows()
+    {
+        frame->setLoader(
+            [this](const QString&, const std::optional<Row>&, int) {
+                RegisterFrame::Page page;
+                page.rows = rows;
+                return QtFuture::makeReadyFuture(page);
+            },
+            QStringLiteral("Error: "));
+    }
+
     // A form saved as the screens save theirs (its button busy while the
-    // database thread writes); the save moves the row saved to the end of the list.
+    // database thread writes); the save moves the row saved to the end of
+    // the list, or adds a new bill (none saved: from New) and names its id.
     void openForm(qint64 savedId = 0)
     {
         frame->pushForm(screen, [this, savedId] {
@@ -135,7 +156,7 @@ struct BillsScreen {
                 promise->start();
                 QTimer::singleShot(20, form, [this, promise, savedId] {
                     moveToEnd(savedId);
-                    promise->addResult(Outcome::done());
+                    promise->addResult(Outcome::done(savedId ? savedId : addBill()));
                     promise->finish();
                 });
                 form->finishSave(promise->future(), QStringLiteral("Saved"));
@@ -143,6 +164,31 @@ struct BillsScreen {
             form->setLoading(false);
             return form;
         });
+    }
+
+    void deleteBill(const QVariant& id)
+    {
+        frame->confirmDelete(
+            QStringLiteral("Delete Bill?"), QStringLiteral("This deletes the bill."),
+            [this, id] {
+                for (qsizetype i = 0; i < rows.size(); ++i) {
+                    if (rows.at(i).value("id") == id)
+                        rows.removeAt(i--);
+                }
+                return QtFuture::makeReadyFuture(Outcome::done(id.toLongLong()));
+            },
+            QStringLiteral("Bill deleted"));
+    }
+
+    qint64 addBill()
+    {
+        qint64 id = 0;
+        for (const Row& r : std::as_const(rows))
+            id = qMax(id, r.value("id").toLongLong());
+        ++id;
+        const Row bill{{"id", id}, {"name", "Damson"}, {"total_amount", 400.0}, {"amount_paid", 0.0}};
+        rows.insert(newestFirst ? 0 : rows.size(), bill);
+        return id;
     }
 
     void moveToEnd(qint64 id)
@@ -820,6 +866,114 @@ private slots:
             QVERIFY(table->selectionModel()->isRowSelected(2));
         }
         QCOMPARE(focused(), opener);
+    }
+
+    // A bill paid from its row, then a new one saved from New: back on the
+    // rows (Shift+Tab), the Menu key and Enter act on the new bill, never on
+    // the one paid before it, wherever the new one stands and however the
+    // register reads its rows.
+    void newDocumentIsCurrent_data()
+    {
+        QTest::addColumn<bool>("newestFirst");
+        QTest::addColumn<bool>("windows");
+        QTest::newRow("newest first") << true << false;
+        QTest::newRow("newest last") << false << false;
+        QTest::newRow("newest first, read by windows") << true << true;
+        QTest::newRow("newest last, read by windows") << false << true;
+    }
+    void newDocumentIsCurrent()
+    {
+        QFETCH(bool, newestFirst);
+        QFETCH(bool, windows);
+        RootWindow root;
+        QVERIFY(activate(root.window));
+        QStringList paid;
+        BillsScreen bills([&paid](const Row& r) { paid << r.value("name").toString(); });
+        bills.newestFirst = newestFirst;
+        if (windows)
+            bills.readByWindows();
+        root.nav->push(new QWidget);
+        root.nav->push(bills.screen);
+        bills.frame->reload();
+        QTRY_COMPARE(bills.frame->model()->rowCount(), 3);
+        QTableView* table = bills.frame->table();
+        table->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(table, Qt::Key_Down);
+        QTest::keyClick(table, Qt::Key_Return); // the row's first action: its payment
+        QCOMPARE(paid, QStringList{"Banana"});
+        bills.newButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bills.newButton, Qt::Key_Return);
+        QCOMPARE(root.nav->count(), 3);
+        auto* save = root.nav->top()->findChild<QPushButton*>(QStringLiteral("save"));
+        QVERIFY(save);
+        save->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(save, Qt::Key_Return);
+        QTRY_COMPARE(root.nav->count(), 2);
+        QTRY_COMPARE(bills.frame->model()->rowCount(), 4);
+        QTRY_COMPARE(focused(), static_cast<QWidget*>(bills.newButton));
+        const int damson = newestFirst ? 0 : 3;
+        QCOMPARE(bills.currentName(), QStringLiteral("Damson"));
+        QTest::keyClick(bills.newButton, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused(), static_cast<QWidget*>(table));
+        QCOMPARE(table->currentIndex().row(), damson);
+        QCOMPARE(table->selectionModel()->selectedRows(), QModelIndexList{bills.frame->model()->index(damson, 0)});
+        QTest::keyClick(table, Qt::Key_Menu);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_COMPARE(paid, (QStringList{"Banana", "Damson"}));
+    }
+
+    // A row deleted by the keys (Delete, then the question's Delete): the
+    // focus stays in the page, on the row that took its place (the last
+    // where it was the last), or on New once no row is left, so Shift+Tab
+    // never starts from nowhere.
+    void focusAfterDelete_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<QString>("then"); // the current row's name after; empty: the focus on New
+        QTest::newRow("first row") << 3 << 0 << "Banana";
+        QTest::newRow("middle row") << 3 << 1 << "Cherry";
+        QTest::newRow("last row") << 3 << 2 << "Banana";
+        QTest::newRow("the only row") << 1 << 0 << "";
+    }
+    void focusAfterDelete()
+    {
+        QFETCH(int, count);
+        QFETCH(int, deleted);
+        QFETCH(QString, then);
+        Notice::resetLast();
+        RootWindow root;
+        QVERIFY(activate(root.window));
+        BillsScreen bills([](const Row&) {});
+        bills.rows = bills.rows.mid(0, count);
+        root.nav->push(new QWidget);
+        root.nav->push(bills.screen);
+        bills.frame->reload();
+        QTRY_COMPARE(bills.frame->model()->rowCount(), count);
+        QTableView* table = bills.frame->table();
+        table->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < deleted; ++i)
+            QTest::keyClick(table, Qt::Key_Down);
+        QTest::keyClick(table, Qt::Key_Delete);
+        auto* confirm = visibleIn<QDialog>(bills.screen);
+        QVERIFY(confirm);
+        auto* yes = confirm->findChild<QPushButton*>(QStringLiteral("delete"));
+        QVERIFY(yes);
+        yes->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(yes, Qt::Key_Return);
+        QTRY_COMPARE(Notice::last().text, QStringLiteral("Bill deleted"));
+        QTRY_VERIFY(!bills.frame->isLoading());
+        QTRY_COMPARE(bills.frame->model()->rowCount(), count - 1);
+        if (then.isEmpty()) {
+            QTRY_COMPARE(focused(), static_cast<QWidget*>(bills.newButton));
+        } else {
+            QTRY_COMPARE(focused(), static_cast<QWidget*>(table));
+            QCOMPARE(bills.currentName(), then);
+            QCOMPARE(table->selectionModel()->selectedRows(),
+                     QModelIndexList{bills.frame->model()->index(table->currentIndex().row(), 0)});
+        }
     }
 
     // A payment made from a register's row by the keys: once written and

@@ -101,7 +101,7 @@ public:
 // ---------------------------------------------------------------- generate
 
 GeneratePayslipDialog::GeneratePayslipDialog(const Rows& employees, int month, int year,
-                                             std::function<void()> onGenerated, QWidget* parent)
+                                             std::function<void(qint64)> onGenerated, QWidget* parent)
     : OverlayHost(parent, HrWidgets::sheetOptions(parent, 500)), m_onGenerated(std::move(onGenerated)), m_year(year)
 {
     setObjectName(QStringLiteral("generatePayslipDialog"));
@@ -256,7 +256,7 @@ void GeneratePayslipDialog::generate()
                          emit generateEnded(true);
                          accept();
                          if (onGenerated)
-                             onGenerated();
+                             onGenerated(outcome.id);
                          return;
                      }
                      if (!outcome.message.isEmpty())

@@ -16,7 +16,8 @@ class Spinner;
 class GeneratePayslipDialog : public OverlayHost {
     Q_OBJECT
 public:
-    GeneratePayslipDialog(const Rows& employees, int month, int year, std::function<void()> onGenerated,
+    // `onGenerated` runs with the new payslip's id.
+    GeneratePayslipDialog(const Rows& employees, int month, int year, std::function<void(qint64)> onGenerated,
                           QWidget* parent);
 
     QComboBox* employeeBox() const { return m_employee; }
@@ -36,7 +37,7 @@ signals:
 private:
     std::optional<qint64> chosenEmployee() const;
 
-    std::function<void()> m_onGenerated;
+    std::function<void(qint64)> m_onGenerated;
     int m_year;
     int m_calcSerial = 0;
     bool m_generating = false;

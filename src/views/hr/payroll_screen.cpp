@@ -179,9 +179,11 @@ void PayrollScreen::fetchPayrollData()
 
 void PayrollScreen::showGenerateModal()
 {
-    auto* dialog = new GeneratePayslipDialog(m_employees, m_month, m_year, [self = QPointer<PayrollScreen>(this)] {
-        if (self)
-            self->fetchPayrollData();
+    auto* dialog = new GeneratePayslipDialog(m_employees, m_month, m_year, [self = QPointer<PayrollScreen>(this)](qint64 id) {
+        if (!self)
+            return;
+        self->m_frame->followSaved(id);
+        self->fetchPayrollData();
     }, this);
     dialog->open();
 }

@@ -102,7 +102,9 @@ void BatchesListScreen::navigateToForm()
     // Only a saved batch reloads the register.
     if (auto* nav = Navigator::of(this))
         nav->push(new BatchFormScreen, [this](const QVariant& result) {
-            if (result.toBool())
-                fetchBatches();
+            if (!result.toBool())
+                return;
+            m_frame->followSaved(result);
+            fetchBatches();
         });
 }

@@ -582,6 +582,7 @@ void JobWorksScreen::finishSave(QFuture<Outcome> future)
             const Outcome o = f.result();
             if (o.isDone()) {
                 Notice::success(this, o.message);
+                m_frame->followSaved(o.id); // the order sent or received
                 fetchJobWorks();
             } else {
                 Notice::error(this, o.isRefused() ? o.message : QStringLiteral("Error: ") + o.message);

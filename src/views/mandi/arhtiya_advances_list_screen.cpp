@@ -181,8 +181,10 @@ void ArhtiyaAdvancesListScreen::openForm(const std::optional<Row>& advance)
         return;
     QPointer<ArhtiyaAdvancesListScreen> self(this);
     nav->push(new ArhtiyaAdvanceFormScreen(advance), [self](const QVariant& result) {
-        if (self && result.toBool())
-            self->fetchAdvances();
+        if (!self || !result.toBool())
+            return;
+        self->m_frame->followSaved(result);
+        self->fetchAdvances();
     });
 }
 

@@ -93,6 +93,7 @@ void BrandsScreen::saveBrand(const Row& row)
         const QString message = response.value(QStringLiteral("message")).toString();
         if (isOk(response, true)) {
             Notice::success(this, message.isEmpty() ? QStringLiteral("Brand saved successfully") : message);
+            m_frame->followSaved(Outcome::fromEnvelope(response).id);
             fetchBrands();
             emit saveFinished(true);
             return;

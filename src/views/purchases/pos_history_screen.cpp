@@ -121,7 +121,7 @@ void PosHistoryScreen::voidSale(qint64 id, const QString& invoiceNo)
                     busy->accept();
                 if (o.isDone()) {
                     Notice::success(this, o.message);
-                    fetchHistory();
+                    m_frame->reloadAfterDelete();
                 } else {
                     Notice::error(this, QStringLiteral("Error: ") + o.message);
                 }

@@ -132,8 +132,10 @@ void QuotationsListScreen::openForm(std::optional<qint64> quotationId)
     if (Navigator* nav = Navigator::of(this)) {
         QPointer<QuotationsListScreen> self(this);
         nav->push(new QuotationFormScreen(quotationId), [self](const QVariant& result) {
-            if (self && result.toBool())
-                self->fetchQuotations();
+            if (!self || !result.toBool())
+                return;
+            self->m_frame->followSaved(result);
+            self->fetchQuotations();
         });
     }
 }

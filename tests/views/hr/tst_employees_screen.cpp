@@ -252,10 +252,10 @@ private slots:
         form->findChild<QComboBox*>("statusController")->setCurrentText("Inactive");
         form->findChild<QPushButton*>("saveEmployee")->click();
         QTRY_VERIFY(stage.returned);
-        QCOMPARE(stage.result, QVariant(true));
         const Rows rows = env.query("SELECT * FROM employees");
         QCOMPARE(rows.size(), 1);
         const Row r = rows.first();
+        QCOMPARE(Navigator::savedId(stage.result).value_or(0), r.value("id").toLongLong());
         QCOMPARE(r.value("name").toString(), QString("Login Name"));
         QCOMPARE(r.value("user_id").toLongLong(), m.user);
         QCOMPARE(r.value("emp_code").toString(), QString("E-5"));

@@ -191,11 +191,11 @@ private slots:
         field<QLineEdit>(form, "interestRateController")->setText(QStringLiteral("abc"));
         QTest::mouseClick(field<QPushButton>(form, "saveLedger"), Qt::LeftButton);
         QTRY_VERIFY(stage.returned);
-        QCOMPARE(stage.result, QVariant(true));
         QCOMPARE(Notice::last().text, QStringLiteral("Account saved successfully!"));
         QCOMPARE(Notice::last().kind, NoticeKind::Success);
         QCOMPARE(accountCount(env), before + 1);
         const Row r = env.query(QStringLiteral("SELECT * FROM accounts ORDER BY id DESC LIMIT 1")).first();
+        QCOMPARE(Navigator::savedId(stage.result).value_or(0), r.value("id").toLongLong());
         QCOMPARE(r.value("name").toString(), QStringLiteral("Ramesh Traders"));
         QCOMPARE(r.value("type").toString(), QStringLiteral("Supplier"));
         QCOMPARE(r.value("account_group_id").toLongLong(), groupId(env, QStringLiteral("Sundry Creditors")));

@@ -188,11 +188,11 @@ private slots:
         QTest::keyClick(name, Qt::Key_Return);
         QTest::keyClick(name, Qt::Key_Return); // ignored while the first save runs
         QTRY_VERIFY(stage.returned);
-        QCOMPARE(stage.result, QVariant(true));
         QCOMPARE(Notice::last().text, QStringLiteral("Account Group saved!"));
         settle();
         const Rows saved = env.query(QStringLiteral("SELECT * FROM account_groups WHERE name = 'Farm Loans'"));
         QCOMPARE(saved.size(), 1);
+        QCOMPARE(Navigator::savedId(stage.result).value_or(0), saved.first().value("id").toLongLong());
         QCOMPARE(saved.first().value("type").toString(), QStringLiteral("Assets"));
         QVERIFY(saved.first().value("parent_id").isNull());
     }

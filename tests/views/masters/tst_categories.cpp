@@ -102,10 +102,10 @@ private slots:
         emit c->activated(1);
         form->findChild<QPushButton*>("saveCategory")->click();
         QTRY_VERIFY(stage.returned);
-        QCOMPARE(stage.result, QVariant(true));
         QCOMPARE(Notice::last().text, QString("Category saved!"));
-        const Rows rows = env.query("SELECT name, type FROM product_categories");
+        const Rows rows = env.query("SELECT id, name, type FROM product_categories");
         QCOMPARE(rows.size(), 1);
+        QCOMPARE(Navigator::savedId(stage.result).value_or(0), rows.first().value("id").toLongLong());
         QCOMPARE(rows.first().value("name").toString(), QString(""));
         QCOMPARE(rows.first().value("type").toString(), QString("Processed_Good"));
     }

@@ -56,10 +56,10 @@ private slots:
         form->findChild<QPlainTextEdit*>("locationController")->setPlainText(" Main Road ");
         form->findChild<QPushButton*>("saveGodown")->click();
         QTRY_VERIFY(stage.returned);
-        QCOMPARE(stage.result, QVariant(true));
         QCOMPARE(Notice::last().text, QString("Godown saved!"));
         const Rows rows = env.query("SELECT * FROM godowns");
         QCOMPARE(rows.size(), 1);
+        QCOMPARE(Navigator::savedId(stage.result).value_or(0), rows.first().value("id").toLongLong());
         QCOMPARE(rows.first().value("capacity_in_qtl").typeId(), QMetaType::Double);
         QCOMPARE(rows.first().value("capacity_in_qtl").toDouble(), stored);
         QCOMPARE(rows.first().value("name").toString(), QString("Main Yard"));

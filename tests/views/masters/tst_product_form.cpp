@@ -129,13 +129,13 @@ private slots:
         field<QLineEdit>(form, "openingStockController")->setText("12.5");
         clickSave(form);
         QTRY_VERIFY(stage.returned);
-        QCOMPARE(stage.result, QVariant(true));
         QCOMPARE(Notice::last().text, QString("Product saved successfully!"));
         QCOMPARE(Notice::last().kind, NoticeKind::Success);
 
         const Rows products = env.query("SELECT * FROM products");
         QCOMPARE(products.size(), 1);
         const Row p = products.first();
+        QCOMPARE(Navigator::savedId(stage.result).value_or(0), p.value("id").toLongLong());
         QCOMPARE(p.value("name").toString(), QString("Basmati Rice"));
         QCOMPARE(p.value("hsn_code").toString(), QString("1006"));
         QCOMPARE(p.value("category_id").toLongLong(), cat);

@@ -185,9 +185,9 @@ private slots:
         field<QPushButton>(form, "saveOrder")->click();
         QTRY_VERIFY(stage.returned);
         QCOMPARE(Notice::last().text, QString("Order Saved Successfully!"));
-        QVERIFY(!stage.result.isValid());
         const Rows orders = env.query("SELECT * FROM orders");
         QCOMPARE(orders.size(), 1);
+        QCOMPARE(Navigator::savedId(stage.result).value_or(0), orders.first().value("id").toLongLong());
         QCOMPARE(orders.first().value("type").toString(), QString("Purchase"));
         QCOMPARE(orders.first().value("account_id").toLongLong(), fx.mills);
         QCOMPARE(orders.first().value("total_amount").toDouble(), 270.0);
@@ -345,9 +345,9 @@ private slots:
         field<QPushButton>(form, "saveChallan")->click();
         QTRY_VERIFY(stage.returned);
         QCOMPARE(Notice::last().text, QString("Challan Saved Successfully!"));
-        QCOMPARE(stage.result, QVariant(true));
         const Rows challans = env.query("SELECT * FROM challans");
         QCOMPARE(challans.size(), 1);
+        QCOMPARE(Navigator::savedId(stage.result).value_or(0), challans.first().value("id").toLongLong());
         QCOMPARE(challans.first().value("challan_no").toString(), QString());
         QVERIFY(!challans.first().value("challan_no").isNull());
         QCOMPARE(challans.first().value("vehicle_no").toString(), QString("HR 05 AB 1234"));

@@ -225,10 +225,10 @@ private slots:
         QCOMPARE(footer->grandTotalLabel()->text(), QStringLiteral("₹1080.00"));
         footer->saveButton()->click();
         QTRY_VERIFY(stage.returned);
-        QCOMPARE(stage.result, QVariant(true));
         QCOMPARE(Notice::last().text, QStringLiteral("Quotation Saved Successfully!"));
         const Rows saved = env.query("SELECT * FROM quotations WHERE quotation_no LIKE 'QT-%' AND date = '2026-03-01'");
         QCOMPARE(saved.size(), 1);
+        QCOMPARE(Navigator::savedId(stage.result).value_or(0), saved.first().value("id").toLongLong());
         QCOMPARE(saved.first().value("total_amount").toDouble(), 1080.0);
         QVERIFY(saved.first().value("valid_until").isNull());
     }

@@ -142,7 +142,6 @@ private slots:
         QVERIFY(field<QLineEdit>(form, "amountReceivedController")->isVisibleTo(form));
         field<QPushButton>(form, "saveInvoice")->click();
         QTRY_VERIFY(stage.returned);
-        QVERIFY(!stage.result.isValid());
         // The cash received made the cash account; the notice says so.
         QCOMPARE(Notice::last().text, QStringLiteral("Sales Invoice Saved! The account Cash-in-Hand was made to hold this money."));
         QCOMPARE(Notice::last().kind, NoticeKind::Success);
@@ -150,6 +149,7 @@ private slots:
         const Rows sales = env.query("SELECT * FROM transactions");
         QCOMPARE(sales.size(), 1);
         const Row s = sales.first();
+        QCOMPARE(Navigator::savedId(stage.result).value_or(0), s.value("id").toLongLong());
         QCOMPARE(s.value("account_id").toLongLong(), fx.customer);
         QCOMPARE(s.value("commission_account_id").toLongLong(), fx.broker);
         QCOMPARE(s.value("total_amount").toDouble(), 769.0);
