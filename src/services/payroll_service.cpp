@@ -17,7 +17,7 @@ bool present(const QVariant& v)
 
 double readAmount(const QString& text)
 {
-    return Bounds::typed(text);
+    return Bounds::typedAtSave(text);
 }
 
 // A rule that refused the work inside a transaction: thrown to roll back.
