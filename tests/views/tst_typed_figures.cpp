@@ -10,6 +10,7 @@
 #include "views/masters/godown_form_screen.h"
 #include "views/purchases/purchase_form_screen.h"
 #include "views/sales/sale_form_screen.h"
+#include "services/bounds.h"
 #include "services/inventory_service.h"
 #include "services/mandi_service.h"
 #include "services/manufacturing_service.h"
@@ -19,6 +20,7 @@
 #include "widgets/form_frame.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -38,7 +40,15 @@ void type(QLineEdit* e, const QString& text)
     e->setFocus();
     e->selectAll();
     QTest::keyClick(e, Qt::Key_Backspace);
-    QTest::keyClicks(e, text);
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(e, c.toLatin1());
+            continue;
+        }
+        // A key the test keyboard lacks (the rupee sign): its key press as the system sends it.
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(e, &press);
+    }
 }
 
 // What the form said after a refused save: the message under the field, else the notice.
@@ -80,8 +90,9 @@ Opened framed(QWidget* form)
 template <typename Screen>
 Opened newBill(ScreenStage& stage, const QString& partyTitle, const QString& party, const char* save)
 {
-    auto* form = stage.push<Screen>();
-    [&] { QTRY_VERIFY(!form->state().isLoading); }();
+    auto* screen = stage.push<Screen>();
+    [&] { QTRY_VERIFY(!screen->state().isLoading); }();
+    QWidget* form = screen;
     [&] {
         QVERIFY(pick(form, form->findChild<PickBox*>("selectedAccountId"), partyTitle, party));
         QVERIFY(pick(form, form->findChildren<PickBox*>("selectProduct").at(0), "Select Product", "Basmati"));
@@ -136,7 +147,9 @@ const QHash<QString, Opener>& openers()
 
 void fixture(TestEnv& env)
 {
-    const qint64 party = env.insert("accounts", {{"name", "Ramesh Traders"}, {"type", "Customer"}, {"phone", "98100"}});
+    const qint64 debtors = env.insert("account_groups", {{"name", "Sundry Debtors"}, {"type", "Assets"}});
+    const qint64 party = env.insert("accounts", {{"name", "Ramesh Traders"}, {"type", "Customer"}, {"phone", "98100"},
+                                                 {"account_group_id", debtors}});
     const qint64 rice = env.insert("products", {{"name", "Basmati"}, {"unit", "Kg"}, {"default_gst_rate", 0.0},
                                                 {"sale_price", 50.0}, {"is_active", 1}, {"product_type", "General"},
                                                 {"tenant_id", 1}});
@@ -314,38 +327,42 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(QString, typed);
         QFETCH(QString, refusal);
-        const QHash<QString, std::function<QString(const QString&)>> checks{
-            {"product sale price",
-             [](const QString& t) {
-                 ProductService::ProductEntries e;
-                 e.salePrice = t;
-                 return ProductService::checkNumbers(e);
-             }},
-            {"product opening stock",
-             [](const QString& t) {
-                 ProductService::ProductEntries e;
-                 e.openingStock = t;
-                 return ProductService::checkNumbers(e);
-             }},
-            {"transfer or adjustment quantity", &InventoryService::quantityProblem},
-            {"batch quantity", &Bounds::quantityText},
-            {"work order target", &Manufacturing::targetProblem},
-            {"brokerage amount", &Brokerage::checkAmount},
-            {"bardana bags", &Bardana::bagsText},
-            {"voucher debit",
-             [](const QString& t) {
-                 VoucherService::VoucherEntry e;
-                 e.date = QDate(2026, 1, 5);
-                 VoucherService::VoucherLine l;
-                 l.accountId = 1;
-                 l.debit = t;
-                 e.lines = {l};
-                 return VoucherService::problemOf(e);
-             }},
-            {"salary", &Bounds::amountText},
+        const auto check = [&entry](const QString& t) -> std::optional<QString> {
+            ProductService::ProductEntries product;
+            if (entry == "product sale price") {
+                product.salePrice = t;
+                return ProductService::checkNumbers(product);
+            }
+            if (entry == "product opening stock") {
+                product.openingStock = t;
+                return ProductService::checkNumbers(product);
+            }
+            if (entry == "transfer or adjustment quantity")
+                return InventoryService::quantityProblem(t);
+            if (entry == "batch quantity")
+                return Bounds::quantityText(t);
+            if (entry == "work order target")
+                return Manufacturing::targetProblem(t);
+            if (entry == "brokerage amount")
+                return Brokerage::checkAmount(t);
+            if (entry == "bardana bags")
+                return Bardana::bagsText(t);
+            if (entry == "salary")
+                return Bounds::amountText(t);
+            if (entry == "voucher debit") {
+                VoucherService::VoucherEntry e;
+                e.date = QDate(2026, 1, 5);
+                VoucherService::VoucherLine l;
+                l.accountId = 1;
+                l.debit = t;
+                e.lines = {l};
+                return VoucherService::problemOf(e);
+            }
+            return std::nullopt;
         };
-        QVERIFY(checks.contains(entry));
-        QString shown = checks.value(entry)(typed);
+        const std::optional<QString> checked = check(typed);
+        QVERIFY(checked);
+        const QString shown = *checked;
         // A lone voucher line is out of balance once its figure is taken.
         if (entry == "voucher debit" && refusal.isEmpty())
             QVERIFY2(!shown.startsWith("Enter a valid") && !shown.startsWith("Amounts"), qPrintable(shown));
