@@ -547,6 +547,9 @@ Row Bardana::bagTypeRow(const QString& name, const QString& commissionText)
 
 Outcome Bardana::saveBagType(DatabaseHandle& db, const Row& row, std::optional<qint64> editId, qint64 tenantId)
 {
+    // A typed rate that is not a number reads NaN (bagTypeRow): never stored.
+    if (!Bounds::isQuantity(row.value(QStringLiteral("commission_rate")).toDouble()))
+        return Outcome::refused(Bounds::invalidRate());
     if (!editId) {
         Row insert = row;
         insert.insert(QStringLiteral("tenant_id"), tenantId);
