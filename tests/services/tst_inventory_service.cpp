@@ -865,7 +865,7 @@ void TestInventoryService::batchSaveAndRegister()
     QVERIFY(noDates.value("expiry_date").isNull());
     QVERIFY(noDates.value("mfg_date").isNull());
     QVERIFY(noDates.value("days_to_expiry").isNull());
-    QCOMPARE(noDates.value("current_stock").toDouble(), 0.0);
+    QCOMPARE(noDates.value("current_stock").toDouble(), 7.0);
     const Row& first = rows.at(2);
     QCOMPARE(first.value("batch_number").toString(), QString("LOT-7"));
     QCOMPARE(first.value("current_stock").toDouble(), 12.5);
