@@ -475,10 +475,7 @@ InterestResult calculateInterest(const Row& account, const Rows& lines, const QS
 {
     InterestResult out;
     const QString asOnText = Format::businessDate(asOn.date());
-    bool ok = false;
-    double rate = rateText.trimmed().toDouble(&ok);
-    if (!ok || !qIsFinite(rate))
-        rate = 0;
+    const double rate = Format::readTyped(rateText).value_or(0.0);
     const QString accountId = str(account, "id");
     std::map<QString, Money> dayTotals; // sorted as text
     for (const Row& l : lines) {

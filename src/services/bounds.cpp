@@ -1,6 +1,7 @@
 #include "services/bounds.h"
 
 #include "services/number_locale.h"
+#include "services/stored_number.h"
 
 #include <QLocale>
 
@@ -80,25 +81,34 @@ QString shownInvalid()
     return QStringLiteral("Invalid amount");
 }
 
-double typed(const QString& text)
+namespace {
+
+// Text that reads as a number that is not finite: "inf", "nan", "1e999".
+bool readsNonFinite(const QString& trimmed)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return 0;
     QString word = trimmed.toLower();
     if (word.startsWith(QLatin1Char('-')) || word.startsWith(QLatin1Char('+')))
         word.remove(0, 1);
     if (word == QLatin1String("infinity")) // Format::plain's text of a stored Inf
-        return std::numeric_limits<double>::quiet_NaN();
-    bool ok = false;
-    const double value = QLocale::c().toDouble(trimmed, &ok);
-    // An overflow ("1e999") answers an infinity that is not ok.
-    if (!std::isfinite(value))
-        return std::numeric_limits<double>::quiet_NaN();
-    // Read as Format::readNumber reads it: "1,000" (a group separator) is 0.
-    bool read = false;
-    const double number = numberLocale().toDouble(trimmed, &read);
-    return read && std::isfinite(number) ? number : 0.0;
+        return true;
+    // An overflow ("1e999") reads as an infinity (that is not ok).
+    return !std::isfinite(QLocale::c().toDouble(trimmed));
+}
+
+} // namespace
+
+double typed(const QString& text)
+{
+    if (const std::optional<double> number = Format::readTyped(text))
+        return *number;
+    return readsNonFinite(text.trimmed()) ? std::numeric_limits<double>::quiet_NaN() : 0.0;
+}
+
+double typedAtSave(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return 0;
+    return Format::readTyped(text).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
 double typedAmount(const QString& text)
@@ -106,19 +116,24 @@ double typedAmount(const QString& text)
     return roundToPaisa(typed(text));
 }
 
+double typedAmountAtSave(const QString& text)
+{
+    return roundToPaisa(typedAtSave(text));
+}
+
 QString amountText(const QString& text)
 {
-    return Check().amount(typed(text)).problem();
+    return Check().amount(typedAtSave(text)).problem();
 }
 
 QString quantityText(const QString& text)
 {
-    return Check().quantity(typed(text)).problem();
+    return Check().quantity(typedAtSave(text)).problem();
 }
 
 QString rateText(const QString& text)
 {
-    return Check().rate(typed(text)).problem();
+    return Check().rate(typedAtSave(text)).problem();
 }
 
 bool isStoredAmount(const QVariant& value)

@@ -58,19 +58,28 @@ void holdQuantity(double after, const QString& figure);
 // The text shown in place of such a stored value.
 QString shownInvalid(); // "Invalid amount"
 
-// A typed number read leniently as before (blank or unreadable text is 0),
-// except that text reading as a number that is not finite ("inf", "nan",
-// "1e999") gives NaN, so the bound checks refuse it instead of taking it as 0.
+// A typed number read leniently, as the totals follow each keystroke:
+// digit grouping ("10,000", "1,00,000") and a rupee sign read as the figure
+// (Format::readTyped); blank or other unreadable text is 0, except that
+// text reading as a number that is not finite ("inf", "nan", "1e999") gives
+// NaN, so the bound checks refuse it instead of taking it as 0.
 double typed(const QString& text);
 
-// A typed money figure (read by typed()) to the paisa, rounded half away
-// from zero as a document's figures are: what a form stores. NaN, or a
-// figure beyond what paise hold, stays as typed() reads it, so a bound check
-// still refuses it.
-double typedAmount(const QString& text);
+// The same figure as a save takes it: blank is 0 (a form whose blank means
+// something else checks it first), and any other text that is not a number
+// ("5O,OOO", "5k") is NaN, which every bound check refuses with its field's
+// message, so a typo is never stored as 0.
+double typedAtSave(const QString& text);
 
-// The refusal of a typed field (read by typed()) out of its bound, else an
-// empty text: for a form's field check and a service's check of typed text.
+// A typed money figure to the paisa, rounded half away from zero as a
+// document's figures are. NaN, or a figure beyond what paise hold, stays as
+// read, so a bound check still refuses it.
+double typedAmount(const QString& text);        // read by typed()
+double typedAmountAtSave(const QString& text);  // read by typedAtSave(): what a form stores
+
+// The refusal of a typed field (read by typedAtSave) that is not a number or
+// is out of its bound, else an empty text: for a form's field check and a
+// service's check of typed text.
 QString amountText(const QString& text);   // "Enter a valid amount"
 QString quantityText(const QString& text); // "Enter a valid quantity"
 QString rateText(const QString& text);     // "Enter a valid rate"

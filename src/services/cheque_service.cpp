@@ -105,10 +105,9 @@ Row chequeRow(const ChequeEntries& e)
     r.insert(QStringLiteral("type"), e.type);
     r.insert(QStringLiteral("cheque_no"), e.chequeNo.trimmed());
     r.insert(QStringLiteral("party_bank_name"), e.bankName.trimmed());
-    bool ok = false;
-    const double amount = e.amount.trimmed().toDouble(&ok);
-    // To the paisa, as a document's amounts are stored.
-    r.insert(QStringLiteral("amount"), ok ? roundToPaisa(amount) : 0.0);
+    // To the paisa, as a document's amounts are stored; the form refuses
+    // text that is not a number before this.
+    r.insert(QStringLiteral("amount"), roundToPaisa(Format::readTyped(e.amount).value_or(0.0)));
     r.insert(QStringLiteral("issue_date"), Format::businessDate(e.issueDate));
     r.insert(QStringLiteral("due_date"), Format::businessDate(e.dueDate));
     r.insert(QStringLiteral("is_security_only"), e.securityOnly ? 1 : 0);

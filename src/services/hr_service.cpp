@@ -247,7 +247,7 @@ Row employeeRow(const EmployeeEntries& e, std::optional<qint64> editId, qint64 t
 {
     // To the paisa; text that reads as no finite number stays NaN, which the
     // facade refuses.
-    const double salary = Bounds::typedAmount(e.salary);
+    const double salary = Bounds::typedAmountAtSave(e.salary);
     Row row{
         {"tenant_id", tenantId},
         {"name", e.name.trimmed()},

@@ -367,7 +367,7 @@ QString quantityProblem(const QString& text)
         return QStringLiteral("Required");
     if (const QString problem = Bounds::quantityText(text); !problem.isEmpty())
         return problem;
-    if (!(Format::readNumber(text) > 0))
+    if (!(Bounds::typedAtSave(text) > 0))
         return QStringLiteral("Must be > 0");
     return {};
 }
@@ -412,7 +412,7 @@ Outcome saveTransfer(DatabaseHandle& db, const TransferEntry& entry, qint64 tena
             const TransferLine& line = entry.lines.at(i);
             if (!line.productId)
                 throw DatabaseError(QStringLiteral("Item %1 has no product").arg(i + 1));
-            const double q = Format::readNumber(line.quantityText);
+            const double q = Bounds::typedAtSave(line.quantityText);
             if (!(q > 0))
                 continue;
             StockMoves::moveGodownStock(tx, tenantId, *line.productId, *entry.fromGodownId, -q, stamp);
@@ -527,7 +527,7 @@ Outcome saveAdjustment(DatabaseHandle& db, const AdjustmentEntry& entry, qint64 
                        std::optional<qint64> userId, const QDateTime& now)
 {
     return Saving::save(db, checkAdjustment(entry), QStringLiteral("Offline Adjustment Save Error: "), [&](DatabaseHandle& tx) {
-        const double q = Format::readNumber(entry.quantityText);
+        const double q = Bounds::typedAtSave(entry.quantityText);
         const bool subtract = entry.type == QLatin1String(kSubtract);
         StockMoves::moveStock(tx, tenantId, *entry.productId, subtract ? -q : q, 0.0,
                              StockMoves::MissingStock::Insert);
@@ -594,7 +594,7 @@ Outcome saveBatch(DatabaseHandle& db, const BatchEntry& entry, qint64 tenantId)
                                            {QStringLiteral("tenant_id"), tenantId},
                                            {QStringLiteral("product_id"), *entry.productId},
                                            {QStringLiteral("batch_number"), entry.batchNumber.trimmed()},
-                                           {QStringLiteral("current_stock"), Format::readNumber(entry.quantityText)},
+                                           {QStringLiteral("current_stock"), Bounds::typedAtSave(entry.quantityText)},
                                            {QStringLiteral("mfg_date"), day(entry.mfgDate)},
                                            {QStringLiteral("expiry_date"), day(entry.expiryDate)},
                                        });

@@ -59,8 +59,15 @@ Rows tableOrEmpty(DatabaseHandle& db, const QString& table, const QString& colum
 
 double Weighbridge::netWeight(const QString& grossText, const QString& tareText)
 {
-    const double net = Format::readNumber(grossText) - Format::readNumber(tareText);
+    const double net = Bounds::typed(grossText) - Bounds::typed(tareText);
     return std::isfinite(net) && net > 0 ? net : 0.0;
+}
+
+QString Weighbridge::weightText(const QString& text)
+{
+    if (const QString problem = Bounds::quantityText(text); !problem.isEmpty())
+        return problem;
+    return Bounds::typedAtSave(text) < 0 ? QString::fromUtf8(kNegativeWeight) : QString();
 }
 
 Weighbridge::SlipEntry Weighbridge::entryFromRow(const Row& slip, const QDateTime& now)
@@ -93,10 +100,10 @@ QString Weighbridge::checkSlip(const SlipEntry& entry)
 {
     if (entry.vehicleNo.isEmpty())
         return QString::fromUtf8(kRequired);
-    Bounds::Check weights;
-    weights.quantity(Bounds::typed(entry.gross)).quantity(Bounds::typed(entry.tare));
-    if (!weights.ok())
-        return weights.problem();
+    for (const QString& weight : {entry.gross, entry.tare}) {
+        if (const QString problem = weightText(weight); !problem.isEmpty())
+            return problem;
+    }
     if (!(netWeight(entry.gross, entry.tare) > 0))
         return QString::fromUtf8(kNetNotPositive);
     return {};
@@ -112,8 +119,8 @@ Row Weighbridge::slipRow(const SlipEntry& entry, qint64 tenantId)
         {QStringLiteral("date"), Format::businessDate(entry.date)},
         {QStringLiteral("date_time"),
          Format::businessDate(entry.date) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm"))},
-        {QStringLiteral("gross_weight"), Format::readNumber(entry.gross)},
-        {QStringLiteral("tare_weight"), Format::readNumber(entry.tare)},
+        {QStringLiteral("gross_weight"), Bounds::typedAtSave(entry.gross)},
+        {QStringLiteral("tare_weight"), Bounds::typedAtSave(entry.tare)},
         {QStringLiteral("net_weight"), netWeight(entry.gross, entry.tare)},
     };
 }
@@ -334,13 +341,12 @@ Advances::AdvanceProblems Advances::checkFields(const AdvanceEntry& entry)
 
 Row Advances::advanceRow(const AdvanceEntry& entry, const QDateTime& now)
 {
-    double rate = 0;
-    if (!Format::tryReadNumber(entry.rate, &rate))
-        rate = 1.5;
+    // A blank rate is the usual 1.5% a month.
+    const double rate = Format::readTyped(entry.rate).value_or(1.5);
     return {
         {QStringLiteral("account_id"), StoredValue::idOrNull(entry.accountId)},
         {QStringLiteral("advance_date"), Format::businessDate(entry.date)},
-        {QStringLiteral("principal_amount"), roundToPaisa(Format::readNumber(entry.principal))},
+        {QStringLiteral("principal_amount"), Bounds::typedAmountAtSave(entry.principal)},
         {QStringLiteral("interest_rate_monthly"), rate},
         {QStringLiteral("notes"), entry.notes.trimmed()},
         {QStringLiteral("financial_year_id"), 1},
@@ -354,7 +360,7 @@ Outcome Advances::saveAdvance(DatabaseHandle& db, const AdvanceEntry& entry, std
     if (!entry.accountId)
         return Outcome::refused(QString::fromUtf8(kSelectParty));
     Bounds::Check typed;
-    typed.amount(Bounds::typed(entry.principal)).rate(Bounds::typed(entry.rate));
+    typed.amount(Bounds::typedAtSave(entry.principal)).rate(Bounds::typedAtSave(entry.rate));
     if (!typed.ok())
         return Outcome::refused(typed.problem());
     Row row = advanceRow(entry, now);
@@ -534,12 +540,16 @@ std::optional<Row> Bardana::loadMovement(DatabaseHandle& db, qint64 id)
 Row Bardana::bagTypeRow(const QString& name, const QString& commissionText)
 {
     return {{QStringLiteral("name"), name.trimmed()},
-            {QStringLiteral("commission_rate"), Format::readNumber(commissionText)}};
+            {QStringLiteral("commission_rate"), Bounds::typedAtSave(commissionText)}};
 }
 
 Outcome Bardana::saveBagType(DatabaseHandle& db, const Row& row, std::optional<qint64> editId, qint64 tenantId)
 {
-    return Saving::save(db, QString(), QStringLiteral("Bag Type Save Error: "), [&](DatabaseHandle& tx) {
+    // A typed rate that is not a number reads NaN (bagTypeRow): never stored.
+    const QString refusal = Bounds::isQuantity(row.value(QStringLiteral("commission_rate")).toDouble())
+                                ? QString()
+                                : Bounds::invalidRate();
+    return Saving::save(db, refusal, QStringLiteral("Bag Type Save Error: "), [&](DatabaseHandle& tx) {
         if (!editId) {
             Row insert = row;
             insert.insert(QStringLiteral("tenant_id"), tenantId);
@@ -607,7 +617,7 @@ double Bardana::commissionTotal(const MovementEntry& entry)
 {
     if (!entry.commission)
         return 0.0;
-    return Format::readNumber(entry.givenQty) * Format::readNumber(entry.rate);
+    return Bounds::typed(entry.givenQty) * Bounds::typed(entry.rate);
 }
 
 std::optional<QString> Bardana::defaultRate(const Rows& bagTypes, qint64 bagTypeId)
@@ -619,14 +629,32 @@ std::optional<QString> Bardana::defaultRate(const Rows& bagTypes, qint64 bagType
     return std::nullopt;
 }
 
+qint64 Bardana::typedBags(const QString& text)
+{
+    const std::optional<double> n = Format::readTyped(text);
+    return n && *n == std::floor(*n) && Bounds::isQuantity(*n) ? qint64(*n) : 0;
+}
+
+QString Bardana::bagsText(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    const std::optional<double> n = Format::readTyped(text);
+    return n && *n == std::floor(*n) && Bounds::isQuantity(*n) ? QString() : Bounds::invalidQuantity();
+}
+
 QString Bardana::checkMovement(const MovementEntry& entry)
 {
     if (!entry.bagTypeId)
         return QStringLiteral("Required");
     if (const QString problem = Bounds::rateText(entry.rate); !problem.isEmpty())
         return problem;
-    const bool inDone = entry.fromId && readBags(entry.receivedQty) > 0;
-    const bool outDone = entry.toId && readBags(entry.givenQty) > 0;
+    for (const QString& bags : {entry.receivedQty, entry.givenQty}) {
+        if (const QString problem = bagsText(bags); !problem.isEmpty())
+            return problem;
+    }
+    const bool inDone = entry.fromId && typedBags(entry.receivedQty) > 0;
+    const bool outDone = entry.toId && typedBags(entry.givenQty) > 0;
     if (!inDone && !outDone)
         return QString::fromUtf8(kIncomplete);
     return {};
@@ -638,11 +666,11 @@ Row Bardana::movementRow(const MovementEntry& entry)
         {QStringLiteral("date"), Format::businessDate(entry.date)},
         {QStringLiteral("bag_type_id"), StoredValue::idOrNull(entry.bagTypeId)},
         {QStringLiteral("received_account_id"), StoredValue::idOrNull(entry.fromId)},
-        {QStringLiteral("received_qty"), readBags(entry.receivedQty)},
+        {QStringLiteral("received_qty"), typedBags(entry.receivedQty)},
         {QStringLiteral("given_account_id"), StoredValue::idOrNull(entry.toId)},
-        {QStringLiteral("given_qty"), readBags(entry.givenQty)},
+        {QStringLiteral("given_qty"), typedBags(entry.givenQty)},
         {QStringLiteral("is_commissionable"), entry.commission ? 1 : 0},
-        {QStringLiteral("commission_rate"), Format::readNumber(entry.rate)},
+        {QStringLiteral("commission_rate"), Bounds::typedAtSave(entry.rate)},
     };
 }
 
@@ -714,7 +742,7 @@ QString Brokerage::checkAmount(const QString& amountText)
         return QStringLiteral("Required");
     if (const QString problem = Bounds::amountText(amountText); !problem.isEmpty())
         return problem;
-    if (!(Format::readNumber(amountText) > 0))
+    if (!(Bounds::typedAtSave(amountText) > 0))
         return QStringLiteral("Must be > 0");
     return {};
 }
@@ -723,7 +751,7 @@ Row Brokerage::brokerageRow(const BrokerageEntry& entry)
 {
     return {
         {QStringLiteral("account_id"), StoredValue::idOrNull(entry.accountId)},
-        {QStringLiteral("amount"), roundToPaisa(Format::readNumber(entry.amount))},
+        {QStringLiteral("amount"), Bounds::typedAmountAtSave(entry.amount)},
         {QStringLiteral("date"), Format::businessDate(entry.date)},
         {QStringLiteral("type"), entry.type},
         {QStringLiteral("notes"), entry.notes.trimmed()},

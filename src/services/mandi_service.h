@@ -24,13 +24,19 @@ namespace Weighbridge {
 
 inline constexpr const char* kRequired = "Required";
 inline constexpr const char* kNetNotPositive = "Net weight must be greater than 0";
+inline constexpr const char* kNegativeWeight = "Weight cannot be below 0";
 inline constexpr const char* kLinked = "Cannot delete slip. It is linked to a bill.";
 inline constexpr const char* kMissing = "Slip no longer exists";
 inline constexpr const char* kSaved = "Slip Saved!";
 inline constexpr const char* kDeleted = "Slip deleted successfully";
 
-// gross - tare when above 0, else 0; each text read leniently (letters 0).
+// gross - tare when above 0, else 0; each text read leniently (letters 0),
+// as the net follows each keystroke.
 double netWeight(const QString& grossText, const QString& tareText);
+// The refusal of a typed gross or tare weight: "Enter a valid quantity" for
+// text that is not a number or is out of bound, kNegativeWeight below 0;
+// empty for a weight that may be saved (blank is 0).
+QString weightText(const QString& text);
 
 // What the slip form holds.
 struct SlipEntry {
@@ -44,7 +50,8 @@ struct SlipEntry {
 // The form's fields from a stored slip (a date alone opens at 00:00).
 SlipEntry entryFromRow(const Row& slip, const QDateTime& now);
 // "Required" for an empty vehicle field (blanks pass), "Enter a valid
-// quantity" for a weight out of its bound, kNetNotPositive when the net is
+// quantity" for a weight that is not a number or is out of its bound,
+// kNegativeWeight for one below 0, kNetNotPositive when the net is
 // not above 0; empty when the slip may be saved.
 QString checkSlip(const SlipEntry& entry);
 // The stored row: trimmed texts, date "yyyy-MM-dd", date_time
@@ -174,7 +181,8 @@ RegisterPage::RowsWindow readLedgerWindow(DatabaseHandle& db, const QString& sea
 // One stored movement, both sides, for the form; none when it is gone.
 std::optional<Row> loadMovement(DatabaseHandle& db, qint64 id);
 
-// The bag type dialog's row: trimmed name, commission (letters 0).
+// The bag type dialog's row: trimmed name, commission as typed (grouping
+// read; the dialog refuses text that is not a number first, by rateText).
 Row bagTypeRow(const QString& name, const QString& commissionText);
 Outcome saveBagType(DatabaseHandle& db, const Row& row, std::optional<qint64> editId, qint64 tenantId);
 // Refused with kBagTypeInUse while a movement names it.
@@ -203,8 +211,15 @@ MovementEntry entryFromRow(const Row& registerRow, const Rows& accounts, const Q
 double commissionTotal(const MovementEntry& entry);
 // The bag type's default rate as text, when the bag type exists.
 std::optional<QString> defaultRate(const Rows& bagTypes, qint64 bagTypeId);
-// "Required" (no bag type), "Enter a valid rate" (a rate out of its bound) or
-// kIncomplete; empty when the entry may be saved.
+// A typed bag count: a whole number, grouped or not ("1,000"); blank and
+// any other text 0.
+qint64 typedBags(const QString& text);
+// The refusal of a typed bag count: "Enter a valid quantity" for text that
+// is not a whole number; empty for one that is, or blank.
+QString bagsText(const QString& text);
+// "Required" (no bag type), "Enter a valid rate" (a rate that is not a
+// number or is out of its bound), "Enter a valid quantity" (a bag count that
+// is not a whole number) or kIncomplete; empty when the entry may be saved.
 QString checkMovement(const MovementEntry& entry);
 Row movementRow(const MovementEntry& entry);
 Outcome saveMovement(DatabaseHandle& db, const MovementEntry& entry, std::optional<qint64> editId, qint64 tenantId);

@@ -334,7 +334,7 @@ QString targetProblem(const QString& text)
 {
     if (text.isEmpty())
         return QStringLiteral("Required");
-    if (!(Format::readNumber(text) > 0) || !Bounds::quantityText(text).isEmpty())
+    if (!(Bounds::typedAtSave(text) > 0) || !Bounds::quantityText(text).isEmpty())
         return QStringLiteral("Invalid quantity");
     return {};
 }

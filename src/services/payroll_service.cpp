@@ -18,7 +18,7 @@ bool present(const QVariant& v)
 
 double readAmount(const QString& text)
 {
-    return Bounds::typed(text);
+    return Bounds::typedAtSave(text);
 }
 
 } // namespace

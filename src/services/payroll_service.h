@@ -58,7 +58,7 @@ struct PayslipEntries {
     QString deductions; // as typed
 };
 // Stores a "Pending" payslip: net = basic + allowances - deductions, each
-// field read as a number (0 when unreadable); a field or net out of bound
+// field read as typed (digit grouping read, blank 0); text that is not a number, or a field or net out of bound
 // (services/bounds.h) is refused with "Enter a valid amount". One payslip per employee and
 // month. Done carries the id and no message (the list shows the payslip).
 Outcome generatePayslip(DatabaseHandle& db, const PayslipEntries& entries, qint64 tenantId);

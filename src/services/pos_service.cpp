@@ -503,7 +503,7 @@ Outcome openShift(DatabaseHandle& db, qint64 tenantId, const QString& openingCas
 {
     if (openingCash.isEmpty())
         return Outcome::refused(QString());
-    const double opening = Bounds::typedAmount(openingCash);
+    const double opening = Bounds::typedAmountAtSave(openingCash);
     if (!Bounds::isAmount(opening))
         return Outcome::refused(Bounds::invalidAmount());
     return Saving::save(db, QString(), QStringLiteral("Shift Open Error: "), [&](DatabaseHandle& tx) {
@@ -525,7 +525,7 @@ Outcome closeShift(DatabaseHandle& db, qint64 shiftId, const QString& countedCas
 {
     if (countedCash.isEmpty())
         return Outcome::refused(QStringLiteral("Please enter the actual cash counted."));
-    const double counted = Bounds::typedAmount(countedCash);
+    const double counted = Bounds::typedAmountAtSave(countedCash);
     if (!Bounds::isAmount(counted))
         return Outcome::refused(Bounds::invalidAmount());
     return Saving::save(db, QString(), QStringLiteral("Shift Close Error: "), [&](DatabaseHandle& tx) {

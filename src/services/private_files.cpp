@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace PrivateFiles {
@@ -25,14 +26,38 @@ bool clearOthers(const QString& path)
     return QFile::setPermissions(path, now & ~kOthers);
 }
 
+QString userName(uint id)
+{
+    if (const passwd* user = ::getpwuid(uid_t(id)); user && user->pw_name)
+        return QString::fromLocal8Bit(user->pw_name);
+    return QStringLiteral("user %1").arg(id);
+}
+
 QString readOnlyText(const QString& path)
 {
-    const bool folder = QFileInfo(path).isDir();
-    return QStringLiteral("The %1 %2 is read-only. Give its owner write permission, then try again.")
-        .arg(folder ? QStringLiteral("folder") : QStringLiteral("file"), QDir::toNativeSeparators(path));
+    const QFileInfo info(path);
+    Access a;
+    a.folder = info.isDir();
+    a.owner = info.ownerId();
+    a.runningUser = uint(::geteuid());
+    a.ownerName = userName(a.owner);
+    a.runningName = userName(a.runningUser);
+    return readOnlyText(path, a);
 }
 
 } // namespace
+
+QString readOnlyText(const QString& path, const Access& access)
+{
+    const QString what = access.folder ? QStringLiteral("folder") : QStringLiteral("file");
+    const QString shown = QDir::toNativeSeparators(path);
+    // Root writes whatever it owns or not: only the owner's bit stops it.
+    if (access.owner == access.runningUser || access.runningUser == 0)
+        return QStringLiteral("The %1 %2 is read-only. Give its owner write permission, then try again.").arg(what, shown);
+    return QStringLiteral("The %1 %2 belongs to another user (%3), and %4, who runs this program, may not write to it. "
+                          "Give %4 write permission to it, then try again.")
+        .arg(what, shown, access.ownerName, access.runningName);
+}
 
 bool makeFolder(const QString& folder)
 {

@@ -34,6 +34,18 @@ bool isReadOnly(const QString& path);
 // The first existing path of `paths` that is read-only.
 std::optional<QString> firstReadOnly(const QStringList& paths);
 
+// Who may write a read-only path, as its message needs it.
+struct Access {
+    bool folder = false;
+    uint owner = 0; // the path's owner and the user running the program
+    uint runningUser = 0;
+    QString ownerName, runningName;
+};
+// The message for a read-only path: when it belongs to another user, it says
+// so and names what is needed (write permission for the user running the
+// program); else it asks for its owner's write permission.
+QString readOnlyText(const QString& path, const Access& access);
+
 // A file or folder the program must write to is read-only; the message names
 // it and is meant for the user.
 class ReadOnlyError : public DatabaseError {

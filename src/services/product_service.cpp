@@ -67,10 +67,7 @@ QStringList loadUnitList(DatabaseHandle& db)
 
 std::optional<double> readDecimal(const QString& text)
 {
-    double d = 0;
-    if (!Format::tryReadNumber(text, &d))
-        return std::nullopt;
-    return d;
+    return Format::readTyped(text);
 }
 
 namespace {
@@ -117,7 +114,7 @@ QString checkNumbers(const ProductEntries& e)
             return problem;
     }
     Bounds::Check check;
-    check.quantity(Bounds::typed(e.openingStock)).amount(orZero(e.openingStock) * orZero(e.purchasePrice));
+    check.quantity(Bounds::typedAtSave(e.openingStock)).amount(orZero(e.openingStock) * orZero(e.purchasePrice));
     return check.problem();
 }
 

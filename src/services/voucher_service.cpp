@@ -111,7 +111,7 @@ QString problemOf(const VoucherEntry& entry)
         if (!line.accountId)
             return QStringLiteral("All rows must have a selected ledger account.");
         Bounds::Check typed;
-        typed.amount(Bounds::typed(line.debit)).amount(Bounds::typed(line.credit));
+        typed.amount(Bounds::typedAtSave(line.debit)).amount(Bounds::typedAtSave(line.credit));
         if (!typed.ok())
             return typed.problem();
         if (dr > 0 && cr > 0)

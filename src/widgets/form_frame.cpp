@@ -1,5 +1,7 @@
 #include "widgets/form_frame.h"
 
+#include "services/bounds.h"
+
 #include "ui/app_style.h"
 #include "ui/keyboard_nav.h"
 #include "ui/navigator.h"
@@ -406,6 +408,30 @@ void FormFrame::addCheck(FormField* field, FormChecks::Check check)
     m_checks.add(field->input()->objectName(), std::move(check));
     if (!m_checkedFields.contains(field))
         m_checkedFields.append(field);
+}
+
+void FormFrame::addFigureCheck(FormField* field, FigureCheck figureCheck, const QString& required)
+{
+    QLineEdit* edit = field->lineEdit();
+    Q_ASSERT(edit);
+    const FigureCheck check = figureCheck ? figureCheck : &Bounds::amountText;
+    addCheck(field, [edit, check, required] {
+        const QString text = edit->text();
+        if (text.trimmed().isEmpty())
+            return required;
+        return check(text);
+    });
+}
+
+QString figuresProblem(const QList<QPair<QString, FormFrame::FigureCheck>>& figures)
+{
+    for (const auto& [text, check] : figures) {
+        if (text.trimmed().isEmpty())
+            continue;
+        if (const QString problem = check(text); !problem.isEmpty())
+            return problem;
+    }
+    return {};
 }
 
 bool FormFrame::validate()

@@ -139,6 +139,12 @@ public:
 
     // Checks: run by validate(), which shows each message under its field.
     void addCheck(FormField* field, FormChecks::Check check);
+    // The check of a typed figure in `field`'s line edit: `figureCheck`
+    // (Bounds::amountText unless given) answers its refusal of text that is
+    // not a number or is out of bound; blank passes unless `required` names
+    // its refusal. Digit grouping ("10,000") reads as the figure.
+    using FigureCheck = QString (*)(const QString&);
+    void addFigureCheck(FormField* field, FigureCheck figureCheck = nullptr, const QString& required = {});
     bool validate();
 
     // The save button: text, size, and the screen's save. A second request
@@ -188,6 +194,10 @@ private:
     QVBoxLayout* m_column;
     QVBoxLayout* m_target = nullptr; // the open card's column, else m_column
 };
+
+// The first refusal among typed figures, each checked by its field's check
+// (blank passes): for the figures of a form's line rows, checked at save.
+QString figuresProblem(const QList<QPair<QString, FormFrame::FigureCheck>>& figures);
 
 // The text of an id read as an integer: none when it is not a whole number.
 std::optional<qint64> idFromText(const QVariant& id);

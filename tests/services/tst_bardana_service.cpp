@@ -5,6 +5,9 @@
 
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 QVariant null() { return QVariant(QMetaType(QMetaType::LongLong)); }
 
@@ -164,7 +167,9 @@ private slots:
         QTest::newRow("nothing") << true << false << "" << false << "" << incomplete;
         QTest::newRow("in without party") << true << false << "5" << false << "" << incomplete;
         QTest::newRow("in qty 0") << true << true << "0" << false << "" << incomplete;
-        QTest::newRow("decimal given") << true << false << "" << true << "2.5" << incomplete;
+        QTest::newRow("decimal given") << true << false << "" << true << "2.5" << "Enter a valid quantity";
+        QTest::newRow("letters received") << true << true << "5O" << true << "3" << "Enter a valid quantity";
+        QTest::newRow("grouped given") << true << false << "" << true << "1,000" << "";
     }
     void movementChecks()
     {
@@ -311,7 +316,8 @@ private slots:
         QTest::addColumn<QString>("storedName");
         QTest::addColumn<double>("storedRate");
         QTest::newRow("plain") << " Jute 50kg " << "2.5" << "Jute 50kg" << 2.5;
-        QTest::newRow("letters rate") << "Jute" << "abc" << "Jute" << 0.0;
+        QTest::newRow("letters rate refused") << "Jute" << "abc" << "" << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("grouped rate") << "Jute" << "1,250" << "Jute" << 1250.0;
         QTest::newRow("spaces name") << "   " << "1" << "" << 1.0;
     }
     void bagTypeRows()
@@ -324,6 +330,11 @@ private slots:
         const Outcome out = env.db([&](DatabaseHandle& db) {
             return Bardana::saveBagType(db, Bardana::bagTypeRow(name, rate), {}, 1);
         });
+        if (std::isnan(storedRate)) {
+            QCOMPARE(out.message, QString("Enter a valid rate"));
+            QCOMPARE(env.query("SELECT id FROM bag_types").size(), 0);
+            return;
+        }
         QVERIFY(out.isDone());
         const Row r = env.query("SELECT * FROM bag_types WHERE id = ?", {out.id}).first();
         QCOMPARE(r.value("name").toString(), storedName);

@@ -74,7 +74,8 @@ private slots:
         QTest::newRow("empty") << "" << "Required";
         QTest::newRow("zero") << "0" << "Must be > 0";
         QTest::newRow("negative") << "-5" << "Must be > 0";
-        QTest::newRow("letters") << "abc" << "Must be > 0";
+        QTest::newRow("letters") << "abc" << "Enter a valid amount";
+        QTest::newRow("grouped") << "10,000" << "";
         QTest::newRow("decimal") << "12.5" << "";
         QTest::newRow("1e308") << "1e308" << "Enter a valid amount";
         QTest::newRow("inf") << "inf" << "Enter a valid amount";

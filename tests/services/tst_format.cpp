@@ -255,6 +255,9 @@ private slots:
         QTest::newRow("-Infinity") << "-Infinity" << nan;
         QTest::newRow("overflow") << "1e999" << nan;
         QTest::newRow("negative overflow") << "-1e999" << nan;
+        QTest::newRow("grouped") << "10,000" << 10000.0;
+        QTest::newRow("lakh grouping") << "1,00,000" << 100000.0;
+        QTest::newRow("letter O for zero") << "5O,OOO" << 0.0;
     }
     void typed()
     {
@@ -265,6 +268,62 @@ private slots:
             QVERIFY(std::isnan(read));
         else
             QCOMPARE(read, value);
+    }
+
+    // A figure as a clerk types it: grouping and a rupee sign read, anything
+    // else none; the save's reading refuses (NaN) what the totals count as 0.
+    void typedFigure_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("figure"); // none: not a number
+        QTest::newRow("plain") << "1250.5" << QVariant(1250.5);
+        QTest::newRow("thousands") << "10,000" << QVariant(10000.0);
+        QTest::newRow("lakh") << "1,00,000" << QVariant(100000.0);
+        QTest::newRow("crore") << "1,00,00,000.75" << QVariant(10000000.75);
+        QTest::newRow("millions") << "1,000,000" << QVariant(1000000.0);
+        QTest::newRow("rupee sign") << "₹10,000" << QVariant(10000.0);
+        QTest::newRow("rupee sign and spaces") << "  ₹ 1,250.50 " << QVariant(1250.5);
+        QTest::newRow("minus before the sign") << "-₹50" << QVariant(-50.0);
+        QTest::newRow("minus after the sign") << "₹-50" << QVariant(-50.0);
+        QTest::newRow("minus") << "-50" << QVariant(-50.0);
+        QTest::newRow("grouped negative") << "-1,00,000" << QVariant(-100000.0);
+        QTest::newRow("letter O") << "5O,OOO" << QVariant();
+        QTest::newRow("5k") << "5k" << QVariant();
+        QTest::newRow("last group short") << "10,00" << QVariant();
+        QTest::newRow("one-digit group") << "1,0,000" << QVariant();
+        QTest::newRow("grouped decimals") << "1.000,50" << QVariant();
+        QTest::newRow("leading comma") << ",500" << QVariant();
+        QTest::newRow("trailing comma") << "500," << QVariant();
+        QTest::newRow("space inside") << "10 000" << QVariant();
+        QTest::newRow("two signs") << "--5" << QVariant();
+        QTest::newRow("sign alone") << "₹" << QVariant();
+        QTest::newRow("blank") << "  " << QVariant();
+        QTest::newRow("inf") << "inf" << QVariant();
+        QTest::newRow("overflow") << "1e999" << QVariant();
+    }
+    void typedFigure()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant, figure);
+        const std::optional<double> read = Format::readTyped(text);
+        QCOMPARE(read.has_value(), figure.isValid());
+        if (read)
+            QCOMPARE(*read, figure.toDouble());
+        const double atSave = Bounds::typedAtSave(text);
+        if (figure.isValid())
+            QCOMPARE(atSave, figure.toDouble());
+        else if (text.trimmed().isEmpty())
+            QCOMPARE(atSave, 0.0);
+        else
+            QVERIFY(std::isnan(atSave));
+        // The field checks refuse exactly what the save cannot read.
+        const bool refused = !figure.isValid() && !text.trimmed().isEmpty();
+        QCOMPARE(!Bounds::amountText(text).isEmpty(), refused);
+        QCOMPARE(!Bounds::quantityText(text).isEmpty(), refused);
+        QCOMPARE(!Bounds::rateText(text).isEmpty(), refused);
+        // Stored values keep refusing grouping.
+        if (text.contains(','))
+            QCOMPARE(Format::readNumber(QVariant(text)), 0.0);
     }
 
     void storedValues_data()

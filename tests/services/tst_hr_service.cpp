@@ -358,8 +358,8 @@ private slots:
         QTest::addColumn<double>("stored");
         QTest::newRow("whole") << "25000" << 25000.0;
         QTest::newRow("blanks around") << "  12500.5 " << 12500.5;
-        QTest::newRow("letters") << "abc" << 0.0;
-        QTest::newRow("thousands separator") << "25,000" << 0.0;
+        QTest::newRow("thousands grouping") << "25,000" << 25000.0;
+        QTest::newRow("lakh grouping and rupee sign") << "₹ 1,25,000" << 125000.0;
         QTest::newRow("empty") << "" << 0.0;
     }
     void salaryReading()
@@ -380,6 +380,8 @@ private slots:
         QTest::newRow("inf") << "inf";
         QTest::newRow("nan") << "nan";
         QTest::newRow("just over the bound") << "1000000000000.5";
+        QTest::newRow("letter O for zero") << "5O,OOO";
+        QTest::newRow("5k") << "5k";
     }
     void salaryOutOfBoundIsRefused()
     {

@@ -560,7 +560,8 @@ void TestInventoryService::quantityCheck_data()
     QTest::newRow("empty") << "" << "Required";
     QTest::newRow("zero") << "0" << "Must be > 0";
     QTest::newRow("negative") << "-3" << "Must be > 0";
-    QTest::newRow("not a number") << "abc" << "Must be > 0";
+    QTest::newRow("not a number") << "abc" << "Enter a valid quantity";
+    QTest::newRow("grouped") << "1,000" << "";
     QTest::newRow("decimal") << "2.5" << "";
     QTest::newRow("1e308") << "1e308" << "Enter a valid quantity";
     QTest::newRow("inf") << "inf" << "Enter a valid quantity";
@@ -732,7 +733,7 @@ void TestInventoryService::adjustmentChecks_data()
     QTest::newRow("empty quantity first") << false << "" << "Required";
     QTest::newRow("zero") << true << "0" << "Must be > 0";
     QTest::newRow("negative") << true << "-1" << "Must be > 0";
-    QTest::newRow("text") << true << "lots" << "Must be > 0";
+    QTest::newRow("text") << true << "lots" << "Enter a valid quantity";
     QTest::newRow("no product") << false << "2" << "Please select a product.";
 }
 
@@ -851,7 +852,7 @@ void TestInventoryService::batchSaveAndRegister()
     Store s;
     auto save = [&](const BatchEntry& e) { return s.env.db([&](DatabaseHandle& db) { return saveBatch(db, e, 1); }); };
     QVERIFY(save(BatchEntry{s.rice, " LOT-7 ", "12.5", QDate(2026, 1, 10), QDate(2026, 2, 28)}).isDone());
-    QVERIFY(save(BatchEntry{s.rice, "LOT-7", "many", std::nullopt, std::nullopt}).isDone()); // duplicates are kept
+    QVERIFY(save(BatchEntry{s.rice, "LOT-7", "7", std::nullopt, std::nullopt}).isDone()); // duplicates are kept
     QVERIFY(save(BatchEntry{9999, "X-1", "1", std::nullopt, QDate(2026, 5, 1)}).isDone());
 
     const Rows rows = s.env.db([](DatabaseHandle& db) { return loadBatches(db, kNow); });
@@ -864,7 +865,7 @@ void TestInventoryService::batchSaveAndRegister()
     QVERIFY(noDates.value("expiry_date").isNull());
     QVERIFY(noDates.value("mfg_date").isNull());
     QVERIFY(noDates.value("days_to_expiry").isNull());
-    QCOMPARE(noDates.value("current_stock").toDouble(), 0.0);
+    QCOMPARE(noDates.value("current_stock").toDouble(), 7.0);
     const Row& first = rows.at(2);
     QCOMPARE(first.value("batch_number").toString(), QString("LOT-7"));
     QCOMPARE(first.value("current_stock").toDouble(), 12.5);

@@ -581,6 +581,108 @@ private slots:
         QCOMPARE(names.at(answer), refusedForMe);
         QCOMPARE(names.at(refused()), refusedForRoot);
     }
+
+    // The advice fits who owns the path: its owner's write bit when the
+    // running user owns it (or is root, stopped only by that bit); write
+    // permission for the running user when another user owns it.
+    void readOnlyMessageNamesWhoMayWrite_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<uint>("owner");
+        QTest::addColumn<uint>("runningUser");
+        QTest::addColumn<QString>("message");
+        const QString own = "The %1 /d/x is read-only. Give its owner write permission, then try again.";
+        const QString other = "The %1 /d/x belongs to another user (root), and asha, who runs this program, may not "
+                              "write to it. Give asha write permission to it, then try again.";
+        QTest::newRow("my file") << false << 1000u << 1000u << own.arg("file");
+        QTest::newRow("my folder") << true << 1000u << 1000u << own.arg("folder");
+        QTest::newRow("root's file, run by asha") << false << 0u << 1000u << other.arg("file");
+        QTest::newRow("root's folder, run by asha") << true << 0u << 1000u << other.arg("folder");
+        QTest::newRow("asha's file, run by root") << false << 1000u << 0u << own.arg("file");
+    }
+    void readOnlyMessageNamesWhoMayWrite()
+    {
+        QFETCH(bool, folder);
+        QFETCH(uint, owner);
+        QFETCH(uint, runningUser);
+        QFETCH(QString, message);
+        const auto nameOf = [](uint id) { return id == 0 ? QStringLiteral("root") : QStringLiteral("asha"); };
+        PrivateFiles::Access a;
+        a.folder = folder;
+        a.owner = owner;
+        a.runningUser = runningUser;
+        a.ownerName = nameOf(owner);
+        a.runningName = nameOf(runningUser);
+        QCOMPARE(PrivateFiles::readOnlyText("/d/x", a), message);
+    }
+
+    // The refusal as sign-in meets it, for a user who is not root: root's
+    // 0644 database in the user's folder, and root's 0755 data folder.
+    void readOnlyMessageOfAnotherUsersPath_data()
+    {
+        QTest::addColumn<bool>("folderIsRoots");
+        QTest::addColumn<QString>("named"); // "folder" or "file"
+        QTest::newRow("root's 0644 file") << false << "file";
+        QTest::newRow("root's 0755 folder") << true << "folder";
+    }
+    void readOnlyMessageOfAnotherUsersPath()
+    {
+        QFETCH(bool, folderIsRoots);
+        QFETCH(QString, named);
+        if (geteuid() != 0)
+            QSKIP("only root can hand files to another user");
+        const uid_t me = 65534; // nobody
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        QVERIFY(chmod(QFile::encodeName(base.path()).constData(), 0755) == 0);
+        const QString folder = QDir(base.path()).filePath("data");
+        const QString db = QDir(folder).filePath("kestro_offline_erp.db");
+        QVERIFY(QDir().mkpath(folder));
+        QFile f(db);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(chmod(QFile::encodeName(db).constData(), folderIsRoots ? 0600 : 0644) == 0);
+        if (folderIsRoots) {
+            QVERIFY(chown(QFile::encodeName(db).constData(), me, me) == 0);
+            QVERIFY(chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        } else {
+            QVERIFY(chown(QFile::encodeName(folder).constData(), me, me) == 0);
+            QVERIFY(chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+        }
+        const QStringList paths = QStringList{folder} + PrivateFiles::databaseFiles(db);
+
+        int pipeEnds[2];
+        QVERIFY(pipe(pipeEnds) == 0);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            close(pipeEnds[0]);
+            QByteArray answer = "could not become the user";
+            if (setgroups(0, nullptr) == 0 && setgid(me) == 0 && setuid(me) == 0) {
+                answer = "no refusal";
+                try {
+                    PrivateFiles::requireWritable(paths);
+                } catch (const PrivateFiles::ReadOnlyError& e) {
+                    answer = QByteArray(e.what());
+                }
+            }
+            (void)!write(pipeEnds[1], answer.constData(), size_t(answer.size()));
+            _exit(0);
+        }
+        close(pipeEnds[1]);
+        QByteArray answer;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+            answer.append(buffer, n);
+        close(pipeEnds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const QString target = named == "folder" ? folder : db;
+        QCOMPARE(QString::fromUtf8(answer),
+                 QString("The %1 %2 belongs to another user (root), and nobody, who runs this program, may not write "
+                         "to it. Give nobody write permission to it, then try again.")
+                     .arg(named, QDir::toNativeSeparators(target)));
+    }
 };
 
 QTEST_MAIN(TestLocalDbService)

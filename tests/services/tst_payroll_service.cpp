@@ -165,7 +165,7 @@ private slots:
         QTest::addColumn<QString>("deductions");
         QTest::addColumn<double>("net");
         QTest::newRow("shown deduction, not the quotient") << "1000.00" << "0" << "33.33" << 966.67;
-        QTest::newRow("unreadable fields are 0") << "" << "abc" << "1,000" << 0.0;
+        QTest::newRow("blank is 0, grouping reads") << "" << "1,250" << "1,000" << 250.0;
         QTest::newRow("blanks around") << " 500 " << " 50" << "25 " << 525.0;
         QTest::newRow("negative net accepted") << "3000.00" << "0" << "3100.00" << -100.0;
         QTest::newRow("each part to the paisa") << "0.1" << "0.2" << "0.005" << 0.29;
@@ -196,6 +196,8 @@ private slots:
         QTest::newRow("basic inf") << "inf" << "0";
         QTest::newRow("allowances nan") << "3000" << "nan";
         QTest::newRow("net beyond the bound") << "600000000000" << "600000000000";
+        QTest::newRow("basic not a number") << "5O,OOO" << "0";
+        QTest::newRow("allowances not a number") << "3000" << "5k";
     }
     void generateRefusesOutOfBoundAmounts()
     {

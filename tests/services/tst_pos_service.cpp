@@ -123,7 +123,7 @@ private slots:
     void checkoutFailureRollsBack();
     void checkoutWithoutNumberMakesOne();
     void shiftOpenAndClose();
-    void shiftOpenRefusesEmptyAndReadsLeniently();
+    void shiftOpenRefusesEmptyAndText();
     void shiftOfOtherTenantIsNotShown();
     void shiftTime_data();
     void shiftTime();
@@ -602,15 +602,20 @@ void TestPosService::shiftOpenAndClose()
     QCOMPARE(row.value("total_online_sales").toDouble(), 99.0);
 }
 
-void TestPosService::shiftOpenRefusesEmptyAndReadsLeniently()
+void TestPosService::shiftOpenRefusesEmptyAndText()
 {
     Counter c;
     const Outcome empty = c.openShift("");
     QVERIFY(empty.isRefused());
     QVERIFY(empty.message.isEmpty());
     QCOMPARE(c.value("SELECT COUNT(*) FROM pos_registers"), 0.0);
-    QVERIFY(c.openShift("abc").isDone());
-    QCOMPARE(c.shift()->openingCash.rupees(), 0.0);
+    // Text that is not a number is refused, never opened as 0; grouping reads.
+    const Outcome letters = c.openShift("abc");
+    QVERIFY(letters.isRefused());
+    QCOMPARE(letters.message, QStringLiteral("Enter a valid amount"));
+    QCOMPARE(c.value("SELECT COUNT(*) FROM pos_registers"), 0.0);
+    QVERIFY(c.openShift("1,00,000").isDone());
+    QCOMPARE(c.shift()->openingCash.rupees(), 100000.0);
     QVERIFY(c.openShift("-20").isDone()); // no sign check; the newer shows
     QCOMPARE(c.shift()->openingCash.rupees(), -20.0);
     // A number that is not finite or beyond the bound is refused.

@@ -93,7 +93,9 @@ private slots:
         QTest::newRow("empty") << "" << false << 0.0;
         QTest::newRow("blank") << "   " << false << 0.0;
         QTest::newRow("letters") << "abc" << false << 0.0;
-        QTest::newRow("group separator") << "1,000" << false << 0.0;
+        QTest::newRow("digit grouping") << "1,000" << true << 1000.0;
+        QTest::newRow("lakh grouping") << "1,00,000.5" << true << 100000.5;
+        QTest::newRow("letter O for zero") << "5O,OOO" << false << 0.0;
         QTest::newRow("two points") << "1.2.3" << false << 0.0;
     }
     void readDecimal()

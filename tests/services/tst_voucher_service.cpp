@@ -77,9 +77,10 @@ private slots:
             << "All rows must have a selected ledger account.";
         QTest::newRow("both sides") << QList<VoucherLine>{line(1, "100", "50"), line(2, "0", "50")}
                                     << "An entry cannot have both Debit and Credit amounts.";
-        QTest::newRow("zero row, letters count as 0")
-            << QList<VoucherLine>{line(1, "100", "0"), line(2, "0", "100"), line(3, "abc", "0")}
-            << "Please remove zero-value rows.";
+        QTest::newRow("zero row") << QList<VoucherLine>{line(1, "100", "0"), line(2, "0", "100"), line(3, "", "0")}
+                                  << "Please remove zero-value rows.";
+        QTest::newRow("letters are no amount")
+            << QList<VoucherLine>{line(1, "100", "0"), line(2, "0", "100"), line(3, "abc", "0")} << "Enter a valid amount";
         QTest::newRow("out of balance") << QList<VoucherLine>{line(1, "100.02", "0"), line(2, "0", "100")}
                                         << "Total Debit must equal Total Credit!";
         QTest::newRow("a difference of exactly 0.01") << QList<VoucherLine>{line(1, "100.01", "0"), line(2, "0", "100")}

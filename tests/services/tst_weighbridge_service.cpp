@@ -53,7 +53,12 @@ private slots:
         QTest::newRow("no vehicle") << "" << "100" << "40" << "Required";
         QTest::newRow("blank vehicle passes") << "  " << "100" << "40" << "";
         QTest::newRow("net zero") << "MH12" << "100" << "120" << "Net weight must be greater than 0";
-        QTest::newRow("letters") << "MH12" << "abc" << "0" << "Net weight must be greater than 0";
+        QTest::newRow("letters") << "MH12" << "abc" << "0" << "Enter a valid quantity";
+        QTest::newRow("letter O for zero") << "MH12" << "5O,OOO" << "0" << "Enter a valid quantity";
+        QTest::newRow("grouped") << "MH12" << "10,000" << "1,000" << "";
+        QTest::newRow("gross below zero") << "MH12" << "-50" << "-100" << "Weight cannot be below 0";
+        QTest::newRow("tare below zero") << "MH12" << "100" << "-50" << "Weight cannot be below 0";
+        QTest::newRow("blank tare is 0") << "MH12" << "100" << "" << "";
         QTest::newRow("gross 1e308") << "MH12" << "1e308" << "0" << "Enter a valid quantity";
         QTest::newRow("gross inf") << "MH12" << "inf" << "0" << "Enter a valid quantity";
         QTest::newRow("tare nan") << "MH12" << "100" << "nan" << "Enter a valid quantity";

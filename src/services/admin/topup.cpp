@@ -1,5 +1,7 @@
 #include "services/admin/topup.h"
 
+#include "services/stored_number.h"
+
 #include "services/stored_value.h"
 
 #include <cmath>
@@ -8,9 +10,7 @@ namespace TopUp {
 
 double readAmount(const QString& entry)
 {
-    bool ok = false;
-    const double v = entry.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
+    return Format::readTyped(entry).value_or(0.0);
 }
 
 std::optional<QString> amountRefusal(double amount)

@@ -1,5 +1,6 @@
 #include "views/inventory/batch_form_screen.h"
 
+#include "services/bounds.h"
 #include "services/api_service.h"
 #include "services/async.h"
 #include "services/format.h"
@@ -49,7 +50,7 @@ BatchFormScreen::BatchFormScreen(QWidget* parent) : QWidget(parent)
     connect(qty->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_state.quantity = t; });
     auto required = [](const QString& text) { return text.isEmpty() ? QStringLiteral("Required") : QString(); };
     m_frame->addCheck(number, [this, required] { return required(m_state.batchNumber); });
-    m_frame->addCheck(qty, [this, required] { return required(m_state.quantity); });
+    m_frame->addFigureCheck(qty, &Bounds::quantityText, QStringLiteral("Required"));
 
     auto* heading = new QLabel(QStringLiteral("Date Tracking"));
     QFont f = heading->font();

@@ -1,5 +1,6 @@
 #include "views/inventory/bom_form_screen.h"
 
+#include "services/bounds.h"
 #include "services/async.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
@@ -65,6 +66,14 @@ void BomFormScreenState::removeItemRow(int index)
     lines.removeAt(index);
 }
 
+QString BomFormScreenState::typedFiguresProblem() const
+{
+    QList<QPair<QString, FormFrame::FigureCheck>> figures{{labourCost, &Bounds::amountText}};
+    for (const Line& l : lines)
+        figures.append({l.quantity, &Bounds::quantityText});
+    return figuresProblem(figures);
+}
+
 Manufacturing::BomEntry BomFormScreenState::entry(const std::optional<Row>& bom) const
 {
     Manufacturing::BomEntry e;
@@ -72,10 +81,10 @@ Manufacturing::BomEntry BomFormScreenState::entry(const std::optional<Row>& bom)
         e.id = Format::readInt(bom->value(QStringLiteral("id")), 0);
     e.name = name;
     e.productId = productId;
-    e.labourCost = Format::readNumber(labourCost);
+    e.labourCost = Bounds::typed(labourCost);
     e.active = active;
     for (const Line& l : lines)
-        e.lines.append(Manufacturing::BomLine{l.id, l.productId, Format::readNumber(l.quantity)});
+        e.lines.append(Manufacturing::BomLine{l.id, l.productId, Bounds::typed(l.quantity)});
     e.removedLineIds = removedIds;
     return e;
 }
@@ -244,7 +253,9 @@ void BomFormScreen::saveBom()
     if (!m_frame->validate())
         return;
     const Manufacturing::BomEntry entry = m_state.entry(m_bom);
-    const QString problem = Manufacturing::checkBom(entry);
+    QString problem = m_state.typedFiguresProblem();
+    if (problem.isEmpty())
+        problem = Manufacturing::checkBom(entry);
     if (!problem.isEmpty()) {
         Notice::error(this, problem);
         return;

@@ -33,6 +33,9 @@ struct BomFormScreenState {
     void addItemRow() { lines.append(Line{}); }
     void removeItemRow(int index);
     Manufacturing::BomEntry entry(const std::optional<Row>& bom) const;
+    // The first typed figure that is not a number, as its field's refusal
+    // (blank passes); checked at save before the entry is.
+    QString typedFiguresProblem() const;
 };
 
 // Creates or edits a bill of materials.

@@ -1,5 +1,6 @@
 #include "views/inventory/job_works_screen.h"
 
+#include "services/bounds.h"
 #include "services/async.h"
 #include "services/clock.h"
 #include "services/format.h"
@@ -301,9 +302,12 @@ void SendGoodsSheet::submit()
                                         std::pair{QStringLiteral("rateError%1"), itemRows[i].rate}}) {
             auto* label = findChild<QLabel*>(key.arg(i));
             const bool empty = text.isEmpty();
+            const QString problem = empty ? QStringLiteral("Req")
+                                          : key.startsWith(QLatin1String("qty")) ? Bounds::quantityText(text)
+                                                                                 : Bounds::rateText(text);
             if (label)
-                label->setText(empty ? QStringLiteral("Req") : QString());
-            valid = valid && !empty;
+                label->setText(problem);
+            valid = valid && problem.isEmpty();
         }
     }
     if (!valid)
@@ -318,7 +322,7 @@ void SendGoodsSheet::submit()
     entry.challanNo = m_challan->text().trimmed();
     for (const ItemRow& r : itemRows)
         if (r.productId)
-            entry.items.append({*r.productId, Format::readNumber(r.qty), Format::readNumber(r.rate)});
+            entry.items.append({*r.productId, Bounds::typedAtSave(r.qty), Bounds::typedAtSave(r.rate)});
     if (entry.items.isEmpty()) {
         Notice::show(this, QStringLiteral("Please add at least one product to send"));
         return;
@@ -443,9 +447,10 @@ void ReceiveGoodsSheet::submit()
     bool valid = true;
     for (int i = 0; i < receiveLines.size(); ++i) {
         const ReceiveLine& l = receiveLines[i];
-        const bool over = !l.qty.isEmpty() && Format::readNumber(l.qty) > l.pending;
-        m_errors[i]->setText(over ? QStringLiteral("Max ") + Format::plain(l.pending) : QString());
-        valid = valid && !over;
+        const QString typo = Bounds::quantityText(l.qty);
+        const bool over = !l.qty.isEmpty() && Bounds::typed(l.qty) > l.pending;
+        m_errors[i]->setText(!typo.isEmpty() ? typo : over ? QStringLiteral("Max ") + Format::plain(l.pending) : QString());
+        valid = valid && typo.isEmpty() && !over;
     }
     if (!valid)
         return;
@@ -454,7 +459,7 @@ void ReceiveGoodsSheet::submit()
     entry.dateReceived = m_date->date();
     bool any = false;
     for (const ReceiveLine& l : receiveLines) {
-        const double q = Format::readNumber(l.qty);
+        const double q = Bounds::typedAtSave(l.qty);
         any = any || q > 0;
         entry.items.append({l.itemId, l.returnProductId.value_or(0), q});
     }

@@ -1,5 +1,6 @@
 #include "views/inventory/manufacturing_processing_form_screen.h"
 
+#include "services/bounds.h"
 #include "services/async.h"
 #include "services/clock.h"
 #include "services/format.h"
@@ -85,6 +86,19 @@ void ManufacturingProcessingFormScreenState::addOutputRow(std::optional<qint64> 
     outputItems.append(Line{productId, productName.isEmpty() ? QStringLiteral("Select Finished Good") : productName, qty, cost});
 }
 
+QString ManufacturingProcessingFormScreenState::typedFiguresProblem() const
+{
+    QList<QPair<QString, FormFrame::FigureCheck>> figures{{labourCost, &Bounds::amountText},
+                                                          {otherCost, &Bounds::amountText}};
+    for (const QList<Line>* side : {&inputItems, &outputItems}) {
+        for (const Line& l : *side) {
+            figures.append({l.qty, &Bounds::quantityText});
+            figures.append({l.cost, &Bounds::amountText});
+        }
+    }
+    return figuresProblem(figures);
+}
+
 Manufacturing::ProcessingEntry ManufacturingProcessingFormScreenState::entry(const std::optional<Row>& processing) const
 {
     Manufacturing::ProcessingEntry e;
@@ -93,12 +107,12 @@ Manufacturing::ProcessingEntry ManufacturingProcessingFormScreenState::entry(con
     e.batchNo = batchNo;
     e.date = selectedDate;
     e.status = status;
-    e.labourCost = Format::readNumber(labourCost);
-    e.otherCost = Format::readNumber(otherCost);
+    e.labourCost = Bounds::typed(labourCost);
+    e.otherCost = Bounds::typed(otherCost);
     for (const Line& l : inputItems)
-        e.inputs.append({l.productId, Format::readNumber(l.qty), Format::readNumber(l.cost)});
+        e.inputs.append({l.productId, Bounds::typed(l.qty), Bounds::typed(l.cost)});
     for (const Line& l : outputItems)
-        e.outputs.append({l.productId, Format::readNumber(l.qty), Format::readNumber(l.cost)});
+        e.outputs.append({l.productId, Bounds::typed(l.qty), Bounds::typed(l.cost)});
     return e;
 }
 
@@ -109,7 +123,7 @@ double ManufacturingProcessingFormScreenState::calculateTotalCost() const
 
 QString ManufacturingProcessingFormScreenState::averageText(int outputIndex) const
 {
-    const double qty = Format::readNumber(outputItems.value(outputIndex).qty);
+    const double qty = Bounds::typed(outputItems.value(outputIndex).qty);
     return QStringLiteral("Avg: ₹ ") + Format::fixed2(Manufacturing::outputAverage(calculateTotalCost(), qty));
 }
 
@@ -382,7 +396,9 @@ void ManufacturingProcessingFormScreen::saveProcessing()
     if (m_frame->isLoading())
         return;
     const Manufacturing::ProcessingEntry entry = m_state.entry(m_processing);
-    const QString problem = Manufacturing::checkProcessing(entry);
+    QString problem = m_state.typedFiguresProblem();
+    if (problem.isEmpty())
+        problem = Manufacturing::checkProcessing(entry);
     if (!problem.isEmpty()) {
         Notice::error(this, problem);
         return;

@@ -40,6 +40,9 @@ struct ManufacturingProcessingFormScreenState {
     void addOutputRow(std::optional<qint64> productId = std::nullopt, const QString& productName = {},
                       const QString& qty = {}, const QString& cost = {});
     Manufacturing::ProcessingEntry entry(const std::optional<Row>& processing) const;
+    // The first typed figure that is not a number, as its field's refusal
+    // (blank passes); checked at save before the entry is.
+    QString typedFiguresProblem() const;
     double calculateTotalCost() const;
     // "Avg: ₹ " under an output's assigned cost.
     QString averageText(int outputIndex) const;

@@ -1,5 +1,6 @@
 #include "views/inventory/work_order_form_screen.h"
 
+#include "services/bounds.h"
 #include "services/async.h"
 #include "services/clock.h"
 #include "services/format.h"
@@ -62,7 +63,7 @@ Manufacturing::WorkOrderEntry WorkOrderFormScreenState::entry(const std::optiona
         e.id = Format::readInt(workOrder->value(QStringLiteral("id")), 0);
     e.number = number;
     e.bomId = bomId;
-    e.targetQuantity = Format::readNumber(target);
+    e.targetQuantity = Bounds::typed(target);
     e.status = status;
     e.startDate = startDate;
     e.expectedEndDate = expectedEndDate;

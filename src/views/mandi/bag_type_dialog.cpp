@@ -1,5 +1,6 @@
 #include "views/mandi/bag_type_dialog.h"
 
+#include "services/bounds.h"
 #include "services/format.h"
 #include "services/mandi_service.h"
 #include "ui/dialogs.h"
@@ -45,8 +46,9 @@ void BagTypeDialog::submit()
     const QString name = m_name->lineEdit()->text();
     const QString rate = m_rate->lineEdit()->text();
     m_name->setError(name.isEmpty() ? QStringLiteral("Required") : QString());
-    m_rate->setError(rate.isEmpty() ? QStringLiteral("Required") : QString());
-    if (name.isEmpty() || rate.isEmpty())
+    const QString rateProblem = rate.isEmpty() ? QStringLiteral("Required") : Bounds::rateText(rate);
+    m_rate->setError(rateProblem);
+    if (name.isEmpty() || !rateProblem.isEmpty())
         return;
     std::optional<qint64> editId;
     if (m_type)

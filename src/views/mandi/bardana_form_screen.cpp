@@ -1,5 +1,6 @@
 #include "views/mandi/bardana_form_screen.h"
 
+#include "services/bounds.h"
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
@@ -125,6 +126,7 @@ void BardanaFormScreen::addInCard()
                                        m_entry.receivedQty);
     qty->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
     connect(qty->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_entry.receivedQty = t; });
+    m_frame->addFigureCheck(qty, &Bardana::bagsText);
     in->addWidget(sideBySide(m_from, qty, 2, 1));
     m_frame->addWidget(inCard);
 }
@@ -146,6 +148,7 @@ void BardanaFormScreen::addOutCard()
         m_entry.givenQty = t;
         calculateCommission();
     });
+    m_frame->addFigureCheck(qty, &Bardana::bagsText);
     out->addWidget(sideBySide(m_to, qty, 2, 1));
     m_frame->addWidget(outCard);
 }
@@ -164,6 +167,7 @@ void BardanaFormScreen::addCommissionCard()
                                         m_entry.rate);
     m_rate = rate->lineEdit();
     m_rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_frame->addFigureCheck(rate, &Bounds::rateText);
     auto* totalBox = new QWidget;
     auto* tl = new QVBoxLayout(totalBox);
     tl->setContentsMargins(0, 0, 0, 0);

@@ -150,6 +150,8 @@ void WeighbridgeFormScreen::wireFields(const Fields& f)
     FormFrame::moveOnEnter(f.vehicle->lineEdit(), f.slipNo->lineEdit());
     m_frame->saveOnEnter(f.tare->lineEdit());
     m_frame->addCheck(f.vehicle, [this] { return m_entry.vehicleNo.isEmpty() ? QStringLiteral("Required") : QString(); });
+    m_frame->addFigureCheck(f.gross, &Weighbridge::weightText);
+    m_frame->addFigureCheck(f.tare, &Weighbridge::weightText);
 }
 
 void WeighbridgeFormScreen::calculateNetWeight()

@@ -147,8 +147,8 @@ Row AccountFormScreenState::buildRow(const std::optional<Row>& account) const
     row.insert(QStringLiteral("address"), address.trimmed());
     row.insert(QStringLiteral("state_id"), idOrNull(state));
     row.insert(QStringLiteral("city_id"), idOrNull(city));
-    row.insert(QStringLiteral("interest_rate"), Bounds::typed(interestRate));
-    row.insert(QStringLiteral("opening_balance"), Bounds::typedAmount(openingBalance));
+    row.insert(QStringLiteral("interest_rate"), Bounds::typedAtSave(interestRate));
+    row.insert(QStringLiteral("opening_balance"), Bounds::typedAmountAtSave(openingBalance));
     row.insert(QStringLiteral("opening_balance_type"), openingSide);
     return row;
 }

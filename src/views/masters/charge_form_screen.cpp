@@ -128,6 +128,7 @@ ChargeFormScreen::ChargeFormScreen(std::optional<Row> charge, QWidget* parent)
     connect(active, &QCheckBox::toggled, this, [this](bool on) { m_state.isActive = on; });
     m_frame->addCheck(name, [this] { return m_state.nameError(); });
     m_frame->addCheck(valueType, [this] { return m_state.valueTypeError(); });
+    m_frame->addFigureCheck(value);
     m_frame->addButtonRight(m_frame->saveButton(QStringLiteral("SAVE CHARGE"), [this] { saveCharge(); }));
     m_frame->column()->addStretch();
     m_frame->setLoading(m_state.loading);

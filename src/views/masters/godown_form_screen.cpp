@@ -84,6 +84,7 @@ GodownFormScreen::GodownFormScreen(std::optional<Row> godown, QWidget* parent)
             [this, location] { m_state.location = location->textArea()->toPlainText(); });
     connect(active, &QCheckBox::toggled, this, [this](bool on) { m_state.isActive = on; });
     m_frame->addCheck(m_nameField, [this] { return m_state.nameError(); });
+    m_frame->addFigureCheck(capacity);
 
     QVBoxLayout* buttonsCol = nullptr;
     QFrame* buttonsCard = CatalogueWidgets::formCard(QString(), &buttonsCol);

@@ -1,5 +1,6 @@
 #include "views/sales/document_form_kit.h"
 
+#include "services/bounds.h"
 #include "services/clock.h"
 #include "services/documents.h"
 #include "services/format.h"
@@ -22,6 +23,16 @@ void DocumentFormState::removeItemRow(int index)
     if (index >= 0 && index < items.size())
         items.removeAt(index);
     calculateTotals();
+}
+
+QString DocumentFormState::typedFiguresProblem() const
+{
+    for (const DocumentItemRow& row : items) {
+        for (const QString& problem : {Bounds::quantityText(row.qty), Bounds::rateText(row.rate)})
+            if (!problem.isEmpty())
+                return problem;
+    }
+    return {};
 }
 
 void DocumentFormState::typeQty(int index, const QString& text)
@@ -144,6 +155,17 @@ void DocumentFormState::takeLists(const Rows& accountRows, const Rows& productRo
 }
 
 BillFormState::BillFormState() : selectedDate(Clock::now()) {}
+
+QString BillFormState::typedFiguresProblem() const
+{
+    if (const QString problem = DocumentFormState::typedFiguresProblem(); !problem.isEmpty())
+        return problem;
+    for (const DocumentChargeRow& charge : charges) {
+        if (const QString problem = Bounds::amountText(charge.amount); !problem.isEmpty())
+            return problem;
+    }
+    return payment.amountShown() ? Bounds::amountText(payment.amount) : QString();
+}
 
 Rows BillFormState::readCharges(DatabaseHandle& db)
 {

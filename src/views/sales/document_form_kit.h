@@ -69,6 +69,11 @@ public:
     virtual void calculateTotals() = 0;
     // The message of the first failed check before a save, or empty text.
     virtual QString validationMessage() const = 0;
+    // The first typed figure that is not a number (or is out of bound), as
+    // its field's refusal: checked at save, before validationMessage, so a
+    // typo is never saved as the 0 the totals count it as while typing.
+    // Blank passes: its meaning is the form's. Here the item lines.
+    virtual QString typedFiguresProblem() const;
 
     // What `read` fills into a new Loaded; a thrown failure stops the reading
     // and is kept in its `error`, the lists keeping what came before.
@@ -160,6 +165,8 @@ public:
     void setDate(const QDate& date);
     void choosePaymentMethod(const QString& method);
     void typeAmountPaid(const QString& text);
+    // The lines, then the charge amounts and the amount paid.
+    QString typedFiguresProblem() const override;
     // The date as the save writes it.
     QString dateText() const;
 
@@ -252,7 +259,9 @@ protected:
     {
         if (m_form.isSaving || m_form.isLoading)
             return;
-        const QString message = m_form.validationMessage();
+        QString message = m_form.typedFiguresProblem();
+        if (message.isEmpty())
+            message = m_form.validationMessage();
         if (!message.isEmpty()) {
             m_pages->showRefusal(message);
             return;

@@ -132,6 +132,13 @@ QuotationService::QuotationEntry QuotationFormScreenState::entry(std::optional<q
     return e;
 }
 
+QString QuotationFormScreenState::typedFiguresProblem() const
+{
+    if (const QString problem = DocumentFormState::typedFiguresProblem(); !problem.isEmpty())
+        return problem;
+    return Bounds::amountText(discountValue);
+}
+
 QString QuotationFormScreenState::validationMessage() const
 {
     return QuotationService::checkQuotation(entry(std::nullopt));

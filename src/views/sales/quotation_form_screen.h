@@ -54,6 +54,8 @@ public:
     DocumentTotals footerTotals() const;
     QuotationService::QuotationEntry entry(std::optional<qint64> quotationId) const;
     QString validationMessage() const override;
+    // The lines, then the discount.
+    QString typedFiguresProblem() const override;
 
 protected:
     // Product, name, unit and GST rate; the rate from sale_price (two

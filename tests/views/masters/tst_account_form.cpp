@@ -81,7 +81,7 @@ private slots:
     {
         QTest::addColumn<QString>("entered");
         QTest::addColumn<double>("stored");
-        QTest::newRow("letters") << "abc" << 0.0;
+        QTest::newRow("digit grouping") << "1,250" << 1250.0;
         QTest::newRow("empty") << "" << 0.0;
         QTest::newRow("decimal") << "12.5" << 12.5;
         QTest::newRow("blanks around") << "  7 " << 7.0;
@@ -188,7 +188,14 @@ private slots:
         auto* side = field<QComboBox>(form, "openingBalanceType");
         side->setCurrentIndex(1);
         emit side->activated(1);
+        // Letters are no rate: refused at the field, nothing saved; a blank rate is 0.
         field<QLineEdit>(form, "interestRateController")->setText(QStringLiteral("abc"));
+        QTest::mouseClick(field<QPushButton>(form, "saveLedger"), Qt::LeftButton);
+        QCOMPARE(field<QLabel>(form, "interestRateControllerError")->text(), QStringLiteral("Enter a valid rate"));
+        settle();
+        QVERIFY(!stage.returned);
+        QCOMPARE(accountCount(env), before);
+        field<QLineEdit>(form, "interestRateController")->setText(QString());
         QTest::mouseClick(field<QPushButton>(form, "saveLedger"), Qt::LeftButton);
         QTRY_VERIFY(stage.returned);
         QCOMPARE(Notice::last().text, QStringLiteral("Account saved successfully!"));

@@ -16,6 +16,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 #include "support/register_cells.h"
 
 namespace {
@@ -93,7 +96,8 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("stored");
-        QTest::newRow("letters") << "abc" << 0.0;
+        QTest::newRow("letters refused") << "abc" << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("digit grouping") << "1,250" << 1250.0;
         QTest::newRow("empty") << "" << 0.0;
         QTest::newRow("negative") << "-4" << -4.0;
         QTest::newRow("over a hundred") << "150" << 150.0;
@@ -113,6 +117,13 @@ private slots:
         value->setText(typed);
         // Enter in the default value saves.
         QTest::keyClick(value, Qt::Key_Return);
+        if (std::isnan(stored)) { // text that is not a number: refused at the field, nothing saved
+            QCOMPARE(form->findChild<QLabel*>("defaultValueControllerError")->text(), QString("Enter a valid amount"));
+            settle();
+            QVERIFY(!stage.returned);
+            QVERIFY(env.query("SELECT * FROM charges WHERE name = 'Gunny Cost'").isEmpty());
+            return;
+        }
         QTRY_VERIFY(stage.returned);
         QCOMPARE(Notice::last().text, QString("Charge saved successfully!"));
         const Rows rows = env.query("SELECT * FROM charges WHERE name = 'Gunny Cost'");

@@ -39,8 +39,8 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("stored");
-        QTest::newRow("letters") << "abc" << 0.0;
-        QTest::newRow("group separator") << "1,000" << 0.0;
+        QTest::newRow("letters refused") << "abc" << -1.0;
+        QTest::newRow("digit grouping") << "1,000" << 1000.0;
         QTest::newRow("empty") << "" << 0.0;
         QTest::newRow("blanks around") << " 12.5 " << 12.5;
     }
@@ -55,6 +55,13 @@ private slots:
         form->findChild<QLineEdit*>("capacityController")->setText(typed);
         form->findChild<QPlainTextEdit*>("locationController")->setPlainText(" Main Road ");
         form->findChild<QPushButton*>("saveGodown")->click();
+        if (stored < 0) { // text that is not a number: refused at the field, nothing saved
+            QCOMPARE(form->findChild<QLabel*>("capacityControllerError")->text(), QString("Enter a valid amount"));
+            settle();
+            QVERIFY(!stage.returned);
+            QVERIFY(env.query("SELECT * FROM godowns").isEmpty());
+            return;
+        }
         QTRY_VERIFY(stage.returned);
         QCOMPARE(Notice::last().text, QString("Godown saved!"));
         const Rows rows = env.query("SELECT * FROM godowns");

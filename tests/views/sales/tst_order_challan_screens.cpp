@@ -176,6 +176,12 @@ private slots:
         type(form->findChildren<QLineEdit*>("qtyCtrl").at(1), "2");
         type(form->findChildren<QLineEdit*>("rateCtrl").at(1), "abc");
         QCOMPARE(field<QLabel>(form, "grandTotal")->text(), QString("₹270.00"));
+        // Letters are no rate: refused first.
+        field<QPushButton>(form, "saveOrder")->click();
+        QTRY_COMPARE(Notice::last().text, QString("Enter a valid rate"));
+        QLineEdit* badRate = form->findChildren<QLineEdit*>("rateCtrl").at(1);
+        badRate->selectAll();
+        QTest::keyClick(badRate, Qt::Key_Backspace);
         // A row without a product is refused, never stored as a blank line.
         field<QPushButton>(form, "saveOrder")->click();
         QTRY_COMPARE(Notice::last().text, QString("Please select a product on every item row."));
