@@ -61,8 +61,13 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -695,6 +700,153 @@ const bool totalsRegistered = [] {
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(3);
     }
+    return true;
+}();
+
+} // namespace
+
+namespace {
+
+// The first window of the purchases, returns and vouchers registers over a
+// book where each has a million rows of its own (purchases and returns saved
+// in turns) and a million sales saved above them, read by the program and by
+// the best plain SQL of the same rows (checked equal first: the SQL's
+// fastest form on this schema, through the planner's index or along the
+// ids), alternately, in this thread's CPU time.
+struct FirstWindowCase {
+    const char* name;
+    const char* select; // the listing's columns and joins, ending in its WHERE
+    std::vector<const char*> filters; // the forms of its filter the SQL may take
+    const char* key;
+    std::function<RowTable(DatabaseHandle&)> read;
+};
+
+const std::vector<FirstWindowCase>& firstWindowCases()
+{
+    static const std::vector<FirstWindowCase> all{
+        {"purchases",
+         "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.amount_paid, t.account_id, t.payment_method, "
+         "a.name AS party_name FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id WHERE ",
+         {"t.type = 'Purchase'", "+t.type = 'Purchase'"}, "t.id",
+         [](DatabaseHandle& db) { return PurchaseService::loadPurchasesPage(db, QString(), std::nullopt, 200).rows; }},
+        {"returns",
+         "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.type, a.name AS party_name FROM transactions t "
+         "LEFT JOIN accounts a ON t.account_id = a.id WHERE ",
+         {"t.type IN ('Sale_Return', 'Purchase_Return')", "+t.type IN ('Sale_Return', 'Purchase_Return')"}, "t.id",
+         [](DatabaseHandle& db) { return ReturnService::loadReturnsPage(db, QString(), std::nullopt, 200).rows; }},
+        {"vouchers",
+         "SELECT v.id, v.date, v.ref_no, v.type, v.narration, v.posted_from, (SELECT MAX(s) FROM (SELECT "
+         "SUM(e.amount) AS s FROM voucher_entries e WHERE e.voucher_id = v.id AND e.type IN ('Dr', 'Cr') GROUP BY "
+         "e.type)) AS total_amount FROM vouchers v WHERE ",
+         {"1"}, "v.id",
+         [](DatabaseHandle& db) { return VoucherService::loadRegisterPage(db, QString(), std::nullopt, 200).rows; }},
+    };
+    return all;
+}
+
+constexpr int kOwnRows = 1000000;
+
+void fillUnderSales(sqlite3* db)
+{
+    fillMasters(db);
+    Insert t(db, "INSERT INTO transactions (tenant_id, type, is_pos, account_id, invoice_no, date, total_amount, "
+                 "amount_paid, payment_method) VALUES (1, ?, ?, ?, ?, '2026-01-05', ?, ?, 'Credit')");
+    static const char* const kinds[] = {"Purchase", "Sale_Return", "Purchase", "Purchase_Return"};
+    for (int i = 1; i <= kOwnRows * 2; ++i)
+        t.row({std::string(kinds[i % 4]), sqlite3_int64(0), party(i), numbered(i % 2 ? "CN" : "PUR", i),
+               1000.0 + i % 97, 0.0});
+    // Sales above them, a tenth at the counter.
+    for (int i = 1; i <= kOwnRows; ++i)
+        t.row({std::string("Sale"), sqlite3_int64(i % 10 == 0), i % 10 == 0 ? Value() : Value(party(i)),
+               numbered("INV", i), 1000.0 + i % 97, 0.0});
+    Insert v(db, "INSERT INTO vouchers (id, tenant_id, type, date, ref_no, narration) VALUES (?, 1, ?, '2026-01-05', ?, ?)");
+    Insert e(db, "INSERT INTO voucher_entries (voucher_id, account_id, type, amount) VALUES (?, ?, ?, ?)");
+    for (int i = 1; i <= kOwnRows; ++i) {
+        const bool journal = i % 3 == 0;
+        v.row({sqlite3_int64(i), std::string(journal ? "Journal" : "Receipt"), numbered("VCH", i),
+               "Being amount of party " + std::to_string(i % 10000)});
+        e.row({sqlite3_int64(i), party(i), std::string("Cr"), 250.0 + i % 9});
+        if (journal)
+            e.row({sqlite3_int64(i), party(i + 1), std::string("Dr"), 250.0 + i % 9});
+    }
+    check(sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr), db, "analyze");
+}
+
+SeededDatabase& underSalesBook()
+{
+    static SeededDatabase book(QStringLiteral("kestro_offline_erp.db"), &fillUnderSales);
+    return book;
+}
+
+// The window's ids by the SQL of `filter`, every column of every row read.
+std::vector<qint64> firstWindowBySql(sqlite3* raw, const FirstWindowCase& c, const char* filter)
+{
+    const std::string sql = std::string(c.select) + filter + " ORDER BY " + c.key + " DESC LIMIT 201";
+    sqlite3_stmt* st = prepare(raw, sql.c_str());
+    std::vector<qint64> ids;
+    ids.reserve(201);
+    qint64 bytes = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ids.push_back(sqlite3_column_int64(st, 0));
+        for (int col = 0; col < sqlite3_column_count(st); ++col)
+            bytes += sqlite3_column_bytes(st, col);
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(bytes);
+    return ids;
+}
+
+void BM_RegisterFirstWindowRead(benchmark::State& state)
+{
+    const FirstWindowCase& c = firstWindowCases().at(size_t(state.range(0)));
+    state.SetLabel(c.name);
+    const QString path = underSalesBook().path();
+    size_t form = 0;
+    {
+        sqlite3* raw = openSqlSide(path);
+        std::vector<qint64> program;
+        {
+            DatabaseHandle db(raw);
+            const RowTable rows = c.read(db);
+            for (qsizetype r = 0; r < rows.size(); ++r)
+                program.push_back(rows.at(r, 0).toLongLong());
+        }
+        releaseStatements(raw);
+        bool same = program.size() == 200;
+        double fastest = std::numeric_limits<double>::infinity();
+        for (size_t f = 0; f < c.filters.size(); ++f) {
+            std::vector<qint64> sql = firstWindowBySql(raw, c, c.filters[f]);
+            sql.resize(std::min<size_t>(sql.size(), 200));
+            same = same && sql == program;
+            double ms = std::numeric_limits<double>::infinity();
+            for (int pass = 0; pass < 3; ++pass) {
+                const double start = cpuMs();
+                benchmark::DoNotOptimize(firstWindowBySql(raw, c, c.filters[f]));
+                ms = std::min(ms, cpuMs() - start);
+            }
+            if (ms < fastest) {
+                fastest = ms;
+                form = f;
+            }
+        }
+        sqlite3_close(raw);
+        if (!same) {
+            state.SkipWithError("the program and the SQL read different rows");
+            return;
+        }
+    }
+    state.counters["sql_form"] = double(form);
+    compareOn(
+        state, path, [&c](DatabaseHandle& db) { return c.read(db).size(); },
+        [&c, form](sqlite3* raw) { return firstWindowBySql(raw, c, c.filters[form]).size(); });
+}
+
+const bool firstWindowsRegistered = [] {
+    for (int i = 0; i < int(firstWindowCases().size()); ++i)
+        benchmark::RegisterBenchmark("BM_RegisterFirstWindowRead", BM_RegisterFirstWindowRead)
+            ->Arg(i)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(200);
     return true;
 }();
 

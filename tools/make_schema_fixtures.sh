@@ -26,6 +26,7 @@ VERSIONS=(
     8:6e16810
     9:7846e11   # the schema of 8, stamped 9 for the step that tells money settled at save apart
     10:3dd19a6  # the index of the sales register's own rows
+    11:dea4804  # the indexes of the purchases and returns registers' own rows
 )
 
 # The administrator's password in every fixture is 123456.

@@ -44,6 +44,10 @@ CREATE INDEX idx_transactions_account ON transactions (account_id);
 -- searches read these alone, however many POS sales and purchases lie
 -- between or above them.
 CREATE INDEX idx_transactions_invoice_sales ON transactions (id) WHERE type = 'Sale' AND (is_pos = 0 OR is_pos IS NULL);
+-- The purchases register's rows and the returns register's, likewise: no sale
+-- saved above or between them is walked past.
+CREATE INDEX idx_transactions_purchases ON transactions (id) WHERE type = 'Purchase';
+CREATE INDEX idx_transactions_returns ON transactions (id) WHERE type IN ('Sale_Return', 'Purchase_Return');
 
 CREATE TABLE transaction_items (
     id              INTEGER PRIMARY KEY AUTOINCREMENT,

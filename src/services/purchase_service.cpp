@@ -128,13 +128,14 @@ bool isAdvanceCharge(const QString& chargeName)
     return chargeName.contains(QLatin1String("Advance"), Qt::CaseSensitive);
 }
 
-// "+t.type": read backwards along the ids, as the sales register does.
+// Read along the index of the purchases in id order, as the sales register
+// reads its own: no sale walked past (the filter is the index's condition).
 const RegisterPage::Listing& registerListing()
 {
     static const RegisterPage::Listing l{
         "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.amount_paid, t.account_id, t.payment_method, "
-        "a.name AS party_name FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
-        "WHERE +t.type = 'Purchase'",
+        "a.name AS party_name FROM transactions t INDEXED BY idx_transactions_purchases "
+        "LEFT JOIN accounts a ON t.account_id = a.id WHERE t.type = 'Purchase'",
         "t.id",
         {"a.name", "t.invoice_no"},
         {RegisterPage::kDocumentNumbers, RegisterPage::kDocumentsOfParties}};

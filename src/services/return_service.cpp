@@ -99,13 +99,14 @@ std::optional<StoredReturn> loadReturn(DatabaseHandle& db, qint64 returnId)
                                       {returnId}, QStringLiteral("id"))};
 }
 
-// "+t.type": read backwards along the ids, no sort of every note first.
+// Read along the index of the notes in id order: no sort of every note, no
+// sale walked past (the filter is the index's condition).
 const RegisterPage::Listing& registerListing()
 {
     static const RegisterPage::Listing l{
         "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.type, a.name AS party_name "
-        "FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
-        "WHERE +t.type IN ('Sale_Return', 'Purchase_Return')",
+        "FROM transactions t INDEXED BY idx_transactions_returns LEFT JOIN accounts a ON t.account_id = a.id "
+        "WHERE t.type IN ('Sale_Return', 'Purchase_Return')",
         "t.id",
         {"a.name", "t.invoice_no", "t.type"},
         // The type is one of two texts: every note of a type whose name matches.

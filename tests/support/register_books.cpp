@@ -99,6 +99,10 @@ void addDocumentRegisters(QMap<QString, Register>& r)
                 env.insert("transactions", Row{{"type", i % 2 ? "Sale" : "Purchase_Order"}, {"is_pos", 1 - isPos.toInt()},
                                                {"invoice_no", "Ravi"}});
             }
+            // And above them: an invoice sale (a purchase over the sales), a note.
+            const bool sales = type == QLatin1String("Sale") && isPos.toInt() == 0;
+            env.insert("transactions", Row{{"type", sales ? "Purchase" : "Sale"}, {"is_pos", 0}, {"invoice_no", "Ravi"}});
+            env.insert("transactions", Row{{"type", "Sale_Return"}, {"invoice_no", "Ravi"}});
         };
     };
     r["sales"] = {transactions("Sale", 0), &RegisterReads::plainSales, &RegisterReads::saleMatches,
@@ -118,10 +122,14 @@ void addDocumentRegisters(QMap<QString, Register>& r)
     r["pos history"] = {transactions("Sale", 1), &PosOracle::loadHistory, &PosOracle::historyMatches,
                         windowOf(&PosService::loadHistoryPage)};
     r["returns"] = {[](TestEnv& env, const QList<QVariant>& parties) {
-                        for (int i = 0; i < kRows; ++i)
+                        for (int i = 0; i < kRows; ++i) {
                             env.insert("transactions",
                                        Row{{"type", i % 3 ? "Sale_Return" : "Purchase_Return"}, {"invoice_no", text(i)},
                                            {"account_id", partyOf(parties, i + 1)}});
+                            // Bills between the notes and above them.
+                            env.insert("transactions", Row{{"type", i % 2 ? "Sale" : "Purchase"}, {"is_pos", 0},
+                                                           {"invoice_no", "Ravi"}, {"account_id", partyOf(parties, i)}});
+                        }
                     },
                     plain("SELECT t.id, t.invoice_no, t.date, t.total_amount, t.type, a.name AS party_name "
                           "FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
