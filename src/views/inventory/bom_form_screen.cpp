@@ -244,15 +244,9 @@ void BomFormScreen::saveBom()
     if (!m_frame->validate())
         return;
     const Manufacturing::BomEntry entry = m_state.entry(m_bom);
-    const QString problem = Manufacturing::checkBom(entry);
-    if (!problem.isEmpty()) {
-        Notice::error(this, problem);
-        return;
-    }
-    if (!m_frame->beginSave())
-        return;
     const qint64 tenant = Preferences::currentTenantId();
-    m_frame->finishSave(LocalDatabaseService::instance().run(
-                            [entry, tenant](DatabaseHandle& db) { return Manufacturing::saveBom(db, entry, tenant); }),
-                        QStringLiteral("BOM Saved Successfully!"));
+    m_frame->saveUnlessRefused(
+        Manufacturing::checkBom(entry),
+        [entry, tenant](DatabaseHandle& db) { return Manufacturing::saveBom(db, entry, tenant); },
+        QStringLiteral("BOM Saved Successfully!"));
 }

@@ -382,16 +382,9 @@ void ManufacturingProcessingFormScreen::saveProcessing()
     if (m_frame->isLoading())
         return;
     const Manufacturing::ProcessingEntry entry = m_state.entry(m_processing);
-    const QString problem = Manufacturing::checkProcessing(entry);
-    if (!problem.isEmpty()) {
-        Notice::error(this, problem);
-        return;
-    }
-    if (!m_frame->beginSave())
-        return;
     const qint64 tenant = Preferences::currentTenantId();
-    m_frame->finishSave(LocalDatabaseService::instance().run([entry, tenant](DatabaseHandle& db) {
-                            return Manufacturing::saveProcessing(db, entry, tenant);
-                        }),
-                        QStringLiteral("Saved successfully"));
+    m_frame->saveUnlessRefused(
+        Manufacturing::checkProcessing(entry),
+        [entry, tenant](DatabaseHandle& db) { return Manufacturing::saveProcessing(db, entry, tenant); },
+        QStringLiteral("Saved successfully"));
 }
