@@ -1,7 +1,8 @@
 # The `layers` test: the real tree passes the include check; each spelling of
-# an upward include, put into a services file of a small tree, fails it; and
+# an upward include, and each whose reach cannot be judged from the line, put
+# into a services file of a small tree, fails it (an allowed one passes); and
 # the services library's own include paths reach no widgets header.
-#   cmake -DSOURCE_DIR=<repo>/src -DWORK_DIR=<dir> -DCXX=<compiler>
+#   cmake -DSOURCE_DIR=<repo>/src -DBINARY_DIR=<build folder> -DWORK_DIR=<dir> -DCXX=<compiler>
 #         -DSERVICES_INCLUDES=<the services library's include folders> -P test_layers.cmake
 set(check ${CMAKE_CURRENT_LIST_DIR}/check_layers.cmake)
 set(failures "")
@@ -16,7 +17,7 @@ function(expect who spelling allowed code output refusal)
   endif()
 endfunction()
 
-execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} -P ${check}
+execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} -DBINARY_DIR=${BINARY_DIR} -P ${check}
                 RESULT_VARIABLE code ERROR_VARIABLE output)
 expect("the check over ${SOURCE_DIR}" "of its own" TRUE "${code}" "${output}" "")
 
@@ -37,6 +38,61 @@ foreach(spelling "<widgets/form_frame.h>" "\"widgets/form_frame.h\"" "\"../widge
   string(COMPARE EQUAL "${header}" "money.h" allowed)
   expect("the check" "${spelling} in services" ${allowed} "${code}" "${output}"
          "src/services/money.cpp \\(services\\) includes ${header} \\(widgets")
+endforeach()
+
+# Spellings whose reach the check cannot judge from the line, each put into a
+# services file: the compiler follows `..` through the include roots (and the
+# build's links to every layer), an absolute path or a macro wherever they
+# lead. Each case: the file, its text, and what the check must say of it
+# (empty: the text passes).
+set(spellings 0)
+function(spelling file text refusal)
+  math(EXPR n "${spellings} + 1")
+  set(spellings ${n} PARENT_SCOPE)
+  set(spelling_${n}_file "${file}" PARENT_SCOPE)
+  set(spelling_${n}_text "${text}" PARENT_SCOPE)
+  set(spelling_${n}_refusal "${refusal}" PARENT_SCOPE)
+endfunction()
+set(money "src/services/money.cpp: [^\n]*")
+set(climbs "goes up a folder with \\.\\.")
+spelling(services/money.cpp [=[#include <services/../../../include/widgets/widgets/form_frame.h>]=] "${money}${climbs}")
+spelling(services/money.cpp [=[#include "services/../../../include/widgets/widgets/form_frame.h"]=] "${money}${climbs}")
+spelling(services/admin/topup.cpp [=[#include <services/../../../include/widgets/widgets/form_frame.h>]=]
+         "src/services/admin/topup.cpp: [^\n]*${climbs}")
+spelling(services/admin/topup.cpp [=[#include "services/../../../include/widgets/widgets/form_frame.h"]=]
+         "src/services/admin/topup.cpp: [^\n]*${climbs}")
+spelling(services/money.cpp [=[#include "../../build/include/widgets/widgets/form_frame.h"]=]
+         "${money}${climbs}\n *${money}names the build folder")
+spelling(services/money.cpp [=[#include <build/include/widgets/widgets/form_frame.h>]=] "${money}names the build folder")
+spelling(services/money.cpp "#include \"${WORK_DIR}/form_frame.h\"" "${money}is an absolute path")
+spelling(services/money.cpp [=[#define UP "../widgets/form_frame.h"
+#include UP]=] "${money}#include UP names no path in quotes or angle brackets")
+spelling(services/money.cpp [=[#include /* the frame */ "form_frame.h"]=] "${money}names no path in quotes or angle brackets")
+spelling(services/money.cpp [=[%:include "../widgets/form_frame.h"]=] "${money}${climbs}")
+spelling(services/money.cpp [=[# /* the frame */ include_next "../widgets/form_frame.h"]=] "${money}${climbs}")
+spelling(services/money.cpp [=[#import <widgets/form_frame.h>]=]
+         "src/services/money.cpp \\(services\\) includes widgets/form_frame.h \\(widgets")
+spelling(services/money.cpp [=[#include \
+"../widgets/form_frame.h"]=] "${money}is split over lines")
+spelling(services/money.cpp [=[#inc\
+lude "../widgets/form_frame.h"]=] "${money}is split over lines")
+spelling(services/money.cpp [=[#include "build_settings.h"
+#include <QString> // strings]=] "")
+spelling(services/admin/topup.cpp [=[#include "services/money.h"]=] "")
+spelling(services/money.cpp [=[#define PARENT "../"
+#define TWICE(x) \
+    ((x) + (x))]=] "")
+foreach(case RANGE 1 ${spellings})
+  set(tree ${WORK_DIR}/spelling_${case}/src)
+  file(REMOVE_RECURSE ${WORK_DIR}/spelling_${case})
+  file(WRITE ${tree}/services/money.h "#pragma once\n")
+  file(WRITE ${tree}/widgets/form_frame.h "#pragma once\n")
+  file(WRITE ${tree}/${spelling_${case}_file} "${spelling_${case}_text}\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${tree} -P ${check}
+                  RESULT_VARIABLE code ERROR_VARIABLE output)
+  string(COMPARE EQUAL "${spelling_${case}_refusal}" "" allowed)
+  expect("the check" "in ${spelling_${case}_file}: ${spelling_${case}_text}\n" ${allowed} "${code}" "${output}"
+         "${spelling_${case}_refusal}")
 endforeach()
 
 # The compiler refuses what the services library cannot see, though the

@@ -21,9 +21,3 @@ std::unique_ptr<PaymentCheckout> PaymentCheckout::create()
 {
     return std::make_unique<UnavailableCheckout>();
 }
-
-void FakePaymentCheckout::open(const QVariantMap& options)
-{
-    m_options = options;
-    m_opened = true;
-}

@@ -11,7 +11,7 @@
 // The payment checkout: opened with an options record, it answers later
 // through one of three handlers. No gateway is reachable from this offline
 // program, so the standard checkout answers at once with a failure; tests
-// use a fake that answers as they say.
+// use a fake that answers as they say (tests/support/fake_payment_checkout.h).
 class PaymentCheckout {
 public:
     using Success = TopUp::CheckoutSuccess;
@@ -51,19 +51,4 @@ protected:
 
 private:
     Handlers m_handlers;
-};
-
-// A checkout whose answer the test chooses; it keeps the options it was opened with.
-class FakePaymentCheckout : public PaymentCheckout {
-public:
-    void open(const QVariantMap& options) override;
-    QVariantMap lastOptions() const { return m_options; }
-    bool opened() const { return m_opened; }
-    void succeed(const Success& s) const { answerSuccess(s); }
-    void fail(const Failure& f) const { answerFailure(f); }
-    void chooseWallet(const QString& name) const { answerExternalWallet(name); }
-
-private:
-    QVariantMap m_options;
-    bool m_opened = false;
 };

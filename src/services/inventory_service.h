@@ -64,7 +64,7 @@ struct LedgerEntry {
 // completed processing batches of one product, oldest first by date (undated
 // ones before the dated; a document's lines by its bill's id, then their own
 // id), each with the running stock from 0. Besides a LedgerEntry's columns
-// (StockLedgerScreenState::rowOf) a row carries its place in that order
+// (date, type, ref, in_qty, out_qty, running_stock) a row carries its place in that order
 // (kLedgerKeys), the cursor of the next window.
 inline const QStringList kLedgerKeys{QStringLiteral("k_date"), QStringLiteral("k_source"), QStringLiteral("k_raw"),
                                      QStringLiteral("k_bill"), QStringLiteral("k_line")};

@@ -174,7 +174,6 @@ Outcome receiveJobWork(DatabaseHandle& db, const ReceiveEntry& entry, qint64 ten
 struct JobWorkData {
     Rows vendors;  // id, name, phone
     Rows products; // id, name, unit, category_name, brand_name
-    Rows orders;   // newest first, with vendor_name and `items`
 };
 // A window of the orders, newest first, with vendor_name and `items`: up to
 // `limit` below `beforeId` (none: from the newest) matching `search` (any

@@ -15,11 +15,6 @@ namespace {
 
 const QString kDocumentNotFound = QStringLiteral("Exception: Document not found");
 
-DocumentInput calculatorInput(const ReturnEntry& entry)
-{
-    return entryInput(entry.items, {}, entry.isGstNote);
-}
-
 // A note settles nothing at its save and carries no charges.
 Reading readReturn(const ReturnEntry& entry)
 {
@@ -54,11 +49,6 @@ QString documentKindOf(const QString& type)
 QString chipText(const QString& type)
 {
     return type == kPurchaseReturn ? QStringLiteral("DEBIT NOTE (DN)") : QStringLiteral("CREDIT NOTE (CN)");
-}
-
-Documents::Totals returnTotals(const ReturnEntry& entry)
-{
-    return computeTotals(calculatorInput(entry));
 }
 
 QString checkReturn(const ReturnEntry& entry)

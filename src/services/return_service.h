@@ -43,9 +43,6 @@ struct ReturnEntry {
     QList<ReturnItem> items;
 };
 
-// Subtotal, tax (only on a GST note) and grand total, to the paisa.
-Documents::Totals returnTotals(const ReturnEntry& entry);
-
 // The refusal text of the first failed check, or empty text:
 // "Please select a Party", "Please add at least one product",
 // "Please select a product on every item row.", a number out of its bound

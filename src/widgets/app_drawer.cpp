@@ -79,7 +79,6 @@ public:
         update();
     }
     bool hasPicture() const { return !m_picture.isNull(); }
-    bool showsPersonIcon() const { return !m_expectPicture; }
 
 protected:
     void paintEvent(QPaintEvent*) override

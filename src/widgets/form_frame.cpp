@@ -14,6 +14,8 @@
 #include "ui/navigator.h"
 #include "ui/notice.h"
 #include "ui/theme.h"
+#include "services/local_db_service.h"
+#include "widgets/catalogue_widgets.h"
 #include "widgets/custom_app_bar.h"
 #include "ui/icons.h"
 #include "ui/notice.h"
@@ -320,6 +322,24 @@ void FormFrame::addButtonRight(QWidget* button)
     m_target->addWidget(row);
 }
 
+void FormFrame::addCancelAndSave(const QString& saveText, std::function<void()> onSave, int height)
+{
+    QVBoxLayout* col = nullptr;
+    QFrame* card = CatalogueWidgets::formCard(QString(), &col);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("CANCEL"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    cancel->setFixedHeight(height);
+    cancel->setMinimumWidth(120);
+    connect(cancel, &QPushButton::clicked, this, [this] { closeWith(QVariant()); });
+    buttons->addWidget(cancel);
+    buttons->addWidget(saveButton(saveText, std::move(onSave), 200, height));
+    col->addLayout(buttons);
+    addWidget(card);
+}
+
 QFrame* FormFrame::beginCard(const QString& heading)
 {
     auto* card = new QFrame(m_content);
@@ -520,6 +540,18 @@ void FormFrame::finishSave(QFuture<Outcome> outcome, const QString& successText,
         endSave();
         emit saveFinished(false);
     });
+}
+
+void FormFrame::saveUnlessRefused(const QString& problem, std::function<Outcome(DatabaseHandle&)> write,
+                                  const QString& successText)
+{
+    if (!problem.isEmpty()) {
+        Notice::error(this, problem);
+        return;
+    }
+    if (!beginSave())
+        return;
+    finishSave(LocalDatabaseService::instance().run(std::move(write)), successText);
 }
 
 void FormFrame::closeWith(const QVariant& result)

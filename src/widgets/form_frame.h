@@ -118,6 +118,9 @@ public:
     void addRow(const QList<QWidget*>& fields, const QList<int>& stretches = {});
     // The save button (or another), right-aligned.
     void addButtonRight(QWidget* button);
+    // The card that ends a form: "CANCEL" (closes it with no result) and the
+    // save button (saveButton()), both `height` tall, at the right.
+    void addCancelAndSave(const QString& saveText, std::function<void()> onSave, int height = 48);
     // What is added until endCard() goes into a framed card under `heading`.
     QFrame* beginCard(const QString& heading);
     void endCard();
@@ -165,6 +168,11 @@ public:
     // `failureLog` + error when one is given. The saving flag clears if the
     // form is still shown.
     void finishSave(QFuture<Outcome> outcome, const QString& successText, const QString& failureLog = {});
+    // A save checked by the service before it writes: its refusal
+    // (`problem`) shows as a red notice and nothing runs; otherwise `write`
+    // runs on the database thread and the save ends as finishSave does.
+    void saveUnlessRefused(const QString& problem, std::function<Outcome(DatabaseHandle&)> write,
+                           const QString& successText);
     // Closes the screen holding this frame with `result`.
     void closeWith(const QVariant& result);
 

@@ -638,13 +638,15 @@ private slots:
         QCOMPARE(m.stock(m.wheat), std::optional<double>(96));
         QCOMPARE(m.stock(m.bran), std::optional<double>(0));
 
-        const JobWorkData data = m.env.db([](DatabaseHandle& db) { return loadJobWorks(db); });
-        QCOMPARE(data.orders.size(), 1);
-        QCOMPARE(data.orders[0].value("vendor_name").toString(), QString("Sharma Job Works"));
-        QCOMPARE(data.orders[0].value("items").toList().size(), 2);
-        QVERIFY(jobWorkMatches(data.orders[0], "SHARMA"));
-        QVERIFY(jobWorkMatches(data.orders[0], "ch-"));
-        QCOMPARE(pendingOf(data.orders[0].value("items").toList()[0].toMap()), 0.0);
+        // The register's read shows the order with its vendor and both lines, none left pending.
+        const Rows orders =
+            m.env.db([](DatabaseHandle& db) { return loadJobWorkOrdersPage(db, QString(), std::nullopt, 10).rows; });
+        QCOMPARE(orders.size(), 1);
+        QCOMPARE(orders[0].value("vendor_name").toString(), QString("Sharma Job Works"));
+        QCOMPARE(orders[0].value("items").toList().size(), 2);
+        QVERIFY(jobWorkMatches(orders[0], "SHARMA"));
+        QVERIFY(jobWorkMatches(orders[0], "ch-"));
+        QCOMPARE(pendingOf(orders[0].value("items").toList()[0].toMap()), 0.0);
     }
 
     void dispatchRefusalsAndRollback()

@@ -46,13 +46,6 @@ bool workOrderMatches(const Row& order, const QString& needle)
     return anyHolds(order, {"work_order_no", "bom_name", "finished_good_name"}, needle);
 }
 
-Manufacturing::JobWorkData loadJobWorks(DatabaseHandle& db)
-{
-    Manufacturing::JobWorkData data = Manufacturing::loadJobWorkChoices(db);
-    data.orders = loadJobWorkOrders(db);
-    return data;
-}
-
 Rows loadJobWorkOrders(DatabaseHandle& db)
 {
     Rows orders = db.querySql(QStringLiteral("SELECT o.*, a.name AS vendor_name FROM job_work_orders o"

@@ -16,10 +16,7 @@ Rows loadWorkOrders(DatabaseHandle& db);
 // Number, BOM or finished good holds the needle (any case).
 bool workOrderMatches(const Row& order, const QString& needle);
 
-// The vendors and products of Manufacturing::loadJobWorkChoices, and every
-// order, newest first, with vendor_name and `items`.
-Manufacturing::JobWorkData loadJobWorks(DatabaseHandle& db);
-// The orders alone.
+// Every order, newest first, with vendor_name and `items`.
 Rows loadJobWorkOrders(DatabaseHandle& db);
 // Vendor or challan number holds the needle (any case).
 bool jobWorkMatches(const Row& order, const QString& needle);

@@ -14,6 +14,7 @@
 #include "views/admin/admin_gate.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/custom_app_bar.h"
+#include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/responsive_layout.h"
 #include "widgets/searchable_list_modal.h"
@@ -120,17 +121,6 @@ FormField* secretField(FormFrame* frame, const QString& name, const QString& lab
     FormField* f = frame->lineEdit(name, label, QStringLiteral("key"));
     f->lineEdit()->setEchoMode(QLineEdit::Password);
     return f;
-}
-
-QWidget* sideBySide(QWidget* a, QWidget* b)
-{
-    auto* w = new QWidget;
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(16);
-    h->addWidget(a, 1, Qt::AlignTop);
-    h->addWidget(b, 1, Qt::AlignTop);
-    return w;
 }
 
 } // namespace
@@ -268,7 +258,7 @@ QFrame* CommunicationsScreen::buildWabaBlock()
     m_wabaPhoneId = m_frame->lineEdit(QStringLiteral("wabaPhoneNumberId"), QStringLiteral("Phone Number ID *"));
     m_wabaAccountId = m_frame->lineEdit(QStringLiteral("wabaBusinessAccountId"), QStringLiteral("WhatsApp Business Account ID"));
     col->addWidget(m_wabaToken);
-    col->addWidget(sideBySide(m_wabaPhoneId, m_wabaAccountId));
+    col->addWidget(DocumentWidgets::pair(m_wabaPhoneId, m_wabaAccountId, 1, 1, 16));
     return waba;
 }
 
@@ -280,7 +270,7 @@ QFrame* CommunicationsScreen::buildInstanceBlock()
     m_instanceId = m_frame->lineEdit(QStringLiteral("whatsappInstanceId"), QStringLiteral("Instance ID *"));
     m_apiKey = secretField(m_frame, QStringLiteral("whatsappApiKey"), QStringLiteral("Global API Key *"));
     col->addWidget(m_url);
-    col->addWidget(sideBySide(m_instanceId, m_apiKey));
+    col->addWidget(DocumentWidgets::pair(m_instanceId, m_apiKey, 1, 1, 16));
     return instance;
 }
 

@@ -18,7 +18,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -160,20 +159,7 @@ void EmployeeFormScreen::addPlacementRow(QVBoxLayout* col)
 
 void EmployeeFormScreen::addButtonsCard()
 {
-    QVBoxLayout* buttonsCol = nullptr;
-    QFrame* buttonsCard = CatalogueWidgets::formCard(QString(), &buttonsCol);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("CANCEL"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    cancel->setFixedHeight(52);
-    cancel->setMinimumWidth(120);
-    connect(cancel, &QPushButton::clicked, this, [this] { m_frame->closeWith(QVariant()); });
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_frame->saveButton(QStringLiteral("SAVE EMPLOYEE"), [this] { saveEmployee(); }, 200, 52));
-    buttonsCol->addLayout(buttons);
-    m_frame->addWidget(buttonsCard);
+    m_frame->addCancelAndSave(QStringLiteral("SAVE EMPLOYEE"), [this] { saveEmployee(); }, 52);
 }
 
 void EmployeeFormScreen::fetchDependencies()

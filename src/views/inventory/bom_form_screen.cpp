@@ -256,14 +256,9 @@ void BomFormScreen::saveBom()
     QString problem = m_state.typedFiguresProblem();
     if (problem.isEmpty())
         problem = Manufacturing::checkBom(entry);
-    if (!problem.isEmpty()) {
-        Notice::error(this, problem);
-        return;
-    }
-    if (!m_frame->beginSave())
-        return;
     const qint64 tenant = Preferences::currentTenantId();
-    m_frame->finishSave(LocalDatabaseService::instance().run(
-                            [entry, tenant](DatabaseHandle& db) { return Manufacturing::saveBom(db, entry, tenant); }),
-                        QStringLiteral("BOM Saved Successfully!"));
+    m_frame->saveUnlessRefused(
+        problem,
+        [entry, tenant](DatabaseHandle& db) { return Manufacturing::saveBom(db, entry, tenant); },
+        QStringLiteral("BOM Saved Successfully!"));
 }

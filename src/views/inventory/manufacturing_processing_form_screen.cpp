@@ -399,15 +399,9 @@ void ManufacturingProcessingFormScreen::saveProcessing()
     QString problem = m_state.typedFiguresProblem();
     if (problem.isEmpty())
         problem = Manufacturing::checkProcessing(entry);
-    if (!problem.isEmpty()) {
-        Notice::error(this, problem);
-        return;
-    }
-    if (!m_frame->beginSave())
-        return;
     const qint64 tenant = Preferences::currentTenantId();
-    m_frame->finishSave(LocalDatabaseService::instance().run([entry, tenant](DatabaseHandle& db) {
-                            return Manufacturing::saveProcessing(db, entry, tenant);
-                        }),
-                        QStringLiteral("Saved successfully"));
+    m_frame->saveUnlessRefused(
+        problem,
+        [entry, tenant](DatabaseHandle& db) { return Manufacturing::saveProcessing(db, entry, tenant); },
+        QStringLiteral("Saved successfully"));
 }

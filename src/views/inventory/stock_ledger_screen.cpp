@@ -17,20 +17,6 @@
 #include <memory>
 #include <mutex>
 
-using InventoryService::LedgerEntry;
-
-Row StockLedgerScreenState::rowOf(const LedgerEntry& e)
-{
-    return Row{
-        {QStringLiteral("date"), e.date.isNull() ? QVariant() : QVariant(e.date)},
-        {QStringLiteral("type"), e.type},
-        {QStringLiteral("ref"), e.ref},
-        {QStringLiteral("in_qty"), e.inQty},
-        {QStringLiteral("out_qty"), e.outQty},
-        {QStringLiteral("running_stock"), e.runningStock},
-    };
-}
-
 QString StockLedgerScreenState::inText(double inQty)
 {
     return inQty > 0 ? QStringLiteral("+") + Format::plain(inQty) : QStringLiteral("-");

@@ -11,8 +11,6 @@ class RegisterFrame;
 
 // What the item ledger knows without widgets.
 struct StockLedgerScreenState {
-    // An entry as the register's row: date, type, ref, in_qty, out_qty, running_stock.
-    static Row rowOf(const InventoryService::LedgerEntry& entry);
     static QString inText(double inQty);   // "+10.0" or "-"
     static QString outText(double outQty); // "-3.0" or "-"
 };

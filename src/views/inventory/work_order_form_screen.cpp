@@ -17,7 +17,6 @@
 
 #include <QComboBox>
 #include <QDebug>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -104,13 +103,7 @@ void WorkOrderFormScreen::addDetailsCard()
                                           QStringLiteral("tag"), m_state.number);
     FormField* status = m_frame->comboBox(QStringLiteral("status"), QStringLiteral("Status"),
                                           WorkOrderFormScreenState::statusOptions(), m_state.status);
-    auto* line = new QWidget;
-    auto* lineLay = new QHBoxLayout(line);
-    lineLay->setContentsMargins(0, 0, 0, 0);
-    lineLay->setSpacing(16);
-    lineLay->addWidget(number, 3, Qt::AlignTop);
-    lineLay->addWidget(status, 2, Qt::AlignTop);
-    col->addWidget(line);
+    col->addWidget(DocumentWidgets::pair(number, status, 3, 2, 16));
     m_bomBox = m_frame->pickBox(QStringLiteral("bomSelector"), QStringLiteral("Bill of Materials"),
                                 QStringLiteral("Select Bill of Materials (BOM)..."), [this] { openBomSearch(); },
                                 QStringLiteral("account_tree"));
@@ -155,13 +148,8 @@ void WorkOrderFormScreen::addTimelineCard()
     QFrame* timeline = CatalogueWidgets::formCard(QStringLiteral("Timeline & Scheduling"), &timeCol);
     m_start = workOrderDate(QStringLiteral("startDate"));
     m_end = workOrderDate(QStringLiteral("expectedEndDate"));
-    auto* dates = new QWidget;
-    auto* datesLay = new QHBoxLayout(dates);
-    datesLay->setContentsMargins(0, 0, 0, 0);
-    datesLay->setSpacing(16);
-    datesLay->addWidget(workOrderLabelled(QStringLiteral("Start Date"), m_start), 1);
-    datesLay->addWidget(workOrderLabelled(QStringLiteral("Expected End Date"), m_end), 1);
-    timeCol->addWidget(dates);
+    timeCol->addWidget(DocumentWidgets::pair(workOrderLabelled(QStringLiteral("Start Date"), m_start),
+                                             workOrderLabelled(QStringLiteral("Expected End Date"), m_end), 1, 1, 16));
     m_frame->addWidget(timeline);
     showDates();
 

@@ -5,6 +5,7 @@
 #include "services/preferences.h"
 #include "ui/notice.h"
 #include "widgets/catalogue_widgets.h"
+#include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/searchable_list_modal.h"
 
@@ -33,13 +34,7 @@ BrokerageFormScreen::BrokerageFormScreen(Rows accounts, QWidget* parent)
     date->setDisplayFormat(QStringLiteral("d/M/yyyy"));
     date->setMinimumHeight(40);
     date->setDateRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
-    auto* line1 = new QWidget;
-    auto* l1 = new QHBoxLayout(line1);
-    l1->setContentsMargins(0, 0, 0, 0);
-    l1->setSpacing(16);
-    l1->addWidget(type, 1, Qt::AlignTop);
-    l1->addWidget(new FormField(QStringLiteral("Date"), date), 1, Qt::AlignTop);
-    col->addWidget(line1);
+    col->addWidget(DocumentWidgets::pair(type, new FormField(QStringLiteral("Date"), date), 1, 1, 16));
 
     m_party = m_frame->pickBox(QStringLiteral("party"), QStringLiteral("Select Broker / Party *"),
                                QStringLiteral("Tap to Select..."), [this] { openSearchableDropdown(); },
@@ -47,13 +42,7 @@ BrokerageFormScreen::BrokerageFormScreen(Rows accounts, QWidget* parent)
     FormField* amount = m_frame->lineEdit(QStringLiteral("amountController"), QStringLiteral("Amount (₹) *"),
                                           QStringLiteral("currency_rupee"));
     amount->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    auto* line2 = new QWidget;
-    auto* l2 = new QHBoxLayout(line2);
-    l2->setContentsMargins(0, 0, 0, 0);
-    l2->setSpacing(16);
-    l2->addWidget(m_party, 2, Qt::AlignTop);
-    l2->addWidget(amount, 1, Qt::AlignTop);
-    col->addWidget(line2);
+    col->addWidget(DocumentWidgets::pair(m_party, amount, 2, 1, 16));
     FormField* notes = m_frame->textArea(QStringLiteral("notesController"), QStringLiteral("Remarks / Notes (Optional)"),
                                          QStringLiteral("notes"), 2);
     col->addWidget(notes);

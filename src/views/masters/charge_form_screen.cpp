@@ -3,13 +3,13 @@
 #include "services/api_service.h"
 #include "services/product_service.h"
 #include "widgets/catalogue_widgets.h"
+#include "widgets/document_widgets.h"
 #include "views/masters/charges_screen_state.h"
 #include "widgets/form_frame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -95,13 +95,7 @@ ChargeFormScreen::ChargeFormScreen(std::optional<Row> charge, QWidget* parent)
             : std::nullopt;
     FormField* valueType =
         m_frame->comboBox(QStringLiteral("selectedValueType"), QStringLiteral("Value Type *"), valueLabels, valueShown);
-    auto* line = new QWidget;
-    auto* lineLay = new QHBoxLayout(line);
-    lineLay->setContentsMargins(0, 0, 0, 0);
-    lineLay->setSpacing(16);
-    lineLay->addWidget(effect, 1, Qt::AlignTop);
-    lineLay->addWidget(valueType, 1, Qt::AlignTop);
-    col->addWidget(line);
+    col->addWidget(DocumentWidgets::pair(effect, valueType, 1, 1, 16));
 
     FormField* value = m_frame->lineEdit(QStringLiteral("defaultValueController"), QStringLiteral("Default Value"),
                                          QStringLiteral("payments"), m_state.defaultValue);

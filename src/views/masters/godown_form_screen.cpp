@@ -2,18 +2,16 @@
 
 #include "services/api_service.h"
 #include "services/product_service.h"
-#include "ui/theme.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/custom_app_bar.h"
+#include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/responsive_layout.h"
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 void GodownFormScreenState::fillFrom(const Row& godown)
@@ -61,13 +59,7 @@ GodownFormScreen::GodownFormScreen(std::optional<Row> godown, QWidget* parent)
     FormField* capacity = m_frame->lineEdit(QStringLiteral("capacityController"), QStringLiteral("Capacity (Quintals)"),
                                             QStringLiteral("scale"), m_state.capacity);
     capacity->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    auto* line = new QWidget;
-    auto* lineLay = new QHBoxLayout(line);
-    lineLay->setContentsMargins(0, 0, 0, 0);
-    lineLay->setSpacing(16);
-    lineLay->addWidget(m_nameField, 2, Qt::AlignTop);
-    lineLay->addWidget(capacity, 1, Qt::AlignTop);
-    col->addWidget(line);
+    col->addWidget(DocumentWidgets::pair(m_nameField, capacity, 2, 1, 16));
     FormField* location = m_frame->textArea(QStringLiteral("locationController"), QStringLiteral("Location / Address"),
                                             QStringLiteral("location_on"), 2);
     location->textArea()->setPlainText(m_state.location);
@@ -86,23 +78,7 @@ GodownFormScreen::GodownFormScreen(std::optional<Row> godown, QWidget* parent)
     m_frame->addCheck(m_nameField, [this] { return m_state.nameError(); });
     m_frame->addFigureCheck(capacity);
 
-    QVBoxLayout* buttonsCol = nullptr;
-    QFrame* buttonsCard = CatalogueWidgets::formCard(QString(), &buttonsCol);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("CANCEL"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setFixedHeight(48);
-    cancel->setMinimumWidth(120);
-    cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
-                                         " border-radius: 8px; font-weight: 700; }")
-                              .arg(Theme::rgba(Theme::mutedText()), Theme::rgba(Theme::border())));
-    connect(cancel, &QPushButton::clicked, this, [this] { m_frame->closeWith(QVariant()); });
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_frame->saveButton(QStringLiteral("SAVE GODOWN"), [this] { saveGodown(); }));
-    buttonsCol->addLayout(buttons);
-    m_frame->addWidget(buttonsCard);
+    m_frame->addCancelAndSave(QStringLiteral("SAVE GODOWN"), [this] { saveGodown(); });
     m_frame->column()->addStretch();
     m_frame->setLoading(false);
 }

@@ -4,6 +4,7 @@
 #include "services/admin/credential_cipher.h"
 #include "services/admin/topup.h"
 #include "services/api_service.h"
+#include "support/fake_payment_checkout.h"
 #include "support/test_env.h"
 
 #include <QFile>
