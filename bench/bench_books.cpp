@@ -325,18 +325,19 @@ double rawVoucher(sqlite3* raw, const Bench::SqlArgs& args)
     const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
     sqlite3_stmt* line = prepare(raw, "INSERT INTO voucher_entries (voucher_id, account_id, type, amount) "
                                       "VALUES (?, ?, ?, 200)");
-    sqlite3_stmt* move = prepare(raw, "UPDATE accounts SET current_balance = current_balance + ? WHERE id = ?");
-    for (int i = 0; i < 10; ++i) {
-        const int account = 1 + (r * 10 + i) % kAccounts;
-        sqlite3_bind_int64(line, 1, id);
-        sqlite3_bind_int(line, 2, account);
-        sqlite3_bind_text(line, 3, i < 5 ? "Dr" : "Cr", -1, SQLITE_STATIC);
-        step(raw, line);
-        sqlite3_bind_double(move, 1, i < 5 ? 200.0 : -200.0);
-        sqlite3_bind_int(move, 2, account);
-        step(raw, move);
+    {
+        // Each line moves its account and writes its line in the khata and the general ledger.
+        Bench::RawPosting books(raw);
+        for (int i = 0; i < 10; ++i) {
+            const int account = 1 + (r * 10 + i) % kAccounts;
+            sqlite3_bind_int64(line, 1, id);
+            sqlite3_bind_int(line, 2, account);
+            sqlite3_bind_text(line, 3, i < 5 ? "Dr" : "Cr", -1, SQLITE_STATIC);
+            step(raw, line);
+            books.post(account, i < 5 ? 200.0 : 0.0, i < 5 ? 0.0 : 200.0, "Voucher", id, "Bench", "Journal", "B");
+        }
     }
-    for (sqlite3_stmt* st : {h, line, move})
+    for (sqlite3_stmt* st : {h, line})
         sqlite3_finalize(st);
     check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
     return 0;
