@@ -293,59 +293,70 @@ VoucherService::VoucherEntry tenLines(int round)
     return e;
 }
 
+// The voucher's post on the database thread, its time there.
+double postByService(benchmark::State& state, const VoucherService::VoucherEntry& e, double* cpuMs = nullptr)
+{
+    Outcome o;
+    const double ms = Bench::timedSave([&](DatabaseHandle& db) { o = VoucherService::postVoucher(db, e, 1); }, cpuMs);
+    if (!o.isDone())
+        state.SkipWithError(o.message.toUtf8().constData());
+    return ms;
+}
+
 void BM_PostVoucher10Lines(benchmark::State& state)
 {
     books();
     int round = 0;
-    for (auto _ : state) {
-        const VoucherService::VoucherEntry e = tenLines(round++);
-        const Outcome o = LocalDatabaseService::instance()
-                              .run([&e](DatabaseHandle& db) { return VoucherService::postVoucher(db, e, 1); })
-                              .result();
-        if (!o.isDone())
-            state.SkipWithError(o.message.toUtf8().constData());
-    }
+    for (auto _ : state)
+        postByService(state, tenLines(round++));
     closeBooks();
 }
 BENCHMARK(BM_PostVoucher10Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The same writes issued as bare SQL in one transaction.
+// The same writes issued as bare SQL in one transaction, in the bare-SQL
+// side's process; the round in args[0].
+double rawVoucher(sqlite3* raw, const Bench::SqlArgs& args)
+{
+    const int r = std::stoi(args.at(0));
+    check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
+    sqlite3_stmt* h = prepare(raw, "INSERT INTO vouchers (tenant_id, financial_year_id, branch_id, type, date, "
+                                   "ref_no, narration) VALUES (1, 1, 0, 'Journal', '2025-03-01', 'B', 'Bench')");
+    step(raw, h);
+    const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
+    sqlite3_stmt* line = prepare(raw, "INSERT INTO voucher_entries (voucher_id, account_id, type, amount) "
+                                      "VALUES (?, ?, ?, 200)");
+    {
+        // Each line moves its account and writes its line in the khata and the general ledger.
+        Bench::RawPosting books(raw);
+        for (int i = 0; i < 10; ++i) {
+            const int account = 1 + (r * 10 + i) % kAccounts;
+            sqlite3_bind_int64(line, 1, id);
+            sqlite3_bind_int(line, 2, account);
+            sqlite3_bind_text(line, 3, i < 5 ? "Dr" : "Cr", -1, SQLITE_STATIC);
+            step(raw, line);
+            books.post(account, i < 5 ? 200.0 : 0.0, i < 5 ? 0.0 : 200.0, "Voucher", id, "Bench", "Journal", "B");
+        }
+    }
+    for (sqlite3_stmt* st : {h, line})
+        sqlite3_finalize(st);
+    check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
+    return 0;
+}
+
 void BM_PostVoucher10LinesRawSql(benchmark::State& state)
 {
-    books();
-    int round = 0;
-    for (auto _ : state) {
-        const int r = round++;
-        LocalDatabaseService::instance()
-            .run([r](DatabaseHandle& db) {
-                sqlite3* raw = db.raw();
-                check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
-                sqlite3_stmt* h = prepare(raw, "INSERT INTO vouchers (tenant_id, financial_year_id, branch_id, type, date, "
-                                               "ref_no, narration) VALUES (1, 1, 0, 'Journal', '2025-03-01', 'B', 'Bench')");
-                step(raw, h);
-                const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
-                sqlite3_stmt* line = prepare(raw, "INSERT INTO voucher_entries (voucher_id, account_id, type, amount) "
-                                                  "VALUES (?, ?, ?, 200)");
-                sqlite3_stmt* move = prepare(raw, "UPDATE accounts SET current_balance = current_balance + ? WHERE id = ?");
-                for (int i = 0; i < 10; ++i) {
-                    const int account = 1 + (r * 10 + i) % kAccounts;
-                    sqlite3_bind_int64(line, 1, id);
-                    sqlite3_bind_int(line, 2, account);
-                    sqlite3_bind_text(line, 3, i < 5 ? "Dr" : "Cr", -1, SQLITE_STATIC);
-                    step(raw, line);
-                    sqlite3_bind_double(move, 1, i < 5 ? 200.0 : -200.0);
-                    sqlite3_bind_int(move, 2, account);
-                    step(raw, move);
-                }
-                for (sqlite3_stmt* st : {h, line, move})
-                    sqlite3_finalize(st);
-                check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
-            })
-            .waitForFinished();
-    }
+    Bench::rawSavesAlone(state, books().path, &rawVoucher);
     closeBooks();
 }
-BENCHMARK(BM_PostVoucher10LinesRawSql)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PostVoucher10LinesRawSql)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The two posts in turns on the wall clock, so a busy spell slows both alike.
+void BM_PostVoucher10LinesAlternating(benchmark::State& state)
+{
+    Bench::alternate(state, books().path, [&state](int n, double* cpu) { return postByService(state, tenLines(n), cpu); }, &rawVoucher);
+    closeBooks();
+}
+BENCHMARK(BM_PostVoucher10LinesAlternating)->Unit(benchmark::kMillisecond)->Iterations(400);
 
 double rawRegisterMs()
 {

@@ -14,8 +14,24 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace Bench {
 
@@ -108,8 +124,9 @@ sqlite3* openNoMutex(const QString& path)
 sqlite3* openSqlSide(const QString& path)
 {
     sqlite3* db = openNoMutex(path);
-    const std::string cache = "PRAGMA cache_size = -" + std::to_string(kSqlCacheKib);
-    check(sqlite3_exec(db, cache.c_str(), nullptr, nullptr, nullptr), db, "cache");
+    // A save's rows are synced at commit as the program syncs its own.
+    const std::string pragmas = "PRAGMA cache_size = -" + std::to_string(kSqlCacheKib) + "; PRAGMA synchronous = FULL";
+    check(sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr), db, "cache");
     return db;
 }
 
@@ -126,23 +143,270 @@ double machineLoad()
     return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : 0.0;
 }
 
-double rawSqlMs(const QString& path, const QList<const char*>& sqls)
+namespace {
+
+// The SELECTs in args[1..] on a connection of their own to args[0], opened
+// inside the timing; returns the bytes read.
+double rawSelects(sqlite3*, const SqlArgs& args)
 {
-    QElapsedTimer t;
-    t.start();
-    sqlite3* db = openSqlSide(path);
+    sqlite3* db = openSqlSide(QString::fromStdString(args.at(0)));
     qint64 bytes = 0;
-    for (const char* sql : sqls) {
-        sqlite3_stmt* st = prepare(db, sql);
+    for (size_t i = 1; i < args.size(); ++i) {
+        sqlite3_stmt* st = prepare(db, args[i].c_str());
         while (sqlite3_step(st) == SQLITE_ROW) {
             for (int c = 0; c < sqlite3_column_count(st); ++c)
                 bytes += sqlite3_column_bytes(st, c);
         }
         sqlite3_finalize(st);
     }
-    benchmark::DoNotOptimize(bytes);
     sqlite3_close(db);
-    return t.nsecsElapsed() / 1e6;
+    return double(bytes);
+}
+
+// Pipes of the side's process: its requests arrive on this descriptor, its
+// answers leave on the next.
+constexpr int kRequestFd = 3;
+constexpr int kAnswerFd = 4;
+constexpr const char* kSideFlag = "--kestro-sql-side";
+
+// Where sides are found: their offset from this function, the same in every
+// process of this executable.
+std::intptr_t anchor()
+{
+    return reinterpret_cast<std::intptr_t>(&serveSqlSide);
+}
+
+void writeAll(int fd, const void* data, size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw std::runtime_error("the bare-SQL side's pipe closed");
+        p += n;
+        size -= size_t(n);
+    }
+}
+
+// False at the end of the stream before any byte.
+bool readAll(int fd, void* data, size_t size)
+{
+    char* p = static_cast<char*>(data);
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, p + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 && got == 0)
+            return false;
+        if (n <= 0)
+            throw std::runtime_error("the bare-SQL side's pipe closed mid-message");
+        got += size_t(n);
+    }
+    return true;
+}
+
+template <typename T>
+void put(std::string& out, const T& v)
+{
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <typename T>
+T take(int fd)
+{
+    T v{};
+    if (!readAll(fd, &v, sizeof v))
+        throw std::runtime_error("the bare-SQL side ended");
+    return v;
+}
+
+std::string takeText(int fd)
+{
+    std::string text(take<std::uint32_t>(fd), '\0');
+    if (!text.empty() && !readAll(fd, text.data(), text.size()))
+        throw std::runtime_error("the bare-SQL side ended");
+    return text;
+}
+
+// A descriptor moved above the ones the child is given, closed on exec.
+int highFd(int fd)
+{
+    const int high = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    ::close(fd);
+    if (high < 0)
+        throw std::runtime_error("fcntl failed");
+    return high;
+}
+
+} // namespace
+
+SqlProcess::SqlProcess(const QString& path)
+{
+    // A side that died is reported by the next read, not by a signal.
+    signal(SIGPIPE, SIG_IGN);
+    int request[2], answer[2];
+    if (pipe2(request, O_CLOEXEC) != 0 || pipe2(answer, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    for (int* fd : {&request[0], &request[1], &answer[0], &answer[1]})
+        *fd = highFd(*fd);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, request[0], kRequestFd);
+    posix_spawn_file_actions_adddup2(&actions, answer[1], kAnswerFd);
+    const std::string file = path.toStdString();
+    std::string exe = "/proc/self/exe";
+    std::string flag = kSideFlag;
+    char* argv[] = {exe.data(), flag.data(), const_cast<char*>(file.c_str()), nullptr};
+    // Its environment less anything preloaded into this process.
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0)
+            env.push_back(*e);
+    }
+    env.push_back(nullptr);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(request[0]);
+    ::close(answer[1]);
+    if (rc != 0) {
+        ::close(request[1]);
+        ::close(answer[0]);
+        throw std::runtime_error("cannot start the bare-SQL side's process");
+    }
+    m_pid = pid;
+    m_to = request[1];
+    m_from = answer[0];
+}
+
+SqlProcess::~SqlProcess()
+{
+    ::close(m_to); // the side's end of its requests: it closes its file and leaves
+    ::close(m_from);
+    int status = 0;
+    while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+SqlProcess::Pass SqlProcess::run(SqlFn side, const SqlArgs& args, SqlClock clock)
+{
+    Dl_info here{}, there{};
+    if (!dladdr(reinterpret_cast<void*>(&serveSqlSide), &here)
+        || !dladdr(reinterpret_cast<void*>(side), &there) || here.dli_fbase != there.dli_fbase)
+        throw std::logic_error("a bare-SQL side must be a function of the benchmark executable");
+    std::string out;
+    put(out, std::int64_t(reinterpret_cast<std::intptr_t>(side) - anchor()));
+    put(out, std::uint8_t(clock == SqlClock::Wall));
+    put(out, std::uint32_t(args.size()));
+    for (const std::string& a : args) {
+        put(out, std::uint32_t(a.size()));
+        out += a;
+    }
+    writeAll(m_to, out.data(), out.size());
+    if (take<std::uint8_t>(m_from) != 0)
+        throw std::runtime_error("bare SQL: " + takeText(m_from));
+    Pass pass{};
+    pass.ms = take<double>(m_from);
+    pass.value = take<double>(m_from);
+    pass.cpuMs = take<double>(m_from);
+    return pass;
+}
+
+bool serveSqlSide(int argc, char** argv, int& exitCode)
+{
+    if (argc != 3 || std::strcmp(argv[1], kSideFlag) != 0)
+        return false;
+    exitCode = 0;
+    sqlite3* db = nullptr;
+    try {
+        db = openSqlSide(QString::fromLocal8Bit(argv[2]));
+        for (;;) {
+            std::int64_t offset = 0;
+            if (!readAll(kRequestFd, &offset, sizeof offset))
+                break; // the benchmark let it go
+            const bool wall = take<std::uint8_t>(kRequestFd) != 0;
+            SqlArgs args(take<std::uint32_t>(kRequestFd));
+            for (std::string& a : args)
+                a = takeText(kRequestFd);
+            const auto side = reinterpret_cast<SqlFn>(anchor() + offset);
+            std::string out;
+            try {
+                const auto wallStart = std::chrono::steady_clock::now();
+                const double cpuStart = cpuMs();
+                const double value = side(db, args);
+                const double cpu = cpuMs() - cpuStart;
+                const double ms =
+                    wall ? std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count()
+                         : cpu;
+                put(out, std::uint8_t(0));
+                put(out, ms);
+                put(out, value);
+                put(out, cpu);
+            } catch (const std::exception& e) {
+                const std::string message = e.what();
+                put(out, std::uint8_t(1));
+                put(out, std::uint32_t(message.size()));
+                out += message;
+            }
+            writeAll(kAnswerFd, out.data(), out.size());
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bare-SQL side: %s\n", e.what());
+        exitCode = 1;
+    }
+    // Statements a side keeps for its passes stay with the process.
+    sqlite3_close_v2(db);
+    return true;
+}
+
+double rawSqlMs(const QString& path, const QList<const char*>& sqls)
+{
+    SqlArgs args{path.toStdString()};
+    for (const char* sql : sqls)
+        args.emplace_back(sql);
+    SqlProcess side(path);
+    const double ms = side.run(&rawSelects, args, SqlClock::Wall).ms;
+    return ms;
+}
+
+void programOpened(const QString& path)
+{
+    LocalDatabaseService& service = LocalDatabaseService::instance();
+    if (service.databasePath() != path)
+        throw std::logic_error("the database service is not pointed at the benchmark's file");
+    service.run([](DatabaseHandle&) { return 0; }).waitForFinished();
+}
+
+void rawSavesAlone(benchmark::State& state, const QString& path, SqlFn raw)
+{
+    try {
+        programOpened(path);
+        SqlProcess sql(path);
+        int round = 0;
+        for (auto _ : state)
+            state.SetIterationTime(sql.run(raw, {std::to_string(round++)}, SqlClock::Wall).ms / 1e3);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+double timedSave(const std::function<void(DatabaseHandle&)>& save, double* cpuMs)
+{
+    const auto [wall, cpu] = LocalDatabaseService::instance()
+                                 .run([&save](DatabaseHandle& db) {
+                                     QElapsedTimer t;
+                                     t.start();
+                                     const double cpuStart = Bench::cpuMs();
+                                     save(db);
+                                     return std::make_pair(t.nsecsElapsed() / 1e6, Bench::cpuMs() - cpuStart);
+                                 })
+                                 .result();
+    if (cpuMs)
+        *cpuMs = cpu;
+    return wall;
 }
 
 std::pair<double, double> memoryMb()
@@ -209,6 +473,7 @@ bool waitLoaded(RegisterFrame* frame, int ms)
 
 RawPosting::RawPosting(sqlite3* db)
     : m_db(db),
+      m_cash(prepare(db, "SELECT id FROM accounts WHERE type = 'Cash' ORDER BY id LIMIT 1")),
       m_type(prepare(db, "SELECT type FROM accounts WHERE id = ?")),
       m_balance(prepare(db, "UPDATE accounts SET current_balance = round(current_balance + ?, 2) WHERE id = ?")),
       m_khata(db, "INSERT INTO party_ledgers (tenant_id, branch_id, financial_year_id, account_id, date, particulars, "
@@ -221,6 +486,7 @@ RawPosting::RawPosting(sqlite3* db)
 
 RawPosting::~RawPosting()
 {
+    sqlite3_finalize(m_cash);
     sqlite3_finalize(m_type);
     sqlite3_finalize(m_balance);
 }
@@ -239,6 +505,28 @@ void RawPosting::post(sqlite3_int64 account, double debit, double credit, const 
     m_khata.row({account, particulars, std::string(refType), refId, debit, credit,
                  std::string(creditSide ? "Cr" : "Dr")});
     m_ledger.row({account, particulars, voucherType, debit, credit, voucherNo, std::string(refType), refId});
+}
+
+sqlite3_int64 RawPosting::cashAccount()
+{
+    sqlite3_int64 id = 0;
+    if (check(sqlite3_step(m_cash), m_db, "cash account"), sqlite3_data_count(m_cash) > 0)
+        id = sqlite3_column_int64(m_cash, 0);
+    sqlite3_reset(m_cash);
+    if (id != 0)
+        return id;
+    addCashAccount(m_db);
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+void RawPosting::addCashAccount(sqlite3* db)
+{
+    check(sqlite3_exec(db,
+                       "INSERT INTO accounts (tenant_id, name, type, account_group_id, current_balance, "
+                       "current_balance_type) VALUES (1, 'Cash-in-Hand', 'Cash', (SELECT id FROM account_groups "
+                       "WHERE name = 'Cash-in-Hand' ORDER BY id LIMIT 1), 0, 'Dr')",
+                       nullptr, nullptr, nullptr),
+          db, "cash account");
 }
 
 namespace {

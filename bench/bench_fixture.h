@@ -22,6 +22,9 @@ struct SaleListing;
 }
 
 #include <algorithm>
+#include <type_traits>
+#include <exception>
+#include <stdexcept>
 #include <functional>
 #include <limits>
 #include <initializer_list>
@@ -67,9 +70,16 @@ public:
     RawPosting& operator=(const RawPosting&) = delete;
     void post(sqlite3_int64 account, double debit, double credit, const char* refType, sqlite3_int64 refId,
               const std::string& particulars, const std::string& voucherType, const std::string& voucherNo);
+    // The account that holds cash, read at each save (and made, the first
+    // time, as the program makes it): where money paid at a save goes.
+    sqlite3_int64 cashAccount();
+    // Makes that account in a book being filled, so that neither side of a
+    // comparison makes it at its first save.
+    static void addCashAccount(sqlite3* db);
 
 private:
     sqlite3* m_db;
+    sqlite3_stmt* m_cash;
     sqlite3_stmt* m_type;
     sqlite3_stmt* m_balance;
     Insert m_khata;
@@ -102,7 +112,7 @@ double cpuMs();
 // the program's connection is given.
 constexpr int kSqlCacheKib = 65536;
 // A connection for the bare-SQL side: one thread, no lock per call, a 64 MB
-// page cache.
+// page cache, every commit synced as the program syncs its own.
 sqlite3* openSqlSide(const QString& path);
 // A connection opened as the program opens its own (one thread, no lock per
 // call, its page cache).
@@ -110,34 +120,94 @@ sqlite3* openProgramSide(const QString& path);
 // The machine's load over the last minute (other builds and tests running).
 double machineLoad();
 
-// Times the program's read and the best SQL of the same figures on the file
-// at `path`, each side on its own connection (the program's as the program
-// opens it, the SQL's with its own 64 MB cache), alternately, each timed in
-// this thread's CPU time and keeping its fastest pass, so that other work on
-// a busy machine counts against neither. Reports sql_ms, program_ms, their
-// ratio and the machine's load.
-template <typename Program, typename Sql>
-void compareOn(benchmark::State& state, const QString& path, Program program, Sql sql)
+// ------------------------------------------------ the bare-SQL side's process
+//
+// The bare SQL a figure is compared with runs in a process of its own: this
+// executable started again with only the database's path, before any
+// QApplication, database service or allocator setting of the program exists,
+// on its own 64 MB-cache connection. Nothing the program does to its process
+// (its heap, its threads, its caches) reaches the baseline.
+//
+// A side is a plain function of this executable (a lambda that captures
+// nothing converts to one), found in the other process by its offset in the
+// executable; what a pass needs beyond the connection travels as texts.
+using SqlArgs = std::vector<std::string>;
+using SqlFn = double (*)(sqlite3*, const SqlArgs&);
+enum class SqlClock { Cpu, Wall };
+
+// A side made from a lambda (or function) of (sqlite3*) or (sqlite3*, const
+// SqlArgs&) that captures nothing; its result, a number, comes back.
+template <typename Sql>
+SqlFn sqlSide(Sql)
 {
+    static_assert(std::is_empty_v<Sql> && std::is_default_constructible_v<Sql>,
+                  "a bare-SQL side runs in another process: it may capture nothing (pass SqlArgs)");
+    return [](sqlite3* db, const SqlArgs& args) -> double {
+        if constexpr (std::is_invocable_v<Sql, sqlite3*, const SqlArgs&>)
+            return double(Sql{}(db, args));
+        else {
+            (void)args;
+            return double(Sql{}(db));
+        }
+    };
+}
+
+// The process of one file's bare-SQL side, started when made and ended when
+// it goes. Throws std::runtime_error when a pass fails there.
+class SqlProcess {
+public:
+    explicit SqlProcess(const QString& path);
+    ~SqlProcess();
+    SqlProcess(const SqlProcess&) = delete;
+    SqlProcess& operator=(const SqlProcess&) = delete;
+    struct Pass {
+        double ms;    // the side's own time: its thread's CPU time or the wall clock
+        double value; // what the side returned
+        double cpuMs; // its thread's CPU time, whichever clock `ms` is
+    };
+    Pass run(SqlFn side, const SqlArgs& args = {}, SqlClock clock = SqlClock::Cpu);
+
+private:
+    int m_pid = -1;
+    int m_to = -1;
+    int m_from = -1;
+};
+
+// Called first in main: true when this process was started as a bare-SQL
+// side, which it then served until the benchmark let it go (`exitCode` set).
+bool serveSqlSide(int argc, char** argv, int& exitCode);
+
+// Times the program's read and the best SQL of the same figures on the file
+// at `path`, alternately: the program's on a connection as the program opens
+// it, in this thread's CPU time; the SQL's in its own process (SqlProcess), in
+// that thread's CPU time. Each side keeps its fastest pass, so that other work
+// on a busy machine counts against neither. Reports program_ms, sql_ms, their
+// ratio and the machine's load; `value` gets the SQL side's last result.
+template <typename Program, typename Sql>
+void compareOn(benchmark::State& state, const QString& path, Program program, Sql sql, const SqlArgs& args = {},
+               double* value = nullptr)
+{
+    const SqlFn side = sqlSide(sql);
     sqlite3* programSide = openProgramSide(path);
-    sqlite3* sqlSide = openSqlSide(path);
     double sqlMs = std::numeric_limits<double>::infinity(), programMs = sqlMs;
     const double load = machineLoad();
-    {
+    try {
+        SqlProcess sqlProcess(path);
         DatabaseHandle db(programSide);
         for (auto _ : state) {
-            double start = cpuMs();
-            benchmark::DoNotOptimize(sql(sqlSide));
-            sqlMs = std::min(sqlMs, cpuMs() - start);
-            start = cpuMs();
+            const SqlProcess::Pass pass = sqlProcess.run(side, args);
+            sqlMs = std::min(sqlMs, pass.ms);
+            if (value)
+                *value = pass.value;
+            const double start = cpuMs();
             benchmark::DoNotOptimize(program(db));
             programMs = std::min(programMs, cpuMs() - start);
         }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
     }
     releaseStatements(programSide);
-    releaseStatements(sqlSide);
     sqlite3_close(programSide);
-    sqlite3_close(sqlSide);
     state.counters["sql_ms"] = sqlMs;
     state.counters["program_ms"] = programMs;
     state.counters["ratio"] = programMs / sqlMs;
@@ -145,7 +215,8 @@ void compareOn(benchmark::State& state, const QString& path, Program program, Sq
 }
 
 // Milliseconds the SELECTs take through the SQLite C API on a connection of
-// their own (openSqlSide), every column of every row read.
+// their own (openSqlSide) in the bare-SQL side's process, every column of
+// every row read, the opening included.
 double rawSqlMs(const QString& path, const QList<const char*>& sqls);
 
 // Resident memory now and at its peak, in MB.
@@ -173,36 +244,105 @@ using WindowReader =
 RowTable everyWindow(DatabaseHandle& db, const WindowReader& read);
 QList<SaleService::SaleListing> everySale(DatabaseHandle& db);
 
-// A save by the program and the same rows by raw SQL, in turns (which goes
-// first alternates), so both meet the same disk and cache: the medians of
-// each side's wall time and their ratio land in the counters. `program` and
-// `raw` take the round's number.
-template <typename Program, typename Raw>
-void alternate(benchmark::State& state, Program&& program, Raw&& raw)
+// Opens the file as the program opens it (write-ahead log, its syncing), the
+// database service being pointed at it: the raw side then writes to the same
+// kind of file.
+void programOpened(const QString& path);
+
+// The sum of the highest rowids of every table a document, voucher or
+// checkout writes to: it grows by the rows a save inserts.
+inline constexpr const char* kRowsWritten =
+    "SELECT (SELECT IFNULL(MAX(rowid), 0) FROM transactions) + (SELECT IFNULL(MAX(rowid), 0) FROM transaction_items)"
+    " + (SELECT IFNULL(MAX(rowid), 0) FROM transaction_charges) + (SELECT IFNULL(MAX(rowid), 0) FROM ledgers)"
+    " + (SELECT IFNULL(MAX(rowid), 0) FROM party_ledgers) + (SELECT IFNULL(MAX(rowid), 0) FROM inventory)"
+    " + (SELECT IFNULL(MAX(rowid), 0) FROM accounts) + (SELECT IFNULL(MAX(rowid), 0) FROM vouchers)"
+    " + (SELECT IFNULL(MAX(rowid), 0) FROM voucher_entries) + (SELECT IFNULL(MAX(rowid), 0) FROM pos_registers)";
+
+// A save by the program and the same rows by raw SQL in its own process
+// (SqlProcess on the same file), in turns (which goes first alternates), so
+// both meet the same disk and cache. `program` takes the round's number and a
+// place for its CPU time, and returns its save's wall time on the database
+// thread, from the job's start to its end (Bench::timedSave); `raw` gets the round's number as its one argument and is timed
+// on the wall clock in its process. The medians of each side and their ratio
+// land in the counters, with program_wait_ms: the program's save as its caller
+// waits for it (the hand-over to the database thread and back included), and
+// each side's median CPU time on its thread and their ratio (cpu_ratio): the
+// work each does, which a busy disk or scheduler does not tilt.
+// `written` is a SELECT of one number that grows by the rows a save inserts
+// (say the sum of the tables' highest rowids): read around every save, the
+// two sides must have inserted the same count, or the benchmark fails.
+template <typename Program>
+void alternate(benchmark::State& state, const QString& path, Program&& program, SqlFn raw, const char* written = kRowsWritten)
 {
-    std::vector<double> programMs, rawMs;
+    std::vector<double> programMs, waitMs, rawMs, programCpu, rawCpu;
+    const double load = machineLoad();
     int round = 0;
     QElapsedTimer clock;
-    for (auto _ : state) {
-        const int n = round++;
-        for (int side = 0; side < 2; ++side) {
-            clock.start();
-            if ((side == 0) == (n % 2 == 1)) {
-                program(n);
-                programMs.push_back(clock.nsecsElapsed() / 1e6);
-            } else {
-                raw(n);
-                rawMs.push_back(clock.nsecsElapsed() / 1e6);
+    sqlite3* counter = openSqlSide(path);
+    const auto count = [&] {
+        sqlite3_stmt* st = prepare(counter, written);
+        check(sqlite3_step(st), counter, written);
+        const sqlite3_int64 n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return n;
+    };
+    sqlite3_int64 programRows = 0, rawRows = 0;
+    try {
+        programOpened(path);
+        SqlProcess sql(path);
+        for (auto _ : state) {
+            const int n = round++;
+            for (int side = 0; side < 2; ++side) {
+                state.PauseTiming();
+                const sqlite3_int64 before = count();
+                state.ResumeTiming();
+                const bool programSide = (side == 0) == (n % 2 == 1);
+                if (programSide) {
+                    clock.start();
+                    double cpu = 0;
+                    programMs.push_back(program(n, &cpu));
+                    programCpu.push_back(cpu);
+                    waitMs.push_back(clock.nsecsElapsed() / 1e6);
+                } else {
+                    const SqlProcess::Pass pass = sql.run(raw, {std::to_string(n)}, SqlClock::Wall);
+                    rawMs.push_back(pass.ms);
+                    rawCpu.push_back(pass.cpuMs);
+                }
+                state.PauseTiming();
+                (programSide ? programRows : rawRows) += count() - before;
+                state.ResumeTiming();
             }
         }
+        if (programRows != rawRows)
+            state.SkipWithError(("the program inserted " + std::to_string(programRows) + " rows, the raw SQL "
+                                 + std::to_string(rawRows))
+                                    .c_str());
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
     }
+    sqlite3_close(counter);
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0.0 : v[v.size() / 2];
     };
     state.counters["program_ms"] = median(programMs);
+    state.counters["program_wait_ms"] = median(waitMs);
     state.counters["sql_ms"] = median(rawMs);
     state.counters["ratio"] = median(rawMs) > 0 ? median(programMs) / median(rawMs) : 0.0;
+    state.counters["program_cpu_ms"] = median(programCpu);
+    state.counters["sql_cpu_ms"] = median(rawCpu);
+    state.counters["cpu_ratio"] = median(rawCpu) > 0 ? median(programCpu) / median(rawCpu) : 0.0;
+    state.counters["rows_per_save"] = round > 0 ? double(programRows) / round : 0.0;
+    state.counters["load"] = std::max(load, machineLoad());
 }
+
+// A raw-SQL save alone, one pass per iteration in its own process, each
+// iteration's time its wall time there (register with UseManualTime()).
+void rawSavesAlone(benchmark::State& state, const QString& path, SqlFn raw);
+
+// Runs `save` as a job of the database service and returns the job's wall
+// time in milliseconds (how long the save held the database thread); its CPU
+// time there goes to `cpuMs` when given.
+double timedSave(const std::function<void(DatabaseHandle&)>& save, double* cpuMs = nullptr);
 
 } // namespace Bench

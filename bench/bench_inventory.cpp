@@ -558,7 +558,7 @@ void BM_ItemLedgerWindow(benchmark::State& state)
 void BM_ItemLedgerFirstWindowRead(benchmark::State& state)
 {
     Bench::compareOn(state, ledgerBook(int(state.range(0)), state.range(1) != 0).path(), &ledgerFirstWindow,
-                     &ledgerBestSql);
+                     [](sqlite3* raw) { return ledgerBestSql(raw); });
 }
 
 // Every movement read before any is shown, as the screen read it before it

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/app_routes.h"
+#include "bench_fixture.h"
 #include "services/local_db_service.h"
 #include "ui/theme.h"
 
@@ -9,6 +10,10 @@
 
 int main(int argc, char** argv)
 {
+    // A bare-SQL side started by a benchmark serves it before anything of
+    // the program exists in its process.
+    if (int exitCode = 0; Bench::serveSqlSide(argc, argv, exitCode))
+        return exitCode;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -259,14 +259,16 @@ BENCHMARK(BM_BardanaLedger)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillise
 // The first window's read against the best plain SQL of the same figures, in CPU time.
 void BM_BardanaFirstWindowRead(benchmark::State& state)
 {
-    compareOn(state, mandi(int(state.range(0))).path(), &bardanaFirstWindow, &bardanaBestSql);
+    compareOn(state, mandi(int(state.range(0))).path(), &bardanaFirstWindow,
+              [](sqlite3* raw) { return bardanaBestSql(raw); });
 }
 BENCHMARK(BM_BardanaFirstWindowRead)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The same read against the plain SQL that sums every movement for the totals.
 void BM_BardanaFirstWindowVsSummedSql(benchmark::State& state)
 {
-    compareOn(state, mandi(int(state.range(0))).path(), &bardanaFirstWindow, &bardanaSummedSql);
+    compareOn(state, mandi(int(state.range(0))).path(), &bardanaFirstWindow,
+              [](sqlite3* raw) { return bardanaSummedSql(raw); });
 }
 BENCHMARK(BM_BardanaFirstWindowVsSummedSql)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 

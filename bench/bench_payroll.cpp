@@ -117,14 +117,15 @@ int countRows(sqlite3* db, const char* sql, const std::string& arg1, int arg2 = 
 
 // One day's cards, as the attendance screen loads them, beside the bare SQL
 // of the same rows (the employees with their designation, the day's marks),
-// alternating on one connection of this thread in its CPU time.
+// alternating, each in its thread's CPU time (see Bench::compareOn).
 void BM_AttendanceLoadDay(benchmark::State& state)
 {
     const QDate day = kFirstDay.addDays(400);
     const std::string dayText = day.toString(Qt::ISODate).toStdString();
     Bench::compareOn(
         state, staff().path, [&day](DatabaseHandle& db) { return AttendanceService::loadDay(db, day).size(); },
-        [&dayText](sqlite3* raw) {
+        [](sqlite3* raw, const Bench::SqlArgs& args) {
+            const std::string& dayText = args.at(0);
             // The columns a card shows: the name, the designation, the day's status.
             size_t n = 0;
             sqlite3_stmt* st = nullptr;
@@ -144,7 +145,8 @@ void BM_AttendanceLoadDay(benchmark::State& state)
                 n += size_t(sqlite3_column_int64(st, 1)) + size_t(sqlite3_column_bytes(st, 2));
             sqlite3_finalize(st);
             return n;
-        });
+        },
+        {dayText});
 }
 BENCHMARK(BM_AttendanceLoadDay)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 

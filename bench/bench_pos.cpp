@@ -52,6 +52,7 @@ void fill(const QString& path)
         step(db, acc);
     }
     sqlite3_finalize(acc);
+    RawPosting::addCashAccount(db);
     sqlite3_stmt* cat = prepare(db, "INSERT INTO product_categories (id, tenant_id, name) VALUES (?, 1, ?)");
     for (int i = 1; i <= 20; ++i) {
         const std::string name = "Category " + std::to_string(i);
@@ -146,10 +147,10 @@ BigCounter& counter()
     return c;
 }
 
-PosService::CheckoutEntry cartOf(int round)
+PosService::CheckoutEntry cartOf(int round, const PosService::Catalogue& catalogue)
 {
     PosService::CheckoutEntry e;
-    const auto& products = counter().catalogue.products;
+    const auto& products = catalogue.products;
     for (int i = 0; i < kCartLines; ++i)
         e.cart.add(products.row((round * kCartLines + i) % products.size()));
     e.cart.gstOn = true;
@@ -161,13 +162,19 @@ PosService::CheckoutEntry cartOf(int round)
     return e;
 }
 
-void checkoutByService(benchmark::State& state, const PosService::CheckoutEntry& e)
+PosService::CheckoutEntry cartOf(int round)
 {
-    const Outcome out = LocalDatabaseService::instance()
-                            .run([&e](DatabaseHandle& db) { return PosService::checkout(db, e, 1); })
-                            .result();
+    return cartOf(round, counter().catalogue);
+}
+
+// The checkout's time on the database thread.
+double checkoutByService(benchmark::State& state, const PosService::CheckoutEntry& e, double* cpuMs = nullptr)
+{
+    Outcome out;
+    const double ms = Bench::timedSave([&](DatabaseHandle& db) { out = PosService::checkout(db, e, 1); }, cpuMs);
     if (!out.isDone())
         state.SkipWithError(out.message.toUtf8().constData());
+    return ms;
 }
 
 void BM_PosCheckoutService(benchmark::State& state)
@@ -179,103 +186,90 @@ void BM_PosCheckoutService(benchmark::State& state)
 }
 BENCHMARK(BM_PosCheckoutService)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The same writes, prepared once, bound and stepped by hand.
+// The same writes, prepared once, bound and stepped by hand on the bare-SQL
+// side's connection (in its own process).
 class RawCheckout {
 public:
-    RawCheckout()
+    explicit RawCheckout(sqlite3* raw) : m_db(raw)
     {
-        LocalDatabaseService::instance()
-            .run([this](DatabaseHandle& db) {
-                sqlite3* raw = db.raw();
-                m_header = prepare(raw, "INSERT INTO transactions (tenant_id, financial_year_id, account_id, type, "
-                                        "is_pos, date, invoice_no, is_gst_bill, subtotal, discount_amount, "
-                                        "discount_type, discount_value, cgst_amount, sgst_amount, total_amount, "
-                                        "amount_paid, payment_method, commission_account_id, created_at) VALUES "
-                                        "(1, 1, ?, 'Sale', 1, '2026-12-14', ?, 1, ?, 0, 'None', 0, ?, ?, ?, ?, ?, "
-                                        "NULL, '2026-12-14T10:00:00.000')");
-                m_shift = prepare(raw, "SELECT id FROM pos_registers WHERE status = 'Open' ORDER BY id DESC LIMIT 1");
-                m_addShift = prepare(raw, "UPDATE pos_registers SET total_cash_sales = total_cash_sales + ? WHERE id = ?");
-                m_line = prepare(raw, "INSERT INTO transaction_items (transaction_id, product_id, quantity, rate, "
-                                      "discount_type, discount_value, discount_amount, amount, gst_rate, "
-                                      "gst_amount) VALUES (?, ?, ?, ?, 'None', 0, 0, ?, ?, ?)");
-                m_findStock = prepare(raw, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "
-                                           "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1");
-                m_moveStock = prepare(raw, "UPDATE inventory SET quantity = quantity + ? WHERE id = ?");
-                m_lines = new RawPosting(raw);
-            })
-            .waitForFinished();
-    }
-    ~RawCheckout()
-    {
-        LocalDatabaseService::instance()
-            .run([this](DatabaseHandle&) {
-                for (sqlite3_stmt* st : {m_header, m_shift, m_addShift, m_line, m_findStock, m_moveStock})
-                    sqlite3_finalize(st);
-                delete m_lines;
-            })
-            .waitForFinished();
+        m_header = prepare(raw, "INSERT INTO transactions (tenant_id, financial_year_id, account_id, type, "
+                                "is_pos, date, invoice_no, is_gst_bill, subtotal, discount_amount, "
+                                "discount_type, discount_value, cgst_amount, sgst_amount, total_amount, "
+                                "amount_paid, payment_method, commission_account_id, created_at) VALUES "
+                                "(1, 1, ?, 'Sale', 1, '2026-12-14', ?, 1, ?, 0, 'None', 0, ?, ?, ?, ?, ?, "
+                                "NULL, '2026-12-14T10:00:00.000')");
+        m_shift = prepare(raw, "SELECT id FROM pos_registers WHERE status = 'Open' ORDER BY id DESC LIMIT 1");
+        m_addShift = prepare(raw, "UPDATE pos_registers SET total_cash_sales = total_cash_sales + ? WHERE id = ?");
+        m_line = prepare(raw, "INSERT INTO transaction_items (transaction_id, product_id, quantity, rate, "
+                              "discount_type, discount_value, discount_amount, amount, gst_rate, "
+                              "gst_amount) VALUES (?, ?, ?, ?, 'None', 0, 0, ?, ?, ?)");
+        m_findStock = prepare(raw, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "
+                                   "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1");
+        m_moveStock = prepare(raw, "UPDATE inventory SET quantity = quantity + ? WHERE id = ?");
+        m_lines = new RawPosting(raw);
     }
     RawCheckout(const RawCheckout&) = delete;
     RawCheckout& operator=(const RawCheckout&) = delete;
 
     void run(const PosService::CheckoutEntry& e)
     {
-        LocalDatabaseService::instance()
-            .run([&](DatabaseHandle& db) {
-                sqlite3* raw = db.raw();
-                const PosService::Cart& c = e.cart;
-                const bool credit = e.payMode == QLatin1String("Credit");
-                check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
-                const QByteArray no = e.billNo.toUtf8();
-                const QByteArray mode = e.payMode.toUtf8();
-                sqlite3_bind_int64(m_header, 1, e.customerId.toLongLong());
-                sqlite3_bind_text(m_header, 2, no.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_double(m_header, 3, c.subtotal.rupees());
-                sqlite3_bind_double(m_header, 4, c.cgst.rupees());
-                sqlite3_bind_double(m_header, 5, c.sgst.rupees());
-                sqlite3_bind_double(m_header, 6, c.grandTotal.rupees());
-                sqlite3_bind_double(m_header, 7, credit ? 0 : c.grandTotal.rupees());
-                sqlite3_bind_text(m_header, 8, mode.constData(), -1, SQLITE_TRANSIENT);
-                step(raw, m_header);
-                const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
-                if (!credit) {
-                    check(sqlite3_step(m_shift), raw, "shift");
-                    const sqlite3_int64 shift = sqlite3_column_int64(m_shift, 0);
-                    sqlite3_reset(m_shift);
-                    sqlite3_bind_double(m_addShift, 1, c.grandTotal.rupees());
-                    sqlite3_bind_int64(m_addShift, 2, shift);
-                    step(raw, m_addShift);
-                }
-                for (const PosService::CartLine& l : c.lines) {
-                    sqlite3_bind_int64(m_line, 1, id);
-                    sqlite3_bind_int64(m_line, 2, l.productId());
-                    sqlite3_bind_double(m_line, 3, l.qty);
-                    sqlite3_bind_double(m_line, 4, l.rate);
-                    sqlite3_bind_double(m_line, 5, (l.lineTotal - l.taxAmount).rupees());
-                    sqlite3_bind_double(m_line, 6, l.gstRate);
-                    sqlite3_bind_double(m_line, 7, l.taxAmount.rupees());
-                    step(raw, m_line);
-                    sqlite3_bind_int64(m_findStock, 1, l.productId());
-                    check(sqlite3_step(m_findStock), raw, "stock");
-                    const sqlite3_int64 stockRow = sqlite3_column_int64(m_findStock, 0);
-                    sqlite3_reset(m_findStock);
-                    sqlite3_bind_double(m_moveStock, 1, -l.qty);
-                    sqlite3_bind_int64(m_moveStock, 2, stockRow);
-                    step(raw, m_moveStock);
-                }
-                // The sale's line and, when paid, the money received.
-                const std::string number = no.toStdString();
-                m_lines->post(e.customerId.toLongLong(), c.grandTotal.rupees(), 0, "Sale", id, "Sales Invoice " + number,
-                              "Sales Invoice", number);
-                if (!credit)
-                    m_lines->post(e.customerId.toLongLong(), 0, c.grandTotal.rupees(), "Receipt", id,
-                                  "Receipt against " + number, "Receipt", number);
-                check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
-            })
-            .waitForFinished();
+        sqlite3* raw = m_db;
+        const PosService::Cart& c = e.cart;
+        const bool credit = e.payMode == QLatin1String("Credit");
+        check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
+        const QByteArray no = e.billNo.toUtf8();
+        const QByteArray mode = e.payMode.toUtf8();
+        sqlite3_bind_int64(m_header, 1, e.customerId.toLongLong());
+        sqlite3_bind_text(m_header, 2, no.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(m_header, 3, c.subtotal.rupees());
+        sqlite3_bind_double(m_header, 4, c.cgst.rupees());
+        sqlite3_bind_double(m_header, 5, c.sgst.rupees());
+        sqlite3_bind_double(m_header, 6, c.grandTotal.rupees());
+        sqlite3_bind_double(m_header, 7, credit ? 0 : c.grandTotal.rupees());
+        sqlite3_bind_text(m_header, 8, mode.constData(), -1, SQLITE_TRANSIENT);
+        step(raw, m_header);
+        const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
+        if (!credit) {
+            check(sqlite3_step(m_shift), raw, "shift");
+            const sqlite3_int64 shift = sqlite3_column_int64(m_shift, 0);
+            sqlite3_reset(m_shift);
+            sqlite3_bind_double(m_addShift, 1, c.grandTotal.rupees());
+            sqlite3_bind_int64(m_addShift, 2, shift);
+            step(raw, m_addShift);
+        }
+        for (const PosService::CartLine& l : c.lines) {
+            sqlite3_bind_int64(m_line, 1, id);
+            sqlite3_bind_int64(m_line, 2, l.productId());
+            sqlite3_bind_double(m_line, 3, l.qty);
+            sqlite3_bind_double(m_line, 4, l.rate);
+            sqlite3_bind_double(m_line, 5, (l.lineTotal - l.taxAmount).rupees());
+            sqlite3_bind_double(m_line, 6, l.gstRate);
+            sqlite3_bind_double(m_line, 7, l.taxAmount.rupees());
+            step(raw, m_line);
+            sqlite3_bind_int64(m_findStock, 1, l.productId());
+            check(sqlite3_step(m_findStock), raw, "stock");
+            const sqlite3_int64 stockRow = sqlite3_column_int64(m_findStock, 0);
+            sqlite3_reset(m_findStock);
+            sqlite3_bind_double(m_moveStock, 1, -l.qty);
+            sqlite3_bind_int64(m_moveStock, 2, stockRow);
+            step(raw, m_moveStock);
+        }
+        // The sale's line and, when paid, the money received and
+        // that money in the cash account.
+        const std::string number = no.toStdString();
+        m_lines->post(e.customerId.toLongLong(), c.grandTotal.rupees(), 0, "Sale", id, "Sales Invoice " + number,
+                      "Sales Invoice", number);
+        if (!credit) {
+            m_lines->post(e.customerId.toLongLong(), 0, c.grandTotal.rupees(), "Receipt at Save", id,
+                          "Receipt against " + number, "Receipt", number);
+            m_lines->post(m_lines->cashAccount(), c.grandTotal.rupees(), 0, "Receipt at Save (Money)", id,
+                          "Receipt against " + number, "Receipt", number);
+        }
+        check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
     }
 
 private:
+    sqlite3* m_db;
     sqlite3_stmt* m_header = nullptr;
     sqlite3_stmt* m_shift = nullptr;
     sqlite3_stmt* m_addShift = nullptr;
@@ -285,25 +279,33 @@ private:
     RawPosting* m_lines = nullptr;
 };
 
+// One raw checkout of the round in args[0], its cart made from the catalogue
+// as the side's process reads it once; its statements live as long as the
+// process.
+double rawCheckout(sqlite3* db, const Bench::SqlArgs& args)
+{
+    static RawCheckout* raw = new RawCheckout(db);
+    static const PosService::Catalogue* catalogue = [db] {
+        DatabaseHandle handle(db);
+        return new PosService::Catalogue(PosService::loadCatalogue(handle));
+    }();
+    raw->run(cartOf(std::stoi(args.at(0)), *catalogue));
+    return 0;
+}
+
 void BM_PosCheckoutRawSql(benchmark::State& state)
 {
-    counter();
-    RawCheckout raw;
-    int round = 0;
-    for (auto _ : state)
-        raw.run(cartOf(round++));
+    Bench::rawSavesAlone(state, counter().path, &rawCheckout);
 }
-BENCHMARK(BM_PosCheckoutRawSql)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PosCheckoutRawSql)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The two saves in turns, each timed on the wall clock as the cashier waits:
 // a busy machine then slows both alike, where the two runs above can fall in
 // quieter and busier spells. Reports each side's median and their ratio.
 void BM_PosCheckoutAlternating(benchmark::State& state)
 {
-    counter();
-    RawCheckout raw;
     Bench::alternate(
-        state, [&state](int n) { checkoutByService(state, cartOf(n)); }, [&raw](int n) { raw.run(cartOf(n)); });
+        state, counter().path, [&state](int n, double* cpu) { return checkoutByService(state, cartOf(n), cpu); }, &rawCheckout);
 }
 BENCHMARK(BM_PosCheckoutAlternating)->Unit(benchmark::kMillisecond)->Iterations(400);
 
@@ -350,8 +352,8 @@ void BM_PosTerminalOpensInWindow(benchmark::State& state)
 BENCHMARK(BM_PosTerminalOpensInWindow)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The terminal's reads as the service builds them, beside the same reads as
-// bare SQL stepped over every column the terminal uses, alternating on one
-// connection of this thread in its CPU time.
+// bare SQL stepped over every column the terminal uses, alternating, each in
+// its thread's CPU time (see Bench::compareOn).
 void BM_PosCatalogueLoad(benchmark::State& state)
 {
     Bench::compareOn(

@@ -22,6 +22,9 @@ using Bench::check;
 using Bench::prepare;
 using Bench::step;
 using Bench::RawPosting;
+using Bench::SqlArgs;
+using Bench::rawSavesAlone;
+using Bench::timedSave;
 
 constexpr int kSuppliers = 2000;
 constexpr int kProducts = 2000;
@@ -44,6 +47,7 @@ void fill(sqlite3* db)
         step(db, acc);
     }
     sqlite3_finalize(acc);
+    RawPosting::addCashAccount(db);
     sqlite3_stmt* prod = prepare(db, "INSERT INTO products (id, tenant_id, name, purchase_price) VALUES (?, 1, ?, 100)");
     sqlite3_stmt* inv = prepare(db, "INSERT INTO inventory (tenant_id, branch_id, product_id, quantity, avg_cost) "
                                     "VALUES (1, 0, ?, 1000, 95)");
@@ -90,10 +94,12 @@ void fill(sqlite3* db)
     sqlite3_finalize(slip);
 }
 
-void use()
+// The book's path, the service pointed at it.
+const QString& use()
 {
     static Bench::SeededDatabase mandi(QStringLiteral("purchase_bench.db"), fill);
     mandi.use();
+    return mandi.path();
 }
 
 PurchaseService::PurchaseEntry entry(int round)
@@ -112,13 +118,14 @@ PurchaseService::PurchaseEntry entry(int round)
     return e;
 }
 
-void saveByService(benchmark::State& state, const PurchaseService::PurchaseEntry& e)
+// The save's time on the database thread.
+double saveByService(benchmark::State& state, const PurchaseService::PurchaseEntry& e, double* cpuMs = nullptr)
 {
-    const Outcome out = LocalDatabaseService::instance()
-                            .run([&e](DatabaseHandle& db) { return PurchaseService::savePurchase(db, e, 1); })
-                            .result();
+    Outcome out;
+    const double ms = timedSave([&](DatabaseHandle& db) { out = PurchaseService::savePurchase(db, e, 1); }, cpuMs);
     if (!out.isDone())
         state.SkipWithError(out.message.toUtf8().constData());
+    return ms;
 }
 
 void BM_SavePurchaseService(benchmark::State& state)
@@ -133,101 +140,85 @@ BENCHMARK(BM_SavePurchaseService)->Unit(benchmark::kMillisecond)->Repetitions(5)
 // The same reads and writes, prepared once, bound and stepped by hand.
 class RawPurchase {
 public:
-    RawPurchase()
+    explicit RawPurchase(sqlite3* raw) : m_db(raw)
     {
-        s = LocalDatabaseService::instance()
-                   .run([](DatabaseHandle& db) {
-                       sqlite3* raw = db.raw();
-                       return Statements{
-                           prepare(raw, "SELECT id FROM financial_years WHERE is_active = 1 ORDER BY id LIMIT 1"),
-                           prepare(raw, "INSERT INTO transactions (tenant_id, branch_id, financial_year_id, "
-                                        "account_id, type, date, invoice_no, is_gst_bill, subtotal, cgst_amount, "
-                                        "sgst_amount, total_amount, amount_paid, payment_method) VALUES (1, 0, 1, "
-                                        "?, 'Purchase', '2026-01-05', ?, 0, ?, 0, 0, ?, ?, 'Cash')"),
-                           prepare(raw, "UPDATE weighbridge_slips SET transaction_id = ? WHERE id = ?"),
-                           prepare(raw, "INSERT INTO transaction_items (transaction_id, product_id, quantity, "
-                                        "rate, amount, gst_rate, gst_amount) VALUES (?, ?, ?, ?, ?, 0, 0)"),
-                           prepare(raw, "SELECT id, quantity, avg_cost FROM inventory WHERE product_id = ? "
-                                        "AND tenant_id = 1 AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1"),
-                           prepare(raw, "UPDATE inventory SET quantity = ?, avg_cost = ? WHERE id = ?"),
-                           prepare(raw, "INSERT INTO transaction_charges (transaction_id, charge_name, type, "
-                                        "amount) VALUES (?, ?, ?, ?)"),
-                           new RawPosting(raw),
-                       };
-                   })
-                   .result();
-    }
-    ~RawPurchase()
-    {
-        LocalDatabaseService::instance()
-            .run([this](DatabaseHandle&) {
-                for (sqlite3_stmt* st : {s.year, s.header, s.slip, s.line, s.findStock, s.setStock, s.charge})
-                    sqlite3_finalize(st);
-                delete s.lines;
-            })
-            .waitForFinished();
+        s = Statements{
+            prepare(raw, "SELECT id FROM financial_years WHERE is_active = 1 ORDER BY id LIMIT 1"),
+            prepare(raw, "INSERT INTO transactions (tenant_id, branch_id, financial_year_id, "
+                         "account_id, type, date, invoice_no, is_gst_bill, subtotal, cgst_amount, "
+                         "sgst_amount, total_amount, amount_paid, payment_method) VALUES (1, 0, 1, "
+                         "?, 'Purchase', '2026-01-05', ?, 0, ?, 0, 0, ?, ?, 'Cash')"),
+            prepare(raw, "UPDATE weighbridge_slips SET transaction_id = ? WHERE id = ?"),
+            prepare(raw, "INSERT INTO transaction_items (transaction_id, product_id, quantity, "
+                         "rate, amount, gst_rate, gst_amount) VALUES (?, ?, ?, ?, ?, 0, 0)"),
+            prepare(raw, "SELECT id, quantity, avg_cost FROM inventory WHERE product_id = ? "
+                         "AND tenant_id = 1 AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1"),
+            prepare(raw, "UPDATE inventory SET quantity = ?, avg_cost = ? WHERE id = ?"),
+            prepare(raw, "INSERT INTO transaction_charges (transaction_id, charge_name, type, "
+                         "amount) VALUES (?, ?, ?, ?)"),
+            new RawPosting(raw),
+        };
     }
     void run(const PurchaseService::PurchaseEntry& e)
     {
         const Documents::Totals t = PurchaseService::purchaseTotals(e);
-        LocalDatabaseService::instance()
-            .run([&](DatabaseHandle& db) {
-                sqlite3* raw = db.raw();
-                check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
-                check(sqlite3_step(s.year), raw, "year");
-                sqlite3_reset(s.year);
-                const QByteArray no = e.invoiceNo.toUtf8();
-                sqlite3_bind_int64(s.header, 1, e.accountId.toLongLong());
-                sqlite3_bind_text(s.header, 2, no.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_double(s.header, 3, t.subtotal.rupees());
-                sqlite3_bind_double(s.header, 4, t.grandTotal.rupees());
-                sqlite3_bind_double(s.header, 5, e.amountPaid.rupees());
-                step(raw, s.header);
-                const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
-                sqlite3_bind_int64(s.slip, 1, id);
-                sqlite3_bind_int64(s.slip, 2, e.slipId.toLongLong());
-                step(raw, s.slip);
-                for (int i = 0; i < e.items.size(); ++i) {
-                    const auto& item = e.items[i];
-                    sqlite3_bind_int64(s.line, 1, id);
-                    sqlite3_bind_int64(s.line, 2, item.productId.toLongLong());
-                    sqlite3_bind_double(s.line, 3, item.quantity);
-                    sqlite3_bind_double(s.line, 4, item.rate);
-                    sqlite3_bind_double(s.line, 5, t.lines[i].gross.rupees());
-                    step(raw, s.line);
-                    sqlite3_bind_int64(s.findStock, 1, item.productId.toLongLong());
-                    check(sqlite3_step(s.findStock), raw, "find stock");
-                    const sqlite3_int64 stockId = sqlite3_column_int64(s.findStock, 0);
-                    const double held = sqlite3_column_double(s.findStock, 1);
-                    const double average = sqlite3_column_double(s.findStock, 2);
-                    sqlite3_reset(s.findStock);
-                    const auto next = StockMoves::weightedAverage(held, average, item.quantity, item.rate);
-                    sqlite3_bind_double(s.setStock, 1, next.quantity);
-                    sqlite3_bind_double(s.setStock, 2, next.avgCost);
-                    sqlite3_bind_int64(s.setStock, 3, stockId);
-                    step(raw, s.setStock);
-                }
-                for (const auto& c : e.charges) {
-                    const QByteArray name = c.name.toUtf8();
-                    const QByteArray type = c.type.toUtf8();
-                    sqlite3_bind_int64(s.charge, 1, id);
-                    sqlite3_bind_text(s.charge, 2, name.constData(), -1, SQLITE_TRANSIENT);
-                    sqlite3_bind_text(s.charge, 3, type.constData(), -1, SQLITE_TRANSIENT);
-                    sqlite3_bind_double(s.charge, 4, c.amount.rupees());
-                    step(raw, s.charge);
-                }
-                // The bill's line and the money paid at save.
-                const std::string number = no.toStdString();
-                s.lines->post(e.accountId.toLongLong(), 0, t.grandTotal.rupees(), "Purchase", id, "Purchase Bill " + number,
-                              "Purchase Bill", number);
-                s.lines->post(e.accountId.toLongLong(), e.amountPaid.rupees(), 0, "Payment", id, "Payment against " + number,
-                              "Payment", number);
-                check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
-            })
-            .waitForFinished();
+        sqlite3* raw = m_db;
+        check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
+        check(sqlite3_step(s.year), raw, "year");
+        sqlite3_reset(s.year);
+        const QByteArray no = e.invoiceNo.toUtf8();
+        sqlite3_bind_int64(s.header, 1, e.accountId.toLongLong());
+        sqlite3_bind_text(s.header, 2, no.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(s.header, 3, t.subtotal.rupees());
+        sqlite3_bind_double(s.header, 4, t.grandTotal.rupees());
+        sqlite3_bind_double(s.header, 5, e.amountPaid.rupees());
+        step(raw, s.header);
+        const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
+        sqlite3_bind_int64(s.slip, 1, id);
+        sqlite3_bind_int64(s.slip, 2, e.slipId.toLongLong());
+        step(raw, s.slip);
+        for (int i = 0; i < e.items.size(); ++i) {
+            const auto& item = e.items[i];
+            sqlite3_bind_int64(s.line, 1, id);
+            sqlite3_bind_int64(s.line, 2, item.productId.toLongLong());
+            sqlite3_bind_double(s.line, 3, item.quantity);
+            sqlite3_bind_double(s.line, 4, item.rate);
+            sqlite3_bind_double(s.line, 5, t.lines[i].gross.rupees());
+            step(raw, s.line);
+            sqlite3_bind_int64(s.findStock, 1, item.productId.toLongLong());
+            check(sqlite3_step(s.findStock), raw, "find stock");
+            const sqlite3_int64 stockId = sqlite3_column_int64(s.findStock, 0);
+            const double held = sqlite3_column_double(s.findStock, 1);
+            const double average = sqlite3_column_double(s.findStock, 2);
+            sqlite3_reset(s.findStock);
+            const auto next = StockMoves::weightedAverage(held, average, item.quantity, item.rate);
+            sqlite3_bind_double(s.setStock, 1, next.quantity);
+            sqlite3_bind_double(s.setStock, 2, next.avgCost);
+            sqlite3_bind_int64(s.setStock, 3, stockId);
+            step(raw, s.setStock);
+        }
+        for (const auto& c : e.charges) {
+            const QByteArray name = c.name.toUtf8();
+            const QByteArray type = c.type.toUtf8();
+            sqlite3_bind_int64(s.charge, 1, id);
+            sqlite3_bind_text(s.charge, 2, name.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(s.charge, 3, type.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(s.charge, 4, c.amount.rupees());
+            step(raw, s.charge);
+        }
+        // The bill's line, the money paid at save, and that money out of the cash account.
+        const std::string number = no.toStdString();
+        s.lines->post(e.accountId.toLongLong(), 0, t.grandTotal.rupees(), "Purchase", id, "Purchase Bill " + number,
+                      "Purchase Bill", number);
+        s.lines->post(e.accountId.toLongLong(), e.amountPaid.rupees(), 0, "Payment at Save", id,
+                      "Payment against " + number, "Payment", number);
+        s.lines->post(s.lines->cashAccount(), 0, e.amountPaid.rupees(), "Payment at Save (Money)", id,
+                      "Payment against " + number, "Payment", number);
+        check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
     }
 
 private:
+    sqlite3* m_db;
     struct Statements {
         sqlite3_stmt* year;
         sqlite3_stmt* header;
@@ -241,22 +232,25 @@ private:
     Statements s{};
 };
 
+// One raw save of the round in args[0]; its statements live as long as the
+// side's process.
+double rawPurchase(sqlite3* db, const SqlArgs& args)
+{
+    static RawPurchase* raw = new RawPurchase(db);
+    raw->run(entry(std::stoi(args.at(0))));
+    return 0;
+}
+
 void BM_SavePurchaseRawSql(benchmark::State& state)
 {
-    use();
-    RawPurchase raw;
-    int round = 0;
-    for (auto _ : state)
-        raw.run(entry(round++));
+    rawSavesAlone(state, use(), &rawPurchase);
 }
-BENCHMARK(BM_SavePurchaseRawSql)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SavePurchaseRawSql)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The two saves in turns on the wall clock, so a busy spell slows both alike.
 void BM_SavePurchaseAlternating(benchmark::State& state)
 {
-    use();
-    RawPurchase raw;
-    Bench::alternate(state, [&state](int n) { saveByService(state, entry(n)); }, [&raw](int n) { raw.run(entry(n)); });
+    Bench::alternate(state, use(), [&state](int n, double* cpu) { return saveByService(state, entry(n), cpu); }, &rawPurchase);
 }
 BENCHMARK(BM_SavePurchaseAlternating)->Unit(benchmark::kMillisecond)->Iterations(400);
 

@@ -2,9 +2,10 @@
 // the same figures on the same file in the same run, at 100,000 and
 // 1,000,000 lines: the trial balance (10,000 accounts), the day book (one day
 // and thirty days of a general ledger), the party ledger of a busy party over
-// a year, and GSTR-3B of one month. Both sides run on one connection of this
-// thread and are timed in this thread's CPU time, each keeping its fastest
-// pass, so that other work on a busy machine counts against neither.
+// a year, and GSTR-3B of one month. The program reads on a connection of this
+// thread, the SQL in a process of its own (Bench::compareOn); each is timed in
+// its thread's CPU time, keeping its fastest pass, so that other work on a
+// busy machine counts against neither.
 #include "bench_fixture.h"
 #include "services/books_service.h"
 #include "services/row_table.h"
@@ -104,8 +105,8 @@ Bench::SeededDatabase& book(int lines)
     return *made;
 }
 
-// Times the program's report and the best SQL of its figures on one
-// connection to the book, alternately, and keeps each side's fastest pass.
+// Times the program's report and the best SQL of its figures on the book,
+// alternately, and keeps each side's fastest pass.
 template <typename Program, typename Sql>
 void compare(benchmark::State& state, Program program, Sql sql)
 {

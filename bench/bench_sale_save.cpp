@@ -1,7 +1,7 @@
 // Saving a sale of 13 lines and 2 charges on a business holding 100,000
 // sales with 1,000,000 lines, through SaleService::saveSale and, side by
 // side, as the same inserts and updates issued as raw SQL in one
-// transaction with statements prepared once.
+// transaction with statements prepared once, in a process of its own.
 #include "bench_fixture.h"
 #include "services/local_db_service.h"
 #include "services/sale_service.h"
@@ -36,6 +36,7 @@ void fill(sqlite3* db)
         step(db, acc);
     }
     sqlite3_finalize(acc);
+    RawPosting::addCashAccount(db);
     sqlite3_stmt* prod = prepare(db, "INSERT INTO products (id, tenant_id, name, sale_price) VALUES (?, 1, ?, 100)");
     sqlite3_stmt* inv = prepare(db, "INSERT INTO inventory (tenant_id, branch_id, product_id, quantity) "
                                     "VALUES (1, 0, ?, 100000)");
@@ -95,13 +96,14 @@ SaleService::SaleEntry entry(int round)
     return e;
 }
 
-void saveByService(benchmark::State& state, const SaleService::SaleEntry& e)
+// The save's time on the database thread.
+double saveByService(benchmark::State& state, const SaleService::SaleEntry& e, double* cpuMs = nullptr)
 {
-    const Outcome out = LocalDatabaseService::instance()
-                            .run([&e](DatabaseHandle& db) { return SaleService::saveSale(db, e, 1); })
-                            .result();
+    Outcome out;
+    const double ms = timedSave([&](DatabaseHandle& db) { out = SaleService::saveSale(db, e, 1); }, cpuMs);
     if (!out.isDone())
         state.SkipWithError(out.message.toUtf8().constData());
+    return ms;
 }
 
 void BM_SaveSaleService(benchmark::State& state)
@@ -113,128 +115,110 @@ void BM_SaveSaleService(benchmark::State& state)
 }
 BENCHMARK(BM_SaveSaleService)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The same statements, prepared once, bound and stepped by hand.
+// The same statements, prepared once, bound and stepped by hand on the
+// bare-SQL side's connection (in its own process).
 class RawSale {
 public:
-    RawSale()
+    explicit RawSale(sqlite3* raw)
+        : m_db(raw),
+          m_header(prepare(raw, "INSERT INTO transactions (tenant_id, financial_year_id, branch_id, "
+                                "account_id, commission_account_id, type, is_pos, date, invoice_no, "
+                                "is_gst_bill, subtotal, cgst_amount, sgst_amount, total_amount, "
+                                "amount_paid, payment_method) VALUES (1, 1, 0, ?, NULL, 'Sale', 0, "
+                                "'2026-01-05', ?, 1, ?, ?, ?, ?, ?, 'Cash')")),
+          m_line(prepare(raw, "INSERT INTO transaction_items (transaction_id, product_id, quantity, "
+                              "rate, amount, gst_rate, gst_amount) VALUES (?, ?, ?, ?, ?, ?, ?)")),
+          m_findStock(prepare(raw, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "
+                                   "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1")),
+          m_moveStock(prepare(raw, "UPDATE inventory SET quantity = quantity + ? WHERE id = ?")),
+          m_charge(prepare(raw, "INSERT INTO transaction_charges (transaction_id, charge_name, type, "
+                                "amount) VALUES (?, ?, ?, ?)")),
+          m_lines(raw)
     {
-        s = LocalDatabaseService::instance()
-                   .run([](DatabaseHandle& db) {
-                       sqlite3* raw = db.raw();
-                       return Statements{
-                           prepare(raw, "INSERT INTO transactions (tenant_id, financial_year_id, branch_id, "
-                                        "account_id, commission_account_id, type, is_pos, date, invoice_no, "
-                                        "is_gst_bill, subtotal, cgst_amount, sgst_amount, total_amount, "
-                                        "amount_paid, payment_method) VALUES (1, 1, 0, ?, NULL, 'Sale', 0, "
-                                        "'2026-01-05', ?, 1, ?, ?, ?, ?, ?, 'Cash')"),
-                           prepare(raw, "INSERT INTO transaction_items (transaction_id, product_id, quantity, "
-                                        "rate, amount, gst_rate, gst_amount) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                           prepare(raw, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "
-                                        "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1"),
-                           prepare(raw, "UPDATE inventory SET quantity = quantity + ? WHERE id = ?"),
-                           prepare(raw, "INSERT INTO transaction_charges (transaction_id, charge_name, type, "
-                                        "amount) VALUES (?, ?, ?, ?)"),
-                           new RawPosting(raw),
-                       };
-                   })
-                   .result();
-    }
-    ~RawSale()
-    {
-        LocalDatabaseService::instance()
-            .run([this](DatabaseHandle&) {
-                for (sqlite3_stmt* st : {s.header, s.line, s.findStock, s.moveStock, s.charge})
-                    sqlite3_finalize(st);
-                delete s.lines;
-            })
-            .waitForFinished();
     }
     void run(const SaleService::SaleEntry& e, int round)
     {
+        sqlite3* raw = m_db;
         const Documents::Totals t = SaleService::saleTotals(e);
-        LocalDatabaseService::instance()
-            .run([&](DatabaseHandle& db) {
-                sqlite3* raw = db.raw();
-                check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
-                const QByteArray no = QByteArray("INV-B") + QByteArray::number(round);
-                sqlite3_bind_int64(s.header, 1, e.accountId.toLongLong());
-                sqlite3_bind_text(s.header, 2, no.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_double(s.header, 3, t.subtotal.rupees());
-                sqlite3_bind_double(s.header, 4, t.cgst.rupees());
-                sqlite3_bind_double(s.header, 5, t.sgst.rupees());
-                sqlite3_bind_double(s.header, 6, t.grandTotal.rupees());
-                sqlite3_bind_double(s.header, 7, e.amountReceived.rupees());
-                step(raw, s.header);
-                const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
-                for (int i = 0; i < e.items.size(); ++i) {
-                    const auto& item = e.items[i];
-                    sqlite3_bind_int64(s.line, 1, id);
-                    sqlite3_bind_int64(s.line, 2, item.productId.toLongLong());
-                    sqlite3_bind_double(s.line, 3, item.quantity);
-                    sqlite3_bind_double(s.line, 4, item.rate);
-                    sqlite3_bind_double(s.line, 5, t.lines[i].gross.rupees());
-                    sqlite3_bind_double(s.line, 6, item.gstRate);
-                    sqlite3_bind_double(s.line, 7, t.lines[i].gst.rupees());
-                    step(raw, s.line);
-                    sqlite3_bind_int64(s.findStock, 1, item.productId.toLongLong());
-                    check(sqlite3_step(s.findStock), raw, "find stock");
-                    const sqlite3_int64 stockId = sqlite3_column_int64(s.findStock, 0);
-                    sqlite3_reset(s.findStock);
-                    sqlite3_bind_double(s.moveStock, 1, -item.quantity);
-                    sqlite3_bind_int64(s.moveStock, 2, stockId);
-                    step(raw, s.moveStock);
-                }
-                for (const auto& c : e.charges) {
-                    const QByteArray name = c.name.toUtf8();
-                    const QByteArray type = c.type.toUtf8();
-                    sqlite3_bind_int64(s.charge, 1, id);
-                    sqlite3_bind_text(s.charge, 2, name.constData(), -1, SQLITE_TRANSIENT);
-                    sqlite3_bind_text(s.charge, 3, type.constData(), -1, SQLITE_TRANSIENT);
-                    sqlite3_bind_double(s.charge, 4, c.amount.rupees());
-                    step(raw, s.charge);
-                }
-                // The invoice's line and the money received at save.
-                const std::string number = no.toStdString();
-                s.lines->post(e.accountId.toLongLong(), t.grandTotal.rupees(), 0, "Sale", id, "Sales Invoice " + number,
-                              "Sales Invoice", number);
-                s.lines->post(e.accountId.toLongLong(), 0, e.amountReceived.rupees(), "Receipt", id, "Receipt against " + number,
-                              "Receipt", number);
-                check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
-            })
-            .waitForFinished();
+        check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
+        const QByteArray no = QByteArray("INV-B") + QByteArray::number(round);
+        sqlite3_bind_int64(m_header, 1, e.accountId.toLongLong());
+        sqlite3_bind_text(m_header, 2, no.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(m_header, 3, t.subtotal.rupees());
+        sqlite3_bind_double(m_header, 4, t.cgst.rupees());
+        sqlite3_bind_double(m_header, 5, t.sgst.rupees());
+        sqlite3_bind_double(m_header, 6, t.grandTotal.rupees());
+        sqlite3_bind_double(m_header, 7, e.amountReceived.rupees());
+        step(raw, m_header);
+        const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
+        for (int i = 0; i < e.items.size(); ++i) {
+            const auto& item = e.items[i];
+            sqlite3_bind_int64(m_line, 1, id);
+            sqlite3_bind_int64(m_line, 2, item.productId.toLongLong());
+            sqlite3_bind_double(m_line, 3, item.quantity);
+            sqlite3_bind_double(m_line, 4, item.rate);
+            sqlite3_bind_double(m_line, 5, t.lines[i].gross.rupees());
+            sqlite3_bind_double(m_line, 6, item.gstRate);
+            sqlite3_bind_double(m_line, 7, t.lines[i].gst.rupees());
+            step(raw, m_line);
+            sqlite3_bind_int64(m_findStock, 1, item.productId.toLongLong());
+            check(sqlite3_step(m_findStock), raw, "find stock");
+            const sqlite3_int64 stockId = sqlite3_column_int64(m_findStock, 0);
+            sqlite3_reset(m_findStock);
+            sqlite3_bind_double(m_moveStock, 1, -item.quantity);
+            sqlite3_bind_int64(m_moveStock, 2, stockId);
+            step(raw, m_moveStock);
+        }
+        for (const auto& c : e.charges) {
+            const QByteArray name = c.name.toUtf8();
+            const QByteArray type = c.type.toUtf8();
+            sqlite3_bind_int64(m_charge, 1, id);
+            sqlite3_bind_text(m_charge, 2, name.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(m_charge, 3, type.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(m_charge, 4, c.amount.rupees());
+            step(raw, m_charge);
+        }
+        // The invoice's line, the money received at save, and that money in the cash account.
+        const std::string number = no.toStdString();
+        m_lines.post(e.accountId.toLongLong(), t.grandTotal.rupees(), 0, "Sale", id, "Sales Invoice " + number,
+                     "Sales Invoice", number);
+        m_lines.post(e.accountId.toLongLong(), 0, e.amountReceived.rupees(), "Receipt at Save", id,
+                     "Receipt against " + number, "Receipt", number);
+        m_lines.post(m_lines.cashAccount(), e.amountReceived.rupees(), 0, "Receipt at Save (Money)", id,
+                     "Receipt against " + number, "Receipt", number);
+        check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
     }
 
 private:
-    struct Statements {
-        sqlite3_stmt* header;
-        sqlite3_stmt* line;
-        sqlite3_stmt* findStock;
-        sqlite3_stmt* moveStock;
-        sqlite3_stmt* charge;
-        RawPosting* lines;
-    };
-    Statements s{};
+    sqlite3* m_db;
+    sqlite3_stmt* m_header;
+    sqlite3_stmt* m_line;
+    sqlite3_stmt* m_findStock;
+    sqlite3_stmt* m_moveStock;
+    sqlite3_stmt* m_charge;
+    RawPosting m_lines;
 };
+
+// One raw save of the round in args[0]; its statements live as long as the
+// side's process.
+double rawSale(sqlite3* db, const SqlArgs& args)
+{
+    static RawSale* raw = new RawSale(db);
+    const int round = std::stoi(args.at(0));
+    raw->run(entry(round), round);
+    return 0;
+}
 
 void BM_SaveSaleRawSql(benchmark::State& state)
 {
-    shop();
-    RawSale raw;
-    int round = 0;
-    for (auto _ : state) {
-        const SaleService::SaleEntry e = entry(round);
-        raw.run(e, round++);
-    }
+    rawSavesAlone(state, shop().path(), &rawSale);
 }
-BENCHMARK(BM_SaveSaleRawSql)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveSaleRawSql)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The two saves in turns on the wall clock, so a busy spell slows both alike.
 void BM_SaveSaleAlternating(benchmark::State& state)
 {
-    shop();
-    RawSale raw;
-    Bench::alternate(
-        state, [&state](int n) { saveByService(state, entry(n)); }, [&raw](int n) { raw.run(entry(n), n); });
+    Bench::alternate(state, shop().path(), [&state](int n, double* cpu) { return saveByService(state, entry(n), cpu); }, &rawSale);
 }
 BENCHMARK(BM_SaveSaleAlternating)->Unit(benchmark::kMillisecond)->Iterations(400);
 

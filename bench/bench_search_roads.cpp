@@ -226,7 +226,10 @@ void BM_SearchRead(benchmark::State& state)
     state.counters["sql_form"] = double(form);
     compareOn(
         state, path, [&q](DatabaseHandle& db) { return programIds(db, q).size(); },
-        [&q, form](sqlite3* raw) { return bestSqlIds(raw, q, form).size(); });
+        [](sqlite3* raw, const SqlArgs& a) {
+            return bestSqlIds(raw, kReads[std::stoul(a.at(0))], std::stoul(a.at(1))).size();
+        },
+        {std::to_string(state.range(0)), std::to_string(form)});
 }
 
 // The sales register over 10,000 invoice sales, alone and with 1,000,000

@@ -275,12 +275,13 @@ qint64 bareAssetsPaise(sqlite3* raw)
 
 void BM_BalanceSheet(benchmark::State& state)
 {
-    qint64 program = 0, sql = 0;
+    qint64 program = 0;
+    double sql = 0;
     Bench::compareOn(
         state, business().path,
         [&](DatabaseHandle& db) { return program = Statements::loadBalanceSheet(db).assetsTotal.paise(); },
-        [&](sqlite3* raw) { return sql = bareAssetsPaise(raw); });
-    if (program != sql)
+        [](sqlite3* raw) { return bareAssetsPaise(raw); }, {}, &sql);
+    if (double(program) != sql)
         state.SkipWithError("the program and the SQL read different assets");
 }
 

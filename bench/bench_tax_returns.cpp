@@ -174,14 +174,14 @@ double bareReturn(sqlite3* db, const char* table)
     return sums[0][0] + sums[1][2] + double(shown);
 }
 
-// The program and the bare SQL of each screen alternate on one connection of
-// this thread, each timed in its CPU time (see Bench::compareOn).
+// The program and the bare SQL of each screen alternate, each timed in its
+// thread's CPU time (see Bench::compareOn).
 void returnMonth(benchmark::State& state, TaxReturns::Register which, const char* table, int sales = kSales)
 {
     Bench::compareOn(
         state, taxBusiness(sales).path,
         [which](DatabaseHandle& db) { return TaxReturns::loadReturn(db, which, kMonth, kYear).registered.total; },
-        [table](sqlite3* raw) { return bareReturn(raw, table); });
+        [](sqlite3* raw, const Bench::SqlArgs& args) { return bareReturn(raw, args.at(0).c_str()); }, {table});
     LocalDatabaseService::instance().close();
 }
 void BM_Gstr1Month(benchmark::State& state)

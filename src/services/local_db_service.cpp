@@ -16,12 +16,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <chrono>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 struct LocalDatabaseService::Connection {
     sqlite3* db = nullptr;
     std::unique_ptr<DatabaseHandle> handle;
@@ -116,15 +110,6 @@ LocalDatabaseService& LocalDatabaseService::instance()
 
 LocalDatabaseService::LocalDatabaseService() : m_assetPath(QString::fromLatin1(kAssetPath))
 {
-#ifdef __GLIBC__
-    // A long register's windows are built on the database thread and freed
-    // on the UI thread. glibc raises its threshold for blocks of their own
-    // pages to the size of each one freed, after which such blocks come from
-    // the heap, and the holes they leave between the page cache's pages stay
-    // resident (some 30 MB at the end of a million sales). A fixed threshold
-    // (a column block is 64 KB) hands each back when it goes.
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
-#endif
     m_pool.setMaxThreadCount(1);
     m_pool.setExpiryTimeout(-1);
 }
@@ -251,17 +236,6 @@ void LocalDatabaseService::createSeededDatabase(const QString& assetPath, const 
 
 DatabaseHandle& LocalDatabaseService::handleOnWorker()
 {
-#ifdef __GLIBC__
-    // A register's windows and a report's rows are freed on the UI thread,
-    // between this thread's cache pages: free blocks glibc keeps resident.
-    // Handed back at the start of a job, at most every two seconds (a trim
-    // walks every free block), they no longer add up over a long register.
-    static std::chrono::steady_clock::time_point lastTrim;
-    if (const auto now = std::chrono::steady_clock::now(); now - lastTrim > std::chrono::seconds(2)) {
-        malloc_trim(0);
-        lastTrim = now;
-    }
-#endif
     if (m_conn)
         return *m_conn->handle;
     QString path, assetPath;

@@ -133,6 +133,55 @@ SalesPage loadSalesPage(DatabaseHandle& db, const QString& query, std::optional<
     return page;
 }
 
+RegisterPage::Window loadSalesWindow(DatabaseHandle& db, const QString& query, std::optional<qint64> beforeId, int limit)
+{
+    const int window = qMax(1, limit);
+    RegisterPage::Window out;
+    const QStringList columns{QStringLiteral("id"),         QStringLiteral("invoice_no"),
+                              QStringLiteral("date"),       QStringLiteral("total_amount"),
+                              QStringLiteral("amount_paid"), QStringLiteral("account_id"),
+                              QStringLiteral("payment_method"), QStringLiteral("party_name")};
+    out.rows = RowTable(columns);
+    qsizetype count = 0;
+    // A text as the listing holds it: a null stays a null string.
+    const auto text = [&out](sqlite3_stmt* row, int column) {
+        if (sqlite3_column_type(row, column) == SQLITE_NULL) {
+            out.rows.appendValue(QString());
+            return;
+        }
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+        out.rows.appendText(p, sqlite3_column_bytes(row, column));
+    };
+    const RegisterPage::WindowSink sink{
+        {},
+        [&](sqlite3_stmt* row) {
+            // One row past the window tells that more follow.
+            if (++count > window) {
+                out.more = true;
+                return;
+            }
+            out.rows.appendInteger(sqlite3_column_int64(row, 0));
+            text(row, 1);
+            text(row, 2);
+            out.rows.appendReal(DatabaseHandle::numberAt(row, 3));
+            out.rows.appendReal(DatabaseHandle::numberAt(row, 4));
+            switch (sqlite3_column_type(row, 5)) {
+            case SQLITE_INTEGER: out.rows.appendInteger(sqlite3_column_int64(row, 5)); break;
+            case SQLITE_NULL: out.rows.appendNull(); break;
+            default: text(row, 5);
+            }
+            text(row, 6);
+            text(row, 7);
+        },
+        [&] {
+            out.rows = RowTable(columns);
+            out.more = false;
+            count = 0;
+        }};
+    RegisterPage::readWindow(db, listing(), query, beforeId, window + 1, {}, sink);
+    return out;
+}
+
 Outcome receivePayment(DatabaseHandle& db, qint64 saleId, Money amount, qint64 tenantId, const QDate& today,
                        const QString& method)
 {

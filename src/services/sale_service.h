@@ -4,6 +4,7 @@
 #include "services/documents.h"
 #include "services/money.h"
 #include "services/outcome.h"
+#include "services/register_page.h"
 
 #include <QDate>
 #include <QList>
@@ -84,6 +85,13 @@ struct SalesPage {
     bool more = false; // sales follow the window
 };
 SalesPage loadSalesPage(DatabaseHandle& db, const QString& query, std::optional<qint64> beforeId, int limit);
+// The same window held compactly, as the register keeps it: the columns id,
+// invoice_no, date, total_amount, amount_paid, account_id, payment_method and
+// party_name, each with the value a SaleListing holds, and no listing or map
+// made per row (a register read to the end of a million sales makes and
+// frees none of them).
+RegisterPage::Window loadSalesWindow(DatabaseHandle& db, const QString& query, std::optional<qint64> beforeId,
+                                     int limit);
 
 // Records a payment received against a sale: amount_paid raised, the
 // customer's balance lowered, a statement line and a one-sided "Receipt"

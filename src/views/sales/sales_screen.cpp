@@ -24,12 +24,12 @@ Row SalesScreenState::rowOf(const SaleService::SaleListing& s)
 RegisterFrame::Page SalesScreenState::fetchSales(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId,
                                                 int limit)
 {
-    const SaleService::SalesPage page = SaleService::loadSalesPage(db, search, beforeId, limit);
+    // Held compactly from the statement on: a window of 25,600 sales makes
+    // no map or listing per row for the frame to turn into its table.
+    RegisterPage::Window window = SaleService::loadSalesWindow(db, search, beforeId, limit);
     RegisterFrame::Page out;
-    out.more = page.more;
-    out.rows.reserve(page.sales.size());
-    for (const SaleService::SaleListing& s : page.sales)
-        out.rows.append(rowOf(s));
+    out.more = window.more;
+    out.table = std::move(window.rows);
     return out;
 }
 

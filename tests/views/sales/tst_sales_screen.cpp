@@ -141,6 +141,39 @@ private slots:
         QCOMPARE(screen->frame()->model()->cell(rowOf(screen, fx.paid), 4).actions.at(2).color, RegisterFrame::editColor());
     }
 
+    // A window is read into the frame's compact table straight from the
+    // statement, with the values a listing gives each cell: no map per row is
+    // made on the database thread for the window to turn into its table.
+    void windowIsHeldCompactlyWithTheListingsValues()
+    {
+        TestEnv env;
+        Fixture fx(env);
+        // Values a listing reads its own way: a text account id, empty texts and amounts.
+        env.exec(QStringLiteral("INSERT INTO transactions (type, is_pos, account_id, invoice_no, date, total_amount, "
+                                "amount_paid, payment_method) VALUES ('Sale', NULL, 'A-17', NULL, NULL, NULL, '250.5', NULL)"));
+        for (const int limit : {2, 100}) {
+            const auto [page, listed] = env.db([limit](DatabaseHandle& db) {
+                return std::make_pair(SalesScreenState::fetchSales(db, QString(), std::nullopt, limit),
+                                      SaleService::loadSalesPage(db, QString(), std::nullopt, limit));
+            });
+            QVERIFY(page.rows.isEmpty());
+            QCOMPARE(page.more, listed.more);
+            QCOMPARE(page.table.size(), listed.sales.size());
+            for (qsizetype i = 0; i < listed.sales.size(); ++i) {
+                const Row expected = SalesScreenState::rowOf(listed.sales.at(i));
+                const Row got = page.table.row(i);
+                QCOMPARE(got.keys(), expected.keys());
+                for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+                    QVERIFY2(got.value(it.key()) == it.value(), qPrintable(QStringLiteral("row %1, %2").arg(i).arg(it.key())));
+            }
+        }
+        ScreenStage stage;
+        SalesScreen* screen = openRegister(stage);
+        QVERIFY(screen->frame()->rows().isCompact());
+        QCOMPARE(screen->frame()->rows().shownCount(), 6);
+        QCOMPARE(screen->frame()->rows().shown().first().value("id").toLongLong(), fx.anonymous + 1);
+    }
+
     void searchesPartyAndInvoiceIgnoringCase_data()
     {
         QTest::addColumn<QString>("query");
