@@ -718,7 +718,11 @@ private slots:
         QCOMPARE(countOrders(env), qint64(o.isDone() ? 2 : 1));
         if (o.isDone())
             QCOMPARE(env.query("SELECT \"group\" AS g FROM \"order\" WHERE id = ?", {o.id}).first().value("g"), QVariant("new"));
-        QCOMPARE(log.has("Scratch Save Error: " + o.message), logged);
+        // A failure reads "Error: " and the error's text; the console has the text after the prefix.
+        if (o.isFailed())
+            QVERIFY2(o.message.startsWith("Error: "), qPrintable(o.message));
+        const QString error = o.isFailed() ? o.message.mid(7) : o.message;
+        QCOMPARE(log.has("Scratch Save Error: " + error), logged);
         QVERIFY(!env.db([](DatabaseHandle& db) { return db.inTransactionNow(); }));
     }
 
