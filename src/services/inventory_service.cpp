@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -153,11 +154,16 @@ namespace {
 // The product's unit; false when there is no such product.
 bool readUnit(DatabaseHandle& db, qint64 productId, QString* unit)
 {
-    Statement product(db, "SELECT unit FROM products WHERE id = ?", {productId});
-    if (!product.next())
-        return false;
-    *unit = product.text(0);
-    return true;
+    // Kept prepared: the ledger asks it at every open.
+    sqlite3_stmt* st = LedgerWindow::prepare(db, QByteArrayLiteral("SELECT unit FROM products WHERE id = ?1"));
+    sqlite3_bind_int64(st, 1, productId);
+    bool found = false;
+    RegisterPage::stepAll(db, st, [&](sqlite3_stmt* row) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+        *unit = p ? QString::fromUtf8(p, sqlite3_column_bytes(row, 0)) : QString();
+        found = true;
+    });
+    return found;
 }
 
 } // namespace
@@ -243,11 +249,20 @@ LedgerStart readLedgerStart(DatabaseHandle& db, qint64 productId)
     // from its lines below, as are files without the totals.
     const LedgerTables tables = ledgerTables(db);
     if (tables.kept) {
-        Statement totals(db, "SELECT net_milli, odd, untyped FROM stock_ledger_totals WHERE product_id = ?", {productId});
-        if (!totals.next())
+        sqlite3_stmt* totals = LedgerWindow::prepare(
+            db, QByteArrayLiteral("SELECT net_milli, odd, untyped FROM stock_ledger_totals WHERE product_id = ?1"));
+        sqlite3_bind_int64(totals, 1, productId);
+        bool found = false, exact = false;
+        qint64 netMilli = 0;
+        RegisterPage::stepAll(db, totals, [&](sqlite3_stmt* row) {
+            found = true;
+            exact = sqlite3_column_int64(row, 1) == 0 && sqlite3_column_int64(row, 2) == 0;
+            netMilli = sqlite3_column_int64(row, 0);
+        });
+        if (!found)
             return start;
-        if (totals.integer(1) == 0 && totals.integer(2) == 0) {
-            start.stock = double(totals.integer(0)) / 1000.0;
+        if (exact) {
+            start.stock = double(netMilli) / 1000.0;
             return start;
         }
     }
@@ -299,16 +314,17 @@ std::optional<LedgerFrom> ledgerFromRow(const Row& lastShown)
     return from;
 }
 
-RegisterPage::RowsWindow readItemLedgerWindow(DatabaseHandle& db, qint64 productId, const LedgerFrom& from, int limit)
+namespace {
+
+// The window's places are picked first: a range of the kept order read
+// backwards, or without it the top of a sort of every movement. Then its
+// rows are read by their ids, and each row's stock is the stock where the
+// window starts less the newer movements of the window.
+QByteArray buildWindowSql(const LedgerTables& tables, bool after)
 {
-    // The window's places are picked first: a range of the kept order read
-    // backwards, or without it the top of a sort of every movement. Then its
-    // rows are read by their ids, and each row's stock is the stock where
-    // the window starts less the newer movements of the window.
-    const LedgerTables tables = ledgerTables(db);
     const auto& production = tables.production;
     QByteArray below;
-    if (!from.beforeKey.isEmpty()) {
+    if (after) {
         below = "(" + keysSql("") + ") < (";
         for (qsizetype i = 0; i < kLedgerKeys.size(); ++i)
             below += (i ? ", ?" : "?") + QByteArray::number(i + 4);
@@ -333,7 +349,7 @@ RegisterPage::RowsWindow readItemLedgerWindow(DatabaseHandle& db, qint64 product
     if (!production.isEmpty())
         joins += " LEFT JOIN processings p ON p.id = " + batch;
     const QByteArray batchColumn = production.isEmpty() ? "NULL" : "p.";
-    const QByteArray sql =
+    QByteArray sql =
         "SELECT date, type, ref, in_qty, out_qty, ?2 - IFNULL(SUM(in_qty - out_qty) OVER (ORDER BY " + keysSql(" DESC") +
         " ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0.0) AS running_stock, " + keysSql("") +
         " FROM (SELECT CAST(IIF(w.k_source = 0, t.date, " + batchColumn + (production.isEmpty() ? "" : "date") +
@@ -344,6 +360,28 @@ RegisterPage::RowsWindow readItemLedgerWindow(DatabaseHandle& db, qint64 product
         "CASE WHEN w.k_source = 1 OR t.type IN " + kInTypes + " THEN " + quantity + " ELSE 0.0 END AS in_qty, "
         "CASE WHEN w.k_source = 2 OR t.type IN " + kOutTypes + " THEN " + quantity + " ELSE 0.0 END AS out_qty, " +
         keysSql("", "w.") + " FROM (" + places + " ORDER BY " + keysSql(" DESC") + " LIMIT ?3) w" + joins + ")";
+    return sql;
+}
+
+// The window's text, the same for every file of the same tables: built once
+// per thread for each of them.
+QByteArray windowSql(const LedgerTables& tables, bool after)
+{
+    int shape = (tables.kept ? 1 : 0) | (after ? 2 : 0);
+    for (const auto& [table, in] : tables.production)
+        shape |= in ? 4 : 8;
+    thread_local std::array<QByteArray, 16> made;
+    QByteArray& sql = made[size_t(shape)];
+    if (sql.isEmpty())
+        sql = buildWindowSql(tables, after);
+    return sql;
+}
+
+} // namespace
+
+RegisterPage::RowsWindow readItemLedgerWindow(DatabaseHandle& db, qint64 productId, const LedgerFrom& from, int limit)
+{
+    const QByteArray sql = windowSql(ledgerTables(db), !from.beforeKey.isEmpty());
     sqlite3_stmt* st = LedgerWindow::prepare(db, sql);
     const int window = qMax(1, limit);
     sqlite3_bind_int64(st, 1, productId);
@@ -352,11 +390,11 @@ RegisterPage::RowsWindow readItemLedgerWindow(DatabaseHandle& db, qint64 product
     if (from.beforeKey.size() == kLedgerKeys.size())
         for (qsizetype i = 0; i < from.beforeKey.size(); ++i)
             LedgerWindow::bind(st, int(i) + 4, from.beforeKey.at(i));
-    return LedgerWindow::readWindow(db, st,
-                                    QStringList{QStringLiteral("date"), QStringLiteral("type"), QStringLiteral("ref"),
-                                                QStringLiteral("in_qty"), QStringLiteral("out_qty"),
-                                                QStringLiteral("running_stock")} + kLedgerKeys,
-                                    window);
+    static const QStringList columns = QStringList{QStringLiteral("date"),   QStringLiteral("type"),
+                                                   QStringLiteral("ref"),    QStringLiteral("in_qty"),
+                                                   QStringLiteral("out_qty"), QStringLiteral("running_stock")} +
+                                       kLedgerKeys;
+    return LedgerWindow::readWindow(db, st, columns, window);
 }
 
 // ---- quantities --------------------------------------------------------

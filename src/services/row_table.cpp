@@ -213,6 +213,10 @@ void RowTable::appendBytes(const char* data, qsizetype size, Kind kind)
     appendCell(c, positionOf(c));
 }
 
+namespace {
+constexpr qsizetype kFirstByteBlock = qsizetype(1) << 12;
+} // namespace
+
 RowTable::Cell RowTable::storeBytes(const char* data, qsizetype size, Stored stored, bool sized)
 {
     const int prefix = sized ? sizeLength(size) : 0;
@@ -224,7 +228,10 @@ RowTable::Cell RowTable::storeBytes(const char* data, qsizetype size, Stored sto
             throw DatabaseError(QStringLiteral("Too many texts to hold in one table"));
         // Allocated whole and filled by copies: an append per value would
         // cost more than the copy itself.
-        m_bytes.append(QByteArray(qMax(kByteBlock, total), Qt::Uninitialized));
+        // The first blocks are small and each twice the last, so that a short
+        // window takes a few KB and a long read soon fills whole blocks.
+        const qsizetype reach = m_bytes.isEmpty() ? kFirstByteBlock : qMin(kByteBlock, m_bytes.last().size() * 2);
+        m_bytes.append(QByteArray(qMax(reach, total), Qt::Uninitialized));
         m_byteFill = 0;
     }
     char* out = m_bytes.last().data() + m_byteFill;
