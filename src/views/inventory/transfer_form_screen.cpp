@@ -265,10 +265,7 @@ void TransferFormScreen::saveTransfer()
     if (user && *user > 0)
         userId = *user;
     m_frame->finishSave(LocalDatabaseService::instance().run([entry, tenant, userId, now](DatabaseHandle& db) {
-                            Outcome o = InventoryService::saveTransfer(db, entry, tenant, userId, now);
-                            if (o.isFailed())
-                                o.message = QStringLiteral("Error: ") + o.message;
-                            return o;
+                            return InventoryService::saveTransfer(db, entry, tenant, userId, now);
                         }),
                         QStringLiteral("Transfer recorded successfully!"));
 }
