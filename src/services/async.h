@@ -32,22 +32,42 @@ void whenFinished(QObject* context, const QFuture<T>& future, Handler&& handler)
     watcher->setFuture(future);
 }
 
+namespace AsyncDetail {
+template <typename T, typename Read>
+std::optional<T> readOrNothing(Read&& read, const QString& logPrefix, QString* error)
+{
+    QString text;
+    try {
+        return read();
+    } catch (const std::exception& e) {
+        text = QString::fromUtf8(e.what());
+    } catch (...) {
+        // A throw that is not a std::exception reaches a promise as it is.
+        text = QStringLiteral("unknown error");
+    }
+    if (!logPrefix.isEmpty())
+        qDebug().noquote() << logPrefix + text;
+    if (error)
+        *error = text;
+    return std::nullopt;
+}
+} // namespace AsyncDetail
+
 // The one reader of a finished future: its value, or nothing when its work
-// threw. The error's text goes to `error` when asked for, and to the console
+// threw (anything; what is not a std::exception reads "unknown error"). The error's text goes to `error` when asked for, and to the console
 // after `logPrefix` when one is given.
 template <typename T>
 std::optional<T> valueOf(const QFuture<T>& future, const QString& logPrefix = {}, QString* error = nullptr)
 {
-    try {
-        return future.result();
-    } catch (const std::exception& e) {
-        const QString text = QString::fromUtf8(e.what());
-        if (!logPrefix.isEmpty())
-            qDebug().noquote() << logPrefix + text;
-        if (error)
-            *error = text;
-        return std::nullopt;
-    }
+    return AsyncDetail::readOrNothing<T>([&] { return future.result(); }, logPrefix, error);
+}
+
+// valueOf that moves the value out of the future instead of copying it (a
+// large page of rows); the future holds no value afterwards.
+template <typename T>
+std::optional<T> takeValueOf(QFuture<T>& future, const QString& logPrefix = {}, QString* error = nullptr)
+{
+    return AsyncDetail::readOrNothing<T>([&] { return future.takeResult(); }, logPrefix, error);
 }
 
 // The outcome a finished future holds or, when its work threw, the one

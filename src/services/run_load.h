@@ -20,11 +20,8 @@ void runLoad(QObject* context, Work work, Apply apply, const QString& failurePre
     auto future = LocalDatabaseService::instance().run(std::move(work));
     whenFinished(context, future,
                  [apply = std::move(apply), failurePrefix, ended = std::move(ended)](QFuture<Result> f) {
-                     try {
-                         apply(f.result());
-                     } catch (const std::exception& e) {
-                         qDebug().noquote() << failurePrefix + QString::fromUtf8(e.what());
-                     }
+                     if (auto result = valueOf(f, failurePrefix))
+                         apply(std::move(*result));
                      ended();
                  });
 }

@@ -121,7 +121,7 @@ void BillPaymentDialog::submit()
         } else if (o.isRefused()) {
             Notice::show(noticeAnchor(), o.message);
         } else {
-            Notice::error(noticeAnchor(), QStringLiteral("Error: ") + o.message);
+            Notice::error(noticeAnchor(), o.message);
         }
     });
 }

@@ -5,6 +5,7 @@
 #include "ui/notice.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/responsive_layout.h"
+#include "widgets/save_ending.h"
 #include "widgets/spinner.h"
 
 #include <QFrame>
@@ -109,16 +110,10 @@ void DocumentPages::finishSave(const QFuture<Outcome>& saved, const QString& suc
                  [this, successText, ended = std::move(ended), closeResult, failureLog](QFuture<Outcome> done) {
                      const Outcome outcome = outcomeOf(done, failureLog);
                      ended();
-                     if (outcome.isDone()) {
-                         Notice::success(m_screen, outcome.notice.isEmpty()
-                                                       ? successText
-                                                       : successText + QLatin1Char(' ') + outcome.notice);
+                     if (SaveEnding::report(m_screen, outcome, successText,
+                                            [this](const QString& refusal) { showRefusal(refusal); })) {
                          if (Navigator* nav = Navigator::of(m_screen))
                              nav->pop(outcome.id > 0 ? Navigator::savedResult(outcome.id) : closeResult);
-                     } else if (outcome.isRefused()) {
-                         showRefusal(outcome.message);
-                     } else {
-                         Notice::error(m_screen, outcome.message);
                      }
                  });
 }

@@ -43,12 +43,10 @@ public:
         using Loaded = std::invoke_result_t<Read&, DatabaseHandle&>;
         auto loaded = LocalDatabaseService::instance().run(std::move(read));
         whenFinished(m_screen, loaded, [logText, built = std::move(built)](QFuture<Loaded> done) mutable {
-            Loaded l;
-            try {
-                l = done.result();
-            } catch (const std::exception& e) {
-                l.error = QString::fromUtf8(e.what());
-            }
+            QString error;
+            Loaded l = valueOf(done, QString(), &error).value_or(Loaded{});
+            if (l.error.isEmpty())
+                l.error = error;
             if (!l.error.isEmpty())
                 qDebug().noquote() << logText + l.error;
             built(l);

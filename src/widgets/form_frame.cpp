@@ -20,6 +20,7 @@
 #include "ui/icons.h"
 #include "ui/notice.h"
 #include "widgets/responsive_layout.h"
+#include "widgets/save_ending.h"
 #include "widgets/searchable_list_modal.h"
 #include "widgets/spinner.h"
 
@@ -529,16 +530,11 @@ void FormFrame::finishSave(QFuture<Outcome> outcome, const QString& successText,
 {
     whenFinished(this, outcome, [this, successText, failureLog](QFuture<Outcome> done) {
         const Outcome o = outcomeOf(done, failureLog);
-        if (o.isDone()) {
-            Notice::success(this, successText);
-            endSave();
-            emit saveFinished(true);
-            closeWith(Navigator::savedResult(o.id));
-            return;
-        }
-        Notice::error(this, o.message.isEmpty() ? QStringLiteral("Failed to save") : o.message);
+        const bool saved = SaveEnding::report(this, o, successText);
         endSave();
-        emit saveFinished(false);
+        emit saveFinished(saved);
+        if (saved)
+            closeWith(Navigator::savedResult(o.id));
     });
 }
 

@@ -247,6 +247,7 @@ void RegisterFrame::readPage(const QString& search, const std::optional<Row>& af
     m_fetching = true;
     const int serial = m_loadSerial;
     QFuture<std::optional<Page>> future;
+    // The loader itself may throw before any future exists.
     try {
         future = m_loader.read(search, after, windowLimit(use));
     } catch (const std::exception& e) {
@@ -260,14 +261,10 @@ void RegisterFrame::readPage(const QString& search, const std::optional<Row>& af
         if (serial != m_loadSerial)
             return;
         m_fetching = false;
-        try {
-            takePage(done.takeResult(), search, use);
-        } catch (const std::exception& e) {
-            reportFailure(e);
-            // A failed window is not asked for again on every scroll.
-            if (use == PageUse::More)
-                m_more = false;
-        }
+        if (std::optional<std::optional<Page>> page = takeValueOf(done, m_debugPrefix))
+            takePage(std::move(*page), search, use);
+        else if (use == PageUse::More)
+            m_more = false; // a failed window is not asked for again on every scroll
         endRead(use);
     });
 }
@@ -423,14 +420,14 @@ void RegisterFrame::openStored(QWidget* screen, const Row& row,
                  LocalDatabaseService::instance().run(
                      [id = *id, load = std::move(load)](DatabaseHandle& db) { return load(db, id); }),
                  [screen, frame = QPointer<RegisterFrame>(this), open = std::move(open)](QFuture<std::optional<Row>> done) {
-                     try {
-                         if (const std::optional<Row> stored = done.result())
-                             open(*stored);
-                         else if (frame)
-                             frame->reload(); // gone meanwhile
-                     } catch (const std::exception& e) {
-                         Notice::error(screen, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
-                     }
+                     QString error;
+                     const std::optional<std::optional<Row>> stored = valueOf(done, QString(), &error);
+                     if (!stored)
+                         Notice::error(screen, Saving::failure(error, QString()).message);
+                     else if (*stored)
+                         open(**stored);
+                     else if (frame)
+                         frame->reload(); // gone meanwhile
                  });
 }
 
@@ -476,11 +473,9 @@ void RegisterFrame::indexElsewhere()
     whenFinished(this, QtConcurrent::run(std::move(build)), [this, serial](QFuture<RegisterSearchIndex> done) {
         if (serial != m_rowsSerial)
             return;
-        try {
-            m_rows.setIndex(done.result());
-        } catch (...) {
-            // The first search builds it instead.
-        }
+        // On a failure the first search builds it instead.
+        if (auto index = valueOf(done))
+            m_rows.setIndex(std::move(*index));
     });
 }
 
@@ -567,33 +562,21 @@ void RegisterFrame::confirmDelete(const QString& title, const QString& text, std
         if (!yes || !self)
             return;
         QFuture<Outcome> future;
+        // The call itself may throw before any future exists.
         try {
             future = call();
         } catch (const std::exception& e) {
-            Notice::error(self, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+            Notice::error(self, Saving::failure(QString::fromUtf8(e.what()), QString()).message);
             return;
         }
         RegisterFrame* frame = self.data();
         whenFinished(frame, future, [frame, successText](QFuture<Outcome> done) {
-            Outcome outcome;
-            try {
-                outcome = done.result();
-            } catch (const std::exception& e) {
-                Notice::error(frame, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
-                return;
-            }
-            switch (outcome.kind) {
-            case Outcome::Kind::Done:
+            const Outcome outcome = outcomeOf(done);
+            if (outcome.isDone()) {
                 Notice::success(frame, successText);
                 frame->reloadAfterDelete();
-                return;
-            case Outcome::Kind::Refused:
+            } else {
                 Notice::error(frame, outcome.message.isEmpty() ? QStringLiteral("Delete failed") : outcome.message);
-                return;
-            case Outcome::Kind::Failed:
-                Notice::error(frame, outcome.message.isEmpty() ? QStringLiteral("Delete failed")
-                                                               : QStringLiteral("Error: ") + outcome.message);
-                return;
             }
         });
     }, look);

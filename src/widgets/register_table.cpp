@@ -68,11 +68,7 @@ const QImage* PictureTiles::tile(const QString& path)
     });
     whenFinished(this, future, [this, path](QFuture<QImage> f) {
         m_pending.remove(path);
-        QImage image;
-        try {
-            image = f.result();
-        } catch (...) {
-        }
+        QImage image = valueOf(f).value_or(QImage()); // a tile that failed reads as none
         if (image.isNull()) {
             m_failed.insert(path);
             return;

@@ -47,6 +47,7 @@ ShareDialog::ShareDialog(const QStringList& files, const QString& text, QWidget*
     lay->addLayout(buttons);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, [this] {
+        // Around the copy's writing, which may throw: no future here.
         try {
             const QString copy = saveCopy();
             if (!copy.isEmpty())

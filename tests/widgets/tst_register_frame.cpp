@@ -1,5 +1,6 @@
 #include "ui/theme.h"
 #include "services/database_handle.h"
+#include "services/saving.h"
 #include "support/register_cells.h"
 #include "support/screen_stage.h"
 #include "ui/notice.h"
@@ -647,7 +648,7 @@ private slots:
             case 0: return ready(Outcome::done(7));
             case 1: return ready(Outcome::refused("In use"));
             case 2: return ready(Outcome::refused({}));
-            case 3: return ready(Outcome::failed("database is locked"));
+            case 3: return ready(Saving::failure(QStringLiteral("database is locked"), {})); // shown once as it stands
             case 5: return RegisterFrame::unreadableId();
             default: return failing<Outcome>(QStringLiteral("disk I/O error"));
             }

@@ -109,11 +109,8 @@ void ChequeFormScreen::initForm()
                          : Rows{};
                  }),
                  [this](QFuture<Rows> done) {
-                     try {
-                         m_accounts = done.result();
-                     } catch (const std::exception& e) {
-                         qDebug().noquote() << "Error loading form data: " + QString::fromUtf8(e.what());
-                     }
+                     if (auto accounts = valueOf(done, QStringLiteral("Error loading form data: ")))
+                         m_accounts = std::move(*accounts);
                      if (m_cheque) {
                          const ChequeEntries e = entriesFrom(*m_cheque, Clock::now().date());
                          m_accountId = e.accountId;

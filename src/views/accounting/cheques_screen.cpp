@@ -124,16 +124,12 @@ void ChequesScreen::writeStatus(const Row& row, const QString& successText, cons
 {
     whenFinished(this, ApiService().save(QStringLiteral("cheques"), row),
                  [this, successText, failureText](QFuture<Outcome> done) {
-                     try {
-                         const Outcome o = done.result();
-                         if (o.isDone()) {
-                             Notice::show(this, o.message.isEmpty() ? successText : o.message, NoticeKind::Emerald);
-                             fetchCheques();
-                         } else {
-                             Notice::error(this, o.message.isEmpty() ? failureText : o.message);
-                         }
-                     } catch (const std::exception& e) {
-                         Notice::error(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+                     const Outcome o = outcomeOf(done);
+                     if (o.isDone()) {
+                         Notice::show(this, o.message.isEmpty() ? successText : o.message, NoticeKind::Emerald);
+                         fetchCheques();
+                     } else {
+                         Notice::error(this, o.message.isEmpty() ? failureText : o.message);
                      }
                  });
 }
@@ -185,11 +181,10 @@ void ChequesScreen::showClearChequeDialog(const Row& cheque)
                  }),
                  [this, cheque](QFuture<Rows> done) {
                      Rows banks;
-                     try {
-                         banks = done.result();
-                     } catch (const std::exception&) {
+                     if (auto read = valueOf(done))
+                         banks = std::move(*read);
+                     else
                          return;
-                     }
                      if (banks.isEmpty()) {
                          Notice::show(this, QStringLiteral("No Bank Accounts found in Ledger."));
                          return;

@@ -155,11 +155,8 @@ void InterestCalculatorScreen::fetchAccounts()
                                       : Rows{};
                  }),
                  [this](QFuture<Rows> done) {
-                     try {
-                         m_accounts = done.result();
-                     } catch (const std::exception& e) {
-                         qDebug().noquote() << "Error fetching accounts locally: " + QString::fromUtf8(e.what());
-                     }
+                     if (auto accounts = valueOf(done, QStringLiteral("Error fetching accounts locally: ")))
+                         m_accounts = std::move(*accounts);
                  });
 }
 
@@ -203,11 +200,11 @@ void InterestCalculatorScreen::calculateInterest()
                  }),
                  [this](QFuture<InterestResult> done) {
                      m_calculating = false;
-                     try {
-                         m_result = done.result();
-                     } catch (const std::exception& e) {
-                         Notice::error(this, QStringLiteral("Calculation Error: ") + QString::fromUtf8(e.what()));
-                     }
+                     QString error;
+                     if (auto result = valueOf(done, QString(), &error))
+                         m_result = std::move(*result);
+                     else
+                         Notice::error(this, QStringLiteral("Calculation Error: ") + error);
                      showResult();
                  });
 }
@@ -233,17 +230,13 @@ void InterestCalculatorScreen::postInterest()
                                       }),
                                       [this](QFuture<Outcome> done) {
                                           m_posting = false;
-                                          try {
-                                              const Outcome o = done.result();
-                                              if (o.isDone()) {
-                                                  Notice::success(this, QStringLiteral("Interest Posted Successfully!"));
-                                                  m_result.reset();
-                                              } else {
-                                                  Notice::error(this, o.message.isEmpty() ? QStringLiteral("Failed to post")
-                                                                                          : o.message);
-                                              }
-                                          } catch (const std::exception& e) {
-                                              Notice::error(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+                                          const Outcome o = outcomeOf(done);
+                                          if (o.isDone()) {
+                                              Notice::success(this, QStringLiteral("Interest Posted Successfully!"));
+                                              m_result.reset();
+                                          } else {
+                                              Notice::error(this, o.message.isEmpty() ? QStringLiteral("Failed to post")
+                                                                                      : o.message);
                                           }
                                           showResult();
                                       });

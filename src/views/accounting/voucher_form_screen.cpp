@@ -140,8 +140,8 @@ void VoucherFormScreen::initForm()
                      return d;
                  }),
                  [this](QFuture<FormData> done) {
-                     try {
-                         const FormData d = done.result();
+                     if (const auto read = valueOf(done, QStringLiteral("Error loading offline form data: "))) {
+                         const FormData& d = *read;
                          m_accounts = d.accounts;
                          if (!m_voucherId) {
                              m_lines = {VoucherLine{}, VoucherLine{}};
@@ -158,8 +158,6 @@ void VoucherFormScreen::initForm()
                              m_lines = e.lines;
                              m_postedFrom = d.voucher.postedFrom;
                          }
-                     } catch (const std::exception& e) {
-                         qDebug().noquote() << "Error loading offline form data: " + QString::fromUtf8(e.what());
                      }
                      if (isReadOnly()) {
                          m_readOnly->setText(readOnlyText(m_postedFrom));

@@ -16,12 +16,7 @@ void guard(QWidget* screen, QWidget* body, std::function<void()> allowed)
     auto check = LocalDatabaseService::instance().run(
         [actor](DatabaseHandle& db) { return AdminAccess::isAdministrator(db, actor); });
     whenFinished(screen, check, [screen, body, allowed = std::move(allowed)](QFuture<bool> done) {
-        bool ok = false;
-        try {
-            ok = done.result();
-        } catch (const std::exception&) {
-            ok = false;
-        }
+        const bool ok = valueOf(done).value_or(false);
         if (ok) {
             body->setVisible(true);
             if (allowed)

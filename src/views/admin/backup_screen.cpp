@@ -95,14 +95,14 @@ void BackupScreen::generateAndDownloadBackup()
         return;
     setBusy(true);
     whenFinished(this, Backup::start(), [this](QFuture<Backup::Result> done) {
-        Backup::Result result;
-        try {
-            result = done.result();
-        } catch (const std::exception& e) {
-            Notice::show(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()), NoticeKind::Error);
+        QString error;
+        const std::optional<Backup::Result> read = valueOf(done, QString(), &error);
+        if (!read) {
+            Notice::error(this, Saving::failure(error, QString()).message);
             setBusy(false);
             return;
         }
+        const Backup::Result& result = *read;
         if (!result.outcome.isDone()) {
             Notice::show(this, result.outcome.message, NoticeKind::Error);
             setBusy(false);

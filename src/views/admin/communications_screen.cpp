@@ -4,6 +4,7 @@
 #include "services/admin/topup.h"
 #include "services/api_service.h"
 #include "services/async.h"
+#include "widgets/save_ending.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
@@ -366,11 +367,8 @@ void CommunicationsScreen::loadSettings()
     auto future = LocalDatabaseService::instance().run(
         [](DatabaseHandle& db) { return Communications::load(db, SecretStore::key()); });
     whenFinished(this, future, [this](QFuture<Communications::Settings> done) {
-        try {
-            fill(done.result());
-        } catch (const std::exception& e) {
-            qDebug().noquote() << QStringLiteral("Error loading communication settings: ") + QString::fromUtf8(e.what());
-        }
+        if (const auto settings = valueOf(done, QStringLiteral("Error loading communication settings: ")))
+            fill(*settings);
         m_frame->setLoading(false);
     });
 }
@@ -384,29 +382,15 @@ void CommunicationsScreen::saveSettings()
     const AdminAccess::Actor actor = AdminAccess::Actor::signedIn();
     auto future = LocalDatabaseService::instance().run(
         [s, tenant, actor](DatabaseHandle& db) {
-            QByteArray key;
-            try {
-                key = SecretStore::key();
-            } catch (const std::exception& e) {
-                return Outcome::failed(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
-            }
-            return Communications::save(db, s, tenant, actor, key);
+            // A key store that throws reaches the user through outcomeOf.
+            return Communications::save(db, s, tenant, actor, SecretStore::key());
         });
     // The screen stays open after a save: the row id is kept for the next one.
     whenFinished(this, future, [this](QFuture<Outcome> done) {
         m_frame->endSave();
-        try {
-            const Outcome outcome = done.result();
-            if (outcome.isDone()) {
-                m_settings.id = outcome.id;
-                Notice::show(this, outcome.message, NoticeKind::Success, 4000);
-            } else {
-                Notice::show(this, outcome.message.isEmpty() ? QStringLiteral("Failed to save") : outcome.message,
-                             NoticeKind::Error);
-            }
-        } catch (const std::exception& e) {
-            Notice::show(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()), NoticeKind::Error);
-        }
+        const Outcome outcome = outcomeOf(done);
+        if (SaveEnding::report(this, outcome, outcome.message))
+            m_settings.id = outcome.id;
     });
 }
 
@@ -422,13 +406,13 @@ void CommunicationsScreen::initiateTopup(double amount)
     Notice::show(this, QStringLiteral("Initializing Secure Gateway..."), NoticeKind::Info);
     whenFinished(this, ApiService().postApi(QString::fromLatin1(TopUp::kInitiateEndpoint), TopUp::initiateRow(amount)),
                  [this](QFuture<QVariantMap> done) {
-                     TopUp::Initiate initiate;
-                     try {
-                         initiate = TopUp::readInitiate(done.result());
-                     } catch (const std::exception& e) {
-                         Notice::show(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()), NoticeKind::Error);
+                     QString error;
+                     const std::optional<QVariantMap> response = valueOf(done, QString(), &error);
+                     if (!response) {
+                         Notice::error(this, Saving::failure(error, QString()).message);
                          return;
                      }
+                     const TopUp::Initiate initiate = TopUp::readInitiate(*response);
                      switch (initiate.kind) {
                      case TopUp::Initiate::Kind::Failed:
                          Notice::show(this, initiate.message, NoticeKind::Error);
@@ -441,6 +425,7 @@ void CommunicationsScreen::initiateTopup(double amount)
                      }
                      m_orderId = initiate.orderId;
                      m_localTxnId = initiate.localTxnId;
+                     // The checkout may throw as it opens: no future here.
                      try {
                          m_checkout = PaymentCheckout::create();
                          m_checkout->setHandlers(
@@ -465,17 +450,18 @@ void CommunicationsScreen::verify(const PaymentCheckout::Success& success)
                  ApiService().postApi(QString::fromLatin1(TopUp::kVerifyEndpoint),
                                       TopUp::verifyRow(m_orderId, m_localTxnId, success)),
                  [this](QFuture<QVariantMap> done) {
-                     try {
-                         const TopUp::Verify v = TopUp::readVerify(done.result());
-                         if (!v.ok) {
-                             Notice::show(this, v.message, NoticeKind::Error);
-                             return;
-                         }
-                         Notice::show(this, v.message, NoticeKind::Success, 4000);
-                         loadSettings();
-                     } catch (const std::exception& e) {
-                         Notice::show(this, QStringLiteral("Verification Error: ") + QString::fromUtf8(e.what()),
-                                      NoticeKind::Error);
+                     QString error;
+                     const std::optional<QVariantMap> response = valueOf(done, QString(), &error);
+                     if (!response) {
+                         Notice::error(this, QStringLiteral("Verification Error: ") + error);
+                         return;
                      }
+                     const TopUp::Verify v = TopUp::readVerify(*response);
+                     if (!v.ok) {
+                         Notice::error(this, v.message);
+                         return;
+                     }
+                     Notice::success(this, v.message);
+                     loadSettings();
                  });
 }

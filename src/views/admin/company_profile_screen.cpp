@@ -3,6 +3,7 @@
 #include "platform/image_picker.h"
 #include "platform/network_image.h"
 #include "services/async.h"
+#include "widgets/save_ending.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
 #include "ui/icons.h"
@@ -160,12 +161,8 @@ void CompanyProfileScreen::fetchProfile()
         return loaded;
     });
     whenFinished(this, future, [this](QFuture<ProfileLoaded> done) {
-        try {
-            const ProfileLoaded loaded = done.result();
-            fill(loaded.profile, loaded.states);
-        } catch (const std::exception& e) {
-            qDebug().noquote() << QStringLiteral("Error fetching profile locally: ") + QString::fromUtf8(e.what());
-        }
+        if (const auto loaded = valueOf(done, QStringLiteral("Error fetching profile locally: ")))
+            fill(loaded->profile, loaded->states);
         m_frame->setLoading(false);
     });
 }
@@ -259,16 +256,8 @@ void CompanyProfileScreen::saveProfile()
     // The profile stays on screen after a save, so the form does not close: reload instead.
     whenFinished(this, future, [this](QFuture<Outcome> done) {
         m_frame->endSave();
-        try {
-            const Outcome outcome = done.result();
-            if (outcome.isDone()) {
-                Notice::show(this, outcome.message, NoticeKind::Success, 4000);
-                fetchProfile();
-            } else {
-                Notice::show(this, outcome.message, NoticeKind::Error);
-            }
-        } catch (const std::exception& e) {
-            Notice::show(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()), NoticeKind::Error);
-        }
+        const Outcome outcome = outcomeOf(done);
+        if (SaveEnding::report(this, outcome, outcome.message))
+            fetchProfile();
     });
 }

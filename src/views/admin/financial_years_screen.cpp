@@ -4,6 +4,7 @@
 #include "ui/theme.h"
 #include "services/admin/financial_years.h"
 #include "services/async.h"
+#include "widgets/save_ending.h"
 #include "services/clock.h"
 #include "services/local_db_service.h"
 #include "ui/dialogs.h"
@@ -45,12 +46,8 @@ QDateEdit* dateEntry(const QDate& date, const QString& name, QWidget* parent)
 // Notice and reload after a service answer; failures keep the list.
 void report(QWidget* screen, const Outcome& outcome, const std::function<void()>& reload)
 {
-    if (outcome.isDone()) {
-        Notice::show(screen, outcome.message, NoticeKind::Success, 4000);
+    if (SaveEnding::report(screen, outcome, outcome.message))
         reload();
-        return;
-    }
-    Notice::show(screen, outcome.message.isEmpty() ? QStringLiteral("Failed") : outcome.message, NoticeKind::Error);
 }
 
 } // namespace
@@ -194,13 +191,10 @@ void FinancialYearsScreen::fetchFYs()
         return YearsLoaded{FinancialYears::list(db), AdminAccess::isAdministrator(db, actor)};
     });
     whenFinished(this, future, [this](QFuture<YearsLoaded> done) {
-        try {
-            const YearsLoaded loaded = done.result();
-            m_years = loaded.years;
-            m_isAdministrator = loaded.administrator;
+        if (const auto loaded = valueOf(done, QStringLiteral("Error fetching Financial Years locally: "))) {
+            m_years = loaded->years;
+            m_isAdministrator = loaded->administrator;
             m_addButton->setVisible(m_isAdministrator);
-        } catch (const std::exception& e) {
-            qDebug().noquote() << QStringLiteral("Error fetching Financial Years locally: ") + QString::fromUtf8(e.what());
         }
         --m_loads;
         render();
@@ -331,15 +325,11 @@ void FinancialYearsScreen::finishChange(const QFuture<Outcome>& future, std::fun
     render();
     whenFinished(this, future, [this, onDone = std::move(onDone)](QFuture<Outcome> done) {
         --m_loads;
-        try {
-            report(this, done.result(), [this, &onDone] {
-                if (onDone)
-                    onDone();
-                fetchFYs();
-            });
-        } catch (const std::exception& e) {
-            Notice::show(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()), NoticeKind::Error);
-        }
+        report(this, outcomeOf(done), [this, &onDone] {
+            if (onDone)
+                onDone();
+            fetchFYs();
+        });
         render();
     });
 }

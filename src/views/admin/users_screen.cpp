@@ -83,11 +83,8 @@ void UsersScreen::fetchData()
 {
     m_frame->reload();
     whenFinished(this, LocalDatabaseService::instance().run([](DatabaseHandle& db) { return Staff::listRoles(db); }), [this](QFuture<Rows> done) {
-        try {
-            m_roles = done.result();
-        } catch (const std::exception& e) {
-            qDebug().noquote() << QStringLiteral("Error fetching offline users: ") + QString::fromUtf8(e.what());
-        }
+        if (auto roles = valueOf(done, QStringLiteral("Error fetching offline users: ")))
+            m_roles = std::move(*roles);
     });
 }
 

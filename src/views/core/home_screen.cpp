@@ -71,6 +71,7 @@ void HomeScreenState::loadDashboard()
     emit changed();
     const int generation = ++m_generation;
 
+    // The preference read may throw here, before any future exists.
     try {
         m_userName = Preferences::getString(QString::fromLatin1(PrefKeys::name)).value_or(QStringLiteral("Admin User"));
     } catch (const std::exception& e) {
@@ -89,19 +90,15 @@ void HomeScreenState::loadDashboard()
 
 void HomeScreenState::finishLoad(int generation, const QFuture<QVariantMap>& done)
 {
-    QVariantMap figures;
-    try {
-        figures = done.result(); // rethrows the load's failure
-    } catch (const std::exception& e) {
-        fail(generation, QString::fromUtf8(e.what()));
-        return;
-    } catch (...) {
-        fail(generation, QStringLiteral("unknown error"));
+    QString error;
+    std::optional<QVariantMap> figures = valueOf(done, QString(), &error);
+    if (!figures) {
+        fail(generation, error);
         return;
     }
     if (generation != m_generation)
         return;
-    m_dashboard = figures;
+    m_dashboard = std::move(*figures);
     m_loading = false;
     emit changed();
 }

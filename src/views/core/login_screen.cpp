@@ -103,16 +103,13 @@ void LoginScreenState::handleLogin()
     // the answer is dropped.
     whenFinished(this, ApiService().login(m_identity.trimmed(), m_password), [this](QFuture<QVariantMap> done) {
         setLoading(false);
-        QVariantMap response;
-        try {
-            response = done.result();
-        } catch (const std::exception& e) {
-            showError(QStringLiteral("Login error: ") + QString::fromUtf8(e.what()));
-            return;
-        } catch (...) {
-            showError(QStringLiteral("Login error: unknown failure"));
+        QString error;
+        const std::optional<QVariantMap> read = valueOf(done, QString(), &error);
+        if (!read) {
+            showError(QStringLiteral("Login error: ") + error);
             return;
         }
+        const QVariantMap& response = *read;
         if (isOk(response)) {
             if (Navigator* nav = Navigator::of(m_screen))
                 nav->replace(new MainLayout);

@@ -169,12 +169,11 @@ void SplashScreen::proceed()
         Navigator* nav = Navigator::of(this);
         if (!nav || nav->top() != this)
             return;
-        std::pair<bool, bool> answer{false, false};
-        try {
-            answer = done.result();
-        } catch (const std::exception& e) {
-            qWarning().noquote() << "Signed-in check failed: " + QString::fromUtf8(e.what());
-        }
+        QString error;
+        const std::optional<std::pair<bool, bool>> read = valueOf(done, QString(), &error);
+        if (!read)
+            qWarning().noquote() << "Signed-in check failed: " + error;
+        const std::pair<bool, bool> answer = read.value_or(std::pair<bool, bool>{false, false});
         AdminAccess::rememberAdministrator(answer.second);
         if (answer.first)
             nav->replace(new MainLayout, kFadeMs);

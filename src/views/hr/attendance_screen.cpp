@@ -324,11 +324,10 @@ void AttendanceScreen::fetchAttendance()
                  [this, serial](QFuture<QList<DayRow>> done) {
                      if (serial != m_loadSerial)
                          return;
-                     try {
-                         m_rows = done.result();
+                     if (auto rows = valueOf(done, QStringLiteral("Error fetching attendance locally: "))) {
+                         m_rows = std::move(*rows);
                          buildCards();
-                     } catch (const std::exception& e) {
-                         qDebug().noquote() << QStringLiteral("Error fetching attendance locally: ") + QString::fromUtf8(e.what());
+                     } else {
                          Notice::error(this, QString::fromLatin1(AttendanceService::kLoadFailed));
                      }
                      m_loading = false;

@@ -175,13 +175,10 @@ void EmployeeFormScreen::fetchDependencies()
         return d;
     }),
                  [this](QFuture<Dependencies> done) {
-                     try {
-                         const Dependencies d = done.result();
-                         m_users = d.users;
-                         m_departments = d.departments;
-                         m_designations = d.designations;
-                     } catch (const std::exception& e) {
-                         qDebug().noquote() << QStringLiteral("Error fetching local master data: ") + QString::fromUtf8(e.what());
+                     if (const auto d = valueOf(done, QStringLiteral("Error fetching local master data: "))) {
+                         m_users = d->users;
+                         m_departments = d->departments;
+                         m_designations = d->designations;
                      }
                      showChoices();
                      m_frame->setLoading(false);

@@ -91,6 +91,8 @@ RegisterFrame::WholeRows guardedLoader(std::function<Rows(DatabaseHandle&)> load
 {
     return [load, debugPrefix, failed] {
         return LocalDatabaseService::instance().run([load, debugPrefix, failed](DatabaseHandle& db) -> std::optional<Rows> {
+            // Around the load itself, on the database thread: the failure is
+            // remembered here for the screen, before any future exists.
             try {
                 Rows rows = load(db);
                 failed->store(false);

@@ -207,15 +207,15 @@ void GeneratePayslipDialog::fetchCalculations()
                      if (serial != m_calcSerial)
                          return;
                      m_infoSpinner->hide();
-                     try {
-                         const PayrollService::PayProposal p = done.result();
-                         if (p.ok) {
-                             m_basic->setText(p.basicText);
-                             m_deductions->setText(p.deductionText);
+                     QString error;
+                     if (const auto p = valueOf(done, QString(), &error)) {
+                         if (p->ok) {
+                             m_basic->setText(p->basicText);
+                             m_deductions->setText(p->deductionText);
                          }
-                         m_info->setText(p.infoLine);
-                     } catch (const std::exception& e) {
-                         m_info->setText(QStringLiteral("Error calculating attendance: ") + QString::fromUtf8(e.what()));
+                         m_info->setText(p->infoLine);
+                     } else {
+                         m_info->setText(QStringLiteral("Error calculating attendance: ") + error);
                      }
                      // A longer information line may wrap: fit the dialog to it.
                      if (auto* area = panel()->findChild<QScrollArea*>())

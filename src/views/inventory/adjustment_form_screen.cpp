@@ -107,10 +107,7 @@ void AdjustmentFormScreen::saveAdjustment()
         userId.reset();
     const QDateTime now = Clock::now();
     m_frame->finishSave(LocalDatabaseService::instance().run([entry, tenant, userId, now](DatabaseHandle& db) {
-                            Outcome o = InventoryService::saveAdjustment(db, entry, tenant, userId, now);
-                            if (o.isFailed())
-                                o.message = QStringLiteral("Error: ") + o.message;
-                            return o;
+                            return InventoryService::saveAdjustment(db, entry, tenant, userId, now);
                         }),
                         QStringLiteral("Stock Adjusted Successfully!"));
 }

@@ -155,10 +155,7 @@ void BatchFormScreen::saveBatch()
     const InventoryService::BatchEntry entry = m_state.entry();
     const qint64 tenant = Preferences::currentTenantId();
     m_frame->finishSave(LocalDatabaseService::instance().run([entry, tenant](DatabaseHandle& db) {
-                            Outcome o = InventoryService::saveBatch(db, entry, tenant);
-                            if (o.isFailed())
-                                o.message = QStringLiteral("Error: ") + o.message;
-                            return o;
+                            return InventoryService::saveBatch(db, entry, tenant);
                         }),
                         QStringLiteral("Batch saved successfully"));
 }

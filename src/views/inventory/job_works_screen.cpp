@@ -2,6 +2,7 @@
 
 #include "services/bounds.h"
 #include "services/async.h"
+#include "widgets/save_ending.h"
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
@@ -540,12 +541,9 @@ void JobWorksScreen::fetchJobWorks()
     m_frame->reload();
     auto future = LocalDatabaseService::instance().run([](DatabaseHandle& db) { return Manufacturing::loadJobWorkChoices(db); });
     whenFinished(this, future, [this](QFuture<Manufacturing::JobWorkData> f) {
-        try {
-            const Manufacturing::JobWorkData d = f.result();
-            m_vendors = d.vendors;
-            m_products = d.products;
-        } catch (const std::exception& e) {
-            qDebug().noquote() << "Error fetching offline job works: " + QString::fromUtf8(e.what());
+        if (const auto d = valueOf(f, QStringLiteral("Error fetching offline job works: "))) {
+            m_vendors = d->vendors;
+            m_products = d->products;
         }
     });
 }
@@ -583,17 +581,10 @@ void JobWorksScreen::submitReceive(const Manufacturing::ReceiveEntry& entry)
 void JobWorksScreen::finishSave(QFuture<Outcome> future)
 {
     whenFinished(this, future, [this](QFuture<Outcome> f) {
-        try {
-            const Outcome o = f.result();
-            if (o.isDone()) {
-                Notice::success(this, o.message);
-                m_frame->followSaved(o.id); // the order sent or received
-                fetchJobWorks();
-            } else {
-                Notice::error(this, o.isRefused() ? o.message : QStringLiteral("Error: ") + o.message);
-            }
-        } catch (const std::exception& e) {
-            Notice::error(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+        const Outcome o = outcomeOf(f);
+        if (SaveEnding::report(this, o, o.message)) {
+            m_frame->followSaved(o.id); // the order sent or received
+            fetchJobWorks();
         }
     });
 }

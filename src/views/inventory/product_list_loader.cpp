@@ -14,29 +14,23 @@ namespace ProductListLoader {
 
 void load(FormFrame* frame, Source source, const QString& failureLog, std::function<void(Rows)> take)
 {
-    const auto finish = [frame, failureLog, take = std::move(take)](const std::function<std::optional<Rows>()>& read) {
-        try {
-            if (std::optional<Rows> products = read())
-                take(std::move(*products));
-        } catch (const std::exception& e) {
-            qDebug().noquote() << failureLog + QString::fromUtf8(e.what());
-        }
+    const auto finish = [frame, take = std::move(take)](std::optional<Rows> products) {
+        if (products)
+            take(std::move(*products));
         frame->setLoading(false);
     };
     if (source == Source::Facade) {
-        whenFinished(frame, ApiService().getApi(QStringLiteral("products")), [finish](QFuture<QVariantMap> f) {
-            finish([&f]() -> std::optional<Rows> {
-                const QVariantMap answer = f.result();
-                if (!isOk(answer))
-                    return std::nullopt;
-                return ApiService::parseSafeList(answer.value(QStringLiteral("data")), QStringLiteral("products"));
-            });
+        whenFinished(frame, ApiService().getApi(QStringLiteral("products")), [finish, failureLog](QFuture<QVariantMap> f) {
+            const std::optional<QVariantMap> answer = valueOf(f, failureLog);
+            if (!answer || !isOk(*answer))
+                return finish(std::nullopt);
+            finish(ApiService::parseSafeList(answer->value(QStringLiteral("data")), QStringLiteral("products")));
         });
         return;
     }
     auto future =
         LocalDatabaseService::instance().run([](DatabaseHandle& db) { return Manufacturing::loadProductChoices(db); });
-    whenFinished(frame, future, [finish](QFuture<Rows> f) { finish([&f] { return std::optional<Rows>(f.result()); }); });
+    whenFinished(frame, future, [finish, failureLog](QFuture<Rows> f) { finish(valueOf(f, failureLog)); });
 }
 
 } // namespace ProductListLoader

@@ -134,14 +134,10 @@ void TransferFormScreen::initForm()
         return Loaded{InventoryService::loadGodowns(db), InventoryService::loadTransferProducts(db)};
     });
     whenFinished(this, future, [this](QFuture<Loaded> f) {
-        try {
-            const Loaded loaded = f.result();
-            m_state.godowns = loaded.godowns;
-            m_state.products = loaded.products;
+        if (const auto loaded = valueOf(f, QStringLiteral("Error loading offline transfer dependencies: "))) {
+            m_state.godowns = loaded->godowns;
+            m_state.products = loaded->products;
             addItemRow();
-        } catch (const std::exception& e) {
-            qDebug().noquote() << QStringLiteral("Error loading offline transfer dependencies: ") +
-                                      QString::fromUtf8(e.what());
         }
         m_frame->setLoading(false);
     });
@@ -269,10 +265,7 @@ void TransferFormScreen::saveTransfer()
     if (user && *user > 0)
         userId = *user;
     m_frame->finishSave(LocalDatabaseService::instance().run([entry, tenant, userId, now](DatabaseHandle& db) {
-                            Outcome o = InventoryService::saveTransfer(db, entry, tenant, userId, now);
-                            if (o.isFailed())
-                                o.message = QStringLiteral("Error: ") + o.message;
-                            return o;
+                            return InventoryService::saveTransfer(db, entry, tenant, userId, now);
                         }),
                         QStringLiteral("Transfer recorded successfully!"));
 }

@@ -176,11 +176,8 @@ void WorkOrderFormScreen::fetchDependencies()
 {
     auto future = LocalDatabaseService::instance().run([](DatabaseHandle& db) { return Manufacturing::loadBomChoices(db); });
     whenFinished(this, future, [this](QFuture<Rows> f) {
-        try {
-            m_boms = f.result();
-        } catch (const std::exception& e) {
-            qDebug().noquote() << "Error fetching offline BOMs: " + QString::fromUtf8(e.what());
-        }
+        if (auto boms = valueOf(f, QStringLiteral("Error fetching offline BOMs: ")))
+            m_boms = std::move(*boms);
         m_frame->setLoading(false);
     });
 }

@@ -130,22 +130,17 @@ void WorkOrdersScreen::completeWorkOrder(qint64 id, const QString& number)
                          auto future = LocalDatabaseService::instance().run(
                              [id](DatabaseHandle& db) { return Manufacturing::completeWorkOrder(db, id); });
                          whenFinished(this, future, [this](QFuture<Outcome> f) {
-                             try {
-                                 const Outcome o = f.result();
-                                 if (o.isDone()) {
-                                     Notice::success(this, QStringLiteral("Work Order Completed"));
-                                     fetchWorkOrders();
-                                     return;
-                                 }
-                                 qDebug().noquote() << "Offline Error completing Work Order: " + o.message;
-                                 // A missing order or BOM reads as the exception it always was.
-                                 Notice::error(this, o.message.endsWith(QLatin1String("not found"))
-                                                         ? QStringLiteral("Exception: ") + o.message
-                                                         : o.message);
-                             } catch (const std::exception& e) {
-                                 qDebug().noquote() << "Offline Error completing Work Order: " + QString::fromUtf8(e.what());
-                                 Notice::error(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+                             const Outcome o = outcomeOf(f);
+                             if (o.isDone()) {
+                                 Notice::success(this, QStringLiteral("Work Order Completed"));
+                                 fetchWorkOrders();
+                                 return;
                              }
+                             qDebug().noquote() << "Offline Error completing Work Order: " + o.message;
+                             // A missing order or BOM reads as the exception it always was.
+                             Notice::error(this, o.isRefused() && o.message.endsWith(QLatin1String("not found"))
+                                                     ? QStringLiteral("Exception: ") + o.message
+                                                     : o.message);
                          });
                      }, {.confirmVariant = QStringLiteral("emerald"), .cancelVariant = QStringLiteral("muted")});
 }

@@ -91,11 +91,8 @@ void ArhtiyaAdvanceFormScreen::initForm()
                      return db.querySql(QStringLiteral("SELECT id, name, phone FROM accounts ORDER BY id DESC"));
                  }),
                  [this](QFuture<Rows> f) {
-                     try {
-                         m_accounts = f.result();
-                     } catch (const std::exception& e) {
-                         qDebug().noquote() << "Error loading form data: " + QString::fromUtf8(e.what());
-                     }
+                     if (auto accounts = valueOf(f, QStringLiteral("Error loading form data: ")))
+                         m_accounts = std::move(*accounts);
                      fill();
                      m_frame->setLoading(false);
                  });

@@ -76,11 +76,8 @@ ArhtiyaAdvancesListScreen::ArhtiyaAdvancesListScreen(QWidget* parent) : QWidget(
         whenFinished(this,
                      LocalDatabaseService::instance().run([now](DatabaseHandle& db) { return Advances::loadTotals(db, now); }),
                      [this](QFuture<Advances::Totals> done) {
-                         try {
-                             m_totals = done.result();
-                         } catch (const std::exception& e) {
-                             qDebug().noquote() << QStringLiteral("Error fetching advances: ") + QString::fromUtf8(e.what());
-                         }
+                         if (auto totals = valueOf(done, QStringLiteral("Error fetching advances: ")))
+                             m_totals = std::move(*totals);
                          showTotals();
                      });
     });
@@ -208,18 +205,14 @@ void ArhtiyaAdvancesListScreen::clearAdvance(std::optional<qint64> id, const QSt
                                           return Advances::clearAdvance(db, id, now);
                                       }),
                                       [self](QFuture<Outcome> f) {
-                                          try {
-                                              const Outcome out = f.result();
-                                              if (out.isDone()) {
-                                                  Notice::success(self, QString::fromUtf8(Advances::kCleared));
-                                                  self->fetchAdvances();
-                                              } else {
-                                                  Notice::error(self, out.message.isEmpty()
-                                                                          ? QString::fromUtf8(Advances::kClearFailed)
-                                                                          : out.message);
-                                              }
-                                          } catch (const std::exception& e) {
-                                              Notice::error(self, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+                                          const Outcome out = outcomeOf(f);
+                                          if (out.isDone()) {
+                                              Notice::success(self, QString::fromUtf8(Advances::kCleared));
+                                              self->fetchAdvances();
+                                          } else {
+                                              Notice::error(self, out.message.isEmpty()
+                                                                      ? QString::fromUtf8(Advances::kClearFailed)
+                                                                      : out.message);
                                           }
                                       });
                      }, {.icon = QStringLiteral("check_circle"), .iconColour = Brand::green, .cancelVariant = QStringLiteral("muted")});

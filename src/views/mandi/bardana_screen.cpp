@@ -1,6 +1,7 @@
 #include "views/mandi/bardana_screen.h"
 
 #include "services/async.h"
+#include "widgets/save_ending.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
@@ -303,11 +304,8 @@ void BardanaScreen::fetchBardana()
 
 void BardanaScreen::takeParties(const QFuture<Rows>& done, Rows& into)
 {
-    try {
-        into = done.result();
-    } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error fetching parties: ") + QString::fromUtf8(e.what());
-    }
+    if (auto parties = valueOf(done, QStringLiteral("Error fetching parties: ")))
+        into = std::move(*parties);
 }
 
 void BardanaScreen::openForm(const std::optional<Row>& entry)
@@ -349,17 +347,12 @@ void BardanaScreen::saveBagType(const Row& row, std::optional<qint64> editId)
                      return Bardana::saveBagType(db, row, editId, tenant);
                  }),
                  [this](QFuture<Outcome> f) {
-                     try {
-                         const Outcome out = f.result();
-                         if (out.isDone()) {
-                             Notice::success(this, out.message.isEmpty() ? QStringLiteral("Bag Type Saved") : out.message);
-                             fetchBardana();
-                             emit bagTypeSaved(true);
-                             return;
-                         }
-                         Notice::error(this, out.message.isEmpty() ? QStringLiteral("Failed to save") : out.message);
-                     } catch (const std::exception& e) {
-                         Notice::error(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+                     const Outcome out = outcomeOf(f);
+                     if (SaveEnding::report(this, out,
+                                            out.message.isEmpty() ? QStringLiteral("Bag Type Saved") : out.message)) {
+                         fetchBardana();
+                         emit bagTypeSaved(true);
+                         return;
                      }
                      emit bagTypeSaved(false);
                  });

@@ -245,13 +245,10 @@ void AccountFormScreen::initForm()
         if (isOk(s))
             lists->states = ApiService::parseSafeList(s.value(QStringLiteral("data")), QStringLiteral("states"));
         lists->types = true;
+        return true;
     });
-    whenFinished(this, loaded, [this, lists](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (const std::exception& e) {
-            qDebug().noquote() << QStringLiteral("Error loading local dependencies: ") + QString::fromUtf8(e.what());
-        }
+    whenFinished(this, loaded, [this, lists](QFuture<bool> done) {
+        valueOf(done, QStringLiteral("Error loading local dependencies: ")); // what was read stays in `lists`
         if (lists->groups)
             m_state.groups = *lists->groups;
         if (lists->states)
@@ -295,15 +292,11 @@ void AccountFormScreen::finishLoading()
 void AccountFormScreen::fetchCities(qint64 stateId, std::function<void()> then)
 {
     whenFinished(this, ApiService().getApi(QStringLiteral("cities")), [this, stateId, then](QFuture<QVariantMap> done) {
-        try {
-            const QVariantMap r = done.result();
-            if (isOk(r)) {
-                m_state.keepCitiesOf(ApiService::parseSafeList(r.value(QStringLiteral("data")), QStringLiteral("cities")),
-                                     stateId);
-                showChoices();
-            }
-        } catch (const std::exception& e) {
-            qDebug().noquote() << QStringLiteral("Error fetching cities locally: ") + QString::fromUtf8(e.what());
+        const std::optional<QVariantMap> r = valueOf(done, QStringLiteral("Error fetching cities locally: "));
+        if (r && isOk(*r)) {
+            m_state.keepCitiesOf(ApiService::parseSafeList(r->value(QStringLiteral("data")), QStringLiteral("cities")),
+                                 stateId);
+            showChoices();
         }
         if (then)
             then();

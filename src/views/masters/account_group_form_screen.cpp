@@ -129,14 +129,10 @@ void AccountGroupFormScreen::showParent()
 void AccountGroupFormScreen::initForm()
 {
     whenFinished(this, ApiService().getApi(QStringLiteral("account-groups")), [this](QFuture<QVariantMap> done) {
-        try {
-            const QVariantMap r = done.result();
-            if (isOk(r))
-                m_state.candidates = AccountGroupFormScreenState::candidatesFrom(
-                    ApiService::parseSafeList(r.value(QStringLiteral("data")), QStringLiteral("account_groups")), m_group);
-        } catch (const std::exception& e) {
-            qDebug().noquote() << QStringLiteral("Error loading local dependencies: ") + QString::fromUtf8(e.what());
-        }
+        const std::optional<QVariantMap> r = valueOf(done, QStringLiteral("Error loading local dependencies: "));
+        if (r && isOk(*r))
+            m_state.candidates = AccountGroupFormScreenState::candidatesFrom(
+                ApiService::parseSafeList(r->value(QStringLiteral("data")), QStringLiteral("account_groups")), m_group);
         if (m_group)
             m_state.fillFrom(*m_group);
         m_name->setText(m_state.name);

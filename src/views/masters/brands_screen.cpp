@@ -82,14 +82,14 @@ void BrandsScreen::showBrandDialog(const std::optional<Row>& brandData)
 void BrandsScreen::saveBrand(const Row& row)
 {
     whenFinished(this, ApiService().postApi(QStringLiteral("product_brands"), row), [this](QFuture<QVariantMap> done) {
-        QVariantMap response;
-        try {
-            response = done.result();
-        } catch (const std::exception& e) {
-            Notice::error(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+        QString error;
+        const std::optional<QVariantMap> read = valueOf(done, QString(), &error);
+        if (!read) {
+            Notice::error(this, Saving::failure(error, QString()).message);
             emit saveFinished(false);
             return;
         }
+        const QVariantMap& response = *read;
         const QString message = response.value(QStringLiteral("message")).toString();
         if (isOk(response, true)) {
             Notice::success(this, message.isEmpty() ? QStringLiteral("Brand saved successfully") : message);

@@ -216,6 +216,8 @@ void ProductFormScreen::initForm()
     };
     auto loaded = LocalDatabaseService::instance().run([](DatabaseHandle& db) {
         Loaded l;
+        // Around the reads themselves, on the database thread: what failed
+        // is told apart from what was read.
         try {
             Rows categories = db.queryTable(QStringLiteral("product_categories"), {}, {}, QStringLiteral("name ASC"));
             Rows brands = db.queryTable(QStringLiteral("product_brands"), {}, {}, QStringLiteral("name ASC"));
@@ -228,18 +230,16 @@ void ProductFormScreen::initForm()
         return l;
     });
     whenFinished(this, loaded, [this](QFuture<Loaded> done) {
-        try {
-            const Loaded l = done.result();
-            m_state.categories = l.categories;
-            m_state.brands = l.brands;
-            if (l.units)
-                m_state.units = *l.units;
-            if (!l.error.isEmpty())
-                qDebug().noquote() << QStringLiteral("Error loading local dependencies: ") + l.error;
+        const QString logPrefix = QStringLiteral("Error loading local dependencies: ");
+        if (const auto l = valueOf(done, logPrefix)) {
+            m_state.categories = l->categories;
+            m_state.brands = l->brands;
+            if (l->units)
+                m_state.units = *l->units;
+            if (!l->error.isEmpty())
+                qDebug().noquote() << logPrefix + l->error;
             else
                 m_state.types = ProductService::productTypes();
-        } catch (const std::exception& e) {
-            qDebug().noquote() << QStringLiteral("Error loading local dependencies: ") + QString::fromUtf8(e.what());
         }
         if (m_product)
             m_state.fillFrom(*m_product);

@@ -123,7 +123,8 @@ void PosHistoryScreen::voidSale(qint64 id, const QString& invoiceNo)
                     Notice::success(this, o.message);
                     m_frame->reloadAfterDelete();
                 } else {
-                    Notice::error(this, QStringLiteral("Error: ") + o.message);
+                    // A failure already reads "Error: ..."; a refusal is worded so here.
+                    Notice::error(this, o.isFailed() ? o.message : QStringLiteral("Error: ") + o.message);
                 }
             });
         }, {.icon = QStringLiteral("warning"), .iconColour = Brand::red});

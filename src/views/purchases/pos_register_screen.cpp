@@ -1,6 +1,7 @@
 #include "views/purchases/pos_register_screen.h"
 
 #include "services/async.h"
+#include "widgets/save_ending.h"
 #include "services/clock.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
@@ -235,11 +236,9 @@ void PosRegisterScreen::fetchRegisterStatus()
     auto future = LocalDatabaseService::instance().run(
         [tenant](DatabaseHandle& db) { return PosService::openShiftOf(db, tenant); });
     whenFinished(this, future, [this](QFuture<std::optional<PosService::Shift>> f) {
-        try {
-            m_shift = f.result();
+        if (auto shift = valueOf(f, QStringLiteral("Error fetching offline register status: "))) {
+            m_shift = std::move(*shift);
             m_countedCash->setText(m_shift ? Format::fixed2(m_shift->expectedCash().rupees()) : QString());
-        } catch (const std::exception& e) {
-            qDebug().noquote() << QStringLiteral("Error fetching offline register status: ") + QString::fromUtf8(e.what());
         }
         m_loading = false;
         render();
@@ -266,16 +265,15 @@ void PosRegisterScreen::openShift()
     const QDateTime now = Clock::now();
     auto future = LocalDatabaseService::instance().run(
         [=](DatabaseHandle& db) { return PosService::openShift(db, tenant, cash, now); });
-    whenFinished(this, future, [this](QFuture<Outcome> f) {
-        const Outcome o = outcomeOf(f);
-        setProcessing(false);
-        if (o.isDone()) {
-            Notice::success(this, o.message);
-            fetchRegisterStatus();
-        } else if (!o.message.isEmpty()) {
-            Notice::error(this, (o.isFailed() ? QStringLiteral("Error: ") : QString()) + o.message);
-        }
-    });
+    whenFinished(this, future, [this](QFuture<Outcome> f) { finishShift(f); });
+}
+
+void PosRegisterScreen::finishShift(const QFuture<Outcome>& done)
+{
+    const Outcome o = outcomeOf(done);
+    setProcessing(false);
+    if (SaveEnding::report(this, o, o.message))
+        fetchRegisterStatus();
 }
 
 void PosRegisterScreen::closeShift()
@@ -298,16 +296,7 @@ void PosRegisterScreen::closeShift()
                          const QDateTime now = Clock::now();
                          auto future = LocalDatabaseService::instance().run(
                              [=](DatabaseHandle& db) { return PosService::closeShift(db, id, counted, now); });
-                         whenFinished(this, future, [this](QFuture<Outcome> f) {
-                             const Outcome o = outcomeOf(f);
-                             setProcessing(false);
-                             if (o.isDone()) {
-                                 Notice::success(this, o.message);
-                                 fetchRegisterStatus();
-                             } else {
-                                 Notice::error(this, (o.isFailed() ? QStringLiteral("Error: ") : QString()) + o.message);
-                             }
-                         });
+                         whenFinished(this, future, [this](QFuture<Outcome> f) { finishShift(f); });
                      },
                      // Closing is a warning, not a deletion: orange, as the close button.
                      {.icon = QStringLiteral("lock_clock"), .iconColour = Brand::orange,

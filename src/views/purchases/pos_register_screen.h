@@ -1,7 +1,9 @@
 #pragma once
 
+#include "services/outcome.h"
 #include "services/pos_service.h"
 
+#include <QFuture>
 #include <QWidget>
 
 #include <optional>
@@ -45,6 +47,8 @@ private:
     QWidget* buildActiveShiftDashboard();
     void render();
     void setProcessing(bool on);
+    // The one ending of opening and closing a shift.
+    void finishShift(const QFuture<Outcome>& done);
     void placeCards(int columns);
 
     bool m_loading = true;

@@ -805,11 +805,8 @@ void PosTerminalScreen::initTerminal()
     m_focusWatch = new UserFocusWatch(this);
     auto future = LocalDatabaseService::instance().run([](DatabaseHandle& db) { return PosService::loadCatalogue(db); });
     whenFinished(this, future, [this](QFuture<PosService::Catalogue> f) {
-        try {
-            m_state.loaded(f.result());
-        } catch (const std::exception& e) {
-            qDebug().noquote() << QStringLiteral("POS Init Error: ") + QString::fromUtf8(e.what());
-        }
+        if (const auto loaded = valueOf(f, QStringLiteral("POS Init Error: ")))
+            m_state.loaded(*loaded);
         m_state.isLoading = false;
         rebuildChips();
         refreshGrid();
@@ -1030,13 +1027,7 @@ void PosTerminalScreen::processCheckout()
     auto future = LocalDatabaseService::instance().run(
         [entry, tenant](DatabaseHandle& db) { return PosService::checkout(db, entry, tenant); });
     whenFinished(this, future, [this](QFuture<Outcome> f) {
-        Outcome o;
-        try {
-            o = f.result();
-        } catch (const std::exception& e) {
-            qDebug().noquote() << QStringLiteral("Offline Checkout Error: ") + QString::fromUtf8(e.what());
-            o = Outcome::failed(QString::fromUtf8(e.what()));
-        }
+        const Outcome o = outcomeOf(f, QStringLiteral("Offline Checkout Error: "));
         m_state.isProcessing = false;
         changed();
         if (o.isDone()) {
@@ -1046,7 +1037,7 @@ void PosTerminalScreen::processCheckout()
         } else if (o.isRefused()) {
             Notice::show(this, o.message);
         } else {
-            Notice::error(this, QStringLiteral("Error: ") + o.message);
+            Notice::error(this, o.message);
         }
         emit checkoutFinished(o.isDone());
     });

@@ -169,14 +169,13 @@ void PurchaseFormScreen::checkFarmerAdvances(qint64 accountId)
     auto read = LocalDatabaseService::instance().run(
         [accountId, now](DatabaseHandle& db) { return PurchaseService::advanceOffer(db, accountId, now); });
     whenFinished(this, read, [this, accountId](QFuture<PurchaseService::AdvanceOffer> done) {
-        PurchaseService::AdvanceOffer offer;
-        try {
-            offer = done.result();
-        } catch (const std::exception& e) {
-            qDebug().noquote() << QStringLiteral("Error fetching offline advances: ") + QString::fromUtf8(e.what());
+        const std::optional<PurchaseService::AdvanceOffer> read =
+            valueOf(done, QStringLiteral("Error fetching offline advances: "));
+        if (!read) {
             emit advancesChecked();
             return;
         }
+        const PurchaseService::AdvanceOffer offer = *read;
         // An answer for a supplier no longer chosen offers nothing.
         if (offer.principal > 0 && m_state.selectedAccountId == accountId) {
             offerAdvanceDeduction(this, offer.principal, offer.interest, [this, offer, accountId] {

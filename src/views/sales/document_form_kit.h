@@ -81,6 +81,7 @@ public:
     static Loaded readLoaded(Read read)
     {
         Loaded l;
+        // Around the reading itself, on the database thread: no future here.
         try {
             read(l);
         } catch (const std::exception& e) {

@@ -118,13 +118,12 @@ void PrintDocumentScreen::fetchPrintData()
         return PrintDocument::load(db, type, id, tenant);
     });
     whenFinished(this, read, [this](QFuture<std::optional<PrintDocument::PrintData>> done) {
-        try {
-            m_state.printData = done.result();
+        QString error;
+        if (auto data = valueOf(done, QStringLiteral("Print Offline Fetch Error: "), &error)) {
+            m_state.printData = std::move(*data);
             if (!m_state.printData)
                 Notice::show(this, QStringLiteral("Document not found locally"), NoticeKind::Info, 4000);
-        } catch (const std::exception& e) {
-            const QString error = QString::fromUtf8(e.what());
-            qDebug().noquote() << QStringLiteral("Print Offline Fetch Error: ") + error;
+        } else {
             Notice::show(this, QStringLiteral("Error generating document: ") + error);
             m_state.printData.reset();
         }
@@ -196,6 +195,7 @@ void PrintDocumentScreen::build()
 
 void PrintDocumentScreen::downloadPdf()
 {
+    // Around the document's own making, which may throw: no future here.
     try {
         const PrintDocument::Printable doc = m_state.printable();
         PrintDialog::open(this, m_state.jobName(), [doc](QPrinter& printer) { DocumentPage::print(printer, doc); });
@@ -206,6 +206,7 @@ void PrintDocumentScreen::downloadPdf()
 
 void PrintDocumentScreen::sharePdf()
 {
+    // Around the PDF's making and writing, which may throw: no future here.
     try {
         const QByteArray bytes = m_state.generatePdf();
         const QString path = Share::writeFile(Share::fileNameFor(m_state.documentNumber()), bytes);

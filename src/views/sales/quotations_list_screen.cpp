@@ -185,7 +185,8 @@ void QuotationsListScreen::convertToSale(qint64 id, const QString& quotationNo)
                 Notice::success(self, QStringLiteral("Converted to Sale successfully!"));
                 self->fetchQuotations();
             } else {
-                Notice::error(self, QStringLiteral("Error: ") + outcome.message);
+                // A failure already reads "Error: ..."; a refusal is worded so here.
+                Notice::error(self, outcome.isFailed() ? outcome.message : QStringLiteral("Error: ") + outcome.message);
             }
         });
     }, {.icon = QStringLiteral("auto_awesome"), .iconColour = Brand::green});

@@ -1,5 +1,6 @@
 #include "views/tax/eway_tracker_screen.h"
 
+#include "services/async.h"
 #include "services/format.h"
 #include "ui/dialogs.h"
 #include "ui/navigator.h"
@@ -193,16 +194,12 @@ void EwayTrackerScreen::updateEway(qint64 id, const QString& ewayBillNo, const Q
     auto future = LocalDatabaseService::instance().run(
         [id, ewayBillNo, vehicleNo](DatabaseHandle& db) { return TaxReturns::updateEway(db, id, ewayBillNo, vehicleNo); });
     whenFinished(this, future, [this](QFuture<Outcome> f) {
-        try {
-            const Outcome out = f.result();
-            if (out.isDone()) {
-                Notice::show(this, out.message, NoticeKind::Emerald);
-                fetch();
-            } else {
-                Notice::error(this, out.message.isEmpty() ? QStringLiteral("Failed to update E-Way") : out.message);
-            }
-        } catch (const std::exception& e) {
-            Notice::error(this, QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+        const Outcome out = outcomeOf(f);
+        if (out.isDone()) {
+            Notice::show(this, out.message, NoticeKind::Emerald);
+            fetch();
+        } else {
+            Notice::error(this, out.message.isEmpty() ? QStringLiteral("Failed to update E-Way") : out.message);
         }
     });
 }

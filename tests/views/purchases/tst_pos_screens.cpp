@@ -232,6 +232,46 @@ private slots:
         QCOMPARE(row.value("total_cash_sales").toDouble(), 250.5);
     }
 
+    // A shift that cannot be written shows the one failure wording, once,
+    // whether it is being opened or closed.
+    void shiftFailureShowsTheOneWording_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("open") << false;
+        QTest::newRow("close") << true;
+    }
+    void shiftFailureShowsTheOneWording()
+    {
+        QFETCH(bool, closing);
+        Shop shop;
+        ScreenStage stage;
+        auto* screen = stage.push<PosRegisterScreen>();
+        QTRY_VERIFY(!screen->isLoading());
+        if (closing) {
+            screen->openingCashField()->setText("500");
+            screen->findChild<QPushButton*>("openShift")->click();
+            QTRY_VERIFY(screen->isRegisterOpen());
+            QTRY_VERIFY(!screen->isLoading());
+        }
+        shop.env.exec("ALTER TABLE pos_registers RENAME TO pos_registers_gone");
+        Notice::resetLast();
+        if (closing) {
+            screen->countedCashField()->setText("745");
+            screen->findChild<QPushButton*>("closeShiftEndDay")->click();
+            QDialog* ask = nullptr;
+            QTRY_VERIFY((ask = visibleIn<QDialog>(screen)));
+            ask->findChild<QPushButton*>("closeShift")->click();
+        } else {
+            screen->openingCashField()->setText("500");
+            screen->findChild<QPushButton*>("openShift")->click();
+        }
+        QTRY_VERIFY(!Notice::last().text.isEmpty());
+        QCOMPARE(Notice::last().kind, NoticeKind::Error);
+        QVERIFY2(Notice::last().text.startsWith("Error: ") && !Notice::last().text.startsWith("Error: Error: "),
+                 qPrintable(Notice::last().text));
+        QCOMPARE(screen->isRegisterOpen(), closing);
+    }
+
     void launchOpensTheTerminal()
     {
         Shop shop;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "services/outcome.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The one way a save's (or a delete's) outcome reaches the user, over the
+// window holding `anchor`: done shows the green `successText` (with the
+// outcome's notice after it, when it has one); a refusal goes to
+// `showRefusal` when given, else shows red; a failure shows red as it stands
+// (the one wording, "Error: X"). An empty message reads "Failed to save".
+// Answers whether the outcome was done.
+namespace SaveEnding {
+bool report(QWidget* anchor, const Outcome& outcome, const QString& successText,
+            const std::function<void(const QString&)>& showRefusal = {});
+} // namespace SaveEnding
