@@ -836,9 +836,14 @@ void BM_RegisterFirstWindowRead(benchmark::State& state)
         }
     }
     state.counters["sql_form"] = double(form);
+    // The other process finds the case and its fastest form by their numbers.
     compareOn(
         state, path, [&c](DatabaseHandle& db) { return c.read(db).size(); },
-        [&c, form](sqlite3* raw) { return firstWindowBySql(raw, c, c.filters[form]).size(); });
+        [](sqlite3* raw, const SqlArgs& args) {
+            const FirstWindowCase& sqlCase = firstWindowCases().at(std::stoul(args.at(0)));
+            return firstWindowBySql(raw, sqlCase, sqlCase.filters[std::stoul(args.at(1))]).size();
+        },
+        SqlArgs{std::to_string(state.range(0)), std::to_string(form)});
 }
 
 const bool firstWindowsRegistered = [] {
