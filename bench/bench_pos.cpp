@@ -6,7 +6,7 @@
 #include "bench_window.h"
 #include "services/local_db_service.h"
 #include "services/pos_service.h"
-#include "views/purchases/pos_terminal_screen.h"
+#include "views/pos/pos_terminal_screen.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -44,7 +44,7 @@
 #include "views/mandi/weighbridge_screen.h"
 #include "views/masters/accounts_screen.h"
 #include "views/masters/products_screen.h"
-#include "views/purchases/pos_history_screen.h"
+#include "views/pos/pos_history_screen.h"
 #include "views/purchases/purchases_screen.h"
 #include "views/sales/challans_screen.h"
 #include "views/sales/orders_screen.h"

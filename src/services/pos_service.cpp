@@ -115,7 +115,9 @@ Catalogue loadCatalogue(DatabaseHandle& db)
     Catalogue c;
     c.categories = db.queryTable(QStringLiteral("product_categories"));
     c.accounts = RowTable({kId, kName});
-    c.accounts.holdTextsAsMet(1); // account names are distinct
+    // Names seldom repeat, so they are not looked up for repeats; nothing
+    // forbids one, and a repeated name is only held twice.
+    c.accounts.holdTextsAsMet(1);
     forEachRow(db, QStringLiteral("SELECT id, name FROM accounts"), {}, [&](const RowCursor& r) {
         r.copyTo(c.accounts, 0);
         r.copyTo(c.accounts, 1);
@@ -149,7 +151,7 @@ Catalogue loadCatalogue(DatabaseHandle& db)
                            QStringLiteral("sale_price"), QStringLiteral("wholesale_price"), QStringLiteral("mrp"),
                            QStringLiteral("default_gst_rate"), kBarcode, QStringLiteral("image_url"),
                            QStringLiteral("stock")});
-    // Names and barcodes of products are distinct.
+    // Names and barcodes seldom repeat (as for the accounts above).
     c.products.holdTextsAsMet(1);
     c.products.holdTextsAsMet(8);
     qsizetype next = 0; // the first stock row not below the product's id

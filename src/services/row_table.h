@@ -59,8 +59,8 @@ public:
     // holds exactly those columns (else none).
     static std::optional<RowTable> fromRows(const Rows& rows);
     // Texts of `column` are held as met, without looking for repeats: for a
-    // column the caller knows to hold distinct texts (names, barcodes), where
-    // looking costs a read and saves nothing.
+    // column whose texts seldom repeat (names, barcodes), where looking costs
+    // a read and saves little. A repeat still reads back; it is held twice.
     void holdTextsAsMet(int column);
     // Appends one value; columnCount() of them make a row.
     void appendValue(const QVariant& value);

@@ -1,8 +1,8 @@
 #include "tools/gallery/gallery.h"
 
-#include "views/purchases/pos_history_screen.h"
-#include "views/purchases/pos_register_screen.h"
-#include "views/purchases/pos_terminal_screen.h"
+#include "views/pos/pos_history_screen.h"
+#include "views/pos/pos_register_screen.h"
+#include "views/pos/pos_terminal_screen.h"
 
 #include <QDateTime>
 #include <QLineEdit>

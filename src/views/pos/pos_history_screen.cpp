@@ -1,4 +1,4 @@
-#include "views/purchases/pos_history_screen.h"
+#include "views/pos/pos_history_screen.h"
 
 #include "services/async.h"
 #include "services/format.h"
@@ -10,7 +10,7 @@
 #include "ui/notice.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
-#include "views/purchases/pos_widgets.h"
+#include "views/pos/pos_widgets.h"
 #include "views/sales/print_document_screen.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/register_frame.h"

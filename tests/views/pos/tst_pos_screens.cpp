@@ -5,10 +5,10 @@
 #include "support/test_env.h"
 #include "ui/notice.h"
 #include "ui/overlay_host.h"
-#include "views/purchases/pos_history_screen.h"
-#include "views/purchases/pos_register_screen.h"
-#include "views/purchases/pos_terminal_screen.h"
-#include "views/purchases/pos_widgets.h"
+#include "views/pos/pos_history_screen.h"
+#include "views/pos/pos_register_screen.h"
+#include "views/pos/pos_terminal_screen.h"
+#include "views/pos/pos_widgets.h"
 
 #include <QBuffer>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "views/purchases/pos_register_screen.h"
+#include "views/pos/pos_register_screen.h"
 
 #include "services/async.h"
 #include "widgets/save_ending.h"
@@ -12,8 +12,8 @@
 #include "ui/notice.h"
 #include "ui/theme.h"
 #include "views/hr/hr_widgets.h"
-#include "views/purchases/pos_terminal_screen.h"
-#include "views/purchases/pos_widgets.h"
+#include "views/pos/pos_terminal_screen.h"
+#include "views/pos/pos_widgets.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/form_frame.h"

@@ -1,4 +1,4 @@
-#include "views/purchases/pos_widgets.h"
+#include "views/pos/pos_widgets.h"
 
 #include "services/format.h"
 #include "services/pos_service.h"

@@ -1,4 +1,4 @@
-#include "views/purchases/pos_terminal_screen.h"
+#include "views/pos/pos_terminal_screen.h"
 
 #include "platform/barcode_scanner.h"
 #include "platform/network_image.h"
