@@ -172,23 +172,55 @@ private slots:
         for (QWidget* w : order)
             unfocused.insert(w, around(&root.window, w));
 
+        // A side menu is entered at its row of the screen shown (else its first):
+        // its rows above that one are reached by Shift+Tab from there, not by the round.
+        QWidget* entryArea = nullptr;
+        for (QWidget* w : order) {
+            for (QWidget* p = w->parentWidget(); p && p != scope; p = p->parentWidget()) {
+                if (p->property("tabEntryArea").toBool())
+                    entryArea = p;
+            }
+        }
+        QList<QWidget*> aboveEntry;
+        QWidget* entryStop = nullptr;
+        if (entryArea) {
+            QList<QWidget*> inArea;
+            for (QWidget* w : order) {
+                if (entryArea->isAncestorOf(w))
+                    inArea << w;
+            }
+            for (QWidget* w : inArea) {
+                if (w->property("tabEntry").toBool())
+                    entryStop = w;
+            }
+            if (!entryStop && !inArea.isEmpty())
+                entryStop = inArea.first();
+            // With every stop in the menu, the round runs through all of its rows.
+            for (QWidget* w : inArea) {
+                if (w == entryStop || inArea.size() == order.size())
+                    break;
+                aboveEntry << w;
+            }
+        }
+
         // Into the scope from nothing, then round it by Tab: every stop once.
         QTest::keyClick(scope->window(), Qt::Key_Tab);
         QList<QWidget*> visited;
-        for (int i = 0; i < order.size(); ++i) {
+        for (int i = 0; i < order.size() - aboveEntry.size(); ++i) {
             QWidget* f = QApplication::focusWidget();
             QVERIFY2(f, qPrintable(QStringLiteral("no focus after %1 tabs").arg(i)));
             if (visited.contains(f)) {
                 QStringList missed;
                 for (QWidget* w : all) {
-                    if (!visited.contains(w))
+                    if (!visited.contains(w) && !aboveEntry.contains(w))
                         missed << describe(w);
                 }
                 QFAIL(qPrintable(QStringLiteral("tab %1 came back to %2, never reaching %3")
                                      .arg(i)
                                      .arg(describe(f), missed.join(QStringLiteral(", ")))));
             }
-            QVERIFY2(all.contains(f), qPrintable(QStringLiteral("tab %1 left for %2").arg(i).arg(describe(f))));
+            QVERIFY2(all.contains(f) && !aboveEntry.contains(f),
+                     qPrintable(QStringLiteral("tab %1 left for %2").arg(i).arg(describe(f))));
             visited.append(f);
             QApplication::processEvents();
             QVERIFY2(around(&root.window, f) != unfocused.value(f),
@@ -204,6 +236,9 @@ private slots:
             QWidget* c = commonAncestor(a, b);
             if (!c || c == a || c == b)
                 continue;
+            // A round that began at the menu's entry wraps from the last stop to the first.
+            if (a == order.last() && b == order.first())
+                continue;
             // A stop set last among its siblings (a row's remove button) reads after them wherever it stands.
             if (KeyboardNav::isTabLast(childHolding(c, a)) || KeyboardNav::isTabLast(childHolding(c, b)))
                 continue;
@@ -217,9 +252,19 @@ private slots:
                                                           .arg(ra.x())
                                                           .arg(ra.y())));
         }
-        // Shift+Tab goes back the same way.
+        // Shift+Tab goes back the same way; from outside the side menu it enters at its entry.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        QCOMPARE(QApplication::focusWidget(), visited.last());
+        const bool intoArea = entryArea && entryArea->isAncestorOf(visited.last())
+                              && !entryArea->isAncestorOf(visited.first());
+        QCOMPARE(QApplication::focusWidget(), intoArea ? entryStop : visited.last());
+        // The menu's rows above its entry follow by Shift+Tab from it.
+        if (!aboveEntry.isEmpty()) {
+            entryStop->setFocus(Qt::TabFocusReason);
+            for (qsizetype i = aboveEntry.size() - 1; i >= 0; --i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+                QCOMPARE(QApplication::focusWidget(), aboveEntry.at(i));
+            }
+        }
     }
 };
 

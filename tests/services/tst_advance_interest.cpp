@@ -149,7 +149,8 @@ private slots:
         QTest::newRow("plain") << "12500" << "2" << "" << "" << 12500.0 << 2.0;
         QTest::newRow("empty principal") << "" << "1.50" << "Required" << "" << 0.0 << 1.5;
         QTest::newRow("empty rate") << "100" << "" << "" << "Req." << 100.0 << 1.5;
-        QTest::newRow("letters") << "abc" << "xyz" << "" << "" << 0.0 << 1.5;
+        // Refused at save; the row that would hold them is never written.
+        QTest::newRow("letters") << "abc" << "xyz" << "Enter a valid amount" << "Enter a valid rate" << qQNaN() << 1.5;
         QTest::newRow("blanks pass") << " " << " " << "" << "" << 0.0 << 1.5;
         // Stored only after the checks passed; these never are.
         QTest::newRow("principal 1e308") << "1e308" << "2" << "Enter a valid amount" << "" << 1e308 << 2.0;

@@ -395,7 +395,7 @@ private slots:
                  "BEGIN SELECT RAISE(ABORT, 'balance locked'); END");
         const Outcome o = pay(env, f.slip, f.cash);
         QVERIFY(o.isFailed());
-        QCOMPARE(o.message, QString("balance locked"));
+        QCOMPARE(o.message, QString("Error: balance locked"));
         QCOMPARE(count(env, "vouchers"), 0);
         const Row p = payslip(env, f.slip);
         QCOMPARE(p.value("payment_status").toString(), QString("Pending"));

@@ -235,8 +235,8 @@ private slots:
     {
         QTest::addColumn<bool>("converted");
         QTest::addColumn<QString>("message");
-        QTest::newRow("gone") << false << "Exception: Document not found";
-        QTest::newRow("converted") << true << "Exception: Quotation already converted";
+        QTest::newRow("gone") << false << "Error: Exception: Document not found";
+        QTest::newRow("converted") << true << "Error: Exception: Quotation already converted";
     }
     void editRefusedWhenGoneOrConverted()
     {
