@@ -234,11 +234,11 @@ BareStock bareStock(sqlite3* raw, bool keep)
 
 bool sameStock(const InventoryService::StockStatus& program, const BareStock& sql)
 {
-    if (program.lines.size() != qsizetype(sql.lines.size()) || program.lowStockCount != sql.low ||
+    if (program.size() != qsizetype(sql.lines.size()) || program.lowStockCount != sql.low ||
         std::llround(program.totalValuation * 100) != std::llround(sql.valuation * 100))
         return false;
     for (size_t i = 0; i < sql.lines.size(); ++i) {
-        const InventoryService::StockLine &a = program.lines.at(qsizetype(i)), &b = sql.lines[i];
+        const InventoryService::StockLine a = program.line(qsizetype(i)), &b = sql.lines[i];
         if (a.productId != b.productId || a.quantity != b.quantity || a.avgCost != b.avgCost ||
             a.productName != b.productName || a.unit != b.unit || a.categoryName != b.categoryName ||
             a.categoryName.isNull() != b.categoryName.isNull())
@@ -271,7 +271,7 @@ void BM_StockStatusLoad(benchmark::State& state)
         state, y.path,
         [](DatabaseHandle& db) {
             const InventoryService::StockStatus status = InventoryService::loadStockStatus(db);
-            return status.totalValuation + double(status.lines.size());
+            return status.totalValuation + double(status.size());
         },
         [](sqlite3* raw) {
             const BareStock s = bareStock(raw, false);

@@ -653,7 +653,7 @@ QVariantMap Dashboard::compute(const Input& in, int currentYear)
 double Dashboard::stockValue(DatabaseHandle& db)
 {
     try {
-        return InventoryService::loadStockStatus(db).totalValuation;
+        return InventoryService::stockValuation(db);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Offline Get Error for inventory: ") + QString::fromUtf8(e.what());
         return 0;

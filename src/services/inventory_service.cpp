@@ -11,22 +11,10 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 
 namespace InventoryService {
 
 namespace {
-
-struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-struct SharedTexts {
-    std::unordered_map<std::string, QString, TextHash, std::equal_to<>> texts;
-    const std::pair<const std::string, QString>* last = nullptr; // the text given last
-};
 
 // A prepared statement that finalizes itself; reading rows straight from it
 // spares building a row map per line on the large loads.
@@ -73,25 +61,14 @@ public:
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, column));
         return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_st, column)) : QString();
     }
-    // A text that repeats down a long load (a unit, a category), made once
-    // and shared: a few hundred of them at most are kept.
-    QString sharedText(int column, SharedTexts& made) const
+    // Appends the text as it stands, UTF-8 (a null stays a null).
+    void copyText(int column, RowTable& table) const
     {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, column));
-        if (!p)
-            return QString();
-        const std::string_view bytes(p, size_t(sqlite3_column_bytes(m_st, column)));
-        // Most rows repeat the row before's (one unit for every product).
-        if (made.last && bytes == made.last->first)
-            return made.last->second;
-        if (const auto it = made.texts.find(bytes); it != made.texts.end()) {
-            made.last = &*it;
-            return it->second;
-        }
-        QString text = QString::fromUtf8(p, qsizetype(bytes.size()));
-        if (made.texts.size() < 256)
-            made.last = &*made.texts.emplace(std::string(bytes), text).first;
-        return text;
+        if (p)
+            table.appendText(p, sqlite3_column_bytes(m_st, column));
+        else
+            table.appendNull();
     }
     double number(int column) const { return DatabaseHandle::numberAt(m_st, column); }
 
@@ -115,36 +92,62 @@ double lineValue(const StockLine& line)
     return line.quantity * line.avgCost;
 }
 
-StockStatus summarizeStock(QVector<StockLine> lines)
-{
-    StockStatus status;
-    for (const StockLine& line : lines) {
-        status.totalValuation += lineValue(line);
-        if (isLowStock(line))
-            ++status.lowStockCount;
-    }
-    status.lines = std::move(lines);
-    return status;
-}
+namespace {
 
-StockStatus loadStockStatus(DatabaseHandle& db)
+// Steps the stock status's rows once, summing its figures; `keep` also holds
+// every line. The figures alone (the dashboard's) build no text.
+StockStatus readStock(DatabaseHandle& db, bool keep)
 {
     Statement st(db, "SELECT i.product_id, i.quantity, i.avg_cost, p.name AS product_name, p.unit, "
                      "c.name AS category_name FROM inventory i INNER JOIN products p ON i.product_id = p.id "
                      "LEFT JOIN product_categories c ON p.category_id = c.id");
-    QVector<StockLine> lines;
-    SharedTexts units, categories;
+    StockStatus status;
+    if (keep) {
+        status.lines = RowTable({QStringLiteral("product_id"), QStringLiteral("quantity"), QStringLiteral("avg_cost"),
+                                 QStringLiteral("product_name"), QStringLiteral("unit"), QStringLiteral("category_name")});
+        status.lines.holdTextsAsMet(3);
+    }
     while (st.next()) {
         StockLine line;
-        line.productId = st.integer(0);
         line.quantity = st.number(1);
         line.avgCost = st.number(2);
-        line.productName = st.text(3);
-        line.unit = st.sharedText(4, units);
-        line.categoryName = st.sharedText(5, categories);
-        lines.append(std::move(line));
+        status.totalValuation += lineValue(line);
+        if (isLowStock(line))
+            ++status.lowStockCount;
+        if (keep) {
+            status.lines.appendInteger(st.integer(0));
+            status.lines.appendReal(line.quantity);
+            status.lines.appendReal(line.avgCost);
+            st.copyText(3, status.lines);
+            st.copyText(4, status.lines);
+            st.copyText(5, status.lines);
+        }
     }
-    return summarizeStock(std::move(lines));
+    return status;
+}
+
+} // namespace
+
+StockLine StockStatus::line(qsizetype row) const
+{
+    StockLine l;
+    l.productId = lines.at(row, 0).toLongLong();
+    l.quantity = lines.at(row, 1).toDouble();
+    l.avgCost = lines.at(row, 2).toDouble();
+    l.productName = lines.at(row, 3).toString();
+    l.unit = lines.at(row, 4).toString();
+    l.categoryName = lines.at(row, 5).toString();
+    return l;
+}
+
+StockStatus loadStockStatus(DatabaseHandle& db)
+{
+    return readStock(db, true);
+}
+
+double stockValuation(DatabaseHandle& db)
+{
+    return readStock(db, false).totalValuation;
 }
 
 // ---- item ledger -------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "services/database_handle.h"
 #include "services/outcome.h"
 #include "services/register_page.h"
+#include "services/row_table.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -34,17 +35,22 @@ struct StockLine {
     QString categoryName;
 };
 
+// The lines are held compactly (a million products make a million and more
+// lines): columns product_id, quantity, avg_cost (read as numbers),
+// product_name, unit and category_name; the register shows them as they are.
 struct StockStatus {
-    QVector<StockLine> lines;
+    RowTable lines;
     double totalValuation = 0;
     int lowStockCount = 0;
+    qsizetype size() const { return lines.size(); }
+    StockLine line(qsizetype row) const;
 };
 
 // Every inventory row whose product exists, one line per row (not summed),
 // in the order the database gives them, with the two summary figures.
 StockStatus loadStockStatus(DatabaseHandle& db);
-// The summary figures over lines already read.
-StockStatus summarizeStock(QVector<StockLine> lines);
+// The total valuation alone, summed over the same rows in the same order.
+double stockValuation(DatabaseHandle& db);
 bool isLowStock(const StockLine& line);
 double lineValue(const StockLine& line);
 

@@ -163,19 +163,27 @@ void TestInventoryService::stockStatusReadsEveryRowOfExistingProducts()
                                   {"avg_cost", 1000.0}});
 
     const StockStatus st = s.status();
-    QCOMPARE(st.lines.size(), 3);
+    QCOMPARE(st.size(), 3);
     QCOMPARE(st.totalValuation, 40 * 25.0 + 3 * 25.0);
     QCOMPARE(st.lowStockCount, 1);
 
-    const StockLine& dal = st.lines.at(2);
+    const StockLine dal = st.line(2);
     QCOMPARE(dal.productName, QString("Toor Dal"));
     QCOMPARE(dal.unit, QString("Kg"));
     QVERIFY(dal.categoryName.isNull()); // shown as "Uncategorized"
     QCOMPARE(dal.avgCost, 0.0);
-    QCOMPARE(st.lines.at(0).categoryName, QString("Grains"));
+    QCOMPARE(st.line(0).categoryName, QString("Grains"));
+    QCOMPARE(st.line(0).productId, s.rice);
+    QCOMPARE(st.line(0).quantity, 40.0);
+    // The dashboard's figure is the same sum, read without the texts.
+    QCOMPARE(s.env.db([](DatabaseHandle& db) { return stockValuation(db); }), st.totalValuation);
 
-    QCOMPARE(summarizeStock({}).totalValuation, 0.0);
-    QCOMPARE(summarizeStock({}).lowStockCount, 0);
+    // No stock at all.
+    s.env.exec("DELETE FROM inventory");
+    const StockStatus none = s.status();
+    QCOMPARE(none.size(), 0);
+    QCOMPARE(none.totalValuation, 0.0);
+    QCOMPARE(none.lowStockCount, 0);
 }
 
 void TestInventoryService::stockSearch_data()

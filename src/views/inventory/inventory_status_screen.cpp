@@ -19,16 +19,6 @@
 
 using InventoryService::StockLine;
 
-Row InventoryStatusScreenState::rowOf(const StockLine& line)
-{
-    auto text = [](const QString& s) { return s.isNull() ? QVariant() : QVariant(s); };
-    return Row{
-        {QStringLiteral("product_id"), line.productId},   {QStringLiteral("quantity"), line.quantity},
-        {QStringLiteral("avg_cost"), line.avgCost},        {QStringLiteral("product_name"), text(line.productName)},
-        {QStringLiteral("unit"), text(line.unit)},         {QStringLiteral("category_name"), text(line.categoryName)},
-    };
-}
-
 StockLine InventoryStatusScreenState::lineOf(const Row& row)
 {
     StockLine l;
@@ -187,15 +177,11 @@ void InventoryStatusScreen::setStockLoader()
         std::optional<std::pair<double, int>> figures;
     };
     auto pending = std::make_shared<Pending>();
-    m_frame->setLoader(RegisterFrame::databaseLoader([pending](DatabaseHandle& db) {
-                           const InventoryService::StockStatus status = InventoryService::loadStockStatus(db);
-                           Rows rows;
-                           rows.reserve(status.lines.size());
-                           for (const StockLine& l : status.lines)
-                               rows.append(InventoryStatusScreenState::rowOf(l));
+    m_frame->setLoader(RegisterFrame::tableLoader([pending](DatabaseHandle& db) {
+                           InventoryService::StockStatus status = InventoryService::loadStockStatus(db);
                            std::lock_guard guard(pending->lock);
                            pending->figures = std::make_pair(status.totalValuation, status.lowStockCount);
-                           return rows;
+                           return std::move(status.lines);
                        }),
                        QStringLiteral("Error fetching offline inventory: "));
     connect(m_frame, &RegisterFrame::loadFinished, this, [this, pending] {

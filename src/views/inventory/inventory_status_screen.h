@@ -10,9 +10,7 @@ class RegisterFrame;
 
 // What the live stock view knows without widgets.
 struct InventoryStatusScreenState {
-    // A stock line as the register's row: product_id, quantity, avg_cost,
-    // product_name, unit, category_name (absent names stay null).
-    static Row rowOf(const InventoryService::StockLine& line);
+    // A register row (a row of StockStatus::lines) as its stock line.
     static InventoryService::StockLine lineOf(const Row& row);
     static QStringList searchedTexts(const Row& row);
     static QString totalText(double valuation);  // "₹12450.00"
