@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -50,6 +51,47 @@ void makeAsset(const QString& path, const char* sql)
     QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
     QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
+}
+
+// A data folder made by root in a fresh folder every user may enter, and
+// the database's path in it (the database is not made). A step that fails
+// fails the test; the test stops at QTest::currentTestFailed().
+struct DataFolder {
+    QTemporaryDir base;
+    QString folder = QDir(base.path()).filePath("data");
+    QString db = QDir(folder).filePath("kestro_offline_erp.db");
+
+    DataFolder()
+    {
+        QVERIFY(base.isValid());
+        QVERIFY(chmod(QFile::encodeName(base.path()).constData(), 0755) == 0);
+        QVERIFY(QDir().mkpath(folder));
+    }
+};
+
+// Appends to `answer` what `ask` answers in a child process that has become
+// user `uid` of group `gid` alone; a child that cannot become them says so.
+void askAs(uid_t uid, gid_t gid, const std::function<QByteArray()>& ask, QByteArray& answer)
+{
+    int pipeEnds[2];
+    QVERIFY(pipe(pipeEnds) == 0);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        close(pipeEnds[0]);
+        QByteArray said = "could not become the user";
+        if (setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0)
+            said = ask();
+        (void)!write(pipeEnds[1], said.constData(), size_t(said.size()));
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, n);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
 }
 
 } // namespace
@@ -534,51 +576,34 @@ private slots:
             QSKIP("only root can hand files to another user");
         const uid_t me = 65534; // nobody: owns nothing here
         const gid_t myGroup = 65534;
-        QTemporaryDir base;
-        QVERIFY(base.isValid());
-        QVERIFY(chmod(QFile::encodeName(base.path()).constData(), 0755) == 0);
-        const QString folder = QDir(base.path()).filePath("data");
-        const QString db = QDir(folder).filePath("kestro_offline_erp.db");
-        QVERIFY(QDir().mkpath(folder));
+        const DataFolder data;
+        if (QTest::currentTestFailed())
+            return;
         if (!fileOwner.isEmpty()) {
-            QFile f(db);
+            QFile f(data.db);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.close();
-            QVERIFY(chown(QFile::encodeName(db).constData(), fileOwner == "me" ? me : 0,
+            QVERIFY(chown(QFile::encodeName(data.db).constData(), fileOwner == "me" ? me : 0,
                           fileOwner == "root, my group" ? myGroup : 0) == 0);
-            QVERIFY(chmod(QFile::encodeName(db).constData(), mode_t(fileMode)) == 0);
+            QVERIFY(chmod(QFile::encodeName(data.db).constData(), mode_t(fileMode)) == 0);
         }
         if (folderMine)
-            QVERIFY(chown(QFile::encodeName(folder).constData(), me, myGroup) == 0);
-        QVERIFY(chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
+            QVERIFY(chown(QFile::encodeName(data.folder).constData(), me, myGroup) == 0);
+        QVERIFY(chmod(QFile::encodeName(data.folder).constData(), mode_t(folderMode)) == 0);
         // What the opening checks, as the sign-in runs it.
-        const QStringList paths = QStringList{folder} + PrivateFiles::databaseFiles(db);
+        const QStringList paths = QStringList{data.folder} + PrivateFiles::databaseFiles(data.db);
         const auto refused = [&] {
             const std::optional<QString> first = PrivateFiles::firstReadOnly(paths);
-            return !first ? 0 : *first == folder ? 1 : *first == db ? 2 : 3;
+            return !first ? 0 : *first == data.folder ? 1 : *first == data.db ? 2 : 3;
         };
         const QStringList names{"", "folder", "file", "another path"};
 
-        int pipeEnds[2];
-        QVERIFY(pipe(pipeEnds) == 0);
-        const pid_t child = fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            close(pipeEnds[0]);
-            char answer = 9; // could not become the user
-            if (setgroups(0, nullptr) == 0 && setgid(myGroup) == 0 && setuid(me) == 0)
-                answer = char(refused());
-            (void)!write(pipeEnds[1], &answer, 1);
-            _exit(0);
-        }
-        close(pipeEnds[1]);
-        char answer = 8;
-        const bool read = ::read(pipeEnds[0], &answer, 1) == 1;
-        close(pipeEnds[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        QVERIFY(read && answer >= 0 && answer < 4);
-        QCOMPARE(names.at(answer), refusedForMe);
+        QByteArray answer;
+        askAs(me, myGroup, [&] { return QByteArray(1, char(refused())); }, answer);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(answer.size() == 1 && answer.at(0) >= 0 && answer.at(0) < 4);
+        QCOMPARE(names.at(answer.at(0)), refusedForMe);
         QCOMPARE(names.at(refused()), refusedForRoot);
     }
 
@@ -632,52 +657,36 @@ private slots:
         if (geteuid() != 0)
             QSKIP("only root can hand files to another user");
         const uid_t me = 65534; // nobody
-        QTemporaryDir base;
-        QVERIFY(base.isValid());
-        QVERIFY(chmod(QFile::encodeName(base.path()).constData(), 0755) == 0);
-        const QString folder = QDir(base.path()).filePath("data");
-        const QString db = QDir(folder).filePath("kestro_offline_erp.db");
-        QVERIFY(QDir().mkpath(folder));
-        QFile f(db);
+        const DataFolder data;
+        if (QTest::currentTestFailed())
+            return;
+        QFile f(data.db);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        QVERIFY(chmod(QFile::encodeName(db).constData(), folderIsRoots ? 0600 : 0644) == 0);
+        QVERIFY(chmod(QFile::encodeName(data.db).constData(), folderIsRoots ? 0600 : 0644) == 0);
         if (folderIsRoots) {
-            QVERIFY(chown(QFile::encodeName(db).constData(), me, me) == 0);
-            QVERIFY(chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+            QVERIFY(chown(QFile::encodeName(data.db).constData(), me, me) == 0);
+            QVERIFY(chmod(QFile::encodeName(data.folder).constData(), 0755) == 0);
         } else {
-            QVERIFY(chown(QFile::encodeName(folder).constData(), me, me) == 0);
-            QVERIFY(chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+            QVERIFY(chown(QFile::encodeName(data.folder).constData(), me, me) == 0);
+            QVERIFY(chmod(QFile::encodeName(data.folder).constData(), 0700) == 0);
         }
-        const QStringList paths = QStringList{folder} + PrivateFiles::databaseFiles(db);
+        const QStringList paths = QStringList{data.folder} + PrivateFiles::databaseFiles(data.db);
 
-        int pipeEnds[2];
-        QVERIFY(pipe(pipeEnds) == 0);
-        const pid_t child = fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            close(pipeEnds[0]);
-            QByteArray answer = "could not become the user";
-            if (setgroups(0, nullptr) == 0 && setgid(me) == 0 && setuid(me) == 0) {
-                answer = "no refusal";
-                try {
-                    PrivateFiles::requireWritable(paths);
-                } catch (const PrivateFiles::ReadOnlyError& e) {
-                    answer = QByteArray(e.what());
-                }
-            }
-            (void)!write(pipeEnds[1], answer.constData(), size_t(answer.size()));
-            _exit(0);
-        }
-        close(pipeEnds[1]);
         QByteArray answer;
-        char buffer[512];
-        for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-            answer.append(buffer, n);
-        close(pipeEnds[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        const QString target = named == "folder" ? folder : db;
+        askAs(me, me,
+              [&] {
+                  try {
+                      PrivateFiles::requireWritable(paths);
+                  } catch (const PrivateFiles::ReadOnlyError& e) {
+                      return QByteArray(e.what());
+                  }
+                  return QByteArray("no refusal");
+              },
+              answer);
+        if (QTest::currentTestFailed())
+            return;
+        const QString target = named == "folder" ? data.folder : data.db;
         QCOMPARE(QString::fromUtf8(answer),
                  QString("The %1 %2 belongs to another user (root), and nobody, who runs this program, may not write "
                          "to it. Give nobody write permission to it, then try again.")

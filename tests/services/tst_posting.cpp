@@ -480,21 +480,21 @@ private slots:
                 continue;
             const Money atSave = Money::fromRupees(money.first().section(' ', 0, 0).toDouble());
             const QString method = money.first().section(' ', 1);
-            Outcome saved;
-            if (sale) {
-                SaleService::SaleEntry e;
-                e.accountId = book.parties.at(0);
+            const auto fill = [&](auto& e) {
+                e.accountId = book.parties.at(sale ? 0 : 1);
                 e.date = day;
                 e.items = {Documents::ItemEntry{book.rice, 1, total, 0}};
                 e.paymentMethod = method;
+            };
+            Outcome saved;
+            if (sale) {
+                SaleService::SaleEntry e;
+                fill(e);
                 e.amountReceived = atSave;
                 saved = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
             } else {
                 PurchaseService::PurchaseEntry e;
-                e.accountId = book.parties.at(1);
-                e.date = day;
-                e.items = {Documents::ItemEntry{book.rice, 1, total, 0}};
-                e.paymentMethod = method;
+                fill(e);
                 e.amountPaid = atSave;
                 saved = book.env.db([&](DatabaseHandle& db) { return PurchaseService::savePurchase(db, e, kTenant); });
             }

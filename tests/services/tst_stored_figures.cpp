@@ -47,27 +47,31 @@ struct Shop {
         rice = env.insert("products", Row{{"name", "Rice"}, {"sale_price", 33.33}, {"default_gst_rate", 5.0}, {"is_active", 1}});
     }
 
-    // A sale or a purchase of `quantity` x `rate`, with money settled at save.
-    Outcome document(bool sale, double quantity, double rate, Money settled = Money(), const QString& method = "Cash")
+    // A sale or a purchase of `quantity` x `rate`, with money settled at
+    // save, new or an edit of `edited`. `check`, where given, takes what the
+    // form's own check says of the entry before it is saved.
+    Outcome document(bool sale, double quantity, double rate, Money settled = Money(), const QString& method = "Cash",
+                     std::optional<qint64> edited = std::nullopt, QString* check = nullptr)
     {
-        const auto fill = [&](auto& e, qint64 party) {
+        const auto save = [&](auto& e, qint64 party, auto checkEntry, auto saveEntry) {
             e.accountId = party;
             e.date = QDate(2026, 4, 2);
             e.paymentMethod = method;
             e.items = {Documents::ItemEntry{rice, quantity, rate, 0}};
+            if (check)
+                *check = checkEntry(e);
+            return env.db([&](DatabaseHandle& db) { return saveEntry(db, e, kTenant); });
         };
-        return env.db([&](DatabaseHandle& db) {
-            if (sale) {
-                SaleService::SaleEntry e;
-                fill(e, ravi);
-                e.amountReceived = settled;
-                return SaleService::saveSale(db, e, kTenant);
-            }
-            PurchaseService::PurchaseEntry e;
-            fill(e, kisan);
-            e.amountPaid = settled;
-            return PurchaseService::savePurchase(db, e, kTenant);
-        });
+        if (sale) {
+            SaleService::SaleEntry e;
+            e.saleId = edited;
+            e.amountReceived = settled;
+            return save(e, ravi, SaleService::checkSale, SaleService::saveSale);
+        }
+        PurchaseService::PurchaseEntry e;
+        e.purchaseId = edited;
+        e.amountPaid = settled;
+        return save(e, kisan, PurchaseService::checkPurchase, PurchaseService::savePurchase);
     }
     Outcome pay(bool sale, qint64 id, double amount)
     {
@@ -452,27 +456,7 @@ private slots:
             e.now = QDateTime(QDate(2026, 4, 2), QTime(10, 0));
             o = shop.env.db([&](DatabaseHandle& db) { return PosService::checkout(db, e, kTenant); });
         } else {
-            const auto fill = [&](auto& e, qint64 party) {
-                e.accountId = party;
-                e.date = QDate(2026, 4, 2);
-                e.paymentMethod = settled == 0 ? "Credit" : "Cash";
-                e.items = {Documents::ItemEntry{shop.rice, 1, 100, 0}};
-            };
-            if (sale) {
-                SaleService::SaleEntry e;
-                fill(e, shop.ravi);
-                e.saleId = edited;
-                e.amountReceived = money;
-                check = SaleService::checkSale(e);
-                o = shop.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
-            } else {
-                PurchaseService::PurchaseEntry e;
-                fill(e, shop.kisan);
-                e.purchaseId = edited;
-                e.amountPaid = money;
-                check = PurchaseService::checkPurchase(e);
-                o = shop.env.db([&](DatabaseHandle& db) { return PurchaseService::savePurchase(db, e, kTenant); });
-            }
+            o = shop.document(sale, 1, 100, money, settled == 0 ? "Credit" : "Cash", edited, &check);
         }
         if (refused) {
             QVERIFY2(o.isRefused(), qPrintable(o.message));

@@ -106,6 +106,13 @@ Opened newBill(ScreenStage& stage, const QString& partyTitle, const QString& par
 
 using Opener = std::function<Opened(ScreenStage&, TestEnv&)>;
 
+// The form of the first row `sql` reads, saved by its frame.
+template <typename Screen>
+Opener editing(const char* sql)
+{
+    return [sql](ScreenStage& s, TestEnv& env) { return framed(s.push<Screen>(env.query(sql).first())); };
+}
+
 const QHash<QString, Opener>& openers()
 {
     static const QHash<QString, Opener> o{
@@ -117,30 +124,12 @@ const QHash<QString, Opener>& openers()
          [](ScreenStage& s, TestEnv&) {
              return newBill<SaleFormScreen>(s, "Select Customer", "Ramesh Traders", "saveInvoice");
          }},
-        {"advance",
-         [](ScreenStage& s, TestEnv& env) {
-             return framed(s.push<ArhtiyaAdvanceFormScreen>(env.query("SELECT * FROM farmer_advances").first()));
-         }},
-        {"slip",
-         [](ScreenStage& s, TestEnv& env) {
-             return framed(s.push<WeighbridgeFormScreen>(env.query("SELECT * FROM weighbridge_slips").first()));
-         }},
-        {"account",
-         [](ScreenStage& s, TestEnv& env) {
-             return framed(s.push<AccountFormScreen>(env.query("SELECT * FROM accounts WHERE name = 'Ramesh Traders'").first()));
-         }},
-        {"godown",
-         [](ScreenStage& s, TestEnv& env) {
-             return framed(s.push<GodownFormScreen>(env.query("SELECT * FROM godowns WHERE name = 'North'").first()));
-         }},
-        {"charge",
-         [](ScreenStage& s, TestEnv& env) {
-             return framed(s.push<ChargeFormScreen>(env.query("SELECT * FROM charges WHERE name = 'Hamali'").first()));
-         }},
-        {"cheque",
-         [](ScreenStage& s, TestEnv& env) {
-             return framed(s.push<ChequeFormScreen>(env.query("SELECT * FROM cheques").first()));
-         }},
+        {"advance", editing<ArhtiyaAdvanceFormScreen>("SELECT * FROM farmer_advances")},
+        {"slip", editing<WeighbridgeFormScreen>("SELECT * FROM weighbridge_slips")},
+        {"account", editing<AccountFormScreen>("SELECT * FROM accounts WHERE name = 'Ramesh Traders'")},
+        {"godown", editing<GodownFormScreen>("SELECT * FROM godowns WHERE name = 'North'")},
+        {"charge", editing<ChargeFormScreen>("SELECT * FROM charges WHERE name = 'Hamali'")},
+        {"cheque", editing<ChequeFormScreen>("SELECT * FROM cheques")},
     };
     return o;
 }

@@ -201,12 +201,33 @@ struct BillsScreen {
         }
     }
 
+    // Pushed over a blank screen, as a register opens from the menu, and its rows read.
+    void showIn(Navigator* nav)
+    {
+        nav->push(new QWidget);
+        nav->push(screen);
+        frame->reload();
+    }
+
     QString currentName() const
     {
         const QModelIndex at = frame->table()->currentIndex();
         return at.isValid() ? frame->model()->index(at.row(), 0).data(Qt::DisplayRole).toString() : QString();
     }
 };
+
+// Enter on `opener` opens a bill's form over the register shown in `nav`;
+// Enter on the form's Save saves and closes it.
+void saveTheFormOpenedBy(QWidget* opener, Navigator* nav)
+{
+    QTest::keyClick(opener, Qt::Key_Return);
+    QCOMPARE(nav->count(), 3);
+    auto* save = nav->top()->findChild<QPushButton*>(QStringLiteral("save"));
+    QVERIFY(save);
+    save->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(save, Qt::Key_Return);
+    QTRY_COMPARE(nav->count(), 2);
+}
 } // namespace
 
 class KeyboardUseTest : public QObject {
@@ -841,22 +862,16 @@ private slots:
         QVERIFY(activate(root.window));
         BillsScreen bills([](const Row&) {});
         bills.frame->setRowActivated([&bills](const Row& r) { bills.openForm(r.value("id").toLongLong()); });
-        root.nav->push(new QWidget);
-        root.nav->push(bills.screen);
-        bills.frame->reload();
+        bills.showIn(root.nav);
         QTRY_COMPARE(bills.frame->model()->rowCount(), 3);
         QTableView* table = bills.frame->table();
         QWidget* opener = fromRow ? static_cast<QWidget*>(table) : bills.newButton;
         opener->setFocus(Qt::TabFocusReason);
         if (fromRow)
             QTest::keyClick(table, Qt::Key_Down);
-        QTest::keyClick(opener, Qt::Key_Return);
-        QCOMPARE(root.nav->count(), 3);
-        auto* save = root.nav->top()->findChild<QPushButton*>(QStringLiteral("save"));
-        QVERIFY(save);
-        save->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(save, Qt::Key_Return);
-        QTRY_COMPARE(root.nav->count(), 2);
+        saveTheFormOpenedBy(opener, root.nav);
+        if (QTest::currentTestFailed())
+            return;
         // The register reads its rows again, and the focus waits for them.
         QTRY_COMPARE(focused(), opener);
         QTRY_VERIFY(table->isVisible());
@@ -892,9 +907,7 @@ private slots:
         bills.newestFirst = newestFirst;
         if (windows)
             bills.readByWindows();
-        root.nav->push(new QWidget);
-        root.nav->push(bills.screen);
-        bills.frame->reload();
+        bills.showIn(root.nav);
         QTRY_COMPARE(bills.frame->model()->rowCount(), 3);
         QTableView* table = bills.frame->table();
         table->setFocus(Qt::TabFocusReason);
@@ -902,13 +915,9 @@ private slots:
         QTest::keyClick(table, Qt::Key_Return); // the row's first action: its payment
         QCOMPARE(paid, QStringList{"Banana"});
         bills.newButton->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(bills.newButton, Qt::Key_Return);
-        QCOMPARE(root.nav->count(), 3);
-        auto* save = root.nav->top()->findChild<QPushButton*>(QStringLiteral("save"));
-        QVERIFY(save);
-        save->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(save, Qt::Key_Return);
-        QTRY_COMPARE(root.nav->count(), 2);
+        saveTheFormOpenedBy(bills.newButton, root.nav);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_COMPARE(bills.frame->model()->rowCount(), 4);
         QTRY_COMPARE(focused(), static_cast<QWidget*>(bills.newButton));
         const int damson = newestFirst ? 0 : 3;
@@ -948,9 +957,7 @@ private slots:
         QVERIFY(activate(root.window));
         BillsScreen bills([](const Row&) {});
         bills.rows = bills.rows.mid(0, count);
-        root.nav->push(new QWidget);
-        root.nav->push(bills.screen);
-        bills.frame->reload();
+        bills.showIn(root.nav);
         QTRY_COMPARE(bills.frame->model()->rowCount(), count);
         QTableView* table = bills.frame->table();
         table->setFocus(Qt::TabFocusReason);
