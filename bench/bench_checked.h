@@ -6,6 +6,7 @@
 #include "services/database_handle.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QString>
 
@@ -27,6 +28,23 @@ void compareChecked(benchmark::State& state, const QString& path, Program progra
         state.SkipWithError(("the program read " + std::to_string(programFigure) + ", the SQL "
                              + std::to_string(sqlFigure))
                                 .c_str());
+}
+
+// Steps every row of `st`, reading every column as a reader of the rows must
+// (texts as bytes, numbers as numbers), then finalizes it; returns the rows.
+inline int readEveryRow(sqlite3_stmt* st)
+{
+    int rows = 0;
+    size_t read = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            read += sqlite3_column_type(st, c) == SQLITE_TEXT ? size_t(sqlite3_column_bytes(st, c))
+                                                              : size_t(sqlite3_column_double(st, c) != 0);
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(read);
+    return rows;
 }
 
 } // namespace Bench
