@@ -166,6 +166,15 @@ const QDate kMonthStart(2025, 1, 1);
 const QDate kMonthEnd(2025, 1, 31);
 const QDate kBookDay(2025, 2, 14);
 
+// Debits less credits of a bound "SELECT SUM(debit), SUM(credit) ..." (0
+// without a row), the statement finalized.
+double netOf(sqlite3_stmt* sums)
+{
+    const double net = sqlite3_step(sums) == SQLITE_ROW ? sqlite3_column_double(sums, 0) - sqlite3_column_double(sums, 1) : 0;
+    sqlite3_finalize(sums);
+    return net;
+}
+
 // The party ledger of one account for a month: the program's read beside the
 // account row, the sum before the month and the month's lines stepped by hand;
 // both give the month's line count.
@@ -186,9 +195,7 @@ void BM_PartyLedgerMonthService(benchmark::State& state)
                                              "WHERE account_id = ? AND date < ?");
             sqlite3_bind_int64(sum, 1, kLedgerAccount);
             sqlite3_bind_text(sum, 2, "2025-01-01", -1, SQLITE_STATIC);
-            if (sqlite3_step(sum) == SQLITE_ROW)
-                balance += sqlite3_column_double(sum, 0) - sqlite3_column_double(sum, 1);
-            sqlite3_finalize(sum);
+            balance += netOf(sum);
             sqlite3_stmt* month = prepare(raw, "SELECT * FROM party_ledgers WHERE account_id = ? AND date >= ? "
                                                "AND date <= ? ORDER BY date ASC, id ASC");
             sqlite3_bind_int64(month, 1, kLedgerAccount);
@@ -228,9 +235,7 @@ void BM_DaybookDayService(benchmark::State& state)
                                                 "AND date(substr(date, 1, 10), '+0 days') = substr(date, 1, 10) "
                                                 "AND (length(date) = 10 OR substr(date, 11, 1) IN (' ', 'T'))");
             sqlite3_bind_text(before, 1, "2025-02-14", -1, SQLITE_STATIC);
-            if (sqlite3_step(before) == SQLITE_ROW)
-                opening += sqlite3_column_double(before, 0) - sqlite3_column_double(before, 1);
-            sqlite3_finalize(before);
+            opening += netOf(before);
             sqlite3_stmt* day = prepare(raw, "SELECT l.*, a.name FROM ledgers l LEFT JOIN accounts a ON a.id = l.account_id "
                                              "WHERE l.date >= ? AND l.date < ? ORDER BY l.id DESC");
             sqlite3_bind_text(day, 1, "2025-02-14", -1, SQLITE_STATIC);

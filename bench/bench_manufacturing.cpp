@@ -4,6 +4,7 @@
 // beside the same writes issued as raw SQL; and the register's load of
 // 20,000 batches beside its bare SELECT, and one batch opened for the form.
 #include "bench_fixture.h"
+#include "bench_raw_documents.h"
 #include "services/local_db_service.h"
 #include "services/manufacturing_service.h"
 
@@ -133,25 +134,16 @@ void BM_CompleteWorkOrderRawSql(benchmark::State& state)
                 const sqlite3_int64 finished = sqlite3_column_int64(bom, 0);
                 sqlite3_finalize(bom);
                 sqlite3_stmt* lines = prepare(raw, "SELECT raw_material_product_id, quantity_required FROM bom_items WHERE bom_id = 1 ORDER BY id");
-                sqlite3_stmt* find = prepare(raw, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "
-                                                  "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1");
-                sqlite3_stmt* move = prepare(raw, "UPDATE inventory SET quantity = quantity + ? WHERE id = ?");
-                auto moveStock = [&](sqlite3_int64 product, double qty) {
-                    sqlite3_bind_int64(find, 1, product);
-                    check(sqlite3_step(find), raw, "find");
-                    const sqlite3_int64 row = sqlite3_column_int64(find, 0);
-                    sqlite3_reset(find);
-                    sqlite3_bind_double(move, 1, qty);
-                    sqlite3_bind_int64(move, 2, row);
-                    step(raw, move);
-                };
-                while (sqlite3_step(lines) == SQLITE_ROW)
-                    moveStock(sqlite3_column_int64(lines, 0), -sqlite3_column_double(lines, 1) * target);
-                moveStock(finished, target);
+                {
+                    RawStockMove stock(raw);
+                    while (sqlite3_step(lines) == SQLITE_ROW)
+                        stock.move(sqlite3_column_int64(lines, 0), -sqlite3_column_double(lines, 1) * target);
+                    stock.move(finished, target);
+                }
                 sqlite3_stmt* done = prepare(raw, "UPDATE manufacturing_work_orders SET status = 'Completed', stock_posted = 1 WHERE id = ?");
                 sqlite3_bind_int64(done, 1, id);
                 step(raw, done);
-                for (sqlite3_stmt* st : {lines, find, move, done})
+                for (sqlite3_stmt* st : {lines, done})
                     sqlite3_finalize(st);
                 check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
             })

@@ -19,21 +19,16 @@ RawStockMove::RawStockMove(sqlite3* db)
 {
 }
 
-RawStockMove::~RawStockMove()
-{
-    sqlite3_finalize(m_find);
-    sqlite3_finalize(m_move);
-}
-
 void RawStockMove::move(sqlite3_int64 product, double quantity)
 {
-    sqlite3_bind_int64(m_find, 1, product);
-    check(sqlite3_step(m_find), m_db, "find stock");
-    const sqlite3_int64 row = sqlite3_column_int64(m_find, 0);
-    sqlite3_reset(m_find);
-    sqlite3_bind_double(m_move, 1, quantity);
-    sqlite3_bind_int64(m_move, 2, row);
-    step(m_db, m_move);
+    sqlite3_stmt* find = m_find.get();
+    sqlite3_bind_int64(find, 1, product);
+    check(sqlite3_step(find), m_db, "find stock");
+    const sqlite3_int64 row = sqlite3_column_int64(find, 0);
+    sqlite3_reset(find);
+    sqlite3_bind_double(m_move.get(), 1, quantity);
+    sqlite3_bind_int64(m_move.get(), 2, row);
+    step(m_db, m_move.get());
 }
 
 } // namespace Bench

@@ -12,6 +12,8 @@
 
 #include <QByteArray>
 
+#include <memory>
+
 namespace Bench {
 
 // Runs `save` (DatabaseHandle& -> Outcome) as a job of the database service
@@ -47,15 +49,15 @@ void bindHeader(sqlite3_stmt* header, const HeaderFigures& f);
 class RawStockMove {
 public:
     explicit RawStockMove(sqlite3* db);
-    ~RawStockMove();
-    RawStockMove(const RawStockMove&) = delete;
-    RawStockMove& operator=(const RawStockMove&) = delete;
     void move(sqlite3_int64 product, double quantity);
 
 private:
+    struct Finalize {
+        void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+    };
     sqlite3* m_db;
-    sqlite3_stmt* m_find;
-    sqlite3_stmt* m_move;
+    std::unique_ptr<sqlite3_stmt, Finalize> m_find;
+    std::unique_ptr<sqlite3_stmt, Finalize> m_move;
 };
 
 } // namespace Bench
