@@ -3,8 +3,11 @@
 // lines. The party ledger of one account for a month and the day book of one
 // day, each beside the bare SQL of the same figures; a voucher of 10 lines
 // posted; and the voucher register's first rows painted after they arrive.
+#include "bench_checked.h"
 #include "bench_fixture.h"
+#include "bench_raw_documents.h"
 #include "services/books_service.h"
+#include "services/money.h"
 #include "services/local_db_service.h"
 #include "services/voucher_service.h"
 #include "support/voucher_oracle.h"
@@ -163,115 +166,93 @@ const QDate kMonthStart(2025, 1, 1);
 const QDate kMonthEnd(2025, 1, 31);
 const QDate kBookDay(2025, 2, 14);
 
+// Debits less credits of a bound "SELECT SUM(debit), SUM(credit) ..." (0
+// without a row), the statement finalized.
+double netOf(sqlite3_stmt* sums)
+{
+    const double net = sqlite3_step(sums) == SQLITE_ROW ? sqlite3_column_double(sums, 0) - sqlite3_column_double(sums, 1) : 0;
+    sqlite3_finalize(sums);
+    return net;
+}
+
+// The party ledger of one account for a month: the program's read beside the
+// account row, the sum before the month and the month's lines stepped by hand;
+// both give the month's line count.
 void BM_PartyLedgerMonthService(benchmark::State& state)
 {
-    books();
-    for (auto _ : state) {
-        const auto l = LocalDatabaseService::instance()
-                           .run([](DatabaseHandle& db) {
-                               return BooksService::loadPartyLedger(db, kLedgerAccount, kMonthStart, kMonthEnd);
-                           })
-                           .result();
-        benchmark::DoNotOptimize(l.entries.size());
-    }
+    Bench::compareChecked(
+        state, books().path,
+        [](DatabaseHandle& db) { return BooksService::loadPartyLedger(db, kLedgerAccount, kMonthStart, kMonthEnd).entries.size(); },
+        [](sqlite3* raw) {
+            double balance = 0;
+            int lines = 0;
+            sqlite3_stmt* a = prepare(raw, "SELECT * FROM accounts WHERE id = ?");
+            sqlite3_bind_int64(a, 1, kLedgerAccount);
+            if (sqlite3_step(a) == SQLITE_ROW)
+                balance = sqlite3_column_double(a, 12);
+            sqlite3_finalize(a);
+            sqlite3_stmt* sum = prepare(raw, "SELECT SUM(debit) AS tot_dr, SUM(credit) AS tot_cr FROM party_ledgers "
+                                             "WHERE account_id = ? AND date < ?");
+            sqlite3_bind_int64(sum, 1, kLedgerAccount);
+            sqlite3_bind_text(sum, 2, "2025-01-01", -1, SQLITE_STATIC);
+            balance += netOf(sum);
+            sqlite3_stmt* month = prepare(raw, "SELECT * FROM party_ledgers WHERE account_id = ? AND date >= ? "
+                                               "AND date <= ? ORDER BY date ASC, id ASC");
+            sqlite3_bind_int64(month, 1, kLedgerAccount);
+            sqlite3_bind_text(month, 2, "2025-01-01", -1, SQLITE_STATIC);
+            sqlite3_bind_text(month, 3, "2025-01-31", -1, SQLITE_STATIC);
+            while (sqlite3_step(month) == SQLITE_ROW) {
+                balance += sqlite3_column_double(month, 9) - sqlite3_column_double(month, 10);
+                ++lines;
+            }
+            sqlite3_finalize(month);
+            benchmark::DoNotOptimize(balance);
+            return lines;
+        });
     closeBooks();
 }
-BENCHMARK(BM_PartyLedgerMonthService)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PartyLedgerMonthService)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
-// The account row, the sum before the month and the month's lines, stepped by hand.
-void BM_PartyLedgerMonthRawSql(benchmark::State& state)
-{
-    books();
-    for (auto _ : state) {
-        LocalDatabaseService::instance()
-            .run([](DatabaseHandle& db) {
-                sqlite3* raw = db.raw();
-                double balance = 0;
-                sqlite3_stmt* a = prepare(raw, "SELECT * FROM accounts WHERE id = ?");
-                sqlite3_bind_int64(a, 1, kLedgerAccount);
-                if (sqlite3_step(a) == SQLITE_ROW)
-                    balance = sqlite3_column_double(a, 12);
-                sqlite3_finalize(a);
-                sqlite3_stmt* sum = prepare(raw, "SELECT SUM(debit) AS tot_dr, SUM(credit) AS tot_cr FROM party_ledgers "
-                                                 "WHERE account_id = ? AND date < ?");
-                sqlite3_bind_int64(sum, 1, kLedgerAccount);
-                sqlite3_bind_text(sum, 2, "2025-01-01", -1, SQLITE_STATIC);
-                if (sqlite3_step(sum) == SQLITE_ROW)
-                    balance += sqlite3_column_double(sum, 0) - sqlite3_column_double(sum, 1);
-                sqlite3_finalize(sum);
-                sqlite3_stmt* lines = prepare(raw, "SELECT * FROM party_ledgers WHERE account_id = ? AND date >= ? "
-                                                   "AND date <= ? ORDER BY date ASC, id ASC");
-                sqlite3_bind_int64(lines, 1, kLedgerAccount);
-                sqlite3_bind_text(lines, 2, "2025-01-01", -1, SQLITE_STATIC);
-                sqlite3_bind_text(lines, 3, "2025-01-31", -1, SQLITE_STATIC);
-                while (sqlite3_step(lines) == SQLITE_ROW)
-                    balance += sqlite3_column_double(lines, 9) - sqlite3_column_double(lines, 10);
-                sqlite3_finalize(lines);
-                benchmark::DoNotOptimize(balance);
-            })
-            .waitForFinished();
-    }
-    closeBooks();
-}
-BENCHMARK(BM_PartyLedgerMonthRawSql)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
+// The day book of one day beside the same figures stepped by hand: cash and
+// bank openings, their lines before the day, and the day's lines with their
+// account names; both give the day's debits in paise.
 void BM_DaybookDayService(benchmark::State& state)
 {
-    books();
-    for (auto _ : state) {
-        const auto d = LocalDatabaseService::instance()
-                           .run([](DatabaseHandle& db) { return BooksService::loadDaybook(db, kBookDay); })
-                           .result();
-        benchmark::DoNotOptimize(d.entries.size());
-    }
+    Bench::compareChecked(
+        state, books().path, [](DatabaseHandle& db) { return BooksService::loadDaybook(db, kBookDay).totalDebit.paise(); },
+        [](sqlite3* raw) {
+            double opening = 0, dr = 0, cr = 0;
+            sqlite3_stmt* funds = prepare(raw, "SELECT opening_balance, opening_balance_type FROM accounts "
+                                               "WHERE type IN ('Cash', 'Bank')");
+            while (sqlite3_step(funds) == SQLITE_ROW) {
+                const double o = sqlite3_column_double(funds, 0);
+                const char* side = reinterpret_cast<const char*>(sqlite3_column_text(funds, 1));
+                opening += side && std::string(side) == "Cr" ? -o : o;
+            }
+            sqlite3_finalize(funds);
+            sqlite3_stmt* before = prepare(raw, "SELECT SUM(debit), SUM(credit) FROM ledgers WHERE account_id IN "
+                                                "(SELECT id FROM accounts WHERE type IN ('Cash', 'Bank')) AND date < ? "
+                                                "AND date(substr(date, 1, 10), '+0 days') = substr(date, 1, 10) "
+                                                "AND (length(date) = 10 OR substr(date, 11, 1) IN (' ', 'T'))");
+            sqlite3_bind_text(before, 1, "2025-02-14", -1, SQLITE_STATIC);
+            opening += netOf(before);
+            sqlite3_stmt* day = prepare(raw, "SELECT l.*, a.name FROM ledgers l LEFT JOIN accounts a ON a.id = l.account_id "
+                                             "WHERE l.date >= ? AND l.date < ? ORDER BY l.id DESC");
+            sqlite3_bind_text(day, 1, "2025-02-14", -1, SQLITE_STATIC);
+            sqlite3_bind_text(day, 2, "2025-02-15", -1, SQLITE_STATIC);
+            while (sqlite3_step(day) == SQLITE_ROW) {
+                dr += sqlite3_column_double(day, 6);
+                cr += sqlite3_column_double(day, 7);
+                benchmark::DoNotOptimize(sqlite3_column_text(day, 4));
+                benchmark::DoNotOptimize(sqlite3_column_text(day, 12));
+            }
+            sqlite3_finalize(day);
+            benchmark::DoNotOptimize(opening + cr);
+            return Money::fromRupees(dr).paise();
+        });
     closeBooks();
 }
-BENCHMARK(BM_DaybookDayService)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-// The same figures: cash and bank openings, their lines before the day, and
-// the day's lines with their account names.
-void BM_DaybookDayRawSql(benchmark::State& state)
-{
-    books();
-    for (auto _ : state) {
-        LocalDatabaseService::instance()
-            .run([](DatabaseHandle& db) {
-                sqlite3* raw = db.raw();
-                double opening = 0, dr = 0, cr = 0;
-                sqlite3_stmt* funds = prepare(raw, "SELECT opening_balance, opening_balance_type FROM accounts "
-                                                   "WHERE type IN ('Cash', 'Bank')");
-                while (sqlite3_step(funds) == SQLITE_ROW) {
-                    const double o = sqlite3_column_double(funds, 0);
-                    const char* side = reinterpret_cast<const char*>(sqlite3_column_text(funds, 1));
-                    opening += side && std::string(side) == "Cr" ? -o : o;
-                }
-                sqlite3_finalize(funds);
-                sqlite3_stmt* before = prepare(raw, "SELECT SUM(debit), SUM(credit) FROM ledgers WHERE account_id IN "
-                                                    "(SELECT id FROM accounts WHERE type IN ('Cash', 'Bank')) AND date < ? "
-                                                    "AND date(substr(date, 1, 10), '+0 days') = substr(date, 1, 10) "
-                                                    "AND (length(date) = 10 OR substr(date, 11, 1) IN (' ', 'T'))");
-                sqlite3_bind_text(before, 1, "2025-02-14", -1, SQLITE_STATIC);
-                if (sqlite3_step(before) == SQLITE_ROW)
-                    opening += sqlite3_column_double(before, 0) - sqlite3_column_double(before, 1);
-                sqlite3_finalize(before);
-                sqlite3_stmt* day = prepare(raw, "SELECT l.*, a.name FROM ledgers l LEFT JOIN accounts a ON a.id = l.account_id "
-                                                 "WHERE l.date >= ? AND l.date < ? ORDER BY l.id DESC");
-                sqlite3_bind_text(day, 1, "2025-02-14", -1, SQLITE_STATIC);
-                sqlite3_bind_text(day, 2, "2025-02-15", -1, SQLITE_STATIC);
-                while (sqlite3_step(day) == SQLITE_ROW) {
-                    dr += sqlite3_column_double(day, 6);
-                    cr += sqlite3_column_double(day, 7);
-                    benchmark::DoNotOptimize(sqlite3_column_text(day, 4));
-                    benchmark::DoNotOptimize(sqlite3_column_text(day, 12));
-                }
-                sqlite3_finalize(day);
-                benchmark::DoNotOptimize(opening + dr + cr);
-            })
-            .waitForFinished();
-    }
-    closeBooks();
-}
-BENCHMARK(BM_DaybookDayRawSql)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DaybookDayService)->Unit(benchmark::kMicrosecond)->Iterations(100);
 
 VoucherService::VoucherEntry tenLines(int round)
 {
@@ -296,11 +277,7 @@ VoucherService::VoucherEntry tenLines(int round)
 // The voucher's post on the database thread, its time there.
 double postByService(benchmark::State& state, const VoucherService::VoucherEntry& e, double* cpuMs = nullptr)
 {
-    Outcome o;
-    const double ms = Bench::timedSave([&](DatabaseHandle& db) { o = VoucherService::postVoucher(db, e, 1); }, cpuMs);
-    if (!o.isDone())
-        state.SkipWithError(o.message.toUtf8().constData());
-    return ms;
+    return Bench::savedByService(state, [&e](DatabaseHandle& db) { return VoucherService::postVoucher(db, e, 1); }, cpuMs);
 }
 
 void BM_PostVoucher10Lines(benchmark::State& state)
@@ -358,31 +335,16 @@ void BM_PostVoucher10LinesAlternating(benchmark::State& state)
 }
 BENCHMARK(BM_PostVoucher10LinesAlternating)->Unit(benchmark::kMillisecond)->Iterations(400);
 
-double rawRegisterMs()
-{
-    return LocalDatabaseService::instance()
-        .run([](DatabaseHandle& db) {
-            QElapsedTimer t;
-            t.start();
-            sqlite3_stmt* st = prepare(db.raw(), VoucherOracle::registerSql().toUtf8().constData());
-            int n = 0;
-            while (sqlite3_step(st) == SQLITE_ROW)
-                ++n;
-            sqlite3_finalize(st);
-            benchmark::DoNotOptimize(n);
-            return t.nsecsElapsed() / 1e6;
-        })
-        .result();
-}
-
-// The register opened over 200,000 vouchers: the bare SQL of its rows, the
-// whole open, and the first rows painted once the rows have arrived.
+// The register opened over 200,000 vouchers: the bare SQL of its rows (in
+// the bare-SQL side's process), the whole open, and the first rows painted
+// once the rows have arrived.
 void BM_VoucherRegister(benchmark::State& state)
 {
-    books();
+    const QString path = books().path;
+    const QByteArray registerSql = VoucherOracle::registerSql().toUtf8();
     double sqlMs = 0, openMs = 0, showMs = 0;
     for (auto _ : state) {
-        sqlMs = rawRegisterMs();
+        sqlMs = Bench::rawSqlMs(path, {registerSql.constData()});
         QWidget window;
         window.resize(1280, 800);
         window.show();

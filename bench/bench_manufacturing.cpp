@@ -3,7 +3,9 @@
 // lines and posting a processing batch of 20 inputs and 5 outputs, each
 // beside the same writes issued as raw SQL; and the register's load of
 // 20,000 batches beside its bare SELECT, and one batch opened for the form.
+#include "bench_checked.h"
 #include "bench_fixture.h"
+#include "bench_raw_documents.h"
 #include "services/local_db_service.h"
 #include "services/manufacturing_service.h"
 
@@ -111,54 +113,53 @@ void BM_CompleteWorkOrderService(benchmark::State& state)
 }
 BENCHMARK(BM_CompleteWorkOrderService)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The completion's reads and writes, prepared once and stepped by hand.
+// The completion's reads and writes, prepared and stepped by hand in the
+// bare-SQL side's process; the work order's id in args[0].
+double rawCompletion(sqlite3* raw, const SqlArgs& args)
+{
+    const sqlite3_int64 id = std::stoll(args.at(0));
+    check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
+    sqlite3_stmt* order = prepare(raw, "SELECT bom_id, target_quantity FROM manufacturing_work_orders WHERE id = ?");
+    sqlite3_bind_int64(order, 1, id);
+    check(sqlite3_step(order), raw, "order");
+    const double target = sqlite3_column_double(order, 1);
+    sqlite3_finalize(order);
+    sqlite3_stmt* bom = prepare(raw, "SELECT product_id FROM boms WHERE id = 1");
+    check(sqlite3_step(bom), raw, "bom");
+    const sqlite3_int64 finished = sqlite3_column_int64(bom, 0);
+    sqlite3_finalize(bom);
+    sqlite3_stmt* lines = prepare(raw, "SELECT raw_material_product_id, quantity_required FROM bom_items WHERE bom_id = 1 ORDER BY id");
+    {
+        RawStockMove stock(raw);
+        while (sqlite3_step(lines) == SQLITE_ROW)
+            stock.move(sqlite3_column_int64(lines, 0), -sqlite3_column_double(lines, 1) * target);
+        stock.move(finished, target);
+    }
+    sqlite3_stmt* done = prepare(raw, "UPDATE manufacturing_work_orders SET status = 'Completed', stock_posted = 1 WHERE id = ?");
+    sqlite3_bind_int64(done, 1, id);
+    step(raw, done);
+    for (sqlite3_stmt* st : {lines, done})
+        sqlite3_finalize(st);
+    check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
+    return 0;
+}
+
+// Each completion on the wall clock in its own process, a new work order
+// made for it first (untimed) by the program.
 void BM_CompleteWorkOrderRawSql(benchmark::State& state)
 {
-    mill();
-    for (auto _ : state) {
-        state.PauseTiming();
-        const qint64 id = newWorkOrder();
-        state.ResumeTiming();
-        LocalDatabaseService::instance()
-            .run([id](DatabaseHandle& db) {
-                sqlite3* raw = db.raw();
-                check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
-                sqlite3_stmt* order = prepare(raw, "SELECT bom_id, target_quantity FROM manufacturing_work_orders WHERE id = ?");
-                sqlite3_bind_int64(order, 1, id);
-                check(sqlite3_step(order), raw, "order");
-                const double target = sqlite3_column_double(order, 1);
-                sqlite3_finalize(order);
-                sqlite3_stmt* bom = prepare(raw, "SELECT product_id FROM boms WHERE id = 1");
-                check(sqlite3_step(bom), raw, "bom");
-                const sqlite3_int64 finished = sqlite3_column_int64(bom, 0);
-                sqlite3_finalize(bom);
-                sqlite3_stmt* lines = prepare(raw, "SELECT raw_material_product_id, quantity_required FROM bom_items WHERE bom_id = 1 ORDER BY id");
-                sqlite3_stmt* find = prepare(raw, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "
-                                                  "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1");
-                sqlite3_stmt* move = prepare(raw, "UPDATE inventory SET quantity = quantity + ? WHERE id = ?");
-                auto moveStock = [&](sqlite3_int64 product, double qty) {
-                    sqlite3_bind_int64(find, 1, product);
-                    check(sqlite3_step(find), raw, "find");
-                    const sqlite3_int64 row = sqlite3_column_int64(find, 0);
-                    sqlite3_reset(find);
-                    sqlite3_bind_double(move, 1, qty);
-                    sqlite3_bind_int64(move, 2, row);
-                    step(raw, move);
-                };
-                while (sqlite3_step(lines) == SQLITE_ROW)
-                    moveStock(sqlite3_column_int64(lines, 0), -sqlite3_column_double(lines, 1) * target);
-                moveStock(finished, target);
-                sqlite3_stmt* done = prepare(raw, "UPDATE manufacturing_work_orders SET status = 'Completed', stock_posted = 1 WHERE id = ?");
-                sqlite3_bind_int64(done, 1, id);
-                step(raw, done);
-                for (sqlite3_stmt* st : {lines, find, move, done})
-                    sqlite3_finalize(st);
-                check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
-            })
-            .waitForFinished();
+    const QString path = mill().path();
+    try {
+        SqlProcess sql(path);
+        for (auto _ : state) {
+            const qint64 id = newWorkOrder();
+            state.SetIterationTime(sql.run(&rawCompletion, {std::to_string(id)}, SqlClock::Wall).ms / 1e3);
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
     }
 }
-BENCHMARK(BM_CompleteWorkOrderRawSql)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CompleteWorkOrderRawSql)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 Manufacturing::ProcessingEntry batch(int round)
 {
@@ -189,63 +190,62 @@ void BM_PostProcessingService(benchmark::State& state)
 }
 BENCHMARK(BM_PostProcessingService)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The batch's writes stepped by hand in the bare-SQL side's process; the
+// round in args[0].
+double rawProcessing(sqlite3* raw, const SqlArgs& args)
+{
+    const Manufacturing::ProcessingEntry e = batch(std::stoi(args.at(0)));
+    check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
+    sqlite3_stmt* header = prepare(raw, "INSERT INTO processings (tenant_id, branch_id, date, batch_no, status, "
+                                        "labour_cost, other_cost, total_cost, created_at) VALUES "
+                                        "(1, 0, '2026-01-05', 'B', 'Completed', 100, 0, 300, '2026-01-05T10:00:00')");
+    step(raw, header);
+    const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
+    sqlite3_stmt* in = prepare(raw, "INSERT INTO processing_inputs (processing_id, product_id, quantity, cost_rate) VALUES (?, ?, ?, ?)");
+    sqlite3_stmt* out = prepare(raw, "INSERT INTO processing_outputs (processing_id, product_id, quantity, assigned_cost_rate) VALUES (?, ?, ?, ?)");
+    sqlite3_stmt* find = prepare(raw, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "
+                                      "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1");
+    sqlite3_stmt* take = prepare(raw, "UPDATE inventory SET quantity = quantity - ? WHERE id = ?");
+    sqlite3_stmt* put = prepare(raw, "UPDATE inventory SET quantity = quantity + ?, avg_cost = ? WHERE id = ?");
+    auto stockRow = [&](qint64 product) {
+        sqlite3_bind_int64(find, 1, product);
+        check(sqlite3_step(find), raw, "find");
+        const sqlite3_int64 row = sqlite3_column_int64(find, 0);
+        sqlite3_reset(find);
+        return row;
+    };
+    // An input's or output's line: the batch, the product, its quantity and rate.
+    const auto addLine = [&](sqlite3_stmt* st, const auto& l) {
+        sqlite3_bind_int64(st, 1, id);
+        sqlite3_bind_int64(st, 2, *l.productId);
+        sqlite3_bind_double(st, 3, l.quantity);
+        sqlite3_bind_double(st, 4, l.rate);
+        step(raw, st);
+    };
+    for (const auto& l : e.inputs) {
+        addLine(in, l);
+        sqlite3_bind_double(take, 1, l.quantity);
+        sqlite3_bind_int64(take, 2, stockRow(*l.productId));
+        step(raw, take);
+    }
+    for (const auto& l : e.outputs) {
+        addLine(out, l);
+        sqlite3_bind_double(put, 1, l.quantity);
+        sqlite3_bind_double(put, 2, l.rate);
+        sqlite3_bind_int64(put, 3, stockRow(*l.productId));
+        step(raw, put);
+    }
+    for (sqlite3_stmt* st : {header, in, out, find, take, put})
+        sqlite3_finalize(st);
+    check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
+    return 0;
+}
+
 void BM_PostProcessingRawSql(benchmark::State& state)
 {
-    mill();
-    int round = 0;
-    for (auto _ : state) {
-        const Manufacturing::ProcessingEntry e = batch(round++);
-        LocalDatabaseService::instance()
-            .run([&e](DatabaseHandle& db) {
-                sqlite3* raw = db.raw();
-                check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
-                sqlite3_stmt* header = prepare(raw, "INSERT INTO processings (tenant_id, branch_id, date, batch_no, status, "
-                                                    "labour_cost, other_cost, total_cost, created_at) VALUES "
-                                                    "(1, 0, '2026-01-05', 'B', 'Completed', 100, 0, 300, '2026-01-05T10:00:00')");
-                step(raw, header);
-                const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
-                sqlite3_stmt* in = prepare(raw, "INSERT INTO processing_inputs (processing_id, product_id, quantity, cost_rate) VALUES (?, ?, ?, ?)");
-                sqlite3_stmt* out = prepare(raw, "INSERT INTO processing_outputs (processing_id, product_id, quantity, assigned_cost_rate) VALUES (?, ?, ?, ?)");
-                sqlite3_stmt* find = prepare(raw, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "
-                                                  "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1");
-                sqlite3_stmt* take = prepare(raw, "UPDATE inventory SET quantity = quantity - ? WHERE id = ?");
-                sqlite3_stmt* put = prepare(raw, "UPDATE inventory SET quantity = quantity + ?, avg_cost = ? WHERE id = ?");
-                auto stockRow = [&](qint64 product) {
-                    sqlite3_bind_int64(find, 1, product);
-                    check(sqlite3_step(find), raw, "find");
-                    const sqlite3_int64 row = sqlite3_column_int64(find, 0);
-                    sqlite3_reset(find);
-                    return row;
-                };
-                for (const auto& l : e.inputs) {
-                    sqlite3_bind_int64(in, 1, id);
-                    sqlite3_bind_int64(in, 2, *l.productId);
-                    sqlite3_bind_double(in, 3, l.quantity);
-                    sqlite3_bind_double(in, 4, l.rate);
-                    step(raw, in);
-                    sqlite3_bind_double(take, 1, l.quantity);
-                    sqlite3_bind_int64(take, 2, stockRow(*l.productId));
-                    step(raw, take);
-                }
-                for (const auto& l : e.outputs) {
-                    sqlite3_bind_int64(out, 1, id);
-                    sqlite3_bind_int64(out, 2, *l.productId);
-                    sqlite3_bind_double(out, 3, l.quantity);
-                    sqlite3_bind_double(out, 4, l.rate);
-                    step(raw, out);
-                    sqlite3_bind_double(put, 1, l.quantity);
-                    sqlite3_bind_double(put, 2, l.rate);
-                    sqlite3_bind_int64(put, 3, stockRow(*l.productId));
-                    step(raw, put);
-                }
-                for (sqlite3_stmt* st : {header, in, out, find, take, put})
-                    sqlite3_finalize(st);
-                check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
-            })
-            .waitForFinished();
-    }
+    rawSavesAlone(state, mill().path(), &rawProcessing);
 }
-BENCHMARK(BM_PostProcessingRawSql)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PostProcessingRawSql)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The register reads its own copy of the seeded business: the write
 // benchmarks above add thousands of batches to theirs.
@@ -256,43 +256,20 @@ SeededDatabase& registerMill()
     return m;
 }
 
+// The register read to its end, window after window, beside its SELECT
+// stepped over every row and column in the bare-SQL side's process; both
+// give the rows read.
 void BM_LoadProcessingRegister(benchmark::State& state)
 {
-    registerMill();
-    for (auto _ : state) {
-        const RowTable rows = LocalDatabaseService::instance()
-                                  .run([](DatabaseHandle& db) {
-                                      return Bench::everyWindow(db, &Manufacturing::loadProcessingPage);
-                                  })
-                                  .result();
-        benchmark::DoNotOptimize(rows.size());
-    }
+    compareChecked(
+        state, registerMill().path(),
+        [](DatabaseHandle& db) { return Bench::everyWindow(db, &Manufacturing::loadProcessingPage).size(); },
+        [](sqlite3* raw) {
+            return readEveryRow(prepare(raw, "SELECT id, batch_no, date, labour_cost, other_cost, total_cost, status "
+                                             "FROM processings ORDER BY id DESC"));
+        });
 }
-BENCHMARK(BM_LoadProcessingRegister)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-// The register's SELECT alone, stepped over every row and column.
-void BM_LoadProcessingRegisterRawSql(benchmark::State& state)
-{
-    registerMill();
-    for (auto _ : state) {
-        const qint64 cells = LocalDatabaseService::instance()
-                                 .run([](DatabaseHandle& db) {
-                                     sqlite3* raw = db.raw();
-                                     qint64 n = 0;
-                                     sqlite3_stmt* st = prepare(raw, "SELECT id, batch_no, date, labour_cost, other_cost, "
-                                                                     "total_cost, status FROM processings ORDER BY id DESC");
-                                     const int columns = sqlite3_column_count(st);
-                                     while (sqlite3_step(st) == SQLITE_ROW)
-                                         for (int c = 0; c < columns; ++c)
-                                             n += sqlite3_column_bytes(st, c);
-                                     sqlite3_finalize(st);
-                                     return n;
-                                 })
-                                 .result();
-        benchmark::DoNotOptimize(cells);
-    }
-}
-BENCHMARK(BM_LoadProcessingRegisterRawSql)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadProcessingRegister)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Opening one batch in the form: its header and both line lists.
 void BM_LoadProcessingForForm(benchmark::State& state)

@@ -1,6 +1,7 @@
 // Attendance and payroll of a large staff: 300 employees with two years of
 // daily marks (219,000 attendance rows). Each figure is set beside the bare
 // SQL of the same work on the same file.
+#include "bench_checked.h"
 #include "bench_fixture.h"
 #include "services/attendance_service.h"
 #include "services/local_db_service.h"
@@ -164,28 +165,23 @@ void BM_AttendanceSaveDay(benchmark::State& state)
 }
 BENCHMARK(BM_AttendanceSaveDay)->Unit(benchmark::kMillisecond);
 
-// The generate dialog's proposal: one employee's absences of a month.
+// The generate dialog's proposal: one employee's absences of a month, beside
+// the bare SQL of the same rows in its own process; both give the days absent.
 void BM_ProposePay(benchmark::State& state)
 {
-    Staff& s = staff();
-    for (auto _ : state) {
-        const auto p = PayrollService::proposePay(*s.db, 150, 6, 2025);
-        benchmark::DoNotOptimize(p);
-    }
+    Bench::compareChecked(
+        state, staff().path, [](DatabaseHandle& db) { return PayrollService::proposePay(db, 150, 6, 2025).absentDays; },
+        [](sqlite3* raw) {
+            benchmark::DoNotOptimize(countRows(raw, "SELECT * FROM employees WHERE id = ? AND name <> ?", "", 150));
+            sqlite3_stmt* st = Bench::prepare(raw, "SELECT COUNT(*) FROM attendance WHERE employee_id = ? AND status = 'Absent' "
+                                                   "AND date LIKE ?");
+            sqlite3_bind_int(st, 1, 150);
+            sqlite3_bind_text(st, 2, "2025-06-%", -1, SQLITE_STATIC);
+            const sqlite3_int64 absent = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+            sqlite3_finalize(st);
+            return absent;
+        });
 }
-BENCHMARK(BM_ProposePay)->Unit(benchmark::kMicrosecond);
-
-void BM_ProposePay_BareSql(benchmark::State& state)
-{
-    Staff& s = staff();
-    for (auto _ : state) {
-        int n = countRows(s.raw, "SELECT * FROM employees WHERE id = ? AND name <> ?", "", 150);
-        n += countRows(s.raw,
-                       "SELECT COUNT(*) FROM attendance WHERE employee_id = ? AND status = 'Absent' AND date LIKE ?",
-                       "2025-06-%", 150);
-        benchmark::DoNotOptimize(n);
-    }
-}
-BENCHMARK(BM_ProposePay_BareSql)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProposePay)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 } // namespace

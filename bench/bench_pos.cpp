@@ -2,7 +2,9 @@
 // 1,000,000 lines and 10,000 active products: the checkout of a 10-line cart,
 // the terminal opening, the search filter and the barcode look-up, each beside
 // bare SQL of the same work in the same run.
+#include "bench_checked.h"
 #include "bench_fixture.h"
+#include "bench_raw_documents.h"
 #include "bench_window.h"
 #include "services/local_db_service.h"
 #include "services/pos_service.h"
@@ -170,11 +172,7 @@ PosService::CheckoutEntry cartOf(int round)
 // The checkout's time on the database thread.
 double checkoutByService(benchmark::State& state, const PosService::CheckoutEntry& e, double* cpuMs = nullptr)
 {
-    Outcome out;
-    const double ms = Bench::timedSave([&](DatabaseHandle& db) { out = PosService::checkout(db, e, 1); }, cpuMs);
-    if (!out.isDone())
-        state.SkipWithError(out.message.toUtf8().constData());
-    return ms;
+    return Bench::savedByService(state, [&e](DatabaseHandle& db) { return PosService::checkout(db, e, 1); }, cpuMs);
 }
 
 void BM_PosCheckoutService(benchmark::State& state)
@@ -203,9 +201,7 @@ public:
         m_line = prepare(raw, "INSERT INTO transaction_items (transaction_id, product_id, quantity, rate, "
                               "discount_type, discount_value, discount_amount, amount, gst_rate, "
                               "gst_amount) VALUES (?, ?, ?, ?, 'None', 0, 0, ?, ?, ?)");
-        m_findStock = prepare(raw, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "
-                                   "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1");
-        m_moveStock = prepare(raw, "UPDATE inventory SET quantity = quantity + ? WHERE id = ?");
+        m_stock = new Bench::RawStockMove(raw);
         m_lines = new RawPosting(raw);
     }
     RawCheckout(const RawCheckout&) = delete;
@@ -219,13 +215,8 @@ public:
         check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
         const QByteArray no = e.billNo.toUtf8();
         const QByteArray mode = e.payMode.toUtf8();
-        sqlite3_bind_int64(m_header, 1, e.customerId.toLongLong());
-        sqlite3_bind_text(m_header, 2, no.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(m_header, 3, c.subtotal.rupees());
-        sqlite3_bind_double(m_header, 4, c.cgst.rupees());
-        sqlite3_bind_double(m_header, 5, c.sgst.rupees());
-        sqlite3_bind_double(m_header, 6, c.grandTotal.rupees());
-        sqlite3_bind_double(m_header, 7, credit ? 0 : c.grandTotal.rupees());
+        Bench::bindHeader(m_header, {e.customerId.toLongLong(), no, c.subtotal, c.cgst, c.sgst, c.grandTotal,
+                                     credit ? Money() : c.grandTotal});
         sqlite3_bind_text(m_header, 8, mode.constData(), -1, SQLITE_TRANSIENT);
         step(raw, m_header);
         const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
@@ -246,13 +237,7 @@ public:
             sqlite3_bind_double(m_line, 6, l.gstRate);
             sqlite3_bind_double(m_line, 7, l.taxAmount.rupees());
             step(raw, m_line);
-            sqlite3_bind_int64(m_findStock, 1, l.productId());
-            check(sqlite3_step(m_findStock), raw, "stock");
-            const sqlite3_int64 stockRow = sqlite3_column_int64(m_findStock, 0);
-            sqlite3_reset(m_findStock);
-            sqlite3_bind_double(m_moveStock, 1, -l.qty);
-            sqlite3_bind_int64(m_moveStock, 2, stockRow);
-            step(raw, m_moveStock);
+            m_stock->move(l.productId(), -l.qty);
         }
         // The sale's line and, when paid, the money received and
         // that money in the cash account.
@@ -274,8 +259,7 @@ private:
     sqlite3_stmt* m_shift = nullptr;
     sqlite3_stmt* m_addShift = nullptr;
     sqlite3_stmt* m_line = nullptr;
-    sqlite3_stmt* m_findStock = nullptr;
-    sqlite3_stmt* m_moveStock = nullptr;
+    Bench::RawStockMove* m_stock = nullptr;
     RawPosting* m_lines = nullptr;
 };
 
@@ -377,65 +361,69 @@ void BM_PosCatalogueLoad(benchmark::State& state)
 }
 BENCHMARK(BM_PosCatalogueLoad)->Unit(benchmark::kMillisecond)->Iterations(300);
 
-// A typed search over the 10,000 products, in memory as the grid does it.
+// A typed search over the 10,000 products, in memory as the grid does it,
+// beside the same filter as bare SQL; both give the count of products shown.
 void BM_PosSearchFilter(benchmark::State& state)
 {
     const PosService::Catalogue& c = counter().catalogue;
-    for (auto _ : state) {
-        const QVector<int> shown = PosService::filterProducts(c, 0, QStringLiteral("12 rice"));
-        benchmark::DoNotOptimize(shown.size());
-    }
+    Bench::compareChecked(
+        state, counter().path,
+        [&c](DatabaseHandle&) { return PosService::filterProducts(c, 0, QStringLiteral("12 rice")).size(); },
+        [](sqlite3* raw) {
+            sqlite3_stmt* st = prepare(raw, "SELECT id FROM products WHERE is_active = 1 AND "
+                                            "(lower(name) LIKE '%12 rice%' OR lower(barcode) = '12 rice')");
+            int shown = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+                ++shown;
+            }
+            sqlite3_finalize(st);
+            return shown;
+        });
 }
-BENCHMARK(BM_PosSearchFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PosSearchFilter)->Unit(benchmark::kMillisecond)->Iterations(100);
 
-// The same filter as bare SQL.
-void BM_PosSearchRawSql(benchmark::State& state)
+// The barcodes a pass scans: one product in a hundred, spread over the catalogue.
+constexpr int kScans = kProducts / 100;
+
+QByteArray scannedCode(int scan)
 {
-    counter();
-    for (auto _ : state) {
-        LocalDatabaseService::instance()
-            .run([](DatabaseHandle& db) {
-                sqlite3_stmt* st = prepare(db.raw(), "SELECT id FROM products WHERE is_active = 1 AND "
-                                                     "(lower(name) LIKE '%12 rice%' OR lower(barcode) = '12 rice')");
-                while (sqlite3_step(st) == SQLITE_ROW)
-                    benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
-                sqlite3_finalize(st);
-            })
-            .waitForFinished();
-    }
+    return "89" + QByteArray::number(10000000000LL + 1 + scan * 100);
 }
-BENCHMARK(BM_PosSearchRawSql)->Unit(benchmark::kMillisecond);
 
+// The scans of a pass looked up in the catalogue, beside the same look-ups as
+// bare SQL (the statement prepared once, bound for each code); both give the
+// count of codes found, which must be every one.
 void BM_PosBarcodeLookup(benchmark::State& state)
 {
     const PosService::Catalogue& c = counter().catalogue;
-    int i = 0;
-    for (auto _ : state) {
-        const QString code = QStringLiteral("89%1").arg(10000000000LL + 1 + (i++ % kProducts));
-        const PosService::BarcodeMatch m = PosService::findBarcode(c, code);
-        if (m.status != PosService::BarcodeStatus::Found)
-            state.SkipWithError("barcode not found");
-    }
-}
-BENCHMARK(BM_PosBarcodeLookup)->Unit(benchmark::kMicrosecond);
-
-void BM_PosBarcodeRawSql(benchmark::State& state)
-{
-    counter();
-    int i = 0;
-    for (auto _ : state) {
-        const QByteArray code = "89" + QByteArray::number(10000000000LL + 1 + (i++ % kProducts));
-        LocalDatabaseService::instance()
-            .run([&code](DatabaseHandle& db) {
-                sqlite3_stmt* st = prepare(db.raw(), "SELECT id FROM products WHERE is_active = 1 AND barcode = ?");
+    Bench::compareChecked(
+        state, counter().path,
+        [&c, &state](DatabaseHandle&) {
+            int found = 0;
+            for (int i = 0; i < kScans; ++i)
+                found += PosService::findBarcode(c, QString::fromLatin1(scannedCode(i))).status
+                         == PosService::BarcodeStatus::Found;
+            if (found != kScans)
+                state.SkipWithError("a barcode was not found");
+            return found;
+        },
+        [](sqlite3* raw) {
+            sqlite3_stmt* st = prepare(raw, "SELECT id FROM products WHERE is_active = 1 AND barcode = ?");
+            int found = 0;
+            for (int i = 0; i < kScans; ++i) {
+                const QByteArray code = scannedCode(i);
                 sqlite3_bind_text(st, 1, code.constData(), -1, SQLITE_TRANSIENT);
-                while (sqlite3_step(st) == SQLITE_ROW)
+                while (sqlite3_step(st) == SQLITE_ROW) {
                     benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
-                sqlite3_finalize(st);
-            })
-            .waitForFinished();
-    }
+                    ++found;
+                }
+                sqlite3_reset(st);
+            }
+            sqlite3_finalize(st);
+            return found;
+        });
 }
-BENCHMARK(BM_PosBarcodeRawSql)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PosBarcodeLookup)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace

@@ -3,6 +3,7 @@
 // PurchaseService::savePurchase and, side by side, as the same reads and
 // writes issued as raw SQL in one transaction with statements prepared once.
 #include "bench_fixture.h"
+#include "bench_raw_documents.h"
 #include "services/local_db_service.h"
 #include "services/purchase_service.h"
 #include "services/stock_moves.h"
@@ -24,7 +25,6 @@ using Bench::step;
 using Bench::RawPosting;
 using Bench::SqlArgs;
 using Bench::rawSavesAlone;
-using Bench::timedSave;
 
 constexpr int kSuppliers = 2000;
 constexpr int kProducts = 2000;
@@ -121,11 +121,8 @@ PurchaseService::PurchaseEntry entry(int round)
 // The save's time on the database thread.
 double saveByService(benchmark::State& state, const PurchaseService::PurchaseEntry& e, double* cpuMs = nullptr)
 {
-    Outcome out;
-    const double ms = timedSave([&](DatabaseHandle& db) { out = PurchaseService::savePurchase(db, e, 1); }, cpuMs);
-    if (!out.isDone())
-        state.SkipWithError(out.message.toUtf8().constData());
-    return ms;
+    return Bench::savedByService(state, [&e](DatabaseHandle& db) { return PurchaseService::savePurchase(db, e, 1); },
+                                 cpuMs);
 }
 
 void BM_SavePurchaseService(benchmark::State& state)

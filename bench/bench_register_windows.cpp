@@ -10,6 +10,7 @@
 // covering index.
 #include "bench_fixture.h"
 #include "bench_ledger_window.h"
+#include "bench_sql_forms.h"
 #include "services/account_register.h"
 #include "services/challan_service.h"
 #include "services/inventory_service.h"
@@ -250,23 +251,28 @@ void addDocumentCases(std::vector<Case>& c)
         "DC-0000007", windowsOf(&ChallanService::loadChallansPage));
 }
 
+// `n` vouchers, receipts with a journal every third, and their lines.
+void fillVouchers(sqlite3* db, int n)
+{
+    Insert v(db, "INSERT INTO vouchers (id, tenant_id, type, date, ref_no, narration) VALUES (?, 1, ?, '2026-01-05', ?, ?)");
+    Insert e(db, "INSERT INTO voucher_entries (voucher_id, account_id, type, amount) VALUES (?, ?, ?, ?)");
+    for (int i = 1; i <= n; ++i) {
+        const bool journal = i % 3 == 0;
+        v.row({sqlite3_int64(i), std::string(journal ? "Journal" : "Receipt"), numbered("VCH", i),
+               "Being amount of party " + std::to_string(i % 10000)});
+        e.row({sqlite3_int64(i), party(i), std::string("Cr"), 250.0 + i % 9});
+        if (journal)
+            e.row({sqlite3_int64(i), party(i + 1), std::string("Dr"), 250.0 + i % 9});
+    }
+}
+
 void addBookCases(std::vector<Case>& c)
 {
     auto add = caseAdder(c);
     add(
         "vouchers",
         [](sqlite3* db, int n) {
-            Insert v(db, "INSERT INTO vouchers (id, tenant_id, type, date, ref_no, narration) "
-                         "VALUES (?, 1, ?, '2026-01-05', ?, ?)");
-            Insert e(db, "INSERT INTO voucher_entries (voucher_id, account_id, type, amount) VALUES (?, ?, ?, ?)");
-            for (int i = 1; i <= n; ++i) {
-                const bool journal = i % 3 == 0;
-                v.row({sqlite3_int64(i), std::string(journal ? "Journal" : "Receipt"), numbered("VCH", i),
-                       "Being amount of party " + std::to_string(i % 10000)});
-                e.row({sqlite3_int64(i), party(i), std::string("Cr"), 250.0 + i % 9});
-                if (journal)
-                    e.row({sqlite3_int64(i), party(i + 1), std::string("Dr"), 250.0 + i % 9});
-            }
+            fillVouchers(db, n);
         },
         screenOf<VouchersScreen>(),
         "SELECT v.id, v.date, v.ref_no, v.type, v.narration, v.posted_from, (SELECT MAX(s) FROM (SELECT SUM(e.amount) AS s "
@@ -759,16 +765,7 @@ void fillUnderSales(sqlite3* db)
     for (int i = 1; i <= kOwnRows; ++i)
         t.row({std::string("Sale"), sqlite3_int64(i % 10 == 0), i % 10 == 0 ? Value() : Value(party(i)),
                numbered("INV", i), 1000.0 + i % 97, 0.0});
-    Insert v(db, "INSERT INTO vouchers (id, tenant_id, type, date, ref_no, narration) VALUES (?, 1, ?, '2026-01-05', ?, ?)");
-    Insert e(db, "INSERT INTO voucher_entries (voucher_id, account_id, type, amount) VALUES (?, ?, ?, ?)");
-    for (int i = 1; i <= kOwnRows; ++i) {
-        const bool journal = i % 3 == 0;
-        v.row({sqlite3_int64(i), std::string(journal ? "Journal" : "Receipt"), numbered("VCH", i),
-               "Being amount of party " + std::to_string(i % 10000)});
-        e.row({sqlite3_int64(i), party(i), std::string("Cr"), 250.0 + i % 9});
-        if (journal)
-            e.row({sqlite3_int64(i), party(i + 1), std::string("Dr"), 250.0 + i % 9});
-    }
+    fillVouchers(db, kOwnRows);
     check(sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr), db, "analyze");
 }
 
@@ -796,54 +793,36 @@ std::vector<qint64> firstWindowBySql(sqlite3* raw, const FirstWindowCase& c, con
     return ids;
 }
 
+// The window of the case in args[0] by its filter's form in args[1], in the
+// bare-SQL side's process, which finds both by their numbers.
+double firstWindowSide(sqlite3* raw, const SqlArgs& args)
+{
+    const FirstWindowCase& c = firstWindowCases().at(std::stoul(args.at(0)));
+    return double(firstWindowBySql(raw, c, c.filters.at(std::stoul(args.at(1)))).size());
+}
+
 void BM_RegisterFirstWindowRead(benchmark::State& state)
 {
     const FirstWindowCase& c = firstWindowCases().at(size_t(state.range(0)));
     state.SetLabel(c.name);
     const QString path = underSalesBook().path();
-    size_t form = 0;
-    {
-        sqlite3* raw = openSqlSide(path);
-        std::vector<qint64> program;
-        {
-            DatabaseHandle db(raw);
+    const std::optional<size_t> form = fastestSqlForm(
+        state, path,
+        [&c](DatabaseHandle& db) {
+            std::vector<qint64> ids;
             const RowTable rows = c.read(db);
             for (qsizetype r = 0; r < rows.size(); ++r)
-                program.push_back(rows.at(r, 0).toLongLong());
-        }
-        releaseStatements(raw);
-        bool same = program.size() == 200;
-        double fastest = std::numeric_limits<double>::infinity();
-        for (size_t f = 0; f < c.filters.size(); ++f) {
-            std::vector<qint64> sql = firstWindowBySql(raw, c, c.filters[f]);
-            sql.resize(std::min<size_t>(sql.size(), 200));
-            same = same && sql == program;
-            double ms = std::numeric_limits<double>::infinity();
-            for (int pass = 0; pass < 3; ++pass) {
-                const double start = cpuMs();
-                benchmark::DoNotOptimize(firstWindowBySql(raw, c, c.filters[f]));
-                ms = std::min(ms, cpuMs() - start);
-            }
-            if (ms < fastest) {
-                fastest = ms;
-                form = f;
-            }
-        }
-        sqlite3_close(raw);
-        if (!same) {
-            state.SkipWithError("the program and the SQL read different rows");
-            return;
-        }
-    }
-    state.counters["sql_form"] = double(form);
-    // The other process finds the case and its fastest form by their numbers.
+                ids.push_back(rows.at(r, 0).toLongLong());
+            return ids;
+        },
+        200, c.filters.size(), [&c](sqlite3* raw, size_t f) { return firstWindowBySql(raw, c, c.filters[f]); },
+        &firstWindowSide, {std::to_string(state.range(0))});
+    if (!form)
+        return;
     compareOn(
         state, path, [&c](DatabaseHandle& db) { return c.read(db).size(); },
-        [](sqlite3* raw, const SqlArgs& args) {
-            const FirstWindowCase& sqlCase = firstWindowCases().at(std::stoul(args.at(0)));
-            return firstWindowBySql(raw, sqlCase, sqlCase.filters[std::stoul(args.at(1))]).size();
-        },
-        SqlArgs{std::to_string(state.range(0)), std::to_string(form)});
+        [](sqlite3* raw, const SqlArgs& args) { return firstWindowSide(raw, args); },
+        SqlArgs{std::to_string(state.range(0)), std::to_string(*form)});
 }
 
 const bool firstWindowsRegistered = [] {

@@ -1,6 +1,7 @@
 // Reading a long register: the products register's rows as maps, compactly
 // and as bare SQL; a frame showing rows that have arrived; and the pick-list
 // over 10,000 products. (The registers themselves: bench_register_windows.)
+#include "bench_checked.h"
 #include "bench_fixture.h"
 #include "bench_ledger_window.h"
 #include "services/local_db_service.h"
@@ -86,27 +87,20 @@ const char* kProductsSql = "SELECT p.id, p.name, p.image, p.hsn_code, p.unit, p.
                            "LEFT JOIN product_categories c ON p.category_id = c.id "
                            "LEFT JOIN product_brands b ON p.brand_id = b.id WHERE p.is_active = 1 ORDER BY p.id DESC";
 
-// The products register's rows read on the database thread: as maps
-// (arg 0), held compactly as the register holds them (arg 1), and the bare
-// SQL stepped over every column (arg 2), over 100,000 products.
+// The products register's rows as maps (arg 0) and held compactly as the
+// register holds them (arg 1), over 100,000 products, each beside the bare
+// SQL stepped over every column in its own process; both give the rows read.
 void BM_ProductsRegisterRead(benchmark::State& state)
 {
-    business(100000);
-    const int mode = int(state.range(0));
-    for (auto _ : state) {
-        const qint64 n = LocalDatabaseService::instance()
-                             .run([mode](DatabaseHandle& db) -> qint64 {
-                                 if (mode == 0)
-                                     return ProductOracle::loadRegister(db).size();
-                                 if (mode == 1)
-                                     return ProductOracle::loadRegisterRows(db).size();
-                                 return readAllRows(prepare(db.raw(), kProductsSql));
-                             })
-                             .result();
-        benchmark::DoNotOptimize(n);
-    }
+    const bool compact = state.range(0) == 1;
+    compareChecked(
+        state, business(100000).path(),
+        [compact](DatabaseHandle& db) -> qsizetype {
+            return compact ? ProductOracle::loadRegisterRows(db).size() : ProductOracle::loadRegister(db).size();
+        },
+        [](sqlite3* raw) { return readEveryRow(prepare(raw, kProductsSql)); });
 }
-BENCHMARK(BM_ProductsRegisterRead)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_ProductsRegisterRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Rows handed straight to a frame: the time from their arrival to the
 // first rows painted, with no database in the way.

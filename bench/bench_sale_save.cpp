@@ -3,6 +3,7 @@
 // side, as the same inserts and updates issued as raw SQL in one
 // transaction with statements prepared once, in a process of its own.
 #include "bench_fixture.h"
+#include "bench_raw_documents.h"
 #include "services/local_db_service.h"
 #include "services/sale_service.h"
 
@@ -99,11 +100,7 @@ SaleService::SaleEntry entry(int round)
 // The save's time on the database thread.
 double saveByService(benchmark::State& state, const SaleService::SaleEntry& e, double* cpuMs = nullptr)
 {
-    Outcome out;
-    const double ms = timedSave([&](DatabaseHandle& db) { out = SaleService::saveSale(db, e, 1); }, cpuMs);
-    if (!out.isDone())
-        state.SkipWithError(out.message.toUtf8().constData());
-    return ms;
+    return savedByService(state, [&e](DatabaseHandle& db) { return SaleService::saveSale(db, e, 1); }, cpuMs);
 }
 
 void BM_SaveSaleService(benchmark::State& state)
@@ -128,9 +125,7 @@ public:
                                 "'2026-01-05', ?, 1, ?, ?, ?, ?, ?, 'Cash')")),
           m_line(prepare(raw, "INSERT INTO transaction_items (transaction_id, product_id, quantity, "
                               "rate, amount, gst_rate, gst_amount) VALUES (?, ?, ?, ?, ?, ?, ?)")),
-          m_findStock(prepare(raw, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "
-                                   "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1")),
-          m_moveStock(prepare(raw, "UPDATE inventory SET quantity = quantity + ? WHERE id = ?")),
+          m_stock(raw),
           m_charge(prepare(raw, "INSERT INTO transaction_charges (transaction_id, charge_name, type, "
                                 "amount) VALUES (?, ?, ?, ?)")),
           m_lines(raw)
@@ -142,13 +137,7 @@ public:
         const Documents::Totals t = SaleService::saleTotals(e);
         check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
         const QByteArray no = QByteArray("INV-B") + QByteArray::number(round);
-        sqlite3_bind_int64(m_header, 1, e.accountId.toLongLong());
-        sqlite3_bind_text(m_header, 2, no.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(m_header, 3, t.subtotal.rupees());
-        sqlite3_bind_double(m_header, 4, t.cgst.rupees());
-        sqlite3_bind_double(m_header, 5, t.sgst.rupees());
-        sqlite3_bind_double(m_header, 6, t.grandTotal.rupees());
-        sqlite3_bind_double(m_header, 7, e.amountReceived.rupees());
+        bindHeader(m_header, {e.accountId.toLongLong(), no, t.subtotal, t.cgst, t.sgst, t.grandTotal, e.amountReceived});
         step(raw, m_header);
         const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
         for (int i = 0; i < e.items.size(); ++i) {
@@ -161,13 +150,7 @@ public:
             sqlite3_bind_double(m_line, 6, item.gstRate);
             sqlite3_bind_double(m_line, 7, t.lines[i].gst.rupees());
             step(raw, m_line);
-            sqlite3_bind_int64(m_findStock, 1, item.productId.toLongLong());
-            check(sqlite3_step(m_findStock), raw, "find stock");
-            const sqlite3_int64 stockId = sqlite3_column_int64(m_findStock, 0);
-            sqlite3_reset(m_findStock);
-            sqlite3_bind_double(m_moveStock, 1, -item.quantity);
-            sqlite3_bind_int64(m_moveStock, 2, stockId);
-            step(raw, m_moveStock);
+            m_stock.move(item.productId.toLongLong(), -item.quantity);
         }
         for (const auto& c : e.charges) {
             const QByteArray name = c.name.toUtf8();
@@ -193,8 +176,7 @@ private:
     sqlite3* m_db;
     sqlite3_stmt* m_header;
     sqlite3_stmt* m_line;
-    sqlite3_stmt* m_findStock;
-    sqlite3_stmt* m_moveStock;
+    RawStockMove m_stock;
     sqlite3_stmt* m_charge;
     RawPosting m_lines;
 };

@@ -13,6 +13,7 @@
 // answers best (a rare number, a party's sales), the table read through
 // where every row matches or, for a party's sales, where that is faster.
 #include "bench_fixture.h"
+#include "bench_sql_forms.h"
 #include "services/register_page.h"
 #include "services/sale_service.h"
 
@@ -181,6 +182,12 @@ std::vector<qint64> programIds(DatabaseHandle& db, const ReadQuery& q)
     return ids;
 }
 
+// The query in args[0] by its form in args[1], in the bare-SQL side's process.
+double bestSqlSide(sqlite3* raw, const SqlArgs& args)
+{
+    return double(bestSqlIds(raw, kReads[std::stoul(args.at(0))], std::stoul(args.at(1))).size());
+}
+
 void BM_SearchRead(benchmark::State& state)
 {
     const ReadQuery& q = kReads[state.range(0)];
@@ -189,47 +196,15 @@ void BM_SearchRead(benchmark::State& state)
     const QString path = bookOf(sales).path();
     // The same rows first (the program reads one past its window too, then
     // drops it), and the fastest form of the best SQL on this book.
-    size_t form = 0;
-    double fastestMs = std::numeric_limits<double>::infinity();
-    {
-        sqlite3* raw = nullptr;
-        check(sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), raw,
-              "open");
-        std::vector<qint64> program;
-        {
-            DatabaseHandle db(raw);
-            program = programIds(db, q);
-        }
-        releaseStatements(raw);
-        bool same = !program.empty();
-        for (size_t f = 0; f < q.wheres.size(); ++f) {
-            std::vector<qint64> sql = bestSqlIds(raw, q, f);
-            sql.resize(std::min<size_t>(sql.size(), 200));
-            same = same && sql == program;
-            double ms = std::numeric_limits<double>::infinity();
-            for (int pass = 0; pass < 3; ++pass) {
-                const double start = cpuMs();
-                benchmark::DoNotOptimize(bestSqlIds(raw, q, f));
-                ms = std::min(ms, cpuMs() - start);
-            }
-            if (ms < fastestMs) {
-                fastestMs = ms;
-                form = f;
-            }
-        }
-        sqlite3_close(raw);
-        if (!same) {
-            state.SkipWithError("the program and the SQL read different rows");
-            return;
-        }
-    }
-    state.counters["sql_form"] = double(form);
+    const std::optional<size_t> form = fastestSqlForm(
+        state, path, [&q](DatabaseHandle& db) { return programIds(db, q); }, 1, q.wheres.size(),
+        [&q](sqlite3* raw, size_t f) { return bestSqlIds(raw, q, f); }, &bestSqlSide, {std::to_string(state.range(0))});
+    if (!form)
+        return;
     compareOn(
         state, path, [&q](DatabaseHandle& db) { return programIds(db, q).size(); },
-        [](sqlite3* raw, const SqlArgs& a) {
-            return bestSqlIds(raw, kReads[std::stoul(a.at(0))], std::stoul(a.at(1))).size();
-        },
-        {std::to_string(state.range(0)), std::to_string(form)});
+        [](sqlite3* raw, const SqlArgs& a) { return bestSqlSide(raw, a); },
+        {std::to_string(state.range(0)), std::to_string(*form)});
 }
 
 // The sales register over 10,000 invoice sales, alone and with 1,000,000

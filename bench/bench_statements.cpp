@@ -3,8 +3,10 @@
 // ledger lines, 50,000 stock rows, 2,000 farmer advances and two years of
 // payslips. Each statement runs beside the bare SQL of the same figures in
 // the same run.
+#include "bench_checked.h"
 #include "bench_fixture.h"
 #include "services/local_db_service.h"
+#include "services/money.h"
 #include "services/statements_service.h"
 
 #include <benchmark/benchmark.h>
@@ -172,74 +174,82 @@ const Business& business()
     return b;
 }
 
-void useBusiness()
+// The program's statement read beside the best plain SQL of the same rows
+// in its own process (Bench::compareChecked): both give the figure checked.
+template <typename Program, typename Sql>
+void compare(benchmark::State& state, Program program, Sql sql)
 {
-    LocalDatabaseService& service = LocalDatabaseService::instance();
-    service.close();
-    service.setDatabasePath(business().path);
-}
-
-template <typename Work>
-void onDatabase(benchmark::State& state, Work work)
-{
-    useBusiness();
-    for (auto _ : state) {
-        auto result = LocalDatabaseService::instance().run(work).result();
-        benchmark::DoNotOptimize(result);
-    }
-    LocalDatabaseService::instance().close();
+    Bench::compareChecked(state, business().path, program, sql);
 }
 
 const QDateTime kNow(QDate(2025, 7, 1), QTime(10, 0));
 
 // ------------------------------------------------------------ trial balance
 
+// Debits in paise: each balance on the side it stands, a balance below 0 on
+// the other.
 void BM_TrialBalance(benchmark::State& state)
 {
-    onDatabase(state, [](DatabaseHandle& db) { return Statements::loadTrialBalance(db).totalDebit; });
-}
-void BM_TrialBalanceBareSql(benchmark::State& state)
-{
-    onDatabase(state, [](DatabaseHandle& db) {
-        return db.querySql(QStringLiteral("SELECT g.name AS group_name, a.id, a.name, a.current_balance, "
-                                          "a.current_balance_type FROM accounts a JOIN account_groups g "
-                                          "ON a.account_group_id = g.id WHERE a.current_balance <> 0 "
-                                          "ORDER BY g.name, a.name"))
-            .size();
-    });
+    compare(
+        state, [](DatabaseHandle& db) { return Statements::loadTrialBalance(db).totalDebit.paise(); },
+        [](sqlite3* raw) {
+            sqlite3_stmt* q = prepare(raw, "SELECT g.name AS group_name, a.id, a.name, a.current_balance, "
+                                           "a.current_balance_type FROM accounts a JOIN account_groups g "
+                                           "ON a.account_group_id = g.id WHERE a.current_balance <> 0 "
+                                           "ORDER BY g.name, a.name");
+            qint64 debit = 0;
+            size_t bytes = 0;
+            while (sqlite3_step(q) == SQLITE_ROW) {
+                bytes += size_t(sqlite3_column_bytes(q, 0)) + size_t(sqlite3_column_bytes(q, 2));
+                const double b = sqlite3_column_double(q, 3);
+                const auto* side = reinterpret_cast<const char*>(sqlite3_column_text(q, 4));
+                const bool dr = !side || std::strcmp(side, "Dr") == 0;
+                if ((b >= 0) == dr)
+                    debit += Money::fromRupees(std::abs(b)).paise();
+            }
+            sqlite3_finalize(q);
+            benchmark::DoNotOptimize(bytes);
+            return debit;
+        });
 }
 
 // ---------------------------------------------------------- profit and loss
 
+// The year's sales in paise; the other figures read beside them.
 void BM_ProfitLossYear(benchmark::State& state)
 {
-    onDatabase(state, [](DatabaseHandle& db) {
-        return Statements::loadProfitLoss(db, QDate(2024, 4, 1), QDate(2025, 3, 31)).netProfit;
-    });
-}
-void BM_ProfitLossYearBareSql(benchmark::State& state)
-{
-    onDatabase(state, [](DatabaseHandle& db) {
-        const QVariantList range{QStringLiteral("2024-04-01"), QStringLiteral("2025-03-31")};
-        size_t n = db.querySql(QStringLiteral("SELECT SUM(total_amount) FROM transactions WHERE type = 'Sale' "
-                                              "AND date >= ? AND date <= ?"),
-                               range)
-                       .size();
-        n += db.querySql(QStringLiteral("SELECT SUM(total_amount) FROM transactions WHERE type = 'Purchase' "
-                                        "AND date >= ? AND date <= ?"),
-                         range)
-                 .size();
-        n += db.querySql(QStringLiteral("SELECT SUM(quantity * avg_cost) FROM inventory WHERE quantity > 0")).size();
-        n += db.querySql(QStringLiteral("SELECT a.name, a.current_balance FROM accounts a LEFT JOIN account_groups g "
-                                        "ON a.account_group_id = g.id WHERE (g.type LIKE '%Expense%' OR g.name LIKE "
-                                        "'%Expense%') AND a.current_balance > 0"))
-                 .size();
-        n += db.querySql(QStringLiteral("SELECT a.name, a.current_balance FROM accounts a LEFT JOIN account_groups g "
-                                        "ON a.account_group_id = g.id WHERE (g.type LIKE '%Income%' OR g.name LIKE "
-                                        "'%Income%') AND a.name NOT LIKE '%Sale%' AND a.current_balance > 0"))
-                 .size();
-        return n;
-    });
+    compare(
+        state,
+        [](DatabaseHandle& db) {
+            const Statements::ProfitLoss pl = Statements::loadProfitLoss(db, QDate(2024, 4, 1), QDate(2025, 3, 31));
+            benchmark::DoNotOptimize(pl.netProfit);
+            return pl.salesTotal.paise();
+        },
+        [](sqlite3* raw) {
+            const auto inYear = [raw](const char* sql) {
+                sqlite3_stmt* st = prepare(raw, sql);
+                sqlite3_bind_text(st, 1, "2024-04-01", -1, SQLITE_STATIC);
+                sqlite3_bind_text(st, 2, "2025-03-31", -1, SQLITE_STATIC);
+                return st;
+            };
+            sqlite3_stmt* sales = inYear("SELECT SUM(total_amount) FROM transactions WHERE type = 'Sale' "
+                                         "AND date >= ? AND date <= ?");
+            const qint64 salesPaise =
+                sqlite3_step(sales) == SQLITE_ROW ? Money::fromRupees(sqlite3_column_double(sales, 0)).paise() : 0;
+            sqlite3_finalize(sales);
+            int rows = Bench::readEveryRow(inYear("SELECT SUM(total_amount) FROM transactions WHERE type = 'Purchase' "
+                                                  "AND date >= ? AND date <= ?"));
+            for (const char* sql :
+                 {"SELECT SUM(quantity * avg_cost) FROM inventory WHERE quantity > 0",
+                  "SELECT a.name, a.current_balance FROM accounts a LEFT JOIN account_groups g ON a.account_group_id = "
+                  "g.id WHERE (g.type LIKE '%Expense%' OR g.name LIKE '%Expense%') AND a.current_balance > 0",
+                  "SELECT a.name, a.current_balance FROM accounts a LEFT JOIN account_groups g ON a.account_group_id = "
+                  "g.id WHERE (g.type LIKE '%Income%' OR g.name LIKE '%Income%') AND a.name NOT LIKE '%Sale%' "
+                  "AND a.current_balance > 0"})
+                rows += Bench::readEveryRow(prepare(raw, sql));
+            benchmark::DoNotOptimize(rows);
+            return salesPaise;
+        });
 }
 
 // ------------------------------------------------------------ balance sheet
@@ -275,110 +285,95 @@ qint64 bareAssetsPaise(sqlite3* raw)
 
 void BM_BalanceSheet(benchmark::State& state)
 {
-    qint64 program = 0;
-    double sql = 0;
-    Bench::compareOn(
-        state, business().path,
-        [&](DatabaseHandle& db) { return program = Statements::loadBalanceSheet(db).assetsTotal.paise(); },
-        [](sqlite3* raw) { return bareAssetsPaise(raw); }, {}, &sql);
-    if (double(program) != sql)
-        state.SkipWithError("the program and the SQL read different assets");
+    compare(
+        state, [](DatabaseHandle& db) { return Statements::loadBalanceSheet(db).assetsTotal.paise(); },
+        [](sqlite3* raw) { return bareAssetsPaise(raw); });
 }
 
 // -------------------------------------------------------------- outstanding
 
+// The accounts that owe, counted.
 void BM_Outstanding(benchmark::State& state)
 {
-    onDatabase(state, [](DatabaseHandle& db) {
-        return Statements::loadOutstanding(db, QStringLiteral("All"), kNow).summary.b4;
-    });
-}
-void BM_OutstandingBareSql(benchmark::State& state)
-{
-    onDatabase(state, [](DatabaseHandle& db) {
-        return db.querySql(QStringLiteral("SELECT a.id, a.name, c.name AS city_name, a.phone, a.current_balance, "
-                                          "a.current_balance_type, COALESCE(MAX(t.date), a.created_at) AS last_tx_date "
-                                          "FROM accounts a LEFT JOIN cities c ON c.id = a.city_id "
-                                          "LEFT JOIN transactions t ON t.account_id = a.id "
-                                          "WHERE a.current_balance > 0 GROUP BY a.id ORDER BY a.current_balance DESC"))
-            .size();
-    });
+    compare(
+        state,
+        [](DatabaseHandle& db) { return Statements::loadOutstanding(db, QStringLiteral("All"), kNow).accounts.size(); },
+        [](sqlite3* raw) {
+            return Bench::readEveryRow(prepare(
+                raw, "SELECT a.id, a.name, c.name AS city_name, a.phone, a.current_balance, a.current_balance_type, "
+                     "COALESCE(MAX(t.date), a.created_at) AS last_tx_date FROM accounts a "
+                     "LEFT JOIN cities c ON c.id = a.city_id LEFT JOIN transactions t ON t.account_id = a.id "
+                     "WHERE a.current_balance > 0 GROUP BY a.id ORDER BY a.current_balance DESC"));
+        });
 }
 
 // ------------------------------------------------- receivables and payables
 
+// Each report's rows counted: bills with something owed, and active advances
+// or pending payslips.
 void BM_Receivables(benchmark::State& state)
 {
-    onDatabase(state, [](DatabaseHandle& db) {
-        return Statements::loadReceivables(db, QStringLiteral("All"), std::nullopt, kNow).total;
-    });
-}
-void BM_ReceivablesBareSql(benchmark::State& state)
-{
-    onDatabase(state, [](DatabaseHandle& db) {
-        return db.querySql(QStringLiteral("SELECT a.name, t.date, 'Sales' AS source, t.total_amount - t.amount_paid AS "
-                                          "amount FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
-                                          "WHERE t.type = 'Sale' AND t.total_amount - t.amount_paid > 0 "
-                                          "UNION ALL SELECT a.name, f.advance_date, 'Advance', f.principal_amount "
-                                          "FROM farmer_advances f LEFT JOIN accounts a ON a.id = f.account_id "
-                                          "WHERE f.status = 'Active' ORDER BY 2 DESC"))
-            .size();
-    });
+    compare(
+        state,
+        [](DatabaseHandle& db) {
+            return Statements::loadReceivables(db, QStringLiteral("All"), std::nullopt, kNow).rows.size();
+        },
+        [](sqlite3* raw) {
+            return Bench::readEveryRow(prepare(
+                raw, "SELECT a.name, t.date, 'Sales' AS source, t.total_amount - t.amount_paid AS amount "
+                     "FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
+                     "WHERE t.type = 'Sale' AND t.total_amount - t.amount_paid > 0 "
+                     "UNION ALL SELECT a.name, f.advance_date, 'Advance', f.principal_amount "
+                     "FROM farmer_advances f LEFT JOIN accounts a ON a.id = f.account_id "
+                     "WHERE f.status = 'Active' ORDER BY 2 DESC"));
+        });
 }
 void BM_ReceivablesQuarter(benchmark::State& state)
 {
-    onDatabase(state, [](DatabaseHandle& db) {
-        return Statements::loadReceivables(db, QStringLiteral("All"),
-                                           Statements::DateRange{QDate(2024, 4, 1), QDate(2024, 6, 30)}, kNow)
-            .total;
-    });
-}
-void BM_ReceivablesQuarterBareSql(benchmark::State& state)
-{
-    onDatabase(state, [](DatabaseHandle& db) {
-        return db.querySql(QStringLiteral("SELECT a.name, t.date, 'Sales' AS source, t.total_amount - t.amount_paid AS "
-                                          "amount FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
-                                          "WHERE t.type = 'Sale' AND t.total_amount - t.amount_paid > 0 "
-                                          "AND t.date >= ?1 AND t.date <= ?2 "
-                                          "UNION ALL SELECT a.name, f.advance_date, 'Advance', f.principal_amount "
-                                          "FROM farmer_advances f LEFT JOIN accounts a ON a.id = f.account_id "
-                                          "WHERE f.status = 'Active' AND f.advance_date >= ?1 AND f.advance_date <= ?2 "
-                                          "ORDER BY 2 DESC"),
-                           {QStringLiteral("2024-04-01"), QStringLiteral("2024-06-30")})
-            .size();
-    });
+    compare(
+        state,
+        [](DatabaseHandle& db) {
+            return Statements::loadReceivables(db, QStringLiteral("All"),
+                                               Statements::DateRange{QDate(2024, 4, 1), QDate(2024, 6, 30)}, kNow)
+                .rows.size();
+        },
+        [](sqlite3* raw) {
+            sqlite3_stmt* st =
+                prepare(raw, "SELECT a.name, t.date, 'Sales' AS source, t.total_amount - t.amount_paid AS amount "
+                             "FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
+                             "WHERE t.type = 'Sale' AND t.total_amount - t.amount_paid > 0 "
+                             "AND t.date >= ?1 AND t.date <= ?2 "
+                             "UNION ALL SELECT a.name, f.advance_date, 'Advance', f.principal_amount "
+                             "FROM farmer_advances f LEFT JOIN accounts a ON a.id = f.account_id "
+                             "WHERE f.status = 'Active' AND f.advance_date >= ?1 AND f.advance_date <= ?2 "
+                             "ORDER BY 2 DESC");
+            sqlite3_bind_text(st, 1, "2024-04-01", -1, SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, "2024-06-30", -1, SQLITE_STATIC);
+            return Bench::readEveryRow(st);
+        });
 }
 void BM_Payables(benchmark::State& state)
 {
-    onDatabase(state, [](DatabaseHandle& db) {
-        return Statements::loadPayables(db, QStringLiteral("All"), std::nullopt).total;
-    });
-}
-void BM_PayablesBareSql(benchmark::State& state)
-{
-    onDatabase(state, [](DatabaseHandle& db) {
-        return db.querySql(QStringLiteral("SELECT a.name, t.date, 'Purchases' AS source, t.total_amount - t.amount_paid "
-                                          "AS amount FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
-                                          "WHERE t.type = 'Purchase' AND t.total_amount - t.amount_paid > 0 "
-                                          "UNION ALL SELECT e.name, printf('%04d-%02d-01', p.year, p.month), 'Salary', "
-                                          "p.net_salary FROM payroll p LEFT JOIN employees e ON e.id = p.employee_id "
-                                          "WHERE p.payment_status = 'Pending' ORDER BY 2 DESC"))
-            .size();
-    });
+    compare(
+        state,
+        [](DatabaseHandle& db) { return Statements::loadPayables(db, QStringLiteral("All"), std::nullopt).rows.size(); },
+        [](sqlite3* raw) {
+            return Bench::readEveryRow(prepare(
+                raw, "SELECT a.name, t.date, 'Purchases' AS source, t.total_amount - t.amount_paid AS amount "
+                     "FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
+                     "WHERE t.type = 'Purchase' AND t.total_amount - t.amount_paid > 0 "
+                     "UNION ALL SELECT e.name, printf('%04d-%02d-01', p.year, p.month), 'Salary', p.net_salary "
+                     "FROM payroll p LEFT JOIN employees e ON e.id = p.employee_id "
+                     "WHERE p.payment_status = 'Pending' ORDER BY 2 DESC"));
+        });
 }
 
-BENCHMARK(BM_TrialBalance)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TrialBalanceBareSql)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProfitLossYear)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProfitLossYearBareSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrialBalance)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ProfitLossYear)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_BalanceSheet)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_Outstanding)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OutstandingBareSql)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Receivables)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReceivablesBareSql)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReceivablesQuarter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReceivablesQuarterBareSql)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Payables)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PayablesBareSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Outstanding)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Receivables)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReceivablesQuarter)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Payables)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
