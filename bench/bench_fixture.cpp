@@ -372,6 +372,28 @@ double rawSqlMs(const QString& path, const QList<const char*>& sqls)
     return ms;
 }
 
+TwinFile::TwinFile(const QString& path) : m_path(path + QStringLiteral(".twin"))
+{
+    sqlite3* from = openSqlSide(path);
+    sqlite3* to = nullptr;
+    const int rc = sqlite3_open(m_path.toUtf8().constData(), &to);
+    sqlite3_backup* copy = rc == SQLITE_OK ? sqlite3_backup_init(to, "main", from, "main") : nullptr;
+    const bool copied = copy && sqlite3_backup_step(copy, -1) == SQLITE_DONE;
+    if (copy)
+        sqlite3_backup_finish(copy);
+    const std::string error = copied ? std::string() : std::string(sqlite3_errmsg(to));
+    sqlite3_close(to);
+    sqlite3_close(from);
+    if (!copied)
+        throw std::runtime_error("copy of the benchmark's file: " + error);
+}
+
+TwinFile::~TwinFile()
+{
+    for (const char* end : {"", "-wal", "-shm"})
+        QFile::remove(m_path + QLatin1String(end));
+}
+
 void programOpened(const QString& path)
 {
     LocalDatabaseService& service = LocalDatabaseService::instance();

@@ -258,9 +258,26 @@ inline constexpr const char* kRowsWritten =
     " + (SELECT IFNULL(MAX(rowid), 0) FROM accounts) + (SELECT IFNULL(MAX(rowid), 0) FROM vouchers)"
     " + (SELECT IFNULL(MAX(rowid), 0) FROM voucher_entries) + (SELECT IFNULL(MAX(rowid), 0) FROM pos_registers)";
 
-// A save by the program and the same rows by raw SQL in its own process
-// (SqlProcess on the same file), in turns (which goes first alternates), so
-// both meet the same disk and cache. `program` takes the round's number and a
+// A page-for-page copy of the database at `path`, beside it, made when
+// constructed and removed (with its journal files) when it goes.
+class TwinFile {
+public:
+    explicit TwinFile(const QString& path);
+    ~TwinFile();
+    TwinFile(const TwinFile&) = delete;
+    TwinFile& operator=(const TwinFile&) = delete;
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// A save by the program and the same rows by raw SQL in its own process, in
+// turns (which goes first alternates), so both meet the same disk. Each side
+// writes to a file of its own (the raw side to a TwinFile of `path`): a
+// commit through one connection empties the page cache of every other
+// connection to that file, so sharing it would make each side read back the
+// pages the other wrote. `program` takes the round's number and a
 // place for its CPU time, and returns its save's wall time on the database
 // thread, from the job's start to its end (Bench::timedSave); `raw` gets the round's number as its one argument and is timed
 // on the wall clock in its process. The medians of each side and their ratio
@@ -278,25 +295,29 @@ void alternate(benchmark::State& state, const QString& path, Program&& program, 
     const double load = machineLoad();
     int round = 0;
     QElapsedTimer clock;
-    sqlite3* counter = openSqlSide(path);
-    const auto count = [&] {
-        sqlite3_stmt* st = prepare(counter, written);
-        check(sqlite3_step(st), counter, written);
-        const sqlite3_int64 n = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-        return n;
-    };
     sqlite3_int64 programRows = 0, rawRows = 0;
     try {
         programOpened(path);
-        SqlProcess sql(path);
+        const TwinFile twin(path);
+        // Read around each save on that side's file, outside the timing.
+        const auto count = [written](const QString& file) {
+            sqlite3* db = openSqlSide(file);
+            sqlite3_stmt* st = prepare(db, written);
+            check(sqlite3_step(st), db, written);
+            const sqlite3_int64 n = sqlite3_column_int64(st, 0);
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+            return n;
+        };
+        SqlProcess sql(twin.path());
         for (auto _ : state) {
             const int n = round++;
             for (int side = 0; side < 2; ++side) {
-                state.PauseTiming();
-                const sqlite3_int64 before = count();
-                state.ResumeTiming();
                 const bool programSide = (side == 0) == (n % 2 == 1);
+                const QString& file = programSide ? path : twin.path();
+                state.PauseTiming();
+                const sqlite3_int64 before = count(file);
+                state.ResumeTiming();
                 if (programSide) {
                     clock.start();
                     double cpu = 0;
@@ -309,7 +330,7 @@ void alternate(benchmark::State& state, const QString& path, Program&& program, 
                     rawCpu.push_back(pass.cpuMs);
                 }
                 state.PauseTiming();
-                (programSide ? programRows : rawRows) += count() - before;
+                (programSide ? programRows : rawRows) += count(file) - before;
                 state.ResumeTiming();
             }
         }
@@ -320,7 +341,6 @@ void alternate(benchmark::State& state, const QString& path, Program&& program, 
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
-    sqlite3_close(counter);
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0.0 : v[v.size() / 2];

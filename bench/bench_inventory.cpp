@@ -6,6 +6,7 @@
 // arrives; a transfer of 20 lines; and the item ledger of a product with
 // 100,000 and 1,000,000 movements read a window at a time, against the best
 // plain SQL of its first window and the whole read it replaced.
+#include "bench_checked.h"
 #include "bench_fixture.h"
 #include "bench_ledger_window.h"
 #include "services/inventory_service.h"
@@ -169,24 +170,6 @@ sqlite3* openRaw(const QString& path)
     return db;
 }
 
-// Milliseconds the SQL takes through the SQLite C API, every column of every row read.
-double rawSqlMs(sqlite3* db, const char* sql, int arg = 0)
-{
-    QElapsedTimer t;
-    t.start();
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
-    if (arg)
-        sqlite3_bind_int(st, 1, arg);
-    qint64 bytes = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            bytes += sqlite3_column_bytes(st, c);
-    benchmark::DoNotOptimize(bytes);
-    sqlite3_finalize(st);
-    return t.nsecsElapsed() / 1e6;
-}
-
 const char* kStockSql = "SELECT i.product_id, i.quantity, i.avg_cost, p.name AS product_name, p.unit, "
                         "c.name AS category_name FROM inventory i INNER JOIN products p ON i.product_id = p.id "
                         "LEFT JOIN product_categories c ON p.category_id = c.id";
@@ -282,26 +265,18 @@ void BM_StockStatusLoad(benchmark::State& state)
 // Products: the stockyard's, and ten times as many.
 BENCHMARK(BM_StockStatusLoad)->Arg(kProducts)->Arg(kProducts * 10)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The whole item ledger read at once (the oracle the windows are checked
+// against) against its plain SQL in its own process: the entries counted on
+// both sides.
 void BM_ItemLedger(benchmark::State& state)
 {
-    Stockyard& y = stockyard();
-    sqlite3* raw = openRaw(y.path);
-    DatabaseHandle db(raw);
-    double sqlMs = 0, loadMs = 0;
-    int entries = 0;
-    for (auto _ : state) {
-        sqlMs = rawSqlMs(raw, kLedgerSql, 1);
-        QElapsedTimer t;
-        t.start();
-        const InventoryOracle::ItemLedger ledger = InventoryOracle::loadItemLedger(db, 1);
-        loadMs = t.nsecsElapsed() / 1e6;
-        entries = ledger.entries.size();
-    }
-    sqlite3_close(raw);
-    state.counters["raw_sql_ms"] = sqlMs;
-    state.counters["load_ms"] = loadMs;
-    state.counters["ratio"] = loadMs / sqlMs;
-    state.counters["entries"] = entries;
+    Bench::compareChecked(
+        state, stockyard().path, [](DatabaseHandle& db) { return InventoryOracle::loadItemLedger(db, 1).entries.size(); },
+        [](sqlite3* raw) {
+            sqlite3_stmt* st = Bench::prepare(raw, kLedgerSql);
+            sqlite3_bind_int(st, 1, 1);
+            return Bench::readEveryRow(st);
+        });
 }
 BENCHMARK(BM_ItemLedger)->Unit(benchmark::kMillisecond)->Iterations(3);
 
