@@ -109,6 +109,12 @@ void TrialBalanceScreen::addFooter(QWidget* content, QVBoxLayout* col)
         // Not while the body is still being put together (or taken apart).
         if (!isAncestorOf(table) || !isAncestorOf(m_footer))
             return;
+        // With no lines the table is not shown and its columns keep the
+        // widths of whatever room it last had: the totals share the card.
+        if (!table->isVisibleTo(this)) {
+            m_footer->setCellRights({});
+            return;
+        }
         QHeaderView* header = table->horizontalHeader();
         QList<int> rights;
         for (int s = 0; s < header->count(); ++s) {

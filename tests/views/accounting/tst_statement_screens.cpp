@@ -87,6 +87,8 @@ private slots:
     void trialBalanceLinesOpenTheLedger();
     void trialBalanceFooterUnderItsColumns_data();
     void trialBalanceFooterUnderItsColumns();
+    void trialBalanceEmptyFooterSharesTheCard_data();
+    void trialBalanceEmptyFooterSharesTheCard();
     void trialBalanceDateChangesOnlyTheDate();
     void profitLossBands();
     void balanceSheetPlugLine_data();
@@ -201,6 +203,44 @@ void TstStatementScreens::trialBalanceFooterUnderItsColumns()
     if (table->horizontalScrollBar()->maximum() > 0) {
         table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
         underColumns();
+    }
+}
+
+// With no lines the table is not shown, so there are no columns to stand
+// under: each total is whole on the card, apart from the next, at a wide
+// window and a narrow one.
+void TstStatementScreens::trialBalanceEmptyFooterSharesTheCard_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("1280x720") << QSize(1280, 720);
+    QTest::newRow("480x800") << QSize(480, 800);
+}
+
+void TstStatementScreens::trialBalanceEmptyFooterSharesTheCard()
+{
+    QFETCH(QSize, window);
+    Books b;
+    ScreenStage stage(ScreenStage::BlankBase, window);
+    auto* s = loaded<TrialBalanceScreen>(stage);
+    QTRY_COMPARE(s->table()->model()->rowCount(), 0);
+    FigureCard* footer = s->footer();
+    QCOMPARE(footer->readable(), QString("GRAND TOTAL|₹0.00|₹0.00"));
+    const CardLine line = footer->lines().first();
+    int end = 0;
+    for (int cell = 0; cell < line.cells.size(); ++cell) {
+        const CardText& text = line.cells.at(cell);
+        QFont font = footer->font();
+        font.setPixelSize(text.pixelSize);
+        font.setBold(text.bold);
+        const QRect span = footer->cellSpan(line, cell);
+        const QString where = QStringLiteral("cell %1 at %2..%3 on a card %4 wide")
+                                  .arg(cell)
+                                  .arg(span.left())
+                                  .arg(span.right())
+                                  .arg(footer->width());
+        QVERIFY2(span.left() >= end && span.right() < footer->width(), qPrintable(where));
+        QVERIFY2(span.width() >= QFontMetrics(font).horizontalAdvance(text.text), qPrintable(where));
+        end = span.left() + span.width();
     }
 }
 
