@@ -123,18 +123,6 @@ TaxBusiness& taxBusiness(int sales = kSales)
     return *b;
 }
 
-template <typename Work>
-void onDatabase(benchmark::State& state, Work work)
-{
-    taxBusiness();
-    for (auto _ : state) {
-        auto result = LocalDatabaseService::instance().run(work).result();
-        benchmark::DoNotOptimize(result);
-    }
-    // Closed here, while the application lives: the file goes with the static fixture after main.
-    LocalDatabaseService::instance().close();
-}
-
 // Steps `sql` over the month's range and hands each row to `each`.
 template <typename Each>
 void stepMonth(sqlite3* db, const char* sql, Each each)
@@ -192,22 +180,27 @@ void BM_Gstr2Month(benchmark::State& state)
 {
     returnMonth(state, TaxReturns::Register::Purchases, "purchases");
 }
+// The summary against the two sums of its bare SQL (outward supplies, and
+// input tax on purchases from registered parties), in its own process.
 void BM_Gstr3bMonth(benchmark::State& state)
 {
-    onDatabase(state, [](DatabaseHandle& db) { return TaxReturns::loadGstr3b(db, kMonth, kYear).payable(); });
-}
-void BM_Gstr3bMonthBareSql(benchmark::State& state)
-{
-    onDatabase(state, [](DatabaseHandle& db) {
-        const Rows outward = db.querySql(QStringLiteral("SELECT SUM(subtotal), SUM(cgst_amount), SUM(sgst_amount), "
-                                                        "SUM(igst_amount) FROM sales WHERE date LIKE ?"),
-                                         {QStringLiteral("2024-05-%")});
-        const Rows itc = db.querySql(QStringLiteral("SELECT SUM(p.subtotal), SUM(p.cgst_amount), SUM(p.sgst_amount), "
-                                                    "SUM(p.igst_amount) FROM purchases p JOIN accounts a ON a.id = "
-                                                    "p.account_id WHERE TRIM(IFNULL(a.gst_no, '')) <> '' AND p.date LIKE ?"),
-                                     {QStringLiteral("2024-05-%")});
-        return outward.size() + itc.size();
-    });
+    Bench::compareOn(
+        state, taxBusiness().path,
+        [](DatabaseHandle& db) { return TaxReturns::loadGstr3b(db, kMonth, kYear).payable(); },
+        [](sqlite3* raw) {
+            double sum = 0;
+            for (const char* sql : {"SELECT SUM(subtotal), SUM(cgst_amount), SUM(sgst_amount), SUM(igst_amount) "
+                                    "FROM sales WHERE date >= ? AND date < ?",
+                                    "SELECT SUM(p.subtotal), SUM(p.cgst_amount), SUM(p.sgst_amount), SUM(p.igst_amount) "
+                                    "FROM purchases p JOIN accounts a ON a.id = p.account_id "
+                                    "WHERE TRIM(IFNULL(a.gst_no, '')) <> '' AND p.date >= ? AND p.date < ?"})
+                stepMonth(raw, sql, [&](sqlite3_stmt* st) {
+                    for (int c = 0; c < 4; ++c)
+                        sum += sqlite3_column_double(st, c);
+                });
+            return sum;
+        });
+    LocalDatabaseService::instance().close();
 }
 void BM_EwayTrackerMonth(benchmark::State& state)
 {
@@ -229,30 +222,35 @@ void BM_EwayTrackerMonth(benchmark::State& state)
         });
     LocalDatabaseService::instance().close();
 }
+// The mandi return of a month against its bare SQL in its own process.
 void BM_MandiReturnsMonth(benchmark::State& state)
 {
-    onDatabase(state, [](DatabaseHandle& db) { return TaxReturns::loadMandiReturns(db, 3, 2025).totalNetPayable; });
-}
-void BM_MandiReturnsMonthBareSql(benchmark::State& state)
-{
-    onDatabase(state, [](DatabaseHandle& db) {
-        return db.querySql(QStringLiteral("SELECT t.id, t.invoice_no, t.date, t.subtotal, t.mandi_tax_amount, "
-                                          "t.cgst_amount, t.sgst_amount, t.igst_amount, t.total_amount, "
-                                          "a.name AS farmer_name, a.city AS city_name FROM transactions t "
-                                          "LEFT JOIN accounts a ON a.id = t.account_id "
-                                          "WHERE t.type = 'Purchase' AND t.date LIKE ? ORDER BY t.date DESC, t.id DESC"),
-                           {QStringLiteral("2025-03-%")})
-            .size();
-    });
+    Bench::compareOn(
+        state, taxBusiness().path,
+        [](DatabaseHandle& db) { return TaxReturns::loadMandiReturns(db, 3, 2025).totalNetPayable; },
+        [](sqlite3* raw) {
+            size_t read = 0;
+            sqlite3_stmt* st = nullptr;
+            const char* sql = "SELECT t.id, t.invoice_no, t.date, t.subtotal, t.mandi_tax_amount, t.cgst_amount, "
+                              "t.sgst_amount, t.igst_amount, t.total_amount, a.name AS farmer_name, a.city AS city_name "
+                              "FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
+                              "WHERE t.type = 'Purchase' AND t.date LIKE ?1 ORDER BY t.date DESC, t.id DESC";
+            ok(sqlite3_prepare_v2(raw, sql, -1, &st, nullptr), raw, sql);
+            sqlite3_bind_text(st, 1, "2025-03-%", -1, SQLITE_STATIC);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    read += size_t(sqlite3_column_bytes(st, c));
+            sqlite3_finalize(st);
+            return double(read);
+        });
+    LocalDatabaseService::instance().close();
 }
 
 BENCHMARK(BM_Gstr1Month)->Arg(kSales)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Gstr2Month)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_Gstr3bMonth)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Gstr3bMonthBareSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gstr3bMonth)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_EwayTrackerMonth)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_MandiReturnsMonth)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MandiReturnsMonthBareSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MandiReturnsMonth)->Unit(benchmark::kMillisecond)->Iterations(20);
 // Last: its business of a million sales replaces the others'.
 BENCHMARK(BM_Gstr1Month)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
