@@ -12,6 +12,7 @@
 #include "ui/theme.h"
 #include "widgets/spinner.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -419,6 +420,13 @@ void HomeScreen::rebuild()
         lay->addStretch();
     }
     page->setAttribute(Qt::WA_TranslucentBackground);
+    // A page going away with the focus in it would hand the focus to the next
+    // stop after the screen, where the next key would act: it waits here.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && m_page && m_page->isAncestorOf(focused)) {
+        m_refocus = focused->objectName();
+        setFocus(Qt::OtherFocusReason);
+    }
     if (m_page) {
         m_stack->removeWidget(m_page);
         m_page->deleteLater();
@@ -426,6 +434,16 @@ void HomeScreen::rebuild()
     m_page = page;
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
+    if (!m_refocus.isEmpty() && !m_state->isLoading()) {
+        // The same button again, else the refresh (a retry that succeeded);
+        // not if the focus has gone elsewhere meanwhile.
+        QWidget* again = page->findChild<QWidget*>(m_refocus);
+        if (!again)
+            again = page->findChild<QWidget*>(QStringLiteral("refreshDashboard"));
+        if (again && QApplication::focusWidget() == this)
+            again->setFocus(Qt::OtherFocusReason);
+        m_refocus.clear();
+    }
 }
 
 namespace {

@@ -87,5 +87,8 @@ private:
     HomeScreenState* m_state;
     QStackedLayout* m_stack = nullptr;
     QWidget* m_page = nullptr;
+    // The button that held the focus when its page was replaced (refresh,
+    // retry): the focus waits on the screen and goes back to it on the new page.
+    QString m_refocus;
     bool m_twoColumns = true;
 };

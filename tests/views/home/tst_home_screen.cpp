@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -266,6 +267,35 @@ private slots:
         QTRY_VERIFY(screen.findChild<QWidget*>("loadingSpinner"));
         QTRY_VERIFY(settled(screen));
         QTRY_COMPARE(textOf(&screen, "total_sales"), QStringLiteral("₹700.00"));
+    }
+
+    // Refresh by key: the page under the focus is replaced twice (spinner,
+    // then figures); the focus comes back to the refresh button, not to
+    // whatever stop follows the screen (the next Space would act there).
+    void refreshByKeyKeepsTheFocusOnRefresh()
+    {
+        TestEnv env;
+        QWidget window;
+        auto* lay = new QVBoxLayout(&window);
+        auto* screen = new HomeScreen;
+        auto* next = new QPushButton(QStringLiteral("Next stop"));
+        lay->addWidget(screen);
+        lay->addWidget(next);
+        window.resize(1280, 760);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY(settled(*screen));
+        auto* refresh = screen->findChild<QToolButton*>("refreshDashboard");
+        refresh->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), refresh);
+        QTest::keyClick(refresh, Qt::Key_Space);
+        QVERIFY(screen->state()->isLoading());
+        QVERIFY(QApplication::focusWidget() != next);
+        QTRY_VERIFY(settled(*screen));
+        QTRY_VERIFY(screen->findChild<QLabel*>("total_sales"));
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY2(focused && focused->objectName() == QLatin1String("refreshDashboard"),
+                 qPrintable(focused ? focused->objectName() : QStringLiteral("nothing")));
     }
 
     void failedFirstLoadOffersRetry()
