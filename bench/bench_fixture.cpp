@@ -26,6 +26,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -370,6 +371,29 @@ double rawSqlMs(const QString& path, const QList<const char*>& sqls)
     SqlProcess side(path);
     const double ms = side.run(&rawSelects, args, SqlClock::Wall).ms;
     return ms;
+}
+
+OneCore::OneCore(int pid)
+{
+    cpu_set_t before;
+    CPU_ZERO(&before);
+    if (sched_getaffinity(0, sizeof before, &before) != 0)
+        throw std::runtime_error("the benchmark's cores cannot be read");
+    m_mask.assign(reinterpret_cast<const unsigned char*>(&before),
+                  reinterpret_cast<const unsigned char*>(&before) + sizeof before);
+    const int cpu = sched_getcpu();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu < 0 ? 0 : cpu, &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0 || sched_setaffinity(pid, sizeof one, &one) != 0)
+        throw std::runtime_error("the two sides cannot be held on one core");
+}
+
+OneCore::~OneCore()
+{
+    cpu_set_t before;
+    std::memcpy(&before, m_mask.data(), sizeof before);
+    sched_setaffinity(0, sizeof before, &before);
 }
 
 TwinFile::TwinFile(const QString& path) : m_path(path + QStringLiteral(".twin"))

@@ -126,7 +126,8 @@ double machineLoad();
 // executable started again with only the database's path, before any
 // QApplication, database service or allocator setting of the program exists,
 // on its own 64 MB-cache connection. Nothing the program does to its process
-// (its heap, its threads, its caches) reaches the baseline.
+// (its heap, its threads, its caches) reaches the baseline. A read's two
+// sides take turns on one core (OneCore).
 //
 // A side is a plain function of this executable (a lambda that captures
 // nothing converts to one), found in the other process by its offset in the
@@ -166,11 +167,27 @@ public:
         double cpuMs; // its thread's CPU time, whichever clock `ms` is
     };
     Pass run(SqlFn side, const SqlArgs& args = {}, SqlClock clock = SqlClock::Cpu);
+    int pid() const { return m_pid; }
 
 private:
     int m_pid = -1;
     int m_to = -1;
     int m_from = -1;
+};
+
+// This thread and the process `pid` held on the one core this thread runs
+// on, while it lives (then this thread's cores are given back). The two sides
+// of a comparison take turns there: the cores of a virtual machine do not all
+// run at one speed, and a side on a slower one would tilt the ratio.
+class OneCore {
+public:
+    explicit OneCore(int pid);
+    ~OneCore();
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+
+private:
+    std::vector<unsigned char> m_mask; // this thread's cores before
 };
 
 // Called first in main: true when this process was started as a bare-SQL
@@ -193,6 +210,7 @@ void compareOn(benchmark::State& state, const QString& path, Program program, Sq
     const double load = machineLoad();
     try {
         SqlProcess sqlProcess(path);
+        const OneCore core(sqlProcess.pid());
         DatabaseHandle db(programSide);
         for (auto _ : state) {
             const SqlProcess::Pass pass = sqlProcess.run(side, args);

@@ -265,6 +265,27 @@ void BM_StockStatusLoad(benchmark::State& state)
 // Products: the stockyard's, and ten times as many.
 BENCHMARK(BM_StockStatusLoad)->Arg(kProducts)->Arg(kProducts * 10)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The dashboard's valuation alone against the same SQL summing it: the
+// stock status's read less the holding of its lines.
+void BM_StockValuation(benchmark::State& state)
+{
+    SeededStock& y = state.range(0) > kProducts ? bigStock() : stockyard();
+    Bench::compareOn(
+        state, y.path, [](DatabaseHandle& db) { return InventoryService::stockValuation(db); },
+        [](sqlite3* raw) { return bareStock(raw, false).valuation; });
+}
+// The same bare SQL on both sides: what the comparison itself reads as a
+// ratio (near 1; the spread of the machine).
+void BM_StockSameSqlBothSides(benchmark::State& state)
+{
+    SeededStock& y = state.range(0) > kProducts ? bigStock() : stockyard();
+    Bench::compareOn(
+        state, y.path, [](DatabaseHandle& db) { return bareStock(db.raw(), false).valuation; },
+        [](sqlite3* raw) { return bareStock(raw, false).valuation; });
+}
+BENCHMARK(BM_StockSameSqlBothSides)->Arg(kProducts)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StockValuation)->Arg(kProducts)->Arg(kProducts * 10)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // The whole item ledger read at once (the oracle the windows are checked
 // against) against its plain SQL in its own process: the entries counted on
 // both sides.
