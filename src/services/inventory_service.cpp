@@ -20,26 +20,10 @@ namespace {
 // spares building a row map per line on the large loads.
 class Statement {
 public:
-    Statement(DatabaseHandle& db, const QByteArray& sql, const QVariantList& args = {}) : m_db(db.raw())
+    Statement(DatabaseHandle& db, const QByteArray& sql) : m_db(db.raw())
     {
         if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_st, nullptr) != SQLITE_OK)
             fail();
-        for (int i = 0; i < args.size(); ++i) {
-            const QVariant& v = args.at(i);
-            int rc = SQLITE_OK;
-            if (v.isNull())
-                rc = sqlite3_bind_null(m_st, i + 1);
-            else if (Format::isWholeNumber(v))
-                rc = sqlite3_bind_int64(m_st, i + 1, v.toLongLong());
-            else if (v.typeId() == QMetaType::Double)
-                rc = sqlite3_bind_double(m_st, i + 1, v.toDouble());
-            else {
-                const QByteArray text = v.toString().toUtf8();
-                rc = sqlite3_bind_text(m_st, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-            if (rc != SQLITE_OK)
-                fail();
-        }
     }
     ~Statement() { sqlite3_finalize(m_st); }
     Statement(const Statement&) = delete;
@@ -54,13 +38,7 @@ public:
             fail();
         return false;
     }
-    bool isNull(int column) const { return sqlite3_column_type(m_st, column) == SQLITE_NULL; }
     qint64 integer(int column) const { return sqlite3_column_int64(m_st, column); }
-    QString text(int column) const
-    {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, column));
-        return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_st, column)) : QString();
-    }
     // Appends the text as it stands, UTF-8 (a null stays a null).
     void copyText(int column, RowTable& table) const
     {
