@@ -4,6 +4,7 @@
 #include "services/format.h"
 #include "services/plain_date.h"
 #include "services/row_table.h"
+#include "services/saving.h"
 
 #include <QtMath>
 
@@ -534,24 +535,28 @@ Rows loadInterestLines(DatabaseHandle& db, qint64 accountId)
 Outcome postInterest(DatabaseHandle& db, qint64 tenantId, qint64 accountId, const QDate& asOn, double total,
                      const QString& finalType)
 {
-    if (!(total > 0))
-        return Outcome::refused(QStringLiteral("Nothing to post."));
-    if (!Bounds::isAmount(total))
-        return Outcome::refused(Bounds::invalidAmount());
+    const QString nothing = QStringLiteral("Nothing to post.");
     // Posted at the paisa figure the confirmation shows.
     const Money posted = Money::fromRupees(total);
-    if (!(posted > Money()))
-        return Outcome::refused(QStringLiteral("Nothing to post."));
+    QString refusal;
+    if (!(total > 0))
+        refusal = nothing;
+    else if (!Bounds::isAmount(total))
+        refusal = Bounds::invalidAmount();
+    else if (!(posted > Money()))
+        refusal = nothing;
     const bool debit = finalType == QLatin1String("Dr");
-    const qint64 id = db.insertRow(QStringLiteral("ledgers"),
-                                   {{QStringLiteral("tenant_id"), tenantId},
-                                    {QStringLiteral("account_id"), accountId},
-                                    {QStringLiteral("date"), Format::businessDate(asOn)},
-                                    {QStringLiteral("particulars"), QStringLiteral("Interest Applied")},
-                                    {QStringLiteral("voucher_type"), QStringLiteral("Journal")},
-                                    {QStringLiteral("debit"), debit ? posted.rupees() : 0.0},
-                                    {QStringLiteral("credit"), debit ? 0.0 : posted.rupees()}});
-    return Outcome::done(id, QStringLiteral("Interest Posted Successfully!"));
+    return Saving::save(db, refusal, QStringLiteral("Interest Post Error: "), [&](DatabaseHandle& tx) {
+        const qint64 id = tx.insertRow(QStringLiteral("ledgers"),
+                                       {{QStringLiteral("tenant_id"), tenantId},
+                                        {QStringLiteral("account_id"), accountId},
+                                        {QStringLiteral("date"), Format::businessDate(asOn)},
+                                        {QStringLiteral("particulars"), QStringLiteral("Interest Applied")},
+                                        {QStringLiteral("voucher_type"), QStringLiteral("Journal")},
+                                        {QStringLiteral("debit"), debit ? posted.rupees() : 0.0},
+                                        {QStringLiteral("credit"), debit ? 0.0 : posted.rupees()}});
+        return Outcome::done(id, QStringLiteral("Interest Posted Successfully!"));
+    });
 }
 
 QString interestConfirmText(double total, const QString& accountName)

@@ -291,13 +291,13 @@ std::optional<Row> Advances::loadAdvance(DatabaseHandle& db, qint64 id)
 
 Outcome Advances::clearAdvance(DatabaseHandle& db, qint64 id, const QDateTime& now)
 {
-    const int changed = db.updateRows(QStringLiteral("farmer_advances"),
-                                      {{QStringLiteral("status"), QStringLiteral("Cleared")},
-                                       {QStringLiteral("cleared_date"), Format::isoTimestamp(now)}},
-                                      QStringLiteral("id = ?"), {id});
-    if (changed == 0)
-        return Outcome::refused(QString::fromUtf8(kClearFailed));
-    return Outcome::done(id, QString::fromUtf8(kCleared));
+    const Row cleared{{QStringLiteral("status"), QStringLiteral("Cleared")},
+                      {QStringLiteral("cleared_date"), Format::isoTimestamp(now)}};
+    return Saving::save(db, QString(), QStringLiteral("Advance Clear Error: "), [&](DatabaseHandle& tx) {
+        if (tx.updateRows(QStringLiteral("farmer_advances"), cleared, QStringLiteral("id = ?"), {id}) == 0)
+            return Outcome::refused(QString::fromUtf8(kClearFailed));
+        return Outcome::done(id, QString::fromUtf8(kCleared));
+    });
 }
 
 Advances::AdvanceEntry Advances::entryFromRow(const Row& registerRow, const Rows& accounts, const QDate& today)
@@ -357,22 +357,26 @@ Row Advances::advanceRow(const AdvanceEntry& entry, const QDateTime& now)
 Outcome Advances::saveAdvance(DatabaseHandle& db, const AdvanceEntry& entry, std::optional<qint64> editId,
                               qint64 tenantId, const QDateTime& now)
 {
-    if (!entry.accountId)
-        return Outcome::refused(QString::fromUtf8(kSelectParty));
-    Bounds::Check typed;
-    typed.amount(Bounds::typedAtSave(entry.principal)).rate(Bounds::typedAtSave(entry.rate));
-    if (!typed.ok())
-        return Outcome::refused(typed.problem());
-    Row row = advanceRow(entry, now);
-    if (!editId) {
-        row.insert(QStringLiteral("tenant_id"), tenantId);
-        return Outcome::done(db.insertRow(QStringLiteral("farmer_advances"), row), QString::fromUtf8(kSaved));
+    QString refusal;
+    if (!entry.accountId) {
+        refusal = QString::fromUtf8(kSelectParty);
+    } else {
+        Bounds::Check typed;
+        typed.amount(Bounds::typedAtSave(entry.principal)).rate(Bounds::typedAtSave(entry.rate));
+        refusal = typed.problem();
     }
-    // The party of an issued advance stays as issued.
-    row.remove(QStringLiteral("account_id"));
-    if (db.updateRows(QStringLiteral("farmer_advances"), row, QStringLiteral("id = ?"), {*editId}) == 0)
-        return Outcome::refused(QString::fromUtf8(kMissing));
-    return Outcome::done(*editId, QString::fromUtf8(kSaved));
+    Row row = advanceRow(entry, now);
+    return Saving::save(db, refusal, QStringLiteral("Advance Save Error: "), [&](DatabaseHandle& tx) {
+        if (!editId) {
+            row.insert(QStringLiteral("tenant_id"), tenantId);
+            return Outcome::done(tx.insertRow(QStringLiteral("farmer_advances"), row), QString::fromUtf8(kSaved));
+        }
+        // The party of an issued advance stays as issued.
+        row.remove(QStringLiteral("account_id"));
+        if (tx.updateRows(QStringLiteral("farmer_advances"), row, QStringLiteral("id = ?"), {*editId}) == 0)
+            return Outcome::refused(QString::fromUtf8(kMissing));
+        return Outcome::done(*editId, QString::fromUtf8(kSaved));
+    });
 }
 
 // ---- Bardana ----------------------------------------------------------------
@@ -677,17 +681,16 @@ Row Bardana::movementRow(const MovementEntry& entry)
 Outcome Bardana::saveMovement(DatabaseHandle& db, const MovementEntry& entry, std::optional<qint64> editId,
                               qint64 tenantId)
 {
-    const QString problem = checkMovement(entry);
-    if (!problem.isEmpty())
-        return Outcome::refused(problem);
     Row row = movementRow(entry);
-    if (!editId) {
-        row.insert(QStringLiteral("tenant_id"), tenantId);
-        return Outcome::done(db.insertRow(QStringLiteral("bardana_tracking"), row), QString::fromUtf8(kSaved));
-    }
-    if (db.updateRows(QStringLiteral("bardana_tracking"), row, QStringLiteral("id = ?"), {*editId}) == 0)
-        return Outcome::refused(QStringLiteral("Entry no longer exists"));
-    return Outcome::done(*editId, QString::fromUtf8(kSaved));
+    return Saving::save(db, checkMovement(entry), QStringLiteral("Bardana Save Error: "), [&](DatabaseHandle& tx) {
+        if (!editId) {
+            row.insert(QStringLiteral("tenant_id"), tenantId);
+            return Outcome::done(tx.insertRow(QStringLiteral("bardana_tracking"), row), QString::fromUtf8(kSaved));
+        }
+        if (tx.updateRows(QStringLiteral("bardana_tracking"), row, QStringLiteral("id = ?"), {*editId}) == 0)
+            return Outcome::refused(QStringLiteral("Entry no longer exists"));
+        return Outcome::done(*editId, QString::fromUtf8(kSaved));
+    });
 }
 
 // ---- Brokerage ----------------------------------------------------------------
@@ -760,12 +763,12 @@ Row Brokerage::brokerageRow(const BrokerageEntry& entry)
 
 Outcome Brokerage::postBrokerage(DatabaseHandle& db, const BrokerageEntry& entry, qint64 tenantId)
 {
-    const QString problem = checkAmount(entry.amount);
-    if (!problem.isEmpty())
-        return Outcome::refused(problem);
-    if (!entry.accountId)
-        return Outcome::refused(QString::fromUtf8(kSelectParty));
+    QString refusal = checkAmount(entry.amount);
+    if (refusal.isEmpty() && !entry.accountId)
+        refusal = QString::fromUtf8(kSelectParty);
     Row row = brokerageRow(entry);
     row.insert(QStringLiteral("tenant_id"), tenantId);
-    return Outcome::done(db.insertRow(QStringLiteral("brokerage"), row), QString::fromUtf8(kPosted));
+    return Saving::save(db, refusal, QStringLiteral("Brokerage Post Error: "), [&](DatabaseHandle& tx) {
+        return Outcome::done(tx.insertRow(QStringLiteral("brokerage"), row), QString::fromUtf8(kPosted));
+    });
 }

@@ -1,11 +1,11 @@
 #include "services/tax_returns.h"
 
-#include "services/api_service.h"
 #include "services/format.h"
 #include "services/ledger_window.h"
 #include "services/plain_date.h"
 #include "services/register_page.h"
 #include "services/row_table.h"
+#include "services/saving.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -484,15 +484,14 @@ Row ewayRow(qint64 id, const QString& ewayBillNo, const QString& vehicleNo)
 
 Outcome updateEway(DatabaseHandle& db, qint64 id, const QString& ewayBillNo, const QString& vehicleNo)
 {
-    const QString failure = QStringLiteral("Failed to update E-Way");
-    if (db.tableExists(QStringLiteral("sales")) &&
-        db.querySql(QStringLiteral("SELECT 1 FROM sales WHERE id = ?"), {id}).isEmpty())
-        return Outcome::refused(failure);
-    const QVariantMap answer = ApiService::postApiOn(db, QStringLiteral("sales"), ewayRow(id, ewayBillNo, vehicleNo), {});
-    const QString message = answer.value(QStringLiteral("message")).toString();
-    if (isOk(answer, true))
-        return Outcome::done(id, message.isEmpty() ? QStringLiteral("E-Way updated successfully") : message);
-    return Outcome::refused(message.isEmpty() ? failure : message);
+    Row row = ewayRow(id, ewayBillNo, vehicleNo);
+    row.remove(QStringLiteral("id"));
+    return Saving::save(db, QString(), QStringLiteral("E-Way Update Error: "), [&](DatabaseHandle& tx) {
+        // The sale may have gone since the tracker was read.
+        if (tx.updateRows(QStringLiteral("sales"), row, QStringLiteral("id = ?"), {id}) == 0)
+            return Outcome::refused(QStringLiteral("Failed to update E-Way"));
+        return Outcome::done(id, QStringLiteral("Saved successfully"));
+    });
 }
 
 namespace {

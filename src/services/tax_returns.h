@@ -96,9 +96,9 @@ EwayTracker loadEwayTracker(DatabaseHandle& db, int month, int year);
 // The row the tracker's dialog saves: blanks become null.
 Row ewayRow(qint64 id, const QString& ewayBillNo, const QString& vehicleNo);
 
-// Saves the two e-way columns of one sales row through the request facade.
-// Done: the facade's message ("Saved successfully"); a row that is gone or a
-// rejected save: refused "Failed to update E-Way" (or the facade's message).
+// Saves the two e-way columns of one sales row in the save shell. Done:
+// "Saved successfully"; a row that is gone: refused "Failed to update E-Way";
+// a database failure: Saving::failure, with nothing written.
 Outcome updateEway(DatabaseHandle& db, qint64 id, const QString& ewayBillNo, const QString& vehicleNo);
 
 struct MandiReturns {

@@ -8,6 +8,7 @@
 #include "ui/notice.h"
 #include "ui/theme.h"
 #include "widgets/form_frame.h"
+#include "widgets/save_ending.h"
 #include "widgets/spinner.h"
 
 #include <QCloseEvent>
@@ -112,17 +113,18 @@ void BillPaymentDialog::submit()
     setProcessing(true);
     auto writing = m_write(amount, m_method->currentText());
     whenFinished(this, writing, [this](QFuture<Outcome> f) {
-        const Outcome o = outcomeOf(f);
+        const Outcome o = outcomeOf(f, QStringLiteral("Bill Payment Error: "));
         setProcessing(false);
-        if (o.isDone()) {
-            m_closing = true;
-            emit written(o.notice);
-            accept();
-        } else if (o.isRefused()) {
-            Notice::show(noticeAnchor(), o.message);
-        } else {
-            Notice::error(noticeAnchor(), o.message);
+        if (!o.isDone()) {
+            // The dialog stays open for another try; a refusal reads as the
+            // amount's own check does.
+            SaveEnding::report(noticeAnchor(), o, QString(),
+                               [this](const QString& refusal) { Notice::show(noticeAnchor(), refusal); });
+            return;
         }
+        m_closing = true;
+        emit written(o);
+        accept();
     });
 }
 

@@ -44,9 +44,10 @@ public:
     void submit();
 
 signals:
-    // The payment was written; the dialog has closed. `notice` is what the
-    // write adds to the success text (a money account made), or empty.
-    void written(const QString& notice);
+    // The payment was written (a done outcome, whose notice is what the
+    // write adds to the success text); the dialog has closed. A refused or
+    // failed write was reported and left the dialog open.
+    void written(const Outcome& outcome);
 
 protected:
     void reject() override; // Escape does not close it

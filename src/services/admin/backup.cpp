@@ -4,6 +4,7 @@
 #include "services/clock.h"
 #include "services/local_db_service.h"
 #include "services/private_files.h"
+#include "services/saving.h"
 
 #include <sqlite3.h>
 
@@ -146,7 +147,7 @@ Result make(DatabaseHandle& db, const QString& databasePath, const AdminAccess::
         if (!path.isEmpty())
             for (const char* suffix : {"", "-journal", "-wal", "-shm"})
                 QFile::remove(path + QLatin1String(suffix));
-        result.outcome = Outcome::failed(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+        result.outcome = Saving::failure(QString::fromUtf8(e.what()), QStringLiteral("Backup Error: "));
     }
     return result;
 }

@@ -26,7 +26,7 @@ QString privateFolder();
 void setPrivateFolderForTests(const QString& path);
 
 struct Result {
-    Outcome outcome;   // done, refused (not an administrator) or failed ("Error: ...")
+    Outcome outcome;   // done, refused (not an administrator) or Saving::failure
     QString path;      // the backup file when done
     QString fileName;
 };

@@ -16,6 +16,7 @@
 #include "widgets/form_frame.h"
 #include "widgets/register_frame.h"
 #include "widgets/responsive_layout.h"
+#include "widgets/save_ending.h"
 #include "widgets/searchable_list_modal.h"
 
 #include <QDebug>
@@ -230,14 +231,9 @@ void InterestCalculatorScreen::postInterest()
                                       }),
                                       [this](QFuture<Outcome> done) {
                                           m_posting = false;
-                                          const Outcome o = outcomeOf(done);
-                                          if (o.isDone()) {
-                                              Notice::success(this, QStringLiteral("Interest Posted Successfully!"));
+                                          const Outcome o = outcomeOf(done, QStringLiteral("Interest Post Error: "));
+                                          if (SaveEnding::report(this, o, QStringLiteral("Interest Posted Successfully!")))
                                               m_result.reset();
-                                          } else {
-                                              Notice::error(this, o.message.isEmpty() ? QStringLiteral("Failed to post")
-                                                                                      : o.message);
-                                          }
                                           showResult();
                                       });
                      });

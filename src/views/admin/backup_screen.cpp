@@ -9,6 +9,7 @@
 #include "views/admin/admin_gate.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/register_frame.h"
+#include "widgets/save_ending.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -97,18 +98,12 @@ void BackupScreen::generateAndDownloadBackup()
     whenFinished(this, Backup::start(), [this](QFuture<Backup::Result> done) {
         QString error;
         const std::optional<Backup::Result> read = valueOf(done, QString(), &error);
-        if (!read) {
-            Notice::error(this, Saving::failure(error, QString()).message);
+        const Backup::Result result =
+            read ? *read : Backup::Result{Saving::failure(error, QStringLiteral("Backup Error: ")), {}, {}};
+        if (!SaveEnding::report(this, result.outcome, Backup::kReadyNotice)) {
             setBusy(false);
             return;
         }
-        const Backup::Result& result = *read;
-        if (!result.outcome.isDone()) {
-            Notice::show(this, result.outcome.message, NoticeKind::Error);
-            setBusy(false);
-            return;
-        }
-        Notice::show(this, Backup::kReadyNotice, NoticeKind::Success, 4000);
         QPointer<BackupScreen> self(this);
         // The copy stays in its private folder after the share closes: a
         // cancelled share sheet must not take the only backup with it.

@@ -453,7 +453,7 @@ void CommunicationsScreen::verify(const PaymentCheckout::Success& success)
                      QString error;
                      const std::optional<QVariantMap> response = valueOf(done, QString(), &error);
                      if (!response) {
-                         Notice::error(this, QStringLiteral("Verification Error: ") + error);
+                         Notice::error(this, Saving::failure(error, QStringLiteral("Verification Error: ")).message);
                          return;
                      }
                      const TopUp::Verify v = TopUp::readVerify(*response);

@@ -10,6 +10,7 @@
 #include "views/inventory/work_order_form_screen.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/register_frame.h"
+#include "widgets/save_ending.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -130,17 +131,9 @@ void WorkOrdersScreen::completeWorkOrder(qint64 id, const QString& number)
                          auto future = LocalDatabaseService::instance().run(
                              [id](DatabaseHandle& db) { return Manufacturing::completeWorkOrder(db, id); });
                          whenFinished(this, future, [this](QFuture<Outcome> f) {
-                             const Outcome o = outcomeOf(f);
-                             if (o.isDone()) {
-                                 Notice::success(this, QStringLiteral("Work Order Completed"));
+                             const Outcome o = outcomeOf(f, QStringLiteral("Offline Error completing Work Order: "));
+                             if (SaveEnding::report(this, o, QStringLiteral("Work Order Completed")))
                                  fetchWorkOrders();
-                                 return;
-                             }
-                             qDebug().noquote() << "Offline Error completing Work Order: " + o.message;
-                             // A missing order or BOM reads as the exception it always was.
-                             Notice::error(this, o.isRefused() && o.message.endsWith(QLatin1String("not found"))
-                                                     ? QStringLiteral("Exception: ") + o.message
-                                                     : o.message);
                          });
                      }, {.confirmVariant = QStringLiteral("emerald"), .cancelVariant = QStringLiteral("muted")});
 }

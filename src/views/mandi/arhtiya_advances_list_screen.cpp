@@ -11,6 +11,7 @@
 #include "views/mandi/arhtiya_advance_form_screen.h"
 #include "widgets/form_frame.h"
 #include "widgets/register_frame.h"
+#include "widgets/save_ending.h"
 
 #include <QPushButton>
 
@@ -196,7 +197,7 @@ void ArhtiyaAdvancesListScreen::clearAdvance(std::optional<qint64> id, const QSt
                          if (!yes || !self)
                              return;
                          if (!id) {
-                             Notice::error(self, QString::fromUtf8(Advances::kClearFailed));
+                             SaveEnding::report(self, Outcome::refused(QString::fromUtf8(Advances::kClearFailed)), {});
                              return;
                          }
                          const QDateTime now = Clock::now();
@@ -205,15 +206,9 @@ void ArhtiyaAdvancesListScreen::clearAdvance(std::optional<qint64> id, const QSt
                                           return Advances::clearAdvance(db, id, now);
                                       }),
                                       [self](QFuture<Outcome> f) {
-                                          const Outcome out = outcomeOf(f);
-                                          if (out.isDone()) {
-                                              Notice::success(self, QString::fromUtf8(Advances::kCleared));
+                                          const Outcome out = outcomeOf(f, QStringLiteral("Advance Clear Error: "));
+                                          if (SaveEnding::report(self, out, QString::fromUtf8(Advances::kCleared)))
                                               self->fetchAdvances();
-                                          } else {
-                                              Notice::error(self, out.message.isEmpty()
-                                                                      ? QString::fromUtf8(Advances::kClearFailed)
-                                                                      : out.message);
-                                          }
                                       });
                      }, {.icon = QStringLiteral("check_circle"), .iconColour = Brand::green, .cancelVariant = QStringLiteral("muted")});
 }

@@ -14,6 +14,7 @@
 #include "views/sales/print_document_screen.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/register_frame.h"
+#include "widgets/save_ending.h"
 #include "widgets/spinner.h"
 
 #include <QPointer>
@@ -119,13 +120,8 @@ void PosHistoryScreen::voidSale(qint64 id, const QString& invoiceNo)
                 const Outcome o = outcomeOf(f);
                 if (busy)
                     busy->accept();
-                if (o.isDone()) {
-                    Notice::success(this, o.message);
+                if (SaveEnding::report(this, o, o.message))
                     m_frame->reloadAfterDelete();
-                } else {
-                    // A failure already reads "Error: ..."; a refusal is worded so here.
-                    Notice::error(this, o.isFailed() ? o.message : QStringLiteral("Error: ") + o.message);
-                }
             });
         }, {.icon = QStringLiteral("warning"), .iconColour = Brand::red});
 }

@@ -18,6 +18,7 @@
 #include "views/sales/print_document_screen.h"
 #include "widgets/custom_app_bar.h"
 #include "widgets/responsive_layout.h"
+#include "widgets/save_ending.h"
 #include "widgets/spinner.h"
 
 #include <QApplication>
@@ -1030,16 +1031,12 @@ void PosTerminalScreen::processCheckout()
         const Outcome o = outcomeOf(f, QStringLiteral("Offline Checkout Error: "));
         m_state.isProcessing = false;
         changed();
-        if (o.isDone()) {
+        // A refusal reads as the cart's own checks do.
+        const bool done = SaveEnding::report(this, o, QStringLiteral("Order Complete!"),
+                                             [this](const QString& refusal) { Notice::show(this, refusal); });
+        if (done)
             showSuccessDialog(o.id);
-            if (!o.notice.isEmpty())
-                Notice::success(this, o.notice);
-        } else if (o.isRefused()) {
-            Notice::show(this, o.message);
-        } else {
-            Notice::error(this, o.message);
-        }
-        emit checkoutFinished(o.isDone());
+        emit checkoutFinished(done);
     });
 }
 

@@ -5,8 +5,8 @@
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
-#include "ui/notice.h"
 #include "ui/theme.h"
+#include "widgets/save_ending.h"
 
 #include <QPushButton>
 
@@ -129,9 +129,8 @@ void openPayment(QWidget* screen, BillPaymentDialog* dialog, const QString& succ
 {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &BillPaymentDialog::written, screen,
-                     [screen, successText, reload = std::move(reload)](const QString& notice) {
-                         Notice::success(screen, successText
-                                                     + (notice.isEmpty() ? QString() : QLatin1Char(' ') + notice));
+                     [screen, successText, reload = std::move(reload)](const Outcome& outcome) {
+                         SaveEnding::report(screen, outcome, successText);
                          reload();
                      });
     dialog->open();

@@ -15,6 +15,7 @@
 #include "views/sales/print_document_screen.h"
 #include "views/sales/quotation_form_screen.h"
 #include "widgets/register_frame.h"
+#include "widgets/save_ending.h"
 #include "widgets/spinner.h"
 
 #include <QPointer>
@@ -181,13 +182,8 @@ void QuotationsListScreen::convertToSale(qint64 id, const QString& quotationNo)
             if (progress)
                 progress->finish();
             self->m_progress = nullptr;
-            if (outcome.isDone()) {
-                Notice::success(self, QStringLiteral("Converted to Sale successfully!"));
+            if (SaveEnding::report(self, outcome, QStringLiteral("Converted to Sale successfully!")))
                 self->fetchQuotations();
-            } else {
-                // A failure already reads "Error: ..."; a refusal is worded so here.
-                Notice::error(self, outcome.isFailed() ? outcome.message : QStringLiteral("Error: ") + outcome.message);
-            }
         });
     }, {.icon = QStringLiteral("auto_awesome"), .iconColour = Brand::green});
 }

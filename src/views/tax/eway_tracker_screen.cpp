@@ -8,6 +8,7 @@
 #include "ui/theme.h"
 #include "views/sales/print_document_screen.h"
 #include "widgets/register_frame.h"
+#include "widgets/save_ending.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -194,13 +195,9 @@ void EwayTrackerScreen::updateEway(qint64 id, const QString& ewayBillNo, const Q
     auto future = LocalDatabaseService::instance().run(
         [id, ewayBillNo, vehicleNo](DatabaseHandle& db) { return TaxReturns::updateEway(db, id, ewayBillNo, vehicleNo); });
     whenFinished(this, future, [this](QFuture<Outcome> f) {
-        const Outcome out = outcomeOf(f);
-        if (out.isDone()) {
-            Notice::show(this, out.message, NoticeKind::Emerald);
+        const Outcome out = outcomeOf(f, QStringLiteral("E-Way Update Error: "));
+        if (SaveEnding::report(this, out, out.message))
             fetch();
-        } else {
-            Notice::error(this, out.message.isEmpty() ? QStringLiteral("Failed to update E-Way") : out.message);
-        }
     });
 }
 

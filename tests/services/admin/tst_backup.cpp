@@ -2,6 +2,7 @@
 #include "services/admin/backup.h"
 #include "services/clock.h"
 #include "services/preferences.h"
+#include "support/log_capture.h"
 #include "support/test_env.h"
 
 #include <sqlite3.h>
@@ -201,11 +202,15 @@ private slots:
         }
         if (why == "nobody")
             actor.userId.reset();
+        LogCapture log;
         const auto r = env.db([&](DatabaseHandle& db) { return Backup::make(db, path, actor); });
         QVERIFY(!r.outcome.isDone());
         if (why == "missing") {
+            // The one wording of a failure, and the console has its cause.
             QVERIFY(r.outcome.isFailed());
             QCOMPARE(r.outcome.message, QString("Error: Local database file not found on this machine."));
+            QVERIFY2(log.has("Backup Error: Local database file not found on this machine."),
+                     qPrintable(log.lines().join('\n')));
         } else {
             QVERIFY(r.outcome.isRefused());
         }
