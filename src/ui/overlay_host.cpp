@@ -220,7 +220,13 @@ void OverlayHost::showEvent(QShowEvent* e)
     // A notice already shown stays above the panel, clear of its footer.
     if (m_window)
         tellWindow();
-    // Focus moves into the panel: the first entry or button that takes it.
+    // Focus moves into the panel: to the figure it is there for, its text
+    // selected, so that the amount typed is the one Enter acts on; else to the
+    // first entry or button that takes it.
+    if (QWidget* figure = KeyboardNav::figureIn(this)) {
+        KeyboardNav::focusToType(figure);
+        return;
+    }
     QWidget* f = focusWidget();
     if (!f || !isAncestorOf(f)) {
         for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
