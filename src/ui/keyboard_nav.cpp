@@ -87,6 +87,7 @@ bool coveredBySibling(const QWidget* w, const QObjectList& siblings, qsizetype a
 const char* const kTabLast = "tabLastAmongSiblings";
 const char* const kTabEntryArea = "tabEntryArea";
 const char* const kTabEntry = "tabEntry";
+const char* const kFigure = "figureToType";
 
 QList<QWidget*> stopsUnder(QWidget* node)
 {
@@ -606,10 +607,42 @@ void KeyboardNav::focusFirstIn(QWidget* area)
         QWidget* focus = QApplication::focusWidget();
         if (focus && (focus == area || area->isAncestorOf(focus)))
             return;
+        if (QWidget* figure = figureIn(area)) {
+            focusToType(figure);
+            return;
+        }
         const QList<QWidget*> order = readingOrder(area);
         if (!order.isEmpty())
             order.first()->setFocus(Qt::OtherFocusReason);
     });
+}
+
+void KeyboardNav::setFigure(QWidget* entry)
+{
+    if (entry)
+        entry->setProperty(kFigure, true);
+}
+
+QWidget* KeyboardNav::figureIn(QWidget* area)
+{
+    if (!area)
+        return nullptr;
+    const QList<QWidget*> order = readingOrder(area);
+    const auto it = std::find_if(order.begin(), order.end(), [](const QWidget* w) {
+        return w->property(kFigure).toBool() && w->isEnabled();
+    });
+    return it == order.end() ? nullptr : *it;
+}
+
+void KeyboardNav::focusToType(QWidget* w)
+{
+    if (!w)
+        return;
+    w->setFocus(Qt::OtherFocusReason);
+    if (auto* entry = qobject_cast<QLineEdit*>(w); entry && !entry->isReadOnly())
+        entry->selectAll();
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w); spin && !spin->isReadOnly())
+        spin->selectAll();
 }
 
 bool KeyboardNav::pickerKey(QWidget* picker, QKeyEvent* e, const std::function<void()>& open)

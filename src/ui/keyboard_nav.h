@@ -59,10 +59,19 @@ void returnFocus(QWidget* to);
 // A row just made by an "Add" button takes the focus in `field`, its first
 // field: the row is shown now rather than when the layout gets round to it.
 void focusAdded(QWidget* field);
-// Once `area` shows, the focus goes to its first stop, unless it is already
-// inside (a form opened starts at its first field). Only where the keyboard
-// handling is installed.
+// Once `area` shows, the focus goes to its figure (setFigure), else to its
+// first stop, unless it is already inside (a form opened starts at its first
+// field). Only where the keyboard handling is installed.
 void focusFirstIn(QWidget* area);
+// Marks `entry` as the figure its dialog or form is there for (the amount to
+// pay, the cash in the drawer): it opens with the focus in that entry rather
+// than at its first stop, so the figure typed is the one acted on.
+void setFigure(QWidget* entry);
+// The first entry marked as a figure among the stops of `area`, else none.
+QWidget* figureIn(QWidget* area);
+// Gives `w` the focus as a dialog or form opens at it: an entry's text is
+// selected, so what is typed replaces the figure shown instead of joining it.
+void focusToType(QWidget* w);
 // A picker's keys: Enter, F4 and Alt+Down open it (`open`), as a click does;
 // a typed character opens it and becomes the start of its search. True when
 // the key was taken.

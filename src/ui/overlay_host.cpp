@@ -220,7 +220,15 @@ void OverlayHost::showEvent(QShowEvent* e)
     // A notice already shown stays above the panel, clear of its footer.
     if (m_window)
         tellWindow();
-    // Focus moves into the panel: the first entry or button that takes it.
+    // Focus moves into the panel: as it opens, to the figure it is there for,
+    // its text selected, so that the amount typed is the one Enter acts on
+    // (the window shown again leaves the entry as the clerk left it); else to
+    // the first entry or button that takes it.
+    QWidget* figure = e->spontaneous() ? nullptr : KeyboardNav::figureIn(this);
+    if (figure) {
+        KeyboardNav::focusToType(figure);
+        return;
+    }
     QWidget* f = focusWidget();
     if (!f || !isAncestorOf(f)) {
         for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {

@@ -5,6 +5,7 @@
 #include "services/format.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
+#include "ui/keyboard_nav.h"
 #include "ui/notice.h"
 #include "ui/theme.h"
 #include "widgets/form_frame.h"
@@ -53,6 +54,8 @@ BillPaymentDialog::BillPaymentDialog(const Row& bill, const Texts& texts, Write 
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_amount->addAction(Icons::icon(QStringLiteral("currency_rupee"), Brand::green, 20), QLineEdit::LeadingPosition);
     col->addWidget(new FormField(texts.amountLabel, m_amount));
+    // The amount is what the clerk came to type: the method beside it keeps Cash unless chosen.
+    KeyboardNav::setFigure(m_amount);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -19,8 +19,10 @@ class Spinner;
 
 // A payment against one bill, received from a customer or paid to a
 // supplier: method "Cash" or "Bank", the amount (starting at the pending
-// amount), "Cancel" and the write button. Only its buttons close it; while
-// the payment is written both are disabled and the write button spins.
+// amount), "Cancel" and the write button. It opens in the amount, selected,
+// so a figure typed replaces the pending one and Enter writes it. Only its
+// buttons close it; while the payment is written both are disabled and the
+// write button spins.
 class BillPaymentDialog : public OverlayHost {
     Q_OBJECT
 public:

@@ -10,6 +10,7 @@
 #include "services/preferences.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
+#include "ui/keyboard_nav.h"
 #include "ui/notice.h"
 #include "ui/theme.h"
 #include "views/admin/admin_gate.h"
@@ -99,6 +100,7 @@ RechargeSheet::RechargeSheet(std::function<void(double)> onProceed, QWidget* par
     col->addWidget(pay);
     connect(pay, &QPushButton::clicked, this, &RechargeSheet::proceed);
     connect(m_amount, &QLineEdit::returnPressed, this, &RechargeSheet::proceed);
+    KeyboardNav::setFigure(m_amount);
     place();
 }
 

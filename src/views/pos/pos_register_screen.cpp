@@ -8,6 +8,7 @@
 #include "services/preferences.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
+#include "ui/keyboard_nav.h"
 #include "ui/navigator.h"
 #include "ui/notice.h"
 #include "ui/theme.h"
@@ -123,6 +124,7 @@ QWidget* PosRegisterScreen::buildOpenRegisterForm()
     cardCol->addWidget(m_openButton);
     connect(m_openButton, &QPushButton::clicked, this, &PosRegisterScreen::openShift);
     connect(m_openingCash, &QLineEdit::returnPressed, this, &PosRegisterScreen::openShift);
+    KeyboardNav::setFigure(m_openingCash);
     col->addWidget(CatalogueWidgets::centred(card, 600));
     col->addStretch();
     return page;
@@ -242,6 +244,9 @@ void PosRegisterScreen::fetchRegisterStatus()
         }
         m_loading = false;
         render();
+        // A closed register is there for the cash in the drawer: the focus waits in it.
+        if (!m_shift)
+            KeyboardNav::focusFirstIn(m_closedView);
         emit loaded();
     });
 }
