@@ -1,8 +1,11 @@
 #include "widgets/register_table.h"
 
+#include "widgets/responsive_layout.h"
+
 #include "services/async.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "widgets/responsive_layout.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -616,16 +619,39 @@ RegisterTable::RegisterTable(QWidget* parent)
     connect(m_delegate->pictures(), &PictureTiles::ready, viewport(), qOverload<>(&QWidget::update));
 }
 
+int RegisterTable::bottomRoom() const
+{
+    for (const QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (const auto* page = qobject_cast<const ResponsiveLayout*>(w))
+            return page->floatingActionButton() ? kBottomRoom : 0;
+    }
+    return 0;
+}
+
 void RegisterTable::updateGeometries()
 {
     QTableView::updateGeometries();
-    // QTableView sets the viewport margins for its headers here, dropping the
-    // bottom room that keeps the last row clear of the floating button.
-    QMargins m = viewportMargins();
-    if (m.bottom() != kBottomRoom) {
-        m.setBottom(kBottomRoom);
-        setViewportMargins(m);
+    // The rows reach the foot of the card. Where a floating button stands
+    // over the page, the room for it comes after the last row, scrolled to
+    // like a row: a band kept empty under the rows would cut them short.
+    const int room = bottomRoom();
+    if (room > 0 && model() && model()->rowCount() > 0) {
+        const int end = qMax(0, verticalHeader()->length() + room - viewport()->height());
+        if (verticalScrollBar()->maximum() != end)
+            verticalScrollBar()->setRange(0, end);
     }
+}
+
+void RegisterTable::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    // A row the keyboard moves to stays clear of the floating button.
+    const int room = bottomRoom();
+    if (room <= 0 || !index.isValid() || hint != EnsureVisible)
+        return;
+    const int below = rowViewportPosition(index.row()) + rowHeight(index.row()) - (viewport()->height() - room);
+    if (below > 0)
+        verticalScrollBar()->setValue(qMin(verticalScrollBar()->maximum(), verticalScrollBar()->value() + below));
 }
 
 void RegisterTable::resizeEvent(QResizeEvent* event)
@@ -679,7 +705,8 @@ RegisterTable::ContentWidths RegisterTable::contentWidths(const RegisterModel& m
     QFont headerFont = horizontalHeader()->font();
     headerFont.setWeight(QFont::Bold);
     const QFontMetrics hfm(headerFont);
-    QList<int> natural(columns), minimum(columns), least(columns), headerWidth(columns), cap(columns), kept(columns, 0);
+    QList<int> natural(columns), minimum(columns), least(columns), lowest(columns), headerWidth(columns), cap(columns),
+        kept(columns, 0);
     QList<bool> keeps(columns, false);
     for (int c = 0; c < columns; ++c) {
         const RegisterColumn& col = model.columns().at(c);
@@ -715,8 +742,9 @@ RegisterTable::ContentWidths RegisterTable::contentWidths(const RegisterModel& m
         // and a column that keeps its width gives up its header's excess
         // (a few letters of the header stay where it has no rows).
         least[c] = qMin(w, keeps[c] ? qMax(kept[c], kLeastHeaderWidth) : RegisterTable::kLeastTextWidth);
+        lowest[c] = keeps[c] ? least[c] : qMin(least[c], RegisterTable::kFloorTextWidth);
     }
-    return {first, fontKey, natural, minimum, least};
+    return {first, fontKey, natural, minimum, least, lowest};
 }
 
 bool RegisterTable::shareWidths(const QList<RegisterColumn>& columns, const QList<int>& minimum, int room,
@@ -787,13 +815,14 @@ void RegisterTable::fitColumns()
         }
         widths[columns - 1] += spare - given;
     } else if (total > room) {
-        narrowWidths(minimum, m_widths->least, room, &widths);
+        narrowWidths(minimum, m_widths->least, room, &widths, m_widths->lowest);
     }
     for (int c = 0; c < columns; ++c)
         horizontalHeader()->resizeSection(c, widths[c]);
 }
 
-int RegisterTable::narrowWidths(const QList<int>& comfortable, const QList<int>& least, int room, QList<int>* widths)
+int RegisterTable::narrowWidths(const QList<int>& comfortable, const QList<int>& least, int room, QList<int>* widths,
+                                const QList<int>& lowest)
 {
     int over = -room;
     for (int w : *widths)
@@ -818,6 +847,17 @@ int RegisterTable::narrowWidths(const QList<int>& comfortable, const QList<int>&
     // Then the widest columns first, down to a common width, each no lower
     // than its least: a text elides, a figure's header does. As few columns
     // as can be are cut, and none more than it must.
+    over = cutToCommonWidth(least, over, widths);
+    // Before a few pixels scroll the table sideways (a scroll bar's width at
+    // the least window), texts elide further.
+    if (over > 0 && lowest.size() == columns)
+        over = cutToCommonWidth(lowest, over, widths);
+    return over;
+}
+
+int RegisterTable::cutToCommonWidth(const QList<int>& least, int over, QList<int>* widths)
+{
+    const int columns = int(widths->size());
     auto cutAt = [&](int cap) {
         int cut = 0;
         for (int c = 0; c < columns; ++c)

@@ -82,8 +82,8 @@ private:
 // The table of a register: painted cells, actions reached by click and
 // by key (Enter opens the row, Delete asks to delete it, the Menu key and
 // Shift+F10 list the row's actions as a menu), columns that share
-// the card's width by their content, and room below the last row for the
-// floating button.
+// the card's width by their content, and, on a page with a floating button,
+// room after the last row to scroll it clear of the button.
 class RegisterTable : public QTableView {
     Q_OBJECT
 public:
@@ -96,6 +96,7 @@ public:
     // The Delete key on a row.
     void setRowDeleted(std::function<void(int row)> onDelete) { m_onDelete = std::move(onDelete); }
     void setModel(QAbstractItemModel* model) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     // The row whose "id" is `id` is the current one once the rows are read
     // again (a document just saved from the register's New button).
     void setCurrentId(const QVariant& id) { m_currentId = id; }
@@ -108,13 +109,23 @@ public:
     // The least a text column is given, eliding its texts, before the table
     // scrolls sideways: room for the start of a name or a whole date.
     static constexpr int kLeastTextWidth = 104;
+    // What a text column gives up to, below its least, when that keeps the
+    // table from scrolling sideways (a few letters and the ellipsis).
+    static constexpr int kFloorTextWidth = 72;
     // Narrows `widths` to fit `room`: the text columns give first, down to
     // their `comfortable` width (each in the share of what it can give); then
     // the widest columns, down to a common width but none below its `least`
     // (a text column's kLeastTextWidth; the contents of a column that keeps
     // its width: figures, chips, buttons), so that only texts and headers
-    // elide. Returns the width still over (above 0: the table scrolls sideways).
-    static int narrowWidths(const QList<int>& comfortable, const QList<int>& least, int room, QList<int>* widths);
+    // elide. Then, when that is not enough and `lowest` is given, the widest
+    // columns again down to a common width, none below its lowest (a text
+    // column's kFloorTextWidth, else its least). Returns the width still
+    // over (above 0: the table scrolls sideways).
+    static int narrowWidths(const QList<int>& comfortable, const QList<int>& least, int room, QList<int>* widths,
+                            const QList<int>& lowest = {});
+    // The room kept after the last row: kBottomRoom on a page with a
+    // floating button, else none.
+    int bottomRoom() const;
     QRect actionRect(const QModelIndex& index, int action) const;
     // The cell and action under a viewport point (action -1: none).
     std::pair<QModelIndex, int> actionAt(const QPoint& pos) const;
@@ -148,9 +159,12 @@ private:
     struct ContentWidths {
         int first = 0;
         QString fontKey;
-        QList<int> natural, minimum, least;
+        QList<int> natural, minimum, least, lowest;
     };
     ContentWidths contentWidths(const RegisterModel& model, int first, const QString& fontKey) const;
+    // Cuts the widest of `widths` down to a common width, none below its
+    // `least`, by `over` at most; returns what is still over.
+    static int cutToCommonWidth(const QList<int>& least, int over, QList<int>* widths);
 
     std::function<void(int)> m_onRow;
     std::function<void(int)> m_onDelete;

@@ -8,6 +8,7 @@
 
 #include "platform/secret_store.h"
 #include "services/preferences.h"
+#include "widgets/register_frame.h"
 #include "widgets/register_table.h"
 
 #include <QHeaderView>
@@ -124,6 +125,47 @@ private slots:
                                                                .arg(room)));
             }
         }
+    }
+
+    // With more rows than the window holds, the vertical scroll bar takes its
+    // width from the columns' room: still nothing scrolls sideways.
+    void noSidewaysScrollOnceTheRowsScroll_data() { everyColumnInViewAtTheLeastWindow_data(); }
+    void noSidewaysScrollOnceTheRowsScroll()
+    {
+        QFETCH(QString, entry);
+        const GalleryEntry* e = entryNamed(entry);
+        QVERIFY(e);
+        TestEnv env;
+        SecretStore::setUseKeychain(false);
+        SecretStore::setKeyFilePathForTests(env.dir() + QStringLiteral("/credentials.key"));
+        if (e->seed)
+            env.db([e](DatabaseHandle& h) { e->seed(h); });
+        const NarrowFit::Themed themed;
+        RootWindow root(kLeastWindow);
+        root.nav->push(new QWidget);
+        root.nav->push(e->make());
+        QString why;
+        QVERIFY2(gallerySettle(&root.window, 20000, &why), qPrintable(why));
+        RegisterTable* table = shownTable(&root.window);
+        QVERIFY(table);
+        RegisterFrame* frame = nullptr;
+        for (QWidget* w = table; w && !frame; w = w->parentWidget())
+            frame = qobject_cast<RegisterFrame*>(w);
+        QVERIFY(frame);
+        // The register's own rows, over and over: its widest cells, in more
+        // rows than fit.
+        const Rows own = frame->rows().shown();
+        QVERIFY(!own.isEmpty());
+        Rows many;
+        while (many.size() < 40)
+            many += own;
+        frame->setLoader([many] { return QtFuture::makeReadyFuture(std::optional<Rows>(many)); }, QString());
+        frame->reload();
+        QTRY_COMPARE(table->model()->rowCount(), int(many.size()));
+        QVERIFY2(gallerySettle(&root.window, 20000, &why), qPrintable(why));
+        QVERIFY(table->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(!table->horizontalScrollBar()->isVisible());
     }
 };
 

@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -994,17 +995,54 @@ private slots:
         QCOMPARE(f.table()->model()->rowCount(), 100000);
     }
 
-    // Columns share the card's width; the last row stays clear of the floating button.
+    // Columns share the card's width, and the rows run to the card's foot.
+    // On a page with a floating button the last row, scrolled to the end or
+    // reached by key, stands clear of the button; without one nothing is kept.
+    void tableFillsItsCardAndKeepsRoomBelow_data()
+    {
+        QTest::addColumn<bool>("floating");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("floating button, many rows") << true << 40;
+        QTest::newRow("floating button, rows just fitting") << true << 10;
+        QTest::newRow("no floating button, many rows") << false << 40;
+        QTest::newRow("no floating button, a few rows") << false << 3;
+    }
     void tableFillsItsCardAndKeepsRoomBelow()
     {
-        ActionFixture f;
-        QTRY_VERIFY(!f.frame->isLoading());
-        QTableView* t = f.table();
-        const int used = t->horizontalHeader()->length();
-        QCOMPARE(used, t->viewport()->width());
-        QVERIFY(t->horizontalHeader()->sectionSize(0) > 80);
-        const QRect viewport = t->viewport()->geometry();
-        QVERIFY(t->height() - viewport.bottom() >= 88);
+        QFETCH(bool, floating);
+        QFETCH(int, rows);
+        ScreenStage stage(ScreenStage::BlankBase, QSize(1280, 720));
+        auto* screen = new QWidget;
+        auto* frame = new RegisterFrame;
+        frame->setColumns({{QStringLiteral("Name")}},
+                          [](const Row& r, int) { return RegisterCell::plain(r.value("name").toString()); });
+        Rows lines;
+        for (int i = 0; i < rows; ++i)
+            lines.append(Row{{"id", i}, {"name", QStringLiteral("Line %1").arg(i)}});
+        frame->setLoader([lines] { return ready(std::optional<Rows>(lines)); }, QString());
+        RegisterFrame::mount(screen, frame, QStringLiteral("Lines"), QStringLiteral("Lines"),
+                             floating ? RegisterFrame::floatingButton(QStringLiteral("New Line"), {}) : nullptr);
+        frame->reload();
+        stage.pushScreen(screen);
+        QTRY_VERIFY(!frame->isLoading());
+        QApplication::processEvents();
+        auto* t = qobject_cast<RegisterTable*>(frame->table());
+        QVERIFY(t);
+        QCOMPARE(t->horizontalHeader()->length(), t->viewport()->width());
+        QCOMPARE(t->viewport()->geometry().bottom(), t->contentsRect().bottom());
+        QCOMPARE(t->bottomRoom(), floating ? RegisterTable::kBottomRoom : 0);
+        const int last = rows - 1;
+        const int spare = t->viewport()->height() - rows * t->rowHeight(0);
+        t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+        const int lastEnd = t->rowViewportPosition(last) + t->rowHeight(last);
+        const int below = t->viewport()->height() - lastEnd;
+        QCOMPARE(below, qMax(floating ? RegisterTable::kBottomRoom : 0, spare));
+        // The keyboard goes to the last row from the top.
+        t->verticalScrollBar()->setValue(0);
+        t->setCurrentIndex(t->model()->index(last, 0));
+        const int reached = t->viewport()->height() - (t->rowViewportPosition(last) + t->rowHeight(last));
+        QVERIFY2(reached >= (floating ? RegisterTable::kBottomRoom : 0) && reached >= 0,
+                 qPrintable(QString::number(reached)));
     }
 
     // Every register's edit action is in the brand green.
@@ -1114,6 +1152,42 @@ private slots:
         QFETCH(int, over);
         QList<int> out = natural;
         QCOMPARE(RegisterTable::narrowWidths(comfortable, least, room, &out), over);
+        QCOMPARE(out, widths);
+    }
+
+    // Where every column is at its least and a few pixels are still over,
+    // the widest texts give them, down to their lowest, before the table
+    // scrolls sideways; figures, chips and buttons keep their width.
+    void narrowWidthsTextsGiveBelowTheirLeast_data()
+    {
+        QTest::addColumn<QList<int>>("natural");
+        QTest::addColumn<QList<int>>("least");
+        QTest::addColumn<QList<int>>("lowest");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::addColumn<int>("over");
+        // A scroll bar's width over: the two widest texts give it.
+        QTest::newRow("the widest texts give") << QList<int>{100, 104, 104, 95, 84, 110, 132}
+                                               << QList<int>{100, 104, 104, 95, 84, 110, 132}
+                                               << QList<int>{72, 72, 72, 72, 84, 110, 132} << 722
+                                               << QList<int>{100, 100, 100, 95, 84, 110, 132} << 0;
+        QTest::newRow("down to a common width") << QList<int>{104, 104, 132} << QList<int>{104, 104, 132}
+                                                << QList<int>{72, 72, 132} << 300 << QList<int>{84, 84, 132} << 0;
+        QTest::newRow("none below its lowest") << QList<int>{104, 104, 132} << QList<int>{104, 104, 132}
+                                               << QList<int>{72, 72, 132} << 250 << QList<int>{72, 72, 132} << 26;
+        QTest::newRow("without lowest widths, the least") << QList<int>{104, 104, 132} << QList<int>{104, 104, 132}
+                                                          << QList<int>{} << 300 << QList<int>{104, 104, 132} << 40;
+    }
+    void narrowWidthsTextsGiveBelowTheirLeast()
+    {
+        QFETCH(QList<int>, natural);
+        QFETCH(QList<int>, least);
+        QFETCH(QList<int>, lowest);
+        QFETCH(int, room);
+        QFETCH(QList<int>, widths);
+        QFETCH(int, over);
+        QList<int> out = natural;
+        QCOMPARE(RegisterTable::narrowWidths(least, least, room, &out, lowest), over);
         QCOMPARE(out, widths);
     }
 

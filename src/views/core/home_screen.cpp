@@ -160,6 +160,95 @@ protected:
     }
 };
 
+// A figure card's title: it asks for the width of its whole text, which the
+// cards' grid gives it (cut with an ellipsis only in a window too narrow for
+// one card of that width).
+class CardTitle : public ElidedLabel {
+public:
+    using ElidedLabel::ElidedLabel;
+    QSize sizeHint() const override
+    {
+        ensurePolished();
+        const QMargins m = contentsMargins();
+        return {fontMetrics().horizontalAdvance(text()) + 1 + m.left() + m.right(), QLabel::sizeHint().height()};
+    }
+};
+
+// The four figure cards, of equal width and 16 apart: four to a row where
+// each card holds its title whole on one line, else two, else one.
+class FigureCardGrid : public QWidget {
+public:
+    static constexpr int kGap = 16;
+
+    FigureCardGrid()
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    void addCard(QWidget* card)
+    {
+        card->setParent(this);
+        m_cards.append(card);
+        updateGeometry();
+    }
+    int columnsFor(int width) const
+    {
+        int least = 0;
+        for (const QWidget* card : m_cards)
+            least = std::max(least, card->sizeHint().width());
+        for (const int n : {4, 2}) {
+            if ((width - (n - 1) * kGap) / n >= least)
+                return n;
+        }
+        return 1;
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int n = columnsFor(width);
+        const int rows = (int(m_cards.size()) + n - 1) / n;
+        return rows > 0 ? rows * cardHeight() + (rows - 1) * kGap : 0;
+    }
+    QSize sizeHint() const override
+    {
+        int least = 0;
+        for (const QWidget* card : m_cards)
+            least = std::max(least, card->sizeHint().width());
+        const int width = 4 * least + 3 * kGap;
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {0, heightForWidth(0)}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const int n = columnsFor(width());
+        const int cardWidth = (width() - (n - 1) * kGap) / n;
+        const int h = cardHeight();
+        for (int i = 0; i < m_cards.size(); ++i)
+            m_cards.at(i)->setGeometry((i % n) * (cardWidth + kGap), (i / n) * (h + kGap), cardWidth, h);
+        // A change of rows changes the height the page gives the grid.
+        if (n != m_columns) {
+            m_columns = n;
+            updateGeometry();
+        }
+    }
+
+private:
+    int cardHeight() const
+    {
+        int h = 0;
+        for (const QWidget* card : m_cards)
+            h = std::max(h, card->sizeHint().height());
+        return h;
+    }
+
+    QList<QWidget*> m_cards;
+    int m_columns = 0;
+};
+
 // An amount that shrinks its type to fit a narrow card rather than hide digits.
 class FitLabel : public QLabel {
 public:
@@ -657,17 +746,13 @@ QWidget* HomeScreen::buildKPIGrid(const QVariantMap& kpi, bool dark)
         {"Receivable (Market)", "total_receivable", "arrow_downward", Brand::emerald},
         {"Payable (Market)", "total_payable", "arrow_upward", Brand::red},
     };
-    // One row of four equal cards at every width: titles cut, amounts shrink.
-    auto* grid = new QWidget;
-    auto* row = new QHBoxLayout(grid);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
+    // Every title reads whole: the cards go two or one to a row where four
+    // would cut them; amounts shrink their type.
+    auto* grid = new FigureCardGrid;
     for (const StatCard& s : cards) {
         const QString key = QString::fromLatin1(s.key);
-        QWidget* card = buildMiniCard(QString::fromLatin1(s.title), key, HomeScreenState::fmt(kpi.value(key)),
-                                      QString::fromLatin1(s.icon), s.accent, dark);
-        card->setSizePolicy(QSizePolicy::Ignored, card->sizePolicy().verticalPolicy());
-        row->addWidget(card, 1);
+        grid->addCard(buildMiniCard(QString::fromLatin1(s.title), key, HomeScreenState::fmt(kpi.value(key)),
+                                    QString::fromLatin1(s.icon), s.accent, dark));
     }
     grid->setObjectName(QStringLiteral("kpiGrid"));
     return grid;
@@ -683,7 +768,7 @@ QWidget* HomeScreen::buildMiniCard(const QString& title, const QString& objectNa
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
     top->addWidget(iconSquare(icon, accent, 32, 18, 8));
-    auto* caption = new ElidedLabel(title);
+    auto* caption = new CardTitle(title);
     caption->setObjectName(objectName + QStringLiteral("Title"));
     caption->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600; background: transparent;")
                                .arg(Theme::rgba(muted(dark))));

@@ -322,6 +322,14 @@ void PosProductGrid::layoutTiles()
     const int rows = (model()->rowCount() + columns - 1) / columns;
     const bool scrolls = rows * whole.height() > area.height();
     setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // The bar stands in the gap after each row's last tile (as much of it as
+    // the bar needs): the viewport runs on under it, and the tiles fill the
+    // row as they do when nothing scrolls.
+    const int under = scrolls ? qMin(verticalScrollBar()->sizeHint().width(), kTileGap) : 0;
+    if (viewportMargins().right() != -under)
+        setViewportMargins(0, 0, -under, 0);
+    if (scrolls)
+        verticalScrollBar()->parentWidget()->raise();
     const QSize cell = cellSize(maximumViewportSize().width());
     if (gridSize() != cell)
         setGridSize(cell);

@@ -1,6 +1,7 @@
 #include "ui/theme.h"
 #include "services/clock.h"
 #include "services/preferences.h"
+#include "support/narrow_fit.h"
 #include "support/test_env.h"
 #include "views/core/home_screen.h"
 
@@ -124,21 +125,24 @@ private slots:
         QVERIFY(screen.findChild<QWidget*>("total_liquidity"));
     }
 
-    // The four stat cards stand in one row of equal cards at every width; a
-    // title too long for its card is cut when painted, its text stays whole.
-    void statCardsInOneRow_data()
+    // At every window width from the least, each stat card's title reads
+    // whole on its line; the cards are of one width, in rows of equal count.
+    void statCardTitlesReadWhole_data()
     {
         QTest::addColumn<int>("width");
-        QTest::newRow("1280 window with the sidebar") << 1280 - 260;
+        // The window less the sidebar beside the dashboard.
+        for (const int window : {1024, 1280, 1366, 1920})
+            QTest::newRow(qPrintable(QStringLiteral("%1 window").arg(window))) << window - 260;
         QTest::newRow("full 1280") << 1280;
-        QTest::newRow("wide") << 1920;
         QTest::newRow("phone") << 390;
     }
-    void statCardsInOneRow()
+    void statCardTitlesReadWhole()
     {
         QFETCH(int, width);
         TestEnv env;
         seedBusiness(env);
+        // The program's own type sizes decide what fits.
+        const NarrowFit::Themed themed;
         HomeScreen screen;
         screen.resize(width, 800);
         screen.show();
@@ -147,15 +151,22 @@ private slots:
         const QStringList titles{"Total Sales", "Total Purchases", "Receivable (Market)", "Payable (Market)"};
         QWidget* first = screen.findChild<QWidget*>("total_salesCard");
         QVERIFY(first);
+        int inFirstRow = 0;
         int i = 0;
         for (const char* key : {"total_sales", "total_purchases", "total_receivable", "total_payable"}) {
             auto* title = screen.findChild<QLabel*>(QString::fromLatin1(key) + QStringLiteral("Title"));
             QVERIFY(title);
             QCOMPARE(title->text(), titles.at(i++));
+            QVERIFY2(title->fontMetrics().horizontalAdvance(title->text()) <= title->contentsRect().width(),
+                     qPrintable(QStringLiteral("\"%1\" needs %2, has %3")
+                                    .arg(title->text())
+                                    .arg(title->fontMetrics().horizontalAdvance(title->text()))
+                                    .arg(title->contentsRect().width())));
             QWidget* card = screen.findChild<QWidget*>(QString::fromLatin1(key) + QStringLiteral("Card"));
-            QCOMPARE(card->mapTo(&screen, QPoint()).y(), first->mapTo(&screen, QPoint()).y());
             QVERIFY(qAbs(card->width() - first->width()) <= 1);
+            inFirstRow += card->mapTo(&screen, QPoint()).y() == first->mapTo(&screen, QPoint()).y();
         }
+        QVERIFY2(inFirstRow == 1 || inFirstRow == 2 || inFirstRow == 4, qPrintable(QString::number(inFirstRow)));
     }
 
     void showsTheFigures()
@@ -373,16 +384,22 @@ private slots:
         const QImage card = hero->grab().toImage();
         const QColor mid = card.pixelColor(card.width() / 2, card.height() - 4);
         QVERIFY2(mid.green() > mid.red() && mid.green() > mid.blue(), qPrintable(mid.name()));
-        // The four figure cards stand in one row of equal cards at every width.
+        // The four figure cards are of one width, in reading order: each
+        // beside the one before it, or starting a row below it at the left.
         QList<QWidget*> cards;
         for (const char* key : {"total_sales", "total_purchases", "total_receivable", "total_payable"})
             cards << screen.findChild<QWidget*>(QString::fromLatin1(key) + "Card");
-        for (QWidget* c : cards) {
+        for (int i = 0; i < cards.size(); ++i) {
+            QWidget* c = cards.at(i);
             QVERIFY(c);
-            QCOMPARE(c->mapTo(&screen, QPoint()).y(), cards.first()->mapTo(&screen, QPoint()).y());
             QVERIFY(qAbs(c->width() - cards.first()->width()) <= 1);
+            if (i == 0)
+                continue;
+            const QPoint at = c->mapTo(&screen, QPoint());
+            const QPoint before = cards.at(i - 1)->mapTo(&screen, QPoint());
+            QVERIFY((at.y() == before.y() && at.x() > before.x())
+                    || (at.y() > before.y() && at.x() == cards.first()->mapTo(&screen, QPoint()).x()));
         }
-        QVERIFY(cards.at(1)->mapTo(&screen, QPoint()).x() > cards.at(0)->mapTo(&screen, QPoint()).x());
         // The purchases bars and their legend square stand out from the white card: a slate edge.
         if (!dark) {
             auto* chart = screen.findChild<QWidget*>("salesChart");

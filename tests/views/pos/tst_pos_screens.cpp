@@ -449,10 +449,8 @@ private slots:
             settle();
             QApplication::processEvents();
             const int searchLeft = t->searchField()->mapTo(t, QPoint(0, 0)).x();
-            int end = t->searchField()->mapTo(t, QPoint(t->searchField()->width(), 0)).x();
-            // A grid that scrolls ends its row a gap before its bar.
-            if (grid->verticalScrollBar()->isVisible())
-                end = qMin(end, grid->verticalScrollBar()->mapTo(t, QPoint(0, 0)).x() - kTileGap);
+            const int end = t->searchField()->mapTo(t, QPoint(t->searchField()->width(), 0)).x();
+            // Scrolling or not: a shown bar stands in the gap after the row.
             int left = 0, right = 0;
             edges(&left, &right);
             QCOMPARE(left, searchLeft);
@@ -463,6 +461,54 @@ private slots:
                                                                       .arg(right)
                                                                       .arg(end)));
         }
+    }
+
+    // In the program's own look, scrolling or not, the last tile of a row
+    // ends a gap (the grid's margin) before the grid's right edge: the bar,
+    // where shown, stands in that gap and takes no room from the tiles.
+    void gridTilesReachTheGridsEdge_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("products");
+        QTest::addColumn<bool>("scrolls");
+        for (const QSize size : {QSize(1280, 720), QSize(1024, 768), QSize(1366, 768), QSize(600, 900)}) {
+            const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+            QTest::newRow(qPrintable(at + " scrolling")) << size << 40 << true;
+            QTest::newRow(qPrintable(at + " still")) << size << 4 << false;
+        }
+    }
+    void gridTilesReachTheGridsEdge()
+    {
+        QFETCH(QSize, window);
+        QFETCH(int, products);
+        QFETCH(bool, scrolls);
+        Shop shop;
+        addProducts(shop, products);
+        const NarrowFit::Themed themed;
+        ScreenStage stage(ScreenStage::BlankBase, window);
+        PosTerminalScreen* t = openTerminal(stage);
+        settle();
+        QApplication::processEvents();
+        QListView* grid = t->grid();
+        QCOMPARE(grid->verticalScrollBar()->isVisible(), scrolls);
+        const QRect first = grid->visualRect(grid->model()->index(0, 0));
+        int columns = 0;
+        QRect last;
+        for (int i = 0; i < grid->model()->rowCount(); ++i) {
+            const QRect r = grid->visualRect(grid->model()->index(i, 0));
+            if (r.top() != first.top())
+                break;
+            last = r;
+            ++columns;
+        }
+        const int tileRight = grid->viewport()->mapTo(grid, QPoint(last.left() + last.width() - kTileGap, 0)).x();
+        const int edge = grid->contentsRect().right() + 1 - kTileGap;
+        // Within the pixels the cells' division leaves over.
+        QVERIFY2(tileRight <= edge && tileRight >= edge - columns,
+                 qPrintable(QStringLiteral("%1 tiles end at %2, the grid at %3 less the gap")
+                                .arg(columns)
+                                .arg(tileRight)
+                                .arg(edge)));
     }
 
     void historyListsVoidsAndKeepsEditNotice()
