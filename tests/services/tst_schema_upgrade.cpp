@@ -8,6 +8,7 @@
 #include "services/mandi_service.h"
 #include "services/manufacturing_service.h"
 #include "services/order_service.h"
+#include "services/preferences.h"
 #include "services/product_service.h"
 #include "services/quotation_service.h"
 #include "services/sale_service.h"
@@ -372,6 +373,9 @@ private slots:
         for (const QString& file : QStringList{path} + logs)
             before.insert(file, {digest(file), posixMode(file)});
 
+        // The program starts as it does: it reads who was signed in, then opens the books.
+        Preferences::setFilePath(QDir(env.dir()).filePath("preferences of the newer build.ini"));
+        QCOMPARE(Preferences::getString(PrefKeys::name), std::nullopt);
         auto opened = LocalDatabaseService::instance().run([](DatabaseHandle& db) { return db.querySql("SELECT 1"); });
         QVERIFY(waitFor(opened));
         try {
