@@ -5,6 +5,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -14,14 +15,31 @@ const QLocale& c()
 }
 } // namespace
 
+QString Format::fixed(double value, int places)
+{
+    QString text = QString::number(value, 'f', places);
+    // A negative figure below half the last place prints a minus before
+    // nothing but zeros.
+    if (text.startsWith(QLatin1Char('-'))
+        && std::all_of(text.cbegin() + 1, text.cend(), [](QChar ch) { return ch == u'0' || ch == u'.'; }))
+        text.remove(0, 1);
+    return text;
+}
+
 QString Format::fixed2(double value)
 {
     if (!Bounds::isAmount(value))
         return Bounds::shownInvalid();
-    QString text = QString::number(value, 'f', 2);
-    if (text == QLatin1String("-0.00"))
-        text = QStringLiteral("0.00");
-    return text;
+    return fixed(value, 2);
+}
+
+QString Format::signedFixed2(double value)
+{
+    const QString text = fixed2(value);
+    if (!Bounds::isAmount(value) || text.startsWith(QLatin1Char('-'))
+        || std::all_of(text.cbegin(), text.cend(), [](QChar ch) { return ch == u'0' || ch == u'.'; }))
+        return text;
+    return QLatin1Char('+') + text;
 }
 
 QString Format::money(double amount)

@@ -23,6 +23,15 @@ inline QString money(Money amount) { return money(amount.rupees()); } // invalid
 // Two decimals without the symbol; "Invalid amount" as money() does.
 QString fixed2(double value);
 inline QString fixed2(Money value) { return fixed2(value.rupees()); }
+// Two decimals with the figure's sign in front: "+150.00", "-20.00"; a
+// figure that rounds to zero takes no sign ("0.00"). "Invalid amount" as
+// fixed2() does.
+QString signedFixed2(double value);
+
+// `places` decimals, no grouping, whatever the system locale. Every figure
+// formatter ends here: a figure that rounds to zero reads as zero, never
+// "-0.00".
+QString fixed(double value, int places);
 
 // A value's plain text: integers as digits, reals as the shortest text that
 // reads back, always with a decimal point ("1180.0", "12.5"); text unchanged;

@@ -249,6 +249,10 @@ DatabaseHandle& LocalDatabaseService::handleOnWorker()
     if (path.isEmpty())
         throw DatabaseError(defaultAllowed ? QStringLiteral("The application-data folder cannot be found")
                                            : QStringLiteral("No database is set"));
+    // A file of a newer build is refused before anything here touches it,
+    // its logs or its folder: reading its header and log only, never SQLite,
+    // which would make or replay the log beside it.
+    SchemaUpgrade::refuseNewerFile(path, assetPath);
     // A folder or file its owner made read-only is never made writable
     // behind their back: the opening stops and names it.
     const QString folder = QFileInfo(path).absolutePath();
@@ -268,7 +272,7 @@ DatabaseHandle& LocalDatabaseService::handleOnWorker()
     // Write-ahead logging: a commit is one synced append to the log instead
     // of a journal written, synced and deleted. FULL syncs the log at every
     // commit, so a committed sale survives a power cut. Set only once the file
-    // is known to be ours: a refused newer file is left exactly as it was.
+    // is known to be ours.
     conn->handle->execute(QStringLiteral("PRAGMA journal_mode=WAL"));
     conn->handle->execute(QStringLiteral("PRAGMA synchronous=FULL"));
     m_conn = std::move(conn);

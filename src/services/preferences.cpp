@@ -25,9 +25,12 @@ std::unique_ptr<QSettings> open()
         path = QDir(folder).filePath(QStringLiteral("preferences.ini"));
     }
     // Once per file: the folder made private before QSettings makes it, and a
-    // file of an earlier build narrowed.
+    // file of an earlier build narrowed. A folder that is there already holds
+    // the books too: the database's opening narrows it once it has found the
+    // books are not a newer build's, which it leaves exactly as they are.
     if (path != g_narrowed) {
-        PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
+        if (const QString folder = QFileInfo(path).absolutePath(); !QFileInfo::exists(folder))
+            PrivateFiles::makeFolder(folder);
         PrivateFiles::narrow(path);
         g_narrowed = path;
     }

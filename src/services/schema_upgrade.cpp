@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QtEndian>
 #include <QHash>
 #include <QScopeGuard>
 #include <QSet>
@@ -29,6 +30,80 @@ QByteArray readAsset(const QString& path, qint64 maxBytes = -1)
     if (!f.open(QIODevice::ReadOnly))
         throw SchemaError(QStringLiteral("Cannot read %1: %2").arg(path, f.errorString()));
     return maxBytes < 0 ? f.readAll() : f.read(maxBytes);
+}
+
+QString newerFileText(int current, int target)
+{
+    return QStringLiteral("This database file was made by a newer version of Kestro ERP"
+                          " (schema %1; this program knows schema %2). Install the newer version"
+                          " to open it; the file was left as it is.")
+        .arg(current)
+        .arg(target);
+}
+
+// The write-ahead log's running checksum (SQLite's file format): pairs of
+// 32-bit words, in the byte order the log's magic number names.
+struct WalChecksum {
+    bool bigEndian = true;
+    quint32 s0 = 0, s1 = 0;
+    void add(const QByteArray& bytes, qsizetype length)
+    {
+        const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+        for (qsizetype i = 0; i + 8 <= length; i += 8) {
+            const quint32 a = bigEndian ? qFromBigEndian<quint32>(p + i) : qFromLittleEndian<quint32>(p + i);
+            const quint32 b = bigEndian ? qFromBigEndian<quint32>(p + i + 4) : qFromLittleEndian<quint32>(p + i + 4);
+            s0 += a + s1;
+            s1 += b + s0;
+        }
+    }
+};
+
+quint32 bigEndianAt(const QByteArray& bytes, int offset)
+{
+    return qFromBigEndian<quint32>(bytes.constData() + offset);
+}
+
+// The version on the first page of the last commit in the log at `walPath`
+// that wrote that page; none when no valid commit of the log wrote it.
+std::optional<int> committedVersionInWal(const QString& walPath)
+{
+    QFile wal(walPath);
+    if (!wal.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray header = wal.read(32);
+    if (header.size() < 32)
+        return std::nullopt;
+    const quint32 magic = bigEndianAt(header, 0);
+    if ((magic & ~1u) != 0x377f0682u)
+        return std::nullopt;
+    const quint32 pageSize = bigEndianAt(header, 8);
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return std::nullopt;
+    WalChecksum sum;
+    sum.bigEndian = (magic & 1u) != 0;
+    sum.add(header, 24);
+    if (sum.s0 != bigEndianAt(header, 24) || sum.s1 != bigEndianAt(header, 28))
+        return std::nullopt;
+    std::optional<int> committed, pending;
+    // Frames count while their salts are the header's and their checksums
+    // follow on: what lies after is the rest of an earlier log or a torn write.
+    for (;;) {
+        const QByteArray frame = wal.read(24);
+        const QByteArray page = wal.read(pageSize);
+        if (frame.size() < 24 || page.size() < qsizetype(pageSize))
+            break;
+        if (frame.mid(8, 8) != header.mid(16, 8))
+            break;
+        sum.add(frame, 8);
+        sum.add(page, page.size());
+        if (sum.s0 != bigEndianAt(frame, 16) || sum.s1 != bigEndianAt(frame, 20))
+            break;
+        if (bigEndianAt(frame, 0) == 1)
+            pending = versionOfImage(page.left(100));
+        if (bigEndianAt(frame, 4) != 0 && pending) // a commit's last frame
+            committed = pending;
+    }
+    return committed;
 }
 
 int fileVersion(DatabaseHandle& db)
@@ -550,6 +625,29 @@ int versionOfImage(const QByteArray& header)
     return int((quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]));
 }
 
+std::optional<int> versionOnDisk(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        return std::nullopt;
+    if (const std::optional<int> logged = committedVersionInWal(path + QStringLiteral("-wal")))
+        return logged;
+    return versionOfImage(header);
+}
+
+void refuseNewerFile(const QString& path, const QString& assetPath)
+{
+    const std::optional<int> current = versionOnDisk(path);
+    if (!current)
+        return;
+    const int target = versionOfImage(readAsset(assetPath, 100));
+    if (*current > target)
+        throw SchemaError(newerFileText(*current, target));
+}
+
 void setProgressListener(std::function<void(const Progress&)> listener)
 {
     std::lock_guard guard(listenerLock);
@@ -563,11 +661,7 @@ bool bringUpToDate(DatabaseHandle& db, const QString& assetPath)
     if (current == target)
         return false;
     if (current > target)
-        throw SchemaError(QStringLiteral("This database file was made by a newer version of Kestro ERP"
-                                         " (schema %1; this program knows schema %2). Install the newer version"
-                                         " to open it; the file was left as it is.")
-                              .arg(current)
-                              .arg(target));
+        throw SchemaError(newerFileText(current, target));
     qDebug().noquote() << QStringLiteral("Upgrading the database from schema %1 to %2...").arg(current).arg(target);
     // Once the cache is set back and the asset's copy detached, the pages
     // they let go are free blocks scattered through the heap: handed back to

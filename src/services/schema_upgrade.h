@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Brings a database file made by an earlier build up to the schema of the
 // embedded database. The schema version is `PRAGMA user_version`, stamped by
@@ -23,6 +24,18 @@ public:
 // The user_version stamped in the header of an SQLite file image (0 when the
 // image is too short to be one).
 int versionOfImage(const QByteArray& header);
+
+// The schema version of the file at `path` as its last commit left it, read
+// from the disk without opening it: the file's header, or the first page of
+// the last commit in the write-ahead log beside it that carries one. None
+// when there is no SQLite file to read.
+std::optional<int> versionOnDisk(const QString& path);
+
+// Throws SchemaError, the refusal bringUpToDate gives, when the file at
+// `path` is newer than the embedded database at `assetPath`. It only reads,
+// so the opening calls it before anything may touch the file, its logs or
+// its folder.
+void refuseNewerFile(const QString& path, const QString& assetPath);
 
 // Compares the open database with the embedded one at `assetPath`:
 // - same version: nothing happens;

@@ -1,7 +1,12 @@
 #include "ui/screen_catalogue.h"
 
+#include <QVariant>
+#include <QWidget>
+
 namespace ScreenCatalogue {
 namespace {
+const char* const kTitle = "catalogueTitle";
+
 QList<Group>& groupList()
 {
     static QList<Group> list;
@@ -17,6 +22,18 @@ QList<Entry>& entryList()
 
 void install(QList<Group> groups, QList<Entry> entries)
 {
+    // Every screen an entry makes carries its title, whichever way it was
+    // asked for (the drawer, the menu bar).
+    for (Entry& e : entries) {
+        if (!e.make)
+            continue;
+        e.make = [make = std::move(e.make), title = e.title]() -> QWidget* {
+            QWidget* screen = make();
+            if (screen)
+                screen->setProperty(kTitle, title);
+            return screen;
+        };
+    }
     groupList() = std::move(groups);
     entryList() = std::move(entries);
 }
@@ -54,6 +71,11 @@ QWidget* make(const QString& title)
 {
     const Entry* e = find(title);
     return e ? e->make() : nullptr;
+}
+
+QString titleOf(const QWidget* screen)
+{
+    return screen ? screen->property(kTitle).toString() : QString();
 }
 
 } // namespace ScreenCatalogue

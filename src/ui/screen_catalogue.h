@@ -39,5 +39,9 @@ QList<Entry> entriesOf(int group);
 const Entry* find(const QString& title);
 // A new instance of the title's screen, or nullptr for an unknown title.
 QWidget* make(const QString& title);
+// The title whose entry made `screen` (by make() or an entry's own `make`),
+// however the screen names itself; empty for any other widget. The drawer
+// marks the row of the screen shown by it.
+QString titleOf(const QWidget* screen);
 
 } // namespace ScreenCatalogue

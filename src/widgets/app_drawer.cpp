@@ -547,6 +547,54 @@ void AppDrawer::resizeEvent(QResizeEvent* e)
     m_busy->setGeometry(rect());
 }
 
+// ---- the row marked -------------------------------------------------------
+
+namespace {
+bool namesRow(const QString& route)
+{
+    if (route == QLatin1String("Dashboard"))
+        return true;
+    const ScreenCatalogue::Entry* e = ScreenCatalogue::find(route);
+    return e && e->inDrawer;
+}
+
+// The route a screen's page gave its drawer; empty where it has none.
+QString pageRoute(const QWidget* screen)
+{
+    if (const auto* box = screen->findChild<SidebarBox*>())
+        return box->route();
+    if (const auto* overlay = screen->findChild<DrawerOverlay*>())
+        return overlay->route();
+    return {};
+}
+
+// The row a screen marks by itself: its catalogue title, else its page's route where that names a row.
+QString ownRow(const QWidget* screen, const QString& route)
+{
+    if (const QString title = ScreenCatalogue::titleOf(screen); !title.isEmpty())
+        return title;
+    return namesRow(route) ? route : QString();
+}
+} // namespace
+
+QString markedRow(const QWidget* page, const QString& route)
+{
+    // The screen holding the page: the navigator's own child.
+    const QWidget* screen = page;
+    while (screen && !qobject_cast<const Navigator*>(screen->parentWidget()))
+        screen = screen->parentWidget();
+    if (!screen)
+        return namesRow(route) ? route : QString();
+    if (const QString row = ownRow(screen, route); !row.isEmpty())
+        return row;
+    const QList<QWidget*> stack = static_cast<const Navigator*>(screen->parentWidget())->screens();
+    for (qsizetype i = stack.indexOf(const_cast<QWidget*>(screen)) - 1; i >= 0; --i) {
+        if (const QString row = ownRow(stack.at(i), pageRoute(stack.at(i))); !row.isEmpty())
+            return row;
+    }
+    return {};
+}
+
 // ---- the window's drawer --------------------------------------------------
 
 namespace {
@@ -645,11 +693,12 @@ AppDrawer* SharedDrawer::attach(SidebarBox* box, const QString& route)
         g_shared->deleteLater();
         g_shared = nullptr;
     }
+    const QString row = markedRow(box, route);
     if (!g_shared) {
-        g_shared = new AppDrawer(route, root);
+        g_shared = new AppDrawer(row, root);
         g_sharedRoot = root;
     }
-    g_shared->setCurrentRoute(route);
+    g_shared->setCurrentRoute(row);
     if (g_attached && g_attached != box)
         g_attached->keepMenuScroll(g_shared->menuScroll());
     g_attached = box;
@@ -720,8 +769,11 @@ void SidebarBox::buildOwn()
 void SidebarBox::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    if (!SharedDrawer::attach(this, m_currentRoute))
-        buildOwn();
+    if (SharedDrawer::attach(this, m_currentRoute))
+        return;
+    buildOwn();
+    if (AppDrawer* own = drawer())
+        own->setCurrentRoute(markedRow(this, m_currentRoute));
 }
 
 void SidebarBox::hideEvent(QHideEvent* e)
@@ -733,7 +785,7 @@ void SidebarBox::hideEvent(QHideEvent* e)
 // ---- overlay ---------------------------------------------------------------
 
 DrawerOverlay::DrawerOverlay(const QString& currentRoute, QWidget* host, int edgeTop)
-    : QObject(host), m_host(host), m_edgeTop(edgeTop)
+    : QObject(host), m_host(host), m_route(currentRoute), m_edgeTop(edgeTop)
 {
     m_scrim = new QWidget(host);
     m_scrim->setObjectName(QStringLiteral("drawerScrim"));
@@ -773,6 +825,9 @@ void DrawerOverlay::open()
 {
     if (!m_drawer)
         return;
+    // Marked now: the screen holding the page is known once it is shown.
+    if (m_host)
+        m_drawer->setCurrentRoute(markedRow(m_host, m_route));
     place();
     m_scrim->show();
     m_scrim->raise();

@@ -98,6 +98,13 @@ private:
 
 class SidebarBox;
 
+// The drawer row a page marks: the catalogue title of the screen holding
+// `page` (however that screen names itself); else the page's own `route`
+// where it names a row (a form naming its register); else, for a screen
+// opened from another one (a form, a drill-down), the row of the screen
+// beneath it on the navigator. Empty when none names a row.
+QString markedRow(const QWidget* page, const QString& route);
+
 // The root window keeps one drawer and lays it over the sidebar of the page
 // shown, so that opening a screen builds no drawer of its own.
 namespace SharedDrawer {
@@ -123,6 +130,8 @@ public:
     ~SidebarBox() override;
     // The drawer shown in the box now; null while the page is not shown.
     AppDrawer* drawer() const;
+    // The route its page gave it.
+    QString route() const { return m_currentRoute; }
     // Where the page left the window's drawer scrolled, shown again when the
     // page is: each page's menu keeps its own place, as its own drawer would.
     int keptMenuScroll() const { return m_menuScroll; }
@@ -149,6 +158,8 @@ public:
     ~DrawerOverlay() override;
 
     AppDrawer* drawer() const { return m_drawer; }
+    // The route its page gave it.
+    QString route() const { return m_route; }
     bool isOpen() const;
     void open();
     void close();
@@ -163,6 +174,7 @@ private:
     QPointer<QWidget> m_scrim;
     QPointer<AppDrawer> m_drawer;
     QPointer<QWidget> m_edge;
+    QString m_route;
     int m_edgeTop;
     int m_pressX = -1;
 };

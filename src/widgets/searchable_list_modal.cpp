@@ -359,7 +359,7 @@ std::optional<QString> SearchableListModal::priceTextOf(const Row& item) const
     double amount = 0;
     if (Format::tryReadNumber(v, &amount) && std::isfinite(amount)) {
         for (int places = 2; places <= 6; ++places) {
-            const QString shown = QString::number(amount, 'f', places);
+            const QString shown = Format::fixed(amount, places);
             if (shown.toDouble() == amount)
                 return QStringLiteral("₹") + shown;
         }

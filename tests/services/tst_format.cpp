@@ -72,6 +72,61 @@ private slots:
         QCOMPARE(Format::plain(value), text);
     }
 
+    // A figure that rounds to zero reads as zero in every formatter, never
+    // with a minus (or a plus) before it.
+    void zeroHasNoSign_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("money");
+        QTest::addColumn<QString>("fixed2");
+        QTest::addColumn<QString>("signedFixed2");
+        QTest::addColumn<QString>("fixed1");
+        QTest::addColumn<QString>("fixed0");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("-0.0") << -0.0 << "₹0.00" << "0.00" << "0.00" << "0.0" << "0" << "0.0";
+        QTest::newRow("0.0") << 0.0 << "₹0.00" << "0.00" << "0.00" << "0.0" << "0" << "0.0";
+        QTest::newRow("-0.001") << -0.001 << "₹0.00" << "0.00" << "0.00" << "0.0" << "0" << "-0.001";
+        QTest::newRow("0.001") << 0.001 << "₹0.00" << "0.00" << "0.00" << "0.0" << "0" << "0.001";
+        QTest::newRow("-0.004999") << -0.004999 << "₹0.00" << "0.00" << "0.00" << "0.0" << "0" << "-0.004999";
+        QTest::newRow("0.004999") << 0.004999 << "₹0.00" << "0.00" << "0.00" << "0.0" << "0" << "0.004999";
+        QTest::newRow("-0.0000001") << -1e-7 << "₹0.00" << "0.00" << "0.00" << "0.0" << "0" << "-1e-07";
+        QTest::newRow("-0.006 is a paisa") << -0.006 << "₹-0.01" << "-0.01" << "-0.01" << "0.0" << "0" << "-0.006";
+        QTest::newRow("0.006 is a paisa") << 0.006 << "₹0.01" << "0.01" << "+0.01" << "0.0" << "0" << "0.006";
+        QTest::newRow("-0.04") << -0.04 << "₹-0.04" << "-0.04" << "-0.04" << "0.0" << "0" << "-0.04";
+        QTest::newRow("-0.4") << -0.4 << "₹-0.40" << "-0.40" << "-0.40" << "-0.4" << "0" << "-0.4";
+        QTest::newRow("-0.6") << -0.6 << "₹-0.60" << "-0.60" << "-0.60" << "-0.6" << "-1" << "-0.6";
+        QTest::newRow("-150") << -150.0 << "₹-150.00" << "-150.00" << "-150.00" << "-150.0" << "-150" << "-150.0";
+        QTest::newRow("150") << 150.0 << "₹150.00" << "150.00" << "+150.00" << "150.0" << "150" << "150.0";
+        QTest::newRow("-10.00 keeps its sign") << -10.0 << "₹-10.00" << "-10.00" << "-10.00" << "-10.0" << "-10"
+                                               << "-10.0";
+    }
+    void zeroHasNoSign()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, money);
+        QFETCH(QString, fixed2);
+        QFETCH(QString, signedFixed2);
+        QFETCH(QString, fixed1);
+        QFETCH(QString, fixed0);
+        QFETCH(QString, plain);
+        QCOMPARE(Format::money(value), money);
+        QCOMPARE(Format::money(QVariant(value)), money);
+        QCOMPARE(Format::fixed2(value), fixed2);
+        QCOMPARE(Format::signedFixed2(value), signedFixed2);
+        QCOMPARE(Format::fixed(value, 2), fixed2);
+        QCOMPARE(Format::fixed(value, 1), fixed1);
+        QCOMPARE(Format::fixed(value, 0), fixed0);
+        QCOMPARE(Format::plain(QVariant(value)), plain);
+        QCOMPARE(Format::plainOr(QVariant(value)), plain);
+    }
+
+    void signedFixed2OutOfBound()
+    {
+        QCOMPARE(Format::signedFixed2(std::numeric_limits<double>::infinity()), QStringLiteral("Invalid amount"));
+        QCOMPARE(Format::signedFixed2(-1e308), QStringLiteral("Invalid amount"));
+        QCOMPARE(Format::signedFixed2(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("Invalid amount"));
+    }
+
     void readNumber_data()
     {
         QTest::addColumn<QVariant>("value");

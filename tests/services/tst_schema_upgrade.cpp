@@ -8,6 +8,7 @@
 #include "services/mandi_service.h"
 #include "services/manufacturing_service.h"
 #include "services/order_service.h"
+#include "services/preferences.h"
 #include "services/product_service.h"
 #include "services/quotation_service.h"
 #include "services/sale_service.h"
@@ -25,6 +26,8 @@
 #include <QtTest>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -315,13 +318,64 @@ private slots:
         QCOMPARE(env.query("SELECT name FROM product_brands").value(0).value("name"), QVariant("Kept"));
     }
 
+    // A file of a newer build is refused before anything touches it: its
+    // bytes, its mode and its folder's, and the logs beside it (absent ones
+    // stay absent) are as they were, however its journal stands. A newer
+    // stamp still in the write-ahead log counts as the file's.
+    void newerFileIsRefusedAndLeftAsItIs_data()
+    {
+        QTest::addColumn<QString>("journal"); // "wal", "rollback" or "newer stamp in the log"
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("folderMode");
+        QTest::newRow("write-ahead file, 0644 in 0755") << "wal" << 0644 << 0755;
+        QTest::newRow("rollback-journal file, 0644 in 0755") << "rollback" << 0644 << 0755;
+        QTest::newRow("newer stamp in the log, 0644 in 0755") << "newer stamp in the log" << 0644 << 0755;
+        QTest::newRow("write-ahead file, 0600 in 0700") << "wal" << 0600 << 0700;
+        QTest::newRow("newer stamp in the log, 0600 in 0700") << "newer stamp in the log" << 0600 << 0700;
+    }
     void newerFileIsRefusedAndLeftAsItIs()
     {
+        QFETCH(QString, journal);
+        QFETCH(int, fileMode);
+        QFETCH(int, folderMode);
         TestEnv env;
         env.insert("product_brands", {{"name", "Future"}});
-        alterFile(env, QStringLiteral("PRAGMA user_version = %1").arg(kNow + 3));
-        const QByteArray before = digest(env.dbPath());
+        const QString path = env.dbPath();
+        if (journal == "newer stamp in the log") {
+            // The newer build's last commit is still in its log: the file's
+            // own header keeps today's stamp.
+            LocalDatabaseService::instance().close();
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
+            const QByteArray sql = "PRAGMA wal_autocheckpoint = 0; INSERT INTO product_brands (name) VALUES ('Later');"
+                                   " PRAGMA user_version = " + QByteArray::number(kNow + 3);
+            QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_close(db), SQLITE_OK);
+            QVERIFY(QFileInfo(path + "-wal").size() > 0);
+            QFile header(path);
+            QVERIFY(header.open(QIODevice::ReadOnly));
+            QCOMPARE(SchemaUpgrade::versionOfImage(header.read(100)), kNow);
+        } else {
+            alterFile(env, QStringLiteral("PRAGMA user_version = %1").arg(kNow + 3));
+            if (journal == "rollback")
+                QCOMPARE(execOn(path, "PRAGMA journal_mode = DELETE"), SQLITE_OK);
+        }
+        QCOMPARE(SchemaUpgrade::versionOnDisk(path), std::optional<int>(kNow + 3));
+        const QStringList logs{path + "-wal", path + "-shm", path + "-journal"};
+        for (const QString& file : QStringList{path} + logs) {
+            if (QFileInfo::exists(file))
+                QVERIFY(chmod(QFile::encodeName(file).constData(), mode_t(fileMode)) == 0);
+        }
+        QVERIFY(chmod(QFile::encodeName(env.dir()).constData(), mode_t(folderMode)) == 0);
+        const auto restore = qScopeGuard([&] { chmod(QFile::encodeName(env.dir()).constData(), 0700); });
+        QMap<QString, QPair<QByteArray, int>> before;
+        for (const QString& file : QStringList{path} + logs)
+            before.insert(file, {digest(file), posixMode(file)});
 
+        // The program starts as it does: it reads who was signed in, then opens the books.
+        Preferences::setFilePath(QDir(env.dir()).filePath("preferences of the newer build.ini"));
+        QCOMPARE(Preferences::getString(PrefKeys::name), std::nullopt);
         auto opened = LocalDatabaseService::instance().run([](DatabaseHandle& db) { return db.querySql("SELECT 1"); });
         QVERIFY(waitFor(opened));
         try {
@@ -329,6 +383,7 @@ private slots:
             QFAIL("a newer file was opened");
         } catch (const SchemaUpgrade::SchemaError& e) {
             QVERIFY2(e.message().contains("newer version of Kestro ERP"), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("schema %1;").arg(kNow + 3)), qPrintable(e.message()));
         }
         // The sign-in shows why.
         const QVariantMap r = ApiService().login(QStringLiteral(KESTRO_ADMIN_IDENTITY), QStringLiteral(KESTRO_ADMIN_PASSWORD)).result();
@@ -336,8 +391,72 @@ private slots:
         QVERIFY2(r.value("message").toString().startsWith("Database error occurred: This database file was made by a newer version"),
                  qPrintable(r.value("message").toString()));
         LocalDatabaseService::instance().close();
-        QCOMPARE(digest(env.dbPath()), before);
-        QVERIFY(!QFile::exists(env.dbPath() + "-journal"));
+        QCOMPARE(posixMode(env.dir()), folderMode);
+        for (const QString& file : QStringList{path} + logs) {
+            QCOMPARE(digest(file), before.value(file).first);
+            QCOMPARE(posixMode(file), before.value(file).second);
+        }
+    }
+
+    // The version on the disk, read without SQLite: the header's, or that of
+    // the last commit in the log that wrote the first page; a torn commit, a
+    // spoiled log or no SQLite file says nothing of it.
+    void versionOnDisk_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QVariant>("version"); // none: no SQLite file
+        QTest::newRow("stamped file") << "stamped" << QVariant(kNow);
+        QTest::newRow("log with a newer commit") << "logged" << QVariant(kNow + 2);
+        QTest::newRow("log cut in its last frame") << "torn" << QVariant(kNow + 1);
+        QTest::newRow("log with a spoiled header") << "spoiled" << QVariant(kNow);
+        QTest::newRow("absent") << "absent" << QVariant();
+        QTest::newRow("not SQLite") << "text" << QVariant();
+        QTest::newRow("shorter than a header") << "short" << QVariant();
+    }
+    void versionOnDisk()
+    {
+        QFETCH(QString, file);
+        QFETCH(QVariant, version);
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath("books.db");
+        const auto commit = [](sqlite3* db, int stamp) {
+            const QByteArray sql = "INSERT INTO t VALUES (randomblob(3000)); PRAGMA user_version = "
+                                   + QByteArray::number(stamp);
+            QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        };
+        if (file == "text" || file == "short") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(file == "text" ? QByteArray(4096, 'x') : QByteArray("SQLite format 3\0", 16));
+        } else if (file != "absent") {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+            const QByteArray setup = "PRAGMA journal_mode = WAL; CREATE TABLE t (b); PRAGMA user_version = "
+                                     + QByteArray::number(kNow);
+            QCOMPARE(sqlite3_exec(db, setup.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr), SQLITE_OK);
+            if (file != "stamped") {
+                QCOMPARE(sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
+                QCOMPARE(sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr), SQLITE_OK);
+                commit(db, kNow + 1);
+                commit(db, kNow + 2);
+            }
+            QCOMPARE(sqlite3_close(db), SQLITE_OK);
+            QFile wal(path + "-wal");
+            if (file == "torn") {
+                // The second commit's last frame lost its last bytes.
+                QVERIFY(wal.resize(wal.size() - 100));
+            } else if (file == "spoiled") {
+                // Its salts changed: the header's checksum no longer holds.
+                QVERIFY(wal.open(QIODevice::ReadWrite));
+                QVERIFY(wal.seek(16));
+                wal.write(QByteArray(8, '\x5a'));
+            }
+        }
+        const std::optional<int> read = SchemaUpgrade::versionOnDisk(path);
+        QCOMPARE(read.has_value(), version.isValid());
+        if (read)
+            QCOMPARE(*read, version.toInt());
     }
 
     // An upgrade that cannot be carried through rolls back whole and says why.

@@ -316,7 +316,7 @@ void CommunicationsScreen::fill(const Communications::Settings& s)
     m_apiKey->lineEdit()->setText(s.whatsappApiKey);
     m_sms->lineEdit()->setText(s.smsApiKey);
     m_autoSend->setChecked(s.autoSendInvoice);
-    m_balance->setText(QStringLiteral("₹") + QString::number(s.waCredits, 'f', 2));
+    m_balance->setText(QStringLiteral("₹") + Format::fixed(s.waCredits, 2));
     m_messagesLeft->setText(QStringLiteral("Approx. %1 messages remaining").arg(Communications::messagesLeft(s.waCredits)));
     showProvider();
 }

@@ -79,12 +79,15 @@ RegisterCell PayrollScreen::payslipCell(const Row& row, int column)
     case 1:
         return RegisterCell::plain(amountText(row.value(QStringLiteral("basic_pay"))));
     case 2: {
-        RegisterCell c = RegisterCell::plain(QStringLiteral("+") + amountText(row.value(QStringLiteral("allowances"))));
+        const double allowances = Format::readNumber(row.value(QStringLiteral("allowances")));
+        RegisterCell c = RegisterCell::plain(Format::signedFixed2(allowances));
         c.color = Brand::emerald;
         return c;
     }
     case 3: {
-        RegisterCell c = RegisterCell::plain(QStringLiteral("-") + amountText(row.value(QStringLiteral("deductions"))));
+        // Stored as what is taken off; shown with the sign it carries in the net.
+        const double deductions = Format::readNumber(row.value(QStringLiteral("deductions")));
+        RegisterCell c = RegisterCell::plain(Format::signedFixed2(-deductions));
         c.color = Brand::red;
         return c;
     }

@@ -117,7 +117,7 @@ QStringList YieldReportScreenState::headlines(const std::optional<Manufacturing:
     if (!summary)
         return {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0%"), QStringLiteral("₹0")};
     return {Format::plain(summary->totalInput), Format::plain(summary->totalOutput),
-            QString::number(summary->averageYield, 'f', 1) + QStringLiteral("%"),
+            Format::fixed(summary->averageYield, 1) + QStringLiteral("%"),
             QStringLiteral("₹") + Format::fixed2(summary->averageCost)};
 }
 

@@ -154,9 +154,18 @@ void WeighbridgeFormScreen::wireFields(const Fields& f)
     m_frame->addFigureCheck(f.tare, &Weighbridge::weightText);
 }
 
+QString WeighbridgeFormScreen::netWeightText(const QString& gross, const QString& tare)
+{
+    // A weight that Save refuses (below zero, or no number) gives no net:
+    // gross 100 less tare -50 is no slip of 150.
+    if (!Weighbridge::weightText(gross).isEmpty() || !Weighbridge::weightText(tare).isEmpty())
+        return QStringLiteral("—");
+    return Format::plain(QVariant(Weighbridge::netWeight(gross, tare)));
+}
+
 void WeighbridgeFormScreen::calculateNetWeight()
 {
-    m_net->setText(Format::plain(QVariant(netWeight())));
+    m_net->setText(netWeightText(m_entry.gross, m_entry.tare));
 }
 
 void WeighbridgeFormScreen::saveSlip()

@@ -22,6 +22,9 @@ public:
     FormFrame* frame() const { return m_frame; }
     const Weighbridge::SlipEntry& entry() const { return m_entry; }
     double netWeight() const { return Weighbridge::netWeight(m_entry.gross, m_entry.tare); }
+    // The net the slip shows as the weights are typed: "—" while either
+    // weight is one Save refuses.
+    static QString netWeightText(const QString& gross, const QString& tare);
     void saveSlip();
 
 private:

@@ -580,7 +580,7 @@ QWidget* PosCartPane::lineRow(int i, const PosService::CartLine& line)
     stepper->setSpacing(2);
     auto* minus =
         cartStepButton(QStringLiteral("remove"), QStringLiteral("decreaseQty"), Theme::textColor(), QStringLiteral("−"));
-    auto* qty = textLabel(QString::number(line.qty, 'f', 0), QStringLiteral("lineQty"), 14, QFont::Bold);
+    auto* qty = textLabel(Format::fixed(line.qty, 0), QStringLiteral("lineQty"), 14, QFont::Bold);
     qty->setMinimumWidth(24);
     qty->setAlignment(Qt::AlignCenter);
     auto* plus = cartStepButton(QStringLiteral("add"), QStringLiteral("increaseQty"), Theme::textColor(), QStringLiteral("+"));
@@ -661,7 +661,7 @@ void PosTerminalScreen::buildBody()
     addSidePane(body, row);
     m_stack->addWidget(body);
     connect(this, &PosTerminalScreen::cartChanged, this, [this] {
-        m_narrowCount->setText(QString::number(m_state.cart.itemCount(), 'f', 0) + QStringLiteral(" Items in Cart"));
+        m_narrowCount->setText(Format::fixed(m_state.cart.itemCount(), 0) + QStringLiteral(" Items in Cart"));
         m_narrowTotal->setText(Format::money(m_state.cart.grandTotal));
         m_processOrder->setEnabled(!m_state.cart.lines.isEmpty());
     });

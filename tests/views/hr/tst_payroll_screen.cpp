@@ -266,6 +266,42 @@ private slots:
         QCOMPARE(env.query("SELECT id FROM vouchers").size(), 0);
     }
 
+    // Allowances and deductions carry their sign in the net; one that rounds
+    // to zero reads 0.00 with no sign before it.
+    void signedFigures_data()
+    {
+        QTest::addColumn<QVariant>("allowances");
+        QTest::addColumn<QVariant>("deductions");
+        QTest::addColumn<QString>("allowancesShown");
+        QTest::addColumn<QString>("deductionsShown");
+        QTest::newRow("both zero") << QVariant(0.0) << QVariant(0.0) << "0.00" << "0.00";
+        QTest::newRow("whole zero") << QVariant(0) << QVariant(0) << "0.00" << "0.00";
+        QTest::newRow("negative zero") << QVariant(-0.0) << QVariant(-0.0) << "0.00" << "0.00";
+        QTest::newRow("below half a paisa") << QVariant(0.004999) << QVariant(0.004) << "0.00" << "0.00";
+        QTest::newRow("below half a paisa, negative") << QVariant(-0.001) << QVariant(-0.004999) << "0.00"
+                                                      << "0.00";
+        QTest::newRow("none stored") << QVariant() << QVariant() << "0.00" << "0.00";
+        QTest::newRow("figures") << QVariant(1000.0) << QVariant(2000.0) << "+1000.00" << "-2000.00";
+        QTest::newRow("a paisa") << QVariant(0.006) << QVariant(0.01) << "+0.01" << "-0.01";
+    }
+    void signedFigures()
+    {
+        QFETCH(QVariant, allowances);
+        QFETCH(QVariant, deductions);
+        QFETCH(QString, allowancesShown);
+        QFETCH(QString, deductionsShown);
+        TestEnv env;
+        const Books b = addBooks(env);
+        env.insert("payroll", {{"employee_id", b.asha}, {"month", 3}, {"year", 2025}, {"basic_pay", 30000.0},
+                               {"allowances", allowances}, {"deductions", deductions}, {"net_salary", 30000.0},
+                               {"payment_status", "Pending"}});
+        ScreenStage stage;
+        auto* s = openLoaded(stage);
+        QCOMPARE(s->frame()->rows().shown().size(), 1);
+        QCOMPARE(cellText(s->frame(), 0, 2), allowancesShown);
+        QCOMPARE(cellText(s->frame(), 0, 3), deductionsShown);
+    }
+
     // Another month's payslip shows only once that month is chosen.
     void periodChange()
     {

@@ -1,4 +1,5 @@
 #include "ui/navigator.h"
+#include "services/format.h"
 #include "support/mandi_oracle.h"
 #include "support/register_scroll.h"
 #include "support/screen_stage.h"
@@ -120,6 +121,53 @@ private slots:
         const Row r = env.query("SELECT * FROM weighbridge_slips").first();
         QCOMPARE(r.value("net_weight").toDouble(), 40.25);
         QVERIFY(!r.value("date_time").toString().isEmpty());
+    }
+
+    // The slip shows a net only from weights that Save takes: none while
+    // either is below zero or no number, whatever the difference would be.
+    void slipFormNetOfRefusedWeights_data()
+    {
+        QTest::addColumn<QString>("gross");
+        QTest::addColumn<QString>("tare");
+        QTest::addColumn<QString>("net");
+        QTest::newRow("tare below zero") << "100" << "-50" << "—";
+        QTest::newRow("gross below zero") << "-100" << "50" << "—";
+        QTest::newRow("both below zero") << "-100" << "-150" << "—";
+        QTest::newRow("tare a hair below zero") << "100" << "-0.001" << "—";
+        QTest::newRow("tare no number") << "100" << "abc" << "—";
+        QTest::newRow("both taken") << "100" << "40.5" << "59.5";
+        QTest::newRow("tare zero") << "100" << "0" << "100.0";
+        QTest::newRow("tare blank") << "100" << "" << "100.0";
+        QTest::newRow("tare above gross") << "100" << "120" << "0.0";
+    }
+    void slipFormNetOfRefusedWeights()
+    {
+        QFETCH(QString, gross);
+        QFETCH(QString, tare);
+        QFETCH(QString, net);
+        TestEnv env;
+        ScreenStage stage;
+        auto* form = stage.push<WeighbridgeFormScreen>();
+        form->findChild<QLineEdit*>("vehicleController")->setText("MH12");
+        form->findChild<QLineEdit*>("grossController")->setText(gross);
+        form->findChild<QLineEdit*>("tareController")->setText(tare);
+        QCOMPARE(form->findChild<QLabel*>("netWeight")->text(), net);
+        // Typed in the other order, the same.
+        form->findChild<QLineEdit*>("grossController")->clear();
+        form->findChild<QLineEdit*>("tareController")->clear();
+        form->findChild<QLineEdit*>("tareController")->setText(tare);
+        form->findChild<QLineEdit*>("grossController")->setText(gross);
+        QCOMPARE(form->findChild<QLabel*>("netWeight")->text(), net);
+        // Save refuses what shows no net, and keeps what shows one above zero.
+        form->findChild<QPushButton*>("saveSlip")->click();
+        if (net == "—" || net == "0.0") {
+            settle();
+            QVERIFY(env.query("SELECT id FROM weighbridge_slips").isEmpty());
+        } else {
+            QTRY_VERIFY(stage.returned);
+            QCOMPARE(Format::plain(env.query("SELECT net_weight FROM weighbridge_slips").first().value("net_weight")),
+                     net);
+        }
     }
 
     // Totals bar, "Mark as Repaid", and the party locked on an edit.

@@ -153,11 +153,9 @@ private slots:
                 QCOMPARE(focused(), stop);
                 pressTab(forward);
                 QVERIFY2(focused() != logout, qPrintable(nameOf(stop) + (forward ? " Tab" : " Shift+Tab")));
-                // Out of the page, the keys enter the drawer at the row of
-                // the screen shown (or its first stop where no row is).
+                // Out of the page, the keys enter the drawer at the row of the screen shown.
                 if (!page->isAncestorOf(focused()))
-                    QVERIFY2(focused()->property("highlighted").toBool() || focused() == drawerStops.first(),
-                             qPrintable(nameOf(focused())));
+                    QVERIFY2(focused() == drawerRow(opened.drawer, title), qPrintable(nameOf(focused())));
             }
         }
     }
