@@ -9,6 +9,7 @@
 #include "services/plain_date.h"
 #include "services/preferences.h"
 #include "services/private_files.h"
+#include "services/saving.h"
 #include "services/schema_upgrade.h"
 
 #include <QDate>
@@ -334,75 +335,113 @@ QVariantMap ApiService::getApiOn(DatabaseHandle& db, const QString& endpoint)
     return answer;
 }
 
+namespace {
+
+// What a write of a row by endpoint came to: the refusal of a value its
+// column cannot store (nothing written), else the row as written, with its id.
+struct Written {
+    QString problem;
+    QVariantMap row;
+};
+
+QString insertLogPrefix(const QString& table)
+{
+    return QStringLiteral("Offline Insert Error on table ") + table + QStringLiteral(": ");
+}
+
+// The write behind postApiOn and saveOn, without a shell of its own. A
+// database failure throws: no such table, an id of no row, a write the
+// database refuses.
+Written writeRow(DatabaseHandle& db, const QString& table, const QVariantMap& data,
+                 const std::optional<QString>& tenantPreference)
+{
+    if (!db.tableExists(table))
+        throw DatabaseError(QStringLiteral("Table ") + table + QStringLiteral(" does not exist locally"));
+
+    const Rows columns = db.querySql(QStringLiteral("PRAGMA table_info(%1)").arg(DatabaseHandle::quoteName(table)));
+    QSet<QString> names;
+    for (const Row& c : columns)
+        names.insert(c.value(QStringLiteral("name")).toString());
+
+    QVariantMap row;
+    for (auto it = data.cbegin(); it != data.cend(); ++it) {
+        if (names.contains(it.key()) && !isContainer(it.value()))
+            row.insert(it.key(), it.value());
+    }
+    if (names.contains(QStringLiteral("tenant_id")) && !row.contains(QStringLiteral("tenant_id")))
+        row.insert(QStringLiteral("tenant_id"), tenantPreference ? QVariant(*tenantPreference) : QVariant(1));
+
+    const QVariant idValue = row.value(QStringLiteral("id"));
+    const bool isUpdate = row.contains(QStringLiteral("id")) && !idValue.isNull() && idValue.isValid()
+                          && !Format::plain(idValue).isEmpty();
+
+    for (const Row& c : columns) {
+        const QString name = c.value(QStringLiteral("name")).toString();
+        if (Format::readInt(c.value(QStringLiteral("notnull"))) != 1 || !c.value(QStringLiteral("dflt_value")).isNull()
+            || name == QLatin1String("id"))
+            continue;
+        const bool present = row.contains(name);
+        const QVariant v = row.value(name);
+        const bool blank = present ? (v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty()) : !isUpdate;
+        if (!blank)
+            continue;
+        row.insert(name, fillFor(c.value(QStringLiteral("type")).toString()));
+        if (name == QLatin1String("type")) {
+            if (const QString own = tableDefaultType(table); !own.isEmpty())
+                row.insert(name, own);
+        }
+    }
+
+    if (const QString problem = valueProblem(row, columns); !problem.isEmpty())
+        return {problem, {}};
+
+    if (isUpdate) {
+        const QString idText = Format::plain(idValue).trimmed();
+        if (!isWholeNumber(idText))
+            throw DatabaseError(QStringLiteral("Invalid id \"%1\" for table %2").arg(idText, table));
+        const qint64 id = idText.toLongLong();
+        // The id is written back as the number, never as the text sent.
+        row.insert(QStringLiteral("id"), id);
+        const int changed = db.updateRows(table, row, QStringLiteral("id = ?"), {id});
+        // Answering success for a row that is not there would hide a lost save.
+        if (changed == 0)
+            throw DatabaseError(QStringLiteral("No row with id %1 in table %2").arg(id).arg(table));
+    } else {
+        row.remove(QStringLiteral("id"));
+        const qint64 id = db.insertRow(table, row, true);
+        row.insert(QStringLiteral("id"), id);
+    }
+    return {{}, row};
+}
+
+} // namespace
+
 QVariantMap ApiService::postApiOn(DatabaseHandle& db, const QString& endpoint, const QVariantMap& data,
                                   const std::optional<QString>& tenantPreference)
 {
     const QString table = mapEndpointToTable(endpoint);
     try {
-        if (!db.tableExists(table))
-            return envelope(500, true, QStringLiteral("Table ") + table + QStringLiteral(" does not exist locally"));
-
-        const Rows columns = db.querySql(QStringLiteral("PRAGMA table_info(%1)").arg(DatabaseHandle::quoteName(table)));
-        QSet<QString> names;
-        for (const Row& c : columns)
-            names.insert(c.value(QStringLiteral("name")).toString());
-
-        QVariantMap row;
-        for (auto it = data.cbegin(); it != data.cend(); ++it) {
-            if (names.contains(it.key()) && !isContainer(it.value()))
-                row.insert(it.key(), it.value());
-        }
-        if (names.contains(QStringLiteral("tenant_id")) && !row.contains(QStringLiteral("tenant_id")))
-            row.insert(QStringLiteral("tenant_id"), tenantPreference ? QVariant(*tenantPreference) : QVariant(1));
-
-        const QVariant idValue = row.value(QStringLiteral("id"));
-        const bool isUpdate = row.contains(QStringLiteral("id")) && !idValue.isNull() && idValue.isValid()
-                              && !Format::plain(idValue).isEmpty();
-
-        for (const Row& c : columns) {
-            const QString name = c.value(QStringLiteral("name")).toString();
-            if (Format::readInt(c.value(QStringLiteral("notnull"))) != 1 || !c.value(QStringLiteral("dflt_value")).isNull()
-                || name == QLatin1String("id"))
-                continue;
-            const bool present = row.contains(name);
-            const QVariant v = row.value(name);
-            const bool blank = present ? (v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty()) : !isUpdate;
-            if (!blank)
-                continue;
-            row.insert(name, fillFor(c.value(QStringLiteral("type")).toString()));
-            if (name == QLatin1String("type")) {
-                if (const QString own = tableDefaultType(table); !own.isEmpty())
-                    row.insert(name, own);
-            }
-        }
-
-        if (const QString problem = valueProblem(row, columns); !problem.isEmpty())
-            return envelope(400, true, problem);
-
-        if (isUpdate) {
-            const QString idText = Format::plain(idValue).trimmed();
-            if (!isWholeNumber(idText))
-                throw DatabaseError(QStringLiteral("Invalid id \"%1\" for table %2").arg(idText, table));
-            const qint64 id = idText.toLongLong();
-            // The id is written back as the number, never as the text sent.
-            row.insert(QStringLiteral("id"), id);
-            const int changed = db.updateRows(table, row, QStringLiteral("id = ?"), {id});
-            // Answering success for a row that is not there would hide a lost save.
-            if (changed == 0)
-                throw DatabaseError(QStringLiteral("No row with id %1 in table %2").arg(id).arg(table));
-        } else {
-            row.remove(QStringLiteral("id"));
-            const qint64 id = db.insertRow(table, row, true);
-            row.insert(QStringLiteral("id"), id);
-        }
+        const Written written = writeRow(db, table, data, tenantPreference);
+        if (!written.problem.isEmpty())
+            return envelope(400, true, written.problem);
         QVariantMap answer = envelope(200, false, QStringLiteral("Saved successfully"));
-        answer.insert(QStringLiteral("data"), row);
+        answer.insert(QStringLiteral("data"), written.row);
         return answer;
     } catch (const std::exception& e) {
-        const QString error = QString::fromUtf8(e.what());
-        qDebug().noquote() << "Offline Insert Error on table " + table + ": " + error;
-        return envelope(500, true, QStringLiteral("Local DB Error: ") + error);
+        return envelope(500, true, Saving::failure(QString::fromUtf8(e.what()), insertLogPrefix(table)).message);
     }
+}
+
+Outcome ApiService::saveOn(DatabaseHandle& db, const QString& endpoint, const QVariantMap& data,
+                           const std::optional<QString>& tenantPreference)
+{
+    const QString table = mapEndpointToTable(endpoint);
+    return Saving::save(db, QString(), insertLogPrefix(table), [&](DatabaseHandle& tx) {
+        const Written written = writeRow(tx, table, data, tenantPreference);
+        if (!written.problem.isEmpty())
+            return Outcome::refused(written.problem);
+        return Outcome::done(written.row.value(QStringLiteral("id")).toLongLong(), QStringLiteral("Saved successfully"));
+    });
 }
 
 QVariantMap ApiService::deleteApiOn(DatabaseHandle& db, const QString& endpoint)
@@ -497,9 +536,8 @@ QFuture<QVariantMap> ApiService::postApi(const QString& endpoint, const QVariant
 QFuture<Outcome> ApiService::save(const QString& endpoint, const QVariantMap& data) const
 {
     const std::optional<QString> tenant = Preferences::getString(QString::fromLatin1(PrefKeys::tenantId));
-    return LocalDatabaseService::instance().run([endpoint, data, tenant](DatabaseHandle& db) {
-        return Outcome::fromEnvelope(postApiOn(db, endpoint, data, tenant));
-    });
+    return LocalDatabaseService::instance().run(
+        [endpoint, data, tenant](DatabaseHandle& db) { return saveOn(db, endpoint, data, tenant); });
 }
 
 QFuture<QVariantMap> ApiService::deleteApi(const QString& endpoint) const

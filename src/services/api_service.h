@@ -14,14 +14,14 @@
 //
 // The async operations run on the database thread. A failure to open the
 // database reaches the caller as a DatabaseError in the future; every other
-// failure comes back inside the envelope. The *On variants are the same
-// operations, synchronous, on a given handle.
+// failure comes back inside the envelope, worded as every failure is
+// (Saving::failure). The *On variants are the same operations, synchronous,
+// on a given handle.
 class ApiService {
 public:
     QFuture<QVariantMap> getApi(const QString& endpoint) const;
     QFuture<QVariantMap> postApi(const QString& endpoint, const QVariantMap& data) const;
-    // postApi for a form: the envelope read as a typed Outcome (see
-    // Outcome::fromEnvelope), so that no screen handles envelopes of saves.
+    // saveOn on the database thread: what a screen saves through the facade.
     QFuture<Outcome> save(const QString& endpoint, const QVariantMap& data) const;
     QFuture<QVariantMap> deleteApi(const QString& endpoint) const;
     QFuture<QVariantMap> login(const QString& identity, const QString& password) const;
@@ -36,6 +36,13 @@ public:
     // tenantPreference: the stored tenant_id preference text, absent when not set.
     static QVariantMap postApiOn(DatabaseHandle& db, const QString& endpoint, const QVariantMap& data,
                                  const std::optional<QString>& tenantPreference);
+    // The write of postApiOn in the save shell (Saving::save): one
+    // transaction; a value its column cannot store is refused with the
+    // check's text ("Enter a valid amount", "Enter a valid date"); a
+    // database failure, a missing table among them, is Saving::failure.
+    // Done carries the row's id.
+    static Outcome saveOn(DatabaseHandle& db, const QString& endpoint, const QVariantMap& data,
+                          const std::optional<QString>& tenantPreference);
     static QVariantMap deleteApiOn(DatabaseHandle& db, const QString& endpoint);
     // Looks the user up and checks the password; writes no preferences.
     static QVariantMap loginOn(DatabaseHandle& db, const QString& identity, const QString& password);

@@ -39,19 +39,6 @@ bool present(const QVariant& v)
     return v.isValid() && !v.isNull();
 }
 
-// The facade's answer as the outcome a screen shows.
-Outcome fromFacade(const QVariantMap& answer)
-{
-    if (isOk(answer, true)) {
-        const qint64 id = Format::readInt(answer.value(QStringLiteral("data")).toMap().value(kId));
-        QString message = answer.value(QStringLiteral("message")).toString();
-        if (message.isEmpty())
-            message = QStringLiteral("Saved successfully");
-        return Outcome::done(id, message);
-    }
-    return Outcome::failed(QStringLiteral("Exception: ") + answer.value(QStringLiteral("message")).toString());
-}
-
 std::optional<qint64> optionalId(const QVariant& v)
 {
     if (!present(v))
@@ -93,7 +80,7 @@ Outcome saveStaffName(DatabaseHandle& db, StaffList list, std::optional<qint64> 
         row.insert(kId, *editId);
     const QString endpoint =
         list == StaffList::Departments ? QStringLiteral("departments") : QStringLiteral("designations");
-    return fromFacade(ApiService::postApiOn(db, endpoint, row, QString::number(tenantId)));
+    return ApiService::saveOn(db, endpoint, row, QString::number(tenantId));
 }
 
 // ---- Employee directory ---------------------------------------------------
@@ -270,8 +257,8 @@ Outcome saveEmployee(DatabaseHandle& db, const EmployeeEntries& entries, std::op
         return Outcome::refused(problemText(p));
     if (const QString salary = Bounds::amountText(entries.salary); !salary.isEmpty())
         return Outcome::refused(salary);
-    return fromFacade(ApiService::postApiOn(db, QStringLiteral("employees"), employeeRow(entries, editId, tenantId),
-                                            QString::number(tenantId)));
+    return ApiService::saveOn(db, QStringLiteral("employees"), employeeRow(entries, editId, tenantId),
+                              QString::number(tenantId));
 }
 
 } // namespace HrService

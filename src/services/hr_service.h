@@ -32,8 +32,9 @@ StaffMasters loadStaffMasters(DatabaseHandle& db);
 
 // Adds (editId none) or renames a department or designation. The typed name
 // is trimmed; a name of blanks is refused: silently for a department, with
-// kEnterDesignationName for a designation. A facade refusal answers
-// "Exception: " and its message. Done carries the row's id.
+// kEnterDesignationName for a designation. Saved through the facade
+// (ApiService::saveOn): a failure reads as every failure does. Done carries
+// the row's id.
 Outcome saveStaffName(DatabaseHandle& db, StaffList list, std::optional<qint64> editId, const QString& typedName,
                       qint64 tenantId);
 
@@ -86,9 +87,10 @@ QString problemText(EmployeeProblem problem);
 // The employees row a save sends (every column but id; id when editing).
 Row employeeRow(const EmployeeEntries& entries, std::optional<qint64> editId, qint64 tenantId);
 
-// Checks and saves one employee. Refusals carry problemText, "Enter a valid
-// amount" for a salary out of bound (services/bounds.h), or "Exception: " with
-// the facade's message; done carries the id and "Saved successfully".
+// Checks and saves one employee through the facade (ApiService::saveOn).
+// Refusals carry problemText, "Enter a valid amount" for a salary out of
+// bound (services/bounds.h) or the facade's check of a value; a failure reads
+// as every failure does; done carries the id and "Saved successfully".
 Outcome saveEmployee(DatabaseHandle& db, const EmployeeEntries& entries, std::optional<qint64> editId, qint64 tenantId);
 
 // The joining date as the form shows and saves it.

@@ -14,6 +14,7 @@
 #include "widgets/form_frame.h"
 #include "widgets/register_table.h"
 #include "widgets/responsive_layout.h"
+#include "widgets/save_ending.h"
 #include "widgets/spinner.h"
 
 #include <QApplication>
@@ -566,18 +567,13 @@ void RegisterFrame::confirmDelete(const QString& title, const QString& text, std
         try {
             future = call();
         } catch (const std::exception& e) {
-            Notice::error(self, Saving::failure(QString::fromUtf8(e.what()), QString()).message);
+            SaveEnding::reportDelete(self, Saving::failure(QString::fromUtf8(e.what()), QString()), successText);
             return;
         }
         RegisterFrame* frame = self.data();
         whenFinished(frame, future, [frame, successText](QFuture<Outcome> done) {
-            const Outcome outcome = outcomeOf(done);
-            if (outcome.isDone()) {
-                Notice::success(frame, successText);
+            if (SaveEnding::reportDelete(frame, outcomeOf(done), successText))
                 frame->reloadAfterDelete();
-            } else {
-                Notice::error(frame, outcome.message.isEmpty() ? QStringLiteral("Delete failed") : outcome.message);
-            }
         });
     }, look);
 }

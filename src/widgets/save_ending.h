@@ -17,4 +17,6 @@ class QWidget;
 namespace SaveEnding {
 bool report(QWidget* anchor, const Outcome& outcome, const QString& successText,
             const std::function<void(const QString&)>& showRefusal = {});
+// report for a delete: an empty message reads "Delete failed".
+bool reportDelete(QWidget* anchor, const Outcome& outcome, const QString& successText);
 } // namespace SaveEnding

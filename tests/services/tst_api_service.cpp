@@ -589,7 +589,7 @@ private slots:
         QCOMPARE(r.value("error"), QVariant(true));
         QVERIFY(!r.contains("data"));
         const QString message = r.value("message").toString();
-        QVERIFY2(message.startsWith("Local DB Error: "), qPrintable(message));
+        QVERIFY2(message.startsWith("Error: "), qPrintable(message));
         QVERIFY2(message.contains("accounts"), qPrintable(message));
         QVERIFY2(message.contains(mentions), qPrintable(message));
         QVERIFY(log.has("Offline Insert Error on table accounts: "));
@@ -628,7 +628,7 @@ private slots:
         const QVariantMap r = post(env, "accounts", {{"id", id}, {"current_balance", QVariant()}});
         QCOMPARE(r.value("status"), QVariant(500));
         QCOMPARE(r.value("error"), QVariant(true));
-        QVERIFY(r.value("message").toString().startsWith("Local DB Error: "));
+        QVERIFY(r.value("message").toString().startsWith("Error: "));
         QVERIFY(r.value("message").toString().contains("NOT NULL"));
     }
 
@@ -649,9 +649,9 @@ private slots:
     {
         QTest::addColumn<QString>("endpoint");
         QTest::addColumn<QString>("message");
-        QTest::newRow("update") << "settings/communications/update" << "Table update does not exist locally";
-        QTest::newRow("initiate") << "settings/topup/initiate" << "Table initiate does not exist locally";
-        QTest::newRow("verify") << "settings/topup/verify" << "Table verify does not exist locally";
+        QTest::newRow("update") << "settings/communications/update" << "Error: Table update does not exist locally";
+        QTest::newRow("initiate") << "settings/topup/initiate" << "Error: Table initiate does not exist locally";
+        QTest::newRow("verify") << "settings/topup/verify" << "Error: Table verify does not exist locally";
     }
     void postToMissingTable()
     {
@@ -740,8 +740,8 @@ private slots:
                                      << done << qint64(12) << "Saved successfully";
         QTest::newRow("200 without data") << QVariantMap{{"status", 200}} << done << qint64(0) << "";
         QTest::newRow("409 refusal") << QVariantMap{{"status", 409}, {"message", "In use"}} << refused << qint64(0) << "In use";
-        QTest::newRow("500") << QVariantMap{{"status", 500}, {"message", "Local DB Error: x"}} << failed << qint64(0)
-                             << "Local DB Error: x";
+        QTest::newRow("500") << QVariantMap{{"status", 500}, {"message", "Error: x"}} << failed << qint64(0)
+                             << "Error: x";
         QTest::newRow("sign-in failure, status false") << QVariantMap{{"status", false}, {"message", "No"}} << failed
                                                        << qint64(0) << "No";
         QTest::newRow("no status") << QVariantMap{} << failed << qint64(0) << "";
@@ -763,7 +763,7 @@ private slots:
         QCOMPARE(rowById(env, "product_brands", saved.id).value("name"), QVariant("Tata"));
         const Outcome missing = ApiService().save("no_such_things", {{"name", "x"}}).result();
         QVERIFY(missing.isFailed());
-        QCOMPARE(missing.message, QStringLiteral("Table no_such_things does not exist locally"));
+        QCOMPARE(missing.message, QStringLiteral("Error: Table no_such_things does not exist locally"));
     }
 
     // A number that is not finite or is beyond the bound is refused with an

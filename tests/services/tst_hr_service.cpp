@@ -155,7 +155,7 @@ private slots:
         QVERIFY(m.designations.isEmpty());
         const Outcome o = saveName(env, StaffList::Designations, "Clerk");
         QVERIFY(o.isFailed());
-        QCOMPARE(o.message, QString("Exception: Table designations does not exist locally"));
+        QCOMPARE(o.message, QString("Error: Table designations does not exist locally"));
     }
 
     void loadFailureReachesCaller()

@@ -139,7 +139,7 @@ private slots:
         QTest::newRow("done naming no row") << Outcome::done() << true << "Thing saved!" << QVariant(true);
         QTest::newRow("refused") << Outcome::refused("Name already used") << false << "Name already used" << QVariant();
         QTest::newRow("failed with message")
-            << Outcome::failed("Local DB Error: x") << false << "Local DB Error: x" << QVariant();
+            << Outcome::failed("Error: x") << false << "Error: x" << QVariant();
         QTest::newRow("failed without message") << Outcome::failed({}) << false << "Failed to save" << QVariant();
     }
     void saveOutcomes()

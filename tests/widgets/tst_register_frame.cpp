@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <stdexcept>
+
 namespace {
 
 template <typename T>
@@ -622,7 +624,9 @@ private slots:
 
     void deleteOutcomes_data()
     {
-        QTest::addColumn<int>("kind"); // 0 done, 1 refused with message, 2 refused without, 3 failed, 4 thrown
+        // 0 done, 1 refused with message, 2 refused without, 3 failed, 4 thrown, 5 unreadable id,
+        // 6 failed without message, 7 the call throws before any future
+        QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("notice");
         QTest::addColumn<int>("noticeKind");
         QTest::addColumn<bool>("reloads");
@@ -632,6 +636,8 @@ private slots:
         QTest::newRow("failed") << 3 << "Error: database is locked" << int(NoticeKind::Error) << false;
         QTest::newRow("thrown") << 4 << "Error: disk I/O error" << int(NoticeKind::Error) << false;
         QTest::newRow("unreadable row id") << 5 << "Delete failed" << int(NoticeKind::Error) << false;
+        QTest::newRow("failed without message") << 6 << "Delete failed" << int(NoticeKind::Error) << false;
+        QTest::newRow("call throws") << 7 << "Error: disk I/O error" << int(NoticeKind::Error) << false;
     }
     void deleteOutcomes()
     {
@@ -651,6 +657,8 @@ private slots:
             case 2: return ready(Outcome::refused({}));
             case 3: return ready(Saving::failure(QStringLiteral("database is locked"), {})); // shown once as it stands
             case 5: return RegisterFrame::unreadableId();
+            case 6: return ready(Outcome::failed({}));
+            case 7: throw std::runtime_error("disk I/O error");
             default: return failing<Outcome>(QStringLiteral("disk I/O error"));
             }
         };

@@ -13,6 +13,7 @@
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/register_frame.h"
+#include "widgets/save_ending.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -120,18 +121,12 @@ void ChequesScreen::openForm(const std::optional<Row>& cheque)
     m_frame->pushForm(this, [cheque] { return new ChequeFormScreen(cheque); });
 }
 
-void ChequesScreen::writeStatus(const Row& row, const QString& successText, const QString& failureText)
+void ChequesScreen::writeStatus(const Row& row, const QString& successText)
 {
-    whenFinished(this, ApiService().save(QStringLiteral("cheques"), row),
-                 [this, successText, failureText](QFuture<Outcome> done) {
-                     const Outcome o = outcomeOf(done);
-                     if (o.isDone()) {
-                         Notice::show(this, o.message.isEmpty() ? successText : o.message, NoticeKind::Emerald);
-                         fetchCheques();
-                     } else {
-                         Notice::error(this, o.message.isEmpty() ? failureText : o.message);
-                     }
-                 });
+    whenFinished(this, ApiService().save(QStringLiteral("cheques"), row), [this, successText](QFuture<Outcome> done) {
+        if (SaveEnding::report(this, outcomeOf(done), successText))
+            fetchCheques();
+    });
 }
 
 void ChequesScreen::showBounceDialog(const Row& cheque)
@@ -164,8 +159,7 @@ void ChequesScreen::showBounceDialog(const Row& cheque)
         connect(b, &QPushButton::clicked, this, [this, dlg, b, id] {
             const QString answer = b->text();
             dlg->accept();
-            writeStatus(dishonourRow(id, answer), QStringLiteral("Cheque status updated"),
-                        QStringLiteral("Failed to update status"));
+            writeStatus(dishonourRow(id, answer), QStringLiteral("Cheque status updated"));
         });
     }
     dlg->open();
@@ -241,6 +235,5 @@ void ChequesScreen::showClearChequeDialog(const Row& cheque)
 
 void ChequesScreen::processClearance(qint64 chequeId, qint64 bankId, const QDate& clearedOn)
 {
-    writeStatus(clearanceRow(chequeId, bankId, clearedOn), QStringLiteral("Cheque Cleared Successfully!"),
-                QStringLiteral("Failed to clear cheque"));
+    writeStatus(clearanceRow(chequeId, bankId, clearedOn), QStringLiteral("Cheque Cleared Successfully!"));
 }

@@ -25,6 +25,6 @@ public:
     static Rows loadRegister(DatabaseHandle& db);
 
 private:
-    void writeStatus(const Row& row, const QString& successText, const QString& failureText);
+    void writeStatus(const Row& row, const QString& successText);
     RegisterFrame* m_frame;
 };

@@ -9,6 +9,7 @@
 #include "ui/theme.h"
 #include "views/hr/hr_widgets.h"
 #include "widgets/register_frame.h"
+#include "widgets/save_ending.h"
 #include "widgets/spinner.h"
 
 #include <QCalendarWidget>
@@ -399,13 +400,9 @@ void AttendanceScreen::saveAttendance()
     }),
                  [this](QFuture<Outcome> done) {
                      const Outcome outcome = outcomeOf(done);
-                     if (outcome.isDone()) {
-                         Notice::success(this, outcome.message);
-                         // The reload sets the loading flag before the saving flag clears.
+                     // The reload sets the loading flag before the saving flag clears.
+                     if (SaveEnding::report(this, outcome, QString::fromLatin1(AttendanceService::kSaved)))
                          fetchAttendance();
-                     } else if (!outcome.message.isEmpty()) {
-                         Notice::error(this, outcome.message);
-                     }
                      m_saving = false;
                      rebuild();
                      emit saveFinished(outcome.isDone());

@@ -9,6 +9,7 @@
 #include "ui/notice.h"
 #include "ui/theme.h"
 #include "views/hr/hr_widgets.h"
+#include "widgets/save_ending.h"
 #include "widgets/spinner.h"
 
 #include <QComboBox>
@@ -251,17 +252,17 @@ void GeneratePayslipDialog::generate()
                      m_generating = false;
                      HrWidgets::setBusy(m_button, m_buttonSpinner, QStringLiteral("Generate Payslip"), false);
                      const Outcome outcome = outcomeOf(done);
-                     if (outcome.isDone()) {
-                         auto onGenerated = m_onGenerated;
-                         emit generateEnded(true);
-                         accept();
-                         if (onGenerated)
-                             onGenerated(outcome.id);
+                     // Done closes the dialog: the notice goes over what stays.
+                     if (!SaveEnding::report(outcome.isDone() ? parentWidget() : this, outcome,
+                                             QStringLiteral("Payslip generated successfully!"))) {
+                         emit generateEnded(false);
                          return;
                      }
-                     if (!outcome.message.isEmpty())
-                         Notice::error(this, outcome.message);
-                     emit generateEnded(false);
+                     auto onGenerated = m_onGenerated;
+                     emit generateEnded(true);
+                     accept();
+                     if (onGenerated)
+                         onGenerated(outcome.id);
                  });
 }
 
@@ -322,17 +323,16 @@ void PaySalaryDialog::confirm()
                      m_paying = false;
                      HrWidgets::setBusy(m_button, m_buttonSpinner, QStringLiteral("Confirm Payment & Post"), false);
                      const Outcome outcome = outcomeOf(done);
-                     if (outcome.isDone()) {
-                         auto onPaid = m_onPaid;
-                         QWidget* anchor = parentWidget();
-                         emit payEnded(true);
-                         accept();
-                         Notice::success(anchor, outcome.message);
-                         if (onPaid)
-                             onPaid();
+                     // Done closes the dialog: the notice goes over what stays.
+                     if (!SaveEnding::report(outcome.isDone() ? parentWidget() : this, outcome,
+                                             QString::fromLatin1(PayrollService::kPaid))) {
+                         emit payEnded(false);
                          return;
                      }
-                     Notice::error(this, outcome.message.isEmpty() ? QStringLiteral("Failed to pay") : outcome.message);
-                     emit payEnded(false);
+                     auto onPaid = m_onPaid;
+                     emit payEnded(true);
+                     accept();
+                     if (onPaid)
+                         onPaid();
                  });
 }

@@ -7,6 +7,7 @@
 #include "ui/theme.h"
 #include "views/hr/hr_widgets.h"
 #include "widgets/form_frame.h"
+#include "widgets/save_ending.h"
 #include "widgets/spinner.h"
 
 #include <QLineEdit>
@@ -80,23 +81,24 @@ void StaffNameSheet::save()
     if (m_row)
         editId = idFromText(m_row->value(QStringLiteral("id")));
     const StaffList list = m_list;
+    const QString savedText = list == StaffList::Departments ? QStringLiteral("Department saved successfully!")
+                                                              : QStringLiteral("Designation saved successfully!");
     const qint64 tenant = Preferences::currentTenantId();
     whenFinished(this, LocalDatabaseService::instance().run([=](DatabaseHandle& db) {
         return HrService::saveStaffName(db, list, editId, typed, tenant);
     }),
-                 [this](QFuture<Outcome> done) {
+                 [this, savedText](QFuture<Outcome> done) {
                      setSaving(false);
                      const Outcome outcome = outcomeOf(done);
-                     if (outcome.isDone()) {
-                         auto onSaved = m_onSaved;
-                         emit saveEnded(true);
-                         accept();
-                         if (onSaved)
-                             onSaved();
+                     // Done closes the sheet: the notice goes over what stays.
+                     if (!SaveEnding::report(outcome.isDone() ? parentWidget() : this, outcome, savedText)) {
+                         emit saveEnded(false);
                          return;
                      }
-                     if (!outcome.message.isEmpty())
-                         Notice::error(this, outcome.message);
-                     emit saveEnded(false);
+                     auto onSaved = m_onSaved;
+                     emit saveEnded(true);
+                     accept();
+                     if (onSaved)
+                         onSaved();
                  });
 }

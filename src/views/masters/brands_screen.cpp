@@ -4,11 +4,11 @@
 #include "services/async.h"
 #include "services/local_db_service.h"
 #include "services/product_service.h"
-#include "ui/notice.h"
 #include "ui/theme.h"
 #include "views/masters/brand_dialog.h"
 #include "widgets/form_frame.h"
 #include "widgets/register_frame.h"
+#include "widgets/save_ending.h"
 
 #include <QPointer>
 
@@ -81,25 +81,13 @@ void BrandsScreen::showBrandDialog(const std::optional<Row>& brandData)
 
 void BrandsScreen::saveBrand(const Row& row)
 {
-    whenFinished(this, ApiService().postApi(QStringLiteral("product_brands"), row), [this](QFuture<QVariantMap> done) {
-        QString error;
-        const std::optional<QVariantMap> read = valueOf(done, QString(), &error);
-        if (!read) {
-            Notice::error(this, Saving::failure(error, QString()).message);
-            emit saveFinished(false);
-            return;
-        }
-        const QVariantMap& response = *read;
-        const QString message = response.value(QStringLiteral("message")).toString();
-        if (isOk(response, true)) {
-            Notice::success(this, message.isEmpty() ? QStringLiteral("Brand saved successfully") : message);
-            m_frame->followSaved(Outcome::fromEnvelope(response).id);
+    whenFinished(this, ApiService().save(QStringLiteral("product_brands"), row), [this](QFuture<Outcome> done) {
+        const Outcome outcome = outcomeOf(done);
+        if (SaveEnding::report(this, outcome, QStringLiteral("Brand saved successfully"))) {
+            m_frame->followSaved(outcome.id);
             fetchBrands();
-            emit saveFinished(true);
-            return;
         }
-        Notice::error(this, message.isEmpty() ? QStringLiteral("Failed to save brand") : message);
-        emit saveFinished(false);
+        emit saveFinished(outcome.isDone());
     });
 }
 

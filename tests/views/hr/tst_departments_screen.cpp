@@ -156,7 +156,7 @@ private slots:
         QSignalSpy ended(sheet, &StaffNameSheet::saveEnded);
         sheet->saveButton()->click();
         QTRY_VERIFY(!ended.isEmpty());
-        QCOMPARE(Notice::last().text, QString("Exception: Table designations does not exist locally"));
+        QCOMPARE(Notice::last().text, QString("Error: Table designations does not exist locally"));
         QVERIFY(visibleIn<StaffNameSheet>(s));
         QCOMPARE(sheet->nameField()->text(), QString("Clerk"));
     }

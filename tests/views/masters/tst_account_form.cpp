@@ -366,7 +366,7 @@ private slots:
         QVERIFY(guard);
         QVERIFY(!stage.returned);
         QCOMPARE(Notice::last().kind, NoticeKind::Error);
-        QCOMPARE(Notice::last().text, QStringLiteral("Table accounts does not exist locally"));
+        QCOMPARE(Notice::last().text, QStringLiteral("Error: Table accounts does not exist locally"));
         QCOMPARE(field<QLineEdit>(form, "nameController")->text(), QStringLiteral("Kept Name"));
         QCOMPARE(field<QLineEdit>(form, "phoneController")->text(), QStringLiteral("555"));
         QVERIFY(field<QPushButton>(form, "saveLedger")->isEnabled());

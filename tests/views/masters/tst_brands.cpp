@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(env.query("SELECT id FROM product_brands").size(), 0);
     }
 
-    void addTrimmedShowsFacadeMessage()
+    void addTrimmedShowsSavedText()
     {
         TestEnv env;
         ScreenStage stage(ScreenStage::Alone);
@@ -83,7 +83,7 @@ private slots:
         BrandDialog* d = openDialog(s);
         d->findChild<QLineEdit*>("nameController")->setText("  Blue Leaf  ");
         d->findChild<QPushButton*>("save")->click();
-        QTRY_COMPARE(Notice::last().text, QString("Saved successfully"));
+        QTRY_COMPARE(Notice::last().text, QString("Brand saved successfully"));
         QCOMPARE(Notice::last().kind, NoticeKind::Success);
         const Rows rows = env.query("SELECT name, description FROM product_brands");
         QCOMPARE(rows.size(), 1);
