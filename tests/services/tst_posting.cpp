@@ -544,6 +544,7 @@ private slots:
     void aDeleteTakesOnlyItsOwnBillsVouchers_data()
     {
         QTest::addColumn<bool>("sale");
+        QTest::addColumn<bool>("partyLess");       // bills without a party: vouchers without entries
         QTest::addColumn<QStringList>("bills");    // "total money method", both numbered N-1, on credit at save
         QTest::addColumn<QList<int>>("order");     // the bills in the order their money is recorded
         QTest::addColumn<int>("deleted");
@@ -556,31 +557,36 @@ private slots:
         const QStringList overpaid{"100 150 Bank", "200 150 Cash"};
         const QList<int> inOrder{0, 1};
         QTest::newRow("sales, equal receipts, the first deleted")
-            << true << equal << inOrder << 0 << false << -1 << QStringList{"1 50"} << 0.0 << 50.0;
+            << true << false << equal << inOrder << 0 << false << -1 << QStringList{"1 50"} << 0.0 << 50.0;
         QTest::newRow("sales, equal receipts, the second deleted")
-            << true << equal << inOrder << 1 << false << -1 << QStringList{"0 50"} << 50.0 << 0.0;
+            << true << false << equal << inOrder << 1 << false << -1 << QStringList{"0 50"} << 50.0 << 0.0;
         QTest::newRow("sales, the deleted bill's receipt the newer")
-            << true << equal << QList<int>{1, 0} << 0 << false << -1 << QStringList{"1 50"} << 0.0 << 50.0;
+            << true << false << equal << QList<int>{1, 0} << 0 << false << -1 << QStringList{"1 50"} << 0.0 << 50.0;
         QTest::newRow("sales, overpaid, its voucher cut to the excess")
-            << true << overpaid << inOrder << 0 << false << -1 << QStringList{"0 50", "1 150"} << 150.0 << 50.0;
+            << true << false << overpaid << inOrder << 0 << false << -1 << QStringList{"0 50", "1 150"} << 150.0 << 50.0;
         QTest::newRow("purchases, equal payments, the first deleted")
-            << false << equal << inOrder << 0 << false << -1 << QStringList{"1 50"} << 0.0 << 50.0;
+            << false << false << equal << inOrder << 0 << false << -1 << QStringList{"1 50"} << 0.0 << 50.0;
         QTest::newRow("purchases, overpaid, its voucher cut to the excess")
-            << false << overpaid << inOrder << 0 << false << -1 << QStringList{"0 50", "1 150"} << 150.0 << 50.0;
+            << false << false << overpaid << inOrder << 0 << false << -1 << QStringList{"0 50", "1 150"} << 150.0 << 50.0;
         QTest::newRow("earlier build, sales, equal receipts")
-            << true << equal << inOrder << 0 << true << -1 << QStringList{"1 50"} << 0.0 << 50.0;
+            << true << false << equal << inOrder << 0 << true << -1 << QStringList{"1 50"} << 0.0 << 50.0;
         QTest::newRow("earlier build, sales, overpaid")
-            << true << overpaid << inOrder << 0 << true << -1 << QStringList{"0 50", "1 150"} << 150.0 << 50.0;
+            << true << false << overpaid << inOrder << 0 << true << -1 << QStringList{"0 50", "1 150"} << 150.0 << 50.0;
         QTest::newRow("earlier build, purchases, the second deleted")
-            << false << equal << QList<int>{1, 0} << 1 << true << -1 << QStringList{"0 50"} << 50.0 << 0.0;
+            << false << false << equal << QList<int>{1, 0} << 1 << true << -1 << QStringList{"0 50"} << 50.0 << 0.0;
+        QTest::newRow("sales without a party, equal receipts")
+            << true << true << equal << inOrder << 0 << false << -1 << QStringList{"1 0"} << 0.0 << 50.0;
+        QTest::newRow("earlier build, sales without a party")
+            << true << true << equal << inOrder << 0 << true << -1 << QStringList{"1 0"} << 0.0 << 50.0;
         // One voucher of the two is gone: whose is left cannot be told, so
         // it stays.
         QTest::newRow("earlier build, a voucher lost")
-            << true << equal << inOrder << 0 << true << 1 << QStringList{"0 50"} << 0.0 << 50.0;
+            << true << false << equal << inOrder << 0 << true << 1 << QStringList{"0 50"} << 0.0 << 50.0;
     }
     void aDeleteTakesOnlyItsOwnBillsVouchers()
     {
         QFETCH(bool, sale);
+        QFETCH(bool, partyLess);
         QFETCH(QStringList, bills);
         QFETCH(QList<int>, order);
         QFETCH(int, deleted);
@@ -614,6 +620,12 @@ private slots:
             }
             QVERIFY2(saved.isDone(), qPrintable(saved.message));
             ids << saved.id;
+        }
+        if (partyLess) { // as a bill without a party was saved: no lines
+            book.env.exec("UPDATE transactions SET account_id = NULL");
+            book.env.exec("DELETE FROM party_ledgers");
+            book.env.exec("DELETE FROM ledgers");
+            book.env.exec(QStringLiteral("UPDATE accounts SET current_balance = 0 WHERE id = %1").arg(party));
         }
         QHash<qint64, int> billOf; // voucher -> bill
         for (int i : order) {
