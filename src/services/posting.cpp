@@ -79,7 +79,8 @@ void Books::postOn(qint64 account, const Line& line)
                    {m_tenantId, year(), account, line.date, line.particulars, line.refType, line.refId,
                     line.debit.rupees(), line.credit.rupees(), *side});
     m_tx.updateSql(QStringLiteral("INSERT INTO ledgers (tenant_id, account_id, date, particulars, voucher_type, debit, "
-                                  "credit, voucher_no, ref_type, ref_id, notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                  "credit, voucher_no, ref_type, ref_id, notes) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                    {m_tenantId, account, line.date, line.particulars, line.voucherType, line.debit.rupees(),
                     line.credit.rupees(), line.voucherNo, line.refType, line.refId,
                     line.note.isEmpty() ? QVariant() : QVariant(line.note)});
@@ -628,9 +629,8 @@ std::optional<qint64> namedVoucher(const QVariant& note)
 // vouchers of one key that no line names, the k-th belongs to the k-th of
 // the unnamed lines of that key of the live bills of the kind. When no
 // other bill has such a line, the bill's lines take the oldest vouchers of
-// the key (the newer ones name no live bill: kept for a deleted bill's
-// excess), or, with fewer vouchers than lines, the newest lines take them
-// (as the vouchers of such a bill were matched before).
+// the key (the newer ones are no live bill's: a deleted bill's, kept for its
+// excess), or, with fewer vouchers than lines, the newest lines take them.
 // When another bill has such a line and the vouchers are not as many as
 // the lines, which voucher is whose cannot be told: none of them is taken,
 // so a delete leaves the key's vouchers in the register rather than take
@@ -659,35 +659,32 @@ void matchUnnamed(DatabaseHandle& tx, const DocumentKind& kind, bool partyLess, 
                 ++it;
             }
         }
-        const QString unnamed = QStringLiteral("NOT EXISTS (SELECT 1 FROM ledgers l WHERE l.date = v.date "
-                                               "AND l.ref_type IN (?1, ?5) AND l.notes = CAST(v.id AS TEXT))");
-        const QVariantList common{kind.settledType, kind.name, key.voucherNo, key.date, money};
-        const Rows vouchers =
-            partyLess ? tx.querySql(QStringLiteral("SELECT v.id FROM vouchers v WHERE v.type = ?1 AND v.posted_from = ?2 "
-                                                   "AND IFNULL(v.ref_no, '') = IFNULL(?3, '') AND v.date IS ?4 AND NOT EXISTS "
-                                                   "(SELECT 1 FROM voucher_entries e WHERE e.voucher_id = v.id) AND %1 "
-                                                   "ORDER BY v.id")
-                                        .arg(unnamed),
-                                    common)
-                      : tx.querySql(QStringLiteral("SELECT v.id FROM vouchers v JOIN voucher_entries e ON e.voucher_id = v.id "
-                                                   "WHERE v.type = ?1 AND v.posted_from = ?2 AND IFNULL(v.ref_no, '') = "
-                                                   "IFNULL(?3, '') AND v.date IS ?4 AND e.account_id = ?6 "
-                                                   "AND round(e.amount, 2) = ?7 AND %1 ORDER BY v.id")
-                                        .arg(unnamed),
-                                    common + QVariantList{key.partyAccount, key.amount.rupees()});
-        // The unnamed lines of the key of every live bill of the kind.
-        const Rows lines =
-            partyLess ? tx.querySql(QStringLiteral("SELECT l.id, l.notes, t.id AS bill, t.account_id FROM ledgers l "
-                                                   "JOIN transactions t ON t.id = l.ref_id AND t.type = ?1 WHERE l.ref_type = ?2 "
-                                                   "AND l.date = ?3 AND IFNULL(l.voucher_no, '') = IFNULL(?4, '') ORDER BY l.id"),
-                                    {kind.type, money, key.date, key.voucherNo})
-                      : tx.querySql(QStringLiteral("SELECT l.id, l.notes, t.id AS bill, t.account_id FROM ledgers l "
-                                                   "JOIN transactions t ON t.id = l.ref_id AND t.type = ?1 WHERE l.ref_type = ?2 "
-                                                   "AND l.date = ?3 AND IFNULL(l.voucher_no, '') = IFNULL(?4, '') "
-                                                   "AND l.account_id = ?5 AND round(l.%1, 2) = ?6 ORDER BY l.id")
-                                        .arg(partyColumn),
-                                    {kind.type, kind.settledType, key.date, key.voucherNo, key.partyAccount,
-                                     key.amount.rupees()});
+        // The vouchers of the key that no line names, in the order written:
+        // with the party's entry of the amount, or (without a party) none.
+        QString voucherSql = QStringLiteral(
+            "SELECT v.id FROM vouchers v WHERE v.type = ?1 AND v.posted_from = ?2 AND IFNULL(v.ref_no, '') = "
+            "IFNULL(?3, '') AND v.date IS ?4 AND NOT EXISTS (SELECT 1 FROM ledgers l WHERE l.date = v.date "
+            "AND l.ref_type IN (?1, ?5) AND l.notes = CAST(v.id AS TEXT)) AND ");
+        QVariantList voucherValues{kind.settledType, kind.name, key.voucherNo, key.date, money};
+        if (partyLess) {
+            voucherSql += QStringLiteral("NOT EXISTS (SELECT 1 FROM voucher_entries e WHERE e.voucher_id = v.id)");
+        } else {
+            voucherSql += QStringLiteral("EXISTS (SELECT 1 FROM voucher_entries e WHERE e.voucher_id = v.id "
+                                         "AND e.account_id = ?6 AND round(e.amount, 2) = ?7)");
+            voucherValues << key.partyAccount << key.amount.rupees();
+        }
+        const Rows vouchers = tx.querySql(voucherSql + QStringLiteral(" ORDER BY v.id"), voucherValues);
+        // The lines of the key of every live bill of the kind, in the order
+        // written: party lines, or (without a party) money lines.
+        QString lineSql = QStringLiteral(
+            "SELECT l.notes, t.id AS bill, t.account_id FROM ledgers l JOIN transactions t ON t.id = l.ref_id "
+            "AND t.type = ?1 WHERE l.ref_type = ?2 AND l.date = ?3 AND IFNULL(l.voucher_no, '') = IFNULL(?4, '')");
+        QVariantList lineValues{kind.type, partyLess ? money : kind.settledType, key.date, key.voucherNo};
+        if (!partyLess) {
+            lineSql += QStringLiteral(" AND l.account_id = ?5 AND round(l.%1, 2) = ?6").arg(partyColumn);
+            lineValues << key.partyAccount << key.amount.rupees();
+        }
+        const Rows lines = tx.querySql(lineSql + QStringLiteral(" ORDER BY l.id"), lineValues);
         QList<qint64> claims; // the lines' bills, in the order written
         for (const Row& l : lines) {
             if (namedVoucher(l.value(QStringLiteral("notes"))))
@@ -724,8 +721,9 @@ QList<LaterPayment> laterPayments(DatabaseHandle& tx, const DocumentKind& kind, 
     const QString money = moneyRef(kind.settledType);
     // Money in from a customer is his credit and the money account's debit.
     const Rows lines = tx.querySql(
-        QStringLiteral("SELECT account_id, date, voucher_no, ref_type, notes, CASE WHEN ref_type = ?1 THEN %1 ELSE %2 END "
-                       "AS amount FROM ledgers WHERE ref_id = ?2 AND ref_type IN (?1, ?3) ORDER BY id")
+        QStringLiteral("SELECT account_id, date, voucher_no, ref_type, notes, "
+                       "CASE WHEN ref_type = ?1 THEN %1 ELSE %2 END AS amount "
+                       "FROM ledgers WHERE ref_id = ?2 AND ref_type IN (?1, ?3) ORDER BY id")
             .arg(kind.partyDebited ? QStringLiteral("debit") : QStringLiteral("credit"),
                  kind.partyDebited ? QStringLiteral("credit") : QStringLiteral("debit")),
         {money, id, kind.settledType});
@@ -738,7 +736,8 @@ QList<LaterPayment> laterPayments(DatabaseHandle& tx, const DocumentKind& kind, 
             found.append({amount, date, line.value(QStringLiteral("voucher_no")), line.value(QStringLiteral("account_id")),
                           named, std::nullopt, std::nullopt});
         } else if (partyLess) {
-            found.append({amount, date, line.value(QStringLiteral("voucher_no")), QVariant(), named, std::nullopt, account});
+            found.append(
+                {amount, date, line.value(QStringLiteral("voucher_no")), QVariant(), named, std::nullopt, account});
         } else {
             for (qsizetype i = found.size() - 1; i >= 0; --i) {
                 LaterPayment& p = found[i];
@@ -750,9 +749,12 @@ QList<LaterPayment> laterPayments(DatabaseHandle& tx, const DocumentKind& kind, 
         }
     }
     for (LaterPayment& p : found) {
-        if (p.named && !tx.querySql(QStringLiteral("SELECT 1 FROM vouchers WHERE id = ? AND type = ? AND posted_from = ?"),
-                                    {*p.named, kind.settledType, kind.name})
-                            .isEmpty())
+        if (!p.named)
+            continue;
+        const Rows voucher = tx.querySql(
+            QStringLiteral("SELECT 1 FROM vouchers WHERE id = ? AND type = ? AND posted_from = ?"),
+            {*p.named, kind.settledType, kind.name});
+        if (!voucher.isEmpty())
             p.voucher = p.named;
     }
     matchUnnamed(tx, kind, partyLess, id, found);
