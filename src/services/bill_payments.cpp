@@ -54,19 +54,6 @@ Outcome recordPayment(DatabaseHandle& db, const PaymentKind& kind, qint64 docume
         Posting::Books books(tx, tenantId, year);
         tx.updateSql(QStringLiteral("UPDATE transactions SET amount_paid = ? WHERE id = ?"),
                      {paidAfter.rupees(), documentId});
-        // The party's line (none without a party) and the money's, which
-        // reaches the money account of the method in any case.
-        Posting::Line line;
-        line.accountId = party;
-        (kind.partyDebited ? line.debit : line.credit) = paid;
-        line.date = date;
-        line.particulars = kind.particularsPrefix + (invoiceNo.isEmpty() ? kind.unnumbered : invoiceNo);
-        line.refType = kind.refType;
-        line.refId = documentId;
-        line.voucherType = kind.refType;
-        line.voucherNo = invoiceNo;
-        books.post(line);
-        books.postMoney(line, method);
         const qint64 voucherId = tx.insertRow(QStringLiteral("vouchers"),
                                               Row{
                                                   {QStringLiteral("tenant_id"), tenantId},
@@ -87,6 +74,22 @@ Outcome recordPayment(DatabaseHandle& db, const PaymentKind& kind, qint64 docume
                              {QStringLiteral("amount"), paid.rupees()},
                          });
         }
+        // The party's line (none without a party) and the money's, which
+        // reaches the money account of the method in any case. Both name the
+        // voucher: the bill's number, day, party and amount may be another
+        // bill's too, so only this names it.
+        Posting::Line line;
+        line.accountId = party;
+        (kind.partyDebited ? line.debit : line.credit) = paid;
+        line.date = date;
+        line.particulars = kind.particularsPrefix + (invoiceNo.isEmpty() ? kind.unnumbered : invoiceNo);
+        line.refType = kind.refType;
+        line.refId = documentId;
+        line.voucherType = kind.refType;
+        line.voucherNo = invoiceNo;
+        line.note = Posting::voucherNote(voucherId);
+        books.post(line);
+        books.postMoney(line, method);
         Outcome done = Outcome::done(voucherId);
         done.notice = Posting::madeNotice(books.madeAccounts());
         return done;

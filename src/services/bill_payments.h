@@ -31,7 +31,9 @@ const PaymentKind& purchasePayment();
 // amount"; a bill that no longer exists fails with "Exception: Document not
 // found" and writes nothing. Done carries the voucher's id.
 // The money moves the money account of `method` ("Cash", or "Bank"; see
-// Posting::Books::postMoney) by its own line under the same bill; a money
+// Posting::Books::postMoney) by its own line under the same bill; the party's
+// line and the money's name the voucher in the general ledger's notes
+// (Posting::voucherNote), so the bill's delete takes that voucher; a money
 // account made on the way is named in the outcome's notice. The new
 // amount_paid is the stored one read to the paisa plus `amount`, written as
 // whole paise; one beyond the bound is refused and nothing is written.

@@ -79,9 +79,11 @@ void Books::postOn(qint64 account, const Line& line)
                    {m_tenantId, year(), account, line.date, line.particulars, line.refType, line.refId,
                     line.debit.rupees(), line.credit.rupees(), *side});
     m_tx.updateSql(QStringLiteral("INSERT INTO ledgers (tenant_id, account_id, date, particulars, voucher_type, debit, "
-                                  "credit, voucher_no, ref_type, ref_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                  "credit, voucher_no, ref_type, ref_id, notes) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                    {m_tenantId, account, line.date, line.particulars, line.voucherType, line.debit.rupees(),
-                    line.credit.rupees(), line.voucherNo, line.refType, line.refId});
+                    line.credit.rupees(), line.voucherNo, line.refType, line.refId,
+                    line.note.isEmpty() ? QVariant() : QVariant(line.note)});
 }
 
 void Books::rewrite(std::optional<qint64> account, const Line& line)
@@ -215,6 +217,11 @@ void Books::adjust(const QVariant& accountId, Money debitLessCredit, const QStri
 QString moneyRef(const QString& partyRef)
 {
     return partyRef + QStringLiteral(" (Money)");
+}
+
+QString voucherNote(qint64 voucher)
+{
+    return QString::number(voucher);
 }
 
 QString madeNotice(const QStringList& made)
@@ -593,25 +600,118 @@ Rows storedHeader(DatabaseHandle& tx, qint64 id)
 }
 
 // A receipt or payment recorded later against a bill: the amount of its
-// line, its voucher and the money account it moved (none for older data or
-// a method that moves no money).
+// line, its voucher and the money account it moved (none for a method that
+// moves no money).
 struct LaterPayment {
     Money amount;
     QVariant date;
     QVariant voucherNo;
     QVariant partyAccount; // the account of its party line; empty without a party
+    std::optional<qint64> named; // the voucher its lines name; none for lines of an earlier build
     std::optional<qint64> voucher;
     std::optional<qint64> moneyAccount;
 };
 
-// The bill's later receipts (or payments), newest first. The voucher names
-// the bill only by the number it had then (the day book's line keeps it
-// too, whatever an edit made of the bill's number), so each of the bill's
-// lines is matched to one voucher of the same number, day, account and
-// amount (bills may share a number; vouchers alike in all of these are
-// alike in everything). A bill without a party has vouchers without
-// entries: its money lines are matched by number and day. Each party line
-// has the money line written right after it.
+// The voucher a receipt's or payment's line names in its notes (voucherNote).
+std::optional<qint64> namedVoucher(const QVariant& note)
+{
+    bool ok = false;
+    const qint64 id = note.toString().toLongLong(&ok);
+    return ok && id > 0 ? std::optional<qint64>(id) : std::nullopt;
+}
+
+// Lines of an earlier build name no voucher. A voucher then names its bill
+// only by the number it had (the day book's line keeps it too, whatever an
+// edit made of the bill's number), its day, its party and amount (a bill
+// without a party: its number and day, and no entry); and bills may share
+// all of these. Such vouchers are told apart by the order they were written
+// in, each receipt's lines with its voucher in one transaction: among the
+// vouchers of one key that no line names, the k-th belongs to the k-th of
+// the unnamed lines of that key of the live bills of the kind. When no
+// other bill has such a line, the bill's lines take the oldest vouchers of
+// the key (the newer ones are no live bill's: a deleted bill's, kept for its
+// excess), or, with fewer vouchers than lines, the newest lines take them.
+// When another bill has such a line and the vouchers are not as many as
+// the lines, which voucher is whose cannot be told: none of them is taken,
+// so a delete leaves the key's vouchers in the register rather than take
+// another bill's.
+void matchUnnamed(DatabaseHandle& tx, const DocumentKind& kind, bool partyLess, qint64 id, QList<LaterPayment>& found)
+{
+    const QString money = moneyRef(kind.settledType);
+    QList<LaterPayment*> open;
+    for (LaterPayment& p : found)
+        if (!p.named)
+            open.append(&p);
+    const auto sameKey = [partyLess](const LaterPayment& a, const LaterPayment& b) {
+        return a.date == b.date && a.voucherNo.toString() == b.voucherNo.toString()
+               && (partyLess || (a.partyAccount == b.partyAccount && a.amount == b.amount));
+    };
+    // Party lines are the customer's credit (a payment: the supplier's debit).
+    const QString partyColumn = kind.partyDebited ? QStringLiteral("credit") : QStringLiteral("debit");
+    while (!open.isEmpty()) {
+        const LaterPayment key = *open.first();
+        QList<LaterPayment*> ours; // in the order written
+        for (auto it = open.begin(); it != open.end();) {
+            if (sameKey(**it, key)) {
+                ours.append(*it);
+                it = open.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        // The vouchers of the key that no line names, in the order written:
+        // with the party's entry of the amount, or (without a party) none.
+        QString voucherSql = QStringLiteral(
+            "SELECT v.id FROM vouchers v WHERE v.type = ?1 AND v.posted_from = ?2 AND IFNULL(v.ref_no, '') = "
+            "IFNULL(?3, '') AND v.date IS ?4 AND NOT EXISTS (SELECT 1 FROM ledgers l WHERE l.date = v.date "
+            "AND l.ref_type IN (?1, ?5) AND l.notes = CAST(v.id AS TEXT)) AND ");
+        QVariantList voucherValues{kind.settledType, kind.name, key.voucherNo, key.date, money};
+        if (partyLess) {
+            voucherSql += QStringLiteral("NOT EXISTS (SELECT 1 FROM voucher_entries e WHERE e.voucher_id = v.id)");
+        } else {
+            voucherSql += QStringLiteral("EXISTS (SELECT 1 FROM voucher_entries e WHERE e.voucher_id = v.id "
+                                         "AND e.account_id = ?6 AND round(e.amount, 2) = ?7)");
+            voucherValues << key.partyAccount << key.amount.rupees();
+        }
+        const Rows vouchers = tx.querySql(voucherSql + QStringLiteral(" ORDER BY v.id"), voucherValues);
+        // The lines of the key of every live bill of the kind, in the order
+        // written: party lines, or (without a party) money lines.
+        QString lineSql = QStringLiteral(
+            "SELECT l.notes, t.id AS bill, t.account_id FROM ledgers l JOIN transactions t ON t.id = l.ref_id "
+            "AND t.type = ?1 WHERE l.ref_type = ?2 AND l.date = ?3 AND IFNULL(l.voucher_no, '') = IFNULL(?4, '')");
+        QVariantList lineValues{kind.type, partyLess ? money : kind.settledType, key.date, key.voucherNo};
+        if (!partyLess) {
+            lineSql += QStringLiteral(" AND l.account_id = ?5 AND round(l.%1, 2) = ?6").arg(partyColumn);
+            lineValues << key.partyAccount << key.amount.rupees();
+        }
+        const Rows lines = tx.querySql(lineSql + QStringLiteral(" ORDER BY l.id"), lineValues);
+        QList<qint64> claims; // the lines' bills, in the order written
+        for (const Row& l : lines) {
+            if (namedVoucher(l.value(QStringLiteral("notes"))))
+                continue;
+            if (partyLess && Documents::idOf(l.value(QStringLiteral("account_id"))))
+                continue;
+            claims.append(l.value(QStringLiteral("bill")).toLongLong());
+        }
+        const qsizetype n = ours.size(), count = vouchers.size();
+        const auto voucherAt = [&](qsizetype k) { return vouchers.at(k).value(QStringLiteral("id")).toLongLong(); };
+        if (std::all_of(claims.cbegin(), claims.cend(), [id](qint64 bill) { return bill == id; })) {
+            for (qsizetype k = 0; k < std::min(n, count); ++k)
+                ours.at(count >= n ? k : n - count + k)->voucher = voucherAt(k);
+        } else if (claims.size() == count) {
+            qsizetype next = 0;
+            for (qsizetype k = 0; k < count && next < n; ++k)
+                if (claims.at(k) == id)
+                    ours.at(next++)->voucher = voucherAt(k);
+        }
+    }
+}
+
+// The bill's later receipts (or payments), newest first, each with the
+// voucher it wrote. Each party line has its money line written right after
+// it; the lines of this build name their voucher (voucherNote), and a
+// voucher named by a line is that line's bill's and no other's. Lines of an
+// earlier build are matched by matchUnnamed.
 QList<LaterPayment> laterPayments(DatabaseHandle& tx, const DocumentKind& kind, const Row& stored, qint64 id)
 {
     QList<LaterPayment> found;
@@ -621,7 +721,8 @@ QList<LaterPayment> laterPayments(DatabaseHandle& tx, const DocumentKind& kind, 
     const QString money = moneyRef(kind.settledType);
     // Money in from a customer is his credit and the money account's debit.
     const Rows lines = tx.querySql(
-        QStringLiteral("SELECT account_id, date, voucher_no, ref_type, CASE WHEN ref_type = ?1 THEN %1 ELSE %2 END AS amount "
+        QStringLiteral("SELECT account_id, date, voucher_no, ref_type, notes, "
+                       "CASE WHEN ref_type = ?1 THEN %1 ELSE %2 END AS amount "
                        "FROM ledgers WHERE ref_id = ?2 AND ref_type IN (?1, ?3) ORDER BY id")
             .arg(kind.partyDebited ? QStringLiteral("debit") : QStringLiteral("credit"),
                  kind.partyDebited ? QStringLiteral("credit") : QStringLiteral("debit")),
@@ -630,44 +731,34 @@ QList<LaterPayment> laterPayments(DatabaseHandle& tx, const DocumentKind& kind, 
         const Money amount = Money::fromStored(line.value(QStringLiteral("amount")));
         const QVariant date = line.value(QStringLiteral("date"));
         const auto account = Documents::idOf(line.value(QStringLiteral("account_id")));
+        const std::optional<qint64> named = namedVoucher(line.value(QStringLiteral("notes")));
         if (line.value(QStringLiteral("ref_type")).toString() != money) {
             found.append({amount, date, line.value(QStringLiteral("voucher_no")), line.value(QStringLiteral("account_id")),
-                          std::nullopt, std::nullopt});
+                          named, std::nullopt, std::nullopt});
         } else if (partyLess) {
-            found.append({amount, date, line.value(QStringLiteral("voucher_no")), QVariant(), std::nullopt, account});
+            found.append(
+                {amount, date, line.value(QStringLiteral("voucher_no")), QVariant(), named, std::nullopt, account});
         } else {
             for (qsizetype i = found.size() - 1; i >= 0; --i) {
                 LaterPayment& p = found[i];
-                if (!p.moneyAccount && p.amount == amount && p.date == date) {
+                if (!p.moneyAccount && (named ? p.named == named : !p.named && p.amount == amount && p.date == date)) {
                     p.moneyAccount = account;
                     break;
                 }
             }
         }
     }
-    std::reverse(found.begin(), found.end());
-    QSet<qint64> matched;
     for (LaterPayment& p : found) {
-        const QVariantList common{kind.settledType, kind.name, p.voucherNo, p.date};
-        const Rows candidates =
-            partyLess ? tx.querySql(QStringLiteral("SELECT v.id FROM vouchers v WHERE v.type = ? AND v.posted_from = ? "
-                                                   "AND IFNULL(v.ref_no, '') = IFNULL(?, '') AND v.date IS ? AND NOT EXISTS "
-                                                   "(SELECT 1 FROM voucher_entries e WHERE e.voucher_id = v.id) "
-                                                   "ORDER BY v.id DESC"),
-                                    common)
-                      : tx.querySql(QStringLiteral("SELECT v.id FROM vouchers v JOIN voucher_entries e ON e.voucher_id = v.id "
-                                                   "WHERE v.type = ? AND v.posted_from = ? AND IFNULL(v.ref_no, '') = IFNULL(?, '') AND v.date IS ? "
-                                                   "AND e.account_id = ? AND round(e.amount, 2) = ? ORDER BY v.id DESC"),
-                                    common + QVariantList{p.partyAccount, p.amount.rupees()});
-        for (const Row& c : candidates) {
-            const qint64 voucher = c.value(QStringLiteral("id")).toLongLong();
-            if (matched.contains(voucher))
-                continue;
-            matched.insert(voucher);
-            p.voucher = voucher;
-            break;
-        }
+        if (!p.named)
+            continue;
+        const Rows voucher = tx.querySql(
+            QStringLiteral("SELECT 1 FROM vouchers WHERE id = ? AND type = ? AND posted_from = ?"),
+            {*p.named, kind.settledType, kind.name});
+        if (!voucher.isEmpty())
+            p.voucher = p.named;
     }
+    matchUnnamed(tx, kind, partyLess, id, found);
+    std::reverse(found.begin(), found.end());
     return found;
 }
 

@@ -34,6 +34,7 @@ struct Line {
     qint64 refId = 0;
     QString voucherType;  // the day book's reference: "Sale", "Receipt", "Journal", ...
     QString voucherNo;    // ... and its number
+    QString note;         // the general ledger's notes: on a bill's receipt or payment, the id of its voucher
 };
 
 // The books of one transaction: posts lines and takes them off again.
@@ -95,6 +96,10 @@ private:
 // The reference of the money account's line that goes with a party line
 // of reference `partyRef`: "<partyRef> (Money)".
 QString moneyRef(const QString& partyRef);
+// The note of a bill's receipt or payment lines in the general ledger: the
+// id of the voucher it wrote, so a delete of the bill finds that voucher and
+// no other, whatever the vouchers of other bills share with it.
+QString voucherNote(qint64 voucher);
 // The notice of a save that made money accounts, empty when none.
 QString madeNotice(const QStringList& made);
 
@@ -205,12 +210,15 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
 // charges, lines and header. Rows whose type is no document kind throw
 // "Exception: Document not found".
 // Money lines go with the lines they belong to, and the vouchers of later
-// receipts or payments with theirs; an overpaid bill's excess stays in the
-// newest of those vouchers that carried it (the oldest of them cut to its
-// part) and on the money accounts they moved, in the same shares; what is
-// beyond them stays on the accounts that the money settled at save and at
-// edits moved. Each money account then holds what its live vouchers and
-// lines carry.
+// receipts or payments with theirs: the voucher that a receipt's lines name
+// (voucherNote), never another bill's, whatever the two share; those of an
+// earlier build, whose lines name none, by the order they were written in,
+// or not at all where that cannot tell whose they are. An overpaid bill's
+// excess stays in the newest of those vouchers that carried it (the oldest
+// of them cut to its part) and on the money accounts they moved, in the
+// same shares; what is beyond them stays on the accounts that the money
+// settled at save and at edits moved. Each live bill then keeps its vouchers with their amounts,
+// and each money account holds what its live vouchers and lines carry.
 void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id);
 
 } // namespace Posting

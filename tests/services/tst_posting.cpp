@@ -536,6 +536,139 @@ private slots:
         QCOMPARE(listed, kept);
     }
 
+    // Two bills of one party share their number and day, and each has a
+    // receipt (or payment) that day through a money account of its own: a
+    // delete takes off or cuts its own bill's voucher, never the other's.
+    // Vouchers of an earlier build (lines that name no voucher) are told
+    // apart by the order they were written in, or left where they cannot be.
+    void aDeleteTakesOnlyItsOwnBillsVouchers_data()
+    {
+        QTest::addColumn<bool>("sale");
+        QTest::addColumn<bool>("partyLess");       // bills without a party: vouchers without entries
+        QTest::addColumn<QStringList>("bills");    // "total money method", both numbered N-1, on credit at save
+        QTest::addColumn<QList<int>>("order");     // the bills in the order their money is recorded
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<bool>("earlierBuild");    // the lines name no voucher
+        QTest::addColumn<int>("lost");             // the bill whose voucher is lost before the delete (-1 none)
+        QTest::addColumn<QStringList>("listed");   // the register after the delete, sorted: "bill amount"
+        QTest::addColumn<double>("cashIn");        // money in on each account after the delete
+        QTest::addColumn<double>("bankIn");
+        const QStringList equal{"100 50 Cash", "200 50 Bank"};
+        const QStringList overpaid{"100 150 Bank", "200 150 Cash"};
+        const QList<int> inOrder{0, 1};
+        QTest::newRow("sales, equal receipts, the first deleted")
+            << true << false << equal << inOrder << 0 << false << -1 << QStringList{"1 50"} << 0.0 << 50.0;
+        QTest::newRow("sales, equal receipts, the second deleted")
+            << true << false << equal << inOrder << 1 << false << -1 << QStringList{"0 50"} << 50.0 << 0.0;
+        QTest::newRow("sales, the deleted bill's receipt the newer")
+            << true << false << equal << QList<int>{1, 0} << 0 << false << -1 << QStringList{"1 50"} << 0.0 << 50.0;
+        QTest::newRow("sales, overpaid, its voucher cut to the excess")
+            << true << false << overpaid << inOrder << 0 << false << -1 << QStringList{"0 50", "1 150"} << 150.0 << 50.0;
+        QTest::newRow("purchases, equal payments, the first deleted")
+            << false << false << equal << inOrder << 0 << false << -1 << QStringList{"1 50"} << 0.0 << 50.0;
+        QTest::newRow("purchases, overpaid, its voucher cut to the excess")
+            << false << false << overpaid << inOrder << 0 << false << -1 << QStringList{"0 50", "1 150"} << 150.0 << 50.0;
+        QTest::newRow("earlier build, sales, equal receipts")
+            << true << false << equal << inOrder << 0 << true << -1 << QStringList{"1 50"} << 0.0 << 50.0;
+        QTest::newRow("earlier build, sales, overpaid")
+            << true << false << overpaid << inOrder << 0 << true << -1 << QStringList{"0 50", "1 150"} << 150.0 << 50.0;
+        QTest::newRow("earlier build, purchases, the second deleted")
+            << false << false << equal << QList<int>{1, 0} << 1 << true << -1 << QStringList{"0 50"} << 50.0 << 0.0;
+        QTest::newRow("sales without a party, equal receipts")
+            << true << true << equal << inOrder << 0 << false << -1 << QStringList{"1 0"} << 0.0 << 50.0;
+        QTest::newRow("earlier build, sales without a party")
+            << true << true << equal << inOrder << 0 << true << -1 << QStringList{"1 0"} << 0.0 << 50.0;
+        // One voucher of the two is gone: whose is left cannot be told, so
+        // it stays.
+        QTest::newRow("earlier build, a voucher lost")
+            << true << false << equal << inOrder << 0 << true << 1 << QStringList{"0 50"} << 0.0 << 50.0;
+    }
+    void aDeleteTakesOnlyItsOwnBillsVouchers()
+    {
+        QFETCH(bool, sale);
+        QFETCH(bool, partyLess);
+        QFETCH(QStringList, bills);
+        QFETCH(QList<int>, order);
+        QFETCH(int, deleted);
+        QFETCH(bool, earlierBuild);
+        QFETCH(int, lost);
+        QFETCH(QStringList, listed);
+        QFETCH(double, cashIn);
+        QFETCH(double, bankIn);
+        Book book;
+        const qint64 party = book.parties.at(sale ? 0 : 1);
+        const qint64 bank = book.env.insert("accounts", Row{{"name", "HDFC Bank"}, {"type", "Bank"}});
+        const QDate day(2026, 4, 1);
+        QList<qint64> ids;
+        for (const QString& bill : bills) {
+            const auto fill = [&](auto& e) {
+                e.accountId = party;
+                e.date = day;
+                e.invoiceNo = "N-1";
+                e.items = {Documents::ItemEntry{book.rice, 1, bill.section(' ', 0, 0).toDouble(), 0}};
+                e.paymentMethod = "Credit";
+            };
+            Outcome saved;
+            if (sale) {
+                SaleService::SaleEntry e;
+                fill(e);
+                saved = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
+            } else {
+                PurchaseService::PurchaseEntry e;
+                fill(e);
+                saved = book.env.db([&](DatabaseHandle& db) { return PurchaseService::savePurchase(db, e, kTenant); });
+            }
+            QVERIFY2(saved.isDone(), qPrintable(saved.message));
+            ids << saved.id;
+        }
+        if (partyLess) { // as a bill without a party was saved: no lines
+            book.env.exec("UPDATE transactions SET account_id = NULL");
+            book.env.exec("DELETE FROM party_ledgers");
+            book.env.exec("DELETE FROM ledgers");
+            book.env.exec(QStringLiteral("UPDATE accounts SET current_balance = 0 WHERE id = %1").arg(party));
+        }
+        QHash<qint64, int> billOf; // voucher -> bill
+        for (int i : order) {
+            const Money amount = Money::fromRupees(bills.at(i).section(' ', 1, 1).toDouble());
+            const QString method = bills.at(i).section(' ', 2);
+            const Outcome o = book.env.db([&](DatabaseHandle& db) {
+                return sale ? SaleService::receivePayment(db, ids.at(i), amount, kTenant, day, method)
+                            : PurchaseService::payPurchase(db, ids.at(i), amount, kTenant, day, method);
+            });
+            QVERIFY2(o.isDone(), qPrintable(o.message));
+            billOf.insert(o.id, i);
+        }
+        if (earlierBuild)
+            book.env.exec("UPDATE ledgers SET notes = NULL");
+        if (lost >= 0) {
+            const qint64 v = billOf.key(lost);
+            book.env.exec(QStringLiteral("DELETE FROM voucher_entries WHERE voucher_id = %1").arg(v));
+            book.env.exec(QStringLiteral("DELETE FROM vouchers WHERE id = %1").arg(v));
+        }
+
+        const Outcome gone = book.env.db([&](DatabaseHandle& db) {
+            return sale ? SaleService::deleteSale(db, ids.at(deleted), kTenant)
+                        : PurchaseService::deletePurchase(db, ids.at(deleted), kTenant);
+        });
+        QVERIFY2(gone.isDone(), qPrintable(gone.message));
+
+        QStringList inRegister;
+        for (const Row& v : book.env.db([](DatabaseHandle& db) { return VoucherOracle::loadRegister(db); }))
+            inRegister << QString::number(billOf.value(v.value("id").toLongLong(), -1)) + ' '
+                          + QString::number(Money::fromStored(v.value("total_amount")).rupees());
+        inRegister.sort();
+        QCOMPARE(inRegister, listed);
+        // Each money account holds the money its live lines carry, and the
+        // deleted bill's excess.
+        const int inSign = sale ? 1 : -1;
+        QCOMPARE(book.signedBalance(book.cash), Money::fromRupees(inSign * cashIn));
+        QCOMPARE(book.signedBalance(bank), Money::fromRupees(inSign * bankIn));
+        for (qint64 account : {book.cash, bank, party}) {
+            QCOMPARE(book.sum("party_ledgers", account), book.signedBalance(account));
+            QCOMPARE(book.sum("ledgers", account), book.signedBalance(account));
+        }
+    }
+
     // A sale moved to another customer by an edit, after a receipt: each
     // customer's balance is what his bills leave unpaid, through the edit
     // and through the delete that follows.
@@ -1183,6 +1316,33 @@ private slots:
                 if (recorded.at(i).bill == id)
                     recorded.removeAt(i);
         };
+        // A receipt against a sale or a payment against a purchase, with its
+        // rows and voucher recorded.
+        const auto recordMoney = [&](bool sale, qint64 id, Money amount, const QString& method, const QDate& day) {
+            const Outcome o = book.env.db([&](DatabaseHandle& db) {
+                return sale ? SaleService::receivePayment(db, id, amount, kTenant, day, method)
+                            : PurchaseService::payPurchase(db, id, amount, kTenant, day, method);
+            });
+            if (!o.isDone())
+                return o;
+            expected[*accountOf(method)] += sale ? amount : -amount;
+            const QString ref = sale ? "Receipt" : "Payment";
+            const auto newest = [&](const char* table) {
+                return book.env.query(QStringLiteral("SELECT MAX(id) FROM %1 WHERE ref_type = ? AND ref_id = ? "
+                                                     "AND account_id = (SELECT account_id FROM transactions WHERE id = ?)")
+                                          .arg(QLatin1String(table)),
+                                      {ref, id, id})
+                    .value(0)
+                    .first()
+                    .toLongLong();
+            };
+            if (newest("party_ledgers") <= 0)
+                return Outcome::failed(QStringLiteral("no party line"));
+            recorded.append({id, ref, newest("party_ledgers"), newest("ledgers"), o.id, Format::businessDate(day), amount,
+                             book.env.query("SELECT invoice_no FROM transactions WHERE id = ?", {id}).first().first().toString(),
+                             *accountOf(method)});
+            return o;
+        };
         const QStringList methods{"Cash", "Bank", "UPI", "Credit"};
         const QDate start(2026, 4, 1);
         for (int step = 0; step < 60; ++step) {
@@ -1190,7 +1350,7 @@ private slots:
             // An edit settles its difference on the day it is made.
             Clock::setFixed(QDateTime(day, QTime(11, 0)));
             const qint64 party = book.parties.at(int(rng.bounded(book.parties.size())));
-            const int op = int(rng.bounded(15));
+            const int op = int(rng.bounded(16));
             Outcome o = Outcome::done(0);
             switch (op) {
             case 0:
@@ -1287,29 +1447,7 @@ private slots:
                     break;
                 const qint64 id = bills.at(int(rng.bounded(bills.size())));
                 const Money amount = Money::fromPaise(100 + qint64(rng.bounded(20000)));
-                const QString method = methods.at(int(rng.bounded(3))); // Cash, Bank or UPI
-                o = book.env.db([&](DatabaseHandle& db) {
-                    return sale ? SaleService::receivePayment(db, id, amount, kTenant, day, method)
-                                : PurchaseService::payPurchase(db, id, amount, kTenant, day, method);
-                });
-                if (o.isDone()) {
-                    expected[*accountOf(method)] += sale ? amount : -amount;
-                    const QString ref = sale ? "Receipt" : "Payment";
-                    const auto newest = [&](const char* table) {
-                        return book.env.query(QStringLiteral("SELECT MAX(id) FROM %1 WHERE ref_type = ? AND ref_id = ? "
-                                                             "AND account_id = (SELECT account_id FROM transactions WHERE id = ?)")
-                                                  .arg(QLatin1String(table)),
-                                              {ref, id, id})
-                            .value(0)
-                            .first()
-                            .toLongLong();
-                    };
-                    QVERIFY2(newest("party_ledgers") > 0, qPrintable(QStringLiteral("step %1: no party line").arg(step)));
-                    recorded.append({id, ref, newest("party_ledgers"), newest("ledgers"), o.id, Format::businessDate(day), amount,
-                                         book.env.query("SELECT invoice_no FROM transactions WHERE id = ?", {id})
-                                             .first().first().toString(),
-                                         *accountOf(method)});
-                }
+                o = recordMoney(sale, id, amount, methods.at(int(rng.bounded(3))), day); // Cash, Bank or UPI
                 break;
             }
             case 8: { // a delete of a sale (invoice or POS) or a purchase or a note
@@ -1402,6 +1540,49 @@ private slots:
                 o = book.env.db([&](DatabaseHandle& db) { return Manufacturing::receiveJobWork(db, r, kTenant); });
                 break;
             }
+            case 14: { // two bills of one party sharing a number, equal money on each that day by cash and by bank
+                const bool sale = rng.bounded(2) == 0;
+                QList<qint64> pair;
+                for (int i = 0; i < 2 && o.isDone(); ++i) {
+                    const auto fill = [&](auto& e) {
+                        e.accountId = party;
+                        e.date = day;
+                        e.invoiceNo = QStringLiteral("N-%1").arg(step);
+                        e.items = someItems(rng, book);
+                        e.paymentMethod = "Credit";
+                    };
+                    if (sale) {
+                        SaleService::SaleEntry e;
+                        fill(e);
+                        o = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
+                    } else {
+                        PurchaseService::PurchaseEntry e;
+                        fill(e);
+                        o = book.env.db([&](DatabaseHandle& db) { return PurchaseService::savePurchase(db, e, kTenant); });
+                    }
+                    if (o.isDone()) {
+                        (sale ? sales : purchases).append(o.id);
+                        pair << o.id;
+                    }
+                }
+                // Now and then more than either bill, so a delete keeps an excess.
+                const Money amount = Money::fromPaise(100 * (1 + qint64(rng.bounded(rng.bounded(3) ? 60 : 400))));
+                const bool cashFirst = rng.bounded(2) == 0;
+                for (int i = 0; i < pair.size() && o.isDone(); ++i)
+                    o = recordMoney(sale, pair.at(i), amount, (i == 0) == cashFirst ? "Cash" : "Bank", day);
+                // Half the time the first of them is deleted at once.
+                if (o.isDone() && pair.size() == 2 && rng.bounded(2)) {
+                    const Row before = stored(pair.first());
+                    (sale ? sales : purchases).removeOne(pair.first());
+                    o = book.env.db([&](DatabaseHandle& db) {
+                        return sale ? SaleService::deleteSale(db, pair.first(), kTenant)
+                                    : PurchaseService::deletePurchase(db, pair.first(), kTenant);
+                    });
+                    if (o.isDone())
+                        flowDelete(pair.first(), before);
+                }
+                break;
+            }
             default: { // a second sale the same day, fully paid at save
                 SaleService::SaleEntry e;
                 e.accountId = party;
@@ -1430,8 +1611,10 @@ private slots:
                     QCOMPARE(line.value("ref_id").toLongLong(), r.bill);
                     QCOMPARE(line.value("date").toString(), r.date);
                 }
-                QCOMPARE(book.env.query("SELECT COUNT(*) FROM voucher_entries WHERE voucher_id = ?", {r.voucherId})
-                             .first().first().toInt(), 1);
+                const Rows entries = book.env.query("SELECT amount FROM voucher_entries WHERE voucher_id = ?", {r.voucherId});
+                QVERIFY2(entries.size() == 1 && Money::fromStored(entries.first().value("amount")) == r.amount,
+                         qPrintable(QStringLiteral("step %1 op %2: voucher %3 of bill %4 lost or cut")
+                                        .arg(step).arg(op).arg(r.voucherId).arg(r.bill)));
             }
             // No voucher outlives its lines: a deleted bill's go with it,
             // but for those that carry its excess, cut to their part.
