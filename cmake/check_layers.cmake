@@ -108,7 +108,10 @@ macro(place path)
     set(where "${rel}")
     set(rank ${above_all})
   endif()
-  if(NOT rank EQUAL -1 AND NOT where STREQUAL path)
+  # The path as the compiler named it, and the file it is, when a link or a
+  # ".." makes them differ.
+  cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY ${BINARY_DIR} NORMALIZE OUTPUT_VARIABLE named)
+  if(NOT rank EQUAL -1 AND NOT named STREQUAL real)
     set(where "${path}, that is ${where}")
   endif()
   set(rank_${path} ${rank})

@@ -135,7 +135,7 @@ case(${unity}.o "/usr/include/c++/12/vector;../src/services/money.h;include/serv
 # a link outside the tree, an absolute path.
 case(${unity}.o include/widgets/widgets/form_frame.h
      "${services_unit}include/widgets/widgets/form_frame\\.h, that is ${up}")
-case(${unity}.o ../src/services/../widgets/form_frame.h "${services_unit}[^\n]*, that is ${up}")
+case(${unity}.o ../src/services/../widgets/form_frame.h "${services_unit}${up}")
 case(${unity}.o ../src/services/frame_link.h "${services_unit}\\.\\./src/services/frame_link\\.h, that is ${up}")
 case(${unity}.o ${WORK_DIR}/elsewhere/frame.h "${services_unit}[^\n]*/elsewhere/frame\\.h, that is ${up}")
 case(${unity}.o ${fixture}/src/widgets/form_frame.h "${services_unit}[^\n]*${up}")
