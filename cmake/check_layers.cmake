@@ -182,8 +182,13 @@ if(NOT DEPS_FILE)
 endif()
 
 # Objects are listed at the line start, what each read indented below it.
-# Headers under /usr are the system's and Qt's: skipped unread.
-file(STRINGS ${DEPS_FILE} lines REGEX "^([^ ]|    ([^/]|/([^u]|u([^s]|s([^r]|r[^/])))))")
+# Headers under /usr are the system's and Qt's: skipped unread (unless the
+# project lives there).
+set(read_lines "^([^ ]|    ([^/]|/([^u]|u([^s]|s([^r]|r[^/])))))")
+if(PROJECT_DIR MATCHES "^/usr/" OR BINARY_DIR MATCHES "^/usr/")
+  set(read_lines "^.")
+endif()
+file(STRINGS ${DEPS_FILE} lines REGEX "${read_lines}")
 set(problems "")
 set(object "")
 foreach(line ${lines})
