@@ -1,173 +1,247 @@
-# Fails when a source under src/ includes a header of a higher layer, or
-# spells an include so that no check can follow where it leads.
-#   cmake -DSOURCE_DIR=<repo>/src [-DBINARY_DIR=<build folder>] -P check_layers.cmake
-# The layers, lowest first; each may include its own and those below it.
-# Any loop of includes that crosses layers has an include going up, so no
-# such loop passes either.
+# Fails when an object of a layer library was compiled from a file of a
+# higher layer: it reads what the compiler read (Ninja's dependency log), not
+# how an include is spelled, so a path with "..", a link, a macro or a split
+# line is judged by the file it reached.
+#   cmake -DSOURCE_DIR=<repo>/src -DBINARY_DIR=<build folder> -DOBJECTS=<objects file>
+#         -DWORK_DIR=<scratch folder> (-DNINJA=<ninja> | -DDEPS_FILE=<listing>) [-DLAYER=<layer>]
+#         -P check_layers.cmake
+# OBJECTS is a CMake file that sets LAYER_TARGETS (target=layer pairs) and,
+# for each target, OBJECTS_<target>: its objects. The listing is what
+# `ninja -t deps` prints; without DEPS_FILE it is read from the build's log.
+# LAYER limits the check to that layer's objects.
+# The layers, lowest first; each may read its own files and those below it.
 set(LAYERS services platform ui widgets views app)
+list(LENGTH LAYERS above_all)
+string(JOIN "|" layer_names ${LAYERS})
 
-if(NOT SOURCE_DIR)
-  message(FATAL_ERROR "check_layers: pass -DSOURCE_DIR=<repo>/src")
-endif()
-
-# The include directives of any spelling: `#`, the digraph `%:`, spaces or a
-# comment before the name, and the other names GCC reads (include_next,
-# import). A line ending in a backslash goes on in the next: a directive may
-# be split there, even inside its name.
-set(directive "^[ \t]*(#|%:)[ \t]*(/\\*[^*]*\\*/[ \t]*)*([a-z_]*)")
-set(plain_path "^(\"[^\"]+\"|<[^>]+>)[ \t]*(/[/*].*)?$")
-set(include_line "^[ \t]*(#|%:)[ \t]*(/\\*[^*]*\\*/[ \t]*)*(include|include_next|import)[ \t]*(\"[^\"]+\"|<[^>]+>)")
-
-# The path an include line names, in quotes or angle brackets; empty when it
-# names none.
-function(included_path line out)
-  set(path "")
-  if(line MATCHES "${directive}" AND CMAKE_MATCH_3 MATCHES "^(include|include_next|import)$")
-    string(REGEX REPLACE "${directive}[ \t]*" "" rest "${line}")
-    if(rest MATCHES "${plain_path}")
-      string(REGEX REPLACE "^[<\"]([^>\"]+)[>\"].*$" "\\1" path "${rest}")
-    endif()
+foreach(var SOURCE_DIR BINARY_DIR OBJECTS WORK_DIR)
+  if(NOT ${var})
+    message(FATAL_ERROR "check_layers: pass -D${var}=...")
   endif()
-  set(${out} "${path}" PARENT_SCOPE)
-endfunction()
+endforeach()
+include(${OBJECTS})
+get_filename_component(PROJECT_DIR ${SOURCE_DIR} DIRECTORY)
+file(REAL_PATH ${SOURCE_DIR} SOURCE_DIR)
+file(REAL_PATH ${BINARY_DIR} BINARY_DIR)
+file(REAL_PATH ${PROJECT_DIR} PROJECT_DIR)
 
-# Every path under src/ that an include line of `src` may reach: beside the
-# including file (where the quoted form looks first) and from the top of src/,
-# each with ".." resolved, so "../widgets/x.h" and "services/../widgets/x.h"
-# are judged as the widgets header they name (a path leaving src/ starts with
-# ".." and names no layer). Both forms, <...> and "...".
-function(reached_headers src line out_header out_paths)
-  included_path("${line}" header)
-  get_filename_component(dir ${src} DIRECTORY)
-  set(paths "")
-  foreach(path "${SOURCE_DIR}/${dir}/${header}" "${SOURCE_DIR}/${header}")
-    cmake_path(NORMAL_PATH path)
-    cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${SOURCE_DIR})
-    list(APPEND paths "${path}")
-  endforeach()
-  set(${out_header} "${header}" PARENT_SCOPE)
-  set(${out_paths} "${paths}" PARENT_SCOPE)
-endfunction()
-
-# The folders of the build that a path must not name: its usual name and the
-# one this build has.
-set(build_names build)
-if(BINARY_DIR)
-  get_filename_component(build_name "${BINARY_DIR}" NAME)
-  list(APPEND build_names "${build_name}")
-endif()
-
-# Where the compiler looks cannot be judged from the line itself when the path
-# climbs (`..` through the include roots reaches any folder, the build's links
-# to a higher layer among them), starts at the root of the disk, names the
-# build folder, or is no path at all but a macro: such a line is refused
-# whatever it would reach.
-function(spelling_problems src out)
-  set(found "")
-  file(STRINGS ${SOURCE_DIR}/${src} lines REGEX "^[ \t]*(#|%:)")
-  foreach(line ${lines})
-    if(NOT line MATCHES "${directive}")
-      continue()
-    endif()
-    set(name "${CMAKE_MATCH_3}")
-    string(STRIP "${line}" shown)
-    if(line MATCHES "\\\\$")
-      foreach(word include_next import)
-        string(FIND "${word}" "${name}" at)
-        if(at EQUAL 0)
-          string(APPEND found "  src/${src}: ${shown} is split over lines\n")
-          break()
-        endif()
-      endforeach()
-      continue()
-    endif()
-    if(NOT name MATCHES "^(include|include_next|import)$")
-      continue()
-    endif()
-    included_path("${line}" path)
-    if(path STREQUAL "")
-      string(APPEND found "  src/${src}: ${shown} names no path in quotes or angle brackets (a macro?)\n")
-      continue()
-    endif()
-    if(path MATCHES "(^|/)\\.\\.(/|$)")
-      string(APPEND found "  src/${src}: ${shown} goes up a folder with ..\n")
-    endif()
-    if(path MATCHES "^/")
-      string(APPEND found "  src/${src}: ${shown} is an absolute path\n")
-    endif()
-    string(REPLACE "/" ";" parts "${path}")
-    list(POP_BACK parts) # the file's own name: "build_settings.h" is a header like any other
-    foreach(part ${parts})
-      list(FIND build_names "${part}" at)
-      if(NOT at EQUAL -1)
-        string(APPEND found "  src/${src}: ${shown} names the build folder\n")
-        break()
-      endif()
-    endforeach()
-  endforeach()
-  set(${out} "${found}" PARENT_SCOPE)
-endfunction()
-
-file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.in)
-set(problems "")
-set(spellings "")
-foreach(src ${sources})
-  spelling_problems(${src} found)
-  string(APPEND spellings "${found}")
-  string(REGEX MATCH "^[^/]+" top ${src})
-  list(FIND LAYERS ${top} own)
-  if(own EQUAL -1)
-    continue() # main.cpp: above every layer
+# The objects to judge, each with its layer's rank.
+set(judged "")
+foreach(pair ${LAYER_TARGETS})
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 target)
+  list(GET pair 1 layer)
+  list(FIND LAYERS ${layer} rank)
+  set(rank_of_${target} ${rank})
+  if(LAYER AND NOT layer STREQUAL LAYER)
+    continue()
   endif()
-  file(STRINGS ${SOURCE_DIR}/${src} includes REGEX "${include_line}")
-  foreach(line ${includes})
-    reached_headers(${src} "${line}" header paths)
-    foreach(path ${paths})
-      string(REGEX MATCH "^[^/]+" target "${path}")
-      list(FIND LAYERS "${target}" rank)
-      if(rank GREATER own)
-        string(APPEND problems "  src/${src} (${top}) includes ${header} (${target}, a higher layer)\n")
-        break()
-      endif()
-    endforeach()
+  foreach(object ${OBJECTS_${target}})
+    cmake_path(ABSOLUTE_PATH object BASE_DIRECTORY ${BINARY_DIR} NORMALIZE)
+    cmake_path(RELATIVE_PATH object BASE_DIRECTORY ${BINARY_DIR})
+    set(object_rank_${object} ${rank})
+    list(APPEND judged ${object})
   endforeach()
 endforeach()
 
-# The save road inside the services runs one way: the calculator and the
-# stock moves know nothing of the books, the books nothing of the bill
-# payments or the document services that stand on them.
-set(road_files services/documents services/stock_moves services/posting)
-set(road_above_services/documents "services/(posting|bill_payments|[a-z_]+_service)\\.h")
-set(road_above_services/stock_moves "services/(documents|posting|bill_payments|[a-z_]+_service)\\.h")
-set(road_above_services/posting "services/(bill_payments|[a-z_]+_service)\\.h")
-foreach(base ${road_files})
-  foreach(ext h cpp)
-    if(NOT EXISTS ${SOURCE_DIR}/${base}.${ext})
+# A generated file takes the layer of its template: build_settings.h is made
+# from services/build_settings.h.in.
+file(GLOB_RECURSE templates RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.in)
+foreach(template ${templates})
+  string(REGEX MATCH "^[^/]+" top ${template})
+  list(FIND LAYERS ${top} rank)
+  get_filename_component(name ${template} NAME)
+  string(REGEX REPLACE "\\.in$" "" name ${name})
+  if(rank GREATER -1 AND (NOT DEFINED template_rank_${name} OR rank GREATER template_rank_${name}))
+    set(template_rank_${name} ${rank})
+  endif()
+endforeach()
+
+# The layer of a file the compiler read, by the file it resolves to (a link
+# counts as what it points at): its rank in LAYERS, `above_all` for the rest
+# of the project (src/main.cpp, tests, tools), -1 for files outside it (the
+# system's and Qt's headers), "unplaced" for a build file of no known origin.
+# `where` names it for the report.
+macro(place path)
+  set(where "${path}")
+  if(IS_ABSOLUTE "${path}")
+    set(real "${path}")
+  else()
+    set(real "${BINARY_DIR}/${path}")
+  endif()
+  file(REAL_PATH "${real}" real)
+  set(rank -1)
+  cmake_path(IS_PREFIX BINARY_DIR "${real}" NORMALIZE in_build)
+  cmake_path(IS_PREFIX SOURCE_DIR "${real}" NORMALIZE in_source)
+  cmake_path(IS_PREFIX PROJECT_DIR "${real}" NORMALIZE in_project)
+  if(in_build)
+    cmake_path(RELATIVE_PATH real BASE_DIRECTORY ${BINARY_DIR} OUTPUT_VARIABLE where)
+    get_filename_component(name "${where}" NAME)
+    # A target's own files (unity units, moc output) are of its layer.
+    set(owner "")
+    if(where MATCHES "^CMakeFiles/([^/]+)\\.dir/")
+      set(owner ${CMAKE_MATCH_1})
+    elseif(where MATCHES "^([^/]+)_autogen/")
+      set(owner ${CMAKE_MATCH_1})
+    endif()
+    if(DEFINED rank_of_${owner})
+      set(rank ${rank_of_${owner}})
+    elseif(owner)
+      set(rank ${above_all})
+    elseif(where MATCHES "^include/(${layer_names})/")
+      list(FIND LAYERS ${CMAKE_MATCH_1} rank)
+    elseif(DEFINED template_rank_${name})
+      set(rank ${template_rank_${name}})
+    else()
+      set(rank unplaced)
+    endif()
+  elseif(in_source)
+    cmake_path(RELATIVE_PATH real BASE_DIRECTORY ${SOURCE_DIR} OUTPUT_VARIABLE rel)
+    set(where "src/${rel}")
+    string(REGEX MATCH "^[^/]+" top "${rel}")
+    list(FIND LAYERS "${top}" rank)
+    if(rank EQUAL -1)
+      set(rank ${above_all})
+    endif()
+  elseif(in_project)
+    cmake_path(RELATIVE_PATH real BASE_DIRECTORY ${PROJECT_DIR} OUTPUT_VARIABLE rel)
+    set(where "${rel}")
+    set(rank ${above_all})
+  endif()
+  # The path as the compiler named it, and the file it is, when a link or a
+  # ".." makes them differ.
+  cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY ${BINARY_DIR} NORMALIZE OUTPUT_VARIABLE named)
+  if(NOT rank EQUAL -1 AND NOT named STREQUAL real)
+    set(where "${path}, that is ${where}")
+  endif()
+  set(rank_${path} ${rank})
+  set(where_${path} "${where}")
+endmacro()
+
+function(layer_name rank out)
+  if(rank EQUAL above_all)
+    set(${out} "above every layer" PARENT_SCOPE)
+  else()
+    list(GET LAYERS ${rank} name)
+    set(${out} "${name}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The save road inside services runs one way: the documents and the stock
+# moves know nothing of the books, the books nothing of the bill payments or
+# the document services that stand on them. Each of these sources compiles to
+# an object of its own (outside the unity units), so its reads are its own.
+set(road_sources services/documents.cpp services/stock_moves.cpp services/posting.cpp)
+set(road_above_services/documents.cpp "services/(posting|bill_payments|[a-z_]+_service)\\.[a-z]+")
+set(road_above_services/stock_moves.cpp "services/(documents|posting|bill_payments|[a-z_]+_service)\\.[a-z]+")
+set(road_above_services/posting.cpp "services/(bill_payments|[a-z_]+_service)\\.[a-z]+")
+set(road_problems "")
+if(NOT LAYER OR LAYER STREQUAL "services")
+  foreach(source ${road_sources})
+    set(found "")
+    foreach(object ${judged})
+      if(object MATCHES "/src/${source}\\.o$")
+        set(found ${object})
+      endif()
+    endforeach()
+    if(found)
+      set(road_${found} ${source})
+    else()
+      string(APPEND road_problems "  src/${source} has no object of its own (keep it out of the unity units)\n")
+    endif()
+  endforeach()
+endif()
+
+# What the compiler read: Ninja's log, read from a copy, as the build that
+# runs this check is still writing the log.
+if(NOT DEPS_FILE)
+  if(NOT NINJA)
+    message(FATAL_ERROR "check_layers: pass -DNINJA=<ninja> or -DDEPS_FILE=<listing>")
+  endif()
+  file(REMOVE_RECURSE ${WORK_DIR})
+  file(MAKE_DIRECTORY ${WORK_DIR})
+  if(NOT EXISTS ${BINARY_DIR}/.ninja_deps)
+    message(FATAL_ERROR "check_layers: ${BINARY_DIR} has no Ninja dependency log: build it with Ninja first")
+  endif()
+  file(COPY_FILE ${BINARY_DIR}/.ninja_deps ${WORK_DIR}/.ninja_deps)
+  # Ninja lists the records of the objects its manifest builds with a
+  # dependency file: the judged ones.
+  set(manifest "rule compile\n  command = false\n  deps = gcc\n  depfile = $out.d\n")
+  foreach(object ${judged})
+    string(REPLACE "$" "$$" object "${object}")
+    string(REGEX REPLACE "([ :])" "$\\1" object "${object}")
+    string(APPEND manifest "build ${object}: compile\n")
+  endforeach()
+  file(WRITE ${WORK_DIR}/build.ninja "${manifest}")
+  set(DEPS_FILE ${WORK_DIR}/deps.txt)
+  execute_process(COMMAND ${NINJA} -C ${WORK_DIR} -t deps OUTPUT_FILE ${DEPS_FILE}
+                  RESULT_VARIABLE code ERROR_VARIABLE error)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "check_layers: ${NINJA} -t deps failed: ${error}")
+  endif()
+endif()
+
+# Objects are listed at the line start, what each read indented below it.
+# Headers under /usr are the system's and Qt's: skipped unread (unless the
+# project lives there).
+set(read_lines "^([^ ]|    ([^/]|/([^u]|u([^s]|s([^r]|r[^/])))))")
+if(PROJECT_DIR MATCHES "^/usr/" OR BINARY_DIR MATCHES "^/usr/")
+  set(read_lines "^.")
+endif()
+file(STRINGS ${DEPS_FILE} lines REGEX "${read_lines}")
+set(problems "")
+set(object "")
+foreach(line ${lines})
+  if(line MATCHES "^    (.+)$")
+    if(object STREQUAL "")
       continue()
     endif()
-    file(STRINGS ${SOURCE_DIR}/${base}.${ext} includes REGEX "${include_line}")
-    foreach(line ${includes})
-      reached_headers(${base}.${ext} "${line}" header paths)
-      foreach(path ${paths})
-        if(path MATCHES "^${road_above_${base}}$")
-          string(APPEND problems "  src/${base}.${ext} includes ${header} (higher on the save road)\n")
-          break()
-        endif()
-      endforeach()
-    endforeach()
-  endforeach()
+    set(path "${CMAKE_MATCH_1}")
+    if(NOT DEFINED rank_${path})
+      place("${path}")
+    endif()
+    if(first)
+      set(first FALSE)
+      if(rank_${path} STREQUAL "unplaced")
+        continue() # the object's own source: a generated one (resources)
+      endif()
+    endif()
+    if(rank_${path} STREQUAL "unplaced")
+      string(APPEND problems "  ${object} (${own}) read ${where_${path}}, a generated file of no layer\n")
+    elseif(rank_${path} GREATER object_rank_${object})
+      layer_name(${rank_${path}} theirs)
+      string(APPEND problems "  ${object} (${own}) read ${where_${path}} (${theirs})\n")
+    endif()
+    if(DEFINED road_${object} AND where_${path} MATCHES "src/${road_above_${road_${object}}}$")
+      string(APPEND road_problems "  src/${road_${object}} read ${where_${path}}\n")
+    endif()
+  elseif(line MATCHES "^([^ ].*): #deps [0-9]+")
+    set(object "${CMAKE_MATCH_1}")
+    if(NOT DEFINED object_rank_${object})
+      set(object "")
+      continue()
+    endif()
+    set(read_${object} TRUE)
+    set(first TRUE)
+    layer_name(${object_rank_${object}} own)
+  endif()
+endforeach()
+
+foreach(object ${judged})
+  if(NOT read_${object})
+    string(APPEND problems "  ${object}: the dependency log holds nothing of it (built by Ninja?)\n")
+  endif()
 endforeach()
 
 set(report "")
 if(problems)
   string(REPLACE ";" " < " order "${LAYERS}")
-  string(APPEND report "Includes against the layers (${order}) or the save road (documents, stock_moves < posting < bill_payments, services):\n${problems}"
+  string(APPEND report "Objects that read a file of a higher layer (${order}):\n${problems}"
                        "A layer uses only the ones below it: pass what it needs from above as a callback.\n")
 endif()
-if(spellings)
-  string(APPEND report "Includes under src/ whose reach no check can follow:\n${spellings}"
-                       "Name a header in quotes or angle brackets, from its layer's folder (\"services/money.h\") or beside the"
-                       " file, with no .., no absolute path, no build folder, and never through a macro.\n")
+if(road_problems)
+  string(APPEND report "Reads against the save road (documents, stock_moves < posting < bill_payments, the document services):\n"
+                       "${road_problems}")
 endif()
 if(report)
   message(FATAL_ERROR "${report}")
