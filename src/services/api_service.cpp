@@ -419,8 +419,13 @@ Written writeRow(DatabaseHandle& db, const QString& table, const QVariantMap& da
 QVariantMap ApiService::postApiOn(DatabaseHandle& db, const QString& endpoint, const QVariantMap& data,
                                   const std::optional<QString>& tenantPreference)
 {
+    // The envelope speaks the facade's own words, which its callers read
+    // (the wallet's gateway among them); a save shown to a clerk goes
+    // through saveOn and reads the one wording.
     const QString table = mapEndpointToTable(endpoint);
     try {
+        if (!db.tableExists(table))
+            return envelope(500, true, QStringLiteral("Table ") + table + QStringLiteral(" does not exist locally"));
         const Written written = writeRow(db, table, data, tenantPreference);
         if (!written.problem.isEmpty())
             return envelope(400, true, written.problem);
@@ -428,7 +433,9 @@ QVariantMap ApiService::postApiOn(DatabaseHandle& db, const QString& endpoint, c
         answer.insert(QStringLiteral("data"), written.row);
         return answer;
     } catch (const std::exception& e) {
-        return envelope(500, true, Saving::failure(QString::fromUtf8(e.what()), insertLogPrefix(table)).message);
+        const QString error = QString::fromUtf8(e.what());
+        qDebug().noquote() << insertLogPrefix(table) + error;
+        return envelope(500, true, QStringLiteral("Local DB Error: ") + error);
     }
 }
 

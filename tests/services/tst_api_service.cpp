@@ -589,7 +589,7 @@ private slots:
         QCOMPARE(r.value("error"), QVariant(true));
         QVERIFY(!r.contains("data"));
         const QString message = r.value("message").toString();
-        QVERIFY2(message.startsWith("Error: "), qPrintable(message));
+        QVERIFY2(message.startsWith("Local DB Error: "), qPrintable(message));
         QVERIFY2(message.contains("accounts"), qPrintable(message));
         QVERIFY2(message.contains(mentions), qPrintable(message));
         QVERIFY(log.has("Offline Insert Error on table accounts: "));
@@ -628,7 +628,7 @@ private slots:
         const QVariantMap r = post(env, "accounts", {{"id", id}, {"current_balance", QVariant()}});
         QCOMPARE(r.value("status"), QVariant(500));
         QCOMPARE(r.value("error"), QVariant(true));
-        QVERIFY(r.value("message").toString().startsWith("Error: "));
+        QVERIFY(r.value("message").toString().startsWith("Local DB Error: "));
         QVERIFY(r.value("message").toString().contains("NOT NULL"));
     }
 
@@ -649,9 +649,9 @@ private slots:
     {
         QTest::addColumn<QString>("endpoint");
         QTest::addColumn<QString>("message");
-        QTest::newRow("update") << "settings/communications/update" << "Error: Table update does not exist locally";
-        QTest::newRow("initiate") << "settings/topup/initiate" << "Error: Table initiate does not exist locally";
-        QTest::newRow("verify") << "settings/topup/verify" << "Error: Table verify does not exist locally";
+        QTest::newRow("update") << "settings/communications/update" << "Table update does not exist locally";
+        QTest::newRow("initiate") << "settings/topup/initiate" << "Table initiate does not exist locally";
+        QTest::newRow("verify") << "settings/topup/verify" << "Table verify does not exist locally";
     }
     void postToMissingTable()
     {

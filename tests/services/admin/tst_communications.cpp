@@ -273,7 +273,7 @@ private slots:
         });
         const TopUp::Initiate r = TopUp::readInitiate(answer);
         QCOMPARE(int(r.kind), int(TopUp::Initiate::Kind::Failed));
-        QCOMPARE(r.message, QString("Error: Table initiate does not exist locally"));
+        QCOMPARE(r.message, QString("Table initiate does not exist locally"));
         QCOMPARE(env.query("SELECT wa_credits FROM communications").size(), 0);
     }
 
