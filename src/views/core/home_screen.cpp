@@ -144,9 +144,13 @@ QStringList CardTitle::linesFor(const QString& text, const QFontMetrics& metrics
             break;
         first = longer;
     }
-    QStringList lines{metrics.elidedText(first, Qt::ElideRight, width)};
+    // Measured as above: a line judged to fit is never cut.
+    const auto fit = [&](const QString& line) {
+        return metrics.horizontalAdvance(line) <= width ? line : metrics.elidedText(line, Qt::ElideRight, width);
+    };
+    QStringList lines{fit(first)};
     if (next < words.size())
-        lines.append(metrics.elidedText(words.mid(next).join(QLatin1Char(' ')), Qt::ElideRight, width));
+        lines.append(fit(words.mid(next).join(QLatin1Char(' '))));
     return lines;
 }
 
