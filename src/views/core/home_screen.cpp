@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
@@ -122,6 +123,77 @@ void HomeScreenState::fail(int generation, const QString& error)
     emit changed();
 }
 
+// ---------------------------------------------------------------- figure card title
+
+CardTitle::CardTitle(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+QStringList CardTitle::linesFor(const QString& text, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return {text};
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return {};
+    // As many words as fit on the first line (at least one); the rest goes
+    // to the second, and whatever either cannot hold is cut.
+    QString first = words.first();
+    qsizetype next = 1;
+    for (; next < words.size(); ++next) {
+        const QString longer = first + QLatin1Char(' ') + words.at(next);
+        if (metrics.horizontalAdvance(longer) > width)
+            break;
+        first = longer;
+    }
+    // Measured as above: a line judged to fit is never cut.
+    const auto fit = [&](const QString& line) {
+        return metrics.horizontalAdvance(line) <= width ? line : metrics.elidedText(line, Qt::ElideRight, width);
+    };
+    QStringList lines{fit(first)};
+    if (next < words.size())
+        lines.append(fit(words.mid(next).join(QLatin1Char(' '))));
+    return lines;
+}
+
+QStringList CardTitle::shownLines() const
+{
+    return linesFor(text(), fontMetrics(), contentsRect().width());
+}
+
+int CardTitle::heightForWidth(int width) const
+{
+    ensurePolished();
+    const QMargins m = contentsMargins();
+    const qsizetype lines = std::max<qsizetype>(1, linesFor(text(), fontMetrics(), width - m.left() - m.right()).size());
+    return int(lines) * fontMetrics().lineSpacing() + m.top() + m.bottom();
+}
+
+QSize CardTitle::sizeHint() const
+{
+    ensurePolished();
+    const QMargins m = contentsMargins();
+    return {fontMetrics().horizontalAdvance(text()) + m.left() + m.right(),
+            fontMetrics().lineSpacing() + m.top() + m.bottom()};
+}
+
+QSize CardTitle::minimumSizeHint() const
+{
+    return {10, sizeHint().height()};
+}
+
+void CardTitle::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    const QStringList lines = shownLines();
+    const QRect r = contentsRect();
+    const int step = fontMetrics().lineSpacing();
+    int y = r.top() + (r.height() - int(lines.size()) * step) / 2;
+    for (const QString& line : lines) {
+        p.drawText(QRect(r.left(), y, r.width(), step), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += step;
+    }
+}
+
 // ---------------------------------------------------------------- view helpers
 
 namespace {
@@ -160,25 +232,12 @@ protected:
     }
 };
 
-// A figure card's title: it asks for the width of its whole text, which the
-// cards' grid gives it (cut with an ellipsis only in a window too narrow for
-// one card of that width).
-class CardTitle : public ElidedLabel {
-public:
-    using ElidedLabel::ElidedLabel;
-    QSize sizeHint() const override
-    {
-        ensurePolished();
-        const QMargins m = contentsMargins();
-        return {fontMetrics().horizontalAdvance(text()) + 1 + m.left() + m.right(), QLabel::sizeHint().height()};
-    }
-};
-
-// The four figure cards, of equal width and 16 apart: four to a row where
-// each card holds its title whole on one line, else two, else one.
+// The four figure cards in one row, of equal width and 16 apart, all as tall
+// as the tallest needs at that width (a title may take a second line).
 class FigureCardGrid : public QWidget {
 public:
     static constexpr int kGap = 16;
+    static constexpr int kCards = 4;
 
     FigureCardGrid()
     {
@@ -192,61 +251,57 @@ public:
         m_cards.append(card);
         updateGeometry();
     }
-    int columnsFor(int width) const
-    {
-        int least = 0;
-        for (const QWidget* card : m_cards)
-            least = std::max(least, card->sizeHint().width());
-        for (const int n : {4, 2}) {
-            if ((width - (n - 1) * kGap) / n >= least)
-                return n;
-        }
-        return 1;
-    }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
-        const int n = columnsFor(width);
-        const int rows = (int(m_cards.size()) + n - 1) / n;
-        return rows > 0 ? rows * cardHeight() + (rows - 1) * kGap : 0;
+        int h = 0;
+        for (int i = 0; i < m_cards.size(); ++i) {
+            const QWidget* card = m_cards.at(i);
+            const int w = slot(i, width).width();
+            h = std::max(h, card->hasHeightForWidth() ? card->heightForWidth(w) : card->sizeHint().height());
+        }
+        return h;
     }
-    QSize sizeHint() const override
-    {
-        int least = 0;
-        for (const QWidget* card : m_cards)
-            least = std::max(least, card->sizeHint().width());
-        const int width = 4 * least + 3 * kGap;
-        return {width, heightForWidth(width)};
-    }
-    QSize minimumSizeHint() const override { return {0, heightForWidth(0)}; }
+    // The cards take any width: the grid asks for no more than its gaps.
+    QSize sizeHint() const override { return {(kCards - 1) * kGap, heightForWidth((kCards - 1) * kGap)}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override
+    bool event(QEvent* e) override
     {
-        QWidget::resizeEvent(event);
-        const int n = columnsFor(width());
-        const int cardWidth = (width() - (n - 1) * kGap) / n;
-        const int h = cardHeight();
-        for (int i = 0; i < m_cards.size(); ++i)
-            m_cards.at(i)->setGeometry((i % n) * (cardWidth + kGap), (i / n) * (h + kGap), cardWidth, h);
-        // A change of rows changes the height the page gives the grid.
-        if (n != m_columns) {
-            m_columns = n;
+        // A card's content changed what it needs (its type was set, say).
+        if (e->type() == QEvent::LayoutRequest) {
             updateGeometry();
+            placeCards();
         }
+        return QWidget::event(e);
+    }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        placeCards();
     }
 
 private:
-    int cardHeight() const
+    // The i-th card's place: the row's width shared out so the cards differ
+    // by at most a pixel and the last one ends at the grid's edge.
+    static QRect slot(int i, int width)
     {
-        int h = 0;
-        for (const QWidget* card : m_cards)
-            h = std::max(h, card->sizeHint().height());
-        return h;
+        const int left = i * (width + kGap) / kCards;
+        const int right = (i + 1) * (width + kGap) / kCards - kGap;
+        return {left, 0, std::max(0, right - left), 0};
+    }
+    void placeCards()
+    {
+        const int h = heightForWidth(width());
+        for (int i = 0; i < m_cards.size(); ++i) {
+            QRect r = slot(i, width());
+            r.setHeight(h);
+            m_cards.at(i)->setGeometry(r);
+        }
     }
 
     QList<QWidget*> m_cards;
-    int m_columns = 0;
 };
 
 // An amount that shrinks its type to fit a narrow card rather than hide digits.
@@ -746,8 +801,8 @@ QWidget* HomeScreen::buildKPIGrid(const QVariantMap& kpi, bool dark)
         {"Receivable (Market)", "total_receivable", "arrow_downward", Brand::emerald},
         {"Payable (Market)", "total_payable", "arrow_upward", Brand::red},
     };
-    // Every title reads whole: the cards go two or one to a row where four
-    // would cut them; amounts shrink their type.
+    // One row of four at every width: a long title takes a second line,
+    // amounts shrink their type.
     auto* grid = new FigureCardGrid;
     for (const StatCard& s : cards) {
         const QString key = QString::fromLatin1(s.key);
@@ -763,18 +818,21 @@ QWidget* HomeScreen::buildMiniCard(const QString& title, const QString& objectNa
 {
     QFrame* card = makeCard(objectName + QStringLiteral("Card"), dark, true);
     auto* lay = new QVBoxLayout(card);
-    lay->setContentsMargins(16, 16, 16, 16);
+    // Beside the sidebar a card is about 135 wide: caption type and a tight
+    // inside leave the longest word of a title room to stand whole.
+    lay->setContentsMargins(12, 16, 12, 16);
     lay->setSpacing(12);
     auto* top = new QHBoxLayout;
-    top->setSpacing(8);
-    top->addWidget(iconSquare(icon, accent, 32, 18, 8));
+    top->setSpacing(6);
+    top->addWidget(iconSquare(icon, accent, 28, 16, 8));
     auto* caption = new CardTitle(title);
     caption->setObjectName(objectName + QStringLiteral("Title"));
-    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600; background: transparent;")
+    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600; background: transparent;")
                                .arg(Theme::rgba(muted(dark))));
-    caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     top->addWidget(caption, 1);
     lay->addLayout(top);
+    // The amounts of a row stand level whether a title took one line or two.
+    lay->addStretch(1);
     auto* value = new FitLabel(amount, 20);
     value->setObjectName(objectName);
     value->setToolTip(amount);

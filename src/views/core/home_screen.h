@@ -4,12 +4,15 @@
 
 #include <QColor>
 #include <QFuture>
+#include <QLabel>
 #include <QObject>
+#include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
 
 #include <optional>
 
+class QFontMetrics;
 class QHBoxLayout;
 class QScrollArea;
 class QStackedLayout;
@@ -55,6 +58,28 @@ private:
     std::optional<QVariantMap> m_dashboard;
     QString m_userName = QStringLiteral("Admin");
     int m_generation = 0;
+};
+
+// A figure card's title: whole on one line where it fits, else broken at a
+// word boundary onto a second line; only what two lines cannot hold is cut
+// with an ellipsis. Its height follows its width.
+class CardTitle : public QLabel {
+    Q_OBJECT
+public:
+    explicit CardTitle(const QString& text, QWidget* parent = nullptr);
+
+    // The lines `text` shows in `width` px of the given type.
+    static QStringList linesFor(const QString& text, const QFontMetrics& metrics, int width);
+    // The lines painted at the present width.
+    QStringList shownLines() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
 };
 
 // The dashboard: the content of the main layout after sign-in. No title bar

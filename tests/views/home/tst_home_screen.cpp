@@ -125,20 +125,23 @@ private slots:
         QVERIFY(screen.findChild<QWidget*>("total_liquidity"));
     }
 
-    // At every window width from the least, each stat card's title reads
-    // whole on its line; the cards are of one width, in rows of equal count.
+    // The figure cards stand in one row of four equal cards at every width.
+    // From the least window up, each title reads whole, on two lines where
+    // one is too short; at a phone's width a title may be cut.
     void statCardTitlesReadWhole_data()
     {
         QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("whole");
         // The window less the sidebar beside the dashboard.
         for (const int window : {1024, 1280, 1366, 1920})
-            QTest::newRow(qPrintable(QStringLiteral("%1 window").arg(window))) << window - 260;
-        QTest::newRow("full 1280") << 1280;
-        QTest::newRow("phone") << 390;
+            QTest::newRow(qPrintable(QStringLiteral("%1 window").arg(window))) << window - 260 << true;
+        QTest::newRow("full 1280") << 1280 << true;
+        QTest::newRow("phone") << 390 << false;
     }
     void statCardTitlesReadWhole()
     {
         QFETCH(int, width);
+        QFETCH(bool, whole);
         TestEnv env;
         seedBusiness(env);
         // The program's own type sizes decide what fits.
@@ -149,24 +152,76 @@ private slots:
         QTRY_VERIFY(settled(screen));
         QCoreApplication::processEvents();
         const QStringList titles{"Total Sales", "Total Purchases", "Receivable (Market)", "Payable (Market)"};
-        QWidget* first = screen.findChild<QWidget*>("total_salesCard");
-        QVERIFY(first);
-        int inFirstRow = 0;
+        QList<QWidget*> cards;
         int i = 0;
         for (const char* key : {"total_sales", "total_purchases", "total_receivable", "total_payable"}) {
-            auto* title = screen.findChild<QLabel*>(QString::fromLatin1(key) + QStringLiteral("Title"));
+            auto* title = screen.findChild<CardTitle*>(QString::fromLatin1(key) + QStringLiteral("Title"));
             QVERIFY(title);
             QCOMPARE(title->text(), titles.at(i++));
-            QVERIFY2(title->fontMetrics().horizontalAdvance(title->text()) <= title->contentsRect().width(),
-                     qPrintable(QStringLiteral("\"%1\" needs %2, has %3")
-                                    .arg(title->text())
-                                    .arg(title->fontMetrics().horizontalAdvance(title->text()))
-                                    .arg(title->contentsRect().width())));
-            QWidget* card = screen.findChild<QWidget*>(QString::fromLatin1(key) + QStringLiteral("Card"));
-            QVERIFY(qAbs(card->width() - first->width()) <= 1);
-            inFirstRow += card->mapTo(&screen, QPoint()).y() == first->mapTo(&screen, QPoint()).y();
+            if (whole) {
+                const QStringList lines = title->shownLines();
+                QVERIFY2(lines.size() <= 2 && lines.join(QLatin1Char(' ')) == title->text(),
+                         qPrintable(QStringLiteral("\"%1\" shows \"%2\" in %3 px")
+                                        .arg(title->text(), lines.join(QStringLiteral(" | ")))
+                                        .arg(title->contentsRect().width())));
+                // Every line it paints lies inside the label.
+                QVERIFY(title->contentsRect().height() >= int(lines.size()) * title->fontMetrics().lineSpacing());
+            }
+            cards << screen.findChild<QWidget*>(QString::fromLatin1(key) + QStringLiteral("Card"));
+            QVERIFY(cards.last());
         }
-        QVERIFY2(inFirstRow == 1 || inFirstRow == 2 || inFirstRow == 4, qPrintable(QString::number(inFirstRow)));
+        const int top = cards.first()->mapTo(&screen, QPoint()).y();
+        for (int c = 0; c < cards.size(); ++c) {
+            QCOMPARE(cards.at(c)->mapTo(&screen, QPoint()).y(), top);
+            QVERIFY(qAbs(cards.at(c)->width() - cards.first()->width()) <= 1);
+            QCOMPARE(cards.at(c)->height(), cards.first()->height());
+            if (c > 0)
+                QCOMPARE(cards.at(c)->x(), cards.at(c - 1)->geometry().right() + 1 + 16);
+        }
+    }
+
+    // What a title shows in a given width: whole, on two lines broken
+    // between words, or cut where even two lines cannot hold it.
+    void cardTitleLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("room"); // the text whose width the title is given
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("fits on one line") << "Receivable (Market)" << "Receivable (Market)"
+                                          << QStringList{"Receivable (Market)"};
+        QTest::newRow("breaks between words") << "Receivable (Market)" << "Receivable ("
+                                              << QStringList{"Receivable", "(Market)"};
+        QTest::newRow("first line takes what fits") << "Total Sales Today" << "Total Sales "
+                                                    << QStringList{"Total Sales", "Today"};
+        QTest::newRow("the rest shares the second line") << "Receivable Net Sum" << "Receivable ("
+                                                         << QStringList{"Receivable", "Net Sum"};
+        QTest::newRow("one word too long is cut") << "Receivable" << "Receiv" << QStringList{"<cut>Receivable"};
+        QTest::newRow("what two lines cannot hold is cut")
+            << "Total Sales Today" << "Total " << QStringList{"Total", "<cut>Sales Today"};
+        QTest::newRow("empty") << "" << "" << QStringList{""};
+    }
+    void cardTitleLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, room);
+        QFETCH(QStringList, lines);
+        QFont font;
+        font.setPixelSize(13);
+        const QFontMetrics metrics(font);
+        const int width = metrics.horizontalAdvance(room);
+        const QStringList shown = CardTitle::linesFor(text, metrics, width);
+        QCOMPARE(shown.size(), lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QVERIFY(metrics.horizontalAdvance(shown.at(i)) <= width);
+            if (lines.at(i).startsWith(QLatin1String("<cut>"))) {
+                // Cut: a leading part of the words and an ellipsis.
+                const QString whole = lines.at(i).mid(5);
+                QVERIFY2(shown.at(i).endsWith(QChar(0x2026)), qPrintable(shown.at(i)));
+                QVERIFY2(whole.startsWith(shown.at(i).chopped(1)), qPrintable(shown.at(i)));
+            } else {
+                QCOMPARE(shown.at(i), lines.at(i));
+            }
+        }
     }
 
     void showsTheFigures()
@@ -384,21 +439,17 @@ private slots:
         const QImage card = hero->grab().toImage();
         const QColor mid = card.pixelColor(card.width() / 2, card.height() - 4);
         QVERIFY2(mid.green() > mid.red() && mid.green() > mid.blue(), qPrintable(mid.name()));
-        // The four figure cards are of one width, in reading order: each
-        // beside the one before it, or starting a row below it at the left.
+        // The four figure cards stand in one row, of equal width, in order.
         QList<QWidget*> cards;
         for (const char* key : {"total_sales", "total_purchases", "total_receivable", "total_payable"})
             cards << screen.findChild<QWidget*>(QString::fromLatin1(key) + "Card");
         for (int i = 0; i < cards.size(); ++i) {
             QWidget* c = cards.at(i);
             QVERIFY(c);
+            QCOMPARE(c->mapTo(&screen, QPoint()).y(), cards.first()->mapTo(&screen, QPoint()).y());
             QVERIFY(qAbs(c->width() - cards.first()->width()) <= 1);
-            if (i == 0)
-                continue;
-            const QPoint at = c->mapTo(&screen, QPoint());
-            const QPoint before = cards.at(i - 1)->mapTo(&screen, QPoint());
-            QVERIFY((at.y() == before.y() && at.x() > before.x())
-                    || (at.y() > before.y() && at.x() == cards.first()->mapTo(&screen, QPoint()).x()));
+            if (i > 0)
+                QVERIFY(c->mapTo(&screen, QPoint()).x() > cards.at(i - 1)->mapTo(&screen, QPoint()).x());
         }
         // The purchases bars and their legend square stand out from the white card: a slate edge.
         if (!dark) {
