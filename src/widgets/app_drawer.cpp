@@ -25,11 +25,13 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // ---- state -----------------------------------------------------------------
@@ -419,6 +421,26 @@ void AppDrawer::setMenuScroll(int value)
     m_menu->verticalScrollBar()->setValue(value);
 }
 
+void AppDrawer::showHighlightedRow()
+{
+    const auto bringIntoView = [menu = QPointer<QScrollArea>(m_menu)] {
+        if (!menu || !menu->widget())
+            return;
+        if (QLayout* rows = menu->widget()->layout())
+            rows->activate();
+        for (QPushButton* b : menu->widget()->findChildren<QPushButton*>()) {
+            if (b->property("highlighted").toBool()) {
+                menu->ensureWidgetVisible(b, 0, b->height());
+                return;
+            }
+        }
+    };
+    bringIntoView();
+    // A drawer just shown has its final height only once the window has laid
+    // it out.
+    QTimer::singleShot(0, m_menu, bringIntoView);
+}
+
 QString AppDrawer::highlightedTitle() const
 {
     for (QPushButton* b : findChildren<QPushButton*>()) {
@@ -709,7 +731,11 @@ AppDrawer* SharedDrawer::attach(SidebarBox* box, const QString& route)
     fadeWith(screen);
     DrawerTracker::place();
     g_shared->show();
-    g_shared->setMenuScroll(box->keptMenuScroll());
+    // A page shown for the first time opens its menu at the top, as a drawer
+    // of its own would, but never with its own row out of sight.
+    g_shared->setMenuScroll(std::max(0, box->keptMenuScroll()));
+    if (box->keptMenuScroll() < 0)
+        g_shared->showHighlightedRow();
     return g_shared;
 }
 
@@ -772,8 +798,10 @@ void SidebarBox::showEvent(QShowEvent* e)
     if (SharedDrawer::attach(this, m_currentRoute))
         return;
     buildOwn();
-    if (AppDrawer* own = drawer())
+    if (AppDrawer* own = drawer()) {
         own->setCurrentRoute(markedRow(this, m_currentRoute));
+        own->showHighlightedRow();
+    }
 }
 
 void SidebarBox::hideEvent(QHideEvent* e)

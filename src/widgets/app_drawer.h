@@ -49,6 +49,8 @@ public:
     // How far the menu is scrolled down.
     int menuScroll() const;
     void setMenuScroll(int value);
+    // Scrolls the menu just enough that the highlighted row is in view.
+    void showHighlightedRow();
 
     // The title of the highlighted row; empty when currentRoute names none.
     QString highlightedTitle() const;
@@ -134,6 +136,7 @@ public:
     QString route() const { return m_currentRoute; }
     // Where the page left the window's drawer scrolled, shown again when the
     // page is: each page's menu keeps its own place, as its own drawer would.
+    // Negative until the page has been left once.
     int keptMenuScroll() const { return m_menuScroll; }
     void keepMenuScroll(int value) { m_menuScroll = value; }
 
@@ -145,7 +148,7 @@ private:
     void buildOwn();
 
     QString m_currentRoute;
-    int m_menuScroll = 0;
+    int m_menuScroll = -1;
 };
 
 // The slide-in form of the drawer over a page: a dimming layer, a new

@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 
 using namespace MainLayoutTest;
@@ -189,6 +190,16 @@ private slots:
         QVERIFY(drawer);
         QCOMPARE(highlighted(drawer), QStringList{title});
         QCOMPARE(drawer->highlightedTitle(), title);
+        // And the marked row is in sight, however far down the menu it is.
+        auto* menu = drawer->findChild<QScrollArea*>(QStringLiteral("drawerMenu"));
+        QVERIFY(menu);
+        QPushButton* marked = drawerRow(drawer, title);
+        QTRY_VERIFY2(marked->mapTo(menu->viewport(), QPoint(0, 0)).y() >= 0
+                         && marked->mapTo(menu->viewport(), QPoint(0, marked->height())).y()
+                                <= menu->viewport()->height(),
+                     qPrintable(QStringLiteral("row at %1, menu %2 high")
+                                    .arg(marked->mapTo(menu->viewport(), QPoint(0, 0)).y())
+                                    .arg(menu->viewport()->height())));
 
         // Shift+Tab from the page's first stop enters the drawer at the marked row.
         QList<QWidget*> stops;
