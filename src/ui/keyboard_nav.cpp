@@ -300,7 +300,7 @@ private:
         if (focus ? watched != focus : !(watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()))
             return false;
         const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-        if (focus && isPicker(focus) && focus->isEnabled()) {
+        if (focus && isPickField(focus) && focus->isEnabled()) {
             auto* picker = static_cast<QAbstractButton*>(focus);
             // A date field has no search: only the opening keys count there.
             const bool character = !e->text().isEmpty() && e->text().at(0).isPrint() && !e->text().at(0).isSpace();
@@ -340,8 +340,6 @@ private:
         }
         return KeyboardNav::moveFocus(forward);
     }
-
-    static bool isPicker(const QWidget* w) { return isPickField(w); }
 
     // Enter on a focused button presses it, as Space does.
     static bool pressButton(QWidget* focus)
@@ -739,8 +737,7 @@ bool isActionButton(const QPushButton* b)
     const QString name = b->objectName();
     const QString variant = b->property("variant").toString();
     return b->isVisible() && b->isEnabled() && !b->isCheckable() && !isPickField(b) && name != QLatin1String("cancel")
-           && name != QLatin1String("close")
-           && variant != QLatin1String("danger") && variant != QLatin1String("text")
+           && name != QLatin1String("close") && variant != QLatin1String("danger") && variant != QLatin1String("text")
            && variant != QLatin1String("muted");
 }
 } // namespace
