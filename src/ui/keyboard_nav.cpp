@@ -3,9 +3,11 @@
 #include "ui/focus_ring.h"
 #include "ui/theme.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
 #include <QFocusEvent>
@@ -13,10 +15,12 @@
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -192,6 +196,23 @@ private:
     QColor m_colour = KeyboardNav::ringColour();
 };
 
+// A field that opens a pick-list or calendar: a pick box, a date field, or a
+// button drawn as a field box whose click offers the choices.
+bool isPickField(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w)
+           && (w->property("pickBox").toBool() || w->inherits("DateField")
+               || w->property("role").toString() == QLatin1String("fieldBox"));
+}
+
+// The ✕ that closes a dialog from its heading.
+bool isCloseButton(const QWidget* w)
+{
+    const auto* b = qobject_cast<const QAbstractButton*>(w);
+    return b && (b->objectName() == QLatin1String("close") || b->text() == QStringLiteral("✕")
+                 || b->text() == QStringLiteral("×"));
+}
+
 QWidget* wheelGuarded(QWidget* w)
 {
     for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget()) {
@@ -279,7 +300,7 @@ private:
         if (focus ? watched != focus : !(watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()))
             return false;
         const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-        if (focus && isPicker(focus) && focus->isEnabled()) {
+        if (focus && isPickField(focus) && focus->isEnabled()) {
             auto* picker = static_cast<QAbstractButton*>(focus);
             // A date field has no search: only the opening keys count there.
             const bool character = !e->text().isEmpty() && e->text().at(0).isPrint() && !e->text().at(0).isSpace();
@@ -318,12 +339,6 @@ private:
             return true;
         }
         return KeyboardNav::moveFocus(forward);
-    }
-
-    // A field that opens a pick-list or calendar: a pick box or a date field.
-    static bool isPicker(const QWidget* w)
-    {
-        return qobject_cast<const QAbstractButton*>(w) && (w->property("pickBox").toBool() || w->inherits("DateField"));
     }
 
     // Enter on a focused button presses it, as Space does.
@@ -607,14 +622,56 @@ void KeyboardNav::focusFirstIn(QWidget* area)
         QWidget* focus = QApplication::focusWidget();
         if (focus && (focus == area || area->isAncestorOf(focus)))
             return;
-        if (QWidget* figure = figureIn(area)) {
+        // A figure's text is selected; a form's first field keeps its text as it is.
+        if (QWidget* figure = figureIn(area))
             focusToType(figure);
-            return;
-        }
-        const QList<QWidget*> order = readingOrder(area);
-        if (!order.isEmpty())
-            order.first()->setFocus(Qt::OtherFocusReason);
+        else if (QWidget* to = openingStop(area))
+            to->setFocus(Qt::OtherFocusReason);
     });
+}
+
+bool KeyboardNav::isField(const QWidget* w)
+{
+    if (!w)
+        return false;
+    if (const auto* entry = qobject_cast<const QLineEdit*>(w))
+        return !entry->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w))
+        return !spin->isReadOnly();
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(w))
+        return !text->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(w))
+        return !text->isReadOnly();
+    if (qobject_cast<const QComboBox*>(w) || isPickField(w))
+        return true;
+    // The day grid of a calendar: arrows move the day, digits type a date.
+    for (const QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        if (qobject_cast<const QCalendarWidget*>(p))
+            return qobject_cast<const QAbstractItemView*>(w) != nullptr;
+    }
+    return false;
+}
+
+QWidget* KeyboardNav::openingStop(QWidget* area)
+{
+    if (!area)
+        return nullptr;
+    if (QWidget* figure = figureIn(area))
+        return figure;
+    const QList<QWidget*> order = readingOrder(area);
+    for (QWidget* w : order) {
+        if (isField(w))
+            return w;
+    }
+    if (QPushButton* action = defaultAction(area); action && order.contains(action))
+        return action;
+    // A choice without a default (a yes/no whose confirm is destructive, a
+    // list to pick from): its first stop, but never the ✕ of its heading.
+    for (QWidget* w : order) {
+        if (!isCloseButton(w))
+            return w;
+    }
+    return order.isEmpty() ? nullptr : order.first();
 }
 
 void KeyboardNav::setFigure(QWidget* entry)
@@ -643,6 +700,8 @@ void KeyboardNav::focusToType(QWidget* w)
         entry->selectAll();
     else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w); spin && !spin->isReadOnly())
         spin->selectAll();
+    else if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
 }
 
 bool KeyboardNav::pickerKey(QWidget* picker, QKeyEvent* e, const std::function<void()>& open)
@@ -677,9 +736,8 @@ bool isActionButton(const QPushButton* b)
 {
     const QString name = b->objectName();
     const QString variant = b->property("variant").toString();
-    return b->isVisible() && b->isEnabled() && !b->isCheckable() && !b->property("pickBox").toBool()
-           && !b->inherits("DateField") && name != QLatin1String("cancel") && name != QLatin1String("close")
-           && variant != QLatin1String("danger") && variant != QLatin1String("text")
+    return b->isVisible() && b->isEnabled() && !b->isCheckable() && !isPickField(b) && name != QLatin1String("cancel")
+           && name != QLatin1String("close") && variant != QLatin1String("danger") && variant != QLatin1String("text")
            && variant != QLatin1String("muted");
 }
 } // namespace

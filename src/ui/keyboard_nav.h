@@ -59,10 +59,20 @@ void returnFocus(QWidget* to);
 // A row just made by an "Add" button takes the focus in `field`, its first
 // field: the row is shown now rather than when the layout gets round to it.
 void focusAdded(QWidget* field);
-// Once `area` shows, the focus goes to its figure (setFigure), else to its
-// first stop, unless it is already inside (a form opened starts at its first
-// field). Only where the keyboard handling is installed.
+// Once `area` shows, the focus goes where it opens (openingStop), unless it
+// is already inside (a form opened starts at its first field). Only where the
+// keyboard handling is installed.
 void focusFirstIn(QWidget* area);
+// Whether `w` is a field a clerk fills by keys: an entry or text box that is
+// not read-only, a number or date box, a drop-down, a pick box or date field
+// (which a typed character opens), a calendar.
+bool isField(const QWidget* w);
+// Where the focus goes as `area` (a dialog, sheet or form) opens, so what is
+// typed at once lands somewhere: its figure (setFigure), else its first field
+// in reading order, else its default action (defaultAction), else its first
+// stop other than a close button; none when it has no stop. Never the close
+// button or another header button while there is a field to type in.
+QWidget* openingStop(QWidget* area);
 // Marks `entry` as the figure its dialog or form is there for (the amount to
 // pay, the cash in the drawer): it opens with the focus in that entry rather
 // than at its first stop, so the figure typed is the one acted on.

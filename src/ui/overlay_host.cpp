@@ -220,25 +220,25 @@ void OverlayHost::showEvent(QShowEvent* e)
     // A notice already shown stays above the panel, clear of its footer.
     if (m_window)
         tellWindow();
-    // Focus moves into the panel: as it opens, to the figure it is there for,
-    // its text selected, so that the amount typed is the one Enter acts on
-    // (the window shown again leaves the entry as the clerk left it); else to
-    // the first entry or button that takes it.
-    QWidget* figure = e->spontaneous() ? nullptr : KeyboardNav::figureIn(this);
-    if (figure) {
-        KeyboardNav::focusToType(figure);
-        return;
-    }
+    // Focus moves into the panel as it opens, where typing at once lands: to
+    // the figure it is there for, else its first field, its text selected,
+    // so what is typed replaces what is shown and Enter acts on it; a panel
+    // without a field, to its default action (KeyboardNav::openingStop).
+    // Never its ✕: keys typed there would go nowhere. A focus its code put
+    // inside before it showed stays, and the window shown again leaves the
+    // focus as the clerk left it.
     QWidget* f = focusWidget();
-    if (!f || !isAncestorOf(f)) {
-        for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-            if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-                w->setFocus(Qt::OtherFocusReason);
-                return;
-            }
-        }
-        setFocus(Qt::OtherFocusReason);
+    const bool inside = f && isAncestorOf(f);
+    if (!e->spontaneous()) {
+        QWidget* figure = KeyboardNav::figureIn(this);
+        if (figure || !inside)
+            KeyboardNav::focusToType(figure ? figure : KeyboardNav::openingStop(this));
+    } else if (!inside) {
+        if (QWidget* to = KeyboardNav::openingStop(this))
+            to->setFocus(Qt::OtherFocusReason);
     }
+    if (!focusWidget() || !isAncestorOf(focusWidget()))
+        setFocus(Qt::OtherFocusReason);
 }
 
 bool OverlayHost::focusNextPrevChild(bool next)
