@@ -265,7 +265,7 @@ void BM_LoadProcessingRegister(benchmark::State& state)
         state, registerMill().path(),
         [](DatabaseHandle& db) { return Bench::everyWindow(db, &Manufacturing::loadProcessingPage).size(); },
         [](sqlite3* raw) {
-            return readEveryRow(prepare(raw, "SELECT id, batch_no, date, labour_cost, other_cost, total_cost, status "
+            return readEveryRow(Bench::kept(raw, "SELECT id, batch_no, date, labour_cost, other_cost, total_cost, status "
                                              "FROM processings ORDER BY id DESC"));
         });
 }
