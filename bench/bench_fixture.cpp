@@ -523,8 +523,12 @@ void rawSavesAlone(benchmark::State& state, const QString& path, SqlFn raw)
         programOpened(path);
         SqlProcess sql(path);
         int round = 0;
-        for (auto _ : state)
-            state.SetIterationTime(sql.run(raw, {std::to_string(round++)}, SqlClock::Wall).ms / 1e3);
+        for (auto _ : state) {
+            const double ms = sql.run(raw, {std::to_string(round++)}, SqlClock::Wall).ms;
+            if (!(ms > 0))
+                throw std::runtime_error("a raw save measured no time");
+            state.SetIterationTime(ms / 1e3);
+        }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
