@@ -297,28 +297,35 @@ std::optional<LedgerFrom> ledgerFromRow(const Row& lastShown)
 
 namespace {
 
-// The window's places are picked first: a range of the kept order read
-// backwards, or without it the top of a sort of every movement. Then its
-// rows are read by their ids, newest first: the places are the left side of
-// every LEFT JOIN, so SQLite steps them outermost, in their order, with no
-// sort of the window. Each row's stock, the stock where the window starts
-// less the newer movements of the window, is worked out as they are stepped
+// The window's places: a range of the kept order read backwards, or
+// without it the top of a sort of every movement. Each place's row is read
+// by its ids, newest first: the places are the left side of every LEFT
+// JOIN, so SQLite steps them outermost, in their order; the kept order is
+// read straight from its index, which gives the order, and stops at the
+// window's end. Each row's stock, the stock where the window starts less
+// the newer movements of the window, is worked out as they are stepped
 // (readItemLedgerWindow).
 QByteArray buildWindowSql(const LedgerTables& tables, bool after)
 {
     const auto& production = tables.production;
-    QByteArray below;
-    if (after) {
-        below = "(" + keysSql("") + ") < (";
+    // The places after the cursor, their keys named with `prefix`.
+    const auto below = [after](const char* prefix) {
+        if (!after)
+            return QByteArray();
+        QByteArray sql = "(" + keysSql("", prefix) + ") < (";
         for (qsizetype i = 0; i < kLedgerKeys.size(); ++i)
-            below += (i ? ", ?" : "?") + QByteArray::number(i + 3);
-        below += ")";
-    }
+            sql += (i ? ", ?" : "?") + QByteArray::number(i + 3);
+        return sql + ")";
+    };
+    const QByteArray order = " ORDER BY " + keysSql(" DESC", "w.") + " LIMIT ?2";
     const QByteArray places =
-        tables.kept
-            ? "SELECT " + keysSql("") + " FROM stock_movements WHERE product_id = ?1" +
-                  (below.isEmpty() ? QByteArray() : " AND " + below)
-            : "SELECT * FROM (" + placesSql(production) + ")" + (below.isEmpty() ? QByteArray() : " WHERE " + below);
+        tables.kept ? QByteArray("stock_movements w")
+                    : "(SELECT * FROM (" + placesSql(production) + ")" +
+                          (after ? " WHERE " + below("") : QByteArray()) + " ORDER BY " + keysSql(" DESC") +
+                          " LIMIT ?2) w";
+    const QByteArray where =
+        tables.kept ? " WHERE w.product_id = ?1" + (after ? " AND " + below("w.") : QByteArray()) + order
+                    : QByteArray();
     QByteArray joins = " LEFT JOIN transaction_items ti ON w.k_source = 0 AND ti.id = w.k_line "
                        "LEFT JOIN transactions t ON t.id = ti.transaction_id";
     QByteArray batch = "NULL", quantity = "ti.quantity";
@@ -335,15 +342,14 @@ QByteArray buildWindowSql(const LedgerTables& tables, bool after)
     // The movement's stored quantity and its side (1 in, -1 out, 0 neither)
     // come as they are: each is read as a number as the row is stepped.
     QByteArray sql =
-        "SELECT date, type, ref, quantity, side, " + keysSql("") +
-        " FROM (SELECT CAST(IIF(w.k_source = 0, t.date, " + batchColumn + (production.isEmpty() ? "" : "date") +
+        "SELECT CAST(IIF(w.k_source = 0, t.date, " + batchColumn + (production.isEmpty() ? "" : "date") +
         ") AS TEXT) AS date, "
         "CASE w.k_source WHEN 0 THEN CAST(t.type AS TEXT) WHEN 1 THEN 'Production Output' ELSE 'Production Input' END "
         "AS type, IIF(w.k_source = 0, CASE WHEN t.invoice_no IS NULL THEN 'TXN' ELSE CAST(t.invoice_no AS TEXT) END, "
         "CAST(" + batchColumn + (production.isEmpty() ? "" : "batch_no") + " AS TEXT)) AS ref, "
         + quantity + " AS quantity, CASE WHEN w.k_source = 1 OR t.type IN " + kInTypes + " THEN 1 WHEN w.k_source = 2 "
         "OR t.type IN " + kOutTypes + " THEN -1 ELSE 0 END AS side, " +
-        keysSql("", "w.") + " FROM (" + places + " ORDER BY " + keysSql(" DESC") + " LIMIT ?2) w" + joins + ")";
+        keysSql("", "w.") + " FROM " + places + joins + where;
     return sql;
 }
 
