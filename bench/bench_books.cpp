@@ -291,31 +291,28 @@ void BM_PostVoucher10Lines(benchmark::State& state)
 BENCHMARK(BM_PostVoucher10Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same writes issued as bare SQL in one transaction, in the bare-SQL
-// side's process; the round in args[0].
+// side's process; the round in args[0]. Its statements are prepared once and
+// live as long as the side's process, as the program keeps its own.
 double rawVoucher(sqlite3* raw, const Bench::SqlArgs& args)
 {
     const int r = std::stoi(args.at(0));
+    static Bench::RawPosting* books = new Bench::RawPosting(raw);
     check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
-    sqlite3_stmt* h = prepare(raw, "INSERT INTO vouchers (tenant_id, financial_year_id, branch_id, type, date, "
-                                   "ref_no, narration) VALUES (1, 1, 0, 'Journal', '2025-03-01', 'B', 'Bench')");
+    sqlite3_stmt* h = Bench::kept(raw, "INSERT INTO vouchers (tenant_id, financial_year_id, branch_id, type, date, "
+                                       "ref_no, narration) VALUES (1, 1, 0, 'Journal', '2025-03-01', 'B', 'Bench')");
     step(raw, h);
     const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
-    sqlite3_stmt* line = prepare(raw, "INSERT INTO voucher_entries (voucher_id, account_id, type, amount) "
-                                      "VALUES (?, ?, ?, 200)");
-    {
-        // Each line moves its account and writes its line in the khata and the general ledger.
-        Bench::RawPosting books(raw);
-        for (int i = 0; i < 10; ++i) {
-            const int account = 1 + (r * 10 + i) % kAccounts;
-            sqlite3_bind_int64(line, 1, id);
-            sqlite3_bind_int(line, 2, account);
-            sqlite3_bind_text(line, 3, i < 5 ? "Dr" : "Cr", -1, SQLITE_STATIC);
-            step(raw, line);
-            books.post(account, i < 5 ? 200.0 : 0.0, i < 5 ? 0.0 : 200.0, "Voucher", id, "Bench", "Journal", "B");
-        }
+    sqlite3_stmt* line = Bench::kept(raw, "INSERT INTO voucher_entries (voucher_id, account_id, type, amount) "
+                                          "VALUES (?, ?, ?, 200)");
+    // Each line moves its account and writes its line in the khata and the general ledger.
+    for (int i = 0; i < 10; ++i) {
+        const int account = 1 + (r * 10 + i) % kAccounts;
+        sqlite3_bind_int64(line, 1, id);
+        sqlite3_bind_int(line, 2, account);
+        sqlite3_bind_text(line, 3, i < 5 ? "Dr" : "Cr", -1, SQLITE_STATIC);
+        step(raw, line);
+        books->post(account, i < 5 ? 200.0 : 0.0, i < 5 ? 0.0 : 200.0, "Voucher", id, "Bench", "Journal", "B");
     }
-    for (sqlite3_stmt* st : {h, line})
-        sqlite3_finalize(st);
     check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
     return 0;
 }
