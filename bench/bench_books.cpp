@@ -167,11 +167,11 @@ const QDate kMonthEnd(2025, 1, 31);
 const QDate kBookDay(2025, 2, 14);
 
 // Debits less credits of a bound "SELECT SUM(debit), SUM(credit) ..." (0
-// without a row), the statement finalized.
+// without a row), the statement (kept by Bench::kept) reset.
 double netOf(sqlite3_stmt* sums)
 {
     const double net = sqlite3_step(sums) == SQLITE_ROW ? sqlite3_column_double(sums, 0) - sqlite3_column_double(sums, 1) : 0;
-    sqlite3_finalize(sums);
+    sqlite3_reset(sums);
     return net;
 }
 
@@ -186,17 +186,17 @@ void BM_PartyLedgerMonthService(benchmark::State& state)
         [](sqlite3* raw) {
             double balance = 0;
             int lines = 0;
-            sqlite3_stmt* a = prepare(raw, "SELECT * FROM accounts WHERE id = ?");
+            sqlite3_stmt* a = Bench::kept(raw, "SELECT * FROM accounts WHERE id = ?");
             sqlite3_bind_int64(a, 1, kLedgerAccount);
             if (sqlite3_step(a) == SQLITE_ROW)
                 balance = sqlite3_column_double(a, 12);
-            sqlite3_finalize(a);
-            sqlite3_stmt* sum = prepare(raw, "SELECT SUM(debit) AS tot_dr, SUM(credit) AS tot_cr FROM party_ledgers "
+            sqlite3_reset(a);
+            sqlite3_stmt* sum = Bench::kept(raw, "SELECT SUM(debit) AS tot_dr, SUM(credit) AS tot_cr FROM party_ledgers "
                                              "WHERE account_id = ? AND date < ?");
             sqlite3_bind_int64(sum, 1, kLedgerAccount);
             sqlite3_bind_text(sum, 2, "2025-01-01", -1, SQLITE_STATIC);
             balance += netOf(sum);
-            sqlite3_stmt* month = prepare(raw, "SELECT * FROM party_ledgers WHERE account_id = ? AND date >= ? "
+            sqlite3_stmt* month = Bench::kept(raw, "SELECT * FROM party_ledgers WHERE account_id = ? AND date >= ? "
                                                "AND date <= ? ORDER BY date ASC, id ASC");
             sqlite3_bind_int64(month, 1, kLedgerAccount);
             sqlite3_bind_text(month, 2, "2025-01-01", -1, SQLITE_STATIC);
@@ -205,7 +205,7 @@ void BM_PartyLedgerMonthService(benchmark::State& state)
                 balance += sqlite3_column_double(month, 9) - sqlite3_column_double(month, 10);
                 ++lines;
             }
-            sqlite3_finalize(month);
+            sqlite3_reset(month);
             benchmark::DoNotOptimize(balance);
             return lines;
         });
@@ -222,21 +222,21 @@ void BM_DaybookDayService(benchmark::State& state)
         state, books().path, [](DatabaseHandle& db) { return BooksService::loadDaybook(db, kBookDay).totalDebit.paise(); },
         [](sqlite3* raw) {
             double opening = 0, dr = 0, cr = 0;
-            sqlite3_stmt* funds = prepare(raw, "SELECT opening_balance, opening_balance_type FROM accounts "
+            sqlite3_stmt* funds = Bench::kept(raw, "SELECT opening_balance, opening_balance_type FROM accounts "
                                                "WHERE type IN ('Cash', 'Bank')");
             while (sqlite3_step(funds) == SQLITE_ROW) {
                 const double o = sqlite3_column_double(funds, 0);
                 const char* side = reinterpret_cast<const char*>(sqlite3_column_text(funds, 1));
                 opening += side && std::string(side) == "Cr" ? -o : o;
             }
-            sqlite3_finalize(funds);
-            sqlite3_stmt* before = prepare(raw, "SELECT SUM(debit), SUM(credit) FROM ledgers WHERE account_id IN "
+            sqlite3_reset(funds);
+            sqlite3_stmt* before = Bench::kept(raw, "SELECT SUM(debit), SUM(credit) FROM ledgers WHERE account_id IN "
                                                 "(SELECT id FROM accounts WHERE type IN ('Cash', 'Bank')) AND date < ? "
                                                 "AND date(substr(date, 1, 10), '+0 days') = substr(date, 1, 10) "
                                                 "AND (length(date) = 10 OR substr(date, 11, 1) IN (' ', 'T'))");
             sqlite3_bind_text(before, 1, "2025-02-14", -1, SQLITE_STATIC);
             opening += netOf(before);
-            sqlite3_stmt* day = prepare(raw, "SELECT l.*, a.name FROM ledgers l LEFT JOIN accounts a ON a.id = l.account_id "
+            sqlite3_stmt* day = Bench::kept(raw, "SELECT l.*, a.name FROM ledgers l LEFT JOIN accounts a ON a.id = l.account_id "
                                              "WHERE l.date >= ? AND l.date < ? ORDER BY l.id DESC");
             sqlite3_bind_text(day, 1, "2025-02-14", -1, SQLITE_STATIC);
             sqlite3_bind_text(day, 2, "2025-02-15", -1, SQLITE_STATIC);
@@ -246,7 +246,7 @@ void BM_DaybookDayService(benchmark::State& state)
                 benchmark::DoNotOptimize(sqlite3_column_text(day, 4));
                 benchmark::DoNotOptimize(sqlite3_column_text(day, 12));
             }
-            sqlite3_finalize(day);
+            sqlite3_reset(day);
             benchmark::DoNotOptimize(opening + cr);
             return Money::fromRupees(dr).paise();
         });
@@ -291,31 +291,28 @@ void BM_PostVoucher10Lines(benchmark::State& state)
 BENCHMARK(BM_PostVoucher10Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same writes issued as bare SQL in one transaction, in the bare-SQL
-// side's process; the round in args[0].
+// side's process; the round in args[0]. Its statements are prepared once and
+// live as long as the side's process, as the program keeps its own.
 double rawVoucher(sqlite3* raw, const Bench::SqlArgs& args)
 {
     const int r = std::stoi(args.at(0));
+    static Bench::RawPosting* books = new Bench::RawPosting(raw);
     check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
-    sqlite3_stmt* h = prepare(raw, "INSERT INTO vouchers (tenant_id, financial_year_id, branch_id, type, date, "
-                                   "ref_no, narration) VALUES (1, 1, 0, 'Journal', '2025-03-01', 'B', 'Bench')");
+    sqlite3_stmt* h = Bench::kept(raw, "INSERT INTO vouchers (tenant_id, financial_year_id, branch_id, type, date, "
+                                       "ref_no, narration) VALUES (1, 1, 0, 'Journal', '2025-03-01', 'B', 'Bench')");
     step(raw, h);
     const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
-    sqlite3_stmt* line = prepare(raw, "INSERT INTO voucher_entries (voucher_id, account_id, type, amount) "
-                                      "VALUES (?, ?, ?, 200)");
-    {
-        // Each line moves its account and writes its line in the khata and the general ledger.
-        Bench::RawPosting books(raw);
-        for (int i = 0; i < 10; ++i) {
-            const int account = 1 + (r * 10 + i) % kAccounts;
-            sqlite3_bind_int64(line, 1, id);
-            sqlite3_bind_int(line, 2, account);
-            sqlite3_bind_text(line, 3, i < 5 ? "Dr" : "Cr", -1, SQLITE_STATIC);
-            step(raw, line);
-            books.post(account, i < 5 ? 200.0 : 0.0, i < 5 ? 0.0 : 200.0, "Voucher", id, "Bench", "Journal", "B");
-        }
+    sqlite3_stmt* line = Bench::kept(raw, "INSERT INTO voucher_entries (voucher_id, account_id, type, amount) "
+                                          "VALUES (?, ?, ?, 200)");
+    // Each line moves its account and writes its line in the khata and the general ledger.
+    for (int i = 0; i < 10; ++i) {
+        const int account = 1 + (r * 10 + i) % kAccounts;
+        sqlite3_bind_int64(line, 1, id);
+        sqlite3_bind_int(line, 2, account);
+        sqlite3_bind_text(line, 3, i < 5 ? "Dr" : "Cr", -1, SQLITE_STATIC);
+        step(raw, line);
+        books->post(account, i < 5 ? 200.0 : 0.0, i < 5 ? 0.0 : 200.0, "Voucher", id, "Bench", "Journal", "B");
     }
-    for (sqlite3_stmt* st : {h, line})
-        sqlite3_finalize(st);
     check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
     return 0;
 }

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <stdexcept>
 
 #include <dlfcn.h>
@@ -41,6 +42,65 @@ double cpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+std::string Figures::text() const
+{
+    std::string t = std::to_string(rows) + " rows (ids " + std::to_string(first) + " to " + std::to_string(last)
+                    + "), paise";
+    for (const sqlite3_int64 p : paise)
+        t += " " + std::to_string(p);
+    return t;
+}
+
+sqlite3_int64 paiseOf(double rupees)
+{
+    if (!std::isfinite(rupees))
+        return 0;
+    const double millionths = std::round(std::clamp(rupees * 1e6, -9.0e18, 9.0e18));
+    const auto m = sqlite3_int64(millionths < 0 ? -millionths : millionths);
+    const sqlite3_int64 paise = (m + 5000) / 10000;
+    return millionths < 0 ? -paise : paise;
+}
+
+namespace {
+Figures g_reported; // this pass's figures, in a bare-SQL side's process
+} // namespace
+
+void reportFigures(const Figures& figures)
+{
+    g_reported = figures;
+}
+
+namespace {
+std::map<std::pair<sqlite3*, std::string>, sqlite3_stmt*>& keptStatements()
+{
+    static std::map<std::pair<sqlite3*, std::string>, sqlite3_stmt*> made;
+    return made;
+}
+} // namespace
+
+void releaseKept(sqlite3* db)
+{
+    auto& made = keptStatements();
+    for (auto it = made.begin(); it != made.end();) {
+        if (it->first.first == db) {
+            sqlite3_finalize(it->second);
+            it = made.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+sqlite3_stmt* kept(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt*& st = keptStatements()[{db, sql}];
+    if (!st)
+        st = prepare(db, sql);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return st;
 }
 
 void check(int rc, sqlite3* db, const char* what)
@@ -313,6 +373,7 @@ SqlProcess::Pass SqlProcess::run(SqlFn side, const SqlArgs& args, SqlClock clock
     pass.ms = take<double>(m_from);
     pass.value = take<double>(m_from);
     pass.cpuMs = take<double>(m_from);
+    pass.figures = take<Figures>(m_from);
     return pass;
 }
 
@@ -336,6 +397,7 @@ bool serveSqlSide(int argc, char** argv, int& exitCode)
             std::string out;
             try {
                 const auto wallStart = std::chrono::steady_clock::now();
+                g_reported = Figures{};
                 const double cpuStart = cpuMs();
                 const double value = side(db, args);
                 const double cpu = cpuMs() - cpuStart;
@@ -346,6 +408,7 @@ bool serveSqlSide(int argc, char** argv, int& exitCode)
                 put(out, ms);
                 put(out, value);
                 put(out, cpu);
+                put(out, g_reported);
             } catch (const std::exception& e) {
                 const std::string message = e.what();
                 put(out, std::uint8_t(1));
@@ -418,6 +481,34 @@ TwinFile::~TwinFile()
         QFile::remove(m_path + QLatin1String(end));
 }
 
+SavedState savedState(const QString& file, const std::vector<std::string>& tables)
+{
+    std::string sql = "SELECT (SELECT IFNULL(SUM((id % 997 + 1) * (CAST(round(current_balance * 100) AS INTEGER) * 2 "
+                      "+ (current_balance_type IS 'Cr'))), 0) FROM accounts), "
+                      "(SELECT IFNULL(SUM((id % 997 + 1) * CAST(round(quantity * 1000) AS INTEGER)), 0) FROM inventory), "
+                      "(SELECT IFNULL(SUM((id % 997 + 1) * CAST(round((IFNULL(total_cash_sales, 0) + "
+                      "IFNULL(total_online_sales, 0) * 3) * 100) AS INTEGER)), 0) FROM pos_registers)";
+    for (const std::string& table : tables)
+        sql += ", (SELECT IFNULL(MAX(rowid), 0) FROM " + table + ")";
+    sqlite3* db = openSqlSide(file);
+    SavedState state;
+    try {
+        sqlite3_stmt* st = prepare(db, sql.c_str());
+        check(sqlite3_step(st), db, sql.c_str());
+        state.balances = sqlite3_column_int64(st, 0);
+        state.stock = sqlite3_column_int64(st, 1);
+        state.takings = sqlite3_column_int64(st, 2);
+        for (int t = 0; t < int(tables.size()); ++t)
+            state.highest.push_back(sqlite3_column_int64(st, 3 + t));
+        sqlite3_finalize(st);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+    return state;
+}
+
 void programOpened(const QString& path)
 {
     LocalDatabaseService& service = LocalDatabaseService::instance();
@@ -432,8 +523,12 @@ void rawSavesAlone(benchmark::State& state, const QString& path, SqlFn raw)
         programOpened(path);
         SqlProcess sql(path);
         int round = 0;
-        for (auto _ : state)
-            state.SetIterationTime(sql.run(raw, {std::to_string(round++)}, SqlClock::Wall).ms / 1e3);
+        for (auto _ : state) {
+            const double ms = sql.run(raw, {std::to_string(round++)}, SqlClock::Wall).ms;
+            if (!(ms > 0))
+                throw std::runtime_error("a raw save measured no time");
+            state.SetIterationTime(ms / 1e3);
+        }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }

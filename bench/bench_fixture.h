@@ -22,6 +22,7 @@ struct SaleListing;
 }
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 #include <exception>
 #include <stdexcept>
@@ -136,6 +137,72 @@ using SqlArgs = std::vector<std::string>;
 using SqlFn = double (*)(sqlite3*, const SqlArgs&);
 enum class SqlClock { Cpu, Wall };
 
+// What a read's two sides must agree on every pass, or the benchmark fails:
+// a faster read of other rows, or of other sums, proves nothing. Each side
+// works them out its own way: the program from what its read answers, the
+// bare SQL from its rows.
+struct Figures {
+    sqlite3_int64 rows = 0;     // the rows (documents, accounts, lines, movements) read
+    sqlite3_int64 paise[4] = {}; // up to four sums in paise (debits, credits, an opening, a tax...)
+    sqlite3_int64 first = 0;    // the first row's id (or key) in the read's order
+    sqlite3_int64 last = 0;     // the last row's
+    bool operator==(const Figures&) const = default;
+    // Another read's figures after these: counts and sums added, the first
+    // row kept, the last taken from `next` when it read any.
+    void add(const Figures& next)
+    {
+        if (rows == 0)
+            first = next.first;
+        if (next.rows > 0)
+            last = next.last;
+        rows += next.rows;
+        for (int i = 0; i < 4; ++i)
+            paise[i] += next.paise[i];
+    }
+    // A row of id `id` read, in the read's order.
+    void row(sqlite3_int64 id)
+    {
+        if (rows++ == 0)
+            first = id;
+        last = id;
+    }
+    std::string text() const;
+};
+
+// The figures of a read that answers ids in its order: their count, first
+// and last, of the first `most` (a window read one row past its end).
+template <typename Ids>
+Figures idFigures(const Ids& ids, size_t most = std::numeric_limits<size_t>::max())
+{
+    Figures f;
+    size_t n = 0;
+    for (const auto id : ids) {
+        if (n++ == most)
+            break;
+        f.row(sqlite3_int64(id));
+    }
+    return f;
+}
+
+// Rupees to paise as the program takes them: to six places first, then half
+// away from zero (a residue of binary arithmetic is not half a paisa).
+sqlite3_int64 paiseOf(double rupees);
+
+// SQL's sum of a column, each value taken to the paisa as paiseOf takes it
+// (to six places, then half away from zero), added as whole paise.
+#define KESTRO_SUM_PAISE(column) "SUM(CAST(round(round(" column " * 1000000) / 10000) AS INTEGER))"
+
+// A bare-SQL side's figures for this pass, sent back with its number
+// (sqlSide does it for a side that answers Figures).
+void reportFigures(const Figures& figures);
+
+// `sql` prepared on `db` once in this process and kept: each call answers it
+// reset with its bindings cleared, as the program's kept statements are. A
+// side's statements are made at its first, untimed pass (compareOn).
+sqlite3_stmt* kept(sqlite3* db, const char* sql);
+// Finalizes the statements kept for `db`, before it closes.
+void releaseKept(sqlite3* db);
+
 // A side made from a lambda (or function) of (sqlite3*) or (sqlite3*, const
 // SqlArgs&) that captures nothing; its result, a number, comes back.
 template <typename Sql>
@@ -144,11 +211,19 @@ SqlFn sqlSide(Sql)
     static_assert(std::is_empty_v<Sql> && std::is_default_constructible_v<Sql>,
                   "a bare-SQL side runs in another process: it may capture nothing (pass SqlArgs)");
     return [](sqlite3* db, const SqlArgs& args) -> double {
-        if constexpr (std::is_invocable_v<Sql, sqlite3*, const SqlArgs&>)
-            return double(Sql{}(db, args));
-        else {
-            (void)args;
-            return double(Sql{}(db));
+        const auto answer = [&] {
+            if constexpr (std::is_invocable_v<Sql, sqlite3*, const SqlArgs&>)
+                return Sql{}(db, args);
+            else {
+                (void)args;
+                return Sql{}(db);
+            }
+        }();
+        if constexpr (std::is_same_v<std::decay_t<decltype(answer)>, Figures>) {
+            reportFigures(answer);
+            return double(answer.rows);
+        } else {
+            return double(answer);
         }
     };
 }
@@ -165,6 +240,7 @@ public:
         double ms;    // the side's own time: its thread's CPU time or the wall clock
         double value; // what the side returned
         double cpuMs; // its thread's CPU time, whichever clock `ms` is
+        Figures figures; // what it reported (reportFigures), else zeros
     };
     Pass run(SqlFn side, const SqlArgs& args = {}, SqlClock clock = SqlClock::Cpu);
     int pid() const { return m_pid; }
@@ -197,9 +273,14 @@ bool serveSqlSide(int argc, char** argv, int& exitCode);
 // Times the program's read and the best SQL of the same figures on the file
 // at `path`, alternately: the program's on a connection as the program opens
 // it, in this thread's CPU time; the SQL's in its own process (SqlProcess), in
-// that thread's CPU time. Each side keeps its fastest pass, so that other work
-// on a busy machine counts against neither. Reports program_ms, sql_ms, their
-// ratio and the machine's load; `value` gets the SQL side's last result.
+// that thread's CPU time. One untimed pass of each comes first, so that each
+// side prepares its statements once, outside the timing (the program keeps
+// its own; a side keeps its with Bench::kept). Each side keeps its fastest
+// pass, so that other work on a busy machine counts against neither. Reports
+// program_ms, sql_ms, their ratio and the machine's load; `value` gets the SQL
+// side's last result. When `program` answers Figures, the SQL side must
+// report the same figures every pass, or the benchmark fails; so does a pass
+// that measures no time at all.
 template <typename Program, typename Sql>
 void compareOn(benchmark::State& state, const QString& path, Program program, Sql sql, const SqlArgs& args = {},
                double* value = nullptr)
@@ -208,22 +289,46 @@ void compareOn(benchmark::State& state, const QString& path, Program program, Sq
     sqlite3* programSide = openProgramSide(path);
     double sqlMs = std::numeric_limits<double>::infinity(), programMs = sqlMs;
     const double load = machineLoad();
+    std::string failure;
     try {
         SqlProcess sqlProcess(path);
         const OneCore core(sqlProcess.pid());
         DatabaseHandle db(programSide);
+        // Both sides agree, or the pass's figures name the difference.
+        const auto agree = [&](const auto& programAnswer, const SqlProcess::Pass& pass) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(programAnswer)>, Figures>) {
+                if (!(programAnswer == pass.figures))
+                    failure = "the program read " + programAnswer.text() + ", the SQL " + pass.figures.text();
+            }
+            return failure.empty();
+        };
+        agree(program(db), sqlProcess.run(side, args)); // untimed: each side prepares here
         for (auto _ : state) {
+            if (!failure.empty())
+                continue;
             const SqlProcess::Pass pass = sqlProcess.run(side, args);
-            sqlMs = std::min(sqlMs, pass.ms);
             if (value)
                 *value = pass.value;
             const double start = cpuMs();
-            benchmark::DoNotOptimize(program(db));
-            programMs = std::min(programMs, cpuMs() - start);
+            const auto answer = program(db);
+            const double ms = cpuMs() - start;
+            benchmark::DoNotOptimize(answer);
+            if (!(pass.ms > 0) || !(ms > 0))
+                failure = "a pass measured no time (program " + std::to_string(ms) + " ms, SQL "
+                          + std::to_string(pass.ms) + " ms)";
+            else if (agree(answer, pass)) {
+                sqlMs = std::min(sqlMs, pass.ms);
+                programMs = std::min(programMs, ms);
+            }
         }
     } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
+        failure = e.what();
     }
+    if (failure.empty() && !(std::isfinite(sqlMs) && std::isfinite(programMs)))
+        failure = "no pass was timed";
+    if (!failure.empty())
+        state.SkipWithError(failure.c_str());
+    releaseKept(programSide);
     releaseStatements(programSide);
     sqlite3_close(programSide);
     state.counters["sql_ms"] = sqlMs;
@@ -267,14 +372,23 @@ QList<SaleService::SaleListing> everySale(DatabaseHandle& db);
 // kind of file.
 void programOpened(const QString& path);
 
-// The sum of the highest rowids of every table a document, voucher or
-// checkout writes to: it grows by the rows a save inserts.
-inline constexpr const char* kRowsWritten =
-    "SELECT (SELECT IFNULL(MAX(rowid), 0) FROM transactions) + (SELECT IFNULL(MAX(rowid), 0) FROM transaction_items)"
-    " + (SELECT IFNULL(MAX(rowid), 0) FROM transaction_charges) + (SELECT IFNULL(MAX(rowid), 0) FROM ledgers)"
-    " + (SELECT IFNULL(MAX(rowid), 0) FROM party_ledgers) + (SELECT IFNULL(MAX(rowid), 0) FROM inventory)"
-    " + (SELECT IFNULL(MAX(rowid), 0) FROM accounts) + (SELECT IFNULL(MAX(rowid), 0) FROM vouchers)"
-    " + (SELECT IFNULL(MAX(rowid), 0) FROM voucher_entries) + (SELECT IFNULL(MAX(rowid), 0) FROM pos_registers)";
+// The tables a document, voucher or checkout writes rows to.
+inline const std::vector<std::string> kWrittenTables{
+    "transactions", "transaction_items", "transaction_charges", "ledgers", "party_ledgers",
+    "inventory",    "accounts",          "vouchers",            "voucher_entries", "pos_registers"};
+
+// What the saves leave on a file: each written table's highest rowid (a save
+// only adds rows, so two reads of it give the rows added to each table), and
+// a digest of the money and the stock: every account's balance and side,
+// every stock row's quantity and every counter's takings, each weighted by
+// its row, so that an UPDATE of the wrong row or by the wrong amount shows.
+struct SavedState {
+    std::vector<sqlite3_int64> highest; // per table of `tables`
+    sqlite3_int64 balances = 0;
+    sqlite3_int64 stock = 0;
+    sqlite3_int64 takings = 0;
+};
+SavedState savedState(const QString& file, const std::vector<std::string>& tables);
 
 // A page-for-page copy of the database at `path`, beside it, made when
 // constructed and removed (with its journal files) when it goes.
@@ -303,62 +417,79 @@ private:
 // waits for it (the hand-over to the database thread and back included), and
 // each side's median CPU time on its thread and their ratio (cpu_ratio): the
 // work each does, which a busy disk or scheduler does not tilt.
-// `written` is a SELECT of one number that grows by the rows a save inserts
-// (say the sum of the tables' highest rowids): read around every save, the
-// two sides must have inserted the same count, or the benchmark fails.
+// Read around every save, outside the timing: each round's two saves must
+// add the same rows to each of `tables` and leave the two files the same
+// balances, stock and takings (SavedState), or the benchmark fails; so does a
+// save that measures no time.
 template <typename Program>
-void alternate(benchmark::State& state, const QString& path, Program&& program, SqlFn raw, const char* written = kRowsWritten)
+void alternate(benchmark::State& state, const QString& path, Program&& program, SqlFn raw,
+               const std::vector<std::string>& tables = kWrittenTables)
 {
     std::vector<double> programMs, waitMs, rawMs, programCpu, rawCpu;
     const double load = machineLoad();
     int round = 0;
     QElapsedTimer clock;
-    sqlite3_int64 programRows = 0, rawRows = 0;
+    sqlite3_int64 programRows = 0;
+    std::string failure;
     try {
         programOpened(path);
         const TwinFile twin(path);
-        // Read around each save on that side's file, outside the timing.
-        const auto count = [written](const QString& file) {
-            sqlite3* db = openSqlSide(file);
-            sqlite3_stmt* st = prepare(db, written);
-            check(sqlite3_step(st), db, written);
-            const sqlite3_int64 n = sqlite3_column_int64(st, 0);
-            sqlite3_finalize(st);
-            sqlite3_close(db);
-            return n;
-        };
         SqlProcess sql(twin.path());
         for (auto _ : state) {
+            if (!failure.empty())
+                continue;
             const int n = round++;
+            SavedState after[2]; // the program's file, the twin
+            std::vector<sqlite3_int64> added[2];
             for (int side = 0; side < 2; ++side) {
                 const bool programSide = (side == 0) == (n % 2 == 1);
                 const QString& file = programSide ? path : twin.path();
                 state.PauseTiming();
-                const sqlite3_int64 before = count(file);
+                const SavedState before = savedState(file, tables);
                 state.ResumeTiming();
+                double ms = 0;
                 if (programSide) {
                     clock.start();
                     double cpu = 0;
-                    programMs.push_back(program(n, &cpu));
+                    ms = program(n, &cpu);
+                    programMs.push_back(ms);
                     programCpu.push_back(cpu);
                     waitMs.push_back(clock.nsecsElapsed() / 1e6);
                 } else {
                     const SqlProcess::Pass pass = sql.run(raw, {std::to_string(n)}, SqlClock::Wall);
+                    ms = pass.ms;
                     rawMs.push_back(pass.ms);
                     rawCpu.push_back(pass.cpuMs);
                 }
                 state.PauseTiming();
-                (programSide ? programRows : rawRows) += count(file) - before;
+                SavedState& left = after[programSide ? 0 : 1];
+                left = savedState(file, tables);
+                for (size_t t = 0; t < tables.size(); ++t)
+                    added[programSide ? 0 : 1].push_back(left.highest[t] - before.highest[t]);
+                if (!(ms > 0))
+                    failure = std::string(programSide ? "the program's" : "the raw") + " save measured no time";
                 state.ResumeTiming();
             }
+            for (size_t t = 0; failure.empty() && t < tables.size(); ++t) {
+                programRows += added[0][t];
+                if (added[0][t] != added[1][t])
+                    failure = "round " + std::to_string(n) + ": the program added " + std::to_string(added[0][t])
+                              + " rows to " + tables[t] + ", the raw SQL " + std::to_string(added[1][t]);
+            }
+            const auto differs = [&](const char* what, sqlite3_int64 a, sqlite3_int64 b) {
+                if (failure.empty() && a != b)
+                    failure = "round " + std::to_string(n) + ": the two files' " + what + " differ (" + std::to_string(a)
+                              + " and " + std::to_string(b) + ")";
+            };
+            differs("balances", after[0].balances, after[1].balances);
+            differs("stock", after[0].stock, after[1].stock);
+            differs("takings", after[0].takings, after[1].takings);
         }
-        if (programRows != rawRows)
-            state.SkipWithError(("the program inserted " + std::to_string(programRows) + " rows, the raw SQL "
-                                 + std::to_string(rawRows))
-                                    .c_str());
     } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
+        failure = e.what();
     }
+    if (!failure.empty())
+        state.SkipWithError(failure.c_str());
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0.0 : v[v.size() / 2];

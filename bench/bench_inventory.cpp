@@ -31,6 +31,8 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -184,6 +186,7 @@ struct BareStock {
     std::vector<InventoryService::StockLine> lines;
     double valuation = 0;
     int low = 0;
+    Bench::Figures figures; // lines by product id, the valuation in paise, the low lines
 };
 
 QString bareText(sqlite3_stmt* st, int c)
@@ -196,9 +199,10 @@ QString bareText(sqlite3_stmt* st, int c)
 BareStock bareStock(sqlite3* raw, bool keep)
 {
     BareStock out;
-    sqlite3_stmt* st = Bench::prepare(raw, kStockSql);
+    sqlite3_stmt* st = Bench::kept(raw, kStockSql);
     size_t bytes = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
+        out.figures.row(sqlite3_column_int64(st, 0));
         const double quantity = sqlite3_column_double(st, 1), cost = sqlite3_column_double(st, 2);
         out.valuation += quantity * cost;
         out.low += quantity <= InventoryService::kLowStockLevel;
@@ -210,9 +214,19 @@ BareStock bareStock(sqlite3* raw, bool keep)
                 bytes += size_t(sqlite3_column_bytes(st, c)) + (sqlite3_column_text(st, c) ? 1 : 0);
         }
     }
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
     benchmark::DoNotOptimize(bytes);
+    out.figures.paise[0] = Bench::paiseOf(out.valuation);
+    out.figures.paise[1] = out.low;
     return out;
+}
+
+// The figures of a valuation alone.
+Bench::Figures valuationFigures(double valuation)
+{
+    Bench::Figures f;
+    f.paise[0] = Bench::paiseOf(valuation);
+    return f;
 }
 
 bool sameStock(const InventoryService::StockStatus& program, const BareStock& sql)
@@ -243,6 +257,7 @@ void BM_StockStatusLoad(benchmark::State& state)
             DatabaseHandle db(raw);
             same = sameStock(InventoryService::loadStockStatus(db), bareStock(raw, true));
         }
+        Bench::releaseKept(raw);
         releaseStatements(raw);
         sqlite3_close(raw);
         if (!same) {
@@ -254,12 +269,15 @@ void BM_StockStatusLoad(benchmark::State& state)
         state, y.path,
         [](DatabaseHandle& db) {
             const InventoryService::StockStatus status = InventoryService::loadStockStatus(db);
-            return status.totalValuation + double(status.size());
+            Bench::Figures f;
+            const int product = status.lines.columnOf(QStringLiteral("product_id"));
+            for (qsizetype r = 0; r < status.size(); ++r)
+                f.row(status.lines.at(r, product).toLongLong());
+            f.paise[0] = Bench::paiseOf(status.totalValuation);
+            f.paise[1] = status.lowStockCount;
+            return f;
         },
-        [](sqlite3* raw) {
-            const BareStock s = bareStock(raw, false);
-            return s.valuation + double(s.low);
-        });
+        [](sqlite3* raw) { return bareStock(raw, false).figures; });
     state.counters["lines"] = (kProducts + kGodownRows) * (big ? 10 : 1);
 }
 // Products: the stockyard's, and ten times as many.
@@ -271,8 +289,8 @@ void BM_StockValuation(benchmark::State& state)
 {
     SeededStock& y = state.range(0) > kProducts ? bigStock() : stockyard();
     Bench::compareOn(
-        state, y.path, [](DatabaseHandle& db) { return InventoryService::stockValuation(db); },
-        [](sqlite3* raw) { return bareStock(raw, false).valuation; });
+        state, y.path, [](DatabaseHandle& db) { return valuationFigures(InventoryService::stockValuation(db)); },
+        [](sqlite3* raw) { return valuationFigures(bareStock(raw, false).valuation); });
 }
 // The same bare SQL on both sides: what the comparison itself reads as a
 // ratio (near 1; the spread of the machine).
@@ -280,8 +298,8 @@ void BM_StockSameSqlBothSides(benchmark::State& state)
 {
     SeededStock& y = state.range(0) > kProducts ? bigStock() : stockyard();
     Bench::compareOn(
-        state, y.path, [](DatabaseHandle& db) { return bareStock(db.raw(), false).valuation; },
-        [](sqlite3* raw) { return bareStock(raw, false).valuation; });
+        state, y.path, [](DatabaseHandle& db) { return bareStock(db.raw(), false).figures; },
+        [](sqlite3* raw) { return bareStock(raw, false).figures; });
 }
 BENCHMARK(BM_StockSameSqlBothSides)->Arg(kProducts)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StockValuation)->Arg(kProducts)->Arg(kProducts * 10)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -294,7 +312,7 @@ void BM_ItemLedger(benchmark::State& state)
     Bench::compareChecked(
         state, stockyard().path, [](DatabaseHandle& db) { return InventoryOracle::loadItemLedger(db, 1).entries.size(); },
         [](sqlite3* raw) {
-            sqlite3_stmt* st = Bench::prepare(raw, kLedgerSql);
+            sqlite3_stmt* st = Bench::kept(raw, kLedgerSql);
             sqlite3_bind_int(st, 1, 1);
             return Bench::readEveryRow(st);
         });
@@ -460,16 +478,16 @@ Bench::SeededDatabase& ledgerBook(int n, bool kept)
     return *book;
 }
 
-// The best plain SQL of the ledger's first window on clean data (readable
+// The fastest plain SQL of the ledger's first window on clean data (readable
 // dates, real quantities): the unit, the balance after every movement and
-// the newest 200 movements with theirs. With the kept order and totals, the
-// balance is one row and the places a range of the order's index; without
-// them, a sum and a sort of every movement.
+// the newest 201 movements' places, each movement's row read by its id, and
+// the running stock worked out in C as the rows are stepped. With the kept
+// order and totals, the balance is one row and the places a range of the
+// order's index; without them, a sum and a sort of every movement.
 const char* kLedgerUnitSql = "SELECT unit FROM products WHERE id = 1";
-const char* kKeptTotalSql = "SELECT net_milli / 1000.0 FROM stock_ledger_totals WHERE product_id = 1";
-const char* kKeptPlacesSql = "SELECT k_date AS date, k_source AS src, k_bill AS bill, k_line AS line FROM stock_movements "
-                             "WHERE product_id = 1 ORDER BY k_date DESC, k_source DESC, k_raw DESC, k_bill DESC, "
-                             "k_line DESC LIMIT 201";
+const char* kKeptTotalSql = "SELECT net_milli FROM stock_ledger_totals WHERE product_id = 1";
+const char* kKeptPlacesSql = "SELECT k_source AS src, k_line AS line FROM stock_movements WHERE product_id = 1 "
+                             "ORDER BY k_date DESC, k_source DESC, k_raw DESC, k_bill DESC, k_line DESC LIMIT 201";
 const char* kLedgerTotalSql =
     "SELECT SUM(net) FROM (SELECT CASE WHEN t.type IN ('Purchase', 'Sale_Return') THEN ti.quantity "
     "WHEN t.type IN ('Sale', 'Purchase_Return') THEN -ti.quantity ELSE 0 END AS net FROM transaction_items ti "
@@ -478,57 +496,100 @@ const char* kLedgerTotalSql =
     "WHERE x.product_id = 1 AND p.status = 'Completed' "
     "UNION ALL SELECT -x.quantity FROM processing_inputs x JOIN processings p ON p.id = x.processing_id "
     "WHERE x.product_id = 1 AND p.status = 'Completed')";
-// The newest 200 places picked by a sort of the keys alone, their rows then read by id.
+// The newest 201 places picked by a sort of the keys alone.
 const char* kSortedPlacesSql =
-    "SELECT * FROM (SELECT t.date AS date, 0 AS src, t.id AS bill, ti.id AS line FROM transaction_items ti "
+    "SELECT src, line FROM (SELECT t.date AS date, 0 AS src, t.id AS bill, ti.id AS line FROM transaction_items ti "
     "JOIN transactions t ON t.id = ti.transaction_id WHERE ti.product_id = 1 "
     "UNION ALL SELECT p.date, 1, 0, x.rowid FROM processing_outputs x JOIN processings p ON p.id = x.processing_id "
     "WHERE x.product_id = 1 AND p.status = 'Completed' "
     "UNION ALL SELECT p.date, 2, 0, x.rowid FROM processing_inputs x JOIN processings p ON p.id = x.processing_id "
     "WHERE x.product_id = 1 AND p.status = 'Completed') "
     "ORDER BY date DESC, src DESC, bill DESC, line DESC LIMIT 201";
-// The window's rows read by id from its places.
-QByteArray ledgerWindowSql(const char* places)
+// The window's rows read by id from its places, in their order.
+std::string ledgerWindowSql(const char* places)
 {
-    return QByteArray(
-               "SELECT date, type, ref, in_qty, out_qty, ?1 - IFNULL(SUM(in_qty - out_qty) OVER (ORDER BY date DESC, "
-               "src DESC, bill DESC, line DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0.0) FROM ("
-               "SELECT IIF(w.src = 0, t.date, p.date) AS date, CASE w.src WHEN 0 THEN t.type WHEN 1 THEN 'Production "
-               "Output' ELSE 'Production Input' END AS type, IIF(w.src = 0, IFNULL(t.invoice_no, 'TXN'), p.batch_no) "
-               "AS ref, CASE WHEN w.src = 1 THEN po.quantity WHEN t.type IN ('Purchase', 'Sale_Return') THEN "
-               "ti.quantity ELSE 0.0 END AS in_qty, CASE WHEN w.src = 2 THEN pi.quantity WHEN t.type IN ('Sale', "
-               "'Purchase_Return') THEN ti.quantity ELSE 0.0 END AS out_qty, w.* FROM (") +
+    return std::string("SELECT w.src, w.line, t.date, t.type, t.invoice_no, ti.quantity, p.date, p.batch_no, "
+                       "IFNULL(po.quantity, pi.quantity) FROM (") +
            places +
            ") w LEFT JOIN transaction_items ti ON w.src = 0 AND ti.id = w.line "
            "LEFT JOIN transactions t ON t.id = ti.transaction_id "
            "LEFT JOIN processing_outputs po ON w.src = 1 AND po.rowid = w.line "
            "LEFT JOIN processing_inputs pi ON w.src = 2 AND pi.rowid = w.line "
-           "LEFT JOIN processings p ON p.id = IFNULL(po.processing_id, pi.processing_id))";
+           "LEFT JOIN processings p ON p.id = IFNULL(po.processing_id, pi.processing_id)";
 }
 
-qint64 ledgerBestSql(sqlite3* db)
-{
-    sqlite3_stmt* st = nullptr;
-    const bool kept = sqlite3_prepare_v2(db, kKeptTotalSql, -1, &st, nullptr) == SQLITE_OK;
-    sqlite3_finalize(st);
-    st = Bench::firstRow(db, kept ? kKeptTotalSql : kLedgerTotalSql);
-    const double balance = sqlite3_column_double(st, 0);
-    sqlite3_finalize(st);
-    qint64 bytes = 0;
-    const QByteArray window = ledgerWindowSql(kept ? kKeptPlacesSql : kSortedPlacesSql);
-    for (const char* sql : {kLedgerUnitSql, window.constData()}) {
-        check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
-        if (sql == window.constData())
-            sqlite3_bind_double(st, 1, balance);
-        bytes += Bench::readAllRows(st);
+// What the first window's two sides agree on: its movements (first and last
+// by line id * 4 + source, as the kept order numbers them), in and out in
+// thousandths, and the running stock of the first and last rows.
+struct LedgerFigures {
+    Bench::Figures f;
+    void add(sqlite3_int64 source, sqlite3_int64 line, double in, double out, double running)
+    {
+        f.row(line * 4 + source);
+        f.paise[0] += std::llround(in * 1000);
+        f.paise[1] += std::llround(out * 1000);
+        if (f.rows == 1)
+            f.paise[2] = std::llround(running * 1000);
+        f.paise[3] = std::llround(running * 1000);
     }
-    return bytes;
+};
+
+Bench::Figures ledgerBestSql(sqlite3* db, const Bench::SqlArgs& args)
+{
+    const bool kept = args.at(0) == "1";
+    static const std::string keptWindow = ledgerWindowSql(kKeptPlacesSql);
+    static const std::string sortedWindow = ledgerWindowSql(kSortedPlacesSql);
+    sqlite3_stmt* unit = Bench::kept(db, kLedgerUnitSql);
+    size_t bytes = 0;
+    if (sqlite3_step(unit) == SQLITE_ROW)
+        bytes += size_t(sqlite3_column_bytes(unit, 0));
+    sqlite3_reset(unit);
+    sqlite3_stmt* total = Bench::kept(db, kept ? kKeptTotalSql : kLedgerTotalSql);
+    check(sqlite3_step(total), db, "total");
+    const double stock = kept ? double(sqlite3_column_int64(total, 0)) / 1000.0 : sqlite3_column_double(total, 0);
+    sqlite3_reset(total);
+    sqlite3_stmt* st = Bench::kept(db, (kept ? keptWindow : sortedWindow).c_str());
+    LedgerFigures figures;
+    double newer = 0;
+    int rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW && ++rows <= 200) {
+        const sqlite3_int64 source = sqlite3_column_int64(st, 0);
+        double in = 0, out = 0;
+        if (source == 0) {
+            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+            const std::string_view t = type ? type : "";
+            const double q = sqlite3_column_double(st, 5);
+            if (t == "Purchase" || t == "Sale_Return")
+                in = q;
+            else if (t == "Sale" || t == "Purchase_Return")
+                out = q;
+            bytes += size_t(sqlite3_column_bytes(st, 2)) + size_t(sqlite3_column_bytes(st, 4));
+        } else {
+            (source == 1 ? in : out) = sqlite3_column_double(st, 8);
+            bytes += size_t(sqlite3_column_bytes(st, 6)) + size_t(sqlite3_column_bytes(st, 7));
+        }
+        figures.add(source, sqlite3_column_int64(st, 1), in, out, stock - newer);
+        newer += in - out;
+    }
+    sqlite3_reset(st);
+    benchmark::DoNotOptimize(bytes);
+    return figures.f;
 }
 
-qsizetype ledgerFirstWindow(DatabaseHandle& db)
+Bench::Figures ledgerFirstWindow(DatabaseHandle& db)
 {
     const InventoryService::LedgerStart start = InventoryService::readLedgerStart(db, 1);
-    return InventoryService::readItemLedgerWindow(db, 1, {{}, start.stock}, 200).size() + start.unit.size();
+    const RegisterPage::RowsWindow w = InventoryService::readItemLedgerWindow(db, 1, {{}, start.stock}, 200);
+    const RowTable& t = w.table;
+    const int source = t.columnOf(QStringLiteral("k_source")), line = t.columnOf(QStringLiteral("k_line"));
+    const int in = t.columnOf(QStringLiteral("in_qty")), out = t.columnOf(QStringLiteral("out_qty"));
+    const int running = t.columnOf(QStringLiteral("running_stock"));
+    LedgerFigures figures;
+    for (qsizetype r = 0; r < t.size(); ++r)
+        figures.add(t.at(r, source).toLongLong(), t.at(r, line).toLongLong(), t.at(r, in).toDouble(),
+                    t.at(r, out).toDouble(), t.at(r, running).toDouble());
+    benchmark::DoNotOptimize(start.unit.size());
+    return figures.f;
 }
 
 // The item ledger of a product with n movements: the screen's first rows
@@ -554,7 +615,8 @@ void BM_ItemLedgerWindow(benchmark::State& state)
 void BM_ItemLedgerFirstWindowRead(benchmark::State& state)
 {
     Bench::compareOn(state, ledgerBook(int(state.range(0)), state.range(1) != 0).path(), &ledgerFirstWindow,
-                     [](sqlite3* raw) { return ledgerBestSql(raw); });
+                     [](sqlite3* raw, const Bench::SqlArgs& args) { return ledgerBestSql(raw, args); },
+                     {std::to_string(state.range(1))});
 }
 
 // Every movement read before any is shown, as the screen read it before it

@@ -174,16 +174,6 @@ void BM_AdvancesRegister(benchmark::State& state)
 }
 BENCHMARK(BM_AdvancesRegister)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Every row of `sql`, its ?1 bound to `arg` when given.
-qint64 readAll(sqlite3* db, const char* sql, std::optional<qint64> arg = std::nullopt)
-{
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
-    if (arg)
-        sqlite3_bind_int64(st, 1, *arg);
-    return readAllRows(st);
-}
-
 // The best plain SQL of the ledger's first window, on clean data (whole
 // counts, rates in paise): the totals, whose balance the newest row shows,
 // the parties the form offers and the newest 200 movements with their
@@ -203,29 +193,67 @@ const char* kBardanaWindowSql =
     "FROM bardana_tracking t LEFT JOIN accounts g ON g.id = t.given_account_id "
     "LEFT JOIN accounts r ON r.id = t.received_account_id LEFT JOIN bag_types b ON b.id = t.bag_type_id LIMIT 201";
 
-qint64 bardanaFirstWindowSql(sqlite3* db, const char* totalsSql)
+// What the first window's two sides agree on: its movements (first and
+// last id), the bags given and received, and the running balance of its
+// first and last rows.
+struct BardanaFigures {
+    Figures f;
+    void add(sqlite3_int64 id, sqlite3_int64 given, sqlite3_int64 received, sqlite3_int64 balance)
+    {
+        f.row(id);
+        f.paise[0] += given;
+        f.paise[1] += received;
+        if (f.rows == 1)
+            f.paise[2] = balance;
+        f.paise[3] = balance;
+    }
+};
+
+Figures bardanaFirstWindowSql(sqlite3* db, const char* totalsSql)
 {
-    sqlite3_stmt* st = firstRow(db, totalsSql);
+    sqlite3_stmt* st = kept(db, totalsSql);
+    check(sqlite3_step(st), db, totalsSql);
     const qint64 balance = sqlite3_column_int64(st, 0) - sqlite3_column_int64(st, 1);
-    sqlite3_finalize(st);
-    return readAll(db, kBardanaWindowSql, balance);
+    sqlite3_reset(st);
+    st = kept(db, kBardanaWindowSql);
+    sqlite3_bind_int64(st, 1, balance);
+    BardanaFigures figures;
+    qint64 bytes = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            bytes += sqlite3_column_bytes(st, c);
+        if (figures.f.rows < 200)
+            figures.add(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 5), sqlite3_column_int64(st, 6),
+                        sqlite3_column_int64(st, 9));
+    }
+    sqlite3_reset(st);
+    benchmark::DoNotOptimize(bytes);
+    return figures.f;
 }
 
-qint64 bardanaBestSql(sqlite3* db)
+Figures bardanaBestSql(sqlite3* db)
 {
     return bardanaFirstWindowSql(db, kBardanaTotalsSql);
 }
 
-qint64 bardanaSummedSql(sqlite3* db)
+Figures bardanaSummedSql(sqlite3* db)
 {
     return bardanaFirstWindowSql(db, kBardanaSummedTotalsSql);
 }
 
 // What the screen's first window reads.
-qsizetype bardanaFirstWindow(DatabaseHandle& db)
+Figures bardanaFirstWindow(DatabaseHandle& db)
 {
     const Bardana::Totals totals = Bardana::readTotals(db);
-    return Bardana::readLedgerWindow(db, QString(), {std::nullopt, totals.balance()}, 200).size();
+    const RegisterPage::RowsWindow w = Bardana::readLedgerWindow(db, QString(), {std::nullopt, totals.balance()}, 200);
+    const RowTable& t = w.table;
+    BardanaFigures figures;
+    const int id = t.columnOf(QStringLiteral("id")), given = t.columnOf(QStringLiteral("given_qty"));
+    const int received = t.columnOf(QStringLiteral("received_qty")), balance = t.columnOf(QStringLiteral("running_balance"));
+    for (qsizetype r = 0; r < t.size(); ++r)
+        figures.add(t.at(r, id).toLongLong(), t.at(r, given).toLongLong(), t.at(r, received).toLongLong(),
+                    t.at(r, balance).toLongLong());
+    return figures.f;
 }
 
 // The ledger screen opened over n movements: its first rows painted from the

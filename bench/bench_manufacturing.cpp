@@ -113,33 +113,31 @@ void BM_CompleteWorkOrderService(benchmark::State& state)
 }
 BENCHMARK(BM_CompleteWorkOrderService)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The completion's reads and writes, prepared and stepped by hand in the
-// bare-SQL side's process; the work order's id in args[0].
+// The completion's reads and writes, prepared once and stepped by hand in
+// the bare-SQL side's process; the work order's id in args[0].
 double rawCompletion(sqlite3* raw, const SqlArgs& args)
 {
     const sqlite3_int64 id = std::stoll(args.at(0));
     check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
-    sqlite3_stmt* order = prepare(raw, "SELECT bom_id, target_quantity FROM manufacturing_work_orders WHERE id = ?");
+    sqlite3_stmt* order = kept(raw, "SELECT bom_id, target_quantity FROM manufacturing_work_orders WHERE id = ?");
     sqlite3_bind_int64(order, 1, id);
     check(sqlite3_step(order), raw, "order");
     const double target = sqlite3_column_double(order, 1);
-    sqlite3_finalize(order);
-    sqlite3_stmt* bom = prepare(raw, "SELECT product_id FROM boms WHERE id = 1");
+    sqlite3_reset(order);
+    sqlite3_stmt* bom = kept(raw, "SELECT product_id FROM boms WHERE id = 1");
     check(sqlite3_step(bom), raw, "bom");
     const sqlite3_int64 finished = sqlite3_column_int64(bom, 0);
-    sqlite3_finalize(bom);
-    sqlite3_stmt* lines = prepare(raw, "SELECT raw_material_product_id, quantity_required FROM bom_items WHERE bom_id = 1 ORDER BY id");
-    {
-        RawStockMove stock(raw);
-        while (sqlite3_step(lines) == SQLITE_ROW)
-            stock.move(sqlite3_column_int64(lines, 0), -sqlite3_column_double(lines, 1) * target);
-        stock.move(finished, target);
-    }
-    sqlite3_stmt* done = prepare(raw, "UPDATE manufacturing_work_orders SET status = 'Completed', stock_posted = 1 WHERE id = ?");
+    sqlite3_reset(bom);
+    sqlite3_stmt* lines = kept(raw, "SELECT raw_material_product_id, quantity_required FROM bom_items WHERE bom_id = 1 ORDER BY id");
+    static RawStockMove* stock = new RawStockMove(raw);
+    while (sqlite3_step(lines) == SQLITE_ROW)
+        stock->move(sqlite3_column_int64(lines, 0), -sqlite3_column_double(lines, 1) * target);
+    stock->move(finished, target);
+    sqlite3_stmt* done = kept(raw, "UPDATE manufacturing_work_orders SET status = 'Completed', stock_posted = 1 WHERE id = ?");
     sqlite3_bind_int64(done, 1, id);
     step(raw, done);
     for (sqlite3_stmt* st : {lines, done})
-        sqlite3_finalize(st);
+        sqlite3_reset(st);
     check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
     return 0;
 }
@@ -196,17 +194,17 @@ double rawProcessing(sqlite3* raw, const SqlArgs& args)
 {
     const Manufacturing::ProcessingEntry e = batch(std::stoi(args.at(0)));
     check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
-    sqlite3_stmt* header = prepare(raw, "INSERT INTO processings (tenant_id, branch_id, date, batch_no, status, "
+    sqlite3_stmt* header = kept(raw, "INSERT INTO processings (tenant_id, branch_id, date, batch_no, status, "
                                         "labour_cost, other_cost, total_cost, created_at) VALUES "
                                         "(1, 0, '2026-01-05', 'B', 'Completed', 100, 0, 300, '2026-01-05T10:00:00')");
     step(raw, header);
     const sqlite3_int64 id = sqlite3_last_insert_rowid(raw);
-    sqlite3_stmt* in = prepare(raw, "INSERT INTO processing_inputs (processing_id, product_id, quantity, cost_rate) VALUES (?, ?, ?, ?)");
-    sqlite3_stmt* out = prepare(raw, "INSERT INTO processing_outputs (processing_id, product_id, quantity, assigned_cost_rate) VALUES (?, ?, ?, ?)");
-    sqlite3_stmt* find = prepare(raw, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "
+    sqlite3_stmt* in = kept(raw, "INSERT INTO processing_inputs (processing_id, product_id, quantity, cost_rate) VALUES (?, ?, ?, ?)");
+    sqlite3_stmt* out = kept(raw, "INSERT INTO processing_outputs (processing_id, product_id, quantity, assigned_cost_rate) VALUES (?, ?, ?, ?)");
+    sqlite3_stmt* find = kept(raw, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "
                                       "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1");
-    sqlite3_stmt* take = prepare(raw, "UPDATE inventory SET quantity = quantity - ? WHERE id = ?");
-    sqlite3_stmt* put = prepare(raw, "UPDATE inventory SET quantity = quantity + ?, avg_cost = ? WHERE id = ?");
+    sqlite3_stmt* take = kept(raw, "UPDATE inventory SET quantity = quantity - ? WHERE id = ?");
+    sqlite3_stmt* put = kept(raw, "UPDATE inventory SET quantity = quantity + ?, avg_cost = ? WHERE id = ?");
     auto stockRow = [&](qint64 product) {
         sqlite3_bind_int64(find, 1, product);
         check(sqlite3_step(find), raw, "find");
@@ -236,7 +234,7 @@ double rawProcessing(sqlite3* raw, const SqlArgs& args)
         step(raw, put);
     }
     for (sqlite3_stmt* st : {header, in, out, find, take, put})
-        sqlite3_finalize(st);
+        sqlite3_reset(st);
     check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
     return 0;
 }
@@ -265,7 +263,7 @@ void BM_LoadProcessingRegister(benchmark::State& state)
         state, registerMill().path(),
         [](DatabaseHandle& db) { return Bench::everyWindow(db, &Manufacturing::loadProcessingPage).size(); },
         [](sqlite3* raw) {
-            return readEveryRow(prepare(raw, "SELECT id, batch_no, date, labour_cost, other_cost, total_cost, status "
+            return readEveryRow(Bench::kept(raw, "SELECT id, batch_no, date, labour_cost, other_cost, total_cost, status "
                                              "FROM processings ORDER BY id DESC"));
         });
 }

@@ -15,9 +15,11 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -123,29 +125,48 @@ void BM_AttendanceLoadDay(benchmark::State& state)
 {
     const QDate day = kFirstDay.addDays(400);
     const std::string dayText = day.toString(Qt::ISODate).toStdString();
+    // The cards by employee, highest id first, and the marks stored for them
+    // (their count and the sum of their ids).
     Bench::compareOn(
-        state, staff().path, [&day](DatabaseHandle& db) { return AttendanceService::loadDay(db, day).size(); },
+        state, staff().path,
+        [&day](DatabaseHandle& db) {
+            Bench::Figures f;
+            for (const AttendanceService::DayRow& card : AttendanceService::loadDay(db, day)) {
+                f.row(card.employeeId);
+                if (card.attendanceId) {
+                    ++f.paise[0];
+                    f.paise[1] += *card.attendanceId;
+                }
+            }
+            return f;
+        },
         [](sqlite3* raw, const Bench::SqlArgs& args) {
             const std::string& dayText = args.at(0);
             // The columns a card shows: the name, the designation, the day's status.
             size_t n = 0;
-            sqlite3_stmt* st = nullptr;
-            check(sqlite3_prepare_v2(raw, "SELECT e.id, e.name, d.name FROM employees e LEFT JOIN designations d "
-                                          "ON d.id = e.designation_id WHERE e.status = 'Active' ORDER BY e.id DESC",
-                                     -1, &st, nullptr),
-                  raw, "employees");
-            while (sqlite3_step(st) == SQLITE_ROW)
-                n += size_t(sqlite3_column_int64(st, 0)) + size_t(sqlite3_column_bytes(st, 1)) +
-                     (sqlite3_column_text(st, 2) ? 1 : 0);
-            sqlite3_finalize(st);
-            check(sqlite3_prepare_v2(raw, "SELECT id, employee_id, status FROM attendance WHERE date = ? ORDER BY id DESC",
-                                     -1, &st, nullptr),
-                  raw, "attendance");
+            Bench::Figures f;
+            std::vector<sqlite3_int64> active;
+            sqlite3_stmt* st = Bench::kept(raw, "SELECT e.id, e.name, d.name FROM employees e LEFT JOIN designations d "
+                                                "ON d.id = e.designation_id WHERE e.status = 'Active' ORDER BY e.id DESC");
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                f.row(sqlite3_column_int64(st, 0));
+                active.push_back(sqlite3_column_int64(st, 0));
+                n += size_t(sqlite3_column_bytes(st, 1)) + (sqlite3_column_text(st, 2) ? 1 : 0);
+            }
+            sqlite3_reset(st);
+            std::sort(active.begin(), active.end());
+            st = Bench::kept(raw, "SELECT id, employee_id, status FROM attendance WHERE date = ? ORDER BY id DESC");
             sqlite3_bind_text(st, 1, dayText.c_str(), -1, SQLITE_TRANSIENT);
-            while (sqlite3_step(st) == SQLITE_ROW)
-                n += size_t(sqlite3_column_int64(st, 1)) + size_t(sqlite3_column_bytes(st, 2));
-            sqlite3_finalize(st);
-            return n;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                n += size_t(sqlite3_column_bytes(st, 2));
+                if (std::binary_search(active.begin(), active.end(), sqlite3_column_int64(st, 1))) {
+                    ++f.paise[0];
+                    f.paise[1] += sqlite3_column_int64(st, 0);
+                }
+            }
+            sqlite3_reset(st);
+            benchmark::DoNotOptimize(n);
+            return f;
         },
         {dayText});
 }
@@ -173,12 +194,12 @@ void BM_ProposePay(benchmark::State& state)
         state, staff().path, [](DatabaseHandle& db) { return PayrollService::proposePay(db, 150, 6, 2025).absentDays; },
         [](sqlite3* raw) {
             benchmark::DoNotOptimize(countRows(raw, "SELECT * FROM employees WHERE id = ? AND name <> ?", "", 150));
-            sqlite3_stmt* st = Bench::prepare(raw, "SELECT COUNT(*) FROM attendance WHERE employee_id = ? AND status = 'Absent' "
+            sqlite3_stmt* st = Bench::kept(raw, "SELECT COUNT(*) FROM attendance WHERE employee_id = ? AND status = 'Absent' "
                                                    "AND date LIKE ?");
             sqlite3_bind_int(st, 1, 150);
             sqlite3_bind_text(st, 2, "2025-06-%", -1, SQLITE_STATIC);
             const sqlite3_int64 absent = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
-            sqlite3_finalize(st);
+            sqlite3_reset(st);
             return absent;
         });
 }

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -340,23 +341,60 @@ BENCHMARK(BM_PosTerminalOpensInWindow)->Unit(benchmark::kMillisecond)->Repetitio
 // its thread's CPU time (see Bench::compareOn).
 void BM_PosCatalogueLoad(benchmark::State& state)
 {
+    // The active products by id, the categories and accounts, the products'
+    // sale prices and the stock summed, in paise and thousandths.
     Bench::compareOn(
-        state, counter().path, [](DatabaseHandle& db) { return PosService::loadCatalogue(db).products.size(); },
+        state, counter().path,
+        [](DatabaseHandle& db) {
+            const PosService::Catalogue c = PosService::loadCatalogue(db);
+            Bench::Figures f;
+            const int id = c.products.columnOf(QStringLiteral("id"));
+            const int price = c.products.columnOf(QStringLiteral("sale_price"));
+            const int stock = c.products.columnOf(QStringLiteral("stock"));
+            for (qsizetype r = 0; r < c.products.size(); ++r) {
+                f.row(c.products.at(r, id).toLongLong());
+                f.paise[0] += Bench::paiseOf(c.products.at(r, price).toDouble());
+                f.paise[1] += std::llround(c.products.at(r, stock).toDouble() * 1000);
+            }
+            f.paise[2] = c.categories.size();
+            f.paise[3] = c.accounts.size();
+            return f;
+        },
         [](sqlite3* raw) {
             size_t n = 0;
-            for (const char* sql : {"SELECT * FROM product_categories", "SELECT id, name FROM accounts",
-                                    "SELECT id, name, category_id, is_active, sale_price, wholesale_price, mrp, "
-                                    "default_gst_rate, barcode, image_url FROM products WHERE is_active = 1",
-                                    "SELECT product_id, SUM(IFNULL(quantity, 0)) FROM inventory GROUP BY product_id"}) {
-                sqlite3_stmt* st = prepare(raw, sql);
+            Bench::Figures f;
+            std::vector<std::pair<sqlite3_int64, double>> stock;
+            const char* reads[] = {"SELECT * FROM product_categories", "SELECT id, name FROM accounts",
+                                   "SELECT product_id, SUM(IFNULL(quantity, 0)) FROM inventory GROUP BY product_id",
+                                   "SELECT id, name, category_id, is_active, sale_price, wholesale_price, mrp, "
+                                   "default_gst_rate, barcode, image_url FROM products WHERE is_active = 1 ORDER BY id"};
+            for (int read = 0; read < 4; ++read) {
+                sqlite3_stmt* st = Bench::kept(raw, reads[read]);
                 const int columns = sqlite3_column_count(st);
-                while (sqlite3_step(st) == SQLITE_ROW)
+                size_t next = 0;
+                while (sqlite3_step(st) == SQLITE_ROW) {
                     for (int c = 0; c < columns; ++c)
                         n += sqlite3_column_type(st, c) == SQLITE_TEXT ? size_t(sqlite3_column_bytes(st, c))
                                                                        : size_t(sqlite3_column_double(st, c) != 0);
-                sqlite3_finalize(st);
+                    if (read < 2)
+                        ++f.paise[read == 0 ? 2 : 3];
+                    else if (read == 2)
+                        stock.emplace_back(sqlite3_column_int64(st, 0), sqlite3_column_double(st, 1));
+                    else {
+                        // Both in id order: the stock rows walked once.
+                        const sqlite3_int64 id = sqlite3_column_int64(st, 0);
+                        f.row(id);
+                        f.paise[0] += Bench::paiseOf(sqlite3_column_double(st, 4));
+                        while (next < stock.size() && stock[next].first < id)
+                            ++next;
+                        if (next < stock.size() && stock[next].first == id)
+                            f.paise[1] += std::llround(stock[next].second * 1000);
+                    }
+                }
+                sqlite3_reset(st);
             }
-            return n;
+            benchmark::DoNotOptimize(n);
+            return f;
         });
 }
 BENCHMARK(BM_PosCatalogueLoad)->Unit(benchmark::kMillisecond)->Iterations(300);
@@ -370,14 +408,14 @@ void BM_PosSearchFilter(benchmark::State& state)
         state, counter().path,
         [&c](DatabaseHandle&) { return PosService::filterProducts(c, 0, QStringLiteral("12 rice")).size(); },
         [](sqlite3* raw) {
-            sqlite3_stmt* st = prepare(raw, "SELECT id FROM products WHERE is_active = 1 AND "
+            sqlite3_stmt* st = Bench::kept(raw, "SELECT id FROM products WHERE is_active = 1 AND "
                                             "(lower(name) LIKE '%12 rice%' OR lower(barcode) = '12 rice')");
             int shown = 0;
             while (sqlite3_step(st) == SQLITE_ROW) {
                 benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
                 ++shown;
             }
-            sqlite3_finalize(st);
+            sqlite3_reset(st);
             return shown;
         });
 }
@@ -409,7 +447,7 @@ void BM_PosBarcodeLookup(benchmark::State& state)
             return found;
         },
         [](sqlite3* raw) {
-            sqlite3_stmt* st = prepare(raw, "SELECT id FROM products WHERE is_active = 1 AND barcode = ?");
+            sqlite3_stmt* st = Bench::kept(raw, "SELECT id FROM products WHERE is_active = 1 AND barcode = ?");
             int found = 0;
             for (int i = 0; i < kScans; ++i) {
                 const QByteArray code = scannedCode(i);
@@ -420,7 +458,7 @@ void BM_PosBarcodeLookup(benchmark::State& state)
                 }
                 sqlite3_reset(st);
             }
-            sqlite3_finalize(st);
+            sqlite3_reset(st);
             return found;
         });
 }

@@ -681,17 +681,24 @@ void BM_AdvanceTotals(benchmark::State& state)
     if (!indexed)
         onFile("DROP INDEX idx_farmer_advances_status_date");
     compareOn(
-        state, b.path(), [&now](DatabaseHandle& db) { return Advances::loadTotals(db, now).principal; },
+        state, b.path(),
+        [&now](DatabaseHandle& db) {
+            Figures f;
+            f.paise[0] = paiseOf(Advances::loadTotals(db, now).principal);
+            return f;
+        },
         [](sqlite3* raw) {
             static const char* sql = "SELECT advance_date, TOTAL(principal_amount), TOTAL(principal_amount * "
                                      "interest_rate_monthly) FROM farmer_advances WHERE status IS NOT 'Cleared' "
                                      "GROUP BY status, advance_date";
-            sqlite3_stmt* st = prepare(raw, sql);
+            sqlite3_stmt* st = kept(raw, sql);
             double principal = 0;
             while (sqlite3_step(st) == SQLITE_ROW)
                 principal += sqlite3_column_double(st, 1);
-            sqlite3_finalize(st);
-            return principal;
+            sqlite3_reset(st);
+            Figures f;
+            f.paise[0] = paiseOf(principal);
+            return f;
         });
     if (!indexed)
         onFile("CREATE INDEX idx_farmer_advances_status_date "
@@ -779,7 +786,7 @@ SeededDatabase& underSalesBook()
 std::vector<qint64> firstWindowBySql(sqlite3* raw, const FirstWindowCase& c, const char* filter)
 {
     const std::string sql = std::string(c.select) + filter + " ORDER BY " + c.key + " DESC LIMIT 201";
-    sqlite3_stmt* st = prepare(raw, sql.c_str());
+    sqlite3_stmt* st = kept(raw, sql.c_str());
     std::vector<qint64> ids;
     ids.reserve(201);
     qint64 bytes = 0;
@@ -788,7 +795,7 @@ std::vector<qint64> firstWindowBySql(sqlite3* raw, const FirstWindowCase& c, con
         for (int col = 0; col < sqlite3_column_count(st); ++col)
             bytes += sqlite3_column_bytes(st, col);
     }
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
     benchmark::DoNotOptimize(bytes);
     return ids;
 }
@@ -820,8 +827,18 @@ void BM_RegisterFirstWindowRead(benchmark::State& state)
     if (!form)
         return;
     compareOn(
-        state, path, [&c](DatabaseHandle& db) { return c.read(db).size(); },
-        [](sqlite3* raw, const SqlArgs& args) { return firstWindowSide(raw, args); },
+        state, path,
+        [&c](DatabaseHandle& db) {
+            const RowTable rows = c.read(db);
+            std::vector<qint64> ids;
+            for (qsizetype r = 0; r < rows.size(); ++r)
+                ids.push_back(rows.at(r, 0).toLongLong());
+            return idFigures(ids);
+        },
+        [](sqlite3* raw, const SqlArgs& args) {
+            const FirstWindowCase& c = firstWindowCases().at(std::stoul(args.at(0)));
+            return idFigures(firstWindowBySql(raw, c, c.filters.at(std::stoul(args.at(1)))), 200);
+        },
         SqlArgs{std::to_string(state.range(0)), std::to_string(*form)});
 }
 

@@ -98,7 +98,7 @@ void BM_ProductsRegisterRead(benchmark::State& state)
         [compact](DatabaseHandle& db) -> qsizetype {
             return compact ? ProductOracle::loadRegisterRows(db).size() : ProductOracle::loadRegister(db).size();
         },
-        [](sqlite3* raw) { return readEveryRow(prepare(raw, kProductsSql)); });
+        [](sqlite3* raw) { return readEveryRow(Bench::kept(raw, kProductsSql)); });
 }
 BENCHMARK(BM_ProductsRegisterRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 

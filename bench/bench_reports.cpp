@@ -106,23 +106,26 @@ Bench::SeededDatabase& book(int lines)
 }
 
 // Times the program's report and the best SQL of its figures on the book,
-// alternately, and keeps each side's fastest pass.
+// alternately, and keeps each side's fastest pass; both answer the report's
+// figures, checked equal every pass.
 template <typename Program, typename Sql>
 void compare(benchmark::State& state, Program program, Sql sql)
 {
     Bench::compareOn(state, book(int(state.range(0))).path(), program, sql);
 }
 
-// A statement of the bare side, finalized when it goes.
+// A statement of the bare side, prepared once in its process (Bench::kept).
 struct Query {
     sqlite3_stmt* st;
-    Query(sqlite3* db, const char* sql) : st(prepare(db, sql)) {}
-    ~Query() { sqlite3_finalize(st); }
+    Query(sqlite3* db, const char* sql) : st(Bench::kept(db, sql)) {}
+    ~Query() { sqlite3_reset(st); }
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
     void bind(int i, const std::string& text) { sqlite3_bind_text(st, i, text.c_str(), -1, SQLITE_TRANSIENT); }
     bool next() { return sqlite3_step(st) == SQLITE_ROW; }
     double number(int c) { return sqlite3_column_double(st, c); }
+    sqlite3_int64 id(int c) { return sqlite3_column_int64(st, c); }
+    sqlite3_int64 paise(int c) { return Bench::paiseOf(sqlite3_column_double(st, c)); }
     bool is(int c, const char* text)
     {
         const unsigned char* t = sqlite3_column_text(st, c);
@@ -147,32 +150,65 @@ std::string text(const QDate& d)
     return d.toString(Qt::ISODate).toStdString();
 }
 
-// Debits less credits of a "SUM(debit), SUM(credit) ... date < ?" query.
-double netBefore(sqlite3* raw, const char* sql, const QDate& d)
+// Debits less credits in paise of a "SUM(debit), SUM(credit) ... date < ?"
+// query, each sum taken to the paisa.
+sqlite3_int64 netBefore(sqlite3* raw, const char* sql, const QDate& d)
 {
     Query q(raw, sql);
     q.bind(1, text(d));
-    return q.next() ? q.number(0) - q.number(1) : 0;
+    return q.next() ? q.paise(0) - q.paise(1) : 0;
+}
+
+qint64 idAt(const RowTable& rows, qsizetype row)
+{
+    return rows.at(row, rows.columnOf(QStringLiteral("id"))).toLongLong();
+}
+
+// The first and last ids and the count of a table of rows.
+Bench::Figures rowFigures(const RowTable& rows)
+{
+    Bench::Figures f;
+    f.rows = rows.size();
+    if (!rows.isEmpty()) {
+        f.first = idAt(rows, 0);
+        f.last = idAt(rows, rows.size() - 1);
+    }
+    return f;
 }
 
 // ------------------------------------------------------------ trial balance
 
+// Accounts shown, debits and credits in paise, first and last account.
 void BM_ReportTrialBalance(benchmark::State& state)
 {
     compare(
-        state, [](DatabaseHandle& db) { return Statements::loadTrialBalance(db).totalDebit; },
+        state,
+        [](DatabaseHandle& db) {
+            const Statements::TrialBalance tb = Statements::loadTrialBalance(db);
+            Bench::Figures f;
+            for (const Statements::TrialGroup& g : tb.groups)
+                for (const Statements::TrialLine& line : g.accounts)
+                    f.row(line.id);
+            f.paise[0] = tb.totalDebit.paise();
+            f.paise[1] = tb.totalCredit.paise();
+            return f;
+        },
         [](sqlite3* raw) {
             Query q(raw, "SELECT g.name, a.id, a.name, a.current_balance, a.current_balance_type FROM accounts a "
                          "JOIN account_groups g ON a.account_group_id = g.id WHERE a.current_balance <> 0 "
                          "ORDER BY g.name, a.name");
-            double dr = 0, cr = 0;
+            Bench::Figures f;
             size_t n = 0;
             while (q.next()) {
+                const sqlite3_int64 b = q.paise(3);
+                if (b == 0)
+                    continue;
                 n += q.touchRow();
-                const double b = q.number(3);
-                ((b >= 0) == q.is(4, "Dr") ? dr : cr) += std::abs(b);
+                f.row(q.id(1));
+                f.paise[(b >= 0) == q.is(4, "Dr") ? 0 : 1] += b < 0 ? -b : b;
             }
-            return dr - cr + double(n);
+            benchmark::DoNotOptimize(n);
+            return f;
         });
 }
 BENCHMARK(BM_ReportTrialBalance)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -180,31 +216,40 @@ BENCHMARK(BM_ReportTrialBalance)->Arg(100000)->Unit(benchmark::kMillisecond)->It
 // ------------------------------------------------------------------ day book
 
 // The cash and bank openings, their lines before the day, and the day's lines
-// with their account names.
-double bareDaybook(sqlite3* raw, const QDate& d)
+// with their account names: the lines, their debits and credits, the opening.
+Bench::Figures bareDaybook(sqlite3* raw, const QDate& d)
 {
-    double total = 0;
-    Query funds(raw, "SELECT TOTAL(CASE WHEN opening_balance_type = 'Cr' THEN -opening_balance ELSE opening_balance "
-                     "END) FROM accounts WHERE type IN ('Cash', 'Bank')");
-    if (funds.next())
-        total += funds.number(0);
-    total += netBefore(raw,
-                       "SELECT SUM(debit), SUM(credit) FROM ledgers WHERE account_id IN "
-                       "(SELECT id FROM accounts WHERE type IN ('Cash', 'Bank')) AND date < ?",
-                       d);
+    Bench::Figures f;
+    Query funds(raw, "SELECT opening_balance, opening_balance_type FROM accounts WHERE type IN ('Cash', 'Bank')");
+    while (funds.next())
+        f.paise[2] += funds.is(1, "Cr") ? -funds.paise(0) : funds.paise(0);
+    f.paise[2] += netBefore(raw,
+                            "SELECT SUM(debit), SUM(credit) FROM ledgers WHERE account_id IN "
+                            "(SELECT id FROM accounts WHERE type IN ('Cash', 'Bank')) AND date < ?",
+                            d);
     Query lines(raw, "SELECT l.*, a.name FROM ledgers l LEFT JOIN accounts a ON a.id = l.account_id "
                      "WHERE l.date >= ? AND l.date < ? ORDER BY l.id DESC");
     lines.bind(1, text(d));
     lines.bind(2, text(d.addDays(1)));
-    while (lines.next())
-        total += double(lines.touchRow()) + lines.number(6) - lines.number(7);
-    return total;
+    size_t n = 0;
+    while (lines.next()) {
+        n += lines.touchRow();
+        f.row(lines.id(0));
+        f.paise[0] += lines.paise(6);
+        f.paise[1] += lines.paise(7);
+    }
+    benchmark::DoNotOptimize(n);
+    return f;
 }
 
-double programDaybook(DatabaseHandle& db, const QDate& d)
+Bench::Figures programDaybook(DatabaseHandle& db, const QDate& d)
 {
     const BooksService::Daybook b = BooksService::loadDaybook(db, d);
-    return (b.openingBalance + b.totalDebit - b.totalCredit).rupees() + double(b.entries.size());
+    Bench::Figures f = rowFigures(b.entries);
+    f.paise[0] = b.totalDebit.paise();
+    f.paise[1] = b.totalCredit.paise();
+    f.paise[2] = b.openingBalance.paise();
+    return f;
 }
 
 void BM_ReportDaybookDay(benchmark::State& state)
@@ -220,75 +265,116 @@ void BM_ReportDaybook30Days(benchmark::State& state)
     compare(
         state,
         [](DatabaseHandle& db) {
-            double t = 0;
+            Bench::Figures f;
             for (int i = 0; i < 30; ++i)
-                t += programDaybook(db, kBookDay.addDays(i));
-            return t;
+                f.add(programDaybook(db, kBookDay.addDays(i)));
+            return f;
         },
         [](sqlite3* raw) {
-            double t = 0;
+            Bench::Figures f;
             for (int i = 0; i < 30; ++i)
-                t += bareDaybook(raw, kBookDay.addDays(i));
-            return t;
+                f.add(bareDaybook(raw, kBookDay.addDays(i)));
+            return f;
         });
 }
 BENCHMARK(BM_ReportDaybook30Days)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // -------------------------------------------------------------- party ledger
 
+// The lines, their debits and credits, the opening and the closing balance
+// (signed, debit above 0) as the ledger's last running balance shows it.
 void BM_ReportPartyLedgerYear(benchmark::State& state)
 {
     compare(
         state,
         [](DatabaseHandle& db) {
             const BooksService::PartyLedger l = BooksService::loadPartyLedger(db, kBusyParty, kYearStart, kYearEnd);
-            return l.openingBalance.rupees() + double(l.entries.size());
+            Bench::Figures f = rowFigures(l.entries);
+            const int debit = l.entries.columnOf(QStringLiteral("debit"));
+            const int credit = l.entries.columnOf(QStringLiteral("credit"));
+            for (qsizetype r = 0; r < l.entries.size(); ++r) {
+                f.paise[0] += Bench::paiseOf(l.entries.at(r, debit).toDouble());
+                f.paise[1] += Bench::paiseOf(l.entries.at(r, credit).toDouble());
+            }
+            const sqlite3_int64 opening = l.openingBalance.paise();
+            f.paise[2] = l.openingType == QLatin1String("Dr") ? opening : -opening;
+            if (!l.entries.isEmpty()) {
+                const qsizetype end = l.entries.size() - 1;
+                const sqlite3_int64 closing = Bench::paiseOf(l.entries.value(end, QStringLiteral("running_balance")).toDouble());
+                f.paise[3] = l.entries.value(end, QStringLiteral("balance_type")).toString() == QLatin1String("Dr")
+                                 ? closing : -closing;
+            }
+            return f;
         },
         [](sqlite3* raw) {
-            double balance = 0;
+            Bench::Figures f;
             Query a(raw, "SELECT * FROM accounts WHERE id = 42");
-            while (a.next())
-                balance = double(a.touchRow());
-            balance += netBefore(
+            while (a.next()) {
+                a.touchRow();
+                // A side left null is a debit, as the ledger reads it.
+                const bool dr = sqlite3_column_type(a.st, 13) == SQLITE_NULL || a.is(13, "Dr");
+                f.paise[2] = dr ? a.paise(12) : -a.paise(12);
+            }
+            f.paise[2] += netBefore(
                 raw, "SELECT SUM(debit), SUM(credit) FROM party_ledgers WHERE account_id = 42 AND date < ?", kYearStart);
             // The columns the ledger shows.
             Query lines(raw, "SELECT id, date, particulars, ref_type, ref_id, debit, credit FROM party_ledgers "
                              "WHERE account_id = 42 AND date >= ? AND date <= ? ORDER BY date ASC, id ASC");
             lines.bind(1, text(kYearStart));
             lines.bind(2, text(kYearEnd));
-            std::vector<double> running;
+            std::vector<sqlite3_int64> running;
+            sqlite3_int64 balance = f.paise[2];
             while (lines.next()) {
                 lines.touchRow();
-                balance += lines.number(5) - lines.number(6);
+                f.row(lines.id(0));
+                const sqlite3_int64 dr = lines.paise(5), cr = lines.paise(6);
+                f.paise[0] += dr;
+                f.paise[1] += cr;
+                balance += dr - cr;
                 running.push_back(balance);
             }
-            return balance + double(running.size());
+            if (!running.empty())
+                f.paise[3] = running.back();
+            return f;
         });
 }
 BENCHMARK(BM_ReportPartyLedgerYear)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // ------------------------------------------------------------------- GSTR-3B
 
+
+// Outward taxable value and tax, input taxable value and tax, in paise.
 void BM_ReportGstr3bMonth(benchmark::State& state)
 {
     compare(
         state,
         [](DatabaseHandle& db) {
             const TaxReturns::Gstr3b g = TaxReturns::loadGstr3b(db, 11, 2024);
-            return g.payable() + g.outward.taxable + g.eligibleItc.taxable;
+            Bench::Figures f;
+            f.paise[0] = g.outward.taxable.paise();
+            f.paise[1] = (g.outward.cgst + g.outward.sgst + g.outward.igst).paise();
+            f.paise[2] = g.eligibleItc.taxable.paise();
+            f.paise[3] = (g.eligibleItc.cgst + g.eligibleItc.sgst + g.eligibleItc.igst).paise();
+            return f;
         },
         [](sqlite3* raw) {
-            double total = 0;
-            Query sales(raw, "SELECT SUM(subtotal), SUM(cgst_amount), SUM(sgst_amount), SUM(igst_amount) FROM sales "
-                             "WHERE date >= '2024-11-01' AND date < '2024-12-01'");
-            if (sales.next())
-                total += sales.number(0) + sales.number(1) + sales.number(2) + sales.number(3);
-            Query purchases(raw, "SELECT SUM(d.subtotal), SUM(d.cgst_amount), SUM(d.sgst_amount), SUM(d.igst_amount) "
-                                 "FROM purchases d JOIN accounts a ON a.id = d.account_id "
+            Bench::Figures f;
+            Query sales(raw, "SELECT " KESTRO_SUM_PAISE("subtotal") ", " KESTRO_SUM_PAISE("cgst_amount") " + " KESTRO_SUM_PAISE(
+                                 "sgst_amount") " + " KESTRO_SUM_PAISE("igst_amount") " FROM sales "
+                                                                                  "WHERE date >= '2024-11-01' AND date < '2024-12-01'");
+            if (sales.next()) {
+                f.paise[0] = sales.id(0);
+                f.paise[1] = sales.id(1);
+            }
+            Query purchases(raw, "SELECT " KESTRO_SUM_PAISE("d.subtotal") ", " KESTRO_SUM_PAISE("d.cgst_amount") " + " KESTRO_SUM_PAISE(
+                                     "d.sgst_amount") " + " KESTRO_SUM_PAISE("d.igst_amount") " FROM purchases d "
+                                 "JOIN accounts a ON a.id = d.account_id "
                                  "WHERE d.date >= '2024-11-01' AND d.date < '2024-12-01' AND trim(a.gst_no) <> ''");
-            if (purchases.next())
-                total += purchases.number(0) + purchases.number(1) + purchases.number(2) + purchases.number(3);
-            return total;
+            if (purchases.next()) {
+                f.paise[2] = purchases.id(0);
+                f.paise[3] = purchases.id(1);
+            }
+            return f;
         });
 }
 BENCHMARK(BM_ReportGstr3bMonth)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -159,7 +159,7 @@ const ReadQuery kReads[] = {
 std::vector<qint64> bestSqlIds(sqlite3* raw, const ReadQuery& q, size_t form)
 {
     const std::string sql = std::string(kSaleColumns) + q.wheres.at(form) + "ORDER BY t.id DESC LIMIT 201";
-    sqlite3_stmt* st = prepare(raw, sql.c_str());
+    sqlite3_stmt* st = kept(raw, sql.c_str());
     const std::string like = std::string("%") + q.text + "%";
     const std::string match = "(\"" + QString::fromLatin1(q.text).toLower().toStdString() + "\")";
     sqlite3_bind_text(st, 1, like.c_str(), -1, SQLITE_TRANSIENT);
@@ -170,7 +170,7 @@ std::vector<qint64> bestSqlIds(sqlite3* raw, const ReadQuery& q, size_t form)
         for (int c = 1; c < sqlite3_column_count(st); ++c)
             benchmark::DoNotOptimize(sqlite3_column_text(st, c));
     }
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
     return ids;
 }
 
@@ -202,8 +202,10 @@ void BM_SearchRead(benchmark::State& state)
     if (!form)
         return;
     compareOn(
-        state, path, [&q](DatabaseHandle& db) { return programIds(db, q).size(); },
-        [](sqlite3* raw, const SqlArgs& a) { return bestSqlSide(raw, a); },
+        state, path, [&q](DatabaseHandle& db) { return idFigures(programIds(db, q)); },
+        [](sqlite3* raw, const SqlArgs& a) {
+            return idFigures(bestSqlIds(raw, kReads[std::stoul(a.at(0))], std::stoul(a.at(1))), 200);
+        },
         {std::to_string(state.range(0)), std::to_string(*form)});
 }
 

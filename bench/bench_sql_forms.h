@@ -44,6 +44,7 @@ std::optional<size_t> fastestSqlForm(benchmark::State& state, const QString& pat
         sql.resize(std::min<size_t>(sql.size(), 200));
         same = sql == ids;
     }
+    releaseKept(raw);
     sqlite3_close(raw);
     if (!same) {
         state.SkipWithError("the program and the SQL read different rows");

@@ -193,7 +193,7 @@ void BM_TrialBalance(benchmark::State& state)
     compare(
         state, [](DatabaseHandle& db) { return Statements::loadTrialBalance(db).totalDebit.paise(); },
         [](sqlite3* raw) {
-            sqlite3_stmt* q = prepare(raw, "SELECT g.name AS group_name, a.id, a.name, a.current_balance, "
+            sqlite3_stmt* q = Bench::kept(raw, "SELECT g.name AS group_name, a.id, a.name, a.current_balance, "
                                            "a.current_balance_type FROM accounts a JOIN account_groups g "
                                            "ON a.account_group_id = g.id WHERE a.current_balance <> 0 "
                                            "ORDER BY g.name, a.name");
@@ -207,7 +207,7 @@ void BM_TrialBalance(benchmark::State& state)
                 if ((b >= 0) == dr)
                     debit += Money::fromRupees(std::abs(b)).paise();
             }
-            sqlite3_finalize(q);
+            sqlite3_reset(q);
             benchmark::DoNotOptimize(bytes);
             return debit;
         });
@@ -227,7 +227,7 @@ void BM_ProfitLossYear(benchmark::State& state)
         },
         [](sqlite3* raw) {
             const auto inYear = [raw](const char* sql) {
-                sqlite3_stmt* st = prepare(raw, sql);
+                sqlite3_stmt* st = Bench::kept(raw, sql);
                 sqlite3_bind_text(st, 1, "2024-04-01", -1, SQLITE_STATIC);
                 sqlite3_bind_text(st, 2, "2025-03-31", -1, SQLITE_STATIC);
                 return st;
@@ -236,7 +236,7 @@ void BM_ProfitLossYear(benchmark::State& state)
                                          "AND date >= ? AND date <= ?");
             const qint64 salesPaise =
                 sqlite3_step(sales) == SQLITE_ROW ? Money::fromRupees(sqlite3_column_double(sales, 0)).paise() : 0;
-            sqlite3_finalize(sales);
+            sqlite3_reset(sales);
             int rows = Bench::readEveryRow(inYear("SELECT SUM(total_amount) FROM transactions WHERE type = 'Purchase' "
                                                   "AND date >= ? AND date <= ?"));
             for (const char* sql :
@@ -246,7 +246,7 @@ void BM_ProfitLossYear(benchmark::State& state)
                   "SELECT a.name, a.current_balance FROM accounts a LEFT JOIN account_groups g ON a.account_group_id = "
                   "g.id WHERE (g.type LIKE '%Income%' OR g.name LIKE '%Income%') AND a.name NOT LIKE '%Sale%' "
                   "AND a.current_balance > 0"})
-                rows += Bench::readEveryRow(prepare(raw, sql));
+                rows += Bench::readEveryRow(Bench::kept(raw, sql));
             benchmark::DoNotOptimize(rows);
             return salesPaise;
         });
@@ -258,7 +258,7 @@ void BM_ProfitLossYear(benchmark::State& state)
 // balance to the paisa on the side it stands (a side left empty is Dr).
 qint64 bareAssetsPaise(sqlite3* raw)
 {
-    sqlite3_stmt* q = prepare(raw, "SELECT a.name, a.current_balance, a.current_balance_type, g.name "
+    sqlite3_stmt* q = Bench::kept(raw, "SELECT a.name, a.current_balance, a.current_balance_type, g.name "
                                    "FROM accounts a LEFT JOIN account_groups g ON g.id = a.account_group_id "
                                    "WHERE a.current_balance <> 0 ORDER BY a.id DESC");
     qint64 paise = 0;
@@ -274,11 +274,11 @@ qint64 bareAssetsPaise(sqlite3* raw)
         if ((b >= 0) == dr)
             paise += std::llround(std::abs(b) * 100);
     }
-    sqlite3_finalize(q);
-    q = prepare(raw, "SELECT SUM(quantity * avg_cost) FROM inventory WHERE quantity > 0");
+    sqlite3_reset(q);
+    q = Bench::kept(raw, "SELECT SUM(quantity * avg_cost) FROM inventory WHERE quantity > 0");
     if (sqlite3_step(q) == SQLITE_ROW)
         paise += std::llround(sqlite3_column_double(q, 0) * 100);
-    sqlite3_finalize(q);
+    sqlite3_reset(q);
     benchmark::DoNotOptimize(bytes);
     return paise;
 }
@@ -339,7 +339,7 @@ void BM_ReceivablesQuarter(benchmark::State& state)
         },
         [](sqlite3* raw) {
             sqlite3_stmt* st =
-                prepare(raw, "SELECT a.name, t.date, 'Sales' AS source, t.total_amount - t.amount_paid AS amount "
+                Bench::kept(raw, "SELECT a.name, t.date, 'Sales' AS source, t.total_amount - t.amount_paid AS amount "
                              "FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
                              "WHERE t.type = 'Sale' AND t.total_amount - t.amount_paid > 0 "
                              "AND t.date >= ?1 AND t.date <= ?2 "

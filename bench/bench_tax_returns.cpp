@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -123,17 +125,17 @@ TaxBusiness& taxBusiness(int sales = kSales)
     return *b;
 }
 
-// Steps `sql` over the month's range and hands each row to `each`.
+// Steps `sql`, prepared once in the side's process, over the month's range
+// and hands each row to `each`.
 template <typename Each>
 void stepMonth(sqlite3* db, const char* sql, Each each)
 {
-    sqlite3_stmt* st = nullptr;
-    ok(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
+    sqlite3_stmt* st = Bench::kept(db, sql);
     sqlite3_bind_text(st, 1, "2024-05-01", -1, SQLITE_STATIC);
     sqlite3_bind_text(st, 2, "2024-06-01", -1, SQLITE_STATIC);
     while (sqlite3_step(st) == SQLITE_ROW)
         each(st);
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
 }
 
 size_t textBytes(sqlite3_stmt* st, int column)
@@ -141,25 +143,69 @@ size_t textBytes(sqlite3_stmt* st, int column)
     return sqlite3_column_text(st, column) ? size_t(sqlite3_column_bytes(st, column)) : 0;
 }
 
-// The bare SQL of the screen's figures: the month's documents with their
-// party, summed by whether the party has a GSTIN, and the registered ones'
-// shown columns read.
-double bareReturn(sqlite3* db, const char* table)
+// Whether a text cell (a GSTIN, an e-way bill number) holds more than blanks.
+bool holdsText(sqlite3_stmt* st, int column)
 {
-    double sums[2][3] = {};
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    for (int i = 0, n = t ? sqlite3_column_bytes(st, column) : 0; i < n; ++i)
+        if (t[i] != ' ' && (t[i] < '\t' || t[i] > '\r'))
+            return true;
+    return false;
+}
+
+// What a return's two sides agree on: the month's documents (first and last
+// id, highest first), their taxable value and tax, and the totals of the
+// registered and of the others, in paise.
+Bench::Figures programReturn(const TaxReturns::ReturnSummary& r)
+{
+    Bench::Figures f;
+    sqlite3_int64 first = 0, last = std::numeric_limits<sqlite3_int64>::max();
+    for (const RowTable* rows : {&r.registeredRows, &r.unregisteredRows}) {
+        if (rows->isEmpty())
+            continue;
+        const int id = rows->columnOf(QStringLiteral("id"));
+        f.rows += rows->size();
+        first = std::max(first, rows->at(0, id).toLongLong());
+        last = std::min(last, rows->at(rows->size() - 1, id).toLongLong());
+    }
+    if (f.rows > 0) {
+        f.first = first;
+        f.last = last;
+    }
+    f.paise[0] = (r.registered.taxable + r.unregistered.taxable).paise();
+    f.paise[1] = (r.registered.tax + r.unregistered.tax).paise();
+    f.paise[2] = r.registered.total.paise();
+    f.paise[3] = r.unregistered.total.paise();
+    return f;
+}
+
+// The bare SQL of the screen's figures: the month's documents with their
+// party, newest first, summed by whether the party has a GSTIN, each row's
+// shown columns read.
+Bench::Figures bareReturn(sqlite3* db, const std::string& table)
+{
+    static const std::string sales = "SELECT d.id, d.invoice_no, d.date, a.name, a.gst_no, d.subtotal, d.cgst_amount, "
+                                     "d.sgst_amount, d.igst_amount, d.total_amount FROM sales d "
+                                     "LEFT JOIN accounts a ON a.id = d.account_id "
+                                     "WHERE d.date >= ? AND d.date < ? ORDER BY d.id DESC";
+    static const std::string purchases = [] {
+        std::string sql = sales;
+        sql.replace(sql.find("sales"), 5, "purchases");
+        return sql;
+    }();
+    Bench::Figures f;
     size_t shown = 0;
-    const std::string sql = std::string("SELECT d.invoice_no, d.date, a.name, trim(a.gst_no), d.subtotal, "
-                                        "d.cgst_amount + d.sgst_amount + d.igst_amount, d.total_amount FROM ") +
-                            table + " d LEFT JOIN accounts a ON a.id = d.account_id "
-                                    "WHERE d.date >= ? AND d.date < ? ORDER BY d.id DESC";
-    stepMonth(db, sql.c_str(), [&](sqlite3_stmt* st) {
-        const bool registered = textBytes(st, 3) > 0;
-        for (int i = 0; i < 3; ++i)
-            sums[registered][i] += sqlite3_column_double(st, 4 + i);
-        if (registered)
-            shown += textBytes(st, 0) + textBytes(st, 1) + textBytes(st, 2) + textBytes(st, 3);
+    stepMonth(db, (table == "sales" ? sales : purchases).c_str(), [&](sqlite3_stmt* st) {
+        f.row(sqlite3_column_int64(st, 0));
+        shown += textBytes(st, 1) + textBytes(st, 2) + textBytes(st, 3);
+        const bool registered = holdsText(st, 4);
+        const auto paise = [st](int c) { return Bench::paiseOf(sqlite3_column_double(st, c)); };
+        f.paise[0] += paise(5);
+        f.paise[1] += paise(6) + paise(7) + paise(8);
+        f.paise[registered ? 2 : 3] += paise(9);
     });
-    return sums[0][0] + sums[1][2] + double(shown);
+    benchmark::DoNotOptimize(shown);
+    return f;
 }
 
 // The program and the bare SQL of each screen alternate, each timed in its
@@ -168,8 +214,8 @@ void returnMonth(benchmark::State& state, TaxReturns::Register which, const char
 {
     Bench::compareOn(
         state, taxBusiness(sales).path,
-        [which](DatabaseHandle& db) { return TaxReturns::loadReturn(db, which, kMonth, kYear).registered.total; },
-        [](sqlite3* raw, const Bench::SqlArgs& args) { return bareReturn(raw, args.at(0).c_str()); }, {table});
+        [which](DatabaseHandle& db) { return programReturn(TaxReturns::loadReturn(db, which, kMonth, kYear)); },
+        [](sqlite3* raw, const Bench::SqlArgs& args) { return bareReturn(raw, args.at(0)); }, {table});
     LocalDatabaseService::instance().close();
 }
 void BM_Gstr1Month(benchmark::State& state)
@@ -180,68 +226,119 @@ void BM_Gstr2Month(benchmark::State& state)
 {
     returnMonth(state, TaxReturns::Register::Purchases, "purchases");
 }
-// The summary against the two sums of its bare SQL (outward supplies, and
-// input tax on purchases from registered parties), in its own process.
+// The summary against the sums of its bare SQL (outward supplies, and input
+// tax on purchases from registered parties), in its own process: taxable
+// value and tax of each, in paise.
 void BM_Gstr3bMonth(benchmark::State& state)
 {
     Bench::compareOn(
         state, taxBusiness().path,
-        [](DatabaseHandle& db) { return TaxReturns::loadGstr3b(db, kMonth, kYear).payable(); },
+        [](DatabaseHandle& db) {
+            const TaxReturns::Gstr3b g = TaxReturns::loadGstr3b(db, kMonth, kYear);
+            Bench::Figures f;
+            f.paise[0] = g.outward.taxable.paise();
+            f.paise[1] = (g.outward.cgst + g.outward.sgst + g.outward.igst).paise();
+            f.paise[2] = g.eligibleItc.taxable.paise();
+            f.paise[3] = (g.eligibleItc.cgst + g.eligibleItc.sgst + g.eligibleItc.igst).paise();
+            return f;
+        },
         [](sqlite3* raw) {
-            double sum = 0;
-            for (const char* sql : {"SELECT SUM(subtotal), SUM(cgst_amount), SUM(sgst_amount), SUM(igst_amount) "
-                                    "FROM sales WHERE date >= ? AND date < ?",
-                                    "SELECT SUM(p.subtotal), SUM(p.cgst_amount), SUM(p.sgst_amount), SUM(p.igst_amount) "
-                                    "FROM purchases p JOIN accounts a ON a.id = p.account_id "
-                                    "WHERE TRIM(IFNULL(a.gst_no, '')) <> '' AND p.date >= ? AND p.date < ?"})
+            Bench::Figures f;
+            int at = 0;
+            for (const char* sql :
+                 {"SELECT " KESTRO_SUM_PAISE("subtotal") ", " KESTRO_SUM_PAISE("cgst_amount") " + " KESTRO_SUM_PAISE(
+                      "sgst_amount") " + " KESTRO_SUM_PAISE("igst_amount") " FROM sales WHERE date >= ? AND date < ?",
+                  "SELECT " KESTRO_SUM_PAISE("p.subtotal") ", " KESTRO_SUM_PAISE("p.cgst_amount") " + " KESTRO_SUM_PAISE(
+                      "p.sgst_amount") " + " KESTRO_SUM_PAISE("p.igst_amount") " FROM purchases p "
+                                                                           "JOIN accounts a ON a.id = p.account_id "
+                                                                           "WHERE TRIM(IFNULL(a.gst_no, '')) <> '' AND "
+                                                                           "p.date >= ? AND p.date < ?"}) {
                 stepMonth(raw, sql, [&](sqlite3_stmt* st) {
-                    for (int c = 0; c < 4; ++c)
-                        sum += sqlite3_column_double(st, c);
+                    f.paise[at] = sqlite3_column_int64(st, 0);
+                    f.paise[at + 1] = sqlite3_column_int64(st, 1);
                 });
-            return sum;
+                at += 2;
+            }
+            return f;
         });
     LocalDatabaseService::instance().close();
 }
+// The sales that need a bill, the pending among them (as rows), the first
+// and last, and their totals in paise.
 void BM_EwayTrackerMonth(benchmark::State& state)
 {
     Bench::compareOn(
-        state, taxBusiness().path, [](DatabaseHandle& db) { return TaxReturns::loadEwayTracker(db, kMonth, kYear).required; },
+        state, taxBusiness().path,
+        [](DatabaseHandle& db) {
+            const TaxReturns::EwayTracker t = TaxReturns::loadEwayTracker(db, kMonth, kYear);
+            Bench::Figures f;
+            const int id = t.rows.columnOf(QStringLiteral("id"));
+            const int total = t.rows.columnOf(QStringLiteral("total_amount"));
+            for (qsizetype r = 0; r < t.rows.size(); ++r) {
+                f.row(t.rows.at(r, id).toLongLong());
+                f.paise[0] += Bench::paiseOf(t.rows.at(r, total).toDouble());
+            }
+            f.paise[1] = t.required;
+            f.paise[2] = t.pending;
+            return f;
+        },
         [](sqlite3* raw) {
+            Bench::Figures f;
             size_t shown = 0;
-            int pending = 0;
             stepMonth(raw,
                       "SELECT s.id, s.invoice_no, s.total_amount, s.eway_bill_no, a.name, st.name "
                       "FROM sales s LEFT JOIN accounts a ON a.id = s.account_id "
                       "LEFT JOIN states st ON st.id = a.state_id "
                       "WHERE s.date >= ? AND s.date < ? AND s.total_amount >= 50000 ORDER BY s.id DESC",
                       [&](sqlite3_stmt* st) {
-                          pending += textBytes(st, 3) == 0;
+                          f.row(sqlite3_column_int64(st, 0));
+                          f.paise[0] += Bench::paiseOf(sqlite3_column_double(st, 2));
+                          f.paise[2] += !holdsText(st, 3);
                           shown += textBytes(st, 1) + textBytes(st, 4) + textBytes(st, 5);
                       });
-            return double(shown) + pending;
+            f.paise[1] = f.rows;
+            benchmark::DoNotOptimize(shown);
+            return f;
         });
     LocalDatabaseService::instance().close();
 }
-// The mandi return of a month against its bare SQL in its own process.
+// The mandi return of a month against its bare SQL in its own process: the
+// bills, first and last, gross, mandi tax and net payable in paise.
 void BM_MandiReturnsMonth(benchmark::State& state)
 {
     Bench::compareOn(
         state, taxBusiness().path,
-        [](DatabaseHandle& db) { return TaxReturns::loadMandiReturns(db, 3, 2025).totalNetPayable; },
+        [](DatabaseHandle& db) {
+            const TaxReturns::MandiReturns m = TaxReturns::loadMandiReturns(db, 3, 2025);
+            Bench::Figures f;
+            for (const Row& r : m.rows)
+                f.row(r.value(QStringLiteral("id")).toLongLong());
+            f.paise[0] = m.totalGross.paise();
+            f.paise[1] = m.totalMandiTax.paise();
+            f.paise[2] = m.totalNetPayable.paise();
+            return f;
+        },
         [](sqlite3* raw) {
             size_t read = 0;
-            sqlite3_stmt* st = nullptr;
             const char* sql = "SELECT t.id, t.invoice_no, t.date, t.subtotal, t.mandi_tax_amount, t.cgst_amount, "
                               "t.sgst_amount, t.igst_amount, t.total_amount, a.name AS farmer_name, a.city AS city_name "
                               "FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
-                              "WHERE t.type = 'Purchase' AND t.date LIKE ?1 ORDER BY t.date DESC, t.id DESC";
-            ok(sqlite3_prepare_v2(raw, sql, -1, &st, nullptr), raw, sql);
-            sqlite3_bind_text(st, 1, "2025-03-%", -1, SQLITE_STATIC);
-            while (sqlite3_step(st) == SQLITE_ROW)
+                              "WHERE t.type = 'Purchase' AND t.date >= ?1 AND t.date < ?2 ORDER BY t.date DESC, t.id DESC";
+            sqlite3_stmt* st = Bench::kept(raw, sql);
+            sqlite3_bind_text(st, 1, "2025-03-", -1, SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, "2025-03.", -1, SQLITE_STATIC);
+            Bench::Figures f;
+            while (sqlite3_step(st) == SQLITE_ROW) {
                 for (int c = 0; c < sqlite3_column_count(st); ++c)
                     read += size_t(sqlite3_column_bytes(st, c));
-            sqlite3_finalize(st);
-            return double(read);
+                f.row(sqlite3_column_int64(st, 0));
+                f.paise[0] += Bench::paiseOf(sqlite3_column_double(st, 3));
+                f.paise[1] += Bench::paiseOf(sqlite3_column_double(st, 4));
+                f.paise[2] += Bench::paiseOf(sqlite3_column_double(st, 8));
+            }
+            sqlite3_reset(st);
+            benchmark::DoNotOptimize(read);
+            return f;
         });
     LocalDatabaseService::instance().close();
 }

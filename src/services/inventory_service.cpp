@@ -297,50 +297,59 @@ std::optional<LedgerFrom> ledgerFromRow(const Row& lastShown)
 
 namespace {
 
-// The window's places are picked first: a range of the kept order read
-// backwards, or without it the top of a sort of every movement. Then its
-// rows are read by their ids, and each row's stock is the stock where the
-// window starts less the newer movements of the window.
+// The window's places: a range of the kept order read backwards, or
+// without it the top of a sort of every movement. Each place's row is read
+// by its ids, newest first: the places are the left side of every LEFT
+// JOIN, so SQLite steps them outermost, in their order; the kept order is
+// read straight from its index, which gives the order, and stops at the
+// window's end. Each row's stock, the stock where the window starts less
+// the newer movements of the window, is worked out as they are stepped
+// (readItemLedgerWindow).
 QByteArray buildWindowSql(const LedgerTables& tables, bool after)
 {
     const auto& production = tables.production;
-    QByteArray below;
-    if (after) {
-        below = "(" + keysSql("") + ") < (";
+    // The places after the cursor, their keys named with `prefix`.
+    const auto below = [after](const char* prefix) {
+        if (!after)
+            return QByteArray();
+        QByteArray sql = "(" + keysSql("", prefix) + ") < (";
         for (qsizetype i = 0; i < kLedgerKeys.size(); ++i)
-            below += (i ? ", ?" : "?") + QByteArray::number(i + 4);
-        below += ")";
-    }
+            sql += (i ? ", ?" : "?") + QByteArray::number(i + 3);
+        return sql + ")";
+    };
+    const QByteArray order = " ORDER BY " + keysSql(" DESC", "w.") + " LIMIT ?2";
     const QByteArray places =
-        tables.kept
-            ? "SELECT " + keysSql("") + " FROM stock_movements WHERE product_id = ?1" +
-                  (below.isEmpty() ? QByteArray() : " AND " + below)
-            : "SELECT * FROM (" + placesSql(production) + ")" + (below.isEmpty() ? QByteArray() : " WHERE " + below);
+        tables.kept ? QByteArray("stock_movements w")
+                    : "(SELECT * FROM (" + placesSql(production) + ")" +
+                          (after ? " WHERE " + below("") : QByteArray()) + " ORDER BY " + keysSql(" DESC") +
+                          " LIMIT ?2) w";
+    const QByteArray where =
+        tables.kept ? " WHERE w.product_id = ?1" + (after ? " AND " + below("w.") : QByteArray()) + order
+                    : QByteArray();
     QByteArray joins = " LEFT JOIN transaction_items ti ON w.k_source = 0 AND ti.id = w.k_line "
                        "LEFT JOIN transactions t ON t.id = ti.transaction_id";
-    QByteArray batch = "NULL", quantity = quantitySql("ti.quantity");
+    QByteArray batch = "NULL", quantity = "ti.quantity";
     for (const auto& [table, in] : production) {
         const QByteArray alias = in ? "po" : "pi";
         joins += " LEFT JOIN " + table + " " + alias + " ON w.k_source = " + (in ? "1" : "2") + " AND " + alias +
                  ".rowid = w.k_line";
         batch = "IFNULL(" + alias + ".processing_id, " + batch + ")";
-        quantity = "IIF(w.k_source = " + QByteArray(in ? "1" : "2") + ", " + quantitySql(alias + ".quantity") + ", " +
-                   quantity + ")";
+        quantity = "IIF(w.k_source = " + QByteArray(in ? "1" : "2") + ", " + alias + ".quantity, " + quantity + ")";
     }
     if (!production.isEmpty())
         joins += " LEFT JOIN processings p ON p.id = " + batch;
     const QByteArray batchColumn = production.isEmpty() ? "NULL" : "p.";
+    // The movement's stored quantity and its side (1 in, -1 out, 0 neither)
+    // come as they are: each is read as a number as the row is stepped.
     QByteArray sql =
-        "SELECT date, type, ref, in_qty, out_qty, ?2 - IFNULL(SUM(in_qty - out_qty) OVER (ORDER BY " + keysSql(" DESC") +
-        " ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0.0) AS running_stock, " + keysSql("") +
-        " FROM (SELECT CAST(IIF(w.k_source = 0, t.date, " + batchColumn + (production.isEmpty() ? "" : "date") +
+        "SELECT CAST(IIF(w.k_source = 0, t.date, " + batchColumn + (production.isEmpty() ? "" : "date") +
         ") AS TEXT) AS date, "
         "CASE w.k_source WHEN 0 THEN CAST(t.type AS TEXT) WHEN 1 THEN 'Production Output' ELSE 'Production Input' END "
         "AS type, IIF(w.k_source = 0, CASE WHEN t.invoice_no IS NULL THEN 'TXN' ELSE CAST(t.invoice_no AS TEXT) END, "
         "CAST(" + batchColumn + (production.isEmpty() ? "" : "batch_no") + " AS TEXT)) AS ref, "
-        "CASE WHEN w.k_source = 1 OR t.type IN " + kInTypes + " THEN " + quantity + " ELSE 0.0 END AS in_qty, "
-        "CASE WHEN w.k_source = 2 OR t.type IN " + kOutTypes + " THEN " + quantity + " ELSE 0.0 END AS out_qty, " +
-        keysSql("", "w.") + " FROM (" + places + " ORDER BY " + keysSql(" DESC") + " LIMIT ?3) w" + joins + ")";
+        + quantity + " AS quantity, CASE WHEN w.k_source = 1 OR t.type IN " + kInTypes + " THEN 1 WHEN w.k_source = 2 "
+        "OR t.type IN " + kOutTypes + " THEN -1 ELSE 0 END AS side, " +
+        keysSql("", "w.") + " FROM " + places + joins + where;
     return sql;
 }
 
@@ -366,16 +375,54 @@ RegisterPage::RowsWindow readItemLedgerWindow(DatabaseHandle& db, qint64 product
     sqlite3_stmt* st = LedgerWindow::prepare(db, sql);
     const int window = qMax(1, limit);
     sqlite3_bind_int64(st, 1, productId);
-    sqlite3_bind_double(st, 2, from.stock);
-    sqlite3_bind_int(st, 3, window + 1);
+    sqlite3_bind_int(st, 2, window + 1);
     if (from.beforeKey.size() == kLedgerKeys.size())
         for (qsizetype i = 0; i < from.beforeKey.size(); ++i)
-            LedgerWindow::bind(st, int(i) + 4, from.beforeKey.at(i));
+            LedgerWindow::bind(st, int(i) + 3, from.beforeKey.at(i));
+    enum { Quantity = 3, Side = 4, Keys = 5 };
     static const QStringList columns = QStringList{QStringLiteral("date"),   QStringLiteral("type"),
                                                    QStringLiteral("ref"),    QStringLiteral("in_qty"),
                                                    QStringLiteral("out_qty"), QStringLiteral("running_stock")} +
                                        kLedgerKeys;
-    return LedgerWindow::readWindow(db, st, columns, window);
+    RegisterPage::RowsWindow out;
+    RowTable rows(columns);
+    // A bill's number seldom repeats within a window: held as met.
+    rows.holdTextsAsMet(2);
+    // Each row's stock is the window's starting stock less the newer rows'
+    // movements, added in row order as SQL's SUM adds reals.
+    double newer = 0.0;
+    int count = 0;
+    RegisterPage::stepAll(db, st, [&](sqlite3_stmt* row) {
+        if (++count > window) {
+            out.more = true;
+            return;
+        }
+        const RowCursor cursor(row);
+        for (int c = 0; c < Quantity; ++c)
+            cursor.copyTo(rows, c);
+        // A stored quantity as Statement::number reads it: text through the
+        // lenient reader, any other value not a number 0.
+        double quantity = 0.0;
+        switch (sqlite3_column_type(row, Quantity)) {
+        case SQLITE_INTEGER: quantity = double(sqlite3_column_int64(row, Quantity)); break;
+        case SQLITE_FLOAT: quantity = sqlite3_column_double(row, Quantity); break;
+        case SQLITE_TEXT:
+            quantity = Format::readNumber(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, Quantity)),
+                                                            sqlite3_column_bytes(row, Quantity)));
+            break;
+        default: break;
+        }
+        const int side = sqlite3_column_int(row, Side);
+        const double in = side > 0 ? quantity : 0.0, out = side < 0 ? quantity : 0.0;
+        rows.appendReal(in);
+        rows.appendReal(out);
+        rows.appendReal(from.stock - newer);
+        for (int c = Keys; c < Keys + int(kLedgerKeys.size()); ++c)
+            cursor.copyTo(rows, c);
+        newer += in - out;
+    });
+    out.table = std::move(rows);
+    return out;
 }
 
 // ---- quantities --------------------------------------------------------

@@ -12,7 +12,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include <sqlite3.h>
@@ -142,9 +144,10 @@ namespace {
 
 // inPeriod of a stored date read in place: a plain ten-byte yyyy-MM-dd text
 // is read here, any other value as inPeriod reads it.
-bool cellInPeriod(const RowCursor& c, int column, int month, int year)
+// Whether a plain ten-byte yyyy-MM-dd text falls in the month; none for any
+// other text.
+std::optional<bool> plainInPeriod(QByteArrayView t, int month, int year)
 {
-    const QByteArrayView t = c.kind(column) == RowTable::Kind::Text ? c.bytes(column) : QByteArrayView();
     if (t.size() == 10 && t[4] == '-' && t[7] == '-') {
         int parts[3] = {0, 0, 0};
         constexpr int kFrom[3] = {0, 5, 8};
@@ -157,8 +160,16 @@ bool cellInPeriod(const RowCursor& c, int column, int month, int year)
             }
         }
         if (digits)
-            return QDate(parts[0], parts[1], parts[2]).isValid() && parts[1] == month && parts[0] == year;
+            return QDate::isValid(parts[0], parts[1], parts[2]) && parts[1] == month && parts[0] == year;
     }
+    return std::nullopt;
+}
+
+bool cellInPeriod(const RowCursor& c, int column, int month, int year)
+{
+    const QByteArrayView t = c.kind(column) == RowTable::Kind::Text ? c.bytes(column) : QByteArrayView();
+    if (const std::optional<bool> in = plainInPeriod(t, month, year))
+        return *in;
     return inPeriod(c.value(column), month, year);
 }
 
@@ -209,17 +220,18 @@ void appendTextOr(RowTable& table, const RowCursor& c, int column, const char* f
         table.appendValue(c.value(column).toString());
 }
 
-// The columns of a read as kept: the statement's own up to `read`, then
-// each of `added` it lacks.
-QStringList keptColumns(const RowCursor& c, int read, const QStringList& added)
+} // namespace
+
+namespace {
+
+// The month's documents of a return: their own columns, then the party's
+// id, name and GSTIN.
+QByteArray returnSql(Register which)
 {
-    QStringList names;
-    for (int i = 0; i < read; ++i)
-        names << c.name(i);
-    for (const QString& name : added)
-        if (!names.contains(name))
-            names << name;
-    return names;
+    return "SELECT d.id, d.account_id, d.date, d.invoice_no, d.voucher_no, d.subtotal, d.cgst_amount, d.sgst_amount, "
+           "d.igst_amount, d.total_amount, a.id, a.name, a.gst_no FROM " +
+           tableOf(which).toLatin1() + " d LEFT JOIN accounts a ON a.id = d.account_id WHERE " +
+           monthRows(QStringLiteral("d")).toLatin1() + " ORDER BY d.id DESC";
 }
 
 } // namespace
@@ -227,67 +239,125 @@ QStringList keptColumns(const RowCursor& c, int read, const QStringList& added)
 ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year)
 {
     ReturnSummary summary;
-    const QString table = tableOf(which);
-    if (!db.tableExists(table))
+    if (!db.tableExists(tableOf(which)))
         return summary;
-    QStringList names;
-    int read = 0, date = -1, invoice = -1, voucher = -1, partyName = -1, gstin = -1;
-    QList<int> amountAt; // each kept column's place among the amounts, or -1
-    // accounts.id is an integer key and account_id has integer affinity, so
-    // the join matches exactly the ids whose text forms are equal.
-    forEachRow(db,
-        QStringLiteral("SELECT d.id, d.account_id, d.date, d.invoice_no, d.voucher_no, d.subtotal, d.cgst_amount, "
-                       "d.sgst_amount, d.igst_amount, d.total_amount, a.id AS %2, a.name AS %3, a.gst_no AS %4 FROM %1 d "
-                       "LEFT JOIN accounts a ON a.id = d.account_id WHERE %5 ORDER BY d.id DESC")
-            .arg(table, kPartyId, kPartyName, kPartyGst, monthRows(QStringLiteral("d"))),
-        monthArgs(month, year), [&](const RowCursor& c) {
-            if (names.isEmpty()) {
-                read = c.columnCount() - 3; // the party's three columns come last
-                names = keptColumns(c, read, QStringList{QStringLiteral("party_name"), QStringLiteral("gstin"),
-                                                         QStringLiteral("invoice_no")} + amountColumns());
-                summary.registeredRows = RowTable(names);
-                summary.unregisteredRows = RowTable(names);
-                const auto at = [&](const char* n) { return int(names.indexOf(QLatin1String(n))); };
-                date = at("date");
-                invoice = at("invoice_no");
-                voucher = at("voucher_no");
-                partyName = at("party_name");
-                gstin = at("gstin");
-                for (const QString& n : std::as_const(names))
-                    amountAt << int(amountColumns().indexOf(n));
-                date = date < read ? date : -1;
+    // The read's columns, and where each row's cells come from.
+    enum { Id, Account, Date, Invoice, Voucher, Subtotal, Cgst, Sgst, Igst, Total, PartyId, PartyName, PartyGst, kColumns };
+    constexpr int kAmounts = 5; // Subtotal to Total
+    static const QStringList names = QStringList{QStringLiteral("id"), QStringLiteral("account_id"),
+                                                 QStringLiteral("date"), QStringLiteral("invoice_no"),
+                                                 QStringLiteral("voucher_no")} +
+                                     amountColumns() + QStringList{QStringLiteral("party_name"), QStringLiteral("gstin")};
+    thread_local std::array<QByteArray, 2> made;
+    QByteArray& sql = made[which == Register::Sales ? 0 : 1];
+    if (sql.isEmpty())
+        sql = returnSql(which);
+    sqlite3_stmt* st = LedgerWindow::prepare(db, sql);
+    const QVariantList args = monthArgs(month, year);
+    for (int i = 0; i < args.size(); ++i)
+        LedgerWindow::bind(st, i + 1, args.at(i));
+    bool started = false;
+    RegisterPage::stepAll(db, st, [&](sqlite3_stmt* row) {
+        // The tables take their columns with the first document read.
+        if (!started) {
+            started = true;
+            summary.registeredRows = RowTable(names);
+            summary.unregisteredRows = RowTable(names);
+            // Invoice numbers seldom repeat: held as met, without looking for repeats.
+            for (RowTable* t : {&summary.registeredRows, &summary.unregisteredRows})
+                for (int c : {int(Date), int(Invoice), int(Voucher), int(PartyName)})
+                    t->holdTextsAsMet(c);
+        }
+        // Each cell's type is asked once; the cells are then read as they stand.
+        int type[kColumns];
+        for (int i = 0; i < kColumns; ++i)
+            type[i] = sqlite3_column_type(row, i);
+        // A text cell's bytes, asked of SQLite once.
+        QByteArrayView texts[kColumns];
+        const auto text = [row, &texts](int column) {
+            QByteArrayView& t = texts[column];
+            if (!t.data())
+                t = QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
+                                   sqlite3_column_bytes(row, column));
+            return t;
+        };
+        const std::optional<bool> plain =
+            type[Date] == SQLITE_TEXT ? plainInPeriod(text(Date), month, year) : std::nullopt;
+        if (!(plain ? *plain : inPeriod(DatabaseHandle::valueAt(row, Date), month, year)))
+            return;
+        const bool found = type[PartyId] != SQLITE_NULL;
+        // The party's GSTIN as gstinOf gives it (gstinAt).
+        Gstin party;
+        if (found && type[PartyGst] != SQLITE_NULL) {
+            QByteArrayView t = type[PartyGst] == SQLITE_TEXT ? text(PartyGst) : QByteArrayView();
+            if (type[PartyGst] != SQLITE_TEXT || !std::all_of(t.begin(), t.end(), [](char ch) { return uchar(ch) < 0x80; })) {
+                party.isPlain = false;
+                party.other = gstinOf(DatabaseHandle::valueAt(row, PartyGst));
+            } else {
+                const auto space = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
+                while (!t.isEmpty() && space(t.front()))
+                    t = t.sliced(1);
+                while (!t.isEmpty() && space(t.back()))
+                    t.chop(1);
+                party.plain = t;
             }
-            if (date < 0 || !cellInPeriod(c, date, month, year))
-                return;
-            const bool found = !c.isNull(read);
-            const Gstin party = found ? gstinAt(c, read + 2) : Gstin{};
-            double amounts[5] = {0, 0, 0, 0, 0};
-            for (int i = 0; i < read; ++i)
-                if (amountAt[i] >= 0)
-                    amounts[amountAt[i]] = amount(c.value(i));
-            SectionTotals& section = party.isEmpty() ? summary.unregistered : summary.registered;
-            section.taxable += Money::fromRupees(amounts[0]);
-            section.tax += Money::fromRupees(amounts[1]) + Money::fromRupees(amounts[2]) + Money::fromRupees(amounts[3]);
-            section.total += Money::fromRupees(amounts[4]);
-            const auto append = [&](RowTable& rows) {
-                for (int i = 0; i < names.size(); ++i) {
-                    if (amountAt[i] >= 0) {
-                        rows.appendReal(amounts[amountAt[i]]);
-                    } else if (i == invoice) {
-                        // invoice_no, else voucher_no, else "-".
-                        const bool own = invoice < read && !c.isNull(invoice);
-                        appendTextOr(rows, c, own ? invoice : voucher >= 0 && voucher < read ? voucher : -1, "-");
-                    } else if (i == partyName) {
-                        appendTextOr(rows, c, found ? read + 1 : -1, "Unknown Party");
-                    } else if (i == gstin) {
-                        party.appendTo(rows);
-                    } else {
-                        c.copyTo(rows, i);
-                    }
-                }
-            };
-            append(party.isEmpty() ? summary.unregisteredRows : summary.registeredRows);
-        });
+        }
+        double amounts[kAmounts];
+        for (int i = 0; i < kAmounts; ++i) {
+            const int column = Subtotal + i;
+            switch (type[column]) {
+            case SQLITE_INTEGER: amounts[i] = double(sqlite3_column_int64(row, column)); break;
+            case SQLITE_FLOAT: {
+                const double d = sqlite3_column_double(row, column);
+                amounts[i] = std::isfinite(d) ? d : 0.0;
+                break;
+            }
+            case SQLITE_NULL: amounts[i] = 0.0; break;
+            default: amounts[i] = amount(DatabaseHandle::valueAt(row, column));
+            }
+        }
+        SectionTotals& section = party.isEmpty() ? summary.unregistered : summary.registered;
+        section.taxable += Money::fromRupees(amounts[0]);
+        section.tax += Money::fromRupees(amounts[1]) + Money::fromRupees(amounts[2]) + Money::fromRupees(amounts[3]);
+        section.total += Money::fromRupees(amounts[4]);
+        RowTable& rows = party.isEmpty() ? summary.unregisteredRows : summary.registeredRows;
+        // A cell as queryRows keeps it (RowCursor::copyTo), its type known.
+        const auto copy = [&](int column) {
+            switch (type[column]) {
+            case SQLITE_INTEGER: rows.appendInteger(sqlite3_column_int64(row, column)); break;
+            case SQLITE_FLOAT: rows.appendReal(sqlite3_column_double(row, column)); break;
+            case SQLITE_TEXT: {
+                const QByteArrayView t = text(column);
+                rows.appendText(t.data(), t.size());
+                break;
+            }
+            case SQLITE_BLOB:
+                rows.appendBlob(static_cast<const char*>(sqlite3_column_blob(row, column)),
+                                sqlite3_column_bytes(row, column));
+                break;
+            default: rows.appendNull();
+            }
+        };
+        // A text cell as it stands, any other value as its text; `fallback` when null or absent.
+        const auto textOr = [&](int column, const char* fallback) {
+            if (column < 0 || type[column] == SQLITE_NULL)
+                rows.appendText(fallback, qsizetype(qstrlen(fallback)));
+            else if (type[column] == SQLITE_TEXT)
+                copy(column);
+            else
+                rows.appendValue(DatabaseHandle::valueAt(row, column).toString());
+        };
+        copy(Id);
+        copy(Account);
+        copy(Date);
+        // invoice_no, else voucher_no, else "-".
+        textOr(type[Invoice] != SQLITE_NULL ? Invoice : Voucher, "-");
+        copy(Voucher);
+        for (const double a : amounts)
+            rows.appendReal(a);
+        textOr(found ? PartyName : -1, "Unknown Party");
+        party.appendTo(rows);
+    });
     return summary;
 }
 

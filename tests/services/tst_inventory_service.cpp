@@ -97,6 +97,8 @@ private slots:
     void ledgerWindowRefusesLineWithoutBill();
     void ledgerStartIsTheExactSum_data();
     void ledgerStartIsTheExactSum();
+    void ledgerWindowRunningStock_data();
+    void ledgerWindowRunningStock();
 
     // ---- quantities and transfer checks
     void quantityCheck_data();
@@ -557,6 +559,68 @@ void TestInventoryService::ledgerStartIsTheExactSum()
         s.env.db([&](DatabaseHandle& db) { return readItemLedgerWindow(db, s.rice, {{}, start.stock}, 10); });
     QCOMPARE(w.allRows().size(), quantities.size());
     QCOMPARE(Format::plain(w.allRows().first().value("running_stock")), shown);
+}
+
+// Each row's stock, newest first, is the window's starting stock less the
+// movements of the newer rows of the window, added in row order as doubles
+// (as SQL's SUM adds reals); the next window starts from the last row shown.
+void TestInventoryService::ledgerWindowRunningStock_data()
+{
+    QTest::addColumn<QVariantList>("bills"); // type, quantity; oldest first
+    QTest::addColumn<int>("window");
+    QTest::addColumn<QVariantList>("stock"); // each row's running stock, newest first
+    const QVariantList tenths{QVariantList{"Purchase", 0.1}, QVariantList{"Purchase", 0.2}, QVariantList{"Sale", 0.7},
+                              QVariantList{"Purchase", 0.3}, QVariantList{"Sale_Return", 0.1}};
+    const QVariantList tenthsStock{0.0, -0.1, -0.4, 0.29999999999999993, 0.09999999999999992};
+    QTest::newRow("tenths, one window") << tenths << 10 << tenthsStock;
+    QTest::newRow("tenths, windows of two") << tenths << 2 << tenthsStock;
+    const QVariantList places{QVariantList{"Purchase", 1.005},  QVariantList{"Purchase_Return", 0.019},
+                              QVariantList{"Sale", 2.675},      QVariantList{"Purchase", 12.345},
+                              QVariantList{"Sale", 0.001},      QVariantList{"Purchase", 333.333}};
+    QTest::newRow("three places, one window")
+        << places << 10
+        << QVariantList{343.988, 10.654999999999973, 10.655999999999949, -1.6890000000000782, 0.9859999999999332,
+                        1.0049999999999386};
+    QTest::newRow("three places, windows of four")
+        << places << 4
+        << QVariantList{343.988, 10.654999999999973, 10.655999999999949, -1.6890000000000782, 0.9859999999999216,
+                        1.0049999999999215};
+}
+
+void TestInventoryService::ledgerWindowRunningStock()
+{
+    QFETCH(QVariantList, bills);
+    QFETCH(int, window);
+    QFETCH(QVariantList, stock);
+    Store s;
+    for (int i = 0; i < bills.size(); ++i) {
+        const QVariantList b = bills.at(i).toList();
+        const qint64 t = s.env.insert("transactions", Row{{"type", b.at(0)},
+                                                          {"date", QString("2024-04-%1").arg(i + 1, 2, 10, QChar('0'))},
+                                                          {"invoice_no", QString("B-%1").arg(i)}});
+        s.env.insert("transaction_items", Row{{"transaction_id", t}, {"product_id", s.rice}, {"quantity", b.at(1)}});
+    }
+    const LedgerStart start = s.env.db([&](DatabaseHandle& db) { return readLedgerStart(db, s.rice); });
+    Rows read;
+    LedgerFrom from{{}, start.stock};
+    for (int guard = 0; guard <= bills.size(); ++guard) {
+        const RegisterPage::RowsWindow w =
+            s.env.db([&](DatabaseHandle& db) { return readItemLedgerWindow(db, s.rice, from, window); });
+        read += w.allRows();
+        if (!w.more)
+            break;
+        const std::optional<LedgerFrom> next = ledgerFromRow(w.allRows().last());
+        QVERIFY(next);
+        from = *next;
+    }
+    QCOMPARE(read.size(), stock.size());
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        const double shown = read.at(i).value("running_stock").toDouble();
+        QVERIFY2(shown == stock.at(i).toDouble(), qPrintable(QString("row %1: %2, not %3")
+                                                                 .arg(i)
+                                                                 .arg(shown, 0, 'g', 17)
+                                                                 .arg(stock.at(i).toDouble(), 0, 'g', 17)));
+    }
 }
 
 // ---- quantities and transfer checks -----------------------------------
