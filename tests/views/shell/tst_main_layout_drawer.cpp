@@ -102,14 +102,23 @@ private slots:
         };
         expectHighlighted(QStringLiteral("Dashboard"));
         expectOverSidebarOf(shell);
-        // Each page's menu keeps its own place: a new page's starts at the top.
+        // Each page's menu keeps its own place: a new page's starts at the top,
+        // or just low enough to show its own row.
         drawer->setMenuScroll(300);
         QCOMPARE(drawer->menuScroll(), 300);
         ResponsiveLayout* payable = framed(QStringLiteral("Payable"));
         QCOMPARE(payable->sidebar(), drawer.data());
         QVERIFY(!shell->sidebar());
         expectHighlighted(QStringLiteral("Payable"));
-        QCOMPARE(drawer->menuScroll(), 0);
+        {
+            auto* menu = drawer->findChild<QScrollArea*>(QStringLiteral("drawerMenu"));
+            QPushButton* row = drawerRow(drawer, QStringLiteral("Payable"));
+            QVERIFY(menu && row);
+            const auto top = [&] { return row->mapTo(menu->viewport(), QPoint()).y(); };
+            QTRY_VERIFY(top() >= 0 && top() + row->height() <= menu->viewport()->height());
+            // No lower than that: at the top, or with the row near the foot.
+            QVERIFY(drawer->menuScroll() == 0 || top() + 3 * row->height() >= menu->viewport()->height());
+        }
         drawer->setMenuScroll(120);
         ResponsiveLayout* trial = framed(QStringLiteral("Trial Balance"));
         QCOMPARE(trial->sidebar(), drawer.data());
