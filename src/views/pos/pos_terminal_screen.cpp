@@ -994,12 +994,18 @@ void PosTerminalScreen::openCustomerPicker()
         item->setSizeHint(QSize(0, 44));
     }
     col->addWidget(list, 1);
-    connect(list, &QListWidget::itemClicked, host, [this, host, list](QListWidgetItem* item) {
+    const auto choose = [this, host, list](QListWidgetItem* item) {
+        // A click can also activate the row on some styles: choose once.
+        if (!host->isVisible())
+            return;
         const int row = list->row(item);
         if (row >= 0 && row < m_state.catalogue.accounts.size())
             chooseCustomer(m_state.catalogue.accounts.row(row));
         host->accept();
-    });
+    };
+    connect(list, &QListWidget::itemClicked, host, choose);
+    // Enter on the row the keys reached chooses it, as a click does.
+    connect(list, &QListWidget::itemActivated, host, choose);
     host->open();
 }
 

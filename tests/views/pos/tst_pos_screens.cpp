@@ -10,6 +10,7 @@
 #include "views/pos/pos_terminal_screen.h"
 #include "views/pos/pos_widgets.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QLabel>
 #include <QNetworkProxy>
@@ -20,6 +21,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QListWidget>
 #include <QtTest>
 
 namespace {
@@ -90,6 +92,27 @@ private slots:
         // The wedge scanner's keystrokes narrow the grid while typed.
         QTest::keyClicks(t->searchField(), "ri");
         QCOMPARE(t->grid()->model()->rowCount(), 1);
+    }
+
+    // The customer list opens under the keys: a typed letter finds the row
+    // and Enter chooses it, as a click does.
+    void customerIsChosenByKeys()
+    {
+        Shop shop;
+        ScreenStage stage;
+        stage.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+        PosTerminalScreen* t = openTerminal(stage);
+        QCOMPARE(t->state().customerName, QString("Walk-in Customer"));
+        t->openCustomerPicker();
+        QListWidget* list = nullptr;
+        QTRY_VERIFY((list = qobject_cast<QListWidget*>(QApplication::focusWidget())));
+        QCOMPARE(list->objectName(), QString("customerList"));
+        QTest::keyClicks(list, "Sh");
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_COMPARE(t->state().customerName, QString("Sharma Store"));
+        QCOMPARE(t->state().customerId, shop.sharma);
+        QTRY_VERIFY(!list->isVisible());
     }
 
     // A clerk who moves the focus before the catalogue arrives keeps it there.
