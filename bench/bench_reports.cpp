@@ -7,6 +7,7 @@
 // its thread's CPU time, keeping its fastest pass, so that other work on a
 // busy machine counts against neither.
 #include "bench_fixture.h"
+#include "bench_gst.h"
 #include "services/books_service.h"
 #include "services/row_table.h"
 #include "services/statements_service.h"
@@ -348,15 +349,7 @@ void BM_ReportGstr3bMonth(benchmark::State& state)
 {
     compare(
         state,
-        [](DatabaseHandle& db) {
-            const TaxReturns::Gstr3b g = TaxReturns::loadGstr3b(db, 11, 2024);
-            Bench::Figures f;
-            f.paise[0] = g.outward.taxable.paise();
-            f.paise[1] = (g.outward.cgst + g.outward.sgst + g.outward.igst).paise();
-            f.paise[2] = g.eligibleItc.taxable.paise();
-            f.paise[3] = (g.eligibleItc.cgst + g.eligibleItc.sgst + g.eligibleItc.igst).paise();
-            return f;
-        },
+        [](DatabaseHandle& db) { return Bench::gstr3bFigures(TaxReturns::loadGstr3b(db, 11, 2024)); },
         [](sqlite3* raw) {
             Bench::Figures f;
             Query sales(raw, "SELECT " KESTRO_SUM_PAISE("subtotal") ", " KESTRO_SUM_PAISE("cgst_amount") " + " KESTRO_SUM_PAISE(

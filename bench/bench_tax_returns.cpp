@@ -5,6 +5,7 @@
 // GSTR-2 and the e-way tracker, the month read through the date index,
 // summed and its shown columns stepped.
 #include "bench_fixture.h"
+#include "bench_gst.h"
 #include "services/local_db_service.h"
 #include "services/tax_returns.h"
 
@@ -233,15 +234,7 @@ void BM_Gstr3bMonth(benchmark::State& state)
 {
     Bench::compareOn(
         state, taxBusiness().path,
-        [](DatabaseHandle& db) {
-            const TaxReturns::Gstr3b g = TaxReturns::loadGstr3b(db, kMonth, kYear);
-            Bench::Figures f;
-            f.paise[0] = g.outward.taxable.paise();
-            f.paise[1] = (g.outward.cgst + g.outward.sgst + g.outward.igst).paise();
-            f.paise[2] = g.eligibleItc.taxable.paise();
-            f.paise[3] = (g.eligibleItc.cgst + g.eligibleItc.sgst + g.eligibleItc.igst).paise();
-            return f;
-        },
+        [](DatabaseHandle& db) { return Bench::gstr3bFigures(TaxReturns::loadGstr3b(db, kMonth, kYear)); },
         [](sqlite3* raw) {
             Bench::Figures f;
             int at = 0;
