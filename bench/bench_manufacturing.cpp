@@ -12,7 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-
+#include <stdexcept>
 
 namespace {
 
@@ -142,16 +142,43 @@ double rawCompletion(sqlite3* raw, const SqlArgs& args)
     return 0;
 }
 
+// Nothing: a pass that returns once the side's connection is open.
+double sideOpened(sqlite3*, const SqlArgs&)
+{
+    return 0;
+}
+
+// Whether the program reads work order `id` completed with its stock posted.
+bool completedAsProgramReads(qint64 id)
+{
+    return LocalDatabaseService::instance()
+        .run([id](DatabaseHandle& db) {
+            const Rows rows = db.querySql(QStringLiteral("SELECT status, stock_posted FROM manufacturing_work_orders "
+                                                         "WHERE id = ?"),
+                                          {id});
+            return rows.size() == 1 && rows.first().value(QStringLiteral("status")).toString() == QLatin1String("Completed")
+                && rows.first().value(QStringLiteral("stock_posted")).toInt() == 1;
+        })
+        .result();
+}
+
 // Each completion on the wall clock in its own process, a new work order
-// made for it first (untimed) by the program.
+// made for it first (untimed) by the program, and read back completed after.
+// The program's connection is open, and the side's too, before the program
+// writes: a side still opening (reading the schema, with no busy wait) while
+// the program commits would find the file locked.
 void BM_CompleteWorkOrderRawSql(benchmark::State& state)
 {
     const QString path = mill().path();
     try {
+        programOpened(path);
         SqlProcess sql(path);
+        sql.run(&sideOpened);
         for (auto _ : state) {
             const qint64 id = newWorkOrder();
             state.SetIterationTime(sql.run(&rawCompletion, {std::to_string(id)}, SqlClock::Wall).ms / 1e3);
+            if (!completedAsProgramReads(id))
+                throw std::runtime_error("the bare SQL left the work order uncompleted");
         }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());

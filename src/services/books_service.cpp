@@ -68,18 +68,24 @@ std::optional<bool> plainDateReads(QByteArrayView t)
     return t.size() == 10 || t[10] == ' ' || t[10] == 'T';
 }
 
-// A statement prepared for one read and finalized when it goes; the long
-// reads step it by hand, with no value or map made per row.
+// A statement of the connection's kept ones (prepared the first time its
+// text is read), given back reset when it goes; the reads step it by hand,
+// with no value or map made per row.
 class Statement {
 public:
     Statement(DatabaseHandle& db, const char* sql) : m_db(db.raw())
     {
-        if (sqlite3_prepare_v2(m_db, sql, -1, &m_st, nullptr) != SQLITE_OK) {
+        const QByteArray text(sql);
+        m_st = takeIdleStatement(m_db, text);
+        if (m_st)
+            return;
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_st, nullptr) != SQLITE_OK) {
             sqlite3_finalize(m_st);
             throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
         }
+        lendStatement(m_db, m_st, text);
     }
-    ~Statement() { sqlite3_finalize(m_st); }
+    ~Statement() { giveBackStatement(m_db, m_st); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -415,30 +421,36 @@ QDate defaultLedgerStart(const QDate& today)
 PartyLedger loadPartyLedger(DatabaseHandle& db, qint64 accountId, const QDate& start, const QDate& end)
 {
     PartyLedger out;
-    const Rows rows = db.queryTable(QStringLiteral("accounts"), QStringLiteral("id = ?"), {accountId});
-    if (rows.isEmpty())
-        return out;
-    const Row& a = rows.first();
-    out.accountFound = true;
-    out.accountName = str(a, "name");
-    Money balance = Money::fromRupees(num(a, "opening_balance"));
-    const QVariant side = a.value(QStringLiteral("opening_balance_type"));
-    if (!side.isNull() && side.toString() != QLatin1String("Dr"))
-        balance = -balance;
+    Money balance;
+    {
+        // The account's three columns the ledger uses, read as querySql reads them.
+        Statement account(db, "SELECT name, opening_balance, opening_balance_type FROM accounts WHERE id = ?");
+        account.bind(1, accountId);
+        if (!account.next())
+            return out;
+        out.accountFound = true;
+        out.accountName = account.value(0).toString();
+        balance = Money::fromRupees(account.number(1));
+        const QVariant side = account.value(2);
+        if (!side.isNull() && side.toString() != QLatin1String("Dr"))
+            balance = -balance;
+    }
     const QString startText = Format::businessDate(start);
-    const Rows before = db.querySql(
-        QStringLiteral("SELECT SUM(debit) AS tot_dr, SUM(credit) AS tot_cr FROM party_ledgers "
-                       "WHERE account_id = ? AND date < ?"),
-        {accountId, startText});
-    if (!before.isEmpty())
-        balance += Money::fromRupees(num(before.first(), "tot_dr")) - Money::fromRupees(num(before.first(), "tot_cr"));
+    const QByteArray startUtf8 = startText.toUtf8();
+    {
+        Statement before(db, "SELECT SUM(debit), SUM(credit) FROM party_ledgers WHERE account_id = ? AND date < ?");
+        before.bind(1, accountId);
+        before.bind(2, startUtf8);
+        if (before.next())
+            balance += Money::fromRupees(before.number(0)) - Money::fromRupees(before.number(1));
+    }
     out.openingBalance = balance.abs();
     out.openingType = balance >= Money() ? QStringLiteral("Dr") : QStringLiteral("Cr");
     // The columns the ledger shows, no more: a busy party's year is 20,000 lines.
     Statement lines(db, "SELECT id, date, particulars, ref_type, ref_id, debit, credit FROM party_ledgers "
                         "WHERE account_id = ? AND date >= ? AND date <= ? ORDER BY date ASC, id ASC");
     lines.bind(1, accountId);
-    lines.bind(2, startText.toUtf8());
+    lines.bind(2, startUtf8);
     lines.bind(3, Format::businessDate(end).toUtf8());
     sqlite3_stmt* st = lines.get();
     const int read = sqlite3_column_count(st);

@@ -237,6 +237,7 @@ private slots:
             return loadPartyLedger(db, a, QDate(2025, 4, 1), QDate(2025, 4, 17));
         });
         QVERIFY(l.accountFound);
+        QCOMPARE(l.accountName, QString("Ravi"));
         QCOMPARE(l.openingBalance.rupees(), opening);
         QCOMPARE(l.openingType, openingType);
     }
@@ -256,9 +257,15 @@ private slots:
         const qint64 second = line(a, "2025-04-01", 0, 2000);
         line(a, "2025-04-18", 99, 0);
         line(other, "2025-04-02", 99, 0);
-        const PartyLedger l = env.db([a](DatabaseHandle& db) {
+        // Another account's ledger read just before on the same connection
+        // leaves nothing behind in the statements the read keeps.
+        const PartyLedger l = env.db([a, other](DatabaseHandle& db) {
+            const PartyLedger before = loadPartyLedger(db, other, QDate(2025, 4, 2), QDate(2025, 4, 2));
+            if (before.entries.size() != 1 || before.accountName != QLatin1String("Other"))
+                return PartyLedger{};
             return loadPartyLedger(db, a, QDate(2025, 4, 1), QDate(2025, 4, 17));
         });
+        QVERIFY(l.accountFound);
         QCOMPARE(l.openingBalance.rupees(), 4000.0);
         QCOMPARE(l.openingType, QString("Cr"));
         QCOMPARE(l.entries.size(), 3);
