@@ -80,6 +80,7 @@ private slots:
     void ewayUpdateOfMissingRow();
     void mandiReturns();
     void mandiCities();
+    void mandiRefusesUnreadableAmounts_data();
     void mandiRefusesUnreadableAmounts();
     void savedBillsReachEverySummary();
     void pickers();
@@ -596,20 +597,60 @@ void TstTaxReturns::mandiCities()
     QCOMPARE(cityShown()[1], QString("Khanna"));
 }
 
+// Each summed column as stored: a number of either kind sums, a null is
+// nothing, a text or an infinity is refused.
+void TstTaxReturns::mandiRefusesUnreadableAmounts_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored"); // an SQL literal
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<double>("sum"); // of that column's total, when read
+    for (const char* column : {"subtotal", "mandi_tax_amount", "total_amount"}) {
+        const QString c = QString::fromLatin1(column);
+        QTest::addRow("%s whole", column) << c << "1200" << false << 1300.0;
+        QTest::addRow("%s real", column) << c << "12.25" << false << 112.25;
+        QTest::addRow("%s null", column) << c << "NULL" << false << 100.0;
+        QTest::addRow("%s text", column) << c << "'lots'" << true << 0.0;
+        QTest::addRow("%s infinite", column) << c << "9e999" << true << 0.0;
+    }
+}
+
 void TstTaxReturns::mandiRefusesUnreadableAmounts()
 {
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(bool, refused);
+    QFETCH(double, sum);
     Books b;
-    b.env.insert("transactions", Row{{"type", "Purchase"}, {"account_id", b.gupta}, {"date", "2025-03-05"},
-                                     {"subtotal", "lots"}});
+    // A plain bill of 100 in each column, and the one under test.
+    b.env.insert("transactions", Row{{"type", "Purchase"}, {"account_id", b.gupta}, {"date", "2025-03-04"},
+                                     {"subtotal", 100.0}, {"mandi_tax_amount", 100.0}, {"total_amount", 100.0}});
+    const qint64 id = b.env.insert("transactions", Row{{"type", "Purchase"}, {"account_id", b.gupta}, {"date", "2025-03-05"},
+                                                       {"subtotal", 0.0}, {"mandi_tax_amount", 0.0}, {"total_amount", 0.0}});
+    b.env.exec(QString("UPDATE transactions SET %1 = %2 WHERE id = %3").arg(column, stored).arg(id));
     bool threw = false;
+    MandiReturns m;
     b.env.db([&](DatabaseHandle& db) {
         try {
-            loadMandiReturns(db, 3, 2025);
+            m = loadMandiReturns(db, 3, 2025);
         } catch (const DatabaseError&) {
             threw = true;
         }
     });
-    QVERIFY(threw);
+    QCOMPARE(threw, refused);
+    if (refused)
+        return;
+    QCOMPARE(m.rows.size(), 2);
+    QCOMPARE(m.rows[0].value("id").toLongLong(), id);
+    const QStringList keys{"cgst_amount",  "city_name",        "date",         "farmer_name",
+                           "id",           "igst_amount",      "invoice_no",   "mandi_tax_amount",
+                           "sgst_amount",  "subtotal",         "total_amount"};
+    QCOMPARE(m.rows[0].keys(), keys);
+    const auto total = [&](const QString& c) {
+        return c == "subtotal" ? m.totalGross.rupees() : c == "mandi_tax_amount" ? m.totalMandiTax.rupees() : m.totalNetPayable.rupees();
+    };
+    for (const QString c : {"subtotal", "mandi_tax_amount", "total_amount"})
+        QCOMPARE(total(c), c == column ? sum : 100.0);
 }
 
 void TstTaxReturns::savedBillsReachEverySummary()
