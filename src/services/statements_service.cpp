@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <numeric>
 #include <stdexcept>
 
 namespace Statements {
@@ -336,49 +338,123 @@ Outstanding loadOutstanding(DatabaseHandle& db, const QString& selectedType, con
 // ------------------------------------------------- receivables and payables
 
 namespace {
-bool newer(const Row& a, const Row& b)
+// Rows newest first as SQL gave them, with each row's date as the order
+// compares it (its text) beside it.
+struct DatedRows {
+    Rows rows;
+    QList<QString> keys;
+};
+
+// `bills` came newest first from SQL; the other list is sorted here and
+// merged in after rows of the same date, as one stable sort of both would
+// place it.
+Rows mergeNewestFirst(DatedRows bills, Rows more)
 {
+    if (more.isEmpty())
+        return std::move(bills.rows);
     static const QString date = QStringLiteral("date");
-    return a.value(date).toString() > b.value(date).toString();
+    QList<QString> moreKeys;
+    moreKeys.reserve(more.size());
+    for (const Row& r : std::as_const(more))
+        moreKeys.append(r.value(date).toString());
+    QList<qsizetype> order(more.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return moreKeys[a] > moreKeys[b]; });
+    Rows merged;
+    merged.reserve(bills.rows.size() + more.size());
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < bills.rows.size(); ++i) {
+        while (next < order.size() && moreKeys[order[next]] > bills.keys[i])
+            merged.append(std::move(more[order[next++]]));
+        merged.append(std::move(bills.rows[i]));
+    }
+    while (next < order.size())
+        merged.append(std::move(more[order[next++]]));
+    return merged;
 }
 
-// `rows` came newest first from SQL; the other list is sorted here and merged
-// in after rows of the same date, as one stable sort of both would place it.
-void mergeNewestFirst(Rows& rows, Rows more)
+// What is still owed on each bill of `type` (a paid bill is in neither
+// report), shown as `source`, newest first. Read as the rows are stepped:
+// a party's name is made once per account and a date once per run of
+// equal dates, and every row shares them.
+DatedRows unpaidBills(DatabaseHandle& db, const QString& type, const QString& source,
+                      const std::optional<DateRange>& range, Money& total)
 {
-    std::stable_sort(more.begin(), more.end(), newer);
-    const qsizetype middle = rows.size();
-    rows.append(std::move(more));
-    std::inplace_merge(rows.begin(), rows.begin() + middle, rows.end(), newer);
+    QVariantList args{type};
+    if (range)
+        args << rangeText(range->start) << rangeText(range->end);
+    static const QString amountKey = QStringLiteral("amount");
+    static const QString dateKey = QStringLiteral("date");
+    static const QString nameKey = QStringLiteral("name");
+    static const QString sourceKey = QStringLiteral("source");
+    const QVariant sourceValue(source);
+    DatedRows out;
+    QHash<qint64, QVariant> names; // by account id
+    QByteArray lastDateBytes;
+    QVariant lastDate;
+    QString lastKey;
+    bool haveDate = false;
+    forEachRow(db,
+               // round() prints its value to round it: only a remainder above
+               // 0.004 can round above 0, so only those are rounded, once.
+               QStringLiteral("SELECT a.id, a.name, t.date, round(t.total_amount - t.amount_paid, 2) FROM transactions t "
+                              "LEFT JOIN accounts a ON a.id = t.account_id "
+                              "WHERE t.type = ? AND t.total_amount - t.amount_paid > 0.004") +
+                   (range ? QStringLiteral(" AND t.date >= ? AND t.date <= ?") : QString()) +
+                   QStringLiteral(" ORDER BY t.date DESC"),
+               args, [&](const RowCursor& r) {
+        const QVariant amount = r.value(3);
+        if (!(amount.toDouble() > 0))
+            return;
+        QVariant name;
+        if (r.kind(0) == RowTable::Kind::Integer) {
+            auto at = names.find(r.integer(0));
+            if (at == names.end())
+                at = names.insert(r.integer(0), r.value(1));
+            name = *at;
+        } else {
+            name = r.value(1);
+        }
+        QVariant date;
+        QString key;
+        if (r.kind(2) == RowTable::Kind::Text) {
+            if (!haveDate || r.bytes(2) != lastDateBytes) {
+                lastDateBytes = r.bytes(2).toByteArray();
+                lastDate = r.value(2);
+                lastKey = lastDate.toString();
+                haveDate = true;
+            }
+            date = lastDate;
+            key = lastKey;
+        } else {
+            date = r.value(2);
+            key = date.toString();
+        }
+        total += Money::fromStored(amount);
+        std::map<QString, QVariant> row; // keys in their order: each goes in at the end
+        row.emplace_hint(row.end(), amountKey, amount);
+        row.emplace_hint(row.end(), dateKey, std::move(date));
+        row.emplace_hint(row.end(), nameKey, std::move(name));
+        row.emplace_hint(row.end(), sourceKey, sourceValue);
+        out.rows.append(Row(std::move(row)));
+        out.keys.append(std::move(key));
+    });
+    return out;
 }
 
-// The one builder of both reports: the unpaid remainder of every bill of
-// `type` (when `withBills`), shown as `source`, newest first; then the rows
-// that `addMore` gives (with their total) merged in by date.
+// The one builder of both reports: the unpaid bills (when `withBills`);
+// then the rows that `addMore` gives (with their total) merged in by date.
 PartyReport partyReport(DatabaseHandle& db, bool withBills, const QString& type, const QString& source,
                         const std::optional<DateRange>& range,
                         const std::function<void(Rows& more, Money& total)>& addMore)
 {
     PartyReport report;
-    if (withBills) {
-        QVariantList args{source, type};
-        if (range)
-            args << rangeText(range->start) << rangeText(range->end);
-        // What is still owed on each bill: a paid bill is in neither report.
-        report.rows = db.querySql(
-            QStringLiteral("SELECT a.name AS name, t.date AS date, ? AS source, "
-                           "round(t.total_amount - t.amount_paid, 2) AS amount FROM transactions t "
-                           "LEFT JOIN accounts a ON a.id = t.account_id "
-                           "WHERE t.type = ? AND round(t.total_amount - t.amount_paid, 2) > 0") +
-                (range ? QStringLiteral(" AND t.date >= ? AND t.date <= ?") : QString()) +
-                QStringLiteral(" ORDER BY t.date DESC"),
-            args);
-        for (const Row& r : std::as_const(report.rows))
-            report.total += Money::fromStored(r.value(QStringLiteral("amount")));
-    }
+    DatedRows bills;
+    if (withBills)
+        bills = unpaidBills(db, type, source, range, report.total);
     Rows more;
     addMore(more, report.total);
-    mergeNewestFirst(report.rows, std::move(more));
+    report.rows = mergeNewestFirst(std::move(bills), std::move(more));
     return report;
 }
 } // namespace
