@@ -10,8 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <numeric>
+#include <optional>
+#include <vector>
 #include <stdexcept>
 
 namespace Statements {
@@ -338,11 +339,12 @@ Outstanding loadOutstanding(DatabaseHandle& db, const QString& selectedType, con
 // ------------------------------------------------- receivables and payables
 
 namespace {
-// Rows newest first as SQL gave them, with each row's date as the order
-// compares it (its text) beside it.
+// Rows newest first as SQL gave them, with their dates as the order
+// compares them (as text): one key for each run of rows of one date, from
+// the row where the run starts.
 struct DatedRows {
     Rows rows;
-    QList<QString> keys;
+    QList<std::pair<qsizetype, QString>> runs;
 };
 
 // `bills` came newest first from SQL; the other list is sorted here and
@@ -363,10 +365,13 @@ Rows mergeNewestFirst(DatedRows bills, Rows more)
     Rows merged;
     merged.reserve(bills.rows.size() + more.size());
     qsizetype next = 0;
-    for (qsizetype i = 0; i < bills.rows.size(); ++i) {
-        while (next < order.size() && moreKeys[order[next]] > bills.keys[i])
+    for (qsizetype run = 0; run < bills.runs.size(); ++run) {
+        const QString& key = bills.runs[run].second;
+        const qsizetype end = run + 1 < bills.runs.size() ? bills.runs[run + 1].first : bills.rows.size();
+        while (next < order.size() && moreKeys[order[next]] > key)
             merged.append(std::move(more[order[next++]]));
-        merged.append(std::move(bills.rows[i]));
+        for (qsizetype i = bills.runs[run].first; i < end; ++i)
+            merged.append(std::move(bills.rows[i]));
     }
     while (next < order.size())
         merged.append(std::move(more[order[next++]]));
@@ -383,17 +388,20 @@ DatedRows unpaidBills(DatabaseHandle& db, const QString& type, const QString& so
     QVariantList args{type};
     if (range)
         args << rangeText(range->start) << rangeText(range->end);
-    static const QString amountKey = QStringLiteral("amount");
-    static const QString dateKey = QStringLiteral("date");
-    static const QString nameKey = QStringLiteral("name");
-    static const QString sourceKey = QStringLiteral("source");
+    // Each row is a copy of this one, its values then set in place: a
+    // copied map takes its nodes as they stand, where inserting compares
+    // keys and balances the tree at every one.
+    static const Row blank{{QStringLiteral("amount"), {}},
+                           {QStringLiteral("date"), {}},
+                           {QStringLiteral("name"), {}},
+                           {QStringLiteral("source"), {}}};
     const QVariant sourceValue(source);
     DatedRows out;
-    QHash<qint64, QVariant> names; // by account id
+    std::vector<std::optional<QVariant>> namesById; // by account id, for the lower ids
+    QHash<qint64, QVariant> names;                  // the others
     QByteArray lastDateBytes;
-    QVariant lastDate;
-    QString lastKey;
-    bool haveDate = false;
+    QVariant date;
+    bool textDate = false;
     forEachRow(db,
                // round() prints its value to round it: only a remainder above
                // 0.004 can round above 0, so only those are rounded, once.
@@ -406,38 +414,42 @@ DatedRows unpaidBills(DatabaseHandle& db, const QString& type, const QString& so
         const QVariant amount = r.value(3);
         if (!(amount.toDouble() > 0))
             return;
+        // A new run of dates at every change of the stored date (every row
+        // whose date is not a text starts one).
+        const bool text = r.kind(2) == RowTable::Kind::Text;
+        if (!text || !textDate || r.bytes(2) != lastDateBytes) {
+            date = r.value(2);
+            textDate = text;
+            lastDateBytes = text ? r.bytes(2).toByteArray() : QByteArray();
+            out.runs.append({out.rows.size(), date.toString()});
+        }
         QVariant name;
         if (r.kind(0) == RowTable::Kind::Integer) {
-            auto at = names.find(r.integer(0));
-            if (at == names.end())
-                at = names.insert(r.integer(0), r.value(1));
-            name = *at;
+            const qint64 id = r.integer(0);
+            if (id >= 0 && id < (qint64(1) << 16)) {
+                if (size_t(id) >= namesById.size())
+                    namesById.resize(size_t(id) + 1);
+                std::optional<QVariant>& known = namesById[size_t(id)];
+                if (!known)
+                    known = r.value(1);
+                name = *known;
+            } else {
+                auto at = names.find(id);
+                if (at == names.end())
+                    at = names.insert(id, r.value(1));
+                name = *at;
+            }
         } else {
             name = r.value(1);
         }
-        QVariant date;
-        QString key;
-        if (r.kind(2) == RowTable::Kind::Text) {
-            if (!haveDate || r.bytes(2) != lastDateBytes) {
-                lastDateBytes = r.bytes(2).toByteArray();
-                lastDate = r.value(2);
-                lastKey = lastDate.toString();
-                haveDate = true;
-            }
-            date = lastDate;
-            key = lastKey;
-        } else {
-            date = r.value(2);
-            key = date.toString();
-        }
         total += Money::fromStored(amount);
-        std::map<QString, QVariant> row; // keys in their order: each goes in at the end
-        row.emplace_hint(row.end(), amountKey, amount);
-        row.emplace_hint(row.end(), dateKey, std::move(date));
-        row.emplace_hint(row.end(), nameKey, std::move(name));
-        row.emplace_hint(row.end(), sourceKey, sourceValue);
-        out.rows.append(Row(std::move(row)));
-        out.keys.append(std::move(key));
+        Row row = blank;
+        auto it = row.begin(); // parts the copy from `blank`; the keys come in order
+        *it = amount;
+        *++it = date;
+        *++it = std::move(name);
+        *++it = sourceValue;
+        out.rows.append(std::move(row));
     });
     return out;
 }
