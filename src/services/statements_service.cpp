@@ -91,16 +91,24 @@ QString rangeText(const QDate& d)
 
 // ------------------------------------------------------------ trial balance
 
+namespace {
+// The columns of a balance on the side "Dr" (`dr`) or "Cr".
+std::pair<Money, Money> sideColumns(Money balance, bool dr)
+{
+    // A credited Dr-side account reads below 0: it is a credit balance.
+    const bool debit = balance >= Money() ? dr : !dr;
+    const Money amount = balance >= Money() ? balance : -balance;
+    return debit ? std::pair<Money, Money>{amount, Money()} : std::pair<Money, Money>{Money(), amount};
+}
+} // namespace
+
 std::pair<Money, Money> trialColumns(Money balance, const QVariant& side)
 {
     const QString s = sideText(side);
     const bool dr = s == kDr;
     if (!dr && s != kCr)
         return {};
-    // A credited Dr-side account reads below 0: it is a credit balance.
-    const bool debit = balance >= Money() ? dr : !dr;
-    const Money amount = balance >= Money() ? balance : -balance;
-    return debit ? std::pair<Money, Money>{amount, Money()} : std::pair<Money, Money>{Money(), amount};
+    return sideColumns(balance, dr);
 }
 
 bool totalsAgree(Money debit, Money credit)
@@ -115,15 +123,15 @@ TrialBalance loadTrialBalance(DatabaseHandle& db)
     TrialGroup* group = nullptr; // the last row's group: rows come grouped by name
     QByteArray groupBytes;       // its name as stored, when a text
     bool groupIsText = false;
-    const QVariant dr(kDr), cr(kCr);
     // Read as the rows are stepped: no map per account, and a text only for
     // the account's name and a new group's. round() prints every value it
     // rounds; a balance of a paisa or more never rounds to 0, so only the
-    // smaller ones are asked.
+    // smaller ones are asked, and a 0 never.
     forEachRow(db, QStringLiteral(
         "SELECT g.name AS group_name, a.id AS account_id, a.name AS account_name, a.current_balance, "
         "a.current_balance_type FROM accounts a INNER JOIN account_groups g ON a.account_group_id = g.id "
-        "WHERE abs(CAST(a.current_balance AS REAL)) >= 0.01 OR round(a.current_balance, 2) <> 0 "
+        "WHERE a.current_balance <> 0 AND (abs(CAST(a.current_balance AS REAL)) >= 0.01 "
+        "OR round(a.current_balance, 2) <> 0) "
         "ORDER BY g.name ASC, a.name ASC"), {}, [&](const RowCursor& r) {
         // A residue below half a paisa is no balance.
         const Money balance = Money::fromStored(r.value(3));
@@ -133,8 +141,9 @@ TrialBalance loadTrialBalance(DatabaseHandle& db)
             throw std::runtime_error("account group without a name");
         const bool textSide = r.kind(4) == RowTable::Kind::Text;
         const QByteArrayView side = r.bytes(4);
-        const auto [debit, credit] =
-            trialColumns(balance, textSide && side == "Dr" ? dr : textSide && side == "Cr" ? cr : r.value(4));
+        const auto [debit, credit] = textSide && side == "Dr"   ? sideColumns(balance, true)
+                                     : textSide && side == "Cr" ? sideColumns(balance, false)
+                                                                : trialColumns(balance, r.value(4));
         tb.totalDebit += debit;
         tb.totalCredit += credit;
         const bool textGroup = r.kind(0) == RowTable::Kind::Text;
