@@ -497,10 +497,11 @@ PartyReport loadReceivables(DatabaseHandle& db, const QString& filter, const std
                            "LEFT JOIN accounts a ON a.id = f.account_id WHERE f.status = 'Active'") +
                 (range ? QStringLiteral(" AND f.advance_date >= ? AND f.advance_date <= ?") : QString()),
             args);
+        AdvanceInterest::Accruer accruer(now); // a date's start is read once
         for (const Row& f : advances) {
             const QVariant date = f.value(QStringLiteral("date"));
             const AdvanceInterest::Accrual a =
-                AdvanceInterest::accrue(f.value(QStringLiteral("principal")), f.value(QStringLiteral("rate")), date, now);
+                accruer.accrue(f.value(QStringLiteral("principal")), f.value(QStringLiteral("rate")), date);
             const QVariant name = f.value(QStringLiteral("name"));
             more.append(Row{{QStringLiteral("name"), name.isNull() ? QStringLiteral("Unknown") : name},
                             {QStringLiteral("date"), date},
