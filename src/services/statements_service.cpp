@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <optional>
+#include <vector>
 #include <stdexcept>
 
 namespace Statements {
@@ -88,16 +91,24 @@ QString rangeText(const QDate& d)
 
 // ------------------------------------------------------------ trial balance
 
+namespace {
+// The columns of a balance on the side "Dr" (`dr`) or "Cr".
+std::pair<Money, Money> sideColumns(Money balance, bool dr)
+{
+    // A credited Dr-side account reads below 0: it is a credit balance.
+    const bool debit = balance >= Money() ? dr : !dr;
+    const Money amount = balance >= Money() ? balance : -balance;
+    return debit ? std::pair<Money, Money>{amount, Money()} : std::pair<Money, Money>{Money(), amount};
+}
+} // namespace
+
 std::pair<Money, Money> trialColumns(Money balance, const QVariant& side)
 {
     const QString s = sideText(side);
     const bool dr = s == kDr;
     if (!dr && s != kCr)
         return {};
-    // A credited Dr-side account reads below 0: it is a credit balance.
-    const bool debit = balance >= Money() ? dr : !dr;
-    const Money amount = balance >= Money() ? balance : -balance;
-    return debit ? std::pair<Money, Money>{amount, Money()} : std::pair<Money, Money>{Money(), amount};
+    return sideColumns(balance, dr);
 }
 
 bool totalsAgree(Money debit, Money credit)
@@ -112,15 +123,15 @@ TrialBalance loadTrialBalance(DatabaseHandle& db)
     TrialGroup* group = nullptr; // the last row's group: rows come grouped by name
     QByteArray groupBytes;       // its name as stored, when a text
     bool groupIsText = false;
-    const QVariant dr(kDr), cr(kCr);
     // Read as the rows are stepped: no map per account, and a text only for
     // the account's name and a new group's. round() prints every value it
     // rounds; a balance of a paisa or more never rounds to 0, so only the
-    // smaller ones are asked.
+    // smaller ones are asked, and a 0 never.
     forEachRow(db, QStringLiteral(
         "SELECT g.name AS group_name, a.id AS account_id, a.name AS account_name, a.current_balance, "
         "a.current_balance_type FROM accounts a INNER JOIN account_groups g ON a.account_group_id = g.id "
-        "WHERE abs(CAST(a.current_balance AS REAL)) >= 0.01 OR round(a.current_balance, 2) <> 0 "
+        "WHERE a.current_balance <> 0 AND (abs(CAST(a.current_balance AS REAL)) >= 0.01 "
+        "OR round(a.current_balance, 2) <> 0) "
         "ORDER BY g.name ASC, a.name ASC"), {}, [&](const RowCursor& r) {
         // A residue below half a paisa is no balance.
         const Money balance = Money::fromStored(r.value(3));
@@ -130,8 +141,9 @@ TrialBalance loadTrialBalance(DatabaseHandle& db)
             throw std::runtime_error("account group without a name");
         const bool textSide = r.kind(4) == RowTable::Kind::Text;
         const QByteArrayView side = r.bytes(4);
-        const auto [debit, credit] =
-            trialColumns(balance, textSide && side == "Dr" ? dr : textSide && side == "Cr" ? cr : r.value(4));
+        const auto [debit, credit] = textSide && side == "Dr"   ? sideColumns(balance, true)
+                                     : textSide && side == "Cr" ? sideColumns(balance, false)
+                                                                : trialColumns(balance, r.value(4));
         tb.totalDebit += debit;
         tb.totalCredit += credit;
         const bool textGroup = r.kind(0) == RowTable::Kind::Text;
@@ -336,49 +348,134 @@ Outstanding loadOutstanding(DatabaseHandle& db, const QString& selectedType, con
 // ------------------------------------------------- receivables and payables
 
 namespace {
-bool newer(const Row& a, const Row& b)
+// Rows newest first as SQL gave them, with their dates as the order
+// compares them (as text): one key for each run of rows of one date, from
+// the row where the run starts.
+struct DatedRows {
+    Rows rows;
+    QList<std::pair<qsizetype, QString>> runs;
+};
+
+// `bills` came newest first from SQL; the other list is sorted here and
+// merged in after rows of the same date, as one stable sort of both would
+// place it.
+Rows mergeNewestFirst(DatedRows bills, Rows more)
 {
+    if (more.isEmpty())
+        return std::move(bills.rows);
     static const QString date = QStringLiteral("date");
-    return a.value(date).toString() > b.value(date).toString();
+    QList<QString> moreKeys;
+    moreKeys.reserve(more.size());
+    for (const Row& r : std::as_const(more))
+        moreKeys.append(r.value(date).toString());
+    QList<qsizetype> order(more.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return moreKeys[a] > moreKeys[b]; });
+    Rows merged;
+    merged.reserve(bills.rows.size() + more.size());
+    qsizetype next = 0;
+    for (qsizetype run = 0; run < bills.runs.size(); ++run) {
+        const QString& key = bills.runs[run].second;
+        const qsizetype end = run + 1 < bills.runs.size() ? bills.runs[run + 1].first : bills.rows.size();
+        while (next < order.size() && moreKeys[order[next]] > key)
+            merged.append(std::move(more[order[next++]]));
+        for (qsizetype i = bills.runs[run].first; i < end; ++i)
+            merged.append(std::move(bills.rows[i]));
+    }
+    while (next < order.size())
+        merged.append(std::move(more[order[next++]]));
+    return merged;
 }
 
-// `rows` came newest first from SQL; the other list is sorted here and merged
-// in after rows of the same date, as one stable sort of both would place it.
-void mergeNewestFirst(Rows& rows, Rows more)
+// What is still owed on each bill of `type` (a paid bill is in neither
+// report), shown as `source`, newest first. Read as the rows are stepped:
+// a party's name is made once per account and a date once per run of
+// equal dates, and every row shares them.
+DatedRows unpaidBills(DatabaseHandle& db, const QString& type, const QString& source,
+                      const std::optional<DateRange>& range, Money& total)
 {
-    std::stable_sort(more.begin(), more.end(), newer);
-    const qsizetype middle = rows.size();
-    rows.append(std::move(more));
-    std::inplace_merge(rows.begin(), rows.begin() + middle, rows.end(), newer);
+    QVariantList args{type};
+    if (range)
+        args << rangeText(range->start) << rangeText(range->end);
+    // Each row is a copy of this one, its values then set in place: a
+    // copied map takes its nodes as they stand, where inserting compares
+    // keys and balances the tree at every one.
+    static const Row blank{{QStringLiteral("amount"), {}},
+                           {QStringLiteral("date"), {}},
+                           {QStringLiteral("name"), {}},
+                           {QStringLiteral("source"), {}}};
+    const QVariant sourceValue(source);
+    DatedRows out;
+    std::vector<std::optional<QVariant>> namesById; // by account id, for the lower ids
+    QHash<qint64, QVariant> names;                  // the others
+    QByteArray lastDateBytes;
+    QVariant date;
+    bool textDate = false;
+    forEachRow(db,
+               // round() prints its value to round it: only a remainder above
+               // 0.004 can round above 0, so only those are rounded, once.
+               QStringLiteral("SELECT a.id, a.name, t.date, round(t.total_amount - t.amount_paid, 2) FROM transactions t "
+                              "LEFT JOIN accounts a ON a.id = t.account_id "
+                              "WHERE t.type = ? AND t.total_amount - t.amount_paid > 0.004") +
+                   (range ? QStringLiteral(" AND t.date >= ? AND t.date <= ?") : QString()) +
+                   QStringLiteral(" ORDER BY t.date DESC"),
+               args, [&](const RowCursor& r) {
+        const QVariant amount = r.value(3);
+        if (!(amount.toDouble() > 0))
+            return;
+        // A new run of dates at every change of the stored date (every row
+        // whose date is not a text starts one).
+        const bool text = r.kind(2) == RowTable::Kind::Text;
+        if (!text || !textDate || r.bytes(2) != lastDateBytes) {
+            date = r.value(2);
+            textDate = text;
+            lastDateBytes = text ? r.bytes(2).toByteArray() : QByteArray();
+            out.runs.append({out.rows.size(), date.toString()});
+        }
+        QVariant name;
+        if (r.kind(0) == RowTable::Kind::Integer) {
+            const qint64 id = r.integer(0);
+            if (id >= 0 && id < (qint64(1) << 16)) {
+                if (size_t(id) >= namesById.size())
+                    namesById.resize(size_t(id) + 1);
+                std::optional<QVariant>& known = namesById[size_t(id)];
+                if (!known)
+                    known = r.value(1);
+                name = *known;
+            } else {
+                auto at = names.find(id);
+                if (at == names.end())
+                    at = names.insert(id, r.value(1));
+                name = *at;
+            }
+        } else {
+            name = r.value(1);
+        }
+        total += Money::fromStored(amount);
+        Row row = blank;
+        auto it = row.begin(); // parts the copy from `blank`; the keys come in order
+        *it = amount;
+        *++it = date;
+        *++it = std::move(name);
+        *++it = sourceValue;
+        out.rows.append(std::move(row));
+    });
+    return out;
 }
 
-// The one builder of both reports: the unpaid remainder of every bill of
-// `type` (when `withBills`), shown as `source`, newest first; then the rows
-// that `addMore` gives (with their total) merged in by date.
+// The one builder of both reports: the unpaid bills (when `withBills`);
+// then the rows that `addMore` gives (with their total) merged in by date.
 PartyReport partyReport(DatabaseHandle& db, bool withBills, const QString& type, const QString& source,
                         const std::optional<DateRange>& range,
                         const std::function<void(Rows& more, Money& total)>& addMore)
 {
     PartyReport report;
-    if (withBills) {
-        QVariantList args{source, type};
-        if (range)
-            args << rangeText(range->start) << rangeText(range->end);
-        // What is still owed on each bill: a paid bill is in neither report.
-        report.rows = db.querySql(
-            QStringLiteral("SELECT a.name AS name, t.date AS date, ? AS source, "
-                           "round(t.total_amount - t.amount_paid, 2) AS amount FROM transactions t "
-                           "LEFT JOIN accounts a ON a.id = t.account_id "
-                           "WHERE t.type = ? AND round(t.total_amount - t.amount_paid, 2) > 0") +
-                (range ? QStringLiteral(" AND t.date >= ? AND t.date <= ?") : QString()) +
-                QStringLiteral(" ORDER BY t.date DESC"),
-            args);
-        for (const Row& r : std::as_const(report.rows))
-            report.total += Money::fromStored(r.value(QStringLiteral("amount")));
-    }
+    DatedRows bills;
+    if (withBills)
+        bills = unpaidBills(db, type, source, range, report.total);
     Rows more;
     addMore(more, report.total);
-    mergeNewestFirst(report.rows, std::move(more));
+    report.rows = mergeNewestFirst(std::move(bills), std::move(more));
     return report;
 }
 } // namespace
@@ -400,10 +497,11 @@ PartyReport loadReceivables(DatabaseHandle& db, const QString& filter, const std
                            "LEFT JOIN accounts a ON a.id = f.account_id WHERE f.status = 'Active'") +
                 (range ? QStringLiteral(" AND f.advance_date >= ? AND f.advance_date <= ?") : QString()),
             args);
+        AdvanceInterest::Accruer accruer(now); // a date's start is read once
         for (const Row& f : advances) {
             const QVariant date = f.value(QStringLiteral("date"));
             const AdvanceInterest::Accrual a =
-                AdvanceInterest::accrue(f.value(QStringLiteral("principal")), f.value(QStringLiteral("rate")), date, now);
+                accruer.accrue(f.value(QStringLiteral("principal")), f.value(QStringLiteral("rate")), date);
             const QVariant name = f.value(QStringLiteral("name"));
             more.append(Row{{QStringLiteral("name"), name.isNull() ? QStringLiteral("Unknown") : name},
                             {QStringLiteral("date"), date},

@@ -147,6 +147,7 @@ private slots:
     void receivablesFilters();
     void receivablesRangeIsInclusive();
     void receivablesWithoutAdvancesTable();
+    void receivablesSameDateKeepsBillsFirst();
 
     void payablesPurchasesOweWhatIsUnpaid();
     void residuesOfEarlierBuildsAreNoDebt();
@@ -858,6 +859,34 @@ void TstStatementsService::receivablesWithoutAdvancesTable()
     const PartyReport r = b.receivables("All");
     QCOMPARE(r.rows.size(), 1);
     QCOMPARE(b.receivables("Advances").rows.size(), 0);
+}
+
+// Rows of one date keep bills ahead of advances, and advances of one date
+// in the order they were made; a party's several bills each show its name.
+void TstStatementsService::receivablesSameDateKeepsBillsFirst()
+{
+    Books b;
+    const qint64 asha = b.account("Asha", kSundryDebtors, 0);
+    const qint64 bala = b.account("Bala", kSundryDebtors, 0);
+    b.bill("Sale", asha, "2025-06-01", 100);
+    b.bill("Sale", bala, "2025-05-01", 300);
+    b.bill("Sale", asha, "2025-04-01", 50);
+    b.advance(bala, "2025-06-01", 1000, 0);
+    b.advance(asha, "2025-06-01", 2000, 0);
+    b.advance(asha, "2025-05-01", 3000, 0);
+    const PartyReport r = b.receivables("All");
+    QStringList seen;
+    for (const Row& row : r.rows)
+        seen << QStringList{row.value("name").toString(), row.value("date").toString(), row.value("source").toString(),
+                            QString::number(row.value("amount").toDouble())}
+                    .join('|');
+    QCOMPARE(seen, (QStringList{"Asha|2025-06-01|Sales|100", "Bala|2025-06-01|Advance|1000",
+                                "Asha|2025-06-01|Advance|2000", "Bala|2025-05-01|Sales|300",
+                                "Asha|2025-05-01|Advance|3000", "Asha|2025-04-01|Sales|50"}));
+    QCOMPARE(r.rows[0].keys(), (QStringList{"amount", "date", "name", "source"}));
+    QCOMPARE(r.rows[0].value("amount").typeId(), QMetaType::Double);
+    QCOMPARE(r.rows[0].value("date").typeId(), QMetaType::QString);
+    QCOMPARE(r.total.rupees(), 6450.0);
 }
 
 // ----------------------------------------------------------------- payables
