@@ -339,17 +339,16 @@ QByteArray buildWindowSql(const LedgerTables& tables, bool after)
     if (!production.isEmpty())
         joins += " LEFT JOIN processings p ON p.id = " + batch;
     const QByteArray batchColumn = production.isEmpty() ? "NULL" : "p.";
-    // The movement's stored quantity and its side (1 in, -1 out, 0 neither)
-    // come as they are: each is read as a number as the row is stepped.
+    // The movement's stored quantity comes as it is, read as a number as the
+    // row is stepped; its date, type and reference as stored, read as text
+    // then (as CAST would give them), and its side (in, out or neither)
+    // worked out there from its type and source.
     QByteArray sql =
-        "SELECT CAST(IIF(w.k_source = 0, t.date, " + batchColumn + (production.isEmpty() ? "" : "date") +
-        ") AS TEXT) AS date, "
-        "CASE w.k_source WHEN 0 THEN CAST(t.type AS TEXT) WHEN 1 THEN 'Production Output' ELSE 'Production Input' END "
-        "AS type, IIF(w.k_source = 0, CASE WHEN t.invoice_no IS NULL THEN 'TXN' ELSE CAST(t.invoice_no AS TEXT) END, "
-        "CAST(" + batchColumn + (production.isEmpty() ? "" : "batch_no") + " AS TEXT)) AS ref, "
-        + quantity + " AS quantity, CASE WHEN w.k_source = 1 OR t.type IN " + kInTypes + " THEN 1 WHEN w.k_source = 2 "
-        "OR t.type IN " + kOutTypes + " THEN -1 ELSE 0 END AS side, " +
-        keysSql("", "w.") + " FROM " + places + joins + where;
+        "SELECT IIF(w.k_source = 0, t.date, " + batchColumn + (production.isEmpty() ? "" : "date") + ") AS date, "
+        "CASE w.k_source WHEN 0 THEN t.type WHEN 1 THEN 'Production Output' ELSE 'Production Input' END "
+        "AS type, IIF(w.k_source = 0, IFNULL(t.invoice_no, 'TXN'), " + batchColumn +
+        (production.isEmpty() ? "" : "batch_no") + ") AS ref, "
+        + quantity + " AS quantity, " + keysSql("", "w.") + " FROM " + places + joins + where;
     return sql;
 }
 
@@ -379,15 +378,21 @@ RegisterPage::RowsWindow readItemLedgerWindow(DatabaseHandle& db, qint64 product
     if (from.beforeKey.size() == kLedgerKeys.size())
         for (qsizetype i = 0; i < from.beforeKey.size(); ++i)
             LedgerWindow::bind(st, int(i) + 3, from.beforeKey.at(i));
-    enum { Quantity = 3, Side = 4, Keys = 5 };
+    enum { Date = 0, Type = 1, Ref = 2, Quantity = 3, Keys = 4, Source = Keys + 1 };
     static const QStringList columns = QStringList{QStringLiteral("date"),   QStringLiteral("type"),
                                                    QStringLiteral("ref"),    QStringLiteral("in_qty"),
                                                    QStringLiteral("out_qty"), QStringLiteral("running_stock")} +
                                        kLedgerKeys;
+    // Made once: each window starts from a copy, without working out its
+    // columns' order again. A bill's number seldom repeats within a window:
+    // held as met.
+    static const RowTable empty = [] {
+        RowTable t(columns);
+        t.holdTextsAsMet(2);
+        return t;
+    }();
     RegisterPage::RowsWindow out;
-    RowTable rows(columns);
-    // A bill's number seldom repeats within a window: held as met.
-    rows.holdTextsAsMet(2);
+    RowTable rows = empty;
     // Each row's stock is the window's starting stock less the newer rows'
     // movements, added in row order as SQL's SUM adds reals.
     double newer = 0.0;
@@ -398,21 +403,51 @@ RegisterPage::RowsWindow readItemLedgerWindow(DatabaseHandle& db, qint64 product
             return;
         }
         const RowCursor cursor(row);
-        for (int c = 0; c < Quantity; ++c)
-            cursor.copyTo(rows, c);
+        // A stored value as text, as CAST(... AS TEXT) gives it (a null stays null).
+        const auto appendAsText = [&rows](sqlite3_value* v) {
+            if (sqlite3_value_type(v) == SQLITE_NULL) {
+                rows.appendNull();
+                return QByteArrayView();
+            }
+            const QByteArrayView text(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+            rows.appendText(text.data(), text.size());
+            return text;
+        };
+        appendAsText(sqlite3_column_value(row, Date));
+        // The side SQL's IN would give: a document line's by its bill's
+        // stored type, an output in, an input out (sources compared as
+        // numbers, as SQL compares them).
+        sqlite3_value* type = sqlite3_column_value(row, Type);
+        const int typeKind = sqlite3_value_type(type);
+        const QByteArrayView typeText = appendAsText(type);
+        appendAsText(sqlite3_column_value(row, Ref));
+        sqlite3_value* source = sqlite3_column_value(row, Source);
+        const int sourceKind = sqlite3_value_type(source);
+        const double from0 = sourceKind == SQLITE_INTEGER || sourceKind == SQLITE_FLOAT ? sqlite3_value_double(source) : -1.0;
+        int side = 0;
+        if (from0 == 1.0)
+            side = 1;
+        else if (from0 == 2.0)
+            side = -1;
+        else if (from0 == 0.0 && typeKind == SQLITE_TEXT) {
+            if (typeText == "Purchase" || typeText == "Sale_Return")
+                side = 1;
+            else if (typeText == "Sale" || typeText == "Purchase_Return")
+                side = -1;
+        }
         // A stored quantity as Statement::number reads it: text through the
         // lenient reader, any other value not a number 0.
         double quantity = 0.0;
-        switch (sqlite3_column_type(row, Quantity)) {
-        case SQLITE_INTEGER: quantity = double(sqlite3_column_int64(row, Quantity)); break;
-        case SQLITE_FLOAT: quantity = sqlite3_column_double(row, Quantity); break;
+        sqlite3_value* stored = sqlite3_column_value(row, Quantity);
+        switch (sqlite3_value_type(stored)) {
+        case SQLITE_INTEGER: quantity = double(sqlite3_value_int64(stored)); break;
+        case SQLITE_FLOAT: quantity = sqlite3_value_double(stored); break;
         case SQLITE_TEXT:
-            quantity = Format::readNumber(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, Quantity)),
-                                                            sqlite3_column_bytes(row, Quantity)));
+            quantity = Format::readNumber(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(stored)), sqlite3_value_bytes(stored)));
             break;
         default: break;
         }
-        const int side = sqlite3_column_int(row, Side);
         const double in = side > 0 ? quantity : 0.0, out = side < 0 ? quantity : 0.0;
         rows.appendReal(in);
         rows.appendReal(out);

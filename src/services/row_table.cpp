@@ -548,17 +548,20 @@ QByteArrayView RowCursor::bytes(int column) const
 
 void RowCursor::copyTo(RowTable& table, int column) const
 {
-    switch (sqlite3_column_type(m_st, column)) {
-    case SQLITE_INTEGER: table.appendInteger(sqlite3_column_int64(m_st, column)); break;
-    case SQLITE_FLOAT: table.appendReal(sqlite3_column_double(m_st, column)); break;
+    // Read through the column's value: one call into SQLite for the cell,
+    // not one per question asked of it (its type, its bytes, their size).
+    sqlite3_value* v = sqlite3_column_value(m_st, column);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: table.appendInteger(sqlite3_value_int64(v)); break;
+    case SQLITE_FLOAT: table.appendReal(sqlite3_value_double(v)); break;
     case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_st, column));
-        table.appendText(text, sqlite3_column_bytes(m_st, column));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        table.appendText(text, sqlite3_value_bytes(v));
         break;
     }
     case SQLITE_BLOB: {
-        const auto* blob = static_cast<const char*>(sqlite3_column_blob(m_st, column));
-        table.appendBlob(blob, sqlite3_column_bytes(m_st, column));
+        const auto* blob = static_cast<const char*>(sqlite3_value_blob(v));
+        table.appendBlob(blob, sqlite3_value_bytes(v));
         break;
     }
     default: table.appendNull(); break;

@@ -92,6 +92,7 @@ private:
     // (and fault in fresh pages) at every doubling.
     static constexpr int kCellBlockBits = 13;
     static constexpr qsizetype kCellBlock = qsizetype(1) << kCellBlockBits;
+    static constexpr qsizetype kFirstCells = 256;
     static constexpr int kByteBlockBits = 18;
     static constexpr qsizetype kByteBlock = qsizetype(1) << kByteBlockBits;
     static Cell cell(Stored stored, quint32 word, quint32 size = 0) { return Cell{word, quint32(stored) << kSizeBits | size}; }
@@ -138,11 +139,16 @@ private:
         void reach()
         {
             const qsizetype at = m_count & (kCellBlock - 1);
+            // The first block starts small and doubles up to a whole block:
+            // a short window then zeroes a few hundred values a column, not
+            // a whole block of them.
             if (at == 0)
-                m_blocks.append(QList<T>(kCellBlock));
+                m_blocks.append(QList<T>(m_blocks.isEmpty() ? kFirstCells : kCellBlock));
+            else if (m_blocks.last().size() == at)
+                m_blocks.last().resize(qMin(kCellBlock, at * 2));
             T* block = m_blocks.last().data(); // parts the block from a copy that shares it
             m_next = block + at;
-            m_end = block + kCellBlock;
+            m_end = block + m_blocks.last().size();
         }
         QList<QList<T>> m_blocks;
         qsizetype m_count = 0;
