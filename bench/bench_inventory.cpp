@@ -304,13 +304,32 @@ void BM_StockSameSqlBothSides(benchmark::State& state)
 BENCHMARK(BM_StockSameSqlBothSides)->Arg(kProducts)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StockValuation)->Arg(kProducts)->Arg(kProducts * 10)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The whole item ledger read at once (the oracle the windows are checked
-// against) against its plain SQL in its own process: the entries counted on
-// both sides.
+// Every movement of the item ledger as the screen reads it when scrolled to
+// the end, window after window (each twice the last), against its plain SQL
+// in its own process: the entries counted on both sides.
+qsizetype ledgerToTheEnd(DatabaseHandle& db)
+{
+    const InventoryService::LedgerStart start = InventoryService::readLedgerStart(db, 1);
+    InventoryService::LedgerFrom from{{}, start.stock};
+    qsizetype rows = 0;
+    for (int limit = 200;; limit *= 2) {
+        const RegisterPage::RowsWindow w = InventoryService::readItemLedgerWindow(db, 1, from, limit);
+        rows += w.size();
+        if (!w.more || w.size() == 0)
+            break;
+        const std::optional<InventoryService::LedgerFrom> next =
+            InventoryService::ledgerFromRow(w.rows.isEmpty() ? w.table.row(w.table.size() - 1) : w.rows.last());
+        if (!next)
+            break;
+        from = *next;
+    }
+    return rows;
+}
+
 void BM_ItemLedger(benchmark::State& state)
 {
     Bench::compareChecked(
-        state, stockyard().path, [](DatabaseHandle& db) { return InventoryOracle::loadItemLedger(db, 1).entries.size(); },
+        state, stockyard().path, &ledgerToTheEnd,
         [](sqlite3* raw) {
             sqlite3_stmt* st = Bench::kept(raw, kLedgerSql);
             sqlite3_bind_int(st, 1, 1);
