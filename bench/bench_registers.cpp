@@ -7,7 +7,6 @@
 #include "services/local_db_service.h"
 #include "services/product_service.h"
 #include "services/row_table.h"
-#include "support/product_oracle.h"
 #include "widgets/placeholder_screen.h"
 #include "widgets/register_frame.h"
 #include "widgets/searchable_list_modal.h"
@@ -87,18 +86,36 @@ const char* kProductsSql = "SELECT p.id, p.name, p.image, p.hsn_code, p.unit, p.
                            "LEFT JOIN product_categories c ON p.category_id = c.id "
                            "LEFT JOIN product_brands b ON p.brand_id = b.id WHERE p.is_active = 1 ORDER BY p.id DESC";
 
-// The products register's rows as maps (arg 0) and held compactly as the
-// register holds them (arg 1), over 100,000 products, each beside the bare
-// SQL stepped over every column in its own process; both give the rows read.
+// The products register as the screen reads it over 100,000 products: its
+// first window (arg 0), and every window to the end, each twice the last, as
+// a clerk scrolled to the end (arg 1); beside the bare SQL of the same rows
+// stepped over every column in its own process. Both give the rows read.
+qsizetype productWindows(DatabaseHandle& db, bool toTheEnd)
+{
+    qsizetype rows = 0;
+    std::optional<qint64> before;
+    for (int limit = 200;; limit *= 2) {
+        const RegisterPage::Window w = ProductService::loadRegisterPage(db, QString(), before, limit);
+        rows += w.rows.size();
+        if (!toTheEnd || !w.more || w.rows.size() == 0)
+            break;
+        before = w.rows.at(w.rows.size() - 1, w.rows.columnOf(QStringLiteral("id"))).toLongLong();
+    }
+    return rows;
+}
+
 void BM_ProductsRegisterRead(benchmark::State& state)
 {
-    const bool compact = state.range(0) == 1;
+    const bool toTheEnd = state.range(0) == 1;
     compareChecked(
-        state, business(100000).path(),
-        [compact](DatabaseHandle& db) -> qsizetype {
-            return compact ? ProductOracle::loadRegisterRows(db).size() : ProductOracle::loadRegister(db).size();
+        state, business(100000).path(), [toTheEnd](DatabaseHandle& db) { return productWindows(db, toTheEnd); },
+        [](sqlite3* raw, const Bench::SqlArgs& args) {
+            if (args.at(0) == "1")
+                return readEveryRow(Bench::kept(raw, kProductsSql));
+            static const std::string firstWindow = std::string(kProductsSql) + " LIMIT 200";
+            return readEveryRow(Bench::kept(raw, firstWindow.c_str()));
         },
-        [](sqlite3* raw) { return readEveryRow(Bench::kept(raw, kProductsSql)); });
+        {std::to_string(state.range(0))});
 }
 BENCHMARK(BM_ProductsRegisterRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
