@@ -347,135 +347,101 @@ Outstanding loadOutstanding(DatabaseHandle& db, const QString& selectedType, con
 
 // ------------------------------------------------- receivables and payables
 
-namespace {
-// Rows newest first as SQL gave them, with their dates as the order
-// compares them (as text): one key for each run of rows of one date, from
-// the row where the run starts.
-struct DatedRows {
-    Rows rows;
-    QList<std::pair<qsizetype, QString>> runs;
-};
-
-// `bills` came newest first from SQL; the other list is sorted here and
-// merged in after rows of the same date, as one stable sort of both would
-// place it.
-Rows mergeNewestFirst(DatedRows bills, Rows more)
+Row PartyRows::at(qsizetype row) const
 {
-    if (more.isEmpty())
-        return std::move(bills.rows);
-    static const QString date = QStringLiteral("date");
-    QList<QString> moreKeys;
-    moreKeys.reserve(more.size());
-    for (const Row& r : std::as_const(more))
-        moreKeys.append(r.value(date).toString());
-    QList<qsizetype> order(more.size());
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return moreKeys[a] > moreKeys[b]; });
-    Rows merged;
-    merged.reserve(bills.rows.size() + more.size());
-    qsizetype next = 0;
-    for (qsizetype run = 0; run < bills.runs.size(); ++run) {
-        const QString& key = bills.runs[run].second;
-        const qsizetype end = run + 1 < bills.runs.size() ? bills.runs[run + 1].first : bills.rows.size();
-        while (next < order.size() && moreKeys[order[next]] > key)
-            merged.append(std::move(more[order[next++]]));
-        for (qsizetype i = bills.runs[run].first; i < end; ++i)
-            merged.append(std::move(bills.rows[i]));
+    Row r = m_table.row(row);
+    static const QString principal = QStringLiteral("principal");
+    auto it = r.find(principal);
+    if (it != r.end() && it->isNull()) {
+        r.erase(it);
+        r.remove(QStringLiteral("interest"));
     }
-    while (next < order.size())
-        merged.append(std::move(more[order[next++]]));
-    return merged;
+    return r;
 }
 
-// What is still owed on each bill of `type` (a paid bill is in neither
-// report), shown as `source`, newest first. Read as the rows are stepped:
-// a party's name is made once per account and a date once per run of
-// equal dates, and every row shares them.
-DatedRows unpaidBills(DatabaseHandle& db, const QString& type, const QString& source,
-                      const std::optional<DateRange>& range, Money& total)
+Rows PartyRows::toRows() const
 {
-    QVariantList args{type};
-    if (range)
-        args << rangeText(range->start) << rangeText(range->end);
-    // Each row is a copy of this one, its values then set in place: a
-    // copied map takes its nodes as they stand, where inserting compares
-    // keys and balances the tree at every one.
-    static const Row blank{{QStringLiteral("amount"), {}},
-                           {QStringLiteral("date"), {}},
-                           {QStringLiteral("name"), {}},
-                           {QStringLiteral("source"), {}}};
-    const QVariant sourceValue(source);
-    DatedRows out;
-    std::vector<std::optional<QVariant>> namesById; // by account id, for the lower ids
-    QHash<qint64, QVariant> names;                  // the others
-    QByteArray lastDateBytes;
-    QVariant date;
-    bool textDate = false;
-    forEachRow(db,
-               // round() prints its value to round it: only a remainder above
-               // 0.004 can round above 0, so only those are rounded, once.
-               QStringLiteral("SELECT a.id, a.name, t.date, round(t.total_amount - t.amount_paid, 2) FROM transactions t "
-                              "LEFT JOIN accounts a ON a.id = t.account_id "
-                              "WHERE t.type = ? AND t.total_amount - t.amount_paid > 0.004") +
-                   (range ? QStringLiteral(" AND t.date >= ? AND t.date <= ?") : QString()) +
-                   QStringLiteral(" ORDER BY t.date DESC"),
-               args, [&](const RowCursor& r) {
-        const QVariant amount = r.value(3);
-        if (!(amount.toDouble() > 0))
-            return;
-        // A new run of dates at every change of the stored date (every row
-        // whose date is not a text starts one).
-        const bool text = r.kind(2) == RowTable::Kind::Text;
-        if (!text || !textDate || r.bytes(2) != lastDateBytes) {
-            date = r.value(2);
-            textDate = text;
-            lastDateBytes = text ? r.bytes(2).toByteArray() : QByteArray();
-            out.runs.append({out.rows.size(), date.toString()});
-        }
-        QVariant name;
-        if (r.kind(0) == RowTable::Kind::Integer) {
-            const qint64 id = r.integer(0);
-            if (id >= 0 && id < (qint64(1) << 16)) {
-                if (size_t(id) >= namesById.size())
-                    namesById.resize(size_t(id) + 1);
-                std::optional<QVariant>& known = namesById[size_t(id)];
-                if (!known)
-                    known = r.value(1);
-                name = *known;
-            } else {
-                auto at = names.find(id);
-                if (at == names.end())
-                    at = names.insert(id, r.value(1));
-                name = *at;
-            }
-        } else {
-            name = r.value(1);
-        }
-        total += Money::fromStored(amount);
-        Row row = blank;
-        auto it = row.begin(); // parts the copy from `blank`; the keys come in order
-        *it = amount;
-        *++it = date;
-        *++it = std::move(name);
-        *++it = sourceValue;
-        out.rows.append(std::move(row));
-    });
+    Rows out;
+    out.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        out.append(at(i));
     return out;
 }
 
-// The one builder of both reports: the unpaid bills (when `withBills`);
-// then the rows that `addMore` gives (with their total) merged in by date.
+namespace {
+// The one builder of both reports, into one table of name, date, source and
+// amount (then `extra` columns): the rows that `addMore` gives (with their
+// total), sorted newest first, merged into the unpaid bills (when
+// `withBills`) as they come newest first from SQL, after the bills of the
+// same date, as one stable sort of both would place them.
 PartyReport partyReport(DatabaseHandle& db, bool withBills, const QString& type, const QString& source,
-                        const std::optional<DateRange>& range,
+                        const std::optional<DateRange>& range, const QStringList& extra,
                         const std::function<void(Rows& more, Money& total)>& addMore)
 {
     PartyReport report;
-    DatedRows bills;
-    if (withBills)
-        bills = unpaidBills(db, type, source, range, report.total);
     Rows more;
     addMore(more, report.total);
-    report.rows = mergeNewestFirst(std::move(bills), std::move(more));
+    static const QString dateKey = QStringLiteral("date");
+    QList<QString> moreKeys;
+    moreKeys.reserve(more.size());
+    for (const Row& r : std::as_const(more))
+        moreKeys.append(r.value(dateKey).toString());
+    QList<qsizetype> order(more.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return moreKeys[a] > moreKeys[b]; });
+
+    const QStringList columns = QStringList{QStringLiteral("name"), dateKey, QStringLiteral("source"),
+                                            QStringLiteral("amount")} +
+                                extra;
+    RowTable table(columns);
+    qsizetype next = 0;
+    const auto appendMore = [&](const Row& r) {
+        for (const QString& c : columns)
+            table.appendValue(r.value(c));
+    };
+
+    if (withBills) {
+        QVariantList args{type};
+        if (range)
+            args << rangeText(range->start) << rangeText(range->end);
+        const QByteArray sourceText = source.toUtf8();
+        QByteArray lastDateBytes;
+        bool textDate = false;
+        forEachRow(db,
+                   // round() prints its value to round it: only a remainder above
+                   // 0.004 can round above 0, so only those are rounded, once.
+                   QStringLiteral("SELECT a.name, t.date, round(t.total_amount - t.amount_paid, 2) FROM transactions t "
+                                  "LEFT JOIN accounts a ON a.id = t.account_id "
+                                  "WHERE t.type = ? AND t.total_amount - t.amount_paid > 0.004") +
+                       (range ? QStringLiteral(" AND t.date >= ? AND t.date <= ?") : QString()) +
+                       QStringLiteral(" ORDER BY t.date DESC"),
+                   args, [&](const RowCursor& r) {
+            const QVariant amount = r.value(2);
+            if (!(amount.toDouble() > 0))
+                return;
+            // A new run of dates at every change of the stored date (every
+            // row whose date is not a text starts one); the other rows of a
+            // later date go before it.
+            const bool text = r.kind(1) == RowTable::Kind::Text;
+            if (!text || !textDate || r.bytes(1) != lastDateBytes) {
+                textDate = text;
+                lastDateBytes = text ? r.bytes(1).toByteArray() : QByteArray();
+                const QString key = r.value(1).toString();
+                while (next < order.size() && moreKeys[order[next]] > key)
+                    appendMore(more[order[next++]]);
+            }
+            report.total += Money::fromStored(amount);
+            r.copyTo(table, 0);
+            r.copyTo(table, 1);
+            table.appendText(sourceText.constData(), sourceText.size());
+            table.appendValue(amount);
+            for (qsizetype i = 0; i < extra.size(); ++i)
+                table.appendNull();
+        });
+    }
+    while (next < order.size())
+        appendMore(more[order[next++]]);
+    report.rows = PartyRows(std::move(table));
     return report;
 }
 } // namespace
@@ -485,7 +451,7 @@ PartyReport loadReceivables(DatabaseHandle& db, const QString& filter, const std
 {
     const bool all = filter == QLatin1String("All");
     return partyReport(db, all || filter == QLatin1String("Sales"), QStringLiteral("Sale"), QStringLiteral("Sales"),
-                       range, [&](Rows& more, Money& total) {
+                       range, {QStringLiteral("principal"), QStringLiteral("interest")}, [&](Rows& more, Money& total) {
         if (!(all || filter == QLatin1String("Advances")) || !db.tableExists(QStringLiteral("farmer_advances")))
             return;
         QVariantList args;
@@ -518,7 +484,7 @@ PartyReport loadPayables(DatabaseHandle& db, const QString& filter, const std::o
 {
     const bool all = filter == QLatin1String("All");
     return partyReport(db, all || filter == QLatin1String("Purchases"), QStringLiteral("Purchase"),
-                       QStringLiteral("Purchases"), range, [&](Rows& more, Money& total) {
+                       QStringLiteral("Purchases"), range, {}, [&](Rows& more, Money& total) {
         if (!(all || filter == QLatin1String("Salary")) || !db.tableExists(QStringLiteral("payroll")))
             return;
         const Rows slips = db.querySql(QStringLiteral(

@@ -2,6 +2,7 @@
 
 #include "services/database_handle.h"
 #include "services/money.h"
+#include "services/row_table.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -142,9 +143,46 @@ struct DateRange {
     QDate end;
 };
 
+// A report's rows held compactly (a long report is read often). A row reads
+// back as name, date, source and amount; an advance's row also has
+// principal and interest (in the table they are null for the others).
+class PartyRows {
+public:
+    PartyRows() = default;
+    explicit PartyRows(RowTable table) : m_table(std::move(table)) {}
+    const RowTable& table() const { return m_table; }
+    qsizetype size() const { return m_table.size(); }
+    bool isEmpty() const { return m_table.isEmpty(); }
+    Row at(qsizetype row) const;
+    Row operator[](qsizetype row) const { return at(row); }
+    Row first() const { return at(0); }
+    Rows toRows() const;
+
+    class const_iterator {
+    public:
+        const_iterator(const PartyRows* rows, qsizetype at) : m_rows(rows), m_at(at) {}
+        Row operator*() const { return m_rows->at(m_at); }
+        const_iterator& operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        bool operator!=(const const_iterator& other) const { return m_at != other.m_at; }
+        bool operator==(const const_iterator& other) const { return m_at == other.m_at; }
+
+    private:
+        const PartyRows* m_rows;
+        qsizetype m_at;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    RowTable m_table;
+};
+
 struct PartyReport {
-    // name, date, source, amount; advances also principal and interest.
-    Rows rows; // newest date first
+    PartyRows rows; // newest date first
     Money total;
 };
 

@@ -949,7 +949,7 @@ void TstStatementsService::payablesMixedNewestFirst()
     b.payslip(b.employee("Ravi"), 4, 2024, 9000);
     b.payslip(999, 3, 2024, 8000); // employee gone
     const PartyReport r = b.payables("All");
-    QCOMPARE(names(r.rows), (QStringList{"Gupta Mills", "Ravi", "Gupta Mills", "Unknown Employee"}));
+    QCOMPARE(names(r.rows.toRows()), (QStringList{"Gupta Mills", "Ravi", "Gupta Mills", "Unknown Employee"}));
     QCOMPARE(r.rows[1].value("date").toString(), QString("2024-04-01"));
     QCOMPARE(r.total.rupees(), 18200.0);
     QCOMPARE(b.payables("Purchases").rows.size(), 2);

@@ -145,7 +145,7 @@ void PartyReportScreen::render()
     m_clear->setVisible(set);
     m_totalCard->setLines({{{CardText{m_setup.totalLabel, m_setup.accent, 13, true}}},
                            {{CardText{Format::money(m_report.total), m_setup.accent, 26, true}}}});
-    const Rows rows = m_report.rows;
-    m_table->setLoader([rows] { return QtFuture::makeReadyFuture(std::optional<Rows>(rows)); }, QString());
+    const RowTable rows = m_report.rows.table();
+    m_table->setLoader([rows] { return QtFuture::makeReadyFuture(std::optional<RowTable>(rows)); }, QString());
     m_table->reload();
 }

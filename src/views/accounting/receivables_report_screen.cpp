@@ -61,7 +61,9 @@ ReceivablesReportScreen::ReceivablesReportScreen(QWidget* parent)
 
 QString ReceivablesReportScreen::principalLine(const Row& row)
 {
-    if (!row.contains(QStringLiteral("principal")))
+    // Only an advance has a principal (a bill's is absent, or null as the
+    // report's table holds it).
+    if (row.value(QStringLiteral("principal")).isNull())
         return {};
     QString text = QStringLiteral("Principal: ₹") + Format::plain(Format::readNumber(row.value(QStringLiteral("principal"))));
     // Interest is kept unrounded; the line shows it to the paisa.

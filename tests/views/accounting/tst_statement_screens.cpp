@@ -397,6 +397,7 @@ void TstStatementScreens::receivablesRowsRangeAndFilter()
     QCOMPARE(s->totalCard()->readable(), QString("Total Receivable|₹5712.50"));
     QTRY_COMPARE(s->table()->model()->rowCount(), 2);
     QCOMPARE(cellText(s->table(), 1, 0), QString("Sharma|Principal: ₹5000.0 | Interest: ₹112.5"));
+    QCOMPARE(cellText(s->table(), 0, 0), QString("Sharma")); // a bill has no principal line
     QCOMPARE(cellText(s->table(), 0, 2), QString("₹600.00"));
 
     reloadWith(s, [&] { s->setDateRange(QDate(2025, 3, 15), QDate(2025, 4, 10)); });
