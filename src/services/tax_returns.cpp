@@ -519,8 +519,9 @@ EwayTracker loadEwayTracker(DatabaseHandle& db, int month, int year)
                        "s.eway_bill_no, s.vehicle_no, a.id, a.name, st.name "
                        "FROM sales s LEFT JOIN accounts a ON a.id = s.account_id "
                        "LEFT JOIN states st ON st.id = a.state_id WHERE ") + monthRows(QStringLiteral("s")) +
-            // Numbers below the threshold stay in SQL; a text is read here as amount() reads it.
-            QStringLiteral(" AND (s.total_amount >= %1 OR typeof(s.total_amount) IN ('text', 'blob')) ORDER BY s.id DESC")
+            // Numbers below the threshold stay in SQL; SQLite ranks every text and blob
+            // above any number, so those come through to be read as amount() reads them.
+            QStringLiteral(" AND s.total_amount >= %1 ORDER BY s.id DESC")
                 .arg(kEwayThreshold),
         monthArgs(month, year), [&](const RowCursor& c) {
             if (!cellInPeriod(c, Date, month, year) || amount(c.value(Total)) < kEwayThreshold)
