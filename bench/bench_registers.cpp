@@ -81,10 +81,12 @@ bool waitFor(Sender* sender, Signal signal, int ms)
 }
 
 // The same SELECTs the registers run.
-const char* kProductsSql = "SELECT p.id, p.name, p.image, p.hsn_code, p.unit, p.default_gst_rate, "
-                           "c.name AS category_name, b.name AS brand_name FROM products p "
-                           "LEFT JOIN product_categories c ON p.category_id = c.id "
-                           "LEFT JOIN product_brands b ON p.brand_id = b.id WHERE p.is_active = 1 ORDER BY p.id DESC";
+#define KESTRO_PRODUCTS_SQL "SELECT p.id, p.name, p.image, p.hsn_code, p.unit, p.default_gst_rate, " \
+                           "c.name AS category_name, b.name AS brand_name FROM products p " \
+                           "LEFT JOIN product_categories c ON p.category_id = c.id " \
+                           "LEFT JOIN product_brands b ON p.brand_id = b.id WHERE p.is_active = 1 ORDER BY p.id DESC"
+const char* kProductsSql = KESTRO_PRODUCTS_SQL;
+const char* kProductsFirstWindowSql = KESTRO_PRODUCTS_SQL " LIMIT 200";
 
 // The products register as the screen reads it over 100,000 products: its
 // first window (arg 0), and every window to the end, each twice the last, as
@@ -112,8 +114,7 @@ void BM_ProductsRegisterRead(benchmark::State& state)
         [](sqlite3* raw, const Bench::SqlArgs& args) {
             if (args.at(0) == "1")
                 return readEveryRow(Bench::kept(raw, kProductsSql));
-            static const std::string firstWindow = std::string(kProductsSql) + " LIMIT 200";
-            return readEveryRow(Bench::kept(raw, firstWindow.c_str()));
+            return readEveryRow(Bench::kept(raw, kProductsFirstWindowSql));
         },
         {std::to_string(state.range(0))});
 }
