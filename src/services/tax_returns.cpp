@@ -303,24 +303,25 @@ ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year
                 party.plain = t;
             }
         }
-        double amounts[kAmounts];
+        // Each amount to the paisa as it is read; the row keeps the same figure.
+        Money amounts[kAmounts];
         for (int i = 0; i < kAmounts; ++i) {
             const int column = Subtotal + i;
             switch (type[column]) {
-            case SQLITE_INTEGER: amounts[i] = double(sqlite3_column_int64(row, column)); break;
+            case SQLITE_INTEGER: amounts[i] = Money::fromRupees(double(sqlite3_column_int64(row, column))); break;
             case SQLITE_FLOAT: {
                 const double d = sqlite3_column_double(row, column);
-                amounts[i] = std::isfinite(d) ? d : 0.0;
+                amounts[i] = std::isfinite(d) ? Money::fromRupees(d) : Money();
                 break;
             }
-            case SQLITE_NULL: amounts[i] = 0.0; break;
-            default: amounts[i] = amount(DatabaseHandle::valueAt(row, column));
+            case SQLITE_NULL: amounts[i] = Money(); break;
+            default: amounts[i] = Money::fromRupees(amount(DatabaseHandle::valueAt(row, column)));
             }
         }
         SectionTotals& section = party.isEmpty() ? summary.unregistered : summary.registered;
-        section.taxable += Money::fromRupees(amounts[0]);
-        section.tax += Money::fromRupees(amounts[1]) + Money::fromRupees(amounts[2]) + Money::fromRupees(amounts[3]);
-        section.total += Money::fromRupees(amounts[4]);
+        section.taxable += amounts[0];
+        section.tax += amounts[1] + amounts[2] + amounts[3];
+        section.total += amounts[4];
         RowTable& rows = party.isEmpty() ? summary.unregisteredRows : summary.registeredRows;
         // A cell as queryRows keeps it (RowCursor::copyTo), its type known.
         const auto copy = [&](int column) {
@@ -354,8 +355,8 @@ ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year
         // invoice_no, else voucher_no, else "-".
         textOr(type[Invoice] != SQLITE_NULL ? Invoice : Voucher, "-");
         copy(Voucher);
-        for (const double a : amounts)
-            rows.appendReal(a);
+        for (const Money a : amounts)
+            rows.appendReal(a.rupees());
         textOr(found ? PartyName : -1, "Unknown Party");
         party.appendTo(rows);
     });
