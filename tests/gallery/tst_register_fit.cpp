@@ -36,6 +36,19 @@ RegisterTable* shownTable(QWidget* window)
     }
     return nullptr;
 }
+// The entry's data in `env`, its screen shown over a page at the least
+// window and settled as the gallery settles it.
+bool showEntry(const GalleryEntry* e, TestEnv& env, RootWindow& root, QString* why)
+{
+    SecretStore::setUseKeychain(false);
+    SecretStore::setKeyFilePathForTests(env.dir() + QStringLiteral("/credentials.key"));
+    if (e->seed)
+        env.db([e](DatabaseHandle& h) { e->seed(h); });
+    root.nav->push(new QWidget);
+    root.nav->push(e->make());
+    return gallerySettle(&root.window, 20000, why);
+}
+
 } // namespace
 
 class RegisterFitTest : public QObject {
@@ -56,10 +69,6 @@ private slots:
         // The gallery pictures it at this size too.
         QVERIFY(e->sizes.contains(kLeastWindow));
         TestEnv env;
-        SecretStore::setUseKeychain(false);
-        SecretStore::setKeyFilePathForTests(env.dir() + QStringLiteral("/credentials.key"));
-        if (e->seed)
-            env.db([e](DatabaseHandle& h) { e->seed(h); });
         Preferences::setString(QString::fromLatin1(PrefKeys::token), QStringLiteral("standalone_mode_sign_in_tag"));
         Preferences::setString(QString::fromLatin1(PrefKeys::name), QStringLiteral("Admin"));
         Preferences::setString(QString::fromLatin1(PrefKeys::role), QStringLiteral("Administrator"));
@@ -69,10 +78,8 @@ private slots:
         const NarrowFit::Themed themed;
 
         RootWindow root(kLeastWindow);
-        root.nav->push(new QWidget);
-        root.nav->push(e->make());
         QString why;
-        QVERIFY2(gallerySettle(&root.window, 20000, &why), qPrintable(why));
+        QVERIFY2(showEntry(e, env, root, &why), qPrintable(why));
 
         RegisterTable* table = shownTable(&root.window);
         QVERIFY(table);
@@ -136,16 +143,10 @@ private slots:
         const GalleryEntry* e = entryNamed(entry);
         QVERIFY(e);
         TestEnv env;
-        SecretStore::setUseKeychain(false);
-        SecretStore::setKeyFilePathForTests(env.dir() + QStringLiteral("/credentials.key"));
-        if (e->seed)
-            env.db([e](DatabaseHandle& h) { e->seed(h); });
         const NarrowFit::Themed themed;
         RootWindow root(kLeastWindow);
-        root.nav->push(new QWidget);
-        root.nav->push(e->make());
         QString why;
-        QVERIFY2(gallerySettle(&root.window, 20000, &why), qPrintable(why));
+        QVERIFY2(showEntry(e, env, root, &why), qPrintable(why));
         RegisterTable* table = shownTable(&root.window);
         QVERIFY(table);
         RegisterFrame* frame = nullptr;
