@@ -2,8 +2,9 @@
 -- movement of a product: a document line, or a line of a completed processing
 -- batch. Its keys are the ledger's order (undated first, then by date text;
 -- lines, outputs, inputs; the bill's date as stored, its id, the line's id),
--- so a window of the ledger is a range of the index read in order. The keys
--- have no declared type: each stays the value the order compares.
+-- so a window of the ledger is a range of the index read in order; the
+-- index also holds the line's quantity, so a window reads no line. The keys
+-- and the quantity have no declared type: each stays the value as stored.
 CREATE TABLE stock_movements (
     id         INTEGER PRIMARY KEY,        -- the line's id * 4 + k_source
     product_id INTEGER NOT NULL,
@@ -14,10 +15,11 @@ CREATE TABLE stock_movements (
     k_line,
     net_milli  INTEGER NOT NULL DEFAULT 0, -- in less out, in thousandths; 0 when odd
     odd        INTEGER NOT NULL DEFAULT 0, -- 1: the quantity is no plain number of 3 places
-    untyped    INTEGER NOT NULL DEFAULT 0  -- 1: a document line whose bill is gone
+    untyped    INTEGER NOT NULL DEFAULT 0, -- 1: a document line whose bill is gone
+    quantity                               -- the line's quantity as stored
 );
 
-CREATE INDEX idx_stock_movements_order ON stock_movements (product_id, k_date, k_source, k_raw, k_bill, k_line);
+CREATE INDEX idx_stock_movements_order ON stock_movements (product_id, k_date, k_source, k_raw, k_bill, k_line, quantity);
 
 -- A product's movements added up, so the newest balance needs no pass over
 -- them. Sums in whole thousandths never drift however often lines change; a
@@ -37,7 +39,7 @@ CREATE TABLE stock_ledger_totals (
 CREATE VIEW stock_movement_rows AS
 SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line,
        IIF(clean, sign * CAST(ROUND(IFNULL(quantity, 0) * 1000) AS INTEGER), 0) AS net_milli,
-       NOT clean AS odd, untyped, parent
+       NOT clean AS odd, untyped, quantity, parent
 FROM (SELECT *, quantity IS NULL OR (typeof(quantity) IN ('integer', 'real') AND quantity BETWEEN -1e12 AND 1e12
                 AND ABS(quantity * 1000 - ROUND(quantity * 1000)) <= ABS(quantity * 1000) * 4.5e-16) AS clean
       FROM (SELECT ti.id * 4 AS id, ti.product_id, ti.quantity,
@@ -79,8 +81,8 @@ END;
 -- Document lines.
 CREATE TRIGGER trg_transaction_items_stock_insert AFTER INSERT ON transaction_items
 BEGIN
-    INSERT INTO stock_movements (id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped)
-    SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped
+    INSERT INTO stock_movements (id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity)
+    SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity
     FROM stock_movement_rows WHERE k_source = 0 AND k_line = NEW.id;
 END;
 
@@ -88,8 +90,8 @@ CREATE TRIGGER trg_transaction_items_stock_update AFTER UPDATE OF id, transactio
 ON transaction_items
 BEGIN
     DELETE FROM stock_movements WHERE id = OLD.id * 4;
-    INSERT INTO stock_movements (id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped)
-    SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped
+    INSERT INTO stock_movements (id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity)
+    SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity
     FROM stock_movement_rows WHERE k_source = 0 AND k_line = NEW.id;
 END;
 
@@ -104,8 +106,8 @@ CREATE TRIGGER trg_transactions_stock_insert AFTER INSERT ON transactions
 WHEN EXISTS (SELECT 1 FROM transaction_items WHERE transaction_id = NEW.id)
 BEGIN
     DELETE FROM stock_movements WHERE id IN (SELECT id * 4 FROM transaction_items WHERE transaction_id = NEW.id);
-    INSERT INTO stock_movements (id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped)
-    SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped
+    INSERT INTO stock_movements (id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity)
+    SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity
     FROM stock_movement_rows WHERE k_source = 0 AND parent = NEW.id;
 END;
 
@@ -114,8 +116,8 @@ WHEN OLD.id IS NOT NEW.id OR OLD.date IS NOT NEW.date OR OLD.type IS NOT NEW.typ
 BEGIN
     DELETE FROM stock_movements
     WHERE id IN (SELECT id * 4 FROM transaction_items WHERE transaction_id IN (OLD.id, NEW.id));
-    INSERT INTO stock_movements (id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped)
-    SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped
+    INSERT INTO stock_movements (id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity)
+    SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity
     FROM stock_movement_rows WHERE k_source = 0 AND parent IN (OLD.id, NEW.id);
 END;
 
@@ -123,16 +125,16 @@ CREATE TRIGGER trg_transactions_stock_delete AFTER DELETE ON transactions
 WHEN EXISTS (SELECT 1 FROM transaction_items WHERE transaction_id = OLD.id)
 BEGIN
     DELETE FROM stock_movements WHERE id IN (SELECT id * 4 FROM transaction_items WHERE transaction_id = OLD.id);
-    INSERT INTO stock_movements (id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped)
-    SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped
+    INSERT INTO stock_movements (id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity)
+    SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity
     FROM stock_movement_rows WHERE k_source = 0 AND parent = OLD.id;
 END;
 
 -- Processing lines count once their batch is completed.
 CREATE TRIGGER trg_processing_outputs_stock_insert AFTER INSERT ON processing_outputs
 BEGIN
-    INSERT INTO stock_movements (id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped)
-    SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped
+    INSERT INTO stock_movements (id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity)
+    SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity
     FROM stock_movement_rows WHERE k_source = 1 AND k_line = NEW.id;
 END;
 
@@ -140,8 +142,8 @@ CREATE TRIGGER trg_processing_outputs_stock_update AFTER UPDATE OF id, processin
 ON processing_outputs
 BEGIN
     DELETE FROM stock_movements WHERE id = OLD.id * 4 + 1;
-    INSERT INTO stock_movements (id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped)
-    SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped
+    INSERT INTO stock_movements (id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity)
+    SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity
     FROM stock_movement_rows WHERE k_source = 1 AND k_line = NEW.id;
 END;
 
@@ -152,8 +154,8 @@ END;
 
 CREATE TRIGGER trg_processing_inputs_stock_insert AFTER INSERT ON processing_inputs
 BEGIN
-    INSERT INTO stock_movements (id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped)
-    SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped
+    INSERT INTO stock_movements (id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity)
+    SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity
     FROM stock_movement_rows WHERE k_source = 2 AND k_line = NEW.id;
 END;
 
@@ -161,8 +163,8 @@ CREATE TRIGGER trg_processing_inputs_stock_update AFTER UPDATE OF id, processing
 ON processing_inputs
 BEGIN
     DELETE FROM stock_movements WHERE id = OLD.id * 4 + 2;
-    INSERT INTO stock_movements (id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped)
-    SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped
+    INSERT INTO stock_movements (id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity)
+    SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity
     FROM stock_movement_rows WHERE k_source = 2 AND k_line = NEW.id;
 END;
 
@@ -178,8 +180,8 @@ BEGIN
     DELETE FROM stock_movements
     WHERE id IN (SELECT id * 4 + 1 FROM processing_outputs WHERE processing_id IN (OLD.id, NEW.id)
                  UNION ALL SELECT id * 4 + 2 FROM processing_inputs WHERE processing_id IN (OLD.id, NEW.id));
-    INSERT INTO stock_movements (id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped)
-    SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped
+    INSERT INTO stock_movements (id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity)
+    SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity
     FROM stock_movement_rows WHERE k_source IN (1, 2) AND parent IN (OLD.id, NEW.id);
 END;
 
@@ -197,7 +199,7 @@ BEGIN
     DELETE FROM stock_movements
     WHERE id IN (SELECT id * 4 + 1 FROM processing_outputs WHERE processing_id = NEW.id
                  UNION ALL SELECT id * 4 + 2 FROM processing_inputs WHERE processing_id = NEW.id);
-    INSERT INTO stock_movements (id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped)
-    SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped
+    INSERT INTO stock_movements (id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity)
+    SELECT id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity
     FROM stock_movement_rows WHERE k_source IN (1, 2) AND parent = NEW.id;
 END;

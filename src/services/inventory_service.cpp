@@ -326,16 +326,26 @@ QByteArray buildWindowSql(const LedgerTables& tables, bool after)
     const QByteArray where =
         tables.kept ? " WHERE w.product_id = ?1" + (after ? " AND " + below("w.") : QByteArray()) + order
                     : QByteArray();
-    QByteArray joins = " LEFT JOIN transaction_items ti ON w.k_source = 0 AND ti.id = w.k_line "
-                       "LEFT JOIN transactions t ON t.id = ti.transaction_id";
+    // A join's key is null where the row is of another source: SQLite then
+    // skips its lookup. The kept order holds each line's quantity and bill,
+    // so a document line is read only when its bill is gone (its bill's id
+    // then comes from the line, as a bill numbered 0 would).
+    QByteArray joins = tables.kept
+                           ? QByteArray(" LEFT JOIN transaction_items ti ON ti.id = IIF(w.k_source = 0 AND w.k_bill = 0, "
+                                        "w.k_line, NULL) LEFT JOIN transactions t ON t.id = IIF(w.k_source = 0, "
+                                        "IIF(w.k_bill = 0, ti.transaction_id, w.k_bill), NULL)")
+                           : QByteArray(" LEFT JOIN transaction_items ti ON ti.id = IIF(w.k_source = 0, w.k_line, NULL) "
+                                        "LEFT JOIN transactions t ON t.id = ti.transaction_id");
     QByteArray batch = "NULL", quantity = "ti.quantity";
     for (const auto& [table, in] : production) {
         const QByteArray alias = in ? "po" : "pi";
-        joins += " LEFT JOIN " + table + " " + alias + " ON w.k_source = " + (in ? "1" : "2") + " AND " + alias +
-                 ".rowid = w.k_line";
+        joins += " LEFT JOIN " + table + " " + alias + " ON " + alias + ".rowid = IIF(w.k_source = " + (in ? "1" : "2") +
+                 ", w.k_line, NULL)";
         batch = "IFNULL(" + alias + ".processing_id, " + batch + ")";
         quantity = "IIF(w.k_source = " + QByteArray(in ? "1" : "2") + ", " + alias + ".quantity, " + quantity + ")";
     }
+    if (tables.kept)
+        quantity = "w.quantity";
     if (!production.isEmpty())
         joins += " LEFT JOIN processings p ON p.id = " + batch;
     const QByteArray batchColumn = production.isEmpty() ? "NULL" : "p.";

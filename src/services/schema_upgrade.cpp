@@ -406,12 +406,25 @@ void stockMovements(DatabaseHandle& tx)
                        .value(0)
                        .value(QStringLiteral("sql"))
                        .toString());
-    const QString columns = QStringLiteral("id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped");
+    const QString columns =
+        QStringLiteral("id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity");
     tx.execute(QStringLiteral("INSERT INTO main.stock_movements (%1) SELECT %1 FROM main.%2").arg(columns, view));
     tx.execute(QStringLiteral("INSERT INTO main.stock_ledger_totals (product_id, net_milli, odd, untyped)"
                               " SELECT product_id, SUM(net_milli), SUM(odd), SUM(untyped) FROM main.stock_movements"
                               " GROUP BY product_id"));
     qDebug().noquote() << "Schema upgrade: ordered the item ledger's movements";
+}
+
+// The kept order of earlier builds held no quantities: each movement takes
+// its line's as stored (the column was added empty).
+void movementQuantities(DatabaseHandle& tx)
+{
+    tx.execute(QStringLiteral(
+        "UPDATE main.stock_movements SET quantity = CASE k_source"
+        " WHEN 0 THEN (SELECT quantity FROM main.transaction_items WHERE id = k_line)"
+        " WHEN 1 THEN (SELECT quantity FROM main.processing_outputs WHERE id = k_line)"
+        " ELSE (SELECT quantity FROM main.processing_inputs WHERE id = k_line) END"));
+    qDebug().noquote() << "Schema upgrade: kept the item ledger's quantities in its order";
 }
 
 // Earlier builds gave the money settled at a bill's save the reference of
@@ -431,6 +444,7 @@ const DataStep kDataSteps[] = {
     {8, stockSearchIndexes, "Indexing the stock registers' texts for search"},
     {8, stockMovements, "Ordering the item ledger's movements"},
     {9, settledAtSave, "Telling money settled at save from later receipts"},
+    {12, movementQuantities, "Keeping the item ledger's quantities in its order"},
 };
 
 // Rebuilds a table whose columns changed shape (a column became NOT NULL, its

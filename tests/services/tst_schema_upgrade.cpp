@@ -580,6 +580,7 @@ private slots:
         const QString tables = QStringLiteral("Bringing the tables up to date");
         const QString last = QStringLiteral("Making the indexes and checking the file");
         const QString settled = QStringLiteral("Telling money settled at save from later receipts");
+        const QString quantities = QStringLiteral("Keeping the item ledger's quantities in its order");
         QTest::newRow("schema 5") << 5
                                   << QStringList{tables,
                                                  QStringLiteral("Setting the balances' sides"),
@@ -589,8 +590,10 @@ private slots:
                                                  QStringLiteral("Indexing the stock registers' texts for search"),
                                                  QStringLiteral("Ordering the item ledger's movements"),
                                                  settled,
+                                                 quantities,
                                                  last};
-        QTest::newRow("schema 8") << 8 << QStringList{tables, settled, last};
+        QTest::newRow("schema 8") << 8 << QStringList{tables, settled, quantities, last};
+        QTest::newRow("schema 11") << 11 << QStringList{tables, quantities, last};
         QTest::newRow("today's") << kNow << QStringList{};
     }
     void progressIsToldByStep()

@@ -8,7 +8,8 @@
 // a row of the kept order or a product's totals that differ, or empty.
 inline QString keptLedgerDisagreement(TestEnv& env)
 {
-    const QString columns = QStringLiteral("id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped");
+    const QString columns =
+        QStringLiteral("id, product_id, k_date, k_source, k_raw, k_bill, k_line, net_milli, odd, untyped, quantity");
     const QString sums = QStringLiteral("SELECT product_id, SUM(net_milli), SUM(odd), SUM(untyped) FROM stock_movements GROUP BY product_id");
     const QString totals = QStringLiteral("SELECT product_id, net_milli, odd, untyped FROM stock_ledger_totals");
     const QList<std::pair<QString, QString>> checks{
