@@ -27,6 +27,7 @@ VERSIONS=(
     9:7846e11   # the schema of 8, stamped 9 for the step that tells money settled at save apart
     10:3dd19a6  # the index of the sales register's own rows
     11:dea4804  # the indexes of the purchases and returns registers' own rows
+    12:e0f6a03  # the item ledger's quantities in its kept order
 )
 
 # The administrator's password in every fixture is 123456.

@@ -403,6 +403,12 @@ void TestInventoryService::ledgerWindowsMatchFullRead_data()
                        "UPDATE transactions SET id = 50 WHERE id = 7",
                        "UPDATE transaction_items SET transaction_id = 50 WHERE transaction_id = 7"}
         << 2 << true;
+    // The kept order names a missing bill 0 too: the line says which it is.
+    QTest::newRow("a bill numbered 0")
+        << bills << batches
+        << QStringList{"UPDATE transactions SET id = 0 WHERE id = 2",
+                       "UPDATE transaction_items SET transaction_id = 0 WHERE transaction_id = 2"}
+        << 2 << true;
     QTest::newRow("lines moved between bills and products, deleted")
         << bills << batches
         << QStringList{"UPDATE transaction_items SET transaction_id = 5 WHERE transaction_id = 1",

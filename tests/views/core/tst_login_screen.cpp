@@ -299,15 +299,15 @@ private slots:
         h.button()->click();
         QTRY_VERIFY_WITH_TIMEOUT(h.nav->top() != h.screen.data() || !Notice::last().text.isEmpty(), 60000);
         QCOMPARE(Notice::last().text, QString());
-        QCOMPARE(steps.size(), 9);
+        QCOMPARE(steps.size(), 10);
         for (int i = 0; i < steps.size(); ++i) {
-            QVERIFY2(steps.at(i).startsWith(QStringLiteral("Step %1 of 9: ").arg(i + 1)), qPrintable(steps.at(i)));
+            QVERIFY2(steps.at(i).startsWith(QStringLiteral("Step %1 of 10: ").arg(i + 1)), qPrintable(steps.at(i)));
             QCOMPARE(notes.at(i).count(QStringLiteral("Upgrading your data")), 1);
             QVERIFY(notes.at(i).endsWith(steps.at(i)));
         }
-        QCOMPARE(steps.first(), QStringLiteral("Step 1 of 9: Bringing the tables up to date"));
-        QCOMPARE(steps.at(2), QStringLiteral("Step 3 of 9: Writing the statement lines of stored bills and vouchers"));
-        QCOMPARE(steps.last(), QStringLiteral("Step 9 of 9: Making the indexes and checking the file"));
+        QCOMPARE(steps.first(), QStringLiteral("Step 1 of 10: Bringing the tables up to date"));
+        QCOMPARE(steps.at(2), QStringLiteral("Step 3 of 10: Writing the statement lines of stored bills and vouchers"));
+        QCOMPARE(steps.last(), QStringLiteral("Step 10 of 10: Making the indexes and checking the file"));
     }
 
     // A file of today's version signs in without a word of upgrading.
