@@ -348,17 +348,14 @@ QByteArray buildWindowSql(const LedgerTables& tables, bool after)
         quantity = "w.quantity";
     if (!production.isEmpty())
         joins += " LEFT JOIN processings p ON p.id = " + batch;
-    const QByteArray batchColumn = production.isEmpty() ? "NULL" : "p.";
     // The movement's stored quantity comes as it is, read as a number as the
-    // row is stepped; its date, type and reference as stored, read as text
-    // then (as CAST would give them), and its side (in, out or neither)
-    // worked out there from its type and source.
-    QByteArray sql =
-        "SELECT IIF(w.k_source = 0, t.date, " + batchColumn + (production.isEmpty() ? "" : "date") + ") AS date, "
-        "CASE w.k_source WHEN 0 THEN t.type WHEN 1 THEN 'Production Output' ELSE 'Production Input' END "
-        "AS type, IIF(w.k_source = 0, IFNULL(t.invoice_no, 'TXN'), " + batchColumn +
-        (production.isEmpty() ? "" : "batch_no") + ") AS ref, "
-        + quantity + " AS quantity, " + keysSql("", "w.") + " FROM " + places + joins + where;
+    // row is stepped; its bill's or batch's date, type and reference as
+    // stored, each row taking those of its source and reading them as text
+    // then (as CAST would give them), its side (in, out or neither) worked
+    // out there from its type and source.
+    QByteArray sql = "SELECT t.date, t.type, t.invoice_no, " + quantity + " AS quantity, " + keysSql("", "w.") +
+                     (production.isEmpty() ? QByteArray(", NULL, NULL") : QByteArray(", p.date, p.batch_no")) +
+                     " FROM " + places + joins + where;
     return sql;
 }
 
@@ -388,7 +385,7 @@ RegisterPage::RowsWindow readItemLedgerWindow(DatabaseHandle& db, qint64 product
     if (from.beforeKey.size() == kLedgerKeys.size())
         for (qsizetype i = 0; i < from.beforeKey.size(); ++i)
             LedgerWindow::bind(st, int(i) + 3, from.beforeKey.at(i));
-    enum { Date = 0, Type = 1, Ref = 2, Quantity = 3, Keys = 4, Source = Keys + 1 };
+    enum { Date = 0, Type = 1, Ref = 2, Quantity = 3, Keys = 4, Source = Keys + 1, BatchDate = Keys + 5, Batch };
     static const QStringList columns = QStringList{QStringLiteral("date"),   QStringLiteral("type"),
                                                    QStringLiteral("ref"),    QStringLiteral("in_qty"),
                                                    QStringLiteral("out_qty"), QStringLiteral("running_stock")} +
@@ -423,23 +420,41 @@ RegisterPage::RowsWindow readItemLedgerWindow(DatabaseHandle& db, qint64 product
             rows.appendText(text.data(), text.size());
             return text;
         };
-        appendAsText(sqlite3_column_value(row, Date));
-        // The side SQL's IN would give: a document line's by its bill's
-        // stored type, an output in, an input out (sources compared as
-        // numbers, as SQL compares them).
-        sqlite3_value* type = sqlite3_column_value(row, Type);
-        const int typeKind = sqlite3_value_type(type);
-        const QByteArrayView typeText = appendAsText(type);
-        appendAsText(sqlite3_column_value(row, Ref));
+        // Sources compared as numbers, as SQL compares them: a document
+        // line (0) shows its bill's date, type and number ("TXN" when it has
+        // none), an output (1) or input (else) its batch's date and number.
         sqlite3_value* source = sqlite3_column_value(row, Source);
         const int sourceKind = sqlite3_value_type(source);
         const double from0 = sourceKind == SQLITE_INTEGER || sourceKind == SQLITE_FLOAT ? sqlite3_value_double(source) : -1.0;
+        const bool line = from0 == 0.0;
+        int typeKind = SQLITE_NULL;
+        QByteArrayView typeText;
+        if (line) {
+            appendAsText(sqlite3_column_value(row, Date));
+            sqlite3_value* type = sqlite3_column_value(row, Type);
+            typeKind = sqlite3_value_type(type);
+            typeText = appendAsText(type);
+            sqlite3_value* ref = sqlite3_column_value(row, Ref);
+            if (sqlite3_value_type(ref) == SQLITE_NULL)
+                rows.appendText("TXN", 3);
+            else
+                appendAsText(ref);
+        } else {
+            appendAsText(sqlite3_column_value(row, BatchDate));
+            if (from0 == 1.0)
+                rows.appendText("Production Output", 17);
+            else
+                rows.appendText("Production Input", 16);
+            appendAsText(sqlite3_column_value(row, Batch));
+        }
+        // The side SQL's IN would give: a document line's by its bill's
+        // stored type, an output in, an input out.
         int side = 0;
         if (from0 == 1.0)
             side = 1;
         else if (from0 == 2.0)
             side = -1;
-        else if (from0 == 0.0 && typeKind == SQLITE_TEXT) {
+        else if (line && typeKind == SQLITE_TEXT) {
             if (typeText == "Purchase" || typeText == "Sale_Return")
                 side = 1;
             else if (typeText == "Sale" || typeText == "Purchase_Return")
@@ -462,8 +477,14 @@ RegisterPage::RowsWindow readItemLedgerWindow(DatabaseHandle& db, qint64 product
         rows.appendReal(in);
         rows.appendReal(out);
         rows.appendReal(from.stock - newer);
-        for (int c = Keys; c < Keys + int(kLedgerKeys.size()); ++c)
-            cursor.copyTo(rows, c);
+        // Only a full window's last row carries its place: the next window
+        // starts below it, and a window that ends the ledger starts none.
+        for (int c = Keys; c < Keys + int(kLedgerKeys.size()); ++c) {
+            if (count == window)
+                cursor.copyTo(rows, c);
+            else
+                rows.appendNull();
+        }
         newer += in - out;
     });
     out.table = std::move(rows);

@@ -92,7 +92,8 @@ struct LedgerFrom {
 // The window after `lastShown`, a row of a window; none when it carries no place.
 std::optional<LedgerFrom> ledgerFromRow(const Row& lastShown);
 // Up to `limit` movements of the product from `from`, each with its running
-// stock worked out in SQL from `from` alone.
+// stock worked out from `from` alone. The last row of a full window carries
+// its place (the next window's start); other rows carry none.
 RegisterPage::RowsWindow readItemLedgerWindow(DatabaseHandle& db, qint64 productId, const LedgerFrom& from, int limit);
 
 // ---- quantities --------------------------------------------------------
