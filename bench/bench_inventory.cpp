@@ -540,11 +540,14 @@ std::string ledgerWindowSql(const char* places)
 // What the first window's two sides agree on: its movements (first and last
 // by line id * 4 + source, as the kept order numbers them), in and out in
 // thousandths, and the running stock of the first and last rows.
+// A window's movements counted and summed, its first and last running
+// stock, and the place of its last row: the one place a window gives, where
+// the next starts.
 struct LedgerFigures {
     Bench::Figures f;
-    void add(sqlite3_int64 source, sqlite3_int64 line, double in, double out, double running)
+    void add(double in, double out, double running)
     {
-        f.row(line * 4 + source);
+        ++f.rows;
         f.paise[0] += std::llround(in * 1000);
         f.paise[1] += std::llround(out * 1000);
         if (f.rows == 1)
@@ -587,7 +590,9 @@ Bench::Figures ledgerBestSql(sqlite3* db, const Bench::SqlArgs& args)
             (source == 1 ? in : out) = sqlite3_column_double(st, 8);
             bytes += size_t(sqlite3_column_bytes(st, 6)) + size_t(sqlite3_column_bytes(st, 7));
         }
-        figures.add(source, sqlite3_column_int64(st, 1), in, out, stock - newer);
+        figures.add(in, out, stock - newer);
+        if (rows == 200)
+            figures.f.last = sqlite3_column_int64(st, 1) * 4 + source;
         newer += in - out;
     }
     sqlite3_reset(st);
@@ -605,8 +610,9 @@ Bench::Figures ledgerFirstWindow(DatabaseHandle& db)
     const int running = t.columnOf(QStringLiteral("running_stock"));
     LedgerFigures figures;
     for (qsizetype r = 0; r < t.size(); ++r)
-        figures.add(t.at(r, source).toLongLong(), t.at(r, line).toLongLong(), t.at(r, in).toDouble(),
-                    t.at(r, out).toDouble(), t.at(r, running).toDouble());
+        figures.add(t.at(r, in).toDouble(), t.at(r, out).toDouble(), t.at(r, running).toDouble());
+    if (t.size() == 200)
+        figures.f.last = t.at(199, line).toLongLong() * 4 + t.at(199, source).toLongLong();
     benchmark::DoNotOptimize(start.unit.size());
     return figures.f;
 }
