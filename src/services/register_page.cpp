@@ -420,43 +420,40 @@ private:
 };
 
 // The rows of `keys` (whole numbers, any order, repeats allowed) matching
-// the search, newest first, each read by its key until `limit` are handed: a
-// heap gives the keys in order only as far as that, so the many a window
-// never reaches are not sorted; one statement serves every key.
+// the search, newest first, until `limit` are handed: a heap gives the keys
+// in order only as far as that, so the many a window never reaches are not
+// sorted. The keys are read a batch at a time, in one statement each (a
+// statement per key opens a read transaction per key): the next keys, as
+// many as rows are still wanted, twice the last batch once one falls short
+// (keys of other rows, or texts the trigrams matched but the search does not).
 int stepKeys(DatabaseHandle& db, const Listing& listing, std::vector<qint64> keys, const QByteArray& lowered, int limit,
              const QVariantList& args, const WindowSink& sink, bool& first)
 {
     if (keys.empty() || limit <= 0)
         return 0;
     std::make_heap(keys.begin(), keys.end());
-    sqlite3_stmt* st = prepareKept(db, readSql(listing, false, " AND " + listing.key + " = ?1", true));
-    bindWindow(st, lowered, std::nullopt, 1, args);
-    if (first && sink.begin)
-        sink.begin(st);
-    first = false;
     int handed = 0;
-    int rc = SQLITE_DONE;
-    try {
-        std::optional<qint64> last;
-        while (!keys.empty() && handed < limit && rc == SQLITE_DONE) {
+    qsizetype batch = 0;
+    std::optional<qint64> last;
+    QList<qint64> next;
+    while (!keys.empty() && handed < limit) {
+        const int wanted = limit - handed;
+        batch = std::max(qsizetype(wanted), batch * 2);
+        next.clear();
+        while (!keys.empty() && next.size() < batch) {
             std::pop_heap(keys.begin(), keys.end());
             const qint64 k = keys.back();
             keys.pop_back();
             if (k == last)
                 continue; // a key both indexes gave
             last = k;
-            sqlite3_reset(st);
-            sqlite3_bind_int64(st, 1, k);
-            while ((rc = step(st)) == SQLITE_ROW) {
-                ++handed;
-                sink.row(st);
-            }
+            next.append(k);
         }
-    } catch (...) {
-        finish(db, st, SQLITE_DONE);
-        throw;
+        if (next.isEmpty())
+            break;
+        handed += stepWindow(db, readSql(listing, false, " AND " + listing.key + " IN (" + keyList(next) + ")", true),
+                             lowered, std::nullopt, wanted, args, sink, first, std::nullopt, false);
     }
-    finish(db, st, rc);
     return handed;
 }
 

@@ -375,6 +375,84 @@ private slots:
         QCOMPARE(found, zed);
     }
 
+    // A party's sales among many, paged in small windows: past the newest
+    // keys the search reads its candidates a batch at a time (purchases, a
+    // name whose trigrams match but whose text does not, and sales both
+    // indexes give among them), and finds the sales, in the order and with
+    // the figures, that the whole register read through shows.
+    void partySalesPageLikeTheWholeRegister_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("window");
+        QTest::newRow("newest 10 keys, window of one") << 200 << 1;
+        QTest::newRow("newest 10 keys, window of four") << 200 << 4;
+        QTest::newRow("newest 2 keys, window of 12") << 40 << 12;
+        QTest::newRow("more candidates than the limit") << 60 << 4;
+    }
+    void partySalesPageLikeTheWholeRegister()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, window);
+        TestEnv env;
+        // Three parties match, a fourth only by its trigrams, twelve not at all.
+        const QStringList names{"Party 12 Traders", "Party 120", "PARTY 129", "Party 1 / ty 12 Co", "Party 2",
+                                "Party 3", "Party 4", "Party 5", "Party 6", "Party 7", "Party 8", "Party 9",
+                                "Party 10", "Party 11", "Party 13", "Party 21"};
+        QList<qint64> parties;
+        for (const QString& n : names)
+            parties.append(env.insert("accounts", Row{{"name", n}, {"type", "Customer"}}));
+        for (int i = 1; i <= 400; ++i) {
+            // Some numbers name the party too, of its own sales and of others'.
+            const bool named = i % 48 == 0 || i % 37 == 0;
+            env.insert("transactions",
+                       Row{{"type", i % 5 ? "Sale" : "Purchase"},
+                           {"invoice_no", (named ? "PARTY 12-" : "INV-") + QString::number(i)},
+                           {"account_id", parties.at(i % parties.size())},
+                           {"date", QStringLiteral("2026-01-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0'))},
+                           {"total_amount", i * 10.25},
+                           {"amount_paid", i % 3 ? i : 0},
+                           {"payment_method", i % 2 ? "Cash" : "Credit"}});
+        }
+        const QString query = "party 12";
+        auto shown = [](qint64 id, const QString& no, const QString& date, double total, double paid,
+                        const QVariant& account, const QString& method, const QString& party) {
+            return QStringList{QString::number(id), no, date, QString::number(total, 'f', 2),
+                               QString::number(paid, 'f', 2), account.toString(), method, party}
+                .join('|');
+        };
+        QStringList expected;
+        for (const Row& r : env.query("SELECT t.id, t.invoice_no, t.date, t.total_amount, t.amount_paid, t.account_id, "
+                                      "t.payment_method, a.name AS party_name FROM transactions t "
+                                      "LEFT JOIN accounts a ON a.id = t.account_id "
+                                      "WHERE t.type = 'Sale' AND (t.is_pos = 0 OR t.is_pos IS NULL) ORDER BY t.id DESC")) {
+            if (RegisterReads::saleMatches(r, query))
+                expected.append(shown(r.value("id").toLongLong(), r.value("invoice_no").toString(),
+                                      r.value("date").toString(), r.value("total_amount").toDouble(),
+                                      r.value("amount_paid").toDouble(), r.value("account_id"),
+                                      r.value("payment_method").toString(), r.value("party_name").toString()));
+        }
+        QVERIFY(expected.size() > 3 * window);
+
+        const int defaultLimit = RegisterPage::candidateLimit();
+        const auto restore = qScopeGuard([defaultLimit] { RegisterPage::setCandidateLimit(defaultLimit); });
+        RegisterPage::setCandidateLimit(limit);
+        QStringList found;
+        std::optional<qint64> before;
+        for (int pages = 0; pages < 400; ++pages) {
+            const SaleService::SalesPage page =
+                env.db([&](DatabaseHandle& db) { return SaleService::loadSalesPage(db, query, before, window); });
+            QVERIFY(page.sales.size() <= window);
+            for (const SaleService::SaleListing& s : page.sales)
+                found.append(shown(s.id, s.invoiceNo, s.date, s.totalAmount, s.amountPaid, s.accountId,
+                                   s.paymentMethod, s.partyName));
+            if (!page.more)
+                break;
+            QVERIFY(!page.sales.isEmpty());
+            before = page.sales.last().id;
+        }
+        QCOMPARE(found, expected);
+    }
+
     // The newest rows are read before the index is asked: a window they fill
     // is shown as read (here with the index emptied), one they do not fill
     // asks the index, whose candidates (none) are then all the search finds.
