@@ -162,8 +162,9 @@ const RegisterPage::Listing& registerListing()
     return l;
 }
 
-// The register's table for `columns`. Names and HSN codes seldom repeat down a
-// catalogue: they are held as met, with no look-up of each for an earlier copy.
+// The register's table for `columns`. Names seldom repeat down a catalogue
+// and an HSN code is a few digits, so a look-up of each for an earlier copy
+// costs more time than it saves bytes: they are held as met.
 RowTable registerTable(const QStringList& columns)
 {
     RowTable table(columns);
@@ -174,6 +175,7 @@ RowTable registerTable(const QStringList& columns)
 
 } // namespace
 
+// RegisterPage::read's window, its rows kept in the register's own table.
 RegisterPage::Window loadRegisterPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
 {
     const int window = qMax(1, limit);
