@@ -272,6 +272,112 @@ private slots:
         QVERIFY(!env.db([](DatabaseHandle& db) { return loadProduct(db, 999999); }));
     }
 
+    // A window of the register, searched or not: the rows, their order, whether
+    // more follow, and every cell as stored (its type too: a text, a real, a
+    // null), over names repeated, unnamed, long and in Devanagari.
+    void registerWindowCells_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("below"); // the product the window starts below, or none
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<bool>("more");
+        const QStringList all{"seed", "unnamed", "long", "hindi", "twin", "plain"};
+        QTest::newRow("first window, more follow") << "" << "" << 2 << QStringList{"seed", "unnamed"} << true;
+        QTest::newRow("below a product") << "" << "unnamed" << 2 << QStringList{"long", "hindi"} << true;
+        QTest::newRow("last window filled exactly") << "" << "hindi" << 2 << QStringList{"twin", "plain"} << false;
+        QTest::newRow("below the oldest") << "" << "plain" << 2 << QStringList{} << false;
+        QTest::newRow("whole register") << "" << "" << 50 << all << false;
+        QTest::newRow("window of one") << "" << "" << 0 << QStringList{"seed"} << true;
+        QTest::newRow("name, few candidates") << "BASMATI" << "" << 50 << QStringList{"twin", "plain"} << false;
+        QTest::newRow("name, window full") << "basmati" << "" << 1 << QStringList{"twin"} << true;
+        QTest::newRow("name, below a match") << "basmati" << "twin" << 5 << QStringList{"plain"} << false;
+        QTest::newRow("category") << "flour" << "" << 50 << QStringList{"unnamed", "long"} << false;
+        QTest::newRow("HSN") << "1006" << "" << 50 << QStringList{"seed", "twin", "plain"} << false;
+        QTest::newRow("two letters, read through") << "ri" << "" << 50 << QStringList{"seed", "twin", "plain"} << false;
+        QTest::newRow("Devanagari") << "चावल" << "" << 50 << QStringList{"hindi"} << false;
+        QTest::newRow("nothing matches") << "zzzz" << "" << 50 << QStringList{} << false;
+    }
+    void registerWindowCells()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, below);
+        QFETCH(int, limit);
+        QFETCH(QStringList, rows);
+        QFETCH(bool, more);
+        TestEnv env;
+        const qint64 rice = env.insert("product_categories", {{"name", "Rice Grains"}, {"type", "Raw_Crop"}});
+        const qint64 flour = env.insert("product_categories", {{"name", "Flour"}, {"type", "Raw_Crop"}});
+        const qint64 leaf = env.insert("product_brands", {{"name", "Blue Leaf"}});
+        const QString longName = QStringLiteral("Whole wheat atta, stone ground, fifty kilogram sack for the shop counter");
+        // Each product as inserted and the register's cells for it: name,
+        // image, hsn_code, unit, default_gst_rate, category_name, brand_name.
+        struct Product {
+            QString label;
+            Row row;
+            QVariantList cells;
+        };
+        const QList<Product> products{
+            {"plain",
+             {{"name", "Basmati Rice"}, {"hsn_code", "1006"}, {"unit", "Kg"}, {"default_gst_rate", 5},
+              {"category_id", rice}, {"brand_id", leaf}},
+             {"Basmati Rice", QVariant(), "1006", "Kg", 5.0, "Rice Grains", "Blue Leaf"}},
+            {"twin",
+             {{"name", "Basmati Rice"}, {"hsn_code", "1006"}, {"unit", "Kg"}, {"default_gst_rate", 5}, {"category_id", rice}},
+             {"Basmati Rice", QVariant(), "1006", "Kg", 5.0, "Rice Grains", QVariant()}},
+            {"hidden", {{"name", "Basmati Hidden"}, {"hsn_code", "1006"}, {"is_active", 0}, {"category_id", rice}}, {}},
+            {"hindi",
+             {{"name", "बासमती चावल"}, {"hsn_code", ""}, {"unit", "Bag"}, {"default_gst_rate", 0.125},
+              {"category_id", 0}, {"brand_id", 777}, {"image", "/home/shop/pictures/rice.png"}},
+             {"बासमती चावल", "/home/shop/pictures/rice.png", "", "Bag", 0.125, QVariant(), QVariant()}},
+            {"long",
+             {{"name", longName}, {"hsn_code", "1101"}, {"default_gst_rate", 18}, {"category_id", flour}, {"brand_id", leaf}},
+             {longName, QVariant(), "1101", QVariant(), 18.0, "Flour", "Blue Leaf"}},
+            {"unnamed",
+             {{"name", QVariant()}, {"unit", "Pcs"}, {"default_gst_rate", "n/a"}, {"category_id", flour}},
+             {QVariant(), QVariant(), QVariant(), "Pcs", "n/a", "Flour", QVariant()}},
+            {"seed",
+             {{"name", "Paddy Seed"}, {"hsn_code", "1006"}, {"unit", "Kg"}, {"default_gst_rate", 12.5},
+              {"category_id", rice}, {"image", ""}},
+             {"Paddy Seed", "", "1006", "Kg", 12.5, "Rice Grains", QVariant()}},
+        };
+        QHash<QString, qint64> ids;
+        QHash<QString, QVariantList> cells;
+        for (const Product& p : products) {
+            Row row = p.row;
+            if (!row.contains("is_active"))
+                row.insert("is_active", 1);
+            ids.insert(p.label, env.insert("products", row));
+            cells.insert(p.label, p.cells);
+        }
+
+        const std::optional<qint64> before = below.isEmpty() ? std::nullopt : std::optional<qint64>(ids.value(below));
+        const RegisterPage::Window w =
+            env.db([&](DatabaseHandle& db) { return loadRegisterPage(db, search, before, limit); });
+        QCOMPARE(w.rows.columns(), (QStringList{"id", "name", "image", "hsn_code", "unit", "default_gst_rate",
+                                                "category_name", "brand_name"}));
+        QCOMPARE(w.rows.size(), rows.size());
+        QCOMPARE(w.more, more);
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const QString& label = rows.at(r);
+            const QVariant id = w.rows.at(r, 0);
+            QCOMPARE(id.typeId(), QMetaType::LongLong);
+            QCOMPARE(id.toLongLong(), ids.value(label));
+            const QVariantList& expected = cells.value(label);
+            for (int c = 1; c < w.rows.columnCount(); ++c) {
+                const QVariant got = w.rows.at(r, c);
+                const QVariant want = expected.at(c - 1);
+                const QString where = label + " " + w.rows.columns().at(c);
+                QVERIFY2(got.isNull() == want.isNull(), qPrintable(where));
+                if (want.isNull())
+                    continue;
+                QVERIFY2(got.typeId() == (want.typeId() == QMetaType::Double ? QMetaType::Double : QMetaType::QString),
+                         qPrintable(where + " is " + got.typeName()));
+                QVERIFY2(got == want, qPrintable(where + ": " + got.toString()));
+            }
+        }
+    }
+
     // Each table that names a product refuses its delete.
     void productDeleteRefused_data()
     {
