@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QHash>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -369,6 +371,36 @@ Rows PartyRows::toRows() const
 }
 
 namespace {
+// round(x, 2) as SQLite answers it, without the text it prints to round: it
+// prints x to two places, nudged up a few units in the sixteenth digit, and
+// reads that text back, which gives the double nearest hundredths / 100.
+// Away from a half hundredth that is x's nearest whole number of hundredths.
+// Within 1e-5 of a hundredth of a half (where the nudge decides), below 0 or
+// from ten million on, none: SQLite is asked (roundedBySql).
+std::optional<double> quickRoundToHundredths(double x)
+{
+    if (!(x >= 0 && x < 1e7))
+        return std::nullopt;
+    const double hundredths = x * 100.0;
+    const double whole = std::floor(hundredths);
+    const double fraction = hundredths - whole;
+    if (std::fabs(fraction - 0.5) < 1e-5)
+        return std::nullopt;
+    return (fraction > 0.5 ? whole + 1 : whole) / 100.0;
+}
+
+double roundedBySql(DatabaseHandle& db, double x)
+{
+    const Rows rows = db.querySql(QStringLiteral("SELECT round(?, 2) AS rounded"), {x});
+    return rows.isEmpty() ? 0.0 : rows.first().value(QStringLiteral("rounded")).toDouble();
+}
+
+// A stored amount as Money::fromStored reads it: one that is not finite is 0.
+Money moneyOfStored(double amount)
+{
+    return std::isfinite(amount) ? Money::fromRupees(amount) : Money();
+}
+
 // The one builder of both reports, into one table of name, date, source and
 // amount (then `extra` columns): the rows that `addMore` gives (with their
 // total), sorted newest first, merged into the unpaid bills (when
@@ -407,34 +439,44 @@ PartyReport partyReport(DatabaseHandle& db, bool withBills, const QString& type,
         const QByteArray sourceText = source.toUtf8();
         QByteArray lastDateBytes;
         bool textDate = false;
-        forEachRow(db,
-                   // round() prints its value to round it: only a remainder above
-                   // 0.004 can round above 0, so only those are rounded, once.
-                   QStringLiteral("SELECT a.name, t.date, round(t.total_amount - t.amount_paid, 2) FROM transactions t "
-                                  "LEFT JOIN accounts a ON a.id = t.account_id "
-                                  "WHERE t.type = ? AND t.total_amount - t.amount_paid > 0.004") +
-                       (range ? QStringLiteral(" AND t.date >= ? AND t.date <= ?") : QString()) +
-                       QStringLiteral(" ORDER BY t.date DESC"),
-                   args, [&](const RowCursor& r) {
-            const QVariant amount = r.value(2);
-            if (!(amount.toDouble() > 0))
+        sqlite3_stmt* st = nullptr;
+        // What is owed is rounded here, not by SQL's round(): that prints
+        // each value to round it, the better part of the read's own time.
+        db.stepRows(QStringLiteral("SELECT a.name, t.date, t.total_amount - t.amount_paid FROM transactions t "
+                                   "LEFT JOIN accounts a ON a.id = t.account_id "
+                                   "WHERE t.type = ? AND t.total_amount - t.amount_paid > 0.004") +
+                        (range ? QStringLiteral(" AND t.date >= ? AND t.date <= ?") : QString()) +
+                        QStringLiteral(" ORDER BY t.date DESC"),
+                    args, [&](sqlite3_stmt* s) { st = s; }, [&] {
+            const double owed = sqlite3_column_double(st, 2);
+            const std::optional<double> quick = quickRoundToHundredths(owed);
+            const double amount = quick ? *quick : roundedBySql(db, owed);
+            if (!(amount > 0))
                 return;
             // A new run of dates at every change of the stored date (every
             // row whose date is not a text starts one); the other rows of a
             // later date go before it.
-            const bool text = r.kind(1) == RowTable::Kind::Text;
-            if (!text || !textDate || r.bytes(1) != lastDateBytes) {
+            sqlite3_value* date = sqlite3_column_value(st, 1);
+            const bool text = sqlite3_value_type(date) == SQLITE_TEXT;
+            const QByteArrayView dateBytes =
+                text ? QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(date)), sqlite3_value_bytes(date))
+                     : QByteArrayView();
+            if (!text || !textDate || dateBytes != lastDateBytes) {
                 textDate = text;
-                lastDateBytes = text ? r.bytes(1).toByteArray() : QByteArray();
-                const QString key = r.value(1).toString();
+                lastDateBytes = dateBytes.toByteArray();
+                const QString key = DatabaseHandle::valueAt(st, 1).toString();
                 while (next < order.size() && moreKeys[order[next]] > key)
                     appendMore(more[order[next++]]);
             }
-            report.total += Money::fromStored(amount);
+            report.total += moneyOfStored(amount);
+            const RowCursor r(st);
             r.copyTo(table, 0);
-            r.copyTo(table, 1);
+            if (text)
+                table.appendText(dateBytes.data(), dateBytes.size());
+            else
+                r.copyTo(table, 1);
             table.appendText(sourceText.constData(), sourceText.size());
-            table.appendValue(amount);
+            table.appendReal(amount);
             for (qsizetype i = 0; i < extra.size(); ++i)
                 table.appendNull();
         });
