@@ -89,6 +89,12 @@ QString rangeText(const QDate& d)
     return Format::businessDate(d);
 }
 
+// A stored amount as Money::fromStored reads it: one that is not finite is 0.
+Money moneyOfStored(double amount)
+{
+    return std::isfinite(amount) ? Money::fromRupees(amount) : Money();
+}
+
 } // namespace
 
 // ------------------------------------------------------------ trial balance
@@ -118,6 +124,26 @@ bool totalsAgree(Money debit, Money credit)
     return debit == credit;
 }
 
+namespace {
+// A text value's bytes in place (valid until the statement steps on).
+QByteArrayView stepText(sqlite3_value* v)
+{
+    return QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+// A balance column as Money::fromStored reads the value querySql gives,
+// numbers taken straight from the statement.
+Money storedBalanceAt(sqlite3_stmt* st, int column)
+{
+    sqlite3_value* v = sqlite3_column_value(st, column);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return Money::fromRupees(double(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return moneyOfStored(sqlite3_value_double(v));
+    default: return Money::fromStored(DatabaseHandle::valueAt(st, column));
+    }
+}
+} // namespace
+
 TrialBalance loadTrialBalance(DatabaseHandle& db)
 {
     TrialBalance tb;
@@ -125,33 +151,38 @@ TrialBalance loadTrialBalance(DatabaseHandle& db)
     TrialGroup* group = nullptr; // the last row's group: rows come grouped by name
     QByteArray groupBytes;       // its name as stored, when a text
     bool groupIsText = false;
-    // Read as the rows are stepped: no map per account, and a text only for
-    // the account's name and a new group's. round() prints every value it
-    // rounds; a balance of a paisa or more never rounds to 0, so only the
-    // smaller ones are asked, and a 0 never.
-    forEachRow(db, QStringLiteral(
+    // Read as the rows are stepped, each column's value taken once: no map
+    // per account, and a text only for the account's name and a new
+    // group's. round() prints every value it rounds; a balance of a paisa or
+    // more never rounds to 0, so only the smaller ones are asked, and a 0
+    // never.
+    sqlite3_stmt* st = nullptr;
+    db.stepRows(QStringLiteral(
         "SELECT g.name AS group_name, a.id AS account_id, a.name AS account_name, a.current_balance, "
         "a.current_balance_type FROM accounts a INNER JOIN account_groups g ON a.account_group_id = g.id "
         "WHERE a.current_balance <> 0 AND (abs(CAST(a.current_balance AS REAL)) >= 0.01 "
         "OR round(a.current_balance, 2) <> 0) "
-        "ORDER BY g.name ASC, a.name ASC"), {}, [&](const RowCursor& r) {
+        "ORDER BY g.name ASC, a.name ASC"), {}, [&](sqlite3_stmt* s) { st = s; }, [&] {
         // A residue below half a paisa is no balance.
-        const Money balance = Money::fromStored(r.value(3));
+        const Money balance = storedBalanceAt(st, 3);
         if (balance.isZero())
             return;
-        if (r.isNull(0))
+        sqlite3_value* groupName = sqlite3_column_value(st, 0);
+        const int groupType = sqlite3_value_type(groupName);
+        if (groupType == SQLITE_NULL)
             throw std::runtime_error("account group without a name");
-        const bool textSide = r.kind(4) == RowTable::Kind::Text;
-        const QByteArrayView side = r.bytes(4);
+        sqlite3_value* sideValue = sqlite3_column_value(st, 4);
+        const bool textSide = sqlite3_value_type(sideValue) == SQLITE_TEXT;
+        const QByteArrayView side = textSide ? stepText(sideValue) : QByteArrayView();
         const auto [debit, credit] = textSide && side == "Dr"   ? sideColumns(balance, true)
                                      : textSide && side == "Cr" ? sideColumns(balance, false)
-                                                                : trialColumns(balance, r.value(4));
+                                                                : trialColumns(balance, DatabaseHandle::valueAt(st, 4));
         tb.totalDebit += debit;
         tb.totalCredit += credit;
-        const bool textGroup = r.kind(0) == RowTable::Kind::Text;
-        if (!group || !textGroup || !groupIsText || r.bytes(0) != groupBytes) {
-            const QString name = r.value(0).toString();
-            groupBytes = textGroup ? r.bytes(0).toByteArray() : QByteArray();
+        const bool textGroup = groupType == SQLITE_TEXT;
+        if (!group || !textGroup || !groupIsText || stepText(groupName) != groupBytes) {
+            const QString name = DatabaseHandle::valueAt(st, 0).toString();
+            groupBytes = textGroup ? stepText(groupName).toByteArray() : QByteArray();
             groupIsText = textGroup;
             if (!group || group->name != name) {
                 auto at = byName.find(name);
@@ -164,8 +195,12 @@ TrialBalance loadTrialBalance(DatabaseHandle& db)
         }
         group->totalDr += debit;
         group->totalCr += credit;
-        group->accounts.append({r.kind(1) == RowTable::Kind::Integer ? r.integer(1) : Format::readInt(r.value(1)),
-                                r.kind(2) == RowTable::Kind::Text ? QString::fromUtf8(r.bytes(2)) : r.value(2).toString(),
+        sqlite3_value* id = sqlite3_column_value(st, 1);
+        sqlite3_value* name = sqlite3_column_value(st, 2);
+        group->accounts.append({sqlite3_value_type(id) == SQLITE_INTEGER ? qint64(sqlite3_value_int64(id))
+                                                                         : Format::readInt(DatabaseHandle::valueAt(st, 1)),
+                                sqlite3_value_type(name) == SQLITE_TEXT ? QString::fromUtf8(stepText(name))
+                                                                        : DatabaseHandle::valueAt(st, 2).toString(),
                                 debit, credit});
     });
     tb.isBalanced = totalsAgree(tb.totalDebit, tb.totalCredit);
@@ -393,12 +428,6 @@ double roundedBySql(DatabaseHandle& db, double x)
 {
     const Rows rows = db.querySql(QStringLiteral("SELECT round(?, 2) AS rounded"), {x});
     return rows.isEmpty() ? 0.0 : rows.first().value(QStringLiteral("rounded")).toDouble();
-}
-
-// A stored amount as Money::fromStored reads it: one that is not finite is 0.
-Money moneyOfStored(double amount)
-{
-    return std::isfinite(amount) ? Money::fromRupees(amount) : Money();
 }
 
 // The one builder of both reports, into one table of name, date, source and
