@@ -275,24 +275,33 @@ BalanceSheet loadBalanceSheet(DatabaseHandle& db)
     Money liabilities;
     // A zero balance (null, or a number equal to 0) shows nowhere: leaving
     // it to SQL drops no row that would show.
-    forEachRow(db, QStringLiteral(
+    sqlite3_stmt* st = nullptr;
+    db.stepRows(QStringLiteral(
         "SELECT a.name, a.current_balance, a.current_balance_type, g.name AS group_name, g.id AS group_id "
         "FROM accounts a LEFT JOIN account_groups g ON g.id = a.account_group_id "
-        "WHERE a.current_balance <> 0 ORDER BY a.id DESC"), {}, [&](const RowCursor& r) {
-        const Money balance = Money::fromStored(r.value(1));
+        "WHERE a.current_balance <> 0 ORDER BY a.id DESC"), {}, [&](sqlite3_stmt* s) { st = s; }, [&] {
+        const Money balance = storedBalanceAt(st, 1);
         if (balance.isZero())
             return;
         GroupBlocks* group = &unkept;
-        if (r.kind(4) == RowTable::Kind::Integer) {
-            auto known = byId.find(r.integer(4));
+        sqlite3_value* groupId = sqlite3_column_value(st, 4);
+        const int groupIdType = sqlite3_value_type(groupId);
+        const auto groupName = [&] {
+            return sqlite3_column_type(st, 3) == SQLITE_NULL ? uncategorized : DatabaseHandle::valueAt(st, 3).toString();
+        };
+        if (groupIdType == SQLITE_INTEGER) {
+            const qint64 id = sqlite3_value_int64(groupId);
+            auto known = byId.find(id);
             if (known == byId.end())
-                known = byId.insert(r.integer(4), {r.isNull(3) ? uncategorized : r.value(3).toString()});
+                known = byId.insert(id, {groupName()});
             group = &*known;
         } else {
-            unkept = {r.isNull(4) || r.isNull(3) ? uncategorized : r.value(3).toString()};
+            unkept = {groupIdType == SQLITE_NULL ? uncategorized : groupName()};
         }
-        const bool asset = r.kind(2) == RowTable::Kind::Text ? (balance >= Money()) == (r.bytes(2) == "Dr")
-                                                             : isAssetSide(balance.rupees(), r.value(2));
+        sqlite3_value* sideValue = sqlite3_column_value(st, 2);
+        const bool asset = sqlite3_value_type(sideValue) == SQLITE_TEXT
+                               ? (balance >= Money()) == (stepText(sideValue) == "Dr")
+                               : isAssetSide(balance.rupees(), DatabaseHandle::valueAt(st, 2));
         QList<SheetBlock>& blocks = asset ? bs.assets : bs.liabilities;
         int& index = asset ? group->asset : group->liability;
         if (index < 0) {
@@ -306,7 +315,9 @@ BalanceSheet loadBalanceSheet(DatabaseHandle& db)
         }
         const Money amount = balance >= Money() ? balance : -balance;
         SheetBlock& block = blocks[index];
-        block.accounts.append({r.kind(0) == RowTable::Kind::Text ? QString::fromUtf8(r.bytes(0)) : r.value(0).toString(),
+        sqlite3_value* name = sqlite3_column_value(st, 0);
+        block.accounts.append({sqlite3_value_type(name) == SQLITE_TEXT ? QString::fromUtf8(stepText(name))
+                                                                       : DatabaseHandle::valueAt(st, 0).toString(),
                                amount});
         block.total += amount;
         (asset ? assets : liabilities) += amount;
