@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QHash>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -87,6 +89,12 @@ QString rangeText(const QDate& d)
     return Format::businessDate(d);
 }
 
+// A stored amount as Money::fromStored reads it: one that is not finite is 0.
+Money moneyOfStored(double amount)
+{
+    return std::isfinite(amount) ? Money::fromRupees(amount) : Money();
+}
+
 } // namespace
 
 // ------------------------------------------------------------ trial balance
@@ -116,6 +124,26 @@ bool totalsAgree(Money debit, Money credit)
     return debit == credit;
 }
 
+namespace {
+// A text value's bytes in place (valid until the statement steps on).
+QByteArrayView stepText(sqlite3_value* v)
+{
+    return QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+// A balance column as Money::fromStored reads the value querySql gives,
+// numbers taken straight from the statement.
+Money storedBalanceAt(sqlite3_stmt* st, int column)
+{
+    sqlite3_value* v = sqlite3_column_value(st, column);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return Money::fromRupees(double(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return moneyOfStored(sqlite3_value_double(v));
+    default: return Money::fromStored(DatabaseHandle::valueAt(st, column));
+    }
+}
+} // namespace
+
 TrialBalance loadTrialBalance(DatabaseHandle& db)
 {
     TrialBalance tb;
@@ -123,33 +151,38 @@ TrialBalance loadTrialBalance(DatabaseHandle& db)
     TrialGroup* group = nullptr; // the last row's group: rows come grouped by name
     QByteArray groupBytes;       // its name as stored, when a text
     bool groupIsText = false;
-    // Read as the rows are stepped: no map per account, and a text only for
-    // the account's name and a new group's. round() prints every value it
-    // rounds; a balance of a paisa or more never rounds to 0, so only the
-    // smaller ones are asked, and a 0 never.
-    forEachRow(db, QStringLiteral(
+    // Read as the rows are stepped, each column's value taken once: no map
+    // per account, and a text only for the account's name and a new
+    // group's. round() prints every value it rounds; a balance of a paisa or
+    // more never rounds to 0, so only the smaller ones are asked, and a 0
+    // never.
+    sqlite3_stmt* st = nullptr;
+    db.stepRows(QStringLiteral(
         "SELECT g.name AS group_name, a.id AS account_id, a.name AS account_name, a.current_balance, "
         "a.current_balance_type FROM accounts a INNER JOIN account_groups g ON a.account_group_id = g.id "
         "WHERE a.current_balance <> 0 AND (abs(CAST(a.current_balance AS REAL)) >= 0.01 "
         "OR round(a.current_balance, 2) <> 0) "
-        "ORDER BY g.name ASC, a.name ASC"), {}, [&](const RowCursor& r) {
+        "ORDER BY g.name ASC, a.name ASC"), {}, [&](sqlite3_stmt* s) { st = s; }, [&] {
         // A residue below half a paisa is no balance.
-        const Money balance = Money::fromStored(r.value(3));
+        const Money balance = storedBalanceAt(st, 3);
         if (balance.isZero())
             return;
-        if (r.isNull(0))
+        sqlite3_value* groupName = sqlite3_column_value(st, 0);
+        const int groupType = sqlite3_value_type(groupName);
+        if (groupType == SQLITE_NULL)
             throw std::runtime_error("account group without a name");
-        const bool textSide = r.kind(4) == RowTable::Kind::Text;
-        const QByteArrayView side = r.bytes(4);
+        sqlite3_value* sideValue = sqlite3_column_value(st, 4);
+        const bool textSide = sqlite3_value_type(sideValue) == SQLITE_TEXT;
+        const QByteArrayView side = textSide ? stepText(sideValue) : QByteArrayView();
         const auto [debit, credit] = textSide && side == "Dr"   ? sideColumns(balance, true)
                                      : textSide && side == "Cr" ? sideColumns(balance, false)
-                                                                : trialColumns(balance, r.value(4));
+                                                                : trialColumns(balance, DatabaseHandle::valueAt(st, 4));
         tb.totalDebit += debit;
         tb.totalCredit += credit;
-        const bool textGroup = r.kind(0) == RowTable::Kind::Text;
-        if (!group || !textGroup || !groupIsText || r.bytes(0) != groupBytes) {
-            const QString name = r.value(0).toString();
-            groupBytes = textGroup ? r.bytes(0).toByteArray() : QByteArray();
+        const bool textGroup = groupType == SQLITE_TEXT;
+        if (!group || !textGroup || !groupIsText || stepText(groupName) != groupBytes) {
+            const QString name = DatabaseHandle::valueAt(st, 0).toString();
+            groupBytes = textGroup ? stepText(groupName).toByteArray() : QByteArray();
             groupIsText = textGroup;
             if (!group || group->name != name) {
                 auto at = byName.find(name);
@@ -162,8 +195,12 @@ TrialBalance loadTrialBalance(DatabaseHandle& db)
         }
         group->totalDr += debit;
         group->totalCr += credit;
-        group->accounts.append({r.kind(1) == RowTable::Kind::Integer ? r.integer(1) : Format::readInt(r.value(1)),
-                                r.kind(2) == RowTable::Kind::Text ? QString::fromUtf8(r.bytes(2)) : r.value(2).toString(),
+        sqlite3_value* id = sqlite3_column_value(st, 1);
+        sqlite3_value* name = sqlite3_column_value(st, 2);
+        group->accounts.append({sqlite3_value_type(id) == SQLITE_INTEGER ? qint64(sqlite3_value_int64(id))
+                                                                         : Format::readInt(DatabaseHandle::valueAt(st, 1)),
+                                sqlite3_value_type(name) == SQLITE_TEXT ? QString::fromUtf8(stepText(name))
+                                                                        : DatabaseHandle::valueAt(st, 2).toString(),
                                 debit, credit});
     });
     tb.isBalanced = totalsAgree(tb.totalDebit, tb.totalCredit);
@@ -238,24 +275,33 @@ BalanceSheet loadBalanceSheet(DatabaseHandle& db)
     Money liabilities;
     // A zero balance (null, or a number equal to 0) shows nowhere: leaving
     // it to SQL drops no row that would show.
-    forEachRow(db, QStringLiteral(
+    sqlite3_stmt* st = nullptr;
+    db.stepRows(QStringLiteral(
         "SELECT a.name, a.current_balance, a.current_balance_type, g.name AS group_name, g.id AS group_id "
         "FROM accounts a LEFT JOIN account_groups g ON g.id = a.account_group_id "
-        "WHERE a.current_balance <> 0 ORDER BY a.id DESC"), {}, [&](const RowCursor& r) {
-        const Money balance = Money::fromStored(r.value(1));
+        "WHERE a.current_balance <> 0 ORDER BY a.id DESC"), {}, [&](sqlite3_stmt* s) { st = s; }, [&] {
+        const Money balance = storedBalanceAt(st, 1);
         if (balance.isZero())
             return;
         GroupBlocks* group = &unkept;
-        if (r.kind(4) == RowTable::Kind::Integer) {
-            auto known = byId.find(r.integer(4));
+        sqlite3_value* groupId = sqlite3_column_value(st, 4);
+        const int groupIdType = sqlite3_value_type(groupId);
+        const auto groupName = [&] {
+            return sqlite3_column_type(st, 3) == SQLITE_NULL ? uncategorized : DatabaseHandle::valueAt(st, 3).toString();
+        };
+        if (groupIdType == SQLITE_INTEGER) {
+            const qint64 id = sqlite3_value_int64(groupId);
+            auto known = byId.find(id);
             if (known == byId.end())
-                known = byId.insert(r.integer(4), {r.isNull(3) ? uncategorized : r.value(3).toString()});
+                known = byId.insert(id, {groupName()});
             group = &*known;
         } else {
-            unkept = {r.isNull(4) || r.isNull(3) ? uncategorized : r.value(3).toString()};
+            unkept = {groupIdType == SQLITE_NULL ? uncategorized : groupName()};
         }
-        const bool asset = r.kind(2) == RowTable::Kind::Text ? (balance >= Money()) == (r.bytes(2) == "Dr")
-                                                             : isAssetSide(balance.rupees(), r.value(2));
+        sqlite3_value* sideValue = sqlite3_column_value(st, 2);
+        const bool asset = sqlite3_value_type(sideValue) == SQLITE_TEXT
+                               ? (balance >= Money()) == (stepText(sideValue) == "Dr")
+                               : isAssetSide(balance.rupees(), DatabaseHandle::valueAt(st, 2));
         QList<SheetBlock>& blocks = asset ? bs.assets : bs.liabilities;
         int& index = asset ? group->asset : group->liability;
         if (index < 0) {
@@ -269,7 +315,9 @@ BalanceSheet loadBalanceSheet(DatabaseHandle& db)
         }
         const Money amount = balance >= Money() ? balance : -balance;
         SheetBlock& block = blocks[index];
-        block.accounts.append({r.kind(0) == RowTable::Kind::Text ? QString::fromUtf8(r.bytes(0)) : r.value(0).toString(),
+        sqlite3_value* name = sqlite3_column_value(st, 0);
+        block.accounts.append({sqlite3_value_type(name) == SQLITE_TEXT ? QString::fromUtf8(stepText(name))
+                                                                       : DatabaseHandle::valueAt(st, 0).toString(),
                                amount});
         block.total += amount;
         (asset ? assets : liabilities) += amount;
@@ -369,6 +417,30 @@ Rows PartyRows::toRows() const
 }
 
 namespace {
+// round(x, 2) as SQLite answers it, without the text it prints to round: it
+// prints x to two places, nudged up a few units in the sixteenth digit, and
+// reads that text back, which gives the double nearest hundredths / 100.
+// Away from a half hundredth that is x's nearest whole number of hundredths.
+// Within 1e-5 of a hundredth of a half (where the nudge decides), below 0 or
+// from ten million on, none: SQLite is asked (roundedBySql).
+std::optional<double> quickRoundToHundredths(double x)
+{
+    if (!(x >= 0 && x < 1e7))
+        return std::nullopt;
+    const double hundredths = x * 100.0;
+    const double whole = std::floor(hundredths);
+    const double fraction = hundredths - whole;
+    if (std::fabs(fraction - 0.5) < 1e-5)
+        return std::nullopt;
+    return (fraction > 0.5 ? whole + 1 : whole) / 100.0;
+}
+
+double roundedBySql(DatabaseHandle& db, double x)
+{
+    const Rows rows = db.querySql(QStringLiteral("SELECT round(?, 2) AS rounded"), {x});
+    return rows.isEmpty() ? 0.0 : rows.first().value(QStringLiteral("rounded")).toDouble();
+}
+
 // The one builder of both reports, into one table of name, date, source and
 // amount (then `extra` columns): the rows that `addMore` gives (with their
 // total), sorted newest first, merged into the unpaid bills (when
@@ -407,34 +479,44 @@ PartyReport partyReport(DatabaseHandle& db, bool withBills, const QString& type,
         const QByteArray sourceText = source.toUtf8();
         QByteArray lastDateBytes;
         bool textDate = false;
-        forEachRow(db,
-                   // round() prints its value to round it: only a remainder above
-                   // 0.004 can round above 0, so only those are rounded, once.
-                   QStringLiteral("SELECT a.name, t.date, round(t.total_amount - t.amount_paid, 2) FROM transactions t "
-                                  "LEFT JOIN accounts a ON a.id = t.account_id "
-                                  "WHERE t.type = ? AND t.total_amount - t.amount_paid > 0.004") +
-                       (range ? QStringLiteral(" AND t.date >= ? AND t.date <= ?") : QString()) +
-                       QStringLiteral(" ORDER BY t.date DESC"),
-                   args, [&](const RowCursor& r) {
-            const QVariant amount = r.value(2);
-            if (!(amount.toDouble() > 0))
+        sqlite3_stmt* st = nullptr;
+        // What is owed is rounded here, not by SQL's round(): that prints
+        // each value to round it, the better part of the read's own time.
+        db.stepRows(QStringLiteral("SELECT a.name, t.date, t.total_amount - t.amount_paid FROM transactions t "
+                                   "LEFT JOIN accounts a ON a.id = t.account_id "
+                                   "WHERE t.type = ? AND t.total_amount - t.amount_paid > 0.004") +
+                        (range ? QStringLiteral(" AND t.date >= ? AND t.date <= ?") : QString()) +
+                        QStringLiteral(" ORDER BY t.date DESC"),
+                    args, [&](sqlite3_stmt* s) { st = s; }, [&] {
+            const double owed = sqlite3_column_double(st, 2);
+            const std::optional<double> quick = quickRoundToHundredths(owed);
+            const double amount = quick ? *quick : roundedBySql(db, owed);
+            if (!(amount > 0))
                 return;
             // A new run of dates at every change of the stored date (every
             // row whose date is not a text starts one); the other rows of a
             // later date go before it.
-            const bool text = r.kind(1) == RowTable::Kind::Text;
-            if (!text || !textDate || r.bytes(1) != lastDateBytes) {
+            sqlite3_value* date = sqlite3_column_value(st, 1);
+            const bool text = sqlite3_value_type(date) == SQLITE_TEXT;
+            const QByteArrayView dateBytes =
+                text ? QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(date)), sqlite3_value_bytes(date))
+                     : QByteArrayView();
+            if (!text || !textDate || dateBytes != lastDateBytes) {
                 textDate = text;
-                lastDateBytes = text ? r.bytes(1).toByteArray() : QByteArray();
-                const QString key = r.value(1).toString();
+                lastDateBytes = dateBytes.toByteArray();
+                const QString key = DatabaseHandle::valueAt(st, 1).toString();
                 while (next < order.size() && moreKeys[order[next]] > key)
                     appendMore(more[order[next++]]);
             }
-            report.total += Money::fromStored(amount);
+            report.total += moneyOfStored(amount);
+            const RowCursor r(st);
             r.copyTo(table, 0);
-            r.copyTo(table, 1);
+            if (text)
+                table.appendText(dateBytes.data(), dateBytes.size());
+            else
+                r.copyTo(table, 1);
             table.appendText(sourceText.constData(), sourceText.size());
-            table.appendValue(amount);
+            table.appendReal(amount);
             for (qsizetype i = 0; i < extra.size(); ++i)
                 table.appendNull();
         });

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <bit>
+
 using namespace Statements;
 
 namespace {
@@ -148,6 +150,8 @@ private slots:
     void receivablesRangeIsInclusive();
     void receivablesWithoutAdvancesTable();
     void receivablesSameDateKeepsBillsFirst();
+    void owedRoundsAsSqlRounds_data();
+    void owedRoundsAsSqlRounds();
 
     void payablesPurchasesOweWhatIsUnpaid();
     void residuesOfEarlierBuildsAreNoDebt();
@@ -887,6 +891,52 @@ void TstStatementsService::receivablesSameDateKeepsBillsFirst()
     QCOMPARE(r.rows[0].value("amount").typeId(), QMetaType::Double);
     QCOMPARE(r.rows[0].value("date").typeId(), QMetaType::QString);
     QCOMPARE(r.total.rupees(), 6450.0);
+}
+
+// What a bill still owes shows as SQL's round(owed, 2) gives it, to the
+// bit; near a half paisa that is what the printed digits decide, not the
+// nearest paisa of Money::fromRupees. A bill that rounds to 0 shows nowhere.
+void TstStatementsService::owedRoundsAsSqlRounds_data()
+{
+    QTest::addColumn<double>("total");
+    QTest::addColumn<double>("paid");
+    QTest::addColumn<double>("amount"); // 0: no row
+
+    QTest::newRow("owed in part") << 1000.0 << 400.0 << 600.0;
+    QTest::newRow("paid to a binary residue") << 250.75 << 100.1 << 150.65;
+    QTest::newRow("a half stored just below it") << 83.325 << 0.0 << 83.33;
+    QTest::newRow("an exact half") << 0.125 << 0.0 << 0.13;
+    QTest::newRow("a half above it in binary") << 8.345 << 0.0 << 8.35;
+    QTest::newRow("under a half in the seventh place") << 2.0049996 << 0.0 << 2.0;
+    QTest::newRow("over a half in the seventh place") << 2.0050004 << 0.0 << 2.01;
+    QTest::newRow("ten million and more") << 12345678.905 << 0.0 << 12345678.91;
+    QTest::newRow("under half a paisa") << 100.0 << 99.9951 << 0.0;
+}
+
+void TstStatementsService::owedRoundsAsSqlRounds()
+{
+    QFETCH(double, total);
+    QFETCH(double, paid);
+    QFETCH(double, amount);
+
+    Books b;
+    const qint64 party = b.account("Party", kSundryDebtors, 0);
+    b.bill("Sale", party, "2025-06-01", total, paid);
+    b.bill("Purchase", party, "2025-06-01", total, paid);
+    const double bySql = b.env.db([&](DatabaseHandle& db) {
+        return db.querySql("SELECT round(? - ?, 2) AS r", {total, paid}).first().value("r").toDouble();
+    });
+    QCOMPARE(bySql, amount);
+
+    for (const PartyReport& r : {b.receivables("Sales"), b.payables("Purchases")}) {
+        QCOMPARE(r.rows.size(), amount > 0 ? 1 : 0);
+        if (amount > 0) {
+            const QVariant shown = r.rows.first().value("amount");
+            QCOMPARE(shown.typeId(), QMetaType::Double);
+            QCOMPARE(std::bit_cast<qint64>(shown.toDouble()), std::bit_cast<qint64>(amount));
+        }
+        QCOMPARE(r.total, Money::fromRupees(amount));
+    }
 }
 
 // ----------------------------------------------------------------- payables
