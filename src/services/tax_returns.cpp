@@ -49,13 +49,20 @@ std::pair<QString, QString> candidateRange(int month, int year)
     return {dayText(first.addDays(-1)), dayText(first.addMonths(1).addDays(1))};
 }
 
-// The rows of candidateRange through the date index, where a neighbouring
-// day's text is read only when it is longer than a plain date (only a time
-// with a zone can move it into the month), as ?1 to ?4 of monthArgs.
-QString monthRows(const QString& alias)
+// The rows of candidateRange, newest first, as ?1 to ?4 of monthArgs: every
+// date text of the month itself, through the date index, then, of the day on
+// each side, only the texts longer than a plain date (only a time with a zone
+// can move one into the month). A plain date equals its day's bound, so the
+// neighbouring days' plain dates are stepped over by the index, not read.
+// `columns` starts with the document's id; `where` adds to both halves.
+QByteArray monthSelect(const QByteArray& columns, const QByteArray& from, const QByteArray& alias,
+                       const QByteArray& where = {})
 {
-    return QStringLiteral("%1.date >= ?1 AND %1.date < ?4 AND ((%1.date >= ?2 AND %1.date < ?3) OR length(%1.date) > 10)")
-        .arg(alias);
+    const QByteArray date = alias + ".date";
+    const QByteArray head = "SELECT " + columns + " FROM " + from + " WHERE ";
+    return head + date + " >= ?2 AND " + date + " < ?3" + where + " UNION ALL " + head + "((" + date + " > ?1 AND " +
+           date + " < ?2) OR (" + date + " > ?3 AND " + date + " < ?4)) AND length(" + date + ") > 10" + where +
+           " ORDER BY 1 DESC";
 }
 
 QVariantList monthArgs(int month, int year)
@@ -229,10 +236,9 @@ namespace {
 // id, name and GSTIN.
 QByteArray returnSql(Register which)
 {
-    return "SELECT d.id, d.account_id, d.date, d.invoice_no, d.voucher_no, d.subtotal, d.cgst_amount, d.sgst_amount, "
-           "d.igst_amount, d.total_amount, a.id, a.name, a.gst_no FROM " +
-           tableOf(which).toLatin1() + " d LEFT JOIN accounts a ON a.id = d.account_id WHERE " +
-           monthRows(QStringLiteral("d")).toLatin1() + " ORDER BY d.id DESC";
+    return monthSelect("d.id, d.account_id, d.date, d.invoice_no, d.voucher_no, d.subtotal, d.cgst_amount, "
+                       "d.sgst_amount, d.igst_amount, d.total_amount, a.id, a.name, a.gst_no",
+                       tableOf(which).toLatin1() + " d LEFT JOIN accounts a ON a.id = d.account_id", "d");
 }
 
 } // namespace
@@ -509,39 +515,60 @@ EwayTracker loadEwayTracker(DatabaseHandle& db, int month, int year)
     EwayTracker tracker;
     if (!db.tableExists(QStringLiteral("sales")))
         return tracker;
-    // The sale's own columns, then the party's id and name and the state's name.
-    enum { Id, Date, Account, Invoice, Voucher, Total, Eway, Vehicle, PartyId, PartyName, State };
-    tracker.rows = RowTable({QStringLiteral("id"), QStringLiteral("date"), QStringLiteral("account_id"),
-                             QStringLiteral("invoice_no"), QStringLiteral("voucher_no"), QStringLiteral("total_amount"),
-                             QStringLiteral("eway_bill_no"), QStringLiteral("vehicle_no"), QStringLiteral("party_name"),
-                             QStringLiteral("state_name")});
-    forEachRow(db,
-        QStringLiteral("SELECT s.id, s.date, s.account_id, s.invoice_no, s.voucher_no, s.total_amount, "
-                       "s.eway_bill_no, s.vehicle_no, a.id, a.name, st.name "
-                       "FROM sales s LEFT JOIN accounts a ON a.id = s.account_id "
-                       "LEFT JOIN states st ON st.id = a.state_id WHERE ") + monthRows(QStringLiteral("s")) +
-            // Numbers below the threshold stay in SQL; SQLite ranks every text and blob
-            // above any number, so those come through to be read as amount() reads them.
-            QStringLiteral(" AND s.total_amount >= %1 ORDER BY s.id DESC")
-                .arg(kEwayThreshold),
-        monthArgs(month, year), [&](const RowCursor& c) {
-            if (!cellInPeriod(c, Date, month, year) || amount(c.value(Total)) < kEwayThreshold)
-                return;
-            const bool found = !c.isNull(PartyId);
-            RowTable& rows = tracker.rows;
-            for (int i : {Id, Date, Account})
-                c.copyTo(rows, i);
-            // invoice_no, else voucher_no, else "-".
-            appendTextOr(rows, c, c.isNull(Invoice) ? Voucher : Invoice, "-");
-            for (int i : {Voucher, Total, Eway, Vehicle})
-                c.copyTo(rows, i);
-            appendTextOr(rows, c, found ? PartyName : -1, "Unknown Party");
-            appendTextOr(rows, c, found ? State : -1, "Unknown State");
-            if (gstinAt(c, Eway).isEmpty())
-                ++tracker.pending;
-            else
-                ++tracker.completed;
-        });
+    // The sale's own columns, then the party's and the state's names (null
+    // when the party or its state is missing, shown the same way).
+    enum { Id, Date, Account, Invoice, Voucher, Total, Eway, Vehicle, PartyName, State };
+    static const QStringList names{QStringLiteral("id"),           QStringLiteral("date"),
+                                   QStringLiteral("account_id"),   QStringLiteral("invoice_no"),
+                                   QStringLiteral("voucher_no"),   QStringLiteral("total_amount"),
+                                   QStringLiteral("eway_bill_no"), QStringLiteral("vehicle_no"),
+                                   QStringLiteral("party_name"),   QStringLiteral("state_name")};
+    tracker.rows = RowTable(names);
+    // Invoice numbers and party names seldom repeat: held as met.
+    for (int c : {int(Invoice), int(PartyName)})
+        tracker.rows.holdTextsAsMet(c);
+    // Numbers below the threshold stay in SQL; SQLite ranks every text and blob
+    // above any number, so those come through to be read as amount() reads them.
+    thread_local const QByteArray sql = monthSelect(
+        "s.id, s.date, s.account_id, s.invoice_no, s.voucher_no, s.total_amount, s.eway_bill_no, s.vehicle_no, "
+        "a.name, st.name",
+        "sales s LEFT JOIN accounts a ON a.id = s.account_id LEFT JOIN states st ON st.id = a.state_id", "s",
+        " AND s.total_amount >= " + QByteArray::number(kEwayThreshold));
+    sqlite3_stmt* st = LedgerWindow::prepare(db, sql);
+    const QVariantList args = monthArgs(month, year);
+    for (int i = 0; i < args.size(); ++i)
+        LedgerWindow::bind(st, i + 1, args.at(i));
+    RowTable& rows = tracker.rows;
+    RegisterPage::stepAll(db, st, [&](sqlite3_stmt* row) {
+        const RowCursor c(row);
+        if (!cellInPeriod(c, Date, month, year))
+            return;
+        // A stored number read as amount() reads it, without a QVariant.
+        double total = 0;
+        switch (sqlite3_column_type(row, Total)) {
+        case SQLITE_INTEGER: total = double(sqlite3_column_int64(row, Total)); break;
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_column_double(row, Total);
+            total = std::isfinite(d) ? d : 0;
+            break;
+        }
+        default: total = amount(c.value(Total));
+        }
+        if (total < kEwayThreshold)
+            return;
+        for (int i : {Id, Date, Account})
+            c.copyTo(rows, i);
+        // invoice_no, else voucher_no, else "-".
+        appendTextOr(rows, c, c.isNull(Invoice) ? Voucher : Invoice, "-");
+        for (int i : {Voucher, Total, Eway, Vehicle})
+            c.copyTo(rows, i);
+        appendTextOr(rows, c, PartyName, "Unknown Party");
+        appendTextOr(rows, c, State, "Unknown State");
+        if (gstinAt(c, Eway).isEmpty())
+            ++tracker.pending;
+        else
+            ++tracker.completed;
+    });
     tracker.required = int(tracker.rows.size());
     return tracker;
 }
