@@ -72,6 +72,17 @@ QVariantList monthArgs(int month, int year)
     return {from, dayText(first), dayText(first.addMonths(1)), to};
 }
 
+// Whether the table (or a view of that name) is there, as
+// DatabaseHandle::tableExists answers, through a statement kept per connection.
+bool hasTable(DatabaseHandle& db, const QString& table)
+{
+    sqlite3_stmt* st = LedgerWindow::prepare(db, "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?");
+    LedgerWindow::bind(st, 1, table);
+    bool found = false;
+    RegisterPage::stepAll(db, st, [&found](sqlite3_stmt*) { found = true; });
+    return found;
+}
+
 QString tableOf(Register which)
 {
     return which == Register::Sales ? QStringLiteral("sales") : QStringLiteral("purchases");
@@ -237,7 +248,7 @@ namespace {
 QByteArray returnSql(Register which)
 {
     return monthSelect("d.id, d.account_id, d.date, d.invoice_no, d.voucher_no, d.subtotal, d.cgst_amount, "
-                       "d.sgst_amount, d.igst_amount, d.total_amount, a.id, a.name, a.gst_no",
+                       "d.sgst_amount, d.igst_amount, d.total_amount, a.name, a.gst_no",
                        tableOf(which).toLatin1() + " d LEFT JOIN accounts a ON a.id = d.account_id", "d");
 }
 
@@ -246,10 +257,11 @@ QByteArray returnSql(Register which)
 ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year)
 {
     ReturnSummary summary;
-    if (!db.tableExists(tableOf(which)))
+    if (!hasTable(db, tableOf(which)))
         return summary;
-    // The read's columns, and where each row's cells come from.
-    enum { Id, Account, Date, Invoice, Voucher, Subtotal, Cgst, Sgst, Igst, Total, PartyId, PartyName, PartyGst, kColumns };
+    // The read's columns, and where each row's cells come from. A missing
+    // party reads as nulls, shown as a party without a name or GSTIN is.
+    enum { Id, Account, Date, Invoice, Voucher, Subtotal, Cgst, Sgst, Igst, Total, PartyName, PartyGst, kColumns };
     constexpr int kAmounts = 5; // Subtotal to Total
     static const QStringList names = QStringList{QStringLiteral("id"), QStringLiteral("account_id"),
                                                  QStringLiteral("date"), QStringLiteral("invoice_no"),
@@ -275,27 +287,25 @@ ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year
                 for (int c : {int(Date), int(Invoice), int(Voucher), int(PartyName)})
                     t->holdTextsAsMet(c);
         }
-        // Each cell's type is asked once; the cells are then read as they stand.
+        // Each cell asked of the statement once, then read through its value
+        // (as RowCursor::copyTo reads it).
+        sqlite3_value* cell[kColumns];
         int type[kColumns];
-        for (int i = 0; i < kColumns; ++i)
-            type[i] = sqlite3_column_type(row, i);
-        // A text cell's bytes, asked of SQLite once.
-        QByteArrayView texts[kColumns];
-        const auto text = [row, &texts](int column) {
-            QByteArrayView& t = texts[column];
-            if (!t.data())
-                t = QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
-                                   sqlite3_column_bytes(row, column));
-            return t;
+        for (int i = 0; i < kColumns; ++i) {
+            cell[i] = sqlite3_column_value(row, i);
+            type[i] = sqlite3_value_type(cell[i]);
+        }
+        const auto text = [&cell](int column) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(cell[column]));
+            return QByteArrayView(t, sqlite3_value_bytes(cell[column]));
         };
         const std::optional<bool> plain =
             type[Date] == SQLITE_TEXT ? plainInPeriod(text(Date), month, year) : std::nullopt;
         if (!(plain ? *plain : inPeriod(DatabaseHandle::valueAt(row, Date), month, year)))
             return;
-        const bool found = type[PartyId] != SQLITE_NULL;
         // The party's GSTIN as gstinOf gives it (gstinAt).
         Gstin party;
-        if (found && type[PartyGst] != SQLITE_NULL) {
+        if (type[PartyGst] != SQLITE_NULL) {
             QByteArrayView t = type[PartyGst] == SQLITE_TEXT ? text(PartyGst) : QByteArrayView();
             if (type[PartyGst] != SQLITE_TEXT || !std::all_of(t.begin(), t.end(), [](char ch) { return uchar(ch) < 0x80; })) {
                 party.isPlain = false;
@@ -314,9 +324,9 @@ ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year
         for (int i = 0; i < kAmounts; ++i) {
             const int column = Subtotal + i;
             switch (type[column]) {
-            case SQLITE_INTEGER: amounts[i] = Money::fromRupees(double(sqlite3_column_int64(row, column))); break;
+            case SQLITE_INTEGER: amounts[i] = Money::fromRupees(double(sqlite3_value_int64(cell[column]))); break;
             case SQLITE_FLOAT: {
-                const double d = sqlite3_column_double(row, column);
+                const double d = sqlite3_value_double(cell[column]);
                 amounts[i] = std::isfinite(d) ? Money::fromRupees(d) : Money();
                 break;
             }
@@ -332,23 +342,23 @@ ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year
         // A cell as queryRows keeps it (RowCursor::copyTo), its type known.
         const auto copy = [&](int column) {
             switch (type[column]) {
-            case SQLITE_INTEGER: rows.appendInteger(sqlite3_column_int64(row, column)); break;
-            case SQLITE_FLOAT: rows.appendReal(sqlite3_column_double(row, column)); break;
+            case SQLITE_INTEGER: rows.appendInteger(sqlite3_value_int64(cell[column])); break;
+            case SQLITE_FLOAT: rows.appendReal(sqlite3_value_double(cell[column])); break;
             case SQLITE_TEXT: {
                 const QByteArrayView t = text(column);
                 rows.appendText(t.data(), t.size());
                 break;
             }
             case SQLITE_BLOB:
-                rows.appendBlob(static_cast<const char*>(sqlite3_column_blob(row, column)),
-                                sqlite3_column_bytes(row, column));
+                rows.appendBlob(static_cast<const char*>(sqlite3_value_blob(cell[column])),
+                                sqlite3_value_bytes(cell[column]));
                 break;
             default: rows.appendNull();
             }
         };
-        // A text cell as it stands, any other value as its text; `fallback` when null or absent.
+        // A text cell as it stands, any other value as its text; `fallback` when null.
         const auto textOr = [&](int column, const char* fallback) {
-            if (column < 0 || type[column] == SQLITE_NULL)
+            if (type[column] == SQLITE_NULL)
                 rows.appendText(fallback, qsizetype(qstrlen(fallback)));
             else if (type[column] == SQLITE_TEXT)
                 copy(column);
@@ -363,7 +373,7 @@ ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year
         copy(Voucher);
         for (const Money a : amounts)
             rows.appendReal(a.rupees());
-        textOr(found ? PartyName : -1, "Unknown Party");
+        textOr(PartyName, "Unknown Party");
         party.appendTo(rows);
     });
     return summary;
@@ -513,7 +523,7 @@ bool hasEwayBill(const Row& sale)
 EwayTracker loadEwayTracker(DatabaseHandle& db, int month, int year)
 {
     EwayTracker tracker;
-    if (!db.tableExists(QStringLiteral("sales")))
+    if (!hasTable(db, QStringLiteral("sales")))
         return tracker;
     // The sale's own columns, then the party's and the state's names (null
     // when the party or its state is missing, shown the same way).
