@@ -161,8 +161,6 @@ QString documentNumber(const Row& document)
 
 namespace {
 
-// inPeriod of a stored date read in place: a plain ten-byte yyyy-MM-dd text
-// is read here, any other value as inPeriod reads it.
 // Whether a plain ten-byte yyyy-MM-dd text falls in the month; none for any
 // other text.
 std::optional<bool> plainInPeriod(QByteArrayView t, int month, int year)
@@ -184,14 +182,6 @@ std::optional<bool> plainInPeriod(QByteArrayView t, int month, int year)
     return std::nullopt;
 }
 
-bool cellInPeriod(const RowCursor& c, int column, int month, int year)
-{
-    const QByteArrayView t = c.kind(column) == RowTable::Kind::Text ? c.bytes(column) : QByteArrayView();
-    if (const std::optional<bool> in = plainInPeriod(t, month, year))
-        return *in;
-    return inPeriod(c.value(column), month, year);
-}
-
 // The party's GSTIN as gstinOf gives it: plain ASCII trimmed in place, any
 // other value through QString.
 struct Gstin {
@@ -208,36 +198,102 @@ struct Gstin {
     }
 };
 
-Gstin gstinAt(const RowCursor& c, int column)
-{
-    Gstin g;
-    if (c.isNull(column))
-        return g;
-    QByteArrayView t = c.bytes(column);
-    if (c.kind(column) != RowTable::Kind::Text || !std::all_of(t.begin(), t.end(), [](char ch) { return uchar(ch) < 0x80; })) {
-        g.isPlain = false;
-        g.other = gstinOf(c.value(column));
+// The current row of a month's read: each cell asked of the statement once,
+// then read through its value (as RowCursor::copyTo reads it), each question
+// answered as the general reading (inPeriod, amount, gstinOf) answers it.
+class Cells {
+public:
+    static constexpr int kMost = 16;
+    Cells(sqlite3_stmt* row, int count) : m_row(row)
+    {
+        Q_ASSERT(count <= kMost);
+        for (int i = 0; i < count; ++i) {
+            m_value[i] = sqlite3_column_value(row, i);
+            m_type[i] = sqlite3_value_type(m_value[i]);
+        }
+    }
+    int type(int column) const { return m_type[column]; }
+    bool isNull(int column) const { return m_type[column] == SQLITE_NULL; }
+    // The bytes of a text cell in place, valid until the next step.
+    QByteArrayView text(int column) const
+    {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(m_value[column]));
+        return QByteArrayView(t, sqlite3_value_bytes(m_value[column]));
+    }
+    QVariant value(int column) const { return DatabaseHandle::valueAt(m_row, column); }
+
+    // inPeriod of the stored date: a plain ten-byte yyyy-MM-dd text read in
+    // place, any other value as inPeriod reads it.
+    bool inPeriod(int column, int month, int year) const
+    {
+        const std::optional<bool> plain =
+            m_type[column] == SQLITE_TEXT ? plainInPeriod(text(column), month, year) : std::nullopt;
+        return plain ? *plain : TaxReturns::inPeriod(value(column), month, year);
+    }
+    // amount() of the stored value: a number read as it is, without a QVariant.
+    double amount(int column) const
+    {
+        switch (m_type[column]) {
+        case SQLITE_INTEGER: return double(sqlite3_value_int64(m_value[column]));
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_value_double(m_value[column]);
+            return std::isfinite(d) ? d : 0;
+        }
+        case SQLITE_NULL: return 0;
+        default: return TaxReturns::amount(value(column));
+        }
+    }
+    Gstin gstin(int column) const
+    {
+        Gstin g;
+        if (isNull(column))
+            return g;
+        QByteArrayView t = m_type[column] == SQLITE_TEXT ? text(column) : QByteArrayView();
+        if (m_type[column] != SQLITE_TEXT || !std::all_of(t.begin(), t.end(), [](char ch) { return uchar(ch) < 0x80; })) {
+            g.isPlain = false;
+            g.other = gstinOf(value(column));
+            return g;
+        }
+        const auto space = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
+        while (!t.isEmpty() && space(t.front()))
+            t = t.sliced(1);
+        while (!t.isEmpty() && space(t.back()))
+            t.chop(1);
+        g.plain = t;
         return g;
     }
-    const auto space = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
-    while (!t.isEmpty() && space(t.front()))
-        t = t.sliced(1);
-    while (!t.isEmpty() && space(t.back()))
-        t.chop(1);
-    g.plain = t;
-    return g;
-}
+    // The cell as queryRows keeps it.
+    void copyTo(RowTable& table, int column) const
+    {
+        sqlite3_value* v = m_value[column];
+        switch (m_type[column]) {
+        case SQLITE_INTEGER: table.appendInteger(sqlite3_value_int64(v)); break;
+        case SQLITE_FLOAT: table.appendReal(sqlite3_value_double(v)); break;
+        case SQLITE_TEXT: {
+            const QByteArrayView t = text(column);
+            table.appendText(t.data(), t.size());
+            break;
+        }
+        case SQLITE_BLOB: table.appendBlob(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)); break;
+        default: table.appendNull();
+        }
+    }
+    // A text cell as it stands, any other value as its text; `fallback` when null.
+    void textOr(RowTable& table, int column, const char* fallback) const
+    {
+        if (isNull(column))
+            table.appendText(fallback, qsizetype(qstrlen(fallback)));
+        else if (m_type[column] == SQLITE_TEXT)
+            copyTo(table, column);
+        else
+            table.appendValue(value(column).toString());
+    }
 
-// A text cell as it stands, any other value as its text; `fallback` when null or absent.
-void appendTextOr(RowTable& table, const RowCursor& c, int column, const char* fallback)
-{
-    if (column < 0 || c.isNull(column))
-        table.appendText(fallback, qsizetype(qstrlen(fallback)));
-    else if (c.kind(column) == RowTable::Kind::Text)
-        c.copyTo(table, column);
-    else
-        table.appendValue(c.value(column).toString());
-}
+private:
+    sqlite3_stmt* m_row;
+    sqlite3_value* m_value[kMost];
+    int m_type[kMost];
+};
 
 } // namespace
 
@@ -287,93 +343,27 @@ ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year
                 for (int c : {int(Date), int(Invoice), int(Voucher), int(PartyName)})
                     t->holdTextsAsMet(c);
         }
-        // Each cell asked of the statement once, then read through its value
-        // (as RowCursor::copyTo reads it).
-        sqlite3_value* cell[kColumns];
-        int type[kColumns];
-        for (int i = 0; i < kColumns; ++i) {
-            cell[i] = sqlite3_column_value(row, i);
-            type[i] = sqlite3_value_type(cell[i]);
-        }
-        const auto text = [&cell](int column) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(cell[column]));
-            return QByteArrayView(t, sqlite3_value_bytes(cell[column]));
-        };
-        const std::optional<bool> plain =
-            type[Date] == SQLITE_TEXT ? plainInPeriod(text(Date), month, year) : std::nullopt;
-        if (!(plain ? *plain : inPeriod(DatabaseHandle::valueAt(row, Date), month, year)))
+        const Cells c(row, kColumns);
+        if (!c.inPeriod(Date, month, year))
             return;
-        // The party's GSTIN as gstinOf gives it (gstinAt).
-        Gstin party;
-        if (type[PartyGst] != SQLITE_NULL) {
-            QByteArrayView t = type[PartyGst] == SQLITE_TEXT ? text(PartyGst) : QByteArrayView();
-            if (type[PartyGst] != SQLITE_TEXT || !std::all_of(t.begin(), t.end(), [](char ch) { return uchar(ch) < 0x80; })) {
-                party.isPlain = false;
-                party.other = gstinOf(DatabaseHandle::valueAt(row, PartyGst));
-            } else {
-                const auto space = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
-                while (!t.isEmpty() && space(t.front()))
-                    t = t.sliced(1);
-                while (!t.isEmpty() && space(t.back()))
-                    t.chop(1);
-                party.plain = t;
-            }
-        }
+        const Gstin party = c.gstin(PartyGst);
         // Each amount to the paisa as it is read; the row keeps the same figure.
         Money amounts[kAmounts];
-        for (int i = 0; i < kAmounts; ++i) {
-            const int column = Subtotal + i;
-            switch (type[column]) {
-            case SQLITE_INTEGER: amounts[i] = Money::fromRupees(double(sqlite3_value_int64(cell[column]))); break;
-            case SQLITE_FLOAT: {
-                const double d = sqlite3_value_double(cell[column]);
-                amounts[i] = std::isfinite(d) ? Money::fromRupees(d) : Money();
-                break;
-            }
-            case SQLITE_NULL: amounts[i] = Money(); break;
-            default: amounts[i] = Money::fromRupees(amount(DatabaseHandle::valueAt(row, column)));
-            }
-        }
+        for (int i = 0; i < kAmounts; ++i)
+            amounts[i] = c.isNull(Subtotal + i) ? Money() : Money::fromRupees(c.amount(Subtotal + i));
         SectionTotals& section = party.isEmpty() ? summary.unregistered : summary.registered;
         section.taxable += amounts[0];
         section.tax += amounts[1] + amounts[2] + amounts[3];
         section.total += amounts[4];
         RowTable& rows = party.isEmpty() ? summary.unregisteredRows : summary.registeredRows;
-        // A cell as queryRows keeps it (RowCursor::copyTo), its type known.
-        const auto copy = [&](int column) {
-            switch (type[column]) {
-            case SQLITE_INTEGER: rows.appendInteger(sqlite3_value_int64(cell[column])); break;
-            case SQLITE_FLOAT: rows.appendReal(sqlite3_value_double(cell[column])); break;
-            case SQLITE_TEXT: {
-                const QByteArrayView t = text(column);
-                rows.appendText(t.data(), t.size());
-                break;
-            }
-            case SQLITE_BLOB:
-                rows.appendBlob(static_cast<const char*>(sqlite3_value_blob(cell[column])),
-                                sqlite3_value_bytes(cell[column]));
-                break;
-            default: rows.appendNull();
-            }
-        };
-        // A text cell as it stands, any other value as its text; `fallback` when null.
-        const auto textOr = [&](int column, const char* fallback) {
-            if (type[column] == SQLITE_NULL)
-                rows.appendText(fallback, qsizetype(qstrlen(fallback)));
-            else if (type[column] == SQLITE_TEXT)
-                copy(column);
-            else
-                rows.appendValue(DatabaseHandle::valueAt(row, column).toString());
-        };
-        copy(Id);
-        copy(Account);
-        copy(Date);
+        for (int i : {Id, Account, Date})
+            c.copyTo(rows, i);
         // invoice_no, else voucher_no, else "-".
-        textOr(type[Invoice] != SQLITE_NULL ? Invoice : Voucher, "-");
-        copy(Voucher);
+        c.textOr(rows, c.isNull(Invoice) ? Voucher : Invoice, "-");
+        c.copyTo(rows, Voucher);
         for (const Money a : amounts)
             rows.appendReal(a.rupees());
-        textOr(PartyName, "Unknown Party");
+        c.textOr(rows, PartyName, "Unknown Party");
         party.appendTo(rows);
     });
     return summary;
@@ -550,31 +540,18 @@ EwayTracker loadEwayTracker(DatabaseHandle& db, int month, int year)
         LedgerWindow::bind(st, i + 1, args.at(i));
     RowTable& rows = tracker.rows;
     RegisterPage::stepAll(db, st, [&](sqlite3_stmt* row) {
-        const RowCursor c(row);
-        if (!cellInPeriod(c, Date, month, year))
-            return;
-        // A stored number read as amount() reads it, without a QVariant.
-        double total = 0;
-        switch (sqlite3_column_type(row, Total)) {
-        case SQLITE_INTEGER: total = double(sqlite3_column_int64(row, Total)); break;
-        case SQLITE_FLOAT: {
-            const double d = sqlite3_column_double(row, Total);
-            total = std::isfinite(d) ? d : 0;
-            break;
-        }
-        default: total = amount(c.value(Total));
-        }
-        if (total < kEwayThreshold)
+        const Cells c(row, State + 1);
+        if (!c.inPeriod(Date, month, year) || c.amount(Total) < kEwayThreshold)
             return;
         for (int i : {Id, Date, Account})
             c.copyTo(rows, i);
         // invoice_no, else voucher_no, else "-".
-        appendTextOr(rows, c, c.isNull(Invoice) ? Voucher : Invoice, "-");
+        c.textOr(rows, c.isNull(Invoice) ? Voucher : Invoice, "-");
         for (int i : {Voucher, Total, Eway, Vehicle})
             c.copyTo(rows, i);
-        appendTextOr(rows, c, PartyName, "Unknown Party");
-        appendTextOr(rows, c, State, "Unknown State");
-        if (gstinAt(c, Eway).isEmpty())
+        c.textOr(rows, PartyName, "Unknown Party");
+        c.textOr(rows, State, "Unknown State");
+        if (c.gstin(Eway).isEmpty())
             ++tracker.pending;
         else
             ++tracker.completed;

@@ -242,6 +242,9 @@ void TstTaxReturns::returnSplitsAsEachDocumentReads_data()
                         17.17, 18.18};
     QTest::newRow("amounts stored as text") << QStringList{"2024-05-02", "2024-05-03", "2024-05-04", "2024-05-05"}
                                             << QVariantList{"1,200", 4.5, "abc", QVariant()};
+    QTest::newRow("amounts of other types")
+        << QStringList{"2024-05-02", "2024-05-03", "2024-05-04", "2024-05-05", "2024-05-06"}
+        << QVariantList{qint64(1200), 1e300, QByteArray("12"), " 7.25 ", -3.5};
 }
 
 void TstTaxReturns::returnSplitsAsEachDocumentReads()
