@@ -49,13 +49,20 @@ std::pair<QString, QString> candidateRange(int month, int year)
     return {dayText(first.addDays(-1)), dayText(first.addMonths(1).addDays(1))};
 }
 
-// The rows of candidateRange through the date index, where a neighbouring
-// day's text is read only when it is longer than a plain date (only a time
-// with a zone can move it into the month), as ?1 to ?4 of monthArgs.
-QString monthRows(const QString& alias)
+// The rows of candidateRange, newest first, as ?1 to ?4 of monthArgs: every
+// date text of the month itself, through the date index, then, of the day on
+// each side, only the texts longer than a plain date (only a time with a zone
+// can move one into the month). A plain date equals its day's bound, so the
+// neighbouring days' plain dates are stepped over by the index, not read.
+// `columns` starts with the document's id; `where` adds to both halves.
+QByteArray monthSelect(const QByteArray& columns, const QByteArray& from, const QByteArray& alias,
+                       const QByteArray& where = {})
 {
-    return QStringLiteral("%1.date >= ?1 AND %1.date < ?4 AND ((%1.date >= ?2 AND %1.date < ?3) OR length(%1.date) > 10)")
-        .arg(alias);
+    const QByteArray date = alias + ".date";
+    const QByteArray head = "SELECT " + columns + " FROM " + from + " WHERE ";
+    return head + date + " >= ?2 AND " + date + " < ?3" + where + " UNION ALL " + head + "((" + date + " > ?1 AND " +
+           date + " < ?2) OR (" + date + " > ?3 AND " + date + " < ?4)) AND length(" + date + ") > 10" + where +
+           " ORDER BY 1 DESC";
 }
 
 QVariantList monthArgs(int month, int year)
@@ -63,6 +70,17 @@ QVariantList monthArgs(int month, int year)
     const QDate first(year, month, 1);
     const auto [from, to] = candidateRange(month, year);
     return {from, dayText(first), dayText(first.addMonths(1)), to};
+}
+
+// Whether the table (or a view of that name) is there, as
+// DatabaseHandle::tableExists answers, through a statement kept per connection.
+bool hasTable(DatabaseHandle& db, const QString& table)
+{
+    sqlite3_stmt* st = LedgerWindow::prepare(db, "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?");
+    LedgerWindow::bind(st, 1, table);
+    bool found = false;
+    RegisterPage::stepAll(db, st, [&found](sqlite3_stmt*) { found = true; });
+    return found;
 }
 
 QString tableOf(Register which)
@@ -143,8 +161,6 @@ QString documentNumber(const Row& document)
 
 namespace {
 
-// inPeriod of a stored date read in place: a plain ten-byte yyyy-MM-dd text
-// is read here, any other value as inPeriod reads it.
 // Whether a plain ten-byte yyyy-MM-dd text falls in the month; none for any
 // other text.
 std::optional<bool> plainInPeriod(QByteArrayView t, int month, int year)
@@ -166,14 +182,6 @@ std::optional<bool> plainInPeriod(QByteArrayView t, int month, int year)
     return std::nullopt;
 }
 
-bool cellInPeriod(const RowCursor& c, int column, int month, int year)
-{
-    const QByteArrayView t = c.kind(column) == RowTable::Kind::Text ? c.bytes(column) : QByteArrayView();
-    if (const std::optional<bool> in = plainInPeriod(t, month, year))
-        return *in;
-    return inPeriod(c.value(column), month, year);
-}
-
 // The party's GSTIN as gstinOf gives it: plain ASCII trimmed in place, any
 // other value through QString.
 struct Gstin {
@@ -190,36 +198,102 @@ struct Gstin {
     }
 };
 
-Gstin gstinAt(const RowCursor& c, int column)
-{
-    Gstin g;
-    if (c.isNull(column))
-        return g;
-    QByteArrayView t = c.bytes(column);
-    if (c.kind(column) != RowTable::Kind::Text || !std::all_of(t.begin(), t.end(), [](char ch) { return uchar(ch) < 0x80; })) {
-        g.isPlain = false;
-        g.other = gstinOf(c.value(column));
+// The current row of a month's read: each cell asked of the statement once,
+// then read through its value (as RowCursor::copyTo reads it), each question
+// answered as the general reading (inPeriod, amount, gstinOf) answers it.
+class Cells {
+public:
+    static constexpr int kMost = 16;
+    Cells(sqlite3_stmt* row, int count) : m_row(row)
+    {
+        Q_ASSERT(count <= kMost);
+        for (int i = 0; i < count; ++i) {
+            m_value[i] = sqlite3_column_value(row, i);
+            m_type[i] = sqlite3_value_type(m_value[i]);
+        }
+    }
+    int type(int column) const { return m_type[column]; }
+    bool isNull(int column) const { return m_type[column] == SQLITE_NULL; }
+    // The bytes of a text cell in place, valid until the next step.
+    QByteArrayView text(int column) const
+    {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(m_value[column]));
+        return QByteArrayView(t, sqlite3_value_bytes(m_value[column]));
+    }
+    QVariant value(int column) const { return DatabaseHandle::valueAt(m_row, column); }
+
+    // inPeriod of the stored date: a plain ten-byte yyyy-MM-dd text read in
+    // place, any other value as inPeriod reads it.
+    bool inPeriod(int column, int month, int year) const
+    {
+        const std::optional<bool> plain =
+            m_type[column] == SQLITE_TEXT ? plainInPeriod(text(column), month, year) : std::nullopt;
+        return plain ? *plain : TaxReturns::inPeriod(value(column), month, year);
+    }
+    // amount() of the stored value: a number read as it is, without a QVariant.
+    double amount(int column) const
+    {
+        switch (m_type[column]) {
+        case SQLITE_INTEGER: return double(sqlite3_value_int64(m_value[column]));
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_value_double(m_value[column]);
+            return std::isfinite(d) ? d : 0;
+        }
+        case SQLITE_NULL: return 0;
+        default: return TaxReturns::amount(value(column));
+        }
+    }
+    Gstin gstin(int column) const
+    {
+        Gstin g;
+        if (isNull(column))
+            return g;
+        QByteArrayView t = m_type[column] == SQLITE_TEXT ? text(column) : QByteArrayView();
+        if (m_type[column] != SQLITE_TEXT || !std::all_of(t.begin(), t.end(), [](char ch) { return uchar(ch) < 0x80; })) {
+            g.isPlain = false;
+            g.other = gstinOf(value(column));
+            return g;
+        }
+        const auto space = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
+        while (!t.isEmpty() && space(t.front()))
+            t = t.sliced(1);
+        while (!t.isEmpty() && space(t.back()))
+            t.chop(1);
+        g.plain = t;
         return g;
     }
-    const auto space = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
-    while (!t.isEmpty() && space(t.front()))
-        t = t.sliced(1);
-    while (!t.isEmpty() && space(t.back()))
-        t.chop(1);
-    g.plain = t;
-    return g;
-}
+    // The cell as queryRows keeps it.
+    void copyTo(RowTable& table, int column) const
+    {
+        sqlite3_value* v = m_value[column];
+        switch (m_type[column]) {
+        case SQLITE_INTEGER: table.appendInteger(sqlite3_value_int64(v)); break;
+        case SQLITE_FLOAT: table.appendReal(sqlite3_value_double(v)); break;
+        case SQLITE_TEXT: {
+            const QByteArrayView t = text(column);
+            table.appendText(t.data(), t.size());
+            break;
+        }
+        case SQLITE_BLOB: table.appendBlob(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)); break;
+        default: table.appendNull();
+        }
+    }
+    // A text cell as it stands, any other value as its text; `fallback` when null.
+    void textOr(RowTable& table, int column, const char* fallback) const
+    {
+        if (isNull(column))
+            table.appendText(fallback, qsizetype(qstrlen(fallback)));
+        else if (m_type[column] == SQLITE_TEXT)
+            copyTo(table, column);
+        else
+            table.appendValue(value(column).toString());
+    }
 
-// A text cell as it stands, any other value as its text; `fallback` when null or absent.
-void appendTextOr(RowTable& table, const RowCursor& c, int column, const char* fallback)
-{
-    if (column < 0 || c.isNull(column))
-        table.appendText(fallback, qsizetype(qstrlen(fallback)));
-    else if (c.kind(column) == RowTable::Kind::Text)
-        c.copyTo(table, column);
-    else
-        table.appendValue(c.value(column).toString());
-}
+private:
+    sqlite3_stmt* m_row;
+    sqlite3_value* m_value[kMost];
+    int m_type[kMost];
+};
 
 } // namespace
 
@@ -229,10 +303,9 @@ namespace {
 // id, name and GSTIN.
 QByteArray returnSql(Register which)
 {
-    return "SELECT d.id, d.account_id, d.date, d.invoice_no, d.voucher_no, d.subtotal, d.cgst_amount, d.sgst_amount, "
-           "d.igst_amount, d.total_amount, a.id, a.name, a.gst_no FROM " +
-           tableOf(which).toLatin1() + " d LEFT JOIN accounts a ON a.id = d.account_id WHERE " +
-           monthRows(QStringLiteral("d")).toLatin1() + " ORDER BY d.id DESC";
+    return monthSelect("d.id, d.account_id, d.date, d.invoice_no, d.voucher_no, d.subtotal, d.cgst_amount, "
+                       "d.sgst_amount, d.igst_amount, d.total_amount, a.name, a.gst_no",
+                       tableOf(which).toLatin1() + " d LEFT JOIN accounts a ON a.id = d.account_id", "d");
 }
 
 } // namespace
@@ -240,10 +313,11 @@ QByteArray returnSql(Register which)
 ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year)
 {
     ReturnSummary summary;
-    if (!db.tableExists(tableOf(which)))
+    if (!hasTable(db, tableOf(which)))
         return summary;
-    // The read's columns, and where each row's cells come from.
-    enum { Id, Account, Date, Invoice, Voucher, Subtotal, Cgst, Sgst, Igst, Total, PartyId, PartyName, PartyGst, kColumns };
+    // The read's columns, and where each row's cells come from. A missing
+    // party reads as nulls, shown as a party without a name or GSTIN is.
+    enum { Id, Account, Date, Invoice, Voucher, Subtotal, Cgst, Sgst, Igst, Total, PartyName, PartyGst, kColumns };
     constexpr int kAmounts = 5; // Subtotal to Total
     static const QStringList names = QStringList{QStringLiteral("id"), QStringLiteral("account_id"),
                                                  QStringLiteral("date"), QStringLiteral("invoice_no"),
@@ -269,95 +343,27 @@ ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year
                 for (int c : {int(Date), int(Invoice), int(Voucher), int(PartyName)})
                     t->holdTextsAsMet(c);
         }
-        // Each cell's type is asked once; the cells are then read as they stand.
-        int type[kColumns];
-        for (int i = 0; i < kColumns; ++i)
-            type[i] = sqlite3_column_type(row, i);
-        // A text cell's bytes, asked of SQLite once.
-        QByteArrayView texts[kColumns];
-        const auto text = [row, &texts](int column) {
-            QByteArrayView& t = texts[column];
-            if (!t.data())
-                t = QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
-                                   sqlite3_column_bytes(row, column));
-            return t;
-        };
-        const std::optional<bool> plain =
-            type[Date] == SQLITE_TEXT ? plainInPeriod(text(Date), month, year) : std::nullopt;
-        if (!(plain ? *plain : inPeriod(DatabaseHandle::valueAt(row, Date), month, year)))
+        const Cells c(row, kColumns);
+        if (!c.inPeriod(Date, month, year))
             return;
-        const bool found = type[PartyId] != SQLITE_NULL;
-        // The party's GSTIN as gstinOf gives it (gstinAt).
-        Gstin party;
-        if (found && type[PartyGst] != SQLITE_NULL) {
-            QByteArrayView t = type[PartyGst] == SQLITE_TEXT ? text(PartyGst) : QByteArrayView();
-            if (type[PartyGst] != SQLITE_TEXT || !std::all_of(t.begin(), t.end(), [](char ch) { return uchar(ch) < 0x80; })) {
-                party.isPlain = false;
-                party.other = gstinOf(DatabaseHandle::valueAt(row, PartyGst));
-            } else {
-                const auto space = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
-                while (!t.isEmpty() && space(t.front()))
-                    t = t.sliced(1);
-                while (!t.isEmpty() && space(t.back()))
-                    t.chop(1);
-                party.plain = t;
-            }
-        }
+        const Gstin party = c.gstin(PartyGst);
         // Each amount to the paisa as it is read; the row keeps the same figure.
         Money amounts[kAmounts];
-        for (int i = 0; i < kAmounts; ++i) {
-            const int column = Subtotal + i;
-            switch (type[column]) {
-            case SQLITE_INTEGER: amounts[i] = Money::fromRupees(double(sqlite3_column_int64(row, column))); break;
-            case SQLITE_FLOAT: {
-                const double d = sqlite3_column_double(row, column);
-                amounts[i] = std::isfinite(d) ? Money::fromRupees(d) : Money();
-                break;
-            }
-            case SQLITE_NULL: amounts[i] = Money(); break;
-            default: amounts[i] = Money::fromRupees(amount(DatabaseHandle::valueAt(row, column)));
-            }
-        }
+        for (int i = 0; i < kAmounts; ++i)
+            amounts[i] = c.isNull(Subtotal + i) ? Money() : Money::fromRupees(c.amount(Subtotal + i));
         SectionTotals& section = party.isEmpty() ? summary.unregistered : summary.registered;
         section.taxable += amounts[0];
         section.tax += amounts[1] + amounts[2] + amounts[3];
         section.total += amounts[4];
         RowTable& rows = party.isEmpty() ? summary.unregisteredRows : summary.registeredRows;
-        // A cell as queryRows keeps it (RowCursor::copyTo), its type known.
-        const auto copy = [&](int column) {
-            switch (type[column]) {
-            case SQLITE_INTEGER: rows.appendInteger(sqlite3_column_int64(row, column)); break;
-            case SQLITE_FLOAT: rows.appendReal(sqlite3_column_double(row, column)); break;
-            case SQLITE_TEXT: {
-                const QByteArrayView t = text(column);
-                rows.appendText(t.data(), t.size());
-                break;
-            }
-            case SQLITE_BLOB:
-                rows.appendBlob(static_cast<const char*>(sqlite3_column_blob(row, column)),
-                                sqlite3_column_bytes(row, column));
-                break;
-            default: rows.appendNull();
-            }
-        };
-        // A text cell as it stands, any other value as its text; `fallback` when null or absent.
-        const auto textOr = [&](int column, const char* fallback) {
-            if (column < 0 || type[column] == SQLITE_NULL)
-                rows.appendText(fallback, qsizetype(qstrlen(fallback)));
-            else if (type[column] == SQLITE_TEXT)
-                copy(column);
-            else
-                rows.appendValue(DatabaseHandle::valueAt(row, column).toString());
-        };
-        copy(Id);
-        copy(Account);
-        copy(Date);
+        for (int i : {Id, Account, Date})
+            c.copyTo(rows, i);
         // invoice_no, else voucher_no, else "-".
-        textOr(type[Invoice] != SQLITE_NULL ? Invoice : Voucher, "-");
-        copy(Voucher);
+        c.textOr(rows, c.isNull(Invoice) ? Voucher : Invoice, "-");
+        c.copyTo(rows, Voucher);
         for (const Money a : amounts)
             rows.appendReal(a.rupees());
-        textOr(found ? PartyName : -1, "Unknown Party");
+        c.textOr(rows, PartyName, "Unknown Party");
         party.appendTo(rows);
     });
     return summary;
@@ -507,41 +513,49 @@ bool hasEwayBill(const Row& sale)
 EwayTracker loadEwayTracker(DatabaseHandle& db, int month, int year)
 {
     EwayTracker tracker;
-    if (!db.tableExists(QStringLiteral("sales")))
+    if (!hasTable(db, QStringLiteral("sales")))
         return tracker;
-    // The sale's own columns, then the party's id and name and the state's name.
-    enum { Id, Date, Account, Invoice, Voucher, Total, Eway, Vehicle, PartyId, PartyName, State };
-    tracker.rows = RowTable({QStringLiteral("id"), QStringLiteral("date"), QStringLiteral("account_id"),
-                             QStringLiteral("invoice_no"), QStringLiteral("voucher_no"), QStringLiteral("total_amount"),
-                             QStringLiteral("eway_bill_no"), QStringLiteral("vehicle_no"), QStringLiteral("party_name"),
-                             QStringLiteral("state_name")});
-    forEachRow(db,
-        QStringLiteral("SELECT s.id, s.date, s.account_id, s.invoice_no, s.voucher_no, s.total_amount, "
-                       "s.eway_bill_no, s.vehicle_no, a.id, a.name, st.name "
-                       "FROM sales s LEFT JOIN accounts a ON a.id = s.account_id "
-                       "LEFT JOIN states st ON st.id = a.state_id WHERE ") + monthRows(QStringLiteral("s")) +
-            // Numbers below the threshold stay in SQL; SQLite ranks every text and blob
-            // above any number, so those come through to be read as amount() reads them.
-            QStringLiteral(" AND s.total_amount >= %1 ORDER BY s.id DESC")
-                .arg(kEwayThreshold),
-        monthArgs(month, year), [&](const RowCursor& c) {
-            if (!cellInPeriod(c, Date, month, year) || amount(c.value(Total)) < kEwayThreshold)
-                return;
-            const bool found = !c.isNull(PartyId);
-            RowTable& rows = tracker.rows;
-            for (int i : {Id, Date, Account})
-                c.copyTo(rows, i);
-            // invoice_no, else voucher_no, else "-".
-            appendTextOr(rows, c, c.isNull(Invoice) ? Voucher : Invoice, "-");
-            for (int i : {Voucher, Total, Eway, Vehicle})
-                c.copyTo(rows, i);
-            appendTextOr(rows, c, found ? PartyName : -1, "Unknown Party");
-            appendTextOr(rows, c, found ? State : -1, "Unknown State");
-            if (gstinAt(c, Eway).isEmpty())
-                ++tracker.pending;
-            else
-                ++tracker.completed;
-        });
+    // The sale's own columns, then the party's and the state's names (null
+    // when the party or its state is missing, shown the same way).
+    enum { Id, Date, Account, Invoice, Voucher, Total, Eway, Vehicle, PartyName, State };
+    static const QStringList names{QStringLiteral("id"),           QStringLiteral("date"),
+                                   QStringLiteral("account_id"),   QStringLiteral("invoice_no"),
+                                   QStringLiteral("voucher_no"),   QStringLiteral("total_amount"),
+                                   QStringLiteral("eway_bill_no"), QStringLiteral("vehicle_no"),
+                                   QStringLiteral("party_name"),   QStringLiteral("state_name")};
+    tracker.rows = RowTable(names);
+    // Invoice numbers and party names seldom repeat: held as met.
+    for (int c : {int(Invoice), int(PartyName)})
+        tracker.rows.holdTextsAsMet(c);
+    // Numbers below the threshold stay in SQL; SQLite ranks every text and blob
+    // above any number, so those come through to be read as amount() reads them.
+    thread_local const QByteArray sql = monthSelect(
+        "s.id, s.date, s.account_id, s.invoice_no, s.voucher_no, s.total_amount, s.eway_bill_no, s.vehicle_no, "
+        "a.name, st.name",
+        "sales s LEFT JOIN accounts a ON a.id = s.account_id LEFT JOIN states st ON st.id = a.state_id", "s",
+        " AND s.total_amount >= " + QByteArray::number(kEwayThreshold));
+    sqlite3_stmt* st = LedgerWindow::prepare(db, sql);
+    const QVariantList args = monthArgs(month, year);
+    for (int i = 0; i < args.size(); ++i)
+        LedgerWindow::bind(st, i + 1, args.at(i));
+    RowTable& rows = tracker.rows;
+    RegisterPage::stepAll(db, st, [&](sqlite3_stmt* row) {
+        const Cells c(row, State + 1);
+        if (!c.inPeriod(Date, month, year) || c.amount(Total) < kEwayThreshold)
+            return;
+        for (int i : {Id, Date, Account})
+            c.copyTo(rows, i);
+        // invoice_no, else voucher_no, else "-".
+        c.textOr(rows, c.isNull(Invoice) ? Voucher : Invoice, "-");
+        for (int i : {Voucher, Total, Eway, Vehicle})
+            c.copyTo(rows, i);
+        c.textOr(rows, PartyName, "Unknown Party");
+        c.textOr(rows, State, "Unknown State");
+        if (c.gstin(Eway).isEmpty())
+            ++tracker.pending;
+        else
+            ++tracker.completed;
+    });
     tracker.required = int(tracker.rows.size());
     return tracker;
 }

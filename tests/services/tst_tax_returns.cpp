@@ -75,6 +75,8 @@ private slots:
     void gstr3bSumsAsEachDocumentReads();
     void ewayTrackerCounts();
     void ewayTrackerNames();
+    void ewayTrackerAsEachSaleReads_data();
+    void ewayTrackerAsEachSaleReads();
     void ewayUpdate_data();
     void ewayUpdate();
     void ewayUpdateOfMissingRow();
@@ -230,8 +232,19 @@ void TstTaxReturns::returnSplitsAsEachDocumentReads_data()
                        "2024-06-01T01:00:00+05:30", "2024-05-31T22:00:00-05:00", "2024-04-30 23:00", "2024-05-32",
                        "2024-02-30", "2024-05-1x", "2024-05-10", "2024-05-10", "2024-04-3", "2024-06-01 "}
         << QVariantList{1.1, 2.2, 3.3, 4.4, 5.5, 6.6, 7.7, 8.8, 9.9, 10.01, 11.11, 12.12, 13.13, 14.14, 15.15};
+    QTest::newRow("odd forms at the month's edges")
+        << QStringList{"2024-04-30T20:00:00-05:00", "2024-04-30T23:59Z", "2024-04-30 ", "2024-04-30x",
+                       "2024-05-01T00:30:00+05:30", "2024-05-01 00:00", "2024-05-01", "2024-05-31T23:59:59.999+00:00",
+                       "2024-05-31T23:00:00-01:00", "2024-05-31 ", "2024-06-01T00:00:00Z", "2024-06-01T03:00:00+05:30",
+                       "2024-06-01 01:00", "2024-06-01", "2024-06-02T01:00:00+05:30", "2024-04-29T23:00:00-05:00",
+                       "2024-05", "2024-05-"}
+        << QVariantList{1.1, 2.2, 3.3, 4.4, 5.5, 6.6, 7.7, 8.8, 9.9, 10.01, 11.11, 12.12, 13.13, 14.14, 15.15, 16.16,
+                        17.17, 18.18};
     QTest::newRow("amounts stored as text") << QStringList{"2024-05-02", "2024-05-03", "2024-05-04", "2024-05-05"}
                                             << QVariantList{"1,200", 4.5, "abc", QVariant()};
+    QTest::newRow("amounts of other types")
+        << QStringList{"2024-05-02", "2024-05-03", "2024-05-04", "2024-05-05", "2024-05-06"}
+        << QVariantList{qint64(1200), 1e300, QByteArray("12"), " 7.25 ", -3.5};
 }
 
 void TstTaxReturns::returnSplitsAsEachDocumentReads()
@@ -489,6 +502,73 @@ void TstTaxReturns::ewayTrackerNames()
     QCOMPARE(t.rows.value(1, "party_name").toString(), QString("Walk-in"));
     QCOMPARE(t.rows.value(1, "state_name").toString(), QString("Unknown State"));
     QCOMPARE(t.rows.value(0, "state_name").toString(), QString("Unknown State"));
+}
+
+// The tracker's rows, order and counts as each sale reads on its own: its
+// date by inPeriod, its total by amount(), its e-way number by hasEwayBill.
+void TstTaxReturns::ewayTrackerAsEachSaleReads_data()
+{
+    QTest::addColumn<QVariantList>("dates");
+    QTest::addColumn<QVariantList>("totals");
+    QTest::newRow("plain dates around the month")
+        << QVariantList{"2024-04-30", "2024-05-01", "2024-05-15", "2024-05-31", "2024-06-01", "2024-06-02"}
+        << QVariantList{60000, 60000.5, 70000, 49999.99, 80000, 90000};
+    QTest::newRow("odd forms at the month's edges")
+        << QVariantList{"2024-04-30T20:00:00-05:00", "2024-04-30T23:59Z", "2024-04-30 ", "2024-04-30x",
+                        "2024-04-30 23:00", "2024-05-01T00:30:00+05:30", "2024-05-01 00:00", "2024-05-01",
+                        "2024-05-31T23:59:59.999+00:00", "2024-05-31T23:00:00-01:00", "2024-05-31 ",
+                        "2024-06-01T00:00:00Z", "2024-06-01T03:00:00+05:30", "2024-06-01 01:00", "2024-06-01",
+                        "2024-06-02T01:00:00+05:30", "2024-04-29T23:00:00-05:00", "2024-05", "2024-05-",
+                        "2024-05-32", "2024-05-1x"}
+        << QVariantList{60000, 60000, 60000, 60000, 60000, 60000, 60000, 60000, 60000, 60000, 60000,
+                        60000, 60000, 60000, 60000, 60000, 60000, 60000, 60000, 60000, 60000};
+    QTest::newRow("dates and totals of other types")
+        << QVariantList{20240515, 2024.05, QVariant(), "", "2024-05-15", "2024-05-16", "2024-05-17", "2024-05-18"}
+        << QVariantList{60000, 60000, 60000, 60000, " 75000 ", "5,00,000", QByteArray("90000"), 1e300};
+}
+
+void TstTaxReturns::ewayTrackerAsEachSaleReads()
+{
+    QFETCH(QVariantList, dates);
+    QFETCH(QVariantList, totals);
+    Books b;
+    const QVariant parties[] = {b.sharma, b.gupta, b.walkIn, QVariant(), 9999};
+    for (int i = 0; i < dates.size(); ++i)
+        b.env.insert("sales", Row{{"account_id", parties[i % std::size(parties)]}, {"date", dates[i]},
+                                  {"invoice_no", i % 3 ? QVariant(QString("S-%1").arg(i)) : QVariant()},
+                                  {"voucher_no", i % 2 ? QVariant(QString("V-%1").arg(i)) : QVariant()},
+                                  {"total_amount", totals[i]},
+                                  {"eway_bill_no", i % 4 == 1 ? QVariant("EWB-1") : i % 4 == 2 ? QVariant(" ") : QVariant()},
+                                  {"vehicle_no", i % 4 == 1 ? QVariant("PB10AB1234") : QVariant()}});
+    QList<qint64> ids;
+    int pending = 0;
+    for (const Row& d : b.env.query("SELECT * FROM sales ORDER BY id DESC")) {
+        if (!inPeriod(d.value("date"), 5, 2024) || amount(d.value("total_amount")) < kEwayThreshold)
+            continue;
+        ids << d.value("id").toLongLong();
+        pending += !hasEwayBill(d);
+    }
+    const EwayTracker t = b.env.db([](DatabaseHandle& db) { return loadEwayTracker(db, 5, 2024); });
+    QList<qint64> got;
+    for (qsizetype i = 0; i < t.rows.size(); ++i) {
+        got << t.rows.value(i, "id").toLongLong();
+        const Row sale = b.env.query("SELECT s.*, a.name AS party, st.name AS state FROM sales s "
+                                     "LEFT JOIN accounts a ON a.id = s.account_id "
+                                     "LEFT JOIN states st ON st.id = a.state_id WHERE s.id = ?",
+                                     {got.last()})
+                             .first();
+        const Row row = t.rows.row(i);
+        for (const char* column : {"date", "account_id", "voucher_no", "total_amount", "eway_bill_no", "vehicle_no"})
+            QCOMPARE(row.value(column), sale.value(column));
+        QCOMPARE(row.value("invoice_no").toString(), documentNumber(sale));
+        QCOMPARE(row.value("party_name").toString(), partyName(sale.value("party")));
+        QCOMPARE(row.value("state_name").toString(),
+                 sale.value("state").isNull() ? QString("Unknown State") : sale.value("state").toString());
+    }
+    QCOMPARE(got, ids);
+    QCOMPARE(t.required, int(ids.size()));
+    QCOMPARE(t.pending, pending);
+    QCOMPARE(t.completed, int(ids.size()) - pending);
 }
 
 void TstTaxReturns::ewayUpdate_data()
