@@ -304,8 +304,9 @@ void BM_MandiReturnsMonth(benchmark::State& state)
         [](DatabaseHandle& db) {
             const TaxReturns::MandiReturns m = TaxReturns::loadMandiReturns(db, 3, 2025);
             Bench::Figures f;
-            for (const Row& r : m.rows)
-                f.row(r.value(QStringLiteral("id")).toLongLong());
+            const int id = m.rows.columnOf(QStringLiteral("id"));
+            for (qsizetype r = 0; r < m.rows.size(); ++r)
+                f.row(m.rows.at(r, id).toLongLong());
             f.paise[0] = m.totalGross.paise();
             f.paise[1] = m.totalMandiTax.paise();
             f.paise[2] = m.totalNetPayable.paise();

@@ -599,53 +599,47 @@ MandiReturns loadMandiReturns(DatabaseHandle& db, int month, int year)
     // The range is LIKE 'yyyy-MM-%' written so that the (type, date) index serves it.
     const QString prefix = QStringLiteral("%1-%2-").arg(year).arg(month, 2, 10, QLatin1Char('0'));
     const QString past = QStringLiteral("%1-%2.").arg(year).arg(month, 2, 10, QLatin1Char('0'));
-    enum { Subtotal = 3, MandiTax = 4, Total = 8 };
-    // The rows' keys made once, and the columns in key order, so each row's
-    // map is built by appending.
+    enum { Subtotal = 3, MandiTax = 4, Total = 8, Columns = 11 };
     static const QStringList names{QStringLiteral("id"),          QStringLiteral("invoice_no"),
                                    QStringLiteral("date"),        QStringLiteral("subtotal"),
                                    QStringLiteral("mandi_tax_amount"), QStringLiteral("cgst_amount"),
                                    QStringLiteral("sgst_amount"), QStringLiteral("igst_amount"),
                                    QStringLiteral("total_amount"), QStringLiteral("farmer_name"),
                                    QStringLiteral("city_name")};
-    static const QList<int> keyOrder = [] {
-        QList<int> order;
-        for (int i = 0; i < names.size(); ++i)
-            order.append(i);
-        std::sort(order.begin(), order.end(), [](int a, int b) { return names.at(a) < names.at(b); });
-        return order;
-    }();
     MandiReturns result;
-    sqlite3_stmt* st = nullptr;
-    db.stepRows(
-        QStringLiteral("SELECT t.id, t.invoice_no, t.date, t.subtotal, t.mandi_tax_amount, t.cgst_amount, "
-                       "t.sgst_amount, t.igst_amount, t.total_amount, a.name AS farmer_name, a.city AS city_name "
-                       "FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
-                       "WHERE t.type = 'Purchase' AND t.date >= ? AND t.date < ? "
-                       "ORDER BY t.date DESC, t.id DESC"),
-        {prefix, past}, [&st](sqlite3_stmt* s) { st = s; },
-        [&] {
-            std::map<QString, QVariant> values;
-            for (int i : keyOrder)
-                values.emplace_hint(values.end(), names.at(i), DatabaseHandle::valueAt(st, i));
-            result.rows.append(Row(std::move(values)));
-            // A number is summed as read; any other value as summed() reads it from the row.
-            const auto add = [&](Money& sum, int column) {
-                switch (sqlite3_column_type(st, column)) {
-                case SQLITE_INTEGER: sum += Money::fromRupees(double(sqlite3_column_int64(st, column))); break;
-                case SQLITE_FLOAT:
-                    if (const double d = sqlite3_column_double(st, column); std::isfinite(d)) {
-                        sum += Money::fromRupees(d);
-                        break;
-                    }
-                    [[fallthrough]];
-                default: sum += Money::fromRupees(summed(result.rows.constLast(), names.at(column)));
+    result.rows = RowTable(names);
+    // Bill numbers seldom repeat: held as met.
+    result.rows.holdTextsAsMet(1);
+    sqlite3_stmt* st = LedgerWindow::prepare(
+        db, QByteArrayLiteral("SELECT t.id, t.invoice_no, t.date, t.subtotal, t.mandi_tax_amount, t.cgst_amount, "
+                              "t.sgst_amount, t.igst_amount, t.total_amount, a.name AS farmer_name, a.city AS city_name "
+                              "FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
+                              "WHERE t.type = 'Purchase' AND t.date >= ?1 AND t.date < ?2 "
+                              "ORDER BY t.date DESC, t.id DESC"));
+    LedgerWindow::bind(st, 1, prefix);
+    LedgerWindow::bind(st, 2, past);
+    RowTable& rows = result.rows;
+    RegisterPage::stepAll(db, st, [&](sqlite3_stmt* row) {
+        const RowCursor cursor(row);
+        for (int c = 0; c < Columns; ++c)
+            cursor.copyTo(rows, c);
+        // A number is summed as read; any other value as summed() reads it from the row.
+        const auto add = [&](Money& sum, int column) {
+            switch (sqlite3_column_type(row, column)) {
+            case SQLITE_INTEGER: sum += Money::fromRupees(double(sqlite3_column_int64(row, column))); break;
+            case SQLITE_FLOAT:
+                if (const double d = sqlite3_column_double(row, column); std::isfinite(d)) {
+                    sum += Money::fromRupees(d);
+                    break;
                 }
-            };
-            add(result.totalGross, Subtotal);
-            add(result.totalMandiTax, MandiTax);
-            add(result.totalNetPayable, Total);
-        });
+                [[fallthrough]];
+            default: sum += Money::fromRupees(summed(rows.row(rows.size() - 1), names.at(column)));
+            }
+        };
+        add(result.totalGross, Subtotal);
+        add(result.totalMandiTax, MandiTax);
+        add(result.totalNetPayable, Total);
+    });
     return result;
 }
 

@@ -105,7 +105,7 @@ struct MandiReturns {
     Money totalGross;
     Money totalMandiTax;
     Money totalNetPayable;
-    Rows rows; // id, invoice_no, date, amounts, farmer_name, city_name; newest first
+    RowTable rows; // id, invoice_no, date, amounts, farmer_name, city_name; newest first
 };
 
 // The month's purchase bills as J-form entries. Throws DatabaseError when a

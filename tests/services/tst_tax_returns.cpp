@@ -637,17 +637,17 @@ void TstTaxReturns::mandiReturns()
 
     const MandiReturns m = b.env.db([](DatabaseHandle& db) { return loadMandiReturns(db, 3, 2025); });
     QCOMPARE(m.rows.size(), 3);
-    QCOMPARE(m.rows[0].value("id").toLongLong(), lastB);
-    QCOMPARE(m.rows[1].value("id").toLongLong(), lastA);
-    QCOMPARE(m.rows[2].value("id").toLongLong(), first);
+    QCOMPARE(m.rows.value(0, QStringLiteral("id")).toLongLong(), lastB);
+    QCOMPARE(m.rows.value(1, QStringLiteral("id")).toLongLong(), lastA);
+    QCOMPARE(m.rows.value(2, QStringLiteral("id")).toLongLong(), first);
     QCOMPARE(m.totalGross.rupees(), 26500.0);
     QCOMPARE(m.totalMandiTax.rupees(), 0.0);
     QCOMPARE(m.totalNetPayable.rupees(), 27400.0);
-    QCOMPARE(jFormTax(m.rows[2]), 900.0);
-    QCOMPARE(jFormTax(m.rows[1]), 0.0);
-    QVERIFY(m.rows[0].value("farmer_name").isNull());
-    QVERIFY(m.rows[0].value("city_name").isNull());
-    QCOMPARE(m.rows[2].value("farmer_name").toString(), QString("Gupta Mills"));
+    QCOMPARE(jFormTax(m.rows.row(2)), 900.0);
+    QCOMPARE(jFormTax(m.rows.row(1)), 0.0);
+    QVERIFY(m.rows.value(0, QStringLiteral("farmer_name")).isNull());
+    QVERIFY(m.rows.value(0, QStringLiteral("city_name")).isNull());
+    QCOMPARE(m.rows.value(2, QStringLiteral("farmer_name")).toString(), QString("Gupta Mills"));
 }
 
 void TstTaxReturns::mandiCities()
@@ -662,7 +662,7 @@ void TstTaxReturns::mandiCities()
     b.env.insert("transactions", Row{{"type", "Purchase"}, {"account_id", older}, {"date", "2025-03-04"}});
     auto cityShown = [&] {
         const MandiReturns m = b.env.db([](DatabaseHandle& db) { return loadMandiReturns(db, 3, 2025); });
-        return QStringList{m.rows[0].value("city_name").toString(), m.rows[1].value("city_name").toString()};
+        return QStringList{m.rows.value(0, QStringLiteral("city_name")).toString(), m.rows.value(1, QStringLiteral("city_name")).toString()};
     };
     QCOMPARE(cityShown(), (QStringList{cities[0].value("name").toString(), "Khanna"}));
 
@@ -721,11 +721,11 @@ void TstTaxReturns::mandiRefusesUnreadableAmounts()
     if (refused)
         return;
     QCOMPARE(m.rows.size(), 2);
-    QCOMPARE(m.rows[0].value("id").toLongLong(), id);
+    QCOMPARE(m.rows.value(0, QStringLiteral("id")).toLongLong(), id);
     const QStringList keys{"cgst_amount",  "city_name",        "date",         "farmer_name",
                            "id",           "igst_amount",      "invoice_no",   "mandi_tax_amount",
                            "sgst_amount",  "subtotal",         "total_amount"};
-    QCOMPARE(m.rows[0].keys(), keys);
+    QCOMPARE(m.rows.row(0).keys(), keys);
     const auto total = [&](const QString& c) {
         return c == "subtotal" ? m.totalGross.rupees() : c == "mandi_tax_amount" ? m.totalMandiTax.rupees() : m.totalNetPayable.rupees();
     };
