@@ -162,51 +162,15 @@ const RegisterPage::Listing& registerListing()
     return l;
 }
 
-// The register's table for `columns`. Names seldom repeat down a catalogue
-// and an HSN code is a few digits, so a look-up of each for an earlier copy
-// costs more time than it saves bytes: they are held as met.
-RowTable registerTable(const QStringList& columns)
-{
-    RowTable table(columns);
-    for (const QString& column : {QStringLiteral("name"), QStringLiteral("hsn_code")})
-        table.holdTextsAsMet(table.columnOf(column));
-    return table;
-}
-
 } // namespace
 
-// RegisterPage::read's window, its rows kept in the register's own table.
 RegisterPage::Window loadRegisterPage(DatabaseHandle& db, const QString& search, std::optional<qint64> beforeId, int limit)
 {
-    const int window = qMax(1, limit);
-    RegisterPage::Window out;
-    qsizetype count = 0;
-    int columnCount = 0;
-    const RegisterPage::WindowSink sink{
-        [&](sqlite3_stmt* st) {
-            QStringList columns;
-            columnCount = sqlite3_column_count(st);
-            for (int c = 0; c < columnCount; ++c)
-                columns.append(QString::fromUtf8(sqlite3_column_name(st, c)));
-            out.rows = registerTable(columns);
-        },
-        [&](sqlite3_stmt* row) {
-            // One row past the window tells whether more follow.
-            if (++count > window) {
-                out.more = true;
-                return;
-            }
-            const RowCursor cursor(row);
-            for (int c = 0; c < columnCount; ++c)
-                cursor.copyTo(out.rows, c);
-        },
-        [&] {
-            out.rows = registerTable(out.rows.columns());
-            out.more = false;
-            count = 0;
-        }};
-    RegisterPage::readWindow(db, registerListing(), search, beforeId, window + 1, {}, sink);
-    return out;
+    // Names seldom repeat down a catalogue and an HSN code is a few digits,
+    // so a look-up of each for an earlier copy costs more time than it saves
+    // bytes: they are held as met.
+    static const QStringList heldAsMet{QStringLiteral("name"), QStringLiteral("hsn_code")};
+    return RegisterPage::read(db, registerListing(), search, beforeId, limit, {}, heldAsMet);
 }
 
 std::optional<Row> loadProduct(DatabaseHandle& db, qint64 id)

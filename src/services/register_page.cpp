@@ -534,17 +534,24 @@ void readWindow(DatabaseHandle& db, const Listing& listing, const QString& searc
 }
 
 Window read(DatabaseHandle& db, const Listing& listing, const QString& search, std::optional<qint64> beforeKey,
-            int limit, const QVariantList& args)
+            int limit, const QVariantList& args, const QStringList& heldAsMet)
 {
     const int window = qMax(1, limit);
     Window out;
     qsizetype count = 0;
+    const auto table = [&heldAsMet](const QStringList& columns) {
+        RowTable t(columns);
+        for (const QString& name : heldAsMet)
+            if (const int c = t.columnOf(name); c >= 0)
+                t.holdTextsAsMet(c);
+        return t;
+    };
     const WindowSink sink{
-        [&out](sqlite3_stmt* st) {
+        [&](sqlite3_stmt* st) {
             QStringList columns;
             for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
                 columns.append(QString::fromUtf8(sqlite3_column_name(st, c)));
-            out.rows = RowTable(columns);
+            out.rows = table(columns);
         },
         [&](sqlite3_stmt* row) {
             if (++count > window) {
@@ -556,7 +563,7 @@ Window read(DatabaseHandle& db, const Listing& listing, const QString& search, s
                 cursor.copyTo(out.rows, c);
         },
         [&] {
-            out.rows = RowTable(out.rows.columns());
+            out.rows = table(out.rows.columns());
             out.more = false;
             count = 0;
         }};

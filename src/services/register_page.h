@@ -153,9 +153,11 @@ struct RowsWindow {
     qsizetype size() const { return rows.isEmpty() ? table.size() : rows.size(); }
 };
 // Up to `limit` rows matching `search`, those below `beforeKey` when given.
-// One row past the window is read to tell whether more follow.
+// One row past the window is read to tell whether more follow. The texts of
+// the columns `heldAsMet` names seldom repeat: the window holds them as met
+// (RowTable::holdTextsAsMet).
 Window read(DatabaseHandle& db, const Listing& listing, const QString& search, std::optional<qint64> beforeKey,
-            int limit, const QVariantList& args = {});
+            int limit, const QVariantList& args = {}, const QStringList& heldAsMet = {});
 // Drops the row read past a window of `limit` rows; true when there was one.
 template <typename List>
 bool trimToWindow(List& rows, int limit)
