@@ -51,6 +51,11 @@ Money Money::fromStored(const QVariant& value)
     return fromRupees(Format::readNumber(value));
 }
 
+Money Money::fromStoredReal(double stored)
+{
+    return std::isfinite(stored) ? fromRupees(stored) : Money();
+}
+
 Money Money::times(double quantity, double rate)
 {
     // quantity in thousandths x rate in ten-thousandths = 10^-7 rupees.

@@ -29,6 +29,9 @@ public:
     // reader takes it (empty, text that is no number or not finite: 0), to
     // the paisa: a residue of an earlier build's arithmetic is read right.
     static Money fromStored(const QVariant& value);
+    // A real read straight from a statement, as fromStored takes it (not
+    // finite: 0), without a QVariant.
+    static Money fromStoredReal(double stored);
     // quantity x rate, to the paisa.
     static Money times(double quantity, double rate);
 

@@ -89,12 +89,6 @@ QString rangeText(const QDate& d)
     return Format::businessDate(d);
 }
 
-// A stored amount as Money::fromStored reads it: one that is not finite is 0.
-Money moneyOfStored(double amount)
-{
-    return std::isfinite(amount) ? Money::fromRupees(amount) : Money();
-}
-
 } // namespace
 
 // ------------------------------------------------------------ trial balance
@@ -138,7 +132,7 @@ Money storedBalanceAt(sqlite3_stmt* st, int column)
     sqlite3_value* v = sqlite3_column_value(st, column);
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: return Money::fromRupees(double(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT: return moneyOfStored(sqlite3_value_double(v));
+    case SQLITE_FLOAT: return Money::fromStoredReal(sqlite3_value_double(v));
     default: return Money::fromStored(DatabaseHandle::valueAt(st, column));
     }
 }
@@ -417,13 +411,13 @@ Rows PartyRows::toRows() const
 }
 
 namespace {
-// round(x, 2) as SQLite answers it, without the text it prints to round: it
-// prints x to two places, nudged up a few units in the sixteenth digit, and
-// reads that text back, which gives the double nearest hundredths / 100.
-// Away from a half hundredth that is x's nearest whole number of hundredths.
-// Within 1e-5 of a hundredth of a half (where the nudge decides), below 0 or
-// from ten million on, none: SQLite is asked (roundedBySql).
-std::optional<double> quickRoundToHundredths(double x)
+// round(x, 2) as SQLite answers it, in paise, without the text it prints to
+// round: it prints x to two places, nudged up a few units in the sixteenth
+// digit, and reads that text back. Away from a half paisa that is x's
+// nearest whole number of paise. Within 1e-5 of a paisa of a half (where the
+// nudge decides), below 0 or from ten million on, none: SQLite is asked
+// (roundedBySql).
+std::optional<Money> quickRoundToPaise(double x)
 {
     if (!(x >= 0 && x < 1e7))
         return std::nullopt;
@@ -432,13 +426,15 @@ std::optional<double> quickRoundToHundredths(double x)
     const double fraction = hundredths - whole;
     if (std::fabs(fraction - 0.5) < 1e-5)
         return std::nullopt;
-    return (fraction > 0.5 ? whole + 1 : whole) / 100.0;
+    return Money::fromPaise(qint64(fraction > 0.5 ? whole + 1 : whole));
 }
 
-double roundedBySql(DatabaseHandle& db, double x)
+// SQLite's round(x, 2) is the double nearest a whole number of paise: taken
+// to that paisa.
+Money roundedBySql(DatabaseHandle& db, double x)
 {
     const Rows rows = db.querySql(QStringLiteral("SELECT round(?, 2) AS rounded"), {x});
-    return rows.isEmpty() ? 0.0 : rows.first().value(QStringLiteral("rounded")).toDouble();
+    return rows.isEmpty() ? Money() : Money::fromStored(rows.first().value(QStringLiteral("rounded")));
 }
 
 // The one builder of both reports, into one table of name, date, source and
@@ -488,10 +484,10 @@ PartyReport partyReport(DatabaseHandle& db, bool withBills, const QString& type,
                         (range ? QStringLiteral(" AND t.date >= ? AND t.date <= ?") : QString()) +
                         QStringLiteral(" ORDER BY t.date DESC"),
                     args, [&](sqlite3_stmt* s) { st = s; }, [&] {
-            const double owed = sqlite3_column_double(st, 2);
-            const std::optional<double> quick = quickRoundToHundredths(owed);
-            const double amount = quick ? *quick : roundedBySql(db, owed);
-            if (!(amount > 0))
+            const double stored = sqlite3_column_double(st, 2);
+            const std::optional<Money> quick = quickRoundToPaise(stored);
+            const Money owed = quick ? *quick : roundedBySql(db, stored);
+            if (!(owed > Money()))
                 return;
             // A new run of dates at every change of the stored date (every
             // row whose date is not a text starts one); the other rows of a
@@ -508,7 +504,7 @@ PartyReport partyReport(DatabaseHandle& db, bool withBills, const QString& type,
                 while (next < order.size() && moreKeys[order[next]] > key)
                     appendMore(more[order[next++]]);
             }
-            report.total += moneyOfStored(amount);
+            report.total += owed;
             const RowCursor r(st);
             r.copyTo(table, 0);
             if (text)
@@ -516,7 +512,7 @@ PartyReport partyReport(DatabaseHandle& db, bool withBills, const QString& type,
             else
                 r.copyTo(table, 1);
             table.appendText(sourceText.constData(), sourceText.size());
-            table.appendReal(amount);
+            table.appendReal(owed.rupees());
             for (qsizetype i = 0; i < extra.size(); ++i)
                 table.appendNull();
         });

@@ -230,17 +230,15 @@ public:
             m_type[column] == SQLITE_TEXT ? plainInPeriod(text(column), month, year) : std::nullopt;
         return plain ? *plain : TaxReturns::inPeriod(value(column), month, year);
     }
-    // amount() of the stored value: a number read as it is, without a QVariant.
-    double amount(int column) const
+    // The stored amount to the paisa, as amount() reads it: a number as it
+    // is, without a QVariant; null 0.
+    Money money(int column) const
     {
         switch (m_type[column]) {
-        case SQLITE_INTEGER: return double(sqlite3_value_int64(m_value[column]));
-        case SQLITE_FLOAT: {
-            const double d = sqlite3_value_double(m_value[column]);
-            return std::isfinite(d) ? d : 0;
-        }
-        case SQLITE_NULL: return 0;
-        default: return TaxReturns::amount(value(column));
+        case SQLITE_INTEGER: return Money::fromRupees(double(sqlite3_value_int64(m_value[column])));
+        case SQLITE_FLOAT: return Money::fromStoredReal(sqlite3_value_double(m_value[column]));
+        case SQLITE_NULL: return Money();
+        default: return Money::fromRupees(TaxReturns::amount(value(column)));
         }
     }
     Gstin gstin(int column) const
@@ -350,7 +348,7 @@ ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year
         // Each amount to the paisa as it is read; the row keeps the same figure.
         Money amounts[kAmounts];
         for (int i = 0; i < kAmounts; ++i)
-            amounts[i] = c.isNull(Subtotal + i) ? Money() : Money::fromRupees(c.amount(Subtotal + i));
+            amounts[i] = c.money(Subtotal + i);
         SectionTotals& section = party.isEmpty() ? summary.unregistered : summary.registered;
         section.taxable += amounts[0];
         section.tax += amounts[1] + amounts[2] + amounts[3];
@@ -541,7 +539,7 @@ EwayTracker loadEwayTracker(DatabaseHandle& db, int month, int year)
     RowTable& rows = tracker.rows;
     RegisterPage::stepAll(db, st, [&](sqlite3_stmt* row) {
         const Cells c(row, State + 1);
-        if (!c.inPeriod(Date, month, year) || c.amount(Total) < kEwayThreshold)
+        if (!c.inPeriod(Date, month, year) || TaxReturns::amount(c.value(Total)) < kEwayThreshold)
             return;
         for (int i : {Id, Date, Account})
             c.copyTo(rows, i);
