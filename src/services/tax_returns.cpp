@@ -72,17 +72,6 @@ QVariantList monthArgs(int month, int year)
     return {from, dayText(first), dayText(first.addMonths(1)), to};
 }
 
-// Whether the table (or a view of that name) is there, as
-// DatabaseHandle::tableExists answers, through a statement kept per connection.
-bool hasTable(DatabaseHandle& db, const QString& table)
-{
-    sqlite3_stmt* st = LedgerWindow::prepare(db, "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?");
-    LedgerWindow::bind(st, 1, table);
-    bool found = false;
-    RegisterPage::stepAll(db, st, [&found](sqlite3_stmt*) { found = true; });
-    return found;
-}
-
 QString tableOf(Register which)
 {
     return which == Register::Sales ? QStringLiteral("sales") : QStringLiteral("purchases");
@@ -311,7 +300,7 @@ QByteArray returnSql(Register which)
 ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year)
 {
     ReturnSummary summary;
-    if (!hasTable(db, tableOf(which)))
+    if (!db.tableExists(tableOf(which)))
         return summary;
     // The read's columns, and where each row's cells come from. A missing
     // party reads as nulls, shown as a party without a name or GSTIN is.
@@ -511,7 +500,7 @@ bool hasEwayBill(const Row& sale)
 EwayTracker loadEwayTracker(DatabaseHandle& db, int month, int year)
 {
     EwayTracker tracker;
-    if (!hasTable(db, QStringLiteral("sales")))
+    if (!db.tableExists(QStringLiteral("sales")))
         return tracker;
     // The sale's own columns, then the party's and the state's names (null
     // when the party or its state is missing, shown the same way).
