@@ -14,7 +14,6 @@
 # The layers, lowest first; each may read its own files and those below it.
 set(LAYERS services platform ui widgets views app)
 list(LENGTH LAYERS above_all)
-string(JOIN "|" layer_names ${LAYERS})
 
 foreach(var SOURCE_DIR BINARY_DIR OBJECTS WORK_DIR)
   if(NOT ${var})
