@@ -5,14 +5,15 @@
 #   cmake -DSOURCE_DIR=<repo>/src -DBINARY_DIR=<build folder> -DOBJECTS=<objects file>
 #         -DWORK_DIR=<scratch folder> (-DNINJA=<ninja> | -DDEPS_FILE=<listing>) [-DLAYER=<layer>]
 #         -P check_layers.cmake
-# OBJECTS is a CMake file that sets LAYER_TARGETS (target=layer pairs) and,
-# for each target, OBJECTS_<target>: its objects. The listing is what
+# OBJECTS is a CMake file that sets LAYER_TARGETS (target=layer pairs), for
+# each target OBJECTS_<target>: its objects, and GENERATED_HEADERS: the files
+# the configure makes from a template (output=template pairs, the output
+# relative to the build folder, the template to SOURCE_DIR). The listing is what
 # `ninja -t deps` prints; without DEPS_FILE it is read from the build's log.
 # LAYER limits the check to that layer's objects.
 # The layers, lowest first; each may read its own files and those below it.
 set(LAYERS services platform ui widgets views app)
 list(LENGTH LAYERS above_all)
-string(JOIN "|" layer_names ${LAYERS})
 
 foreach(var SOURCE_DIR BINARY_DIR OBJECTS WORK_DIR)
   if(NOT ${var})
@@ -44,16 +45,35 @@ foreach(pair ${LAYER_TARGETS})
   endforeach()
 endforeach()
 
-# A generated file takes the layer of its template: build_settings.h is made
-# from services/build_settings.h.in.
-file(GLOB_RECURSE templates RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.in)
-foreach(template ${templates})
+# A generated file takes the layer of its template (build_settings.h is made
+# from services/build_settings.h.in), but only at the path the configure
+# writes it to and only while it is what the template makes: the template's
+# text with each @VAR@ or ${VAR} standing for one line's text. A file of the
+# same name elsewhere, or other text at that path, is a generated file of no
+# layer.
+function(template_pattern template out)
+  file(READ ${template} text)
+  string(REGEX REPLACE "([][\\^$.|?*+(){}])" "\\\\\\1" text "${text}")
+  string(REGEX REPLACE "@[A-Za-z0-9_]+@" "[^\n]*" text "${text}")
+  string(REGEX REPLACE "\\\\\\$\\\\\\{[A-Za-z0-9_]+\\\\\\}" "[^\n]*" text "${text}")
+  set(${out} "^${text}$" PARENT_SCOPE)
+endfunction()
+foreach(pair ${GENERATED_HEADERS})
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 output)
+  list(GET pair 1 template)
   string(REGEX MATCH "^[^/]+" top ${template})
   list(FIND LAYERS ${top} rank)
-  get_filename_component(name ${template} NAME)
-  string(REGEX REPLACE "\\.in$" "" name ${name})
-  if(rank GREATER -1 AND (NOT DEFINED template_rank_${name} OR rank GREATER template_rank_${name}))
-    set(template_rank_${name} ${rank})
+  cmake_path(ABSOLUTE_PATH output BASE_DIRECTORY ${BINARY_DIR} NORMALIZE)
+  cmake_path(RELATIVE_PATH output BASE_DIRECTORY ${BINARY_DIR})
+  if(rank GREATER -1 AND EXISTS ${SOURCE_DIR}/${template} AND EXISTS ${BINARY_DIR}/${output})
+    template_pattern(${SOURCE_DIR}/${template} pattern)
+    file(READ ${BINARY_DIR}/${output} made)
+    if(made MATCHES "${pattern}")
+      set(generated_rank_${output} ${rank})
+    else()
+      set(generated_other_${output} "src/${template}")
+    endif()
   endif()
 endforeach()
 
@@ -76,7 +96,6 @@ macro(place path)
   cmake_path(IS_PREFIX PROJECT_DIR "${real}" NORMALIZE in_project)
   if(in_build)
     cmake_path(RELATIVE_PATH real BASE_DIRECTORY ${BINARY_DIR} OUTPUT_VARIABLE where)
-    get_filename_component(name "${where}" NAME)
     # A target's own files (unity units, moc output) are of its layer.
     set(owner "")
     if(where MATCHES "^CMakeFiles/([^/]+)\\.dir/")
@@ -84,16 +103,18 @@ macro(place path)
     elseif(where MATCHES "^([^/]+)_autogen/")
       set(owner ${CMAKE_MATCH_1})
     endif()
+    # The include roots hold links only, judged above by what they point at.
     if(DEFINED rank_of_${owner})
       set(rank ${rank_of_${owner}})
     elseif(owner)
       set(rank ${above_all})
-    elseif(where MATCHES "^include/(${layer_names})/")
-      list(FIND LAYERS ${CMAKE_MATCH_1} rank)
-    elseif(DEFINED template_rank_${name})
-      set(rank ${template_rank_${name}})
+    elseif(DEFINED generated_rank_${where})
+      set(rank ${generated_rank_${where}})
     else()
       set(rank unplaced)
+      if(DEFINED generated_other_${where})
+        set(where "${where} (not what ${generated_other_${where}} makes)")
+      endif()
     endif()
   elseif(in_source)
     cmake_path(RELATIVE_PATH real BASE_DIRECTORY ${SOURCE_DIR} OUTPUT_VARIABLE rel)

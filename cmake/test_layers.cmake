@@ -2,11 +2,13 @@
 # a dependency listing (as `ninja -t deps` prints it) in which an object reads
 # a file of a higher layer, or reads back up the save road, fail it, by any
 # road the compiler can take there; a small Ninja build whose sources reach a
-# higher layer in spellings that no include root stops fails it too; and the
-# services library's own include roots reach no widgets header.
+# higher layer in spellings that no include root stops fails it too, and its
+# lower library, linked as the layer libraries are, fails to link a call to a
+# higher layer's function declared by hand; and the services library's own
+# include roots reach no widgets header.
 #   cmake -DSOURCE_DIR=<repo>/src -DBINARY_DIR=<build folder> -DOBJECTS=<objects file> -DNINJA=<ninja>
 #         -DWORK_DIR=<dir> -DCXX=<compiler> -DSERVICES_INCLUDES=<the services library's include folders>
-#         -P test_layers.cmake
+#         -DLAYER_LINK_OPTIONS=<the services library's link options> -P test_layers.cmake
 set(check ${CMAKE_CURRENT_LIST_DIR}/check_layers.cmake)
 set(failures "")
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -37,7 +39,17 @@ foreach(file services/money.h services/money.cpp services/bill_payments.h servic
   file(WRITE ${fixture}/src/${file} "#pragma once\n")
 endforeach()
 file(WRITE ${fixture}/tests/support/helper.h "#pragma once\n")
-foreach(file generated/build_settings.h generated/frame_settings.h qrc_assets.cpp stray/copy.h
+# Generated headers: two as their templates make them, a widgets header's
+# text where a services template's output belongs, and a copy named as a
+# generated header in a folder the configure writes none to.
+file(WRITE ${fixture}/src/services/forged_settings.h.in "#pragma once\n#define FORGED @FORGED@\n")
+foreach(file generated/build_settings.h generated/frame_settings.h copied/build_settings.h)
+  file(WRITE ${build}/${file} "#pragma once\n")
+endforeach()
+file(WRITE ${build}/generated/forged_settings.h "#pragma once\ninline int frame() { return 1; }\n")
+# A plain file in an include root, where the configure makes only links.
+file(WRITE ${build}/include/services/services/plain.h "#pragma once\ninline int frame() { return 1; }\n")
+foreach(file qrc_assets.cpp stray/copy.h
              kestro_services_autogen/mocs_compilation.cpp kestro_widgets_autogen/include/form_frame.moc
              CMakeFiles/kestro_widgets.dir/cmake_pch.hxx CMakeFiles/kestro_services.dir/cmake_pch.hxx
              CMakeFiles/kestro_services.dir/Unity/unity_0.cxx CMakeFiles/kestro_widgets.dir/Unity/unity_0.cxx
@@ -64,6 +76,9 @@ set(services_objects ${unity}.o CMakeFiles/kestro_services.dir/qrc_assets.cpp.o
                      CMakeFiles/kestro_services.dir/kestro_services_autogen/mocs_compilation.cpp.o ${road_objects})
 set(widgets_objects CMakeFiles/kestro_widgets.dir/Unity/unity_0.cxx.o)
 file(WRITE ${build}/objects.cmake "set(LAYER_TARGETS kestro_services=services kestro_widgets=widgets)\n"
+                                  "set(GENERATED_HEADERS generated/build_settings.h=services/build_settings.h.in "
+                                  "generated/frame_settings.h=widgets/frame_settings.h.in "
+                                  "generated/forged_settings.h=services/forged_settings.h.in)\n"
                                   "set(OBJECTS_kestro_services \"${services_objects}\")\n"
                                   "set(OBJECTS_kestro_widgets ${widgets_objects})\n")
 
@@ -149,6 +164,13 @@ case(CMakeFiles/kestro_services.dir/qrc_assets.cpp.o CMakeFiles/kestro_widgets.d
 # A test's file is above every layer; a build file of no known origin is of none.
 case(${widgets_objects} ../tests/support/helper.h "unity_0\\.cxx\\.o \\(widgets\\) read [^\n]*tests/support/helper\\.h \\(above every layer\\)")
 case(${unity}.o stray/copy.h "${services_unit}stray/copy\\.h[^\n]*, a generated file of no layer")
+# A generated header is judged by where the configure wrote it and what it
+# holds, not by its name.
+case(${unity}.o copied/build_settings.h "${services_unit}copied/build_settings\\.h, a generated file of no layer")
+case(${unity}.o include/services/services/plain.h
+     "${services_unit}include/services/services/plain\\.h, a generated file of no layer")
+case(${unity}.o generated/forged_settings.h
+     "${services_unit}generated/forged_settings\\.h \\(not what src/services/forged_settings\\.h\\.in makes\\), a generated file of no layer")
 # Back up the save road: in its own layer, yet refused.
 case(${posting} include/services/services/bill_payments.h "src/services/posting\\.cpp read [^\n]*src/services/bill_payments\\.h")
 case(${posting} ../src/services/sale_service.h "src/services/posting\\.cpp read [^\n]*src/services/sale_service\\.h")
@@ -184,12 +206,18 @@ expect("the check with documents.cpp in a unit" "src/services/documents\\.cpp ha
 # A real Ninja build whose services sources reach a widgets header by roads
 # no include root stops: a `#` line split before its name by a comment, a
 # `%:` split by a backslash, a `..` path beside the file, a file link, a
-# `.hpp` header that climbs, and a header generated from a widgets template.
-# The check, run on the build's own log, names each object.
+# `.hpp` header that climbs, a header generated from a widgets template, and
+# a copy of a widgets header named as the services template's output, in a
+# folder of its own. The check, run on the build's own log, names each
+# object. A services source that declares a widgets function by hand and
+# calls it reads nothing of widgets: its library, linked with the layer
+# libraries' options, fails to link, while a sound one links.
 set(tiny ${WORK_DIR}/tiny)
 file(WRITE ${tiny}/src/widgets/form_frame.h "#pragma once\ninline int frame() { return 1; }\n")
 file(WRITE ${tiny}/src/widgets/frame.hpp "#pragma once\ninline int framed() { return 2; }\n")
 file(WRITE ${tiny}/src/widgets/frame_settings.h.in "#pragma once\n#define FRAME_WIDTH @FRAME_WIDTH@\n")
+file(WRITE ${tiny}/src/widgets/drawn.cpp "int drawnFrame() { return 7; }\n")
+file(WRITE ${tiny}/src/services/build_settings.h.in "#pragma once\n#define SCHEMA_VERSION @SCHEMA_VERSION@\n")
 file(WRITE ${tiny}/src/services/split.cpp
      "# /* the frame\n   from above */ include \"../widgets/form_frame.h\"\nint split() { return frame(); }\n")
 file(WRITE ${tiny}/src/services/digraph.cpp "%\\\n:include \"../widgets/form_frame.h\"\nint digraph() { return frame(); }\n")
@@ -198,25 +226,42 @@ file(WRITE ${tiny}/src/services/link.cpp "#include \"frame_link.h\"\nint linked(
 file(WRITE ${tiny}/src/services/frame.hpp "#pragma once\n#include \"../widgets/frame.hpp\"\n")
 file(WRITE ${tiny}/src/services/suffix.cpp "#include \"frame.hpp\"\nint suffix() { return framed(); }\n")
 file(WRITE ${tiny}/src/services/generated.cpp "#include \"frame_settings.h\"\nint generated() { return FRAME_WIDTH; }\n")
-file(WRITE ${tiny}/src/services/money.cpp "int money() { return 3; }\n")
+file(WRITE ${tiny}/src/services/money.cpp "#include \"build_settings.h\"\nint money() { return SCHEMA_VERSION; }\n")
 file(WRITE ${tiny}/src/services/documents.cpp "int documents() { return 4; }\n")
 file(WRITE ${tiny}/src/services/stock_moves.cpp "int stockMoves() { return 5; }\n")
 file(WRITE ${tiny}/src/services/posting.cpp "int posting() { return 6; }\n")
+file(WRITE ${tiny}/src/services/hand.cpp "int drawnFrame(); // the widgets function, declared here\nint hand() { return drawnFrame(); }\n")
+file(WRITE ${tiny}/src/services/sound.cpp "#include <string>\nint sound(int n) { return int(std::to_string(n).size()); }\n")
+file(WRITE ${tiny}/src/services/renamed/renamed.cpp "#include \"build_settings.h\"\nint renamed() { return frame(); }\n")
 file(CREATE_LINK ../widgets/form_frame.h ${tiny}/src/services/frame_link.h SYMBOLIC)
 file(WRITE ${tiny}/CMakeLists.txt [=[
 cmake_minimum_required(VERSION 3.25)
 project(tiny CXX)
 set(FRAME_WIDTH 4)
+set(SCHEMA_VERSION 12)
 configure_file(src/widgets/frame_settings.h.in generated/frame_settings.h @ONLY)
+configure_file(src/services/build_settings.h.in generated/build_settings.h @ONLY)
+configure_file(src/widgets/form_frame.h copied/build_settings.h COPYONLY)
 file(GLOB sources src/services/*.cpp)
 add_library(kestro_services OBJECT ${sources})
 target_include_directories(kestro_services PRIVATE ${CMAKE_BINARY_DIR}/generated)
-file(GENERATE OUTPUT objects.cmake CONTENT "set(LAYER_TARGETS kestro_services=services)
+# A source of the services layer that finds the copy by the generated name.
+add_library(kestro_services_renamed OBJECT src/services/renamed/renamed.cpp)
+target_include_directories(kestro_services_renamed PRIVATE ${CMAKE_BINARY_DIR}/copied)
+add_library(kestro_widgets SHARED src/widgets/drawn.cpp)
+add_library(kestro_sound SHARED src/services/sound.cpp)
+add_library(kestro_hand SHARED EXCLUDE_FROM_ALL src/services/hand.cpp)
+foreach(target kestro_sound kestro_hand)
+  target_link_options(${target} PRIVATE ${LAYER_LINK_OPTIONS})
+endforeach()
+file(GENERATE OUTPUT objects.cmake CONTENT "set(LAYER_TARGETS kestro_services=services kestro_services_renamed=services)
+set(GENERATED_HEADERS generated/frame_settings.h=widgets/frame_settings.h.in generated/build_settings.h=services/build_settings.h.in)
 set(OBJECTS_kestro_services \"$<TARGET_OBJECTS:kestro_services>\")
+set(OBJECTS_kestro_services_renamed \"$<TARGET_OBJECTS:kestro_services_renamed>\")
 ")
 ]=])
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${tiny} -B ${tiny}/build -G Ninja -DCMAKE_MAKE_PROGRAM=${NINJA}
-                        -DCMAKE_CXX_COMPILER=${CXX}
+                        -DCMAKE_CXX_COMPILER=${CXX} "-DLAYER_LINK_OPTIONS=${LAYER_LINK_OPTIONS}"
                 RESULT_VARIABLE code OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(code EQUAL 0)
   execute_process(COMMAND ${NINJA} -C ${tiny}/build RESULT_VARIABLE code OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -232,8 +277,17 @@ else()
       string(APPEND failures "the check over the small build lets src/services/${source}.cpp through:\n${output}\n")
     endif()
   endforeach()
-  if(output MATCHES "(money|documents|stock_moves|posting)\\.cpp\\.o \\(services\\) read")
+  if(code EQUAL 0 OR NOT output MATCHES "renamed\\.cpp\\.o \\(services\\) read copied/build_settings\\.h, a generated file of no layer")
+    string(APPEND failures "the check over the small build lets src/services/renamed/renamed.cpp through:\n${output}\n")
+  endif()
+  if(output MATCHES "(money|documents|stock_moves|posting|hand|sound)\\.cpp\\.o \\(services\\) read")
     string(APPEND failures "the check over the small build refuses a sound source:\n${output}\n")
+  endif()
+  execute_process(COMMAND ${NINJA} -C ${tiny}/build kestro_hand RESULT_VARIABLE code OUTPUT_VARIABLE output
+                  ERROR_VARIABLE output)
+  if(code EQUAL 0 OR NOT output MATCHES "undefined[^\n]*drawnFrame")
+    string(APPEND failures "the services library links a widgets function declared by hand "
+                           "(link options: \"${LAYER_LINK_OPTIONS}\"):\n${output}\n")
   endif()
 endif()
 

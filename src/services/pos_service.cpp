@@ -1,6 +1,7 @@
 #include "services/pos_service.h"
 
 #include "services/bounds.h"
+#include "services/clock.h"
 #include "services/format.h"
 #include "services/money.h"
 #include "services/posting.h"
@@ -469,7 +470,7 @@ Outcome checkout(DatabaseHandle& db, const CheckoutEntry& entry, qint64 tenantId
         // totals were not recalculated cannot store stale amounts.
         Cart cart = entry.cart;
         cart.calculate();
-        const QDateTime now = entry.now.isValid() ? entry.now : QDateTime::currentDateTime();
+        const QDateTime now = entry.now.isValid() ? entry.now : Clock::now();
         // Read under the sale's own lock: no read transaction of its own.
         const qint64 year = activeFinancialYearId(tx);
         const QString number = numberOrNew(entry.billNo, QStringLiteral("POS-"));

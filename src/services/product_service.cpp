@@ -7,6 +7,7 @@
 #include "services/master_deletes.h"
 #include "services/reference_checks.h"
 #include "services/saving.h"
+#include "services/stock_moves.h"
 
 #include <sqlite3.h>
 
@@ -132,14 +133,7 @@ Outcome saveProduct(DatabaseHandle& db, const ProductEntries& entries, qint64 te
             return Outcome::done(*editId);
         }
         const qint64 id = tx.insertRow(QStringLiteral("products"), row);
-        tx.insertRow(QStringLiteral("inventory"), Row{
-                                                      {"tenant_id", tenantId},
-                                                      {"branch_id", 0},
-                                                      {"product_id", id},
-                                                      {"quantity", orZero(entries.openingStock)},
-                                                      {"avg_cost", orZero(entries.purchasePrice)},
-                                                      {"last_updated", nowIso},
-                                                  });
+        StockMoves::openStock(tx, tenantId, id, orZero(entries.openingStock), orZero(entries.purchasePrice), nowIso);
         return Outcome::done(id);
     });
 }
@@ -190,7 +184,7 @@ Outcome deleteProduct(DatabaseHandle& db, qint64 id)
     return Saving::save(db, QString(), MasterDeletes::deleteLog(), [id](DatabaseHandle& tx) {
         if (ReferenceChecks::isProductReferenced(tx, id))
             return Outcome::refused(QString::fromLatin1(kProductInUseMessage));
-        tx.deleteRows(QStringLiteral("inventory"), QStringLiteral("product_id = ?"), {id});
+        StockMoves::dropStock(tx, id);
         tx.deleteRows(QStringLiteral("products"), QStringLiteral("id = ?"), {id});
         return Outcome::done(id);
     });

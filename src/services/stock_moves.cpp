@@ -90,6 +90,19 @@ void moveGodownStock(DatabaseHandle& db, qint64 tenantId, qint64 productId, qint
                        {QStringLiteral("avg_cost"), 0.0}, {QStringLiteral("last_updated"), stamp}});
 }
 
+void openStock(DatabaseHandle& db, qint64 tenantId, qint64 productId, double quantity, double avgCost,
+               const QString& stamp)
+{
+    insertStockRow(db, productId, quantity,
+                   Row{{QStringLiteral("tenant_id"), tenantId}, {QStringLiteral("branch_id"), 0},
+                       {QStringLiteral("avg_cost"), avgCost}, {QStringLiteral("last_updated"), stamp}});
+}
+
+void dropStock(DatabaseHandle& db, qint64 productId)
+{
+    db.deleteRows(QStringLiteral("inventory"), QStringLiteral("product_id = ?"), {productId});
+}
+
 StockAfter weightedAverage(double stock, double average, double quantity, double rate)
 {
     const double after = stock + quantity;

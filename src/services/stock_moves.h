@@ -30,6 +30,12 @@ void moveStockAtCost(DatabaseHandle& db, qint64 tenantId, qint64 productId, doub
 // quantity (no cost) when it has none.
 void moveGodownStock(DatabaseHandle& db, qint64 tenantId, qint64 productId, qint64 godownId, double signedQuantity,
                      const QString& stamp);
+// A new product's main stock row (branch 0): its opening quantity at
+// `avgCost`, stamped `stamp`.
+void openStock(DatabaseHandle& db, qint64 tenantId, qint64 productId, double quantity, double avgCost,
+               const QString& stamp);
+// Every stock row of a product that is deleted with them.
+void dropStock(DatabaseHandle& db, qint64 productId);
 // Throws Bounds::Exceeded, naming the product, when a stock quantity would
 // be beyond ±kMaxQuantity (or not a number).
 void holdStock(DatabaseHandle& db, qint64 productId, double quantityAfter);

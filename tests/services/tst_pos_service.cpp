@@ -1,4 +1,5 @@
 #include "services/bounds.h"
+#include "services/clock.h"
 #include "services/pos_service.h"
 #include "services/sale_service.h"
 #include "support/pos_oracle.h"
@@ -122,6 +123,7 @@ private slots:
     void checkoutIntoNewestOpenShiftOfAnyTenant();
     void checkoutFailureRollsBack();
     void checkoutWithoutNumberMakesOne();
+    void checkoutWithoutTimeTakesTheProgramClock();
     void shiftOpenAndClose();
     void shiftOpenRefusesEmptyAndText();
     void shiftOfOtherTenantIsNotShown();
@@ -564,6 +566,22 @@ void TestPosService::checkoutWithoutNumberMakesOne()
     const Outcome o = c.checkout(e);
     QVERIFY(o.message.startsWith("POS-"));
     QCOMPARE(o.message.size(), 12);
+}
+
+// A checkout given no time stamps the program's clock, which tests fix, not
+// the system's.
+void TestPosService::checkoutWithoutTimeTakesTheProgramClock()
+{
+    Counter c;
+    Clock::setFixed(QDateTime(QDate(2031, 7, 9), QTime(8, 15, 30, 5)));
+    CheckoutEntry e = c.sale("Cash");
+    e.now = QDateTime();
+    const Outcome o = c.checkout(e);
+    Clock::setFixed({});
+    QVERIFY(o.isDone());
+    const Row t = c.env.query("SELECT date, created_at FROM transactions WHERE id = ?", {o.id}).first();
+    QCOMPARE(t.value("date").toString(), QString("2031-07-09"));
+    QCOMPARE(t.value("created_at").toString(), QString("2031-07-09T08:15:30.005"));
 }
 
 void TestPosService::shiftOpenAndClose()

@@ -1,6 +1,7 @@
 #include "views/inventory/batch_form_screen.h"
 
 #include "services/bounds.h"
+#include "services/clock.h"
 #include "services/api_service.h"
 #include "services/async.h"
 #include "services/format.h"
@@ -114,7 +115,7 @@ void BatchFormScreen::selectDate(DateField which)
     calendar->setObjectName(QStringLiteral("datePicker"));
     calendar->setMinimumDate(QDate(2020, 1, 1));
     calendar->setMaximumDate(QDate(2035, 1, 1));
-    calendar->setSelectedDate(QDate::currentDate());
+    calendar->setSelectedDate(Clock::now().date());
     calendar->setGridVisible(false);
     lay->addWidget(calendar);
     const Dialogs::ButtonRow buttons = Dialogs::buttonRow(nullptr, QStringLiteral("OK"), QStringLiteral("ok"));

@@ -1,4 +1,5 @@
 #include "ui/theme.h"
+#include "services/clock.h"
 #include "services/format.h"
 #include "services/inventory_service.h"
 #include "services/preferences.h"
@@ -17,6 +18,7 @@
 #include "views/inventory/transfers_screen.h"
 #include "widgets/form_frame.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -229,6 +231,23 @@ private slots:
         QCOMPARE(saved.first().value("batch_number").toString(), QString("U-3"));
         QCOMPARE(saved.first().value("expiry_date").toString(), QString("2027-05-01"));
         QVERIFY(saved.first().value("mfg_date").isNull());
+    }
+
+    // The batch form's calendar opens on the program's day, which tests fix,
+    // not the system's.
+    void batchCalendarOpensOnTheProgramsDay()
+    {
+        TestEnv env;
+        Clock::setFixed(QDateTime(QDate(2031, 7, 9), QTime(8, 15)));
+        ScreenStage stage;
+        auto* form = stage.push<BatchFormScreen>();
+        auto* mfg = form->findChild<PickBox*>("mfgDate");
+        QVERIFY(mfg);
+        mfg->click();
+        auto* calendar = visibleIn<QCalendarWidget>(form, "datePicker");
+        Clock::setFixed({});
+        QVERIFY(calendar);
+        QCOMPARE(calendar->selectedDate(), QDate(2031, 7, 9));
     }
 };
 

@@ -1,0 +1,137 @@
+# The `source_rules` test: rules of the code that a search of the sources
+# keeps. Each rule names a pattern that no line under its folder may hold,
+# outside the files that are that job's one place. A small tree first shows
+# that each rule finds its pattern and lets its own files through.
+#   cmake -DSOURCE_DIR=<repo>/src -DWORK_DIR=<scratch folder> -P test_sources.cmake
+foreach(var SOURCE_DIR WORK_DIR)
+  if(NOT ${var})
+    message(FATAL_ERROR "test_sources: pass -D${var}=...")
+  endif()
+endforeach()
+
+# Each rule: its name, the folder under src/ it covers, the files (relative to
+# src/) that may hold the pattern, the pattern, a line it must find and what
+# the report says.
+set(rules clock stock books screen_sql tab_order tables screen_styles)
+
+set(clock_folder "")
+set(clock_allowed services/clock.cpp)
+set(clock_pattern "QDateTime::current(DateTime|MSecsSinceEpoch|SecsSinceEpoch)|QDate::currentDate|QTime::currentTime|system_clock|(^|[^a-zA-Z_.>])time\\((nullptr|NULL|0)\\)")
+set(clock_sample "    const QDate today = QDate::currentDate();")
+set(clock_says "reads the system clock: read Clock::now(), which tests fix")
+
+set(stock_folder "")
+set(stock_allowed services/stock_moves.cpp)
+set(stock_pattern "(INSERT( OR [A-Z]+)? INTO|REPLACE INTO|UPDATE|DELETE FROM) inventory([^_a-z]|$)|(insertRow|updateRows|deleteRows)\\(QStringLiteral\\(\"inventory\"\\)")
+set(stock_sample "    tx.deleteRows(QStringLiteral(\"inventory\"), QStringLiteral(\"product_id = ?\"), {id});")
+set(stock_says "writes a stock row: StockMoves makes every stock write")
+
+# The books: Posting's own files (the upgrade's rebuild of stored lines is
+# Posting's too) and the interest posting of the books service.
+set(books_folder "")
+set(books_allowed services/posting.cpp services/schema_backfill.cpp services/books_service.cpp)
+set(books_pattern "(INSERT( OR [A-Z]+)? INTO|REPLACE INTO|UPDATE|DELETE FROM) (main\\.)?(party_ledgers|ledgers)([^_a-z]|$)|(insertRow|updateRows|deleteRows)\\(QStringLiteral\\(\"(party_ledgers|ledgers)\"\\)|SET current_balance =")
+set(books_sample "    \"UPDATE accounts SET current_balance = current_balance + ? WHERE id = ?\"")
+set(books_says "writes a balance or a ledger line: Posting moves every live balance")
+
+set(screen_sql_folder views)
+set(screen_sql_allowed "")
+set(screen_sql_pattern "(insertRow|updateRows|deleteRows|updateSql)\\(|\"(INSERT( OR [A-Z]+)? INTO|REPLACE INTO|DELETE FROM|UPDATE [a-z_.]+ SET) ")
+set(screen_sql_sample "        db.updateSql(QStringLiteral(\"UPDATE products SET name = ? WHERE id = ?\"), {name, id});")
+set(screen_sql_says "writes from a screen: writes go through a service")
+
+set(tab_order_folder "")
+set(tab_order_allowed "")
+set(tab_order_pattern "setTabOrder\\(")
+set(tab_order_sample "    setTabOrder(m_name, m_phone);")
+set(tab_order_says "sets a Tab order: Tab follows the reading order (ui/keyboard_nav.h)")
+
+set(tables_folder "")
+# The upgrade makes the embedded definitions; a temporary table holds no row
+# past its connection.
+set(tables_allowed services/schema_upgrade.cpp)
+set(tables_pattern "CREATE (VIRTUAL )?TABLE")
+set(tables_sample "    db.execute(QStringLiteral(\"CREATE TABLE IF NOT EXISTS notes (id INTEGER PRIMARY KEY)\"));")
+set(tables_says "creates a table: tables are defined in assets/schema/")
+
+# The screens that draw what the shared style sheet does not cover (the
+# splash, sign-in, home and shell; a chip, a tile or an accent elsewhere).
+set(screen_styles_folder views)
+set(screen_styles_allowed
+    views/accounting/cheque_form_screen.cpp views/accounting/daybook_screen.cpp
+    views/accounting/party_ledger_screen.cpp views/accounting/voucher_form_screen.cpp
+    views/admin/communications_screen.cpp views/admin/users_screen.cpp
+    views/core/home_screen.cpp views/core/login_screen.cpp views/core/main_layout.cpp views/core/splash_screen.cpp
+    views/inventory/inventory_status_screen.cpp views/inventory/job_works_screen.cpp
+    views/mandi/arhtiya_advance_form_screen.cpp views/masters/account_group_form_screen.cpp
+    views/sales/print_document_screen.cpp)
+set(screen_styles_pattern "setStyleSheet\\(")
+set(screen_styles_sample "    label->setStyleSheet(QStringLiteral(\"color: red;\"));")
+set(screen_styles_says "gives a screen a style sheet of its own: style by property in Theme::appStyleSheet()")
+
+# The lines of the sources under `root` that break a rule, one report line each.
+function(scan root out)
+  set(found "")
+  foreach(rule ${rules})
+    file(GLOB_RECURSE files RELATIVE ${root} ${root}/${${rule}_folder}/*.cpp ${root}/${${rule}_folder}/*.h)
+    list(REMOVE_ITEM files ${${rule}_allowed})
+    foreach(file ${files})
+      file(STRINGS ${root}/${file} lines ENCODING UTF-8 REGEX "${${rule}_pattern}")
+      foreach(line ${lines})
+        string(STRIP "${line}" line)
+        string(APPEND found "  src/${file} ${${rule}_says}:\n      ${line}\n")
+      endforeach()
+    endforeach()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+set(failures "")
+
+# The small tree: each rule's sample in a file of the folder it covers, and
+# again in each of its own files.
+set(tiny ${WORK_DIR}/tree)
+file(REMOVE_RECURSE ${tiny})
+foreach(rule ${rules})
+  if(${rule}_folder STREQUAL "")
+    set(place services/${rule}_breaks.cpp)
+  else()
+    set(place ${${rule}_folder}/core/${rule}_breaks.cpp)
+  endif()
+  file(WRITE ${tiny}/${place} "// ${rule}\n${${rule}_sample}\n")
+  foreach(own ${${rule}_allowed})
+    file(APPEND ${tiny}/${own} "${${rule}_sample}\n")
+  endforeach()
+endforeach()
+file(WRITE ${tiny}/views/core/sound_screen.cpp
+     "// Reads the day once from the program's clock.\nconst QDate day = Clock::now().date();\n"
+     "const Rows rows = db.querySql(QStringLiteral(\"SELECT quantity FROM inventory WHERE product_id = ?\"), {id});\n"
+     "QPushButton* save = saveButton(QStringLiteral(\"UPDATE PROFILE\"), [] {});\n")
+scan(${tiny} found)
+foreach(rule ${rules})
+  if(${rule}_folder STREQUAL "")
+    set(place services/${rule}_breaks.cpp)
+  else()
+    set(place ${${rule}_folder}/core/${rule}_breaks.cpp)
+  endif()
+  string(REGEX REPLACE "([][\\^$.|?*+(){}])" "\\\\\\1" says "src/${place} ${${rule}_says}")
+  if(NOT found MATCHES "${says}")
+    string(APPEND failures "the ${rule} rule lets src/${place} through\n")
+  endif()
+  foreach(own ${${rule}_allowed})
+    if(found MATCHES "src/${own} ")
+      string(APPEND failures "the ${rule} rule refuses src/${own}, its own place:\n${found}\n")
+    endif()
+  endforeach()
+endforeach()
+if(found MATCHES "sound_screen")
+  string(APPEND failures "a sound source breaks a rule:\n${found}\n")
+endif()
+
+scan(${SOURCE_DIR} found)
+if(found)
+  string(APPEND failures "Lines that break a rule of the code (docs/DEVELOPING.md):\n${found}")
+endif()
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
