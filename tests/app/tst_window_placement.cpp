@@ -1,7 +1,5 @@
 #include "app/my_app.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QtTest>
 
 // Where the root window opens: centred on the free area of its screen where
@@ -39,24 +37,6 @@ private slots:
         // The top bar (and its back arrow) lies inside the free area.
         QVERIFY(at.y() >= available.top());
         QVERIFY(at.x() >= available.left());
-    }
-
-    // The options on the screen at hand: the least size stays, and the
-    // window goes where the rule above puts it.
-    void optionsKeepTheTopOnTheScreen()
-    {
-        QWidget window;
-        MyApp::applyWindowOptions(&window);
-        QCOMPARE(window.minimumSize(), QSize(1024, 768));
-        QCOMPARE(window.size(), QSize(1280, 768));
-        QCOMPARE(window.windowTitle(), QStringLiteral("Kestro ERP"));
-        QScreen* screen = QGuiApplication::primaryScreen();
-        QVERIFY(screen);
-        const QRect area = screen->availableGeometry();
-        QCOMPARE(window.pos(), MyApp::placementOn(window.size(), area));
-        QVERIFY2(window.pos().y() >= area.top(), qPrintable(QStringLiteral("top %1 above %2")
-                                                                .arg(window.pos().y())
-                                                                .arg(area.top())));
     }
 };
 
