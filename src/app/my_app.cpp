@@ -36,12 +36,19 @@ void MyApp::applyWindowOptions(QWidget* window)
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(area.center());
-        window->move(frame.topLeft());
-    }
+    if (screen)
+        window->move(placementOn(window->size(), screen->availableGeometry()));
+}
+
+QPoint MyApp::placementOn(const QSize& size, const QRect& available)
+{
+    // The least size may be more than a short screen holds: the window then
+    // hangs below the free area's top rather than above it.
+    const auto along = [](int start, int room, int length) {
+        return length >= room ? start : start + (room - length) / 2;
+    };
+    return {along(available.left(), available.width(), size.width()),
+            along(available.top(), available.height(), size.height())};
 }
 
 bool MyApp::readIsLoggedIn()

@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <cmath>
 
@@ -117,18 +119,66 @@ void OverlayHost::place()
         const int room = qMax(0, W - 2 * kInsetX);
         const int w = qMin(room, qMax(m_options.minWidth, qMin(m_options.maxWidth, qMax(hint.width(), m_options.minWidth))));
         const int own = m_panel->heightForWidth(w) > 0 ? m_panel->heightForWidth(w) : hint.height();
-        const int wanted = m_options.maxHeight > 0 ? m_options.maxHeight : own;
-        const int h = qMax(0, qMin(wanted, H - 2 * kInsetY));
-        m_panel->setGeometry((W - w) / 2, (H - h) / 2, w, h);
+        const int most = qMax(0, H - 2 * kInsetY);
+        const int h = qMin(m_options.maxHeight > 0 ? m_options.maxHeight : own, most);
+        const auto at = [&](int height) { return QRect((W - w) / 2, (H - height) / 2, w, height); };
+        m_panel->setGeometry(at(h));
+        if (m_options.maxHeight <= 0)
+            growToContent(h, most, at);
     } else {
         const int own = m_panel->heightForWidth(W) > 0 ? m_panel->heightForWidth(W) : hint.height();
-        const int wanted = m_options.sheetFraction > 0 ? int(std::lround(H * m_options.sheetFraction)) : own;
-        const int h = qMin(wanted, H * 9 / 10);
-        m_panel->setGeometry(0, H - h, W, h);
+        const int most = H * 9 / 10;
+        const int h = qMin(m_options.sheetFraction > 0 ? int(std::lround(H * m_options.sheetFraction)) : own, most);
+        const auto at = [&](int height) { return QRect(0, H - height, W, height); };
+        m_panel->setGeometry(at(h));
+        if (m_options.sheetFraction <= 0)
+            growToContent(h, most, at);
     }
     update();
     if (isVisible())
         tellWindow();
+}
+
+int OverlayHost::hiddenContentHeight() const
+{
+    // A scroll area of the panel (not one inside another) whose content is
+    // taller than the room it has now. Measured at the width the content has
+    // without a scroll bar: a wrapped line is as tall as that width makes it.
+    int hidden = 0;
+    for (QScrollArea* area : m_panel->findChildren<QScrollArea*>()) {
+        QWidget* content = area->widget();
+        if (!content || !area->widgetResizable() || !area->isVisibleTo(m_panel)
+            || area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+            continue;
+        bool nested = false;
+        for (QWidget* p = area->parentWidget(); p && p != m_panel && !nested; p = p->parentWidget())
+            nested = qobject_cast<QAbstractScrollArea*>(p) != nullptr;
+        if (nested)
+            continue;
+        const QRect room = area->contentsRect();
+        const int needed = qMax(content->hasHeightForWidth() ? content->heightForWidth(room.width())
+                                                             : content->sizeHint().height(),
+                                content->minimumSizeHint().height());
+        hidden = qMax(hidden, needed - room.height());
+    }
+    return hidden;
+}
+
+void OverlayHost::growToContent(int height, int most, const std::function<QRect(int)>& at)
+{
+    // A panel whose own height leaves part of its content to scroll, while
+    // the window has room for it, grows by that part: a dialog that fits
+    // shows no scroll bar. Sized before it shows, its parts are laid out first.
+    if (height >= most)
+        return;
+    if (QLayout* lay = m_panel->layout())
+        lay->activate();
+    const int hidden = hiddenContentHeight();
+    if (hidden <= 0)
+        return;
+    m_panel->setGeometry(at(qMin(most, height + hidden)));
+    if (QLayout* lay = m_panel->layout())
+        lay->activate();
 }
 
 bool OverlayHost::eventFilter(QObject* watched, QEvent* event)

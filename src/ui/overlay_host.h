@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QPointer>
 
+#include <functional>
+
 class QFrame;
 
 // The one way a dialog or pick-list is presented: drawn inside the window of
@@ -66,6 +68,8 @@ protected:
 
 private:
     void tellWindow();
+    int hiddenContentHeight() const;
+    void growToContent(int height, int most, const std::function<QRect(int)>& at);
 
     Options m_options;
     QPointer<QWidget> m_window;

@@ -94,9 +94,19 @@ private slots:
         if (!screen)
             screen = QGuiApplication::primaryScreen();
         QVERIFY(screen);
+        // Centred on each axis the free area holds it on; else at that
+        // area's edge, never above or left of it (the test screen is
+        // narrower than the window).
+        const QRect area = screen->availableGeometry();
         const QPoint centre = QRect(window.pos(), window.size()).center();
-        QVERIFY(qAbs(centre.x() - screen->availableGeometry().center().x()) <= 1);
-        QVERIFY(qAbs(centre.y() - screen->availableGeometry().center().y()) <= 1);
+        if (window.width() <= area.width())
+            QVERIFY(qAbs(centre.x() - area.center().x()) <= 1);
+        else
+            QCOMPARE(window.x(), area.left());
+        if (window.height() <= area.height())
+            QVERIFY(qAbs(centre.y() - area.center().y()) <= 1);
+        else
+            QCOMPARE(window.y(), area.top());
         // The window never gets smaller than the minimum.
         window.resize(600, 400);
         QCOMPARE(window.size(), QSize(1024, 768));

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -39,6 +41,39 @@ OverlayHost* openHost(QWidget* anchor, OverlayHost::Options options)
         b->setObjectName(QString::fromLatin1(name));
         lay->addWidget(b);
     }
+    host->open();
+    return host;
+}
+
+// A host whose card is one plain scroll area, as a form dialog's is: `rows`
+// entries and, last, a line long enough to wrap.
+OverlayHost* openScrollingHost(QWidget* anchor, OverlayHost::Options options, int rows)
+{
+    auto* host = new OverlayHost(anchor, options);
+    auto* lay = new QVBoxLayout(host->panel());
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(24, 24, 24, 20);
+    col->setSpacing(14);
+    for (int i = 0; i < rows; ++i) {
+        auto* e = new QLineEdit;
+        e->setMinimumHeight(40);
+        col->addWidget(e);
+    }
+    auto* line = new QLabel(QStringLiteral("A line of information long enough that it takes a second line "
+                                           "and a third in a dialog of this width, and more."));
+    line->setWordWrap(true);
+    col->addWidget(line);
+    auto* last = new QPushButton(QStringLiteral("Last"));
+    last->setObjectName(QStringLiteral("last"));
+    last->setMinimumHeight(50);
+    col->addWidget(last);
+    area->setWidget(content);
+    lay->addWidget(area);
     host->open();
     return host;
 }
@@ -94,6 +129,53 @@ private slots:
         // It follows the window when the window resizes.
         stage.window.resize(window + QSize(100, 60));
         QCOMPARE(host->geometry(), stage.window.rect());
+        host->reject();
+        QTRY_VERIFY(host.isNull());
+    }
+
+    // A card that scrolls part of its content only where the window cannot
+    // hold it all: one that fits shows no scroll bar and its last line whole.
+    void scrollingCardFitsWhereItCan_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("sheet");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("fits");
+        for (const QSize size : {QSize(1024, 768), QSize(1280, 768), QSize(1366, 768), QSize(1920, 1080)}) {
+            const QByteArray name = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+            QTest::newRow(name + ", dialog of eight rows") << size << false << 8 << true;
+            QTest::newRow(name + ", sheet of eight rows") << size << true << 8 << true;
+            QTest::newRow(name + ", dialog taller than the window") << size << false << 30 << false;
+        }
+    }
+    void scrollingCardFitsWhereItCan()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, sheet);
+        QFETCH(int, rows);
+        QFETCH(bool, fits);
+        Stage stage(window);
+        QPointer<OverlayHost> host = openScrollingHost(
+            &stage.window,
+            {.placement = sheet ? OverlayHost::Placement::Sheet : OverlayHost::Placement::Centre, .maxWidth = 500,
+             .minWidth = 400},
+            rows);
+        QTRY_VERIFY(host->isVisible());
+        QCoreApplication::processEvents();
+        auto* area = host->panel()->findChild<QScrollArea*>();
+        QVERIFY(area);
+        const QRect panel = host->panelGeometry();
+        QVERIFY(host->rect().contains(panel));
+        if (fits) {
+            QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+            auto* last = host->findChild<QPushButton*>("last");
+            const int below = panel.height() - (last->mapTo(host->panel(), QPoint()).y() + last->height());
+            QVERIFY2(below >= 20, qPrintable(QString::number(below)));
+        } else {
+            // As tall as the window lets it be, the rest scrolls.
+            QCOMPARE(panel.height(), window.height() - 2 * 24);
+            QVERIFY(area->verticalScrollBar()->maximum() > 0);
+        }
         host->reject();
         QTRY_VERIFY(host.isNull());
     }

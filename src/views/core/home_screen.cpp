@@ -125,45 +125,66 @@ void HomeScreenState::fail(int generation, const QString& error)
 
 // ---------------------------------------------------------------- figure card title
 
-CardTitle::CardTitle(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+CardTitle::CardTitle(const QString& text, QWidget* parent, int maxLines) : QLabel(text, parent), m_maxLines(maxLines) {}
 
-QStringList CardTitle::linesFor(const QString& text, const QFontMetrics& metrics, int width)
+QStringList CardTitle::linesFor(const QString& text, const QFontMetrics& metrics, int width, int maxLines)
 {
     if (metrics.horizontalAdvance(text) <= width)
         return {text};
     const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty())
         return {};
-    // As many words as fit on the first line (at least one); the rest goes
-    // to the second, and whatever either cannot hold is cut.
-    QString first = words.first();
-    qsizetype next = 1;
-    for (; next < words.size(); ++next) {
-        const QString longer = first + QLatin1Char(' ') + words.at(next);
-        if (metrics.horizontalAdvance(longer) > width)
-            break;
-        first = longer;
-    }
-    // Measured as above: a line judged to fit is never cut.
+    // Measured as below: a line judged to fit is never cut.
     const auto fit = [&](const QString& line) {
         return metrics.horizontalAdvance(line) <= width ? line : metrics.elidedText(line, Qt::ElideRight, width);
     };
-    QStringList lines{fit(first)};
-    if (next < words.size())
-        lines.append(fit(words.mid(next).join(QLatin1Char(' '))));
+    // Each line takes as many words as fit (at least one); the last line
+    // allowed takes the rest, and whatever a line cannot hold is cut.
+    QStringList lines;
+    qsizetype next = 0;
+    while (next < words.size()) {
+        if (maxLines > 0 && lines.size() == maxLines - 1) {
+            lines.append(fit(words.mid(next).join(QLatin1Char(' '))));
+            break;
+        }
+        QString line = words.at(next++);
+        for (; next < words.size(); ++next) {
+            const QString longer = line + QLatin1Char(' ') + words.at(next);
+            if (metrics.horizontalAdvance(longer) > width)
+                break;
+            line = longer;
+        }
+        lines.append(fit(line));
+    }
     return lines;
+}
+
+bool CardTitle::readsWhole(const QString& text, const QFontMetrics& metrics, int width, int maxLines)
+{
+    const QStringList lines = linesFor(text, metrics, width, maxLines);
+    if (lines.size() == 1 && lines.first() == text)
+        return true;
+    return lines.join(QLatin1Char(' ')) == text.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' '));
 }
 
 QStringList CardTitle::shownLines() const
 {
-    return linesFor(text(), fontMetrics(), contentsRect().width());
+    return linesFor(text(), fontMetrics(), contentsRect().width(), m_maxLines);
+}
+
+bool CardTitle::readsWholeIn(int width) const
+{
+    ensurePolished();
+    const QMargins m = contentsMargins();
+    return readsWhole(text(), fontMetrics(), width - m.left() - m.right(), m_maxLines);
 }
 
 int CardTitle::heightForWidth(int width) const
 {
     ensurePolished();
     const QMargins m = contentsMargins();
-    const qsizetype lines = std::max<qsizetype>(1, linesFor(text(), fontMetrics(), width - m.left() - m.right()).size());
+    const qsizetype lines =
+        std::max<qsizetype>(1, linesFor(text(), fontMetrics(), width - m.left() - m.right(), m_maxLines).size());
     return int(lines) * fontMetrics().lineSpacing() + m.top() + m.bottom();
 }
 
@@ -230,6 +251,88 @@ protected:
         const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
         p.drawText(contentsRect(), int(alignment()), shown);
     }
+};
+
+// A figure card's icon and title, side by side. Where a card is too narrow
+// for a title of its row to read whole beside the icon (beside the sidebar,
+// just past the width that makes two columns), every title of the row goes
+// under its icon and takes the card's whole width.
+class HomeCardHead : public QWidget {
+public:
+    static constexpr int kGap = 6;
+
+    HomeCardHead(QWidget* icon, CardTitle* title) : m_icon(icon), m_title(title)
+    {
+        setObjectName(QStringLiteral("cardHead"));
+        icon->setParent(this);
+        title->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool fitsBeside(int width) const { return m_title->readsWholeIn(width - m_icon->width() - kGap); }
+    // The heads of one row stand alike: the cards' row holds them all.
+    bool stacked(int width) const
+    {
+        const QWidget* card = parentWidget();
+        const QWidget* row = card ? card->parentWidget() : nullptr;
+        if (!row)
+            return !fitsBeside(width);
+        for (const QWidget* peer : row->findChildren<QWidget*>(objectName())) {
+            if (!static_cast<const HomeCardHead*>(peer)->fitsBeside(width))
+                return true;
+        }
+        return false;
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int box = m_icon->height();
+        if (stacked(width))
+            return box + kGap + m_title->heightForWidth(width);
+        return std::max(box, m_title->heightForWidth(width - m_icon->width() - kGap));
+    }
+    QSize sizeHint() const override
+    {
+        const QSize title = m_title->sizeHint();
+        return {m_icon->width() + kGap + title.width(), std::max(m_icon->height(), title.height())};
+    }
+    QSize minimumSizeHint() const override { return m_icon->size(); }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        // The title's type arrived (its style was polished): it needs other room.
+        if (e->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            place();
+        }
+        return QWidget::event(e);
+    }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        place();
+    }
+
+private:
+    void place()
+    {
+        const int w = width();
+        const int box = m_icon->height();
+        if (stacked(w)) {
+            m_icon->move(0, 0);
+            m_title->setGeometry(0, box + kGap, w, m_title->heightForWidth(w));
+        } else {
+            const int titleWidth = std::max(0, w - m_icon->width() - kGap);
+            m_icon->move(0, (height() - box) / 2);
+            m_title->setGeometry(m_icon->width() + kGap, 0, titleWidth, height());
+        }
+    }
+
+    QWidget* m_icon;
+    CardTitle* m_title;
 };
 
 // The four figure cards in one row, of equal width and 16 apart, all as tall
@@ -818,19 +921,15 @@ QWidget* HomeScreen::buildMiniCard(const QString& title, const QString& objectNa
 {
     QFrame* card = makeCard(objectName + QStringLiteral("Card"), dark, true);
     auto* lay = new QVBoxLayout(card);
-    // Beside the sidebar a card is about 135 wide: caption type and a tight
-    // inside leave the longest word of a title room to stand whole.
+    // Caption type and a tight inside: beside the sidebar a card may be
+    // under 120 wide.
     lay->setContentsMargins(12, 16, 12, 16);
     lay->setSpacing(12);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(6);
-    top->addWidget(iconSquare(icon, accent, 28, 16, 8));
     auto* caption = new CardTitle(title);
     caption->setObjectName(objectName + QStringLiteral("Title"));
     caption->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600; background: transparent;")
                                .arg(Theme::rgba(muted(dark))));
-    top->addWidget(caption, 1);
-    lay->addLayout(top);
+    lay->addWidget(new HomeCardHead(iconSquare(icon, accent, 28, 16, 8), caption));
     // The amounts of a row stand level whether a title took one line or two.
     lay->addStretch(1);
     auto* value = new FitLabel(amount, 20);
@@ -957,7 +1056,8 @@ QWidget* HomeScreen::buildRecentTransactions(const QVariantList& recent, bool da
         texts->setSpacing(2);
         const QVariant party = e.value(QStringLiteral("party_name"));
         const QString partyText = party.isNull() || !party.isValid() ? QStringLiteral("Unknown") : party.toString();
-        auto* title = new ElidedLabel(partyText);
+        // A long name takes further lines rather than lose its end.
+        auto* title = new CardTitle(partyText, nullptr, 0);
         title->setObjectName(QStringLiteral("partyName"));
         title->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: 700; background: transparent; border: none;")
                                  .arg(Theme::rgba(text(dark))));

@@ -60,18 +60,23 @@ private:
     int m_generation = 0;
 };
 
-// A figure card's title: whole on one line where it fits, else broken at a
-// word boundary onto a second line; only what two lines cannot hold is cut
+// A card's title: whole on one line where it fits, else broken at word
+// boundaries onto further lines, up to `maxLines` (0: as many as it takes);
+// only what the last line cannot hold, or a word wider than a line, is cut
 // with an ellipsis. Its height follows its width.
 class CardTitle : public QLabel {
     Q_OBJECT
 public:
-    explicit CardTitle(const QString& text, QWidget* parent = nullptr);
+    explicit CardTitle(const QString& text, QWidget* parent = nullptr, int maxLines = 2);
 
     // The lines `text` shows in `width` px of the given type.
-    static QStringList linesFor(const QString& text, const QFontMetrics& metrics, int width);
+    static QStringList linesFor(const QString& text, const QFontMetrics& metrics, int width, int maxLines = 2);
+    // Whether `text` shows every word whole in `width` px.
+    static bool readsWhole(const QString& text, const QFontMetrics& metrics, int width, int maxLines = 2);
     // The lines painted at the present width.
     QStringList shownLines() const;
+    // Whether the title reads whole when given `width` px.
+    bool readsWholeIn(int width) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -80,6 +85,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+
+private:
+    int m_maxLines;
 };
 
 // The dashboard: the content of the main layout after sign-in. No title bar

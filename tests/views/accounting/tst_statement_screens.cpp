@@ -19,6 +19,8 @@
 #include "widgets/register_table.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -90,6 +92,8 @@ private slots:
     void trialBalanceEmptyFooterSharesTheCard_data();
     void trialBalanceEmptyFooterSharesTheCard();
     void trialBalanceDateChangesOnlyTheDate();
+    void dateChipOpensByKey_data();
+    void dateChipOpensByKey();
     void profitLossBands();
     void balanceSheetPlugLine_data();
     void balanceSheetPlugLine();
@@ -256,6 +260,60 @@ void TstStatementScreens::trialBalanceDateChangesOnlyTheDate()
     reloadWith(s, [&] { s->setAsOfDate(QDate(2024, 3, 5)); });
     QCOMPARE(s->dateChip()->text(), QString("5/3/2024"));
     QCOMPARE(s->banner()->second(), QString("As of 5/3/2024"));
+}
+
+// The as-of date chip opens its picker on Enter as on Space, from the
+// moment the screen opens, before its figures have loaded.
+void TstStatementScreens::dateChipOpensByKey_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("title");
+    const QList<QPair<QString, QString>> screens{{"trial balance", "Select As Of Date"},
+                                                 {"balance sheet", "Statement As Of"}};
+    for (const auto& [screen, title] : screens) {
+        const QByteArray name = screen.toUtf8();
+        QTest::addRow("%s, Return", name.constData()) << screen << int(Qt::Key_Return) << title;
+        QTest::addRow("%s, keypad Enter", name.constData()) << screen << int(Qt::Key_Enter) << title;
+        QTest::addRow("%s, Space", name.constData()) << screen << int(Qt::Key_Space) << title;
+    }
+}
+
+void TstStatementScreens::dateChipOpensByKey()
+{
+    QFETCH(QString, screen);
+    QFETCH(int, key);
+    QFETCH(QString, title);
+    Books b;
+    b.account("Cash", kCash, 100);
+    ScreenStage stage;
+    StatementScreen* s = nullptr;
+    DateChip* chip = nullptr;
+    if (screen == "trial balance") {
+        auto* t = stage.push<TrialBalanceScreen>();
+        s = t;
+        chip = t->dateChip();
+    } else {
+        auto* t = stage.push<BalanceSheetScreen>();
+        s = t;
+        chip = t->dateChip();
+    }
+    QVERIFY(chip);
+    chip->setFocus(Qt::TabFocusReason);
+    const Qt::KeyboardModifiers mods = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    const QString typed = key == Qt::Key_Space ? QString(" ") : QString("\r");
+    QCoreApplication::postEvent(chip, new QKeyEvent(QEvent::KeyPress, key, mods, typed));
+    QCoreApplication::postEvent(chip, new QKeyEvent(QEvent::KeyRelease, key, mods, typed));
+    QTRY_VERIFY(visibleIn<QDialog>(chip, "datePickerDialog"));
+    auto* heading = visibleIn<QLabel>(chip, "dialogTitle");
+    QVERIFY(heading);
+    QCOMPARE(heading->text(), title);
+    // One key, one picker.
+    QTRY_VERIFY(!s->isLoading());
+    int open = 0;
+    for (auto* d : chip->window()->findChildren<QDialog*>("datePickerDialog"))
+        open += d->isVisible();
+    QCOMPARE(open, 1);
 }
 
 void TstStatementScreens::profitLossBands()

@@ -4,9 +4,11 @@
 #include "support/narrow_fit.h"
 #include "support/test_env.h"
 #include "views/core/home_screen.h"
+#include "views/core/main_layout.h"
 
 #include <QtTest>
 
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -178,6 +180,70 @@ private slots:
             if (c > 0)
                 QCOMPARE(cards.at(c)->x(), cards.at(c - 1)->geometry().right() + 1 + 16);
         }
+    }
+
+    // The main screen at every window width of a desktop, in both of its
+    // layouts, at the least height (where the dashboard scrolls, and its
+    // scroll bar takes room too): every figure card's title and every name
+    // of Recent Transactions reads whole, inside its card.
+    void titlesReadWholeAtEveryWindowWidth_data()
+    {
+        QTest::addColumn<bool>("topMenu");
+        QTest::newRow("sidebar") << false;
+        QTest::newRow("top menu") << true;
+    }
+    void titlesReadWholeAtEveryWindowWidth()
+    {
+        QFETCH(bool, topMenu);
+        TestEnv env;
+        seedBusiness(env);
+        const qint64 traders = env.insert("accounts", {{"name", "Kisan Agro Traders"}, {"type", "Supplier"}});
+        env.insert("purchases", {{"account_id", traders}, {"date", "2025-02-12"}, {"voucher_no", "PV-3"},
+                                 {"total_amount", 98765.5}});
+        Preferences::setBool(QString::fromLatin1(PrefKeys::isTopMenuMode), topMenu);
+        const NarrowFit::Themed themed;
+        MainLayout shell;
+        shell.resize(1024, 768);
+        shell.show();
+        auto* screen = shell.findChild<HomeScreen*>();
+        QVERIFY(screen);
+        QTRY_VERIFY(settled(*screen));
+        QCOMPARE(shell.findChild<QWidget*>("menuBarScroll") != nullptr, topMenu);
+        QStringList cut;
+        for (int width = 1024; width <= 1920; width += 8) {
+            shell.resize(width, 768);
+            // Twice: a layout change posts further layout requests.
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            QList<CardTitle*> titles;
+            for (const char* key : {"total_sales", "total_purchases", "total_receivable", "total_payable"})
+                titles << screen->findChild<CardTitle*>(QString::fromLatin1(key) + QStringLiteral("Title"));
+            const QList<CardTitle*> names = screen->findChildren<CardTitle*>("partyName");
+            if (names.size() != 3)
+                cut << QStringLiteral("%1: %2 recent names").arg(width).arg(names.size());
+            titles << names;
+            for (CardTitle* title : titles) {
+                if (!title) {
+                    cut << QStringLiteral("%1: a title is missing").arg(width);
+                    continue;
+                }
+                const QStringList lines = title->shownLines();
+                const QWidget* card = title->parentWidget();
+                while (card && !qobject_cast<const QFrame*>(card))
+                    card = card->parentWidget();
+                const QRect inCard = card ? QRect(title->mapTo(card, QPoint()), title->size()) : QRect();
+                const bool whole = lines.join(QLatin1Char(' ')) == title->text();
+                const bool tallEnough = title->contentsRect().height() >= int(lines.size()) * title->fontMetrics().lineSpacing();
+                const bool inside = card && card->rect().contains(inCard);
+                if (!title->isVisible() || !whole || !tallEnough || !inside)
+                    cut << QStringLiteral("%1: \"%2\" shows \"%3\" in %4x%5")
+                               .arg(width)
+                               .arg(title->text(), lines.join(QStringLiteral(" | ")))
+                               .arg(title->width())
+                               .arg(title->height());
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 
     // What a title shows in a given width: whole, on two lines broken

@@ -1,5 +1,6 @@
 #include "support/register_cells.h"
 #include "services/clock.h"
+#include "support/narrow_fit.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "ui/notice.h"
@@ -136,6 +137,45 @@ private slots:
         // Whenever the dialog is placed, its hint covers the wrapped content.
         QVERIFY(area->widget()->hasHeightForWidth());
         QVERIFY(area->sizeHint().height() >= area->widget()->heightForWidth(area->viewport()->width()));
+    }
+
+    // At the window sizes of a desktop the whole dialog fits: no scroll bar,
+    // and the padding under its button is whole, before and after the
+    // information line wraps.
+    void generateDialogShowsNoScrollBar_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("chosen");
+        for (const QSize size : {QSize(1024, 768), QSize(1152, 768), QSize(1200, 768), QSize(1280, 768),
+                                 QSize(1366, 768), QSize(1920, 1080)}) {
+            const QByteArray name = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+            QTest::newRow(name + ", as opened") << size << false;
+            QTest::newRow(name + ", employee chosen") << size << true;
+        }
+    }
+    void generateDialogShowsNoScrollBar()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, chosen);
+        const NarrowFit::Themed themed;
+        TestEnv env;
+        addBooks(env);
+        ScreenStage stage(ScreenStage::BlankBase, window);
+        auto* s = openLoaded(stage);
+        auto* d = openGenerate(s);
+        QVERIFY(d);
+        if (chosen)
+            chooseEmployee(d, 0);
+        settle();
+        auto* area = d->findChild<QScrollArea*>();
+        QVERIFY(area);
+        QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+        QVERIFY(!area->verticalScrollBar()->isVisible());
+        auto* button = d->findChild<QPushButton*>("generatePayslip");
+        QVERIFY(button);
+        const int below = d->panel()->height() - (button->mapTo(d->panel(), QPoint()).y() + button->height());
+        QVERIFY2(below >= 20, qPrintable(QString::number(below)));
+        QVERIFY(d->panelGeometry().top() >= 0 && d->panelGeometry().bottom() < window.height());
     }
 
     // The year field changes the month's count only once four digits stand in it.

@@ -170,6 +170,76 @@ private slots:
         }
     }
 
+    // A message under a field stands for what the field holds now: mended,
+    // the red line goes at once; spoilt again after that, it comes back.
+    void slipFormErrorFollowsTheValue_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("bad");
+        QTest::addColumn<QString>("mended");
+        QTest::addColumn<QString>("message");
+        const QString below = QString::fromUtf8(Weighbridge::kNegativeWeight);
+        QTest::newRow("tare below zero") << "tareController" << "-50" << "40" << below;
+        QTest::newRow("gross below zero") << "grossController" << "-100" << "100" << below;
+        QTest::newRow("tare no number") << "tareController" << "4o" << "40" << Weighbridge::weightText("4o");
+        QTest::newRow("gross no number") << "grossController" << "1x0" << "100" << Weighbridge::weightText("1x0");
+        QTest::newRow("tare cleared to blank") << "tareController" << "-5" << "" << below;
+        QTest::newRow("vehicle left empty") << "vehicleController" << "" << "MH12" << "Required";
+    }
+    void slipFormErrorFollowsTheValue()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, bad);
+        QFETCH(QString, mended);
+        QFETCH(QString, message);
+        QVERIFY(!message.isEmpty());
+        TestEnv env;
+        ScreenStage stage;
+        auto* form = stage.push<WeighbridgeFormScreen>();
+        const QMap<QString, QString> good{{"vehicleController", "MH12"}, {"grossController", "100"},
+                                          {"tareController", "40"}};
+        for (auto it = good.begin(); it != good.end(); ++it)
+            form->findChild<QLineEdit*>(it.key())->setText(it.key() == field ? bad : it.value());
+        auto* edit = form->findChild<QLineEdit*>(field);
+        QVERIFY(edit);
+        auto* box = qobject_cast<FormField*>(edit->parentWidget());
+        QVERIFY(box);
+        auto* line = form->findChild<QLabel*>(field + "Error");
+        QVERIFY(line);
+        form->findChild<QPushButton*>("saveSlip")->click();
+        QCOMPARE(box->errorText(), message);
+        QVERIFY(line->isVisible());
+
+        // Mended the way a clerk does: the whole entry typed over.
+        edit->setFocus();
+        edit->selectAll();
+        if (mended.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(edit, mended);
+        QCOMPARE(edit->text(), mended);
+        QCOMPARE(box->errorText(), QString());
+        QVERIFY(!line->isVisible());
+        // The other fields, good all along, stay clear.
+        for (const QString& other : good.keys())
+            QCOMPARE(form->findChild<QLabel*>(other + "Error")->isVisible(), false);
+
+        // Spoilt again: the message returns without another Save.
+        edit->selectAll();
+        if (bad.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(edit, bad);
+        QCOMPARE(box->errorText(), message);
+
+        // Mended once more, the slip saves.
+        edit->setText(mended.isEmpty() ? QString() : mended);
+        QCOMPARE(box->errorText(), QString());
+        form->findChild<QPushButton*>("saveSlip")->click();
+        QTRY_VERIFY(stage.returned);
+        QCOMPARE(env.query("SELECT id FROM weighbridge_slips").size(), 1);
+    }
+
     // Totals bar, "Mark as Repaid", and the party locked on an edit.
     void advances()
     {
