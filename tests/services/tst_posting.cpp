@@ -683,31 +683,38 @@ private slots:
         QTest::addColumn<QStringList>("bills");
         QTest::addColumn<QList<int>>("order");       // the bills in the order deleted
         QTest::addColumn<bool>("earlierDelete");     // the first delete made by an earlier version: its kept voucher unnamed
+        QTest::addColumn<int>("lost");               // the receipt whose voucher is lost before the deletes (-1 none)
         QTest::addColumn<QStringList>("listed");     // after each delete
         QTest::newRow("the first bill overpaid by one receipt of three alike")
             << true << QStringList{"100: 100 Cash, 100 Cash", "500: 100 Cash", "500: 100 Cash"} << QList<int>{0, 1, 2}
-            << false << QStringList{"Cash 100, Cash 100, Cash 100", "Cash 100, Cash 100", "Cash 100"};
+            << false << -1 << QStringList{"Cash 100, Cash 100, Cash 100", "Cash 100, Cash 100", "Cash 100"};
         QTest::newRow("the excess kept by bank, the others by cash and bank")
             << true << QStringList{"100: 100 Cash, 100 Bank", "500: 100 Cash", "500: 100 Bank"} << QList<int>{0, 2, 1}
-            << false << QStringList{"Bank 100, Bank 100, Cash 100", "Bank 100, Cash 100", "Bank 100"};
+            << false << -1 << QStringList{"Bank 100, Bank 100, Cash 100", "Bank 100, Cash 100", "Bank 100"};
         QTest::newRow("purchases, the excess kept by bank")
             << false << QStringList{"100: 100 Cash, 100 Bank", "500: 100 Cash", "500: 100 Bank"} << QList<int>{0, 2, 1}
-            << false << QStringList{"Bank 100, Bank 100, Cash 100", "Bank 100, Cash 100", "Bank 100"};
+            << false << -1 << QStringList{"Bank 100, Bank 100, Cash 100", "Bank 100, Cash 100", "Bank 100"};
         QTest::newRow("a kept voucher is no live bill's")
-            << true << QStringList{"50: 50 Cash, 100 Bank", "500: 100 Cash"} << QList<int>{0, 1} << false
+            << true << QStringList{"50: 50 Cash, 100 Bank", "500: 100 Cash"} << QList<int>{0, 1} << false << -1
             << QStringList{"Bank 100, Cash 100", "Bank 100"};
         QTest::newRow("a voucher cut to the excess is no smaller receipt's")
-            << true << QStringList{"150: 100 Bank, 100 Cash", "500: 50 Bank"} << QList<int>{0, 1} << false
+            << true << QStringList{"150: 100 Bank, 100 Cash", "500: 50 Bank"} << QList<int>{0, 1} << false << -1
             << QStringList{"Bank 50, Cash 50", "Cash 50"};
         QTest::newRow("the last bill first")
             << true << QStringList{"500: 100 Bank", "500: 100 Cash, 100 Bank", "100: 100 Cash, 100 Cash"}
-            << QList<int>{2, 0, 1} << false << QStringList{"Bank 100, Bank 100, Cash 100, Cash 100", "Bank 100, Cash 100, Cash 100", "Cash 100"};
+            << QList<int>{2, 0, 1} << false << -1
+            << QStringList{"Bank 100, Bank 100, Cash 100, Cash 100", "Bank 100, Cash 100, Cash 100", "Cash 100"};
         // An earlier version's delete named nothing it kept: the later
         // deletes still take one voucher each, so no more stay listed than
         // the books carry.
         QTest::newRow("kept by an earlier version's delete")
             << true << QStringList{"100: 100 Cash, 100 Cash", "500: 100 Cash", "500: 100 Cash"} << QList<int>{0, 1, 2}
-            << true << QStringList{"Cash 100, Cash 100, Cash 100", "Cash 100, Cash 100", "Cash 100"};
+            << true << -1 << QStringList{"Cash 100, Cash 100, Cash 100", "Cash 100, Cash 100", "Cash 100"};
+        // One voucher is lost: the delete takes only as many as leaves the
+        // other bill's receipt one.
+        QTest::newRow("a voucher lost")
+            << true << QStringList{"500: 100 Cash, 100 Cash", "500: 100 Cash"} << QList<int>{0, 1} << false << 2
+            << QStringList{"Cash 100", ""};
     }
     void anEarlierFilesVouchersGoWithTheirMoney()
     {
@@ -715,6 +722,7 @@ private slots:
         QFETCH(QStringList, bills);
         QFETCH(QList<int>, order);
         QFETCH(bool, earlierDelete);
+        QFETCH(int, lost);
         QFETCH(QStringList, listed);
         Book book;
         const qint64 party = book.parties.at(sale ? 0 : 1);
@@ -722,6 +730,7 @@ private slots:
         const QDate day(2026, 4, 1);
         QList<qint64> ids;
         QHash<qint64, QString> methodOf; // voucher -> the method its money moved by
+        QList<qint64> written;            // the vouchers in the order written
         for (const QString& bill : bills) {
             const auto fill = [&](auto& e) {
                 e.accountId = party;
@@ -751,9 +760,14 @@ private slots:
                 });
                 QVERIFY2(o.isDone(), qPrintable(o.message));
                 methodOf.insert(o.id, method);
+                written << o.id;
             }
         }
         book.env.exec("UPDATE ledgers SET notes = NULL"); // as an earlier version wrote them
+        if (lost >= 0) {
+            book.env.exec(QStringLiteral("DELETE FROM voucher_entries WHERE voucher_id = %1").arg(written.at(lost)));
+            book.env.exec(QStringLiteral("DELETE FROM vouchers WHERE id = %1").arg(written.at(lost)));
+        }
 
         const int inSign = sale ? 1 : -1;
         for (int i = 0; i < order.size(); ++i) {
