@@ -199,7 +199,7 @@ QHash<qint64, Money> Books::takeOff(const QString& refType, qint64 refId)
 }
 
 void Books::adjust(const QVariant& accountId, Money debitLessCredit, const QString& particulars, qint64 refId,
-                   const QString& voucherNo)
+                   const QString& voucherNo, const QString& note)
 {
     Line line;
     line.accountId = accountId;
@@ -209,6 +209,7 @@ void Books::adjust(const QVariant& accountId, Money debitLessCredit, const QStri
     line.refId = refId;
     line.voucherType = QStringLiteral("Adjustment");
     line.voucherNo = voucherNo;
+    line.note = note;
     postSigned(line, debitLessCredit);
 }
 
@@ -222,6 +223,28 @@ QString moneyRef(const QString& partyRef)
 QString voucherNote(qint64 voucher)
 {
     return QString::number(voucher);
+}
+
+QString keptNote(const QList<qint64>& vouchers)
+{
+    QStringList ids;
+    for (qint64 v : vouchers)
+        ids << voucherNote(v);
+    return ids.join(QLatin1Char(' '));
+}
+
+QList<qint64> notedVouchers(const QVariant& note)
+{
+    QList<qint64> ids;
+    const QStringList parts = note.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        bool ok = false;
+        const qint64 id = part.toLongLong(&ok);
+        if (!ok || id <= 0)
+            return {};
+        ids << id;
+    }
+    return ids;
 }
 
 QString madeNotice(const QStringList& made)
@@ -334,6 +357,19 @@ Money storedDebitLessCredit(const DocumentKind& kind, const Row& stored)
 
 enum class Undo { Edit, Delete };
 
+// What a deleted bill's excess leaves on each money account, as money in
+// (received on a sale, paid on a purchase), in the order it is written, with
+// the vouchers kept for it through that account; and every voucher kept.
+struct KeptOn {
+    qint64 account = 0;
+    Money in;
+    QList<qint64> vouchers;
+};
+struct Kept {
+    QList<KeptOn> on;
+    QList<qint64> vouchers;
+};
+
 // The party references of a document's lines: its total and the money
 // settled on it (at save, at edits, later).
 QStringList partyRefs(const DocumentKind& kind)
@@ -380,9 +416,9 @@ QString leftText(Undo undo, const DocumentKind& kind, const QString& number)
 // part (an overpaid bill's excess stays). What the lines did not carry (a
 // document of an earlier build) or what stays is written as a line of its own.
 // A delete takes the money lines off too and writes what `kept` leaves on
-// each money account (money in, see keepExcess).
-void undoParty(Books& books, const DocumentKind& kind, const Row& stored, qint64 id, Undo undo,
-               const QList<std::pair<qint64, Money>>& kept = {})
+// each money account (money in, see keepExcess); the lines of what stays
+// name the vouchers kept for it.
+void undoParty(Books& books, const DocumentKind& kind, const Row& stored, qint64 id, Undo undo, const Kept& kept = {})
 {
     const QVariant account = stored.value(QStringLiteral("account_id"));
     const auto accountId = Documents::idOf(account).value_or(0);
@@ -399,7 +435,7 @@ void undoParty(Books& books, const DocumentKind& kind, const Row& stored, qint64
     const Money left = back + taken;
     const QString number = stored.value(QStringLiteral("invoice_no")).toString();
     if (!left.isZero())
-        books.adjust(account, left, leftText(undo, kind, number), id, number);
+        books.adjust(account, left, leftText(undo, kind, number), id, number, keptNote(kept.vouchers));
     // Lines on an earlier party of the document (an edit changed it) were
     // balanced there by the edit's adjustment: their balance stays.
     QList<qint64> others = takenBy.keys();
@@ -413,8 +449,9 @@ void undoParty(Books& books, const DocumentKind& kind, const Row& stored, qint64
     // on the party, stays on the money accounts it came through as well.
     for (const QString& ref : moneyRefs(kind))
         books.takeOff(ref, id);
-    for (const auto& [account, in] : kept)
-        books.adjust(account, kind.partyDebited ? in : -in, leftText(undo, kind, number), id, number);
+    for (const KeptOn& on : kept.on)
+        books.adjust(on.account, kind.partyDebited ? on.in : -on.in, leftText(undo, kind, number), id, number,
+                     keptNote(on.vouchers));
 }
 
 // An id as a row value: null when there is none.
@@ -620,21 +657,37 @@ std::optional<qint64> namedVoucher(const QVariant& note)
     return ok && id > 0 ? std::optional<qint64>(id) : std::nullopt;
 }
 
+// The vouchers that deleted bills kept for their excess: named on their
+// "Left by deleted" lines (keptNote).
+QSet<qint64> keptVouchers(DatabaseHandle& tx)
+{
+    QSet<qint64> kept;
+    forEachRow(tx, QStringLiteral("SELECT notes FROM ledgers WHERE ref_type = 'Adjustment' AND notes IS NOT NULL"), {},
+               [&kept](const RowCursor& r) {
+                   for (qint64 v : notedVouchers(r.value(0)))
+                       kept.insert(v);
+               });
+    return kept;
+}
+
 // Lines of an earlier build name no voucher. A voucher then names its bill
 // only by the number it had (the day book's line keeps it too, whatever an
 // edit made of the bill's number), its day, its party and amount (a bill
 // without a party: its number and day, and no entry); and bills may share
-// all of these. Such vouchers are told apart by the order they were written
-// in, each receipt's lines with its voucher in one transaction: among the
-// vouchers of one key that no line names, the k-th belongs to the k-th of
-// the unnamed lines of that key of the live bills of the kind. When no
-// other bill has such a line, the bill's lines take the oldest vouchers of
-// the key (the newer ones are no live bill's: a deleted bill's, kept for its
-// excess), or, with fewer vouchers than lines, the newest lines take them.
-// When another bill has such a line and the vouchers are not as many as
-// the lines, which voucher is whose cannot be told: none of them is taken,
-// so a delete leaves the key's vouchers in the register rather than take
-// another bill's.
+// all of these, with their money through different accounts. Such vouchers
+// are told apart by the order they were written in, each receipt's lines
+// with its voucher in one transaction: among the vouchers of one key that no
+// line names and no delete kept, the k-th belongs to the k-th of the
+// unnamed lines of that key of the live bills of the kind, and so moved the
+// money account that line's money line moved. A delete takes exactly its
+// own lines' vouchers and names those it keeps, so the order holds for the
+// bills that stay.
+// A file may list more of them than there are lines (a voucher kept by an
+// earlier version's delete): the lines take the oldest, the newer ones are
+// left listed. Or fewer (a voucher lost): the vouchers are the newest lines',
+// and the bill takes only as many as leaves every other live line of the
+// key one, so the register lists neither more than the live lines carry nor
+// fewer than it must.
 void matchUnnamed(DatabaseHandle& tx, const DocumentKind& kind, bool partyLess, qint64 id, QList<LaterPayment>& found)
 {
     const QString money = moneyRef(kind.settledType);
@@ -642,6 +695,9 @@ void matchUnnamed(DatabaseHandle& tx, const DocumentKind& kind, bool partyLess, 
     for (LaterPayment& p : found)
         if (!p.named)
             open.append(&p);
+    if (open.isEmpty())
+        return;
+    const QSet<qint64> kept = keptVouchers(tx);
     const auto sameKey = [partyLess](const LaterPayment& a, const LaterPayment& b) {
         return a.date == b.date && a.voucherNo.toString() == b.voucherNo.toString()
                && (partyLess || (a.partyAccount == b.partyAccount && a.amount == b.amount));
@@ -673,7 +729,12 @@ void matchUnnamed(DatabaseHandle& tx, const DocumentKind& kind, bool partyLess, 
                                          "AND e.account_id = ?6 AND round(e.amount, 2) = ?7)");
             voucherValues << key.partyAccount << key.amount.rupees();
         }
-        const Rows vouchers = tx.querySql(voucherSql + QStringLiteral(" ORDER BY v.id"), voucherValues);
+        QList<qint64> vouchers;
+        for (const Row& v : tx.querySql(voucherSql + QStringLiteral(" ORDER BY v.id"), voucherValues)) {
+            const qint64 voucher = v.value(QStringLiteral("id")).toLongLong();
+            if (!kept.contains(voucher))
+                vouchers.append(voucher);
+        }
         // The lines of the key of every live bill of the kind, in the order
         // written: party lines, or (without a party) money lines.
         QString lineSql = QStringLiteral(
@@ -693,16 +754,25 @@ void matchUnnamed(DatabaseHandle& tx, const DocumentKind& kind, bool partyLess, 
                 continue;
             claims.append(l.value(QStringLiteral("bill")).toLongLong());
         }
-        const qsizetype n = ours.size(), count = vouchers.size();
-        const auto voucherAt = [&](qsizetype k) { return vouchers.at(k).value(QStringLiteral("id")).toLongLong(); };
-        if (std::all_of(claims.cbegin(), claims.cend(), [id](qint64 bill) { return bill == id; })) {
-            for (qsizetype k = 0; k < std::min(n, count); ++k)
-                ours.at(count >= n ? k : n - count + k)->voucher = voucherAt(k);
-        } else if (claims.size() == count) {
-            qsizetype next = 0;
-            for (qsizetype k = 0; k < count && next < n; ++k)
-                if (claims.at(k) == id)
-                    ours.at(next++)->voucher = voucherAt(k);
+        // Where this bill's lines stand among the key's.
+        QList<qsizetype> at;
+        for (qsizetype k = 0; k < claims.size(); ++k)
+            if (claims.at(k) == id)
+                at.append(k);
+        const qsizetype n = std::min(ours.size(), at.size());
+        const qsizetype count = vouchers.size(), lineCount = claims.size();
+        if (count >= lineCount) {
+            for (qsizetype i = 0; i < n; ++i)
+                ours.at(i)->voucher = vouchers.at(at.at(i));
+        } else {
+            const qsizetype missing = lineCount - count;
+            qsizetype taking = std::max<qsizetype>(0, n - missing);
+            for (qsizetype i = n - 1; i >= 0 && taking > 0; --i) {
+                if (at.at(i) < missing)
+                    break;
+                ours.at(i)->voucher = vouchers.at(at.at(i) - missing);
+                --taking;
+            }
         }
     }
 }
@@ -762,39 +832,41 @@ QList<LaterPayment> laterPayments(DatabaseHandle& tx, const DocumentKind& kind, 
     return found;
 }
 
-// What a deleted bill's excess leaves on each money account, as money in
-// (received on a sale, paid on a purchase), in the order it is written.
-using MoneyKept = QList<std::pair<qint64, Money>>;
-
 // Money beyond the total stays on the party and the money accounts, so the
 // newest later payments that carried it stay for it, the oldest of them
 // cut to its part, and the excess stays on the money accounts those moved,
 // in the same shares: each money account then holds what its live
-// vouchers and lines carry. What is left beyond them was settled at save or
-// at edits: it stays on the accounts that money moved net, the account of
-// the newest line first. The other vouchers go with their lines, so the
-// register never lists more than the books carry.
-MoneyKept keepExcess(DatabaseHandle& tx, const DocumentKind& kind, const QList<LaterPayment>& later, Money excess, qint64 id)
+// vouchers and lines carry. The kept vouchers are named on the lines of
+// what stays, so that they no longer count among the vouchers of their
+// key that live bills' lines claim (matchUnnamed). What is left beyond them
+// was settled at save or at edits: it stays on the accounts that money
+// moved net, the account of the newest line first. The other vouchers go
+// with their lines, so the register never lists more than the books carry.
+Kept keepExcess(DatabaseHandle& tx, const DocumentKind& kind, const QList<LaterPayment>& later, Money excess, qint64 id)
 {
-    MoneyKept kept;
-    const auto keepOn = [&kept](qint64 account, Money amount) {
-        for (auto& [a, m] : kept) {
-            if (a == account) {
-                m += amount;
-                return;
-            }
+    Kept kept;
+    const auto keepOn = [&kept](qint64 account, Money amount, std::optional<qint64> voucher) {
+        auto at = std::find_if(kept.on.begin(), kept.on.end(), [account](const KeptOn& k) { return k.account == account; });
+        if (at == kept.on.end()) {
+            kept.on.append({account, Money(), {}});
+            at = kept.on.end() - 1;
         }
-        kept.append({account, amount});
+        at->in += amount;
+        if (voucher)
+            at->vouchers.append(*voucher);
     };
     for (const LaterPayment& p : later) {
         const Money keep = excess < p.amount ? excess : p.amount;
         if (keep > Money()) {
             excess -= keep;
             if (p.moneyAccount)
-                keepOn(*p.moneyAccount, keep);
-            if (p.voucher && keep != p.amount)
-                tx.updateSql(QStringLiteral("UPDATE voucher_entries SET amount = ? WHERE voucher_id = ?"),
-                             {keep.rupees(), *p.voucher});
+                keepOn(*p.moneyAccount, keep, p.voucher);
+            if (p.voucher) {
+                kept.vouchers.append(*p.voucher);
+                if (keep != p.amount)
+                    tx.updateSql(QStringLiteral("UPDATE voucher_entries SET amount = ? WHERE voucher_id = ?"),
+                                 {keep.rupees(), *p.voucher});
+            }
             continue;
         }
         if (p.voucher) {
@@ -807,7 +879,7 @@ MoneyKept keepExcess(DatabaseHandle& tx, const DocumentKind& kind, const QList<L
     const Rows lines = tx.querySql(QStringLiteral("SELECT account_id, debit, credit FROM ledgers WHERE ref_id = ? "
                                                   "AND ref_type IN (?, ?) ORDER BY id DESC"),
                                    {id, moneyRef(atSaveRef(kind)), moneyRef(atEditRef(kind))});
-    MoneyKept net;
+    QList<std::pair<qint64, Money>> net;
     for (const Row& l : lines) {
         const auto account = Documents::idOf(l.value(QStringLiteral("account_id")));
         if (!account)
@@ -824,7 +896,7 @@ MoneyKept keepExcess(DatabaseHandle& tx, const DocumentKind& kind, const QList<L
         const Money keep = excess < through ? excess : through;
         if (!(keep > Money()))
             continue;
-        keepOn(account, keep);
+        keepOn(account, keep, std::nullopt);
         excess -= keep;
     }
     return kept;
@@ -961,7 +1033,7 @@ void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id)
     Books books(tx, tenantId);
     const Money unpaid = Money::fromStored(stored.value(QStringLiteral("total_amount")))
                          - Money::fromStored(stored.value(QStringLiteral("amount_paid")));
-    const MoneyKept kept =
+    const Kept kept =
         keepExcess(tx, *kind, laterPayments(tx, *kind, stored, id), unpaid < Money() ? -unpaid : Money(), id);
     undoParty(books, *kind, stored, id, Undo::Delete, kept);
     undoStock(tx, tenantId, *kind, id);

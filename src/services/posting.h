@@ -76,9 +76,9 @@ public:
     QHash<qint64, Money> takeOff(const QString& refType, qint64 refId);
     // Writes `debitLessCredit` as a dated "Balance adjustment" line of the
     // reference's, for what a stored document or voucher moved that its
-    // lines did not carry.
+    // lines did not carry. `note` goes to the general ledger's notes.
     void adjust(const QVariant& accountId, Money debitLessCredit, const QString& particulars, qint64 refId,
-                const QString& voucherNo);
+                const QString& voucherNo, const QString& note = {});
 
 private:
     qint64 year();
@@ -100,6 +100,12 @@ QString moneyRef(const QString& partyRef);
 // id of the voucher it wrote, so a delete of the bill finds that voucher and
 // no other, whatever the vouchers of other bills share with it.
 QString voucherNote(qint64 voucher);
+// The note of a deleted bill's "Left by deleted" lines: the ids of the
+// vouchers kept for its excess, so that no later delete takes them for a
+// live bill's. Empty when none is kept.
+QString keptNote(const QList<qint64>& vouchers);
+// The vouchers a note names (keptNote or voucherNote); none for any other text.
+QList<qint64> notedVouchers(const QVariant& note);
 // The notice of a save that made money accounts, empty when none.
 QString madeNotice(const QStringList& made);
 
@@ -212,13 +218,14 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
 // Money lines go with the lines they belong to, and the vouchers of later
 // receipts or payments with theirs: the voucher that a receipt's lines name
 // (voucherNote), never another bill's, whatever the two share; those of an
-// earlier build, whose lines name none, by the order they were written in,
-// or not at all where that cannot tell whose they are. An overpaid bill's
-// excess stays in the newest of those vouchers that carried it (the oldest
-// of them cut to its part) and on the money accounts they moved, in the
-// same shares; what is beyond them stays on the accounts that the money
-// settled at save and at edits moved. Each live bill then keeps its vouchers with their amounts,
-// and each money account holds what its live vouchers and lines carry.
+// earlier build, whose lines name none, by the order they were written in
+// (see matchUnnamed in the source). An overpaid bill's excess stays in the
+// newest of those vouchers that carried it (the oldest of them cut to its
+// part), named on its "Left by deleted" lines (keptNote), and on the money
+// accounts they moved, in the same shares; what is beyond them stays on the
+// accounts that the money settled at save and at edits moved. Each live
+// bill then keeps its vouchers with their amounts, and each money account
+// holds what its live vouchers and lines carry.
 void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id);
 
 } // namespace Posting

@@ -669,6 +669,137 @@ private slots:
         }
     }
 
+    // A file of an earlier version: bills of one party share their number
+    // and day, and their receipts (payments) that day their amount, so the
+    // vouchers differ in nothing but the money account each moved, and the
+    // lines name none. Deleted in turn, the register lists after each delete
+    // exactly the live receipts and the kept excess, each by the account it
+    // moved. Each bill is "total: amount method, ...", saved on credit; its
+    // receipts are recorded in that order, bill after bill. A listing is the
+    // register after a delete, by method and amount, sorted.
+    void anEarlierFilesVouchersGoWithTheirMoney_data()
+    {
+        QTest::addColumn<bool>("sale");
+        QTest::addColumn<QStringList>("bills");
+        QTest::addColumn<QList<int>>("order");       // the bills in the order deleted
+        QTest::addColumn<bool>("earlierDelete");     // the first delete made by an earlier version: its kept voucher unnamed
+        QTest::addColumn<int>("lost");               // the receipt whose voucher is lost before the deletes (-1 none)
+        QTest::addColumn<QStringList>("listed");     // after each delete
+        QTest::newRow("the first bill overpaid by one receipt of three alike")
+            << true << QStringList{"100: 100 Cash, 100 Cash", "500: 100 Cash", "500: 100 Cash"} << QList<int>{0, 1, 2}
+            << false << -1 << QStringList{"Cash 100, Cash 100, Cash 100", "Cash 100, Cash 100", "Cash 100"};
+        QTest::newRow("the excess kept by bank, the others by cash and bank")
+            << true << QStringList{"100: 100 Cash, 100 Bank", "500: 100 Cash", "500: 100 Bank"} << QList<int>{0, 2, 1}
+            << false << -1 << QStringList{"Bank 100, Bank 100, Cash 100", "Bank 100, Cash 100", "Bank 100"};
+        QTest::newRow("purchases, the excess kept by bank")
+            << false << QStringList{"100: 100 Cash, 100 Bank", "500: 100 Cash", "500: 100 Bank"} << QList<int>{0, 2, 1}
+            << false << -1 << QStringList{"Bank 100, Bank 100, Cash 100", "Bank 100, Cash 100", "Bank 100"};
+        QTest::newRow("a kept voucher is no live bill's")
+            << true << QStringList{"50: 50 Cash, 100 Bank", "500: 100 Cash"} << QList<int>{0, 1} << false << -1
+            << QStringList{"Bank 100, Cash 100", "Bank 100"};
+        QTest::newRow("a voucher cut to the excess is no smaller receipt's")
+            << true << QStringList{"150: 100 Bank, 100 Cash", "500: 50 Bank"} << QList<int>{0, 1} << false << -1
+            << QStringList{"Bank 50, Cash 50", "Cash 50"};
+        QTest::newRow("the last bill first")
+            << true << QStringList{"500: 100 Bank", "500: 100 Cash, 100 Bank", "100: 100 Cash, 100 Cash"}
+            << QList<int>{2, 0, 1} << false << -1
+            << QStringList{"Bank 100, Bank 100, Cash 100, Cash 100", "Bank 100, Cash 100, Cash 100", "Cash 100"};
+        // An earlier version's delete named nothing it kept: the later
+        // deletes still take one voucher each, so no more stay listed than
+        // the books carry.
+        QTest::newRow("kept by an earlier version's delete")
+            << true << QStringList{"100: 100 Cash, 100 Cash", "500: 100 Cash", "500: 100 Cash"} << QList<int>{0, 1, 2}
+            << true << -1 << QStringList{"Cash 100, Cash 100, Cash 100", "Cash 100, Cash 100", "Cash 100"};
+        // One voucher is lost: the delete takes only as many as leaves the
+        // other bill's receipt one.
+        QTest::newRow("a voucher lost")
+            << true << QStringList{"500: 100 Cash, 100 Cash", "500: 100 Cash"} << QList<int>{0, 1} << false << 2
+            << QStringList{"Cash 100", ""};
+    }
+    void anEarlierFilesVouchersGoWithTheirMoney()
+    {
+        QFETCH(bool, sale);
+        QFETCH(QStringList, bills);
+        QFETCH(QList<int>, order);
+        QFETCH(bool, earlierDelete);
+        QFETCH(int, lost);
+        QFETCH(QStringList, listed);
+        Book book;
+        const qint64 party = book.parties.at(sale ? 0 : 1);
+        const qint64 bank = book.env.insert("accounts", Row{{"name", "HDFC Bank"}, {"type", "Bank"}});
+        const QDate day(2026, 4, 1);
+        QList<qint64> ids;
+        QHash<qint64, QString> methodOf; // voucher -> the method its money moved by
+        QList<qint64> written;            // the vouchers in the order written
+        for (const QString& bill : bills) {
+            const auto fill = [&](auto& e) {
+                e.accountId = party;
+                e.date = day;
+                e.invoiceNo = "N-1";
+                e.items = {Documents::ItemEntry{book.rice, 1, bill.section(':', 0, 0).toDouble(), 0}};
+                e.paymentMethod = "Credit";
+            };
+            Outcome saved;
+            if (sale) {
+                SaleService::SaleEntry e;
+                fill(e);
+                saved = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
+            } else {
+                PurchaseService::PurchaseEntry e;
+                fill(e);
+                saved = book.env.db([&](DatabaseHandle& db) { return PurchaseService::savePurchase(db, e, kTenant); });
+            }
+            QVERIFY2(saved.isDone(), qPrintable(saved.message));
+            ids << saved.id;
+            for (const QString& money : bill.section(':', 1).split(',')) {
+                const Money amount = Money::fromRupees(money.trimmed().section(' ', 0, 0).toDouble());
+                const QString method = money.trimmed().section(' ', 1);
+                const Outcome o = book.env.db([&](DatabaseHandle& db) {
+                    return sale ? SaleService::receivePayment(db, saved.id, amount, kTenant, day.addDays(1), method)
+                                : PurchaseService::payPurchase(db, saved.id, amount, kTenant, day.addDays(1), method);
+                });
+                QVERIFY2(o.isDone(), qPrintable(o.message));
+                methodOf.insert(o.id, method);
+                written << o.id;
+            }
+        }
+        book.env.exec("UPDATE ledgers SET notes = NULL"); // as an earlier version wrote them
+        if (lost >= 0) {
+            book.env.exec(QStringLiteral("DELETE FROM voucher_entries WHERE voucher_id = %1").arg(written.at(lost)));
+            book.env.exec(QStringLiteral("DELETE FROM vouchers WHERE id = %1").arg(written.at(lost)));
+        }
+
+        const int inSign = sale ? 1 : -1;
+        for (int i = 0; i < order.size(); ++i) {
+            const qint64 id = ids.at(order.at(i));
+            const Outcome gone = book.env.db([&](DatabaseHandle& db) {
+                return sale ? SaleService::deleteSale(db, id, kTenant) : PurchaseService::deletePurchase(db, id, kTenant);
+            });
+            QVERIFY2(gone.isDone(), qPrintable(gone.message));
+            if (i == 0 && earlierDelete)
+                book.env.exec("UPDATE ledgers SET notes = NULL");
+
+            QStringList inRegister;
+            QHash<QString, Money> byMethod;
+            for (const Row& v : book.env.db([](DatabaseHandle& db) { return VoucherOracle::loadRegister(db); })) {
+                const QString method = methodOf.value(v.value("id").toLongLong(), "?");
+                const Money amount = Money::fromStored(v.value("total_amount"));
+                inRegister << method + ' ' + QString::number(amount.rupees());
+                byMethod[method] += amount;
+            }
+            inRegister.sort();
+            QCOMPARE(inRegister.join(", "), listed.at(i));
+            // What the register lists by each account is what the account
+            // holds: no money was settled at save.
+            QCOMPARE(book.signedBalance(book.cash), Money::fromPaise(inSign * byMethod.value("Cash").paise()));
+            QCOMPARE(book.signedBalance(bank), Money::fromPaise(inSign * byMethod.value("Bank").paise()));
+            for (qint64 account : {book.cash, bank, party}) {
+                QCOMPARE(book.sum("party_ledgers", account), book.signedBalance(account));
+                QCOMPARE(book.sum("ledgers", account), book.signedBalance(account));
+            }
+        }
+    }
+
     // A sale moved to another customer by an edit, after a receipt: each
     // customer's balance is what his bills leave unpaid, through the edit
     // and through the delete that follows.
@@ -1189,16 +1320,27 @@ private slots:
 
     // Random sequences of the program's own saves, edits and deletes: for
     // every account the khata, the general ledger and the live balance agree,
-    // and every day's lines are in the day book's table.
+    // and every day's lines are in the day book's table. In a file of an
+    // earlier version most receipts' and payments' lines name no voucher, and
+    // bills of one party often share their number, day and amounts: the
+    // voucher register still lists what the books carry by money account.
+    // KESTRO_POSTING_SEEDS runs more seeds of each.
     void randomSequencesKeepTheBooksAgreeing_data()
     {
         QTest::addColumn<quint32>("seed");
-        for (quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u})
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+        QTest::addColumn<bool>("earlier");
+        const quint32 seeds = qEnvironmentVariableIsSet("KESTRO_POSTING_SEEDS")
+                                  ? quint32(qEnvironmentVariableIntValue("KESTRO_POSTING_SEEDS"))
+                                  : 8u;
+        for (quint32 seed = 1; seed <= seeds; ++seed)
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << false;
+        for (quint32 seed = 1; seed <= seeds; ++seed)
+            QTest::newRow(qPrintable(QStringLiteral("earlier version, seed %1").arg(seed))) << seed << true;
     }
     void randomSequencesKeepTheBooksAgreeing()
     {
         QFETCH(quint32, seed);
+        QFETCH(bool, earlier);
         QRandomGenerator rng(seed);
         Book book;
         QList<qint64> sales, purchases, notes, quotations;
@@ -1214,8 +1356,15 @@ private slots:
             Money amount;
             QString number; // the day book's reference: the bill's number
             qint64 account; // the money account it moved
+            bool named;     // its lines name its voucher (else as an earlier version wrote them)
         };
         QList<Recorded> recorded;
+        // Each voucher's key: what it shows (type, number, day, party,
+        // amount) and the money account it moved. Vouchers alike in all of
+        // these cannot be told apart: the register must list, per key, the
+        // live receipts' amounts and what deleted bills kept.
+        QHash<qint64, QString> keyOf;
+        QSet<qint64> unnamed; // the vouchers whose lines name them not
         // Several money accounts: the cash and bank accounts that methods
         // move (the lowest id of each type), and a second of each that only
         // manual vouchers move.
@@ -1338,9 +1487,20 @@ private slots:
             };
             if (newest("party_ledgers") <= 0)
                 return Outcome::failed(QStringLiteral("no party line"));
+            const Row bill = book.env.query("SELECT invoice_no, account_id FROM transactions WHERE id = ?", {id}).first();
+            // Most of an earlier version's lines name no voucher.
+            const bool named = !earlier || rng.bounded(4) == 0;
+            if (!named) {
+                book.env.exec(QStringLiteral("UPDATE ledgers SET notes = NULL WHERE notes = '%1'").arg(o.id));
+                unnamed.insert(o.id);
+            }
             recorded.append({id, ref, newest("party_ledgers"), newest("ledgers"), o.id, Format::businessDate(day), amount,
-                             book.env.query("SELECT invoice_no FROM transactions WHERE id = ?", {id}).first().first().toString(),
-                             *accountOf(method)});
+                             bill.value("invoice_no").toString(), *accountOf(method), named});
+            keyOf.insert(o.id, QStringLiteral("%1 %2 %3 party %4, %5 paise by %6")
+                                   .arg(ref, bill.value("invoice_no").toString(), Format::businessDate(day))
+                                   .arg(bill.value("account_id").toLongLong())
+                                   .arg(amount.paise())
+                                   .arg(*accountOf(method)));
             return o;
         };
         const QStringList methods{"Cash", "Bank", "UPI", "Credit"};
@@ -1350,7 +1510,7 @@ private slots:
             // An edit settles its difference on the day it is made.
             Clock::setFixed(QDateTime(day, QTime(11, 0)));
             const qint64 party = book.parties.at(int(rng.bounded(book.parties.size())));
-            const int op = int(rng.bounded(16));
+            const int op = int(rng.bounded(earlier ? 20 : 16));
             Outcome o = Outcome::done(0);
             switch (op) {
             case 0:
@@ -1583,6 +1743,56 @@ private slots:
                 }
                 break;
             }
+            case 16:
+            case 17: { // bills of one party sharing a number and day, each with receipts (payments) of one amount that day
+                const bool sale = rng.bounded(2) == 0;
+                const qint64 owner = book.parties.at(int(rng.bounded(2)));
+                const QString number = QStringLiteral("E-%1").arg(rng.bounded(2));
+                const QDate on = start.addDays(int(rng.bounded(2)));
+                const Money amount = Money::fromRupees(100.0 * (1 + rng.bounded(2)));
+                const int count = 1 + int(rng.bounded(3));
+                for (int i = 0; i < count && o.isDone(); ++i) {
+                    const auto fill = [&](auto& e) {
+                        e.accountId = owner;
+                        e.date = on;
+                        e.invoiceNo = number;
+                        e.items = someItems(rng, book);
+                        e.paymentMethod = "Credit";
+                    };
+                    if (sale) {
+                        SaleService::SaleEntry e;
+                        fill(e);
+                        o = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
+                    } else {
+                        PurchaseService::PurchaseEntry e;
+                        fill(e);
+                        o = book.env.db([&](DatabaseHandle& db) { return PurchaseService::savePurchase(db, e, kTenant); });
+                    }
+                    if (!o.isDone())
+                        break;
+                    const qint64 id = o.id;
+                    (sale ? sales : purchases).append(id);
+                    const int receipts = 1 + int(rng.bounded(2));
+                    for (int k = 0; k < receipts && o.isDone(); ++k)
+                        o = recordMoney(sale, id, amount, methods.at(int(rng.bounded(3))), on);
+                }
+                break;
+            }
+            case 18:
+            case 19: { // a delete of a bill with receipts or payments
+                if (recorded.isEmpty())
+                    break;
+                const qint64 id = recorded.at(int(rng.bounded(recorded.size()))).bill;
+                const bool sale = sales.contains(id);
+                const Row before = stored(id);
+                (sale ? sales : purchases).removeOne(id);
+                o = book.env.db([&](DatabaseHandle& db) {
+                    return sale ? SaleService::deleteSale(db, id, kTenant) : PurchaseService::deletePurchase(db, id, kTenant);
+                });
+                if (o.isDone())
+                    flowDelete(id, before);
+                break;
+            }
             default: { // a second sale the same day, fully paid at save
                 SaleService::SaleEntry e;
                 e.accountId = party;
@@ -1611,6 +1821,9 @@ private slots:
                     QCOMPARE(line.value("ref_id").toLongLong(), r.bill);
                     QCOMPARE(line.value("date").toString(), r.date);
                 }
+                // A voucher that no line names may be any of its key's (below).
+                if (!r.named)
+                    continue;
                 const Rows entries = book.env.query("SELECT amount FROM voucher_entries WHERE voucher_id = ?", {r.voucherId});
                 QVERIFY2(entries.size() == 1 && Money::fromStored(entries.first().value("amount")) == r.amount,
                          qPrintable(QStringLiteral("step %1 op %2: voucher %3 of bill %4 lost or cut")
@@ -1619,10 +1832,12 @@ private slots:
             // No voucher outlives its lines: a deleted bill's go with it,
             // but for those that carry its excess, cut to their part.
             for (qint64 v : std::as_const(goneVouchers))
-                QVERIFY2(book.env.query("SELECT 1 FROM vouchers WHERE id = ? UNION ALL "
+                QVERIFY2(unnamed.contains(v) || book.env.query("SELECT 1 FROM vouchers WHERE id = ? UNION ALL "
                                         "SELECT 1 FROM voucher_entries WHERE voucher_id = ?", {v, v}).isEmpty(),
                          qPrintable(QStringLiteral("step %1: voucher %2 outlives its bill").arg(step).arg(v)));
             for (auto it = keptVouchers.cbegin(); it != keptVouchers.cend(); ++it) {
+                if (unnamed.contains(it.key()))
+                    continue;
                 const Rows entries = book.env.query("SELECT amount FROM voucher_entries WHERE voucher_id = ?", {it.key()});
                 QCOMPARE(entries.size(), 1);
                 QCOMPARE(Money::fromStored(entries.first().value("amount")), it.value());
@@ -1635,7 +1850,26 @@ private slots:
             QSet<qint64> inBooks;
             for (const Row& v : book.env.query("SELECT id FROM vouchers WHERE posted_from IN ('Sales Invoice', 'Purchase Bill')"))
                 inBooks.insert(v.value("id").toLongLong());
-            QCOMPARE(inBooks, billVouchers);
+            if (unnamed.isEmpty())
+                QCOMPARE(inBooks, billVouchers);
+            // Per key, by the money account each moved, the register lists the
+            // live receipts and payments and what deleted bills kept, no more
+            // and no fewer.
+            QStringList carried, listedByKey;
+            for (const Recorded& r : std::as_const(recorded))
+                carried << keyOf.value(r.voucherId) + QStringLiteral(": ") + QString::number(r.amount.paise());
+            for (auto it = keptVouchers.cbegin(); it != keptVouchers.cend(); ++it)
+                carried << keyOf.value(it.key()) + QStringLiteral(": ") + QString::number(it.value().paise());
+            for (const Row& v : book.env.query("SELECT v.id, e.amount FROM vouchers v LEFT JOIN voucher_entries e "
+                                               "ON e.voucher_id = v.id WHERE v.posted_from IN ('Sales Invoice', 'Purchase Bill')"))
+                listedByKey << keyOf.value(v.value("id").toLongLong(), QStringLiteral("voucher %1").arg(v.value("id").toLongLong()))
+                                   + QStringLiteral(": ") + QString::number(Money::fromStored(v.value("amount")).paise());
+            carried.sort();
+            listedByKey.sort();
+            QVERIFY2(listedByKey == carried,
+                     qPrintable(QStringLiteral("step %1 op %2: the register lists\n  %3\nthe books carry\n  %4")
+                                    .arg(step).arg(op).arg(listedByKey.join(QStringLiteral("\n  ")),
+                                                          carried.join(QStringLiteral("\n  ")))));
             // Each money account holds what its live vouchers and money
             // lines carry: the money moved by method, by the vouchers and
             // salaries posted on it, and what deleted bills' excess kept.
