@@ -306,6 +306,9 @@ public:
             return false;
         if (static_cast<QWidget*>(watched)->window() != m_window)
             return false;
+        // The clerk has put the focus elsewhere (a click, the drawer): the key is for it.
+        if (focus && m_area && focus != m_area && !m_area->isAncestorOf(focus))
+            return false;
         check();
         if (!m_window)
             return false;
