@@ -321,9 +321,9 @@ private:
     {
         if (m_releasing || !m_window)
             return;
-        if (!m_area) {
-            // The screen or dialog went before it was ready: its keys were for
-            // it, and reach nothing else.
+        if (!m_area || !m_area->isVisible()) {
+            // The screen or dialog closed before it was ready: its keys were
+            // for it, and reach nothing else (the screen beneath).
             end();
             return;
         }
@@ -335,8 +335,6 @@ private:
     bool ready()
     {
         QWidget* area = m_area;
-        if (!area->isVisible())
-            return true;
         if (m_turnPending || loading(area))
             return false;
         QWidget* focus = m_window->focusWidget();

@@ -18,6 +18,8 @@
 #include "widgets/searchable_list_modal.h"
 
 #include <QApplication>
+#include <QFutureInterface>
+#include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -254,6 +256,28 @@ const QHash<QString, Opening>& openings()
     return o;
 }
 
+// A screen whose load never answers: an entry, and a watcher on a future
+// that never finishes.
+class StalledScreen : public QWidget {
+public:
+    StalledScreen()
+    {
+        field = new QLineEdit(this);
+        field->setObjectName(QStringLiteral("stalledField"));
+        field->setGeometry(20, 20, 200, 30);
+        m_never.reportStarted();
+        (new QFutureWatcher<int>(this))->setFuture(m_never.future());
+    }
+    ~StalledScreen() override
+    {
+        m_never.reportFinished();
+    }
+    QLineEdit* field;
+
+private:
+    QFutureInterface<int> m_never;
+};
+
 } // namespace
 
 class TestTypeAhead : public QObject {
@@ -294,6 +318,43 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(landed(), lands, 8000);
         settle();
         QCOMPARE(landed(), lands);
+    }
+
+    // No key is stuck: while a load never answers, what is typed in the
+    // screen's field waits a few seconds at most, then lands there in order.
+    void keysWaitingOnAStalledLoadGoOn()
+    {
+        Desk desk;
+        QVERIFY(desk.ready());
+        desk.root.nav->push(new QWidget);
+        auto* stalled = new StalledScreen;
+        desk.root.nav->push(stalled);
+        stalled->field->setFocus(Qt::TabFocusReason);
+        post(&desk.root.window, QStringLiteral("ab"));
+        QTest::qWait(300);
+        QCOMPARE(stalled->field->text(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(stalled->field->text(), QStringLiteral("ab"), 8000);
+    }
+
+    // Keys held for a screen that closes before it is ready were for it:
+    // they never reach the field beneath, which has the focus again.
+    void keysOfAScreenClosedMeanwhileReachNothing()
+    {
+        Desk desk;
+        QVERIFY(desk.ready());
+        auto* base = new QWidget;
+        auto* beneath = new QLineEdit(base);
+        beneath->setGeometry(20, 20, 200, 30);
+        desk.root.nav->push(base);
+        beneath->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(beneath));
+        desk.root.nav->push(new StalledScreen);
+        post(&desk.root.window, QStringLiteral("xy"));
+        QCoreApplication::processEvents();
+        QVERIFY(desk.root.nav->pop());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(beneath));
+        QTest::qWait(4000);
+        QCOMPARE(beneath->text(), QString());
     }
 };
 
