@@ -273,7 +273,7 @@ public:
     void hold(QWidget* area, bool waitTurn)
     {
         QWidget* window = area ? area->window() : nullptr;
-        if (!window || !window->isVisible() || (m_window && m_window != window && !m_keys.empty()))
+        if (!window || !area->isVisible() || (m_window && m_window != window && !m_keys.empty()))
             return;
         m_area = area;
         m_window = window;

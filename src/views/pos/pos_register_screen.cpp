@@ -140,8 +140,9 @@ QWidget* PosRegisterScreen::buildActiveShiftDashboard()
     col->setContentsMargins(24, 24, 24, 24);
     col->setSpacing(16);
 
-    auto* launch = m_launch = new QPushButton(Icons::icon(QStringLiteral("point_of_sale"), Qt::white, 22),
+    auto* launch = new QPushButton(Icons::icon(QStringLiteral("point_of_sale"), Qt::white, 22),
                                    QStringLiteral("LAUNCH POS TERMINAL"));
+    m_launch = launch;
     launch->setObjectName(QStringLiteral("launchPosTerminal"));
     launch->setMinimumHeight(56);
     launch->setCursor(Qt::PointingHandCursor);
@@ -223,7 +224,7 @@ void PosRegisterScreen::keepFocusInPage()
     // A hidden view's focus would move on to the window's next stop (the
     // drawer's first row): the page keeps it until the load ends.
     QWidget* focus = window()->focusWidget();
-    if (focus && focus != this && isAncestorOf(focus))
+    if (focus && m_stack->isAncestorOf(focus))
         setFocus(Qt::OtherFocusReason);
 }
 
