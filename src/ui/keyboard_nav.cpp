@@ -10,7 +10,9 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFocusEvent>
+#include <QFutureWatcherBase>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaMethod>
@@ -20,11 +22,15 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -245,16 +251,216 @@ bool KeyboardNav::otherThanTheChosen(const QWidget* w)
 }
 
 namespace {
+const char* const kStartStop = "startStopOfScreen";
+
+// How long typed keys may wait for an opening; then they go where the focus is.
+constexpr int kTypeAheadLimitMs = 3000;
+constexpr int kTypeAheadPollMs = 10;
+
+// Keys typed while a screen, form or dialog opens. The one opening under way
+// holds the keys that reach the window's focus until it is ready (its loads
+// answered, the focus given inside it), then hands them on in order through
+// the window, so each goes where the focus is by then: a key that opens
+// something else starts a new wait, which takes over the keys after it.
+class TypeAhead : public QObject {
+public:
+    explicit TypeAhead(QObject* parent) : QObject(parent)
+    {
+        m_poll.setInterval(kTypeAheadPollMs);
+        connect(&m_poll, &QTimer::timeout, this, [this] { check(); });
+    }
+
+    void hold(QWidget* area, bool waitTurn)
+    {
+        QWidget* window = area ? area->window() : nullptr;
+        if (!window || !area->isVisible() || (m_window && m_window != window && !m_keys.empty()))
+            return;
+        m_area = area;
+        m_window = window;
+        m_loadsSeenDone = false;
+        m_clock.start();
+        const quint64 generation = ++m_generation;
+        m_turnPending = waitTurn;
+        m_turnHold = waitTurn;
+        if (waitTurn) {
+            // Queued behind what is already waiting in the event loop (the keys
+            // typed so far, a menu's action): the opening has begun by then.
+            QMetaObject::invokeMethod(this, [this, generation] {
+                if (generation == m_generation)
+                    m_turnPending = false;
+            }, Qt::QueuedConnection);
+        }
+        m_poll.start();
+    }
+
+    // Whether the key event reaching `watched` waits for the opening.
+    bool takes(QObject* watched, QKeyEvent* e)
+    {
+        if (m_replaying || !m_window)
+            return false;
+        // Only where the window sends it, to the focus (or the window without
+        // one): a key sent to some widget of the screen is for that widget,
+        // and the focus's parents see a key it left after it.
+        QWidget* focus = QApplication::focusWidget();
+        if (focus ? watched != focus : watched != m_window)
+            return false;
+        if (static_cast<QWidget*>(watched)->window() != m_window)
+            return false;
+        // The clerk has put the focus elsewhere (a click, the drawer): the key is for it.
+        if (focus && m_area && focus != m_area && !m_area->isAncestorOf(focus))
+            return false;
+        check();
+        if (!m_window)
+            return false;
+        m_keys.push_back(std::unique_ptr<QKeyEvent>(e->clone()));
+        return true;
+    }
+
+private:
+    void check()
+    {
+        if (m_releasing || !m_window)
+            return;
+        if (!m_area || !m_area->isVisible()) {
+            // The screen or dialog closed before it was ready: its keys were
+            // for it, and reach nothing else (the screen beneath).
+            end();
+            return;
+        }
+        if (m_clock.elapsed() < kTypeAheadLimitMs && !ready())
+            return;
+        release();
+    }
+
+    bool ready()
+    {
+        QWidget* area = m_area;
+        if (m_turnPending || loading(area))
+            return false;
+        QWidget* focus = m_window->focusWidget();
+        // Inside it: a screen holding the focus itself gives it nowhere yet;
+        // a table a menu's action was chosen on holds it as its own.
+        const bool placed = focus && focus->isVisible() && (area->isAncestorOf(focus) || (focus == area && m_turnHold))
+                            && KeyboardNav::isTabStop(focus);
+        if (placed)
+            return true;
+        // Loaded, with the focus on the page itself: once the opening's own
+        // code had its turn (a form's first field), the screen's start has it.
+        if (!m_loadsSeenDone) {
+            m_loadsSeenDone = true;
+            return false;
+        }
+        const bool ours = !focus || !focus->isVisible() || focus == area || area->isAncestorOf(focus);
+        if (ours) {
+            if (QWidget* start = KeyboardNav::screenStart(area)) {
+                if (start->property(kFigure).toBool())
+                    KeyboardNav::focusToType(start);
+                else
+                    start->setFocus(Qt::OtherFocusReason);
+            }
+        }
+        return true;
+    }
+
+    void release()
+    {
+        std::vector<std::unique_ptr<QKeyEvent>> keys = std::move(m_keys);
+        m_keys.clear();
+        QPointer<QWidget> window = m_window.data();
+        end();
+        m_releasing = true;
+        const quint64 generation = m_generation;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (m_generation != generation) {
+                // A key handed on opened something: the rest wait for it.
+                std::vector<std::unique_ptr<QKeyEvent>> rest;
+                for (std::size_t j = i; j < keys.size(); ++j)
+                    rest.push_back(std::move(keys[j]));
+                for (auto& k : m_keys)
+                    rest.push_back(std::move(k));
+                m_keys = std::move(rest);
+                break;
+            }
+            if (!window)
+                break;
+            replay(window, keys[i].get());
+        }
+        m_releasing = false;
+    }
+
+    void replay(QWidget* window, QKeyEvent* e)
+    {
+        m_replaying = true;
+        // Through the window, as the window system sends it: to the focus of
+        // that moment, or to an open menu.
+        if (QWindow* handle = window->windowHandle())
+            QCoreApplication::sendEvent(handle, e);
+        else if (QWidget* focus = window->focusWidget())
+            QCoreApplication::sendEvent(focus, e);
+        m_replaying = false;
+    }
+
+    void end()
+    {
+        m_area = nullptr;
+        m_window = nullptr;
+        m_keys.clear();
+        m_poll.stop();
+    }
+
+    // Whether work that `area` waits for is still running: an answer of the
+    // database not yet handled by its watcher inside it (whenFinished,
+    // runLoad). A watcher tells it is finished before its handler has run,
+    // so the handler's end is heard here, after the handler's own connection.
+    bool loading(QWidget* area)
+    {
+        bool pending = false;
+        for (QFutureWatcherBase* w : area->findChildren<QFutureWatcherBase*>()) {
+            if (m_answered.contains(w) || w->isCanceled())
+                continue;
+            if (!m_watched.contains(w)) {
+                m_watched.insert(w);
+                connect(w, &QFutureWatcherBase::finished, this, [this, w] { m_answered.insert(w); });
+                connect(w, &QObject::destroyed, this, [this, w] {
+                    m_watched.remove(w);
+                    m_answered.remove(w);
+                });
+            }
+            pending = true;
+        }
+        return pending;
+    }
+
+    QSet<const QObject*> m_watched;
+    QSet<const QObject*> m_answered;
+    QPointer<QWidget> m_area;
+    QPointer<QWidget> m_window;
+    std::vector<std::unique_ptr<QKeyEvent>> m_keys;
+    QTimer m_poll;
+    QElapsedTimer m_clock;
+    quint64 m_generation = 0;
+    bool m_turnPending = false;
+    bool m_turnHold = false;
+    bool m_loadsSeenDone = false;
+    bool m_releasing = false;
+    bool m_replaying = false;
+};
+
 class KeyboardFilter : public QObject {
 public:
     using QObject::QObject;
+    TypeAhead* typeAhead = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
+        case QEvent::KeyRelease:
+            return typeAhead && typeAhead->takes(watched, static_cast<QKeyEvent*>(event));
         // A key or wheel taken here is accepted, so it goes to no parent as well.
         case QEvent::KeyPress:
+            if (typeAhead && typeAhead->takes(watched, static_cast<QKeyEvent*>(event)))
+                return true;
             if (!keyPress(watched, static_cast<QKeyEvent*>(event)))
                 return false;
             event->accept();
@@ -448,6 +654,7 @@ private:
 
 namespace {
 QPointer<QObject> installed;
+QPointer<TypeAhead> typeAhead;
 } // namespace
 
 void KeyboardNav::install(QApplication& app)
@@ -456,6 +663,8 @@ void KeyboardNav::install(QApplication& app)
         return;
     auto* filter = new KeyboardFilter(&app);
     installed = filter;
+    typeAhead = new TypeAhead(filter);
+    filter->typeAhead = typeAhead;
     app.installEventFilter(filter);
     QObject::connect(&app, &QApplication::focusChanged, filter, &KeyboardFilter::watchFocus);
 }
@@ -628,6 +837,43 @@ void KeyboardNav::focusFirstIn(QWidget* area)
         else if (QWidget* to = openingStop(area))
             to->setFocus(Qt::OtherFocusReason);
     });
+}
+
+void KeyboardNav::holdTypedKeys(QWidget* area)
+{
+    if (typeAhead)
+        typeAhead->hold(area, false);
+}
+
+void KeyboardNav::holdTypedKeysForOpening(QWidget* from)
+{
+    if (typeAhead)
+        typeAhead->hold(from, true);
+}
+
+void KeyboardNav::setStartStop(QWidget* w)
+{
+    if (w)
+        w->setProperty(kStartStop, true);
+}
+
+QWidget* KeyboardNav::screenStart(QWidget* screen)
+{
+    if (!screen)
+        return nullptr;
+    const QList<QWidget*> order = readingOrder(screen);
+    for (QWidget* w : order) {
+        if (w->property(kStartStop).toBool())
+            return w;
+    }
+    if (QWidget* figure = figureIn(screen))
+        return figure;
+    // Never a button: a typed Enter would press what the clerk did not choose.
+    for (QWidget* w : order) {
+        if (isField(w))
+            return w;
+    }
+    return nullptr;
 }
 
 bool KeyboardNav::isField(const QWidget* w)

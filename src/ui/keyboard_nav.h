@@ -63,6 +63,24 @@ void focusAdded(QWidget* field);
 // is already inside (a form opened starts at its first field). Only where the
 // keyboard handling is installed.
 void focusFirstIn(QWidget* area);
+// Keys typed while `area` (a screen, form, sheet or dialog) opens wait
+// until it is ready: its loads answered and the focus given inside it (where
+// its own code gives none, to screenStart). Then they go on in order, each
+// to the focus of its moment; a key that opens something else starts a new
+// wait, which takes over the keys after it. The wait ends after a few
+// seconds at most, and the keys of an area closed meanwhile reach nothing.
+// Only where the keyboard handling is installed and the window shows.
+void holdTypedKeys(QWidget* area);
+// As holdTypedKeys, for an opening that starts from the event loop (a menu's
+// action run once the menu has closed): the keys also wait for its turn.
+void holdTypedKeysForOpening(QWidget* from);
+// Marks `w` as where its screen starts once opened (a register's table, the
+// till's search), ahead of the fields before it.
+void setStartStop(QWidget* w);
+// Where a screen just opened starts: its stop marked by setStartStop, else
+// its figure, else its first field in reading order; none (never a button)
+// for a screen without one.
+QWidget* screenStart(QWidget* screen);
 // Whether `w` is a field a clerk fills by keys: an entry or text box that is
 // not read-only, a number or date box, a drop-down, a pick box or date field
 // (which a typed character opens), a calendar.

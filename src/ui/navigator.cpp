@@ -92,6 +92,8 @@ void Navigator::showScreen(QWidget* screen, int fadeMs)
         anim->start(QAbstractAnimation::DeleteWhenStopped);
     }
     screen->setFocus();
+    // What the clerk types on at once waits for the screen's first field.
+    KeyboardNav::holdTypedKeys(screen);
 }
 
 void Navigator::dispose(QWidget* screen, const QVariant& result, bool notify)

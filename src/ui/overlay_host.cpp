@@ -289,6 +289,9 @@ void OverlayHost::showEvent(QShowEvent* e)
     }
     if (!focusWidget() || !isAncestorOf(focusWidget()))
         setFocus(Qt::OtherFocusReason);
+    // Keys typed on at once wait for what it loads (a pick-list's rows).
+    if (!e->spontaneous())
+        KeyboardNav::holdTypedKeys(this);
 }
 
 bool OverlayHost::focusNextPrevChild(bool next)

@@ -102,6 +102,8 @@ RegisterFrame::RegisterFrame(QWidget* parent) : QWidget(parent)
 
     m_model = new RegisterModel(&m_rows, this);
     m_table = new RegisterTable(m_stack);
+    // Opened from the menu, a register starts at its rows, not its search.
+    KeyboardNav::setStartStop(m_table);
     m_table->setModel(m_model);
     m_table->setRowDeleted([this](int row) { deleteRow(row); });
     m_stack->addWidget(m_table);
@@ -430,6 +432,8 @@ void RegisterFrame::openStored(QWidget* screen, const Row& row,
                      else if (frame)
                          frame->reload(); // gone meanwhile
                  });
+    // What is typed after the key that opens the row waits for its form.
+    KeyboardNav::holdTypedKeys(screen);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "services/async.h"
 #include "ui/icons.h"
+#include "ui/keyboard_nav.h"
 #include "ui/theme.h"
 #include "widgets/responsive_layout.h"
 
@@ -1090,6 +1091,8 @@ bool RegisterTable::showRowActions(int row)
             item->setEnabled(bool(a.run));
             // Run once the menu has closed and the focus is back on the rows.
             connect(item, &QAction::triggered, this, [run = a.run] { run(); }, Qt::QueuedConnection);
+            // Keys typed after the choice wait for what it opens.
+            connect(item, &QAction::triggered, this, [this] { KeyboardNav::holdTypedKeysForOpening(this); });
         }
     }
     if (menu->isEmpty()) {

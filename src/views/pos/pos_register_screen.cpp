@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QLineEdit* cashField(const QString& name, const QString& hint, const QString& icon, const QString& text)
@@ -140,6 +142,7 @@ QWidget* PosRegisterScreen::buildActiveShiftDashboard()
 
     auto* launch = new QPushButton(Icons::icon(QStringLiteral("point_of_sale"), Qt::white, 22),
                                    QStringLiteral("LAUNCH POS TERMINAL"));
+    m_launch = launch;
     launch->setObjectName(QStringLiteral("launchPosTerminal"));
     launch->setMinimumHeight(56);
     launch->setCursor(Qt::PointingHandCursor);
@@ -216,8 +219,35 @@ void PosRegisterScreen::resizeEvent(QResizeEvent* e)
     placeCards(width() >= 1100 ? 4 : 2);
 }
 
+void PosRegisterScreen::keepFocusInPage()
+{
+    // A hidden view's focus would move on to the window's next stop (the
+    // drawer's first row): the page keeps it until the load ends.
+    QWidget* focus = window()->focusWidget();
+    if (focus && m_stack->isAncestorOf(focus))
+        setFocus(Qt::OtherFocusReason);
+}
+
+void PosRegisterScreen::focusAfterLoad()
+{
+    const bool justOpened = std::exchange(m_shiftJustOpened, false);
+    // A closed register is there for the cash in the drawer: the focus waits in it.
+    if (!m_shift) {
+        KeyboardNav::focusFirstIn(m_closedView);
+        return;
+    }
+    // A shift just opened goes on to the till.
+    if (justOpened) {
+        m_launch->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (window()->focusWidget() == this)
+        KeyboardNav::focusFirstIn(m_dashboard);
+}
+
 void PosRegisterScreen::render()
 {
+    keepFocusInPage();
     m_stack->setCurrentIndex(m_loading ? 0 : 1);
     m_closedView->setVisible(!m_shift);
     m_dashboard->setVisible(m_shift.has_value());
@@ -244,9 +274,7 @@ void PosRegisterScreen::fetchRegisterStatus()
         }
         m_loading = false;
         render();
-        // A closed register is there for the cash in the drawer: the focus waits in it.
-        if (!m_shift)
-            KeyboardNav::focusFirstIn(m_closedView);
+        focusAfterLoad();
         emit loaded();
     });
 }
@@ -265,6 +293,9 @@ void PosRegisterScreen::openShift()
     if (m_processing || m_openingCash->text().isEmpty())
         return;
     setProcessing(true);
+    m_openingShift = true;
+    // Keys typed on wait for the shift's dashboard.
+    KeyboardNav::holdTypedKeys(this);
     const qint64 tenant = Preferences::currentTenantId();
     const QString cash = m_openingCash->text();
     const QDateTime now = Clock::now();
@@ -277,8 +308,11 @@ void PosRegisterScreen::finishShift(const QFuture<Outcome>& done)
 {
     const Outcome o = outcomeOf(done);
     setProcessing(false);
-    if (SaveEnding::report(this, o, o.message))
+    const bool opening = std::exchange(m_openingShift, false);
+    if (SaveEnding::report(this, o, o.message)) {
+        m_shiftJustOpened = opening;
         fetchRegisterStatus();
+    }
 }
 
 void PosRegisterScreen::closeShift()
@@ -296,6 +330,7 @@ void PosRegisterScreen::closeShift()
                          if (!yes || m_processing || !m_shift)
                              return;
                          setProcessing(true);
+                         KeyboardNav::holdTypedKeys(this);
                          const qint64 id = m_shift->id;
                          const QString counted = m_countedCash->text();
                          const QDateTime now = Clock::now();

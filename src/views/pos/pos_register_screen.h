@@ -50,15 +50,22 @@ private:
     // The one ending of opening and closing a shift.
     void finishShift(const QFuture<Outcome>& done);
     void placeCards(int columns);
+    // The focus through a load: kept on the page while a view hides, then
+    // given where the next work is.
+    void keepFocusInPage();
+    void focusAfterLoad();
 
     bool m_loading = true;
     bool m_processing = false;
+    bool m_openingShift = false;
+    bool m_shiftJustOpened = false;
     std::optional<PosService::Shift> m_shift;
     QStackedWidget* m_stack;
     QWidget* m_closedView;
     QWidget* m_dashboard;
     QLineEdit* m_openingCash;
     QLineEdit* m_countedCash;
+    QPushButton* m_launch;
     QPushButton* m_openButton;
     Spinner* m_openSpinner;
     QPushButton* m_closeButton;

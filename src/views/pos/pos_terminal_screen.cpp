@@ -10,6 +10,7 @@
 #include "services/preferences.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
+#include "ui/keyboard_nav.h"
 #include "ui/navigator.h"
 #include "ui/notice.h"
 #include "ui/overlay_host.h"
@@ -673,6 +674,8 @@ void PosTerminalScreen::addSearchField(QWidget* catalogue, QVBoxLayout* col)
     m_search->setObjectName(QStringLiteral("searchController"));
     m_search->setPlaceholderText(QStringLiteral("Search items or scan barcode..."));
     m_search->setMinimumHeight(46);
+    // A scanner's keys typed while the till loads land here.
+    KeyboardNav::setStartStop(m_search);
     m_search->addAction(Icons::icon(QStringLiteral("search"), Theme::mutedText(), 20), QLineEdit::LeadingPosition);
     QAction* camera = m_search->addAction(Icons::icon(QStringLiteral("qr_code_scanner"), Brand::green, 22),
                                           QLineEdit::TrailingPosition);
