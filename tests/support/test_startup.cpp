@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStorageInfo>
 
 namespace {
 void useMemoryForTemporaryFolders()
@@ -22,7 +23,8 @@ void useMemoryForTemporaryFolders()
     QString folder = qEnvironmentVariable("KESTRO_TEST_TMPDIR");
     if (folder.isEmpty()) {
         const QFileInfo shm(QStringLiteral("/dev/shm"));
-        if (!shm.isDir() || !shm.isWritable())
+        // A container's small one (64 MB) would fill up under tests run side by side.
+        if (!shm.isDir() || !shm.isWritable() || QStorageInfo(shm.filePath()).bytesAvailable() < (qint64(1) << 30))
             return;
         folder = shm.filePath();
     }
