@@ -138,13 +138,24 @@ private slots:
             root.nav->push(new QWidget);
         root.nav->push(e.make());
         settle();
-        // Animations finish, and a focus the screen moves on its own lands, before the walk.
-        const int pump = e.focusDelayMs > 0 ? e.focusDelayMs + 100 : 250;
-        galleryPump(pump);
+        // Before the walk, as before a picture: the entry's own least time (a
+        // focus the screen moves on its own lands), then until nothing loads,
+        // spins or moves.
+        const int pump = qMax(e.waitMs, e.focusDelayMs > 0 ? e.focusDelayMs + 100 : 0);
+        const auto settled = [&] {
+            galleryPump(pump);
+            QString why;
+            QVERIFY2(gallerySettle(&root.window, 30000, &why), qPrintable(why));
+        };
+        settled();
+        if (QTest::currentTestFailed())
+            return;
         if (e.prepare) {
             e.prepare(root.nav->top());
             settle();
-            galleryPump(pump);
+            settled();
+            if (QTest::currentTestFailed())
+                return;
         }
 
         // The open dialog or sheet, else the window.
