@@ -33,6 +33,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 enum class Form { Voucher, Sale };
@@ -56,16 +57,24 @@ QString nameOf(const QWidget* w)
     return QString::fromLatin1(w->metaObject()->className()) + u' ' + (title.isEmpty() ? w->objectName() : title);
 }
 
-// Keys as a clerk's hands give them: each goes, in its turn of the event
-// loop, to whatever has the focus by then.
+// Keys as a clerk's hands give them: one each pass of the event loop (a
+// zero timer, never a posted call, which the focus moves flush first), each
+// to whatever has the focus by then.
 void typeKeys(const QList<QPair<Qt::Key, Qt::KeyboardModifiers>>& keys)
 {
-    for (const auto& [key, mods] : keys) {
-        QTimer::singleShot(0, qApp, [key, mods] {
-            if (QWidget* at = QApplication::focusWidget())
-                QTest::keyClick(at, key, mods);
-        });
-    }
+    auto* hands = new QTimer(qApp);
+    hands->setInterval(0);
+    auto left = std::make_shared<QList<QPair<Qt::Key, Qt::KeyboardModifiers>>>(keys);
+    QObject::connect(hands, &QTimer::timeout, hands, [hands, left] {
+        if (left->isEmpty()) {
+            hands->deleteLater();
+            return;
+        }
+        const auto [key, mods] = left->takeFirst();
+        if (QWidget* at = QApplication::focusWidget())
+            QTest::keyClick(at, key, mods);
+    });
+    hands->start();
 }
 
 // The question of a way out while it shows.
@@ -123,8 +132,12 @@ struct Desk {
         nav->push(new MainLayout);
     }
 
+    // The form as a clerk reaches it: its register opened from the drawer,
+    // then its New button, so the drawer marks the register's row.
     void open(Form kind)
     {
+        nav->openTitle(kind == Form::Voucher ? QStringLiteral("All Vouchers") : QStringLiteral("Sales (Bikri)"));
+        settle();
         if (kind == Form::Voucher) {
             auto* voucher = new VoucherFormScreen;
             form = voucher;
@@ -255,7 +268,7 @@ struct Desk {
         case Way::TitleBarMenu:
             return !form || !nav->screens().contains(form.data());
         case Way::BackArrow:
-            return (!form || !nav->screens().contains(form.data())) && qobject_cast<MainLayout*>(nav->top());
+            return (!form || !nav->screens().contains(form.data())) && nav->count() == 3;
         case Way::SignOut:
             return qobject_cast<LoginScreen*>(nav->top()) && !Preferences::contains(QString::fromLatin1(PrefKeys::token));
         case Way::CloseWindow:
@@ -434,6 +447,7 @@ private slots:
         QVERIFY(drawer);
         QVERIFY2(drawer->isAncestorOf(focused()), qPrintable(nameOf(focused())));
         QCOMPARE(focused()->property("menuTitle").toString(), desk.formRow());
+        QCOMPARE(desk.formRow(), form == Form::Voucher ? QStringLiteral("All Vouchers") : QStringLiteral("Sales (Bikri)"));
 
         typeKeys({{Qt::Key_Backtab, Qt::ShiftModifier}});
         QTRY_COMPARE(nameOf(focused()), nameOf(last));
