@@ -175,9 +175,18 @@ void noteTabEntered(QWidget* from, QWidget* reached)
     if (!area || !from)
         return;
     if (from == area || area->isAncestorOf(from))
-        return; // a move inside the area keeps where it was entered from
+        return;
     g_tabEnteredFrom = from;
     g_tabEnteredAt = reached;
+    // Only while the focus stays where that Tab put it: once it moves on, Shift+Tab is plain again.
+    static QMetaObject::Connection forgetting;
+    if (!forgetting)
+        forgetting = QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+            if (g_tabEnteredAt && now != g_tabEnteredAt) {
+                g_tabEnteredAt = nullptr;
+                g_tabEnteredFrom = nullptr;
+            }
+        });
 }
 
 QWidget* tabEnteredFrom(const QList<QWidget*>& order, QWidget* focus)

@@ -43,7 +43,8 @@ QPointer<QDialog> g_discardQuestion;
 
 void askDiscard(QWidget* anchor, std::function<void()> discard)
 {
-    if (g_discardQuestion)
+    // One closed but not yet deleted asks nothing any more.
+    if (g_discardQuestion && g_discardQuestion->isVisible())
         return;
     Dialogs::ConfirmLook look;
     look.cancelText = QStringLiteral("Keep editing");

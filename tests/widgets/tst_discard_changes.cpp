@@ -13,6 +13,7 @@
 #include "views/accounting/voucher_form_screen.h"
 #include "views/core/login_screen.h"
 #include "views/core/main_layout.h"
+#include "views/pos/pos_terminal_screen.h"
 #include "views/sales/sale_form_screen.h"
 #include "widgets/app_drawer.h"
 #include "widgets/custom_app_bar.h"
@@ -453,6 +454,47 @@ private slots:
         QTRY_COMPARE(nameOf(focused()), nameOf(last));
         QCOMPARE(focused(), last);
         QCOMPARE(desk.nav->top(), desk.form.data());
+    }
+
+    // The terminal's cart is a sale being typed: leaving it with lines asks, an empty one goes.
+    void posCartAsksOnLeaving_data()
+    {
+        QTest::addColumn<bool>("filled");
+        QTest::addRow("a line in the cart") << true;
+        QTest::addRow("an empty cart") << false;
+    }
+
+    void posCartAsksOnLeaving()
+    {
+        QFETCH(bool, filled);
+        TestEnv env;
+        env.insert("products", Row{{"name", "Rice"}, {"sale_price", 50.0}, {"is_active", 1}});
+        Desk desk;
+        QPointer<PosTerminalScreen> terminal = new PosTerminalScreen;
+        desk.form = terminal.data();
+        desk.nav->push(terminal);
+        QTRY_VERIFY_WITH_TIMEOUT(!terminal->state().isLoading, 10000);
+        settle();
+        if (filled)
+            terminal->addToCart(terminal->state().catalogue.products.row(0));
+        desk.leave(Way::BackArrow);
+        if (!filled) {
+            QVERIFY(!question(&desk.app));
+            QTRY_VERIFY(!terminal || !desk.nav->screens().contains(terminal.data()));
+            return;
+        }
+        OverlayHost* asked = nullptr;
+        QTRY_VERIFY2((asked = question(&desk.app)), "a filled cart was left without asking");
+        QCOMPARE(nameOf(focused()), QStringLiteral("QPushButton keepEditing"));
+        typeKeys({{Qt::Key_Return, Qt::NoModifier}});
+        QTRY_VERIFY(!question(&desk.app));
+        QCOMPARE(desk.nav->top(), terminal.data());
+        QCOMPARE(terminal->state().cart.lines.size(), 1);
+
+        desk.leave(Way::BackArrow);
+        QTRY_VERIFY((asked = question(&desk.app)));
+        QTest::mouseClick(shownButton(asked, QStringLiteral("discard")), Qt::LeftButton);
+        QTRY_VERIFY(!terminal || !desk.nav->screens().contains(terminal.data()));
     }
 
     // A sheet holding typed entries asks before Escape, its ✕ or the backdrop close it.
