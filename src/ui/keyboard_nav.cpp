@@ -159,6 +159,52 @@ QWidget* enteredAt(const QList<QWidget*>& order, QWidget* focus, QWidget* to)
     return first ? first : to;
 }
 
+// Shift+Tab undoes the Tab that entered an entry area from outside (a form's
+// last control to the drawer's row): from the stop it reached, the focus goes
+// back to where it came from rather than up the area.
+QPointer<QWidget> g_tabEnteredFrom;
+QPointer<QWidget> g_tabEnteredAt;
+
+QWidget* entryAreaOf(QWidget* w)
+{
+    QWidget* area = nullptr;
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p && !p->isWindow(); p = p->parentWidget()) {
+        if (p->property(kTabEntryArea).toBool())
+            area = p;
+    }
+    return area;
+}
+
+void noteTabEntered(QWidget* from, QWidget* reached)
+{
+    QWidget* area = entryAreaOf(reached);
+    if (!area || !from)
+        return;
+    if (from == area || area->isAncestorOf(from))
+        return;
+    g_tabEnteredFrom = from;
+    g_tabEnteredAt = reached;
+    // Only while the focus stays where that Tab put it: once it moves on, Shift+Tab is plain again.
+    static QMetaObject::Connection forgetting;
+    if (!forgetting)
+        forgetting = QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+            if (g_tabEnteredAt && now != g_tabEnteredAt) {
+                g_tabEnteredAt = nullptr;
+                g_tabEnteredFrom = nullptr;
+            }
+        });
+}
+
+QWidget* tabEnteredFrom(const QList<QWidget*>& order, QWidget* focus)
+{
+    if (!focus || focus != g_tabEnteredAt || !g_tabEnteredFrom || !order.contains(g_tabEnteredFrom.data()))
+        return nullptr;
+    QWidget* back = g_tabEnteredFrom;
+    g_tabEnteredFrom = nullptr;
+    g_tabEnteredAt = nullptr;
+    return back;
+}
+
 // The ring around the widget that has keyboard focus: a child of its parent,
 // drawn over it and taking no clicks, so the widget itself looks as ever.
 class FocusRing : public QWidget {
@@ -724,7 +770,12 @@ bool KeyboardNav::moveFocus(bool forward)
     const qsizetype at = order.indexOf(focus);
     const qsizetype n = order.size();
     const qsizetype to = at < 0 ? fromOutsideTheStops(order, focus, forward) : (at + (forward ? 1 : n - 1)) % n;
-    focusAndShow(enteredAt(order, focus, order.at(to)), forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    QWidget* next = enteredAt(order, focus, order.at(to));
+    if (forward)
+        noteTabEntered(focus, next);
+    else if (QWidget* back = tabEnteredFrom(order, focus))
+        next = back;
+    focusAndShow(next, forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

@@ -23,6 +23,7 @@
 #include "widgets/save_ending.h"
 #include "widgets/searchable_list_modal.h"
 #include "widgets/spinner.h"
+#include "widgets/typed_entries.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -282,6 +283,31 @@ void FormFrame::setLoading(bool loading)
     // The keyboard starts in the form's first field.
     if (!loading)
         KeyboardNav::focusFirstIn(m_content);
+    if (!loading)
+        keepOpeningEntries();
+}
+
+void FormFrame::keepOpeningEntries()
+{
+    // What the form opened with, for the ways out to compare against.
+    TypedEntries::watch(m_content);
+}
+
+bool FormFrame::hasChangedEntries() const
+{
+    return TypedEntries::changed(m_content);
+}
+
+void FormFrame::cancelAsking()
+{
+    Navigator* nav = Navigator::of(this);
+    if (!nav)
+        return;
+    QPointer<FormFrame> self(this);
+    nav->leave(Navigator::Leaving::Top, [self] {
+        if (self)
+            self->closeWith(QVariant());
+    });
 }
 
 QLabel* FormFrame::addSection(const QString& heading)
@@ -334,7 +360,7 @@ void FormFrame::addCancelAndSave(const QString& saveText, std::function<void()> 
     cancel->setProperty("variant", QStringLiteral("text"));
     cancel->setFixedHeight(height);
     cancel->setMinimumWidth(120);
-    connect(cancel, &QPushButton::clicked, this, [this] { closeWith(QVariant()); });
+    connect(cancel, &QPushButton::clicked, this, &FormFrame::cancelAsking);
     buttons->addWidget(cancel);
     buttons->addWidget(saveButton(saveText, std::move(onSave), 200, height));
     col->addLayout(buttons);

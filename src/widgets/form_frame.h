@@ -110,6 +110,11 @@ public:
 
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }
+    // Whether the entries differ from what the form showed when its load
+    // finished; a way out asks before it leaves such a form.
+    bool hasChangedEntries() const;
+    // CANCEL's way out: asks first where entries changed, then closes with no result.
+    void cancelAsking();
 
     // Layout, top to bottom.
     QLabel* addSection(const QString& heading);
@@ -188,6 +193,7 @@ signals:
 
 private:
     void updateSaveButton();
+    void keepOpeningEntries();
 
     bool m_loading = true;
     SaveGuard m_guard;
