@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QScrollArea>
 #include <QSet>
@@ -593,7 +595,10 @@ private:
         return KeyboardNav::moveFocus(forward);
     }
 
-    // Enter on a focused button presses it, as Space does.
+    // Enter on a focused button presses it, as Space does: any button, a
+    // painted one of our own too. A check box or radio button is a choice,
+    // not an action: Space ticks it, and Enter goes on to the dialog around it
+    // (its default action), so a clerk confirming never flips a tick unseen.
     static bool pressButton(QWidget* focus)
     {
         if (auto* tool = qobject_cast<QToolButton*>(focus); tool && tool->menu()) {
@@ -601,7 +606,7 @@ private:
             return true;
         }
         auto* button = qobject_cast<QAbstractButton*>(focus);
-        if (!button || !(qobject_cast<QPushButton*>(focus) || qobject_cast<QToolButton*>(focus)) || !button->isEnabled())
+        if (!button || qobject_cast<QCheckBox*>(focus) || qobject_cast<QRadioButton*>(focus) || !button->isEnabled())
             return false;
         button->click();
         return true;

@@ -80,6 +80,7 @@ AddFinancialYearDialog::AddFinancialYearDialog(const QDate& today, OnSave onSave
     name->setMinimumHeight(40);
     m_name = new FormField(QStringLiteral("FY Name (e.g. 2026-2027) *"), name, card);
     col->addWidget(m_name);
+    m_name->setCheck([name] { return nameError(name->text()); });
     m_start = dateEntry(defaults.start, QStringLiteral("startDate"), card);
     m_end = dateEntry(defaults.end, QStringLiteral("endDate"), card);
     col->addWidget(new FormField(QStringLiteral("Start Date"), m_start, card));
@@ -101,9 +102,7 @@ QString AddFinancialYearDialog::nameError(const QString& typed)
 void AddFinancialYearDialog::submit()
 {
     const QString typed = m_name->lineEdit()->text();
-    const QString error = nameError(typed);
-    m_name->setError(error);
-    if (!error.isEmpty())
+    if (!m_name->judge())
         return;
     const QString start = m_start->date().toString(kDateFormat);
     const QString end = m_end->date().toString(kDateFormat);

@@ -38,6 +38,10 @@ BagTypeDialog::BagTypeDialog(std::optional<Row> typeData, OnSave onSave, QWidget
     col->addLayout(buttons.layout);
     connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(buttons.confirm, &QPushButton::clicked, this, &BagTypeDialog::submit);
+    m_name->setCheck([name] { return name->text().isEmpty() ? QStringLiteral("Required") : QString(); });
+    m_rate->setCheck([rate] {
+        return rate->text().isEmpty() ? QStringLiteral("Required") : Bounds::rateText(rate->text());
+    });
     place();
 }
 
@@ -45,10 +49,8 @@ void BagTypeDialog::submit()
 {
     const QString name = m_name->lineEdit()->text();
     const QString rate = m_rate->lineEdit()->text();
-    m_name->setError(name.isEmpty() ? QStringLiteral("Required") : QString());
-    const QString rateProblem = rate.isEmpty() ? QStringLiteral("Required") : Bounds::rateText(rate);
-    m_rate->setError(rateProblem);
-    if (name.isEmpty() || !rateProblem.isEmpty())
+    const bool nameOk = m_name->judge();
+    if (!m_rate->judge() || !nameOk)
         return;
     std::optional<qint64> editId;
     if (m_type)

@@ -43,6 +43,7 @@ BrandDialog::BrandDialog(std::optional<Row> brandData, std::function<void(const 
     col->addLayout(buttons.layout);
     connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(buttons.confirm, &QPushButton::clicked, this, &BrandDialog::submit);
+    m_name->setCheck([name] { return nameError(name->text()); });
     place();
 }
 
@@ -61,9 +62,7 @@ Row BrandDialog::buildRow(const QString& name, const QString& description, const
 
 void BrandDialog::submit()
 {
-    const QString error = nameError(m_name->lineEdit()->text());
-    m_name->setError(error);
-    if (!error.isEmpty())
+    if (!m_name->judge())
         return;
     const Row row = buildRow(m_name->lineEdit()->text(), m_description->textArea()->toPlainText(), m_brand);
     auto onSave = m_onSave;
