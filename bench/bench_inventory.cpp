@@ -283,14 +283,23 @@ void BM_StockStatusLoad(benchmark::State& state)
 // Products: the stockyard's, and ten times as many.
 BENCHMARK(BM_StockStatusLoad)->Arg(kProducts)->Arg(kProducts * 10)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The dashboard's valuation alone against the same SQL summing it: the
-// stock status's read less the holding of its lines.
+// The dashboard's valuation alone against the fastest plain SQL of it: the
+// quantities and costs of the stock rows whose product exists, multiplied
+// and added as they are stepped (no other column read).
 void BM_StockValuation(benchmark::State& state)
 {
     SeededStock& y = state.range(0) > kProducts ? bigStock() : stockyard();
     Bench::compareOn(
         state, y.path, [](DatabaseHandle& db) { return valuationFigures(InventoryService::stockValuation(db)); },
-        [](sqlite3* raw) { return valuationFigures(bareStock(raw, false).valuation); });
+        [](sqlite3* raw) {
+            sqlite3_stmt* st = Bench::kept(raw, "SELECT i.quantity, i.avg_cost FROM inventory i "
+                                                "JOIN products p ON i.product_id = p.id");
+            double valuation = 0;
+            while (sqlite3_step(st) == SQLITE_ROW)
+                valuation += sqlite3_column_double(st, 0) * sqlite3_column_double(st, 1);
+            sqlite3_reset(st);
+            return valuationFigures(valuation);
+        });
 }
 // The same bare SQL on both sides: what the comparison itself reads as a
 // ratio (near 1; the spread of the machine).

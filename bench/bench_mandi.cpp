@@ -292,11 +292,16 @@ void BM_BardanaFirstWindowRead(benchmark::State& state)
 }
 BENCHMARK(BM_BardanaFirstWindowRead)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The same read against the plain SQL that sums every movement for the totals.
+// The same read beside the plain SQL that sums every movement for the
+// totals, as the program did before the totals were kept: two plain figures
+// (the SQL does other work on purpose), not a ratio of like to like.
 void BM_BardanaFirstWindowVsSummedSql(benchmark::State& state)
 {
     compareOn(state, mandi(int(state.range(0))).path(), &bardanaFirstWindow,
               [](sqlite3* raw) { return bardanaSummedSql(raw); });
+    state.counters["summed_sql_ms"] = state.counters["sql_ms"];
+    state.counters.erase("sql_ms");
+    state.counters.erase("ratio");
 }
 BENCHMARK(BM_BardanaFirstWindowVsSummedSql)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -299,7 +299,7 @@ void BM_Outstanding(benchmark::State& state)
         state,
         [](DatabaseHandle& db) { return Statements::loadOutstanding(db, QStringLiteral("All"), kNow).accounts.size(); },
         [](sqlite3* raw) {
-            return Bench::readEveryRow(prepare(
+            return Bench::readEveryRow(Bench::kept(
                 raw, "SELECT a.id, a.name, c.name AS city_name, a.phone, a.current_balance, a.current_balance_type, "
                      "COALESCE(MAX(t.date), a.created_at) AS last_tx_date FROM accounts a "
                      "LEFT JOIN cities c ON c.id = a.city_id LEFT JOIN transactions t ON t.account_id = a.id "
@@ -319,7 +319,7 @@ void BM_Receivables(benchmark::State& state)
             return Statements::loadReceivables(db, QStringLiteral("All"), std::nullopt, kNow).rows.size();
         },
         [](sqlite3* raw) {
-            return Bench::readEveryRow(prepare(
+            return Bench::readEveryRow(Bench::kept(
                 raw, "SELECT a.name, t.date, 'Sales' AS source, t.total_amount - t.amount_paid AS amount "
                      "FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
                      "WHERE t.type = 'Sale' AND t.total_amount - t.amount_paid > 0 "
@@ -358,7 +358,7 @@ void BM_Payables(benchmark::State& state)
         state,
         [](DatabaseHandle& db) { return Statements::loadPayables(db, QStringLiteral("All"), std::nullopt).rows.size(); },
         [](sqlite3* raw) {
-            return Bench::readEveryRow(prepare(
+            return Bench::readEveryRow(Bench::kept(
                 raw, "SELECT a.name, t.date, 'Purchases' AS source, t.total_amount - t.amount_paid AS amount "
                      "FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
                      "WHERE t.type = 'Purchase' AND t.total_amount - t.amount_paid > 0 "
