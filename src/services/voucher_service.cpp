@@ -3,7 +3,7 @@
 #include "services/bounds.h"
 #include "services/documents.h"
 #include "services/format.h"
-#include "services/ledger_window.h"
+#include "services/kept_write.h"
 #include "services/money.h"
 #include "services/posting.h"
 #include "services/register_page.h"
@@ -123,44 +123,6 @@ QString problemOfRead(const VoucherEntry& entry, const QList<ReadLine>& read)
         return QStringLiteral("Voucher amount cannot be zero.");
     return {};
 }
-
-// A statement of a fixed text kept prepared on the connection, given back
-// when it goes; the write binds its values straight, as DatabaseHandle would
-// bind them (a real that is not finite refused, as its bound check does).
-class KeptWrite {
-public:
-    KeptWrite(DatabaseHandle& db, const QByteArray& sql) : m_db(db), m_st(LedgerWindow::prepare(db, sql)) {}
-    ~KeptWrite() { giveBackStatement(m_db.raw(), m_st); }
-    KeptWrite(const KeptWrite&) = delete;
-    KeptWrite& operator=(const KeptWrite&) = delete;
-    void integer(int index, qint64 v) { sqlite3_bind_int64(m_st, index, v); }
-    void real(int index, double v)
-    {
-        if (!std::isfinite(v))
-            throw DatabaseError(Bounds::invalidAmount());
-        sqlite3_bind_double(m_st, index, v);
-    }
-    void text(int index, const QByteArray& utf8)
-    {
-        sqlite3_bind_text(m_st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    }
-    // Steps once and readies the statement for the next row.
-    void run()
-    {
-        const int rc = sqlite3_step(m_st);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-            const QString error = QString::fromUtf8(sqlite3_errmsg(m_db.raw()));
-            sqlite3_reset(m_st);
-            throw DatabaseError(error);
-        }
-        sqlite3_reset(m_st);
-        sqlite3_clear_bindings(m_st);
-    }
-
-private:
-    DatabaseHandle& m_db;
-    sqlite3_stmt* m_st;
-};
 
 bool readDate(const QString& text, QDate* out)
 {
