@@ -10,6 +10,7 @@
 #include "bench_fixture.h"
 #include "bench_gst.h"
 #include "bench_statement_lines.h"
+#include "bench_trial_balance.h"
 #include "services/books_service.h"
 #include "services/row_table.h"
 #include "services/statements_service.h"
@@ -118,97 +119,14 @@ void compare(benchmark::State& state, Program program, Sql sql)
     Bench::compareOn(state, book(int(state.range(0))).path(), program, sql);
 }
 
-// A statement of the bare side, prepared once in its process (Bench::kept).
-struct Query {
-    sqlite3_stmt* st;
-    Query(sqlite3* db, const char* sql) : st(Bench::kept(db, sql)) {}
-    ~Query() { sqlite3_reset(st); }
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
-    void bind(int i, const std::string& text) { sqlite3_bind_text(st, i, text.c_str(), -1, SQLITE_TRANSIENT); }
-    bool next() { return sqlite3_step(st) == SQLITE_ROW; }
-    double number(int c) { return sqlite3_column_double(st, c); }
-    sqlite3_int64 id(int c) { return sqlite3_column_int64(st, c); }
-    sqlite3_int64 paise(int c) { return Bench::paiseOf(sqlite3_column_double(st, c)); }
-    bool is(int c, const char* text)
-    {
-        const unsigned char* t = sqlite3_column_text(st, c);
-        return t && std::strcmp(reinterpret_cast<const char*>(t), text) == 0;
-    }
-    // Reads every column as the program must (texts as bytes, numbers as numbers).
-    size_t touchRow()
-    {
-        size_t n = 0;
-        for (int c = 0; c < sqlite3_column_count(st); ++c) {
-            if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-                n += size_t(sqlite3_column_bytes(st, c)) + (sqlite3_column_text(st, c) ? 1 : 0);
-            else
-                n += size_t(sqlite3_column_double(st, c) != 0);
-        }
-        return n;
-    }
-};
 
 
 // ------------------------------------------------------------ trial balance
 
-// Accounts shown, debits and credits in paise, first and last account, and
-// every cell: each group's name (at its first account shown), each account's
-// name, debit and credit.
+// The trial balance of 10,000 accounts (bench_trial_balance.h).
 void BM_ReportTrialBalance(benchmark::State& state)
 {
-    compare(
-        state,
-        [](DatabaseHandle& db) {
-            const Statements::TrialBalance tb = Statements::loadTrialBalance(db);
-            Bench::Figures f;
-            Bench::Digest cells;
-            for (const Statements::TrialGroup& g : tb.groups) {
-                bool named = false;
-                for (const Statements::TrialLine& line : g.accounts) {
-                    if (!std::exchange(named, true))
-                        cells.text(g.name.toStdString());
-                    f.row(line.id);
-                    cells.text(line.name.toStdString());
-                    cells.number(line.debit.paise());
-                    cells.number(line.credit.paise());
-                }
-            }
-            f.paise[0] = tb.totalDebit.paise();
-            f.paise[1] = tb.totalCredit.paise();
-            f.cells = cells.value();
-            return f;
-        },
-        [](sqlite3* raw) {
-            Query q(raw, "SELECT g.name, a.id, a.name, a.current_balance, a.current_balance_type FROM accounts a "
-                         "JOIN account_groups g ON a.account_group_id = g.id WHERE a.current_balance <> 0 "
-                         "ORDER BY g.name, a.name");
-            Bench::Figures f;
-            Bench::Digest cells;
-            std::string group;
-            bool first = true;
-            while (q.next()) {
-                const sqlite3_int64 b = q.paise(3);
-                if (b == 0)
-                    continue;
-                const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(q.st, 0));
-                const size_t size = size_t(sqlite3_column_bytes(q.st, 0));
-                if (first || group.compare(0, std::string::npos, name, size) != 0) {
-                    group.assign(name, size);
-                    cells.text(group);
-                    first = false;
-                }
-                f.row(q.id(1));
-                Bench::foldCell(cells, q.st, 2);
-                const bool debit = (b >= 0) == q.is(4, "Dr");
-                const sqlite3_int64 amount = b < 0 ? -b : b;
-                cells.number(debit ? amount : 0);
-                cells.number(debit ? 0 : amount);
-                f.paise[debit ? 0 : 1] += amount;
-            }
-            f.cells = cells.value();
-            return f;
-        });
+    compare(state, &Bench::programTrialBalance, [](sqlite3* raw) { return Bench::bareTrialBalance(raw); });
 }
 BENCHMARK(BM_ReportTrialBalance)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
