@@ -174,9 +174,10 @@ const QDate kBookDay(2025, 2, 14);
 // opening, the closing balance and every shown cell.
 void BM_PartyLedgerMonthService(benchmark::State& state)
 {
-    Bench::compareOn(
+    Bench::compareRead(
         state, books().path,
-        [](DatabaseHandle& db) { return Bench::programPartyLedger(db, kLedgerAccount, kMonthStart, kMonthEnd); },
+        [](DatabaseHandle& db) { return BooksService::loadPartyLedger(db, kLedgerAccount, kMonthStart, kMonthEnd); },
+        &Bench::partyLedgerFigures,
         [](sqlite3* raw, const Bench::SqlArgs& a) { return Bench::barePartyLedger(raw, a); },
         {std::to_string(kLedgerAccount), Bench::isoDay(kMonthStart), Bench::isoDay(kMonthEnd)});
     closeBooks();
@@ -187,8 +188,9 @@ BENCHMARK(BM_PartyLedgerMonthService)->Unit(benchmark::kMicrosecond)->Iterations
 // (bench_daybook.h): every line, sum, the opening and every shown cell.
 void BM_DaybookDayService(benchmark::State& state)
 {
-    Bench::compareOn(
-        state, books().path, [](DatabaseHandle& db) { return Bench::programDaybook(db, kBookDay); },
+    Bench::compareRead(
+        state, books().path, [](DatabaseHandle& db) { return BooksService::loadDaybook(db, kBookDay); },
+        &Bench::daybookFigures,
         [](sqlite3* raw, const Bench::SqlArgs& args) { return Bench::bareDaybook(raw, args.at(0), args.at(1)); },
         {Bench::isoDay(kBookDay), Bench::isoDay(kBookDay.addDays(1))});
     closeBooks();

@@ -19,9 +19,9 @@
 
 namespace Bench {
 
-inline Figures programDaybook(DatabaseHandle& db, const QDate& day)
+// The figures of the program's day book, worked out after its read.
+inline Figures daybookFigures(const BooksService::Daybook& b)
 {
-    const BooksService::Daybook b = BooksService::loadDaybook(db, day);
     const RowTable& t = b.entries;
     Figures f;
     Digest cells;

@@ -368,9 +368,37 @@ inline int readsPerPass(double ms)
 // When `program` answers Figures, the SQL side must report the same figures
 // at every read, or the benchmark fails; so does a pass that measures no
 // time at all.
+// A read's answer as it stands (the figures of compareOn's plain form).
+struct AsAnswered {
+    template <typename T>
+    const T& operator()(const T& answer) const
+    {
+        return answer;
+    }
+};
+
 template <typename Program, typename Sql>
 void compareOn(benchmark::State& state, const QString& path, Program program, Sql sql, const SqlArgs& args = {},
-               double* value = nullptr)
+               double* value = nullptr);
+
+// compareOn of a read whose figures are worked out from its answer after
+// the timing: `program` is the read alone (what the screen waits for), and
+// `figuresOf(answer)` gives its Figures, untimed (reading a compact table
+// back cell by cell is the benchmark's work, not the screen's).
+template <typename Program, typename FiguresOf, typename Sql>
+void compareRead(benchmark::State& state, const QString& path, Program program, FiguresOf figuresOf, Sql sql,
+                 const SqlArgs& args = {}, double* value = nullptr);
+
+template <typename Program, typename Sql>
+void compareOn(benchmark::State& state, const QString& path, Program program, Sql sql, const SqlArgs& args,
+               double* value)
+{
+    compareRead(state, path, program, AsAnswered{}, sql, args, value);
+}
+
+template <typename Program, typename FiguresOf, typename Sql>
+void compareRead(benchmark::State& state, const QString& path, Program program, FiguresOf figuresOf, Sql sql,
+                 const SqlArgs& args, double* value)
 {
     const SqlFn side = sqlSide(sql);
     sqlite3* programSide = openProgramSide(path);
@@ -390,7 +418,7 @@ void compareOn(benchmark::State& state, const QString& path, Program program, Sq
             }
             return failure.empty();
         };
-        agree(program(db), sqlProcess.run(side, args)); // untimed: each side prepares here
+        agree(figuresOf(program(db)), sqlProcess.run(side, args)); // untimed: each side prepares here
         {
             // Untimed: how long one read takes on each side.
             const double start = cpuMs();
@@ -405,19 +433,23 @@ void compareOn(benchmark::State& state, const QString& path, Program program, Sq
             const SqlProcess::Pass pass = sqlProcess.run(side, args, SqlClock::Cpu, reads);
             if (value)
                 *value = pass.value;
+            // Each read's answer is kept until the pass is timed, its figures worked out after.
+            using Answer = std::decay_t<decltype(program(db))>;
+            std::vector<Answer> answers;
+            answers.reserve(size_t(reads));
             const double start = cpuMs();
-            auto answer = program(db);
-            for (int r = 1; r < reads && failure.empty(); ++r) {
-                benchmark::DoNotOptimize(answer);
-                const auto again = program(db);
+            for (int r = 0; r < reads; ++r)
+                answers.push_back(program(db));
+            const double ms = (cpuMs() - start) / reads;
+            benchmark::DoNotOptimize(answers.data());
+            const auto answer = figuresOf(answers.front());
+            for (size_t r = 1; r < answers.size() && failure.empty(); ++r) {
                 if constexpr (std::is_same_v<std::decay_t<decltype(answer)>, Figures>) {
+                    const Figures again = figuresOf(answers[r]);
                     if (!(again == answer))
                         failure = "the program's reads of one pass differ: " + answer.text() + " and " + again.text();
                 }
-                answer = again;
             }
-            const double ms = (cpuMs() - start) / reads;
-            benchmark::DoNotOptimize(answer);
             if (!failure.empty())
                 continue;
             if (!(pass.ms > 0) || !(ms > 0))

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -487,15 +488,15 @@ void fillLedger(sqlite3* db, int n, bool kept)
     check(sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr), db, "analyze");
 }
 
+// Each book made once and kept: the benchmarks run the same in any order,
+// without filling one again.
 Bench::SeededDatabase& ledgerBook(int n, bool kept)
 {
-    static std::unique_ptr<Bench::SeededDatabase> book;
-    static std::pair<int, bool> made{0, false};
-    if (!book || made != std::pair{n, kept}) {
-        book.reset();
+    static std::map<std::pair<int, bool>, std::unique_ptr<Bench::SeededDatabase>> books;
+    std::unique_ptr<Bench::SeededDatabase>& book = books[{n, kept}];
+    if (!book) {
         book = std::make_unique<Bench::SeededDatabase>(QStringLiteral("kestro_offline_erp.db"),
                                                        [n, kept](sqlite3* db) { fillLedger(db, n, kept); });
-        made = {n, kept};
         // Seeded without syncing: the file goes to disk now, not when the
         // screen's first open switches it to the write-ahead log.
         QFile file(book->path());

@@ -114,7 +114,9 @@ double median(QList<double> v)
 // The screen is opened once (its first open, layout and all, is reported
 // apart); the load is then timed as reloads of the register, the way it
 // refreshes after a form returns, from the request to the rows arriving,
-// against the bare SQL run as many times; medians of five.
+// beside the bare SQL run as many times (its statement prepared before its
+// timing); medians of five. Two plain figures, not a ratio: the reload also
+// hands the work to the database thread and back and fills the screen.
 template <typename Screen>
 void mandiBench(benchmark::State& state, const QList<const char*>& sqls, RegisterFrame* (*frameOf)(Screen*))
 {
@@ -156,7 +158,6 @@ void mandiBench(benchmark::State& state, const QList<const char*>& sqls, Registe
     const double loadMs = median(load);
     state.counters["raw_sql_ms"] = sqlMs;
     state.counters["load_ms"] = loadMs;
-    state.counters["ratio_to_sql"] = sqlMs > 0 ? loadMs / sqlMs : 0;
     state.counters["paint_after_arrival_ms"] = median(show);
     state.counters["first_open_ms"] = firstOpenMs;
 }

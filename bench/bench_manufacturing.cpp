@@ -287,10 +287,10 @@ SeededDatabase& registerMill()
 // shows (batch number, date, labour, other and total cost, status).
 void BM_LoadProcessingRegister(benchmark::State& state)
 {
-    compareOn(
+    compareRead(
         state, registerMill().path(),
-        [](DatabaseHandle& db) {
-            const RowTable t = Bench::everyWindow(db, &Manufacturing::loadProcessingPage);
+        [](DatabaseHandle& db) { return Bench::everyWindow(db, &Manufacturing::loadProcessingPage); },
+        [](const RowTable& t) {
             Figures f;
             Digest cells;
             const int id = t.columnOf(QStringLiteral("id"));

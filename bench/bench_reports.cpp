@@ -126,7 +126,8 @@ void compare(benchmark::State& state, Program program, Sql sql)
 // The trial balance of 10,000 accounts (bench_trial_balance.h).
 void BM_ReportTrialBalance(benchmark::State& state)
 {
-    compare(state, &Bench::programTrialBalance, [](sqlite3* raw) { return Bench::bareTrialBalance(raw); });
+    Bench::compareRead(state, book(int(state.range(0))).path(), &Statements::loadTrialBalance, &Bench::trialBalanceFigures,
+                       [](sqlite3* raw) { return Bench::bareTrialBalance(raw); });
 }
 BENCHMARK(BM_ReportTrialBalance)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -135,8 +136,9 @@ BENCHMARK(BM_ReportTrialBalance)->Arg(100000)->Unit(benchmark::kMillisecond)->It
 // The day book of one day (bench_daybook.h).
 void BM_ReportDaybookDay(benchmark::State& state)
 {
-    Bench::compareOn(
-        state, book(int(state.range(0))).path(), [](DatabaseHandle& db) { return Bench::programDaybook(db, kBookDay); },
+    Bench::compareRead(
+        state, book(int(state.range(0))).path(), [](DatabaseHandle& db) { return BooksService::loadDaybook(db, kBookDay); },
+        &Bench::daybookFigures,
         [](sqlite3* raw, const Bench::SqlArgs& args) { return Bench::bareDaybook(raw, args.at(0), args.at(1)); },
         {Bench::isoDay(kBookDay), Bench::isoDay(kBookDay.addDays(1))});
 }
@@ -144,12 +146,18 @@ BENCHMARK(BM_ReportDaybookDay)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMill
 
 void BM_ReportDaybook30Days(benchmark::State& state)
 {
-    compare(
-        state,
+    Bench::compareRead(
+        state, book(int(state.range(0))).path(),
         [](DatabaseHandle& db) {
-            Bench::Figures f;
+            std::vector<BooksService::Daybook> days;
             for (int i = 0; i < 30; ++i)
-                f.add(Bench::programDaybook(db, kBookDay.addDays(i)));
+                days.push_back(BooksService::loadDaybook(db, kBookDay.addDays(i)));
+            return days;
+        },
+        [](const std::vector<BooksService::Daybook>& days) {
+            Bench::Figures f;
+            for (const BooksService::Daybook& d : days)
+                f.add(Bench::daybookFigures(d));
             return f;
         },
         [](sqlite3* raw) {
@@ -166,9 +174,10 @@ BENCHMARK(BM_ReportDaybook30Days)->Arg(100000)->Arg(1000000)->Unit(benchmark::kM
 // The party ledger of a busy party over a year (bench_statement_lines.h).
 void BM_ReportPartyLedgerYear(benchmark::State& state)
 {
-    Bench::compareOn(
+    Bench::compareRead(
         state, book(int(state.range(0))).path(),
-        [](DatabaseHandle& db) { return Bench::programPartyLedger(db, kBusyParty, kYearStart, kYearEnd); },
+        [](DatabaseHandle& db) { return BooksService::loadPartyLedger(db, kBusyParty, kYearStart, kYearEnd); },
+        &Bench::partyLedgerFigures,
         [](sqlite3* raw, const Bench::SqlArgs& a) { return Bench::barePartyLedger(raw, a); }, {std::to_string(kBusyParty), Bench::isoDay(kYearStart), Bench::isoDay(kYearEnd)});
 }
 BENCHMARK(BM_ReportPartyLedgerYear)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);

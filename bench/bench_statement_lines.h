@@ -21,9 +21,9 @@
 
 namespace Bench {
 
-inline Figures programPartyLedger(DatabaseHandle& db, qint64 account, const QDate& start, const QDate& end)
+// The figures of the program's ledger, worked out after its read.
+inline Figures partyLedgerFigures(const BooksService::PartyLedger& l)
 {
-    const BooksService::PartyLedger l = BooksService::loadPartyLedger(db, account, start, end);
     const RowTable& t = l.entries;
     Figures f;
     Digest cells;

@@ -190,8 +190,8 @@ const QDateTime kNow(QDate(2025, 7, 1), QTime(10, 0));
 // Every account shown, the debits and credits, and every cell (bench_trial_balance.h).
 void BM_TrialBalance(benchmark::State& state)
 {
-    Bench::compareOn(state, business().path, &Bench::programTrialBalance,
-                     [](sqlite3* raw) { return Bench::bareTrialBalance(raw); });
+    Bench::compareRead(state, business().path, &Statements::loadTrialBalance, &Bench::trialBalanceFigures,
+                       [](sqlite3* raw) { return Bench::bareTrialBalance(raw); });
 }
 
 // ---------------------------------------------------------- profit and loss

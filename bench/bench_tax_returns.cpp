@@ -321,10 +321,9 @@ void returnMonth(benchmark::State& state, TaxReturns::Register which, const char
         state.SkipWithError(e.what());
         return;
     }
-    Bench::compareOn(
-        state, path,
-        [which](DatabaseHandle& db) { return programReturn(TaxReturns::loadReturn(db, which, kMonth, kYear)); }, bare,
-        {table, std::to_string(form)});
+    Bench::compareRead(
+        state, path, [which](DatabaseHandle& db) { return TaxReturns::loadReturn(db, which, kMonth, kYear); },
+        &programReturn, bare, {table, std::to_string(form)});
     state.counters["sql_form"] = form;
     LocalDatabaseService::instance().close();
 }

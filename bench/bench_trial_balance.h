@@ -17,9 +17,9 @@
 
 namespace Bench {
 
-inline Figures programTrialBalance(DatabaseHandle& db)
+// The figures of the program's trial balance, worked out after its read.
+inline Figures trialBalanceFigures(const Statements::TrialBalance& tb)
 {
-    const Statements::TrialBalance tb = Statements::loadTrialBalance(db);
     Figures f;
     Digest cells;
     for (const Statements::TrialGroup& g : tb.groups) {
