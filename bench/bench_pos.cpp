@@ -446,6 +446,15 @@ void foldTile(Bench::Digest& d, sqlite3_stmt* st)
     d.number(std::llround(sqlite3_column_double(st, 3) * 1000));
 }
 
+// The catalogue as the terminal reads it when it opens, read now (untimed):
+// the checkouts run before may have moved the stock since the counter was
+// filled, and the bare side copies the file as it stands at its first pass.
+PosService::Catalogue catalogueNow()
+{
+    counter();
+    return LocalDatabaseService::instance().run([](DatabaseHandle& db) { return PosService::loadCatalogue(db); }).result();
+}
+
 constexpr const char* kTyped = "12 rice";
 
 // A typed search over the 10,000 products, as the grid filters them, beside
@@ -453,7 +462,7 @@ constexpr const char* kTyped = "12 rice";
 // shown, in the grid's order, and every tile's cells.
 void BM_PosSearchFilter(benchmark::State& state)
 {
-    const PosService::Catalogue& c = counter().catalogue;
+    const PosService::Catalogue c = catalogueNow();
     Bench::compareOn(
         state, counter().path,
         [&c](DatabaseHandle&) {
@@ -499,7 +508,7 @@ QByteArray scannedCode(int scan)
 // the codes found, the products' ids in scan order and their tiles' cells.
 void BM_PosBarcodeLookup(benchmark::State& state)
 {
-    const PosService::Catalogue& c = counter().catalogue;
+    const PosService::Catalogue c = catalogueNow();
     Bench::compareOn(
         state, counter().path,
         [&c](DatabaseHandle&) {
