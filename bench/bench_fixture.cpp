@@ -507,6 +507,43 @@ OneCore::~OneCore()
     sched_setaffinity(0, sizeof before, &before);
 }
 
+OneCoreForSaves::OneCoreForSaves(int pid)
+{
+    const int cpu = sched_getcpu();
+    m_mask = LocalDatabaseService::instance()
+                 .run([cpu](DatabaseHandle&) {
+                     cpu_set_t before;
+                     CPU_ZERO(&before);
+                     sched_getaffinity(0, sizeof before, &before);
+                     cpu_set_t one;
+                     CPU_ZERO(&one);
+                     CPU_SET(cpu < 0 ? 0 : cpu, &one);
+                     if (sched_setaffinity(0, sizeof one, &one) != 0)
+                         throw std::runtime_error("the database thread cannot be held on one core");
+                     return std::vector<unsigned char>(reinterpret_cast<const unsigned char*>(&before),
+                                                       reinterpret_cast<const unsigned char*>(&before) + sizeof before);
+                 })
+                 .result();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu < 0 ? 0 : cpu, &one);
+    if (sched_setaffinity(pid, sizeof one, &one) != 0)
+        throw std::runtime_error("the raw side cannot be held on one core");
+}
+
+OneCoreForSaves::~OneCoreForSaves()
+{
+    const std::vector<unsigned char> mask = m_mask;
+    LocalDatabaseService::instance()
+        .run([mask](DatabaseHandle&) {
+            cpu_set_t before;
+            std::memcpy(&before, mask.data(), sizeof before);
+            sched_setaffinity(0, sizeof before, &before);
+            return 0;
+        })
+        .waitForFinished();
+}
+
 TwinFile::TwinFile(const QString& path) : m_path(path + QStringLiteral(".twin"))
 {
     sqlite3* from = openSqlSide(path);

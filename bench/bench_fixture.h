@@ -337,6 +337,21 @@ private:
     std::vector<unsigned char> m_mask; // this thread's cores before
 };
 
+// The database service's thread and the process `pid` held on the one core
+// this thread runs on while it lives (then the service's thread gets its
+// cores back): a save's two sides take turns there, as a read's do
+// (OneCore), whatever core earlier benchmarks left either on.
+class OneCoreForSaves {
+public:
+    explicit OneCoreForSaves(int pid);
+    ~OneCoreForSaves();
+    OneCoreForSaves(const OneCoreForSaves&) = delete;
+    OneCoreForSaves& operator=(const OneCoreForSaves&) = delete;
+
+private:
+    std::vector<unsigned char> m_mask; // the service thread's cores before
+};
+
 // Called first in main: true when this process was started as a bare-SQL
 // side, which it then served until the benchmark let it go (`exitCode` set).
 bool serveSqlSide(int argc, char** argv, int& exitCode);
@@ -588,6 +603,7 @@ void alternate(benchmark::State& state, const QString& path, Program&& program, 
         programOpened(path);
         const TwinFile twin(path);
         SqlProcess sql(twin.path());
+        const OneCoreForSaves core(sql.pid());
         for (auto _ : state) {
             if (!failure.empty())
                 continue;
