@@ -558,6 +558,11 @@ TwinFile::TwinFile(const QString& path) : m_path(path + QStringLiteral(".twin"))
     sqlite3_close(from);
     if (!copied)
         throw std::runtime_error("copy of the benchmark's file: " + error);
+    // The copy goes to disk now, not at the raw side's first checkpoint,
+    // whose sync would then write the whole file inside its timing.
+    QFile twin(m_path);
+    if (!twin.open(QIODevice::ReadWrite) || ::fsync(twin.handle()) != 0)
+        throw std::runtime_error("cannot sync the copy of the benchmark's file");
 }
 
 TwinFile::~TwinFile()
