@@ -5,6 +5,7 @@
 #include "services/mandi_service.h"
 #include "ui/dialogs.h"
 #include "widgets/form_frame.h"
+#include "widgets/typed_entries.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +39,7 @@ BagTypeDialog::BagTypeDialog(std::optional<Row> typeData, OnSave onSave, QWidget
     col->addLayout(buttons.layout);
     connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(buttons.confirm, &QPushButton::clicked, this, &BagTypeDialog::submit);
+    TypedEntries::watch(panel());
     place();
 }
 
