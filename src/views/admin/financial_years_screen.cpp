@@ -15,6 +15,7 @@
 #include "widgets/form_frame.h"
 #include "widgets/register_frame.h"
 #include "widgets/spinner.h"
+#include "widgets/typed_entries.h"
 
 #include <QDateEdit>
 #include <QDebug>
@@ -91,6 +92,7 @@ AddFinancialYearDialog::AddFinancialYearDialog(const QDate& today, OnSave onSave
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(buttons.confirm, &QPushButton::clicked, this, &AddFinancialYearDialog::submit);
+    TypedEntries::watch(card);
     place();
 }
 

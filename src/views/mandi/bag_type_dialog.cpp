@@ -5,6 +5,7 @@
 #include "services/mandi_service.h"
 #include "ui/dialogs.h"
 #include "widgets/form_frame.h"
+#include "widgets/typed_entries.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,6 +43,7 @@ BagTypeDialog::BagTypeDialog(std::optional<Row> typeData, OnSave onSave, QWidget
     m_rate->setCheck([rate] {
         return rate->text().isEmpty() ? QStringLiteral("Required") : Bounds::rateText(rate->text());
     });
+    TypedEntries::watch(panel());
     place();
 }
 

@@ -5,6 +5,7 @@
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
 #include "widgets/form_frame.h"
+#include "widgets/typed_entries.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,6 +45,7 @@ BrandDialog::BrandDialog(std::optional<Row> brandData, std::function<void(const 
     connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(buttons.confirm, &QPushButton::clicked, this, &BrandDialog::submit);
     m_name->setCheck([name] { return nameError(name->text()); });
+    TypedEntries::watch(panel());
     place();
 }
 
