@@ -399,9 +399,19 @@ private slots:
         QVERIFY(!dialog->isProcessing());
         QCOMPARE(env.query("SELECT amount_paid FROM transactions WHERE id = ?", {fx.udhar}).first().value("amount_paid").toDouble(), 0.0);
         QCOMPARE(env.query("SELECT id FROM vouchers").size(), 0);
-        // Only its buttons close it: Escape does what "Cancel" does, writing nothing.
+        // Only its buttons close it: Escape does what "Cancel" does, writing nothing. The amount was
+        // changed, so leaving asks first, and Discard closes it.
         QPointer<ReceiptDialog> guard(dialog);
         QTest::keyClick(dialog, Qt::Key_Escape);
+        const auto shownDiscard = [&]() -> QPushButton* {
+            for (auto* b : stage.window.findChildren<QPushButton*>(QStringLiteral("discard")))
+                if (b->isVisible())
+                    return b;
+            return nullptr;
+        };
+        QTRY_VERIFY(shownDiscard());
+        QVERIFY(guard && guard->isVisible());
+        QTest::mouseClick(shownDiscard(), Qt::LeftButton);
         QTRY_VERIFY(!guard || !guard->isVisible());
         settle();
         QCOMPARE(env.query("SELECT id FROM vouchers").size(), 0);
