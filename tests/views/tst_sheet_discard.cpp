@@ -2,6 +2,7 @@
 // way out throws the typing away, "Keep editing" holding the focus so that
 // Enter keeps the work. One left as it opened (with its pre-filled figure)
 // closes at once, and one whose save went through closes without asking.
+#include "support/discard_question.h"
 #include "support/register_cells.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
@@ -57,21 +58,7 @@ void typeKeys(const QList<Qt::Key>& keys)
 
 OverlayHost* question(const QWidget* window)
 {
-    for (auto* host : window->findChildren<OverlayHost*>(QStringLiteral("confirmDialog"))) {
-        auto* title = host->findChild<QLabel*>(QStringLiteral("dialogTitle"));
-        if (host->isVisible() && title && title->text() == QStringLiteral("Discard changes?"))
-            return host;
-    }
-    return nullptr;
-}
-
-QPushButton* shownButton(const QWidget* in, const QString& name)
-{
-    for (auto* b : in->findChildren<QPushButton*>(name)) {
-        if (b->isVisible())
-            return b;
-    }
-    return nullptr;
+    return discardQuestion(window);
 }
 
 QPushButton* buttonTitled(const QWidget* in, const QString& text)

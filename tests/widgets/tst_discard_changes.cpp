@@ -6,6 +6,7 @@
 // form for the drawer.
 #include "app/my_app.h"
 #include "services/preferences.h"
+#include "support/discard_question.h"
 #include "support/test_env.h"
 #include "ui/keyboard_nav.h"
 #include "ui/navigator.h"
@@ -81,21 +82,7 @@ void typeKeys(const QList<QPair<Qt::Key, Qt::KeyboardModifiers>>& keys)
 // The question of a way out while it shows.
 OverlayHost* question(const QWidget* window)
 {
-    for (auto* host : window->findChildren<OverlayHost*>(QStringLiteral("confirmDialog"))) {
-        auto* title = host->findChild<QLabel*>(QStringLiteral("dialogTitle"));
-        if (host->isVisible() && title && title->text() == QStringLiteral("Discard changes?"))
-            return host;
-    }
-    return nullptr;
-}
-
-QPushButton* shownButton(const QWidget* in, const QString& name)
-{
-    for (auto* b : in->findChildren<QPushButton*>(name)) {
-        if (b->isVisible())
-            return b;
-    }
-    return nullptr;
+    return discardQuestion(window);
 }
 
 QPushButton* drawerRow(const AppDrawer* drawer, const QString& title)

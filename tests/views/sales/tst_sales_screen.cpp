@@ -1,4 +1,5 @@
 #include "services/clock.h"
+#include "support/discard_question.h"
 #include "support/register_cells.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
@@ -403,15 +404,10 @@ private slots:
         // changed, so leaving asks first, and Discard closes it.
         QPointer<ReceiptDialog> guard(dialog);
         QTest::keyClick(dialog, Qt::Key_Escape);
-        const auto shownDiscard = [&]() -> QPushButton* {
-            for (auto* b : stage.window.findChildren<QPushButton*>(QStringLiteral("discard")))
-                if (b->isVisible())
-                    return b;
-            return nullptr;
-        };
-        QTRY_VERIFY(shownDiscard());
+        OverlayHost* asked = nullptr;
+        QTRY_VERIFY((asked = discardQuestion(&stage.window)));
         QVERIFY(guard && guard->isVisible());
-        QTest::mouseClick(shownDiscard(), Qt::LeftButton);
+        QTest::mouseClick(shownButton(asked, QStringLiteral("discard")), Qt::LeftButton);
         QTRY_VERIFY(!guard || !guard->isVisible());
         settle();
         QCOMPARE(env.query("SELECT id FROM vouchers").size(), 0);
