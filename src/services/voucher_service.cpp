@@ -51,23 +51,24 @@ void undoVoucherLines(Posting::Books& books, const Rows& entries, qint64 voucher
 }
 
 // A line's two amount fields read once, as amountOf and Bounds::typedAtSave
-// read them: a typed number is read a single time for both.
+// read them: a typed number is read a single time for both. The amounts are
+// whole paise; the typed figures are kept only for the bounds check.
 struct ReadLine {
-    double debit = 0;        // amountOf(line.debit)
-    double credit = 0;       // amountOf(line.credit)
+    Money debit;             // amountOf(line.debit), in paise
+    Money credit;            // amountOf(line.credit), in paise
     double debitAtSave = 0;  // Bounds::typedAtSave(line.debit)
     double creditAtSave = 0; // Bounds::typedAtSave(line.credit)
 };
 
-void readField(const QString& text, double* amount, double* atSave)
+void readField(const QString& text, Money* amount, double* typedAtSave)
 {
     if (const std::optional<double> number = Format::readTyped(text)) {
-        *amount = roundToPaisa(*number);
-        *atSave = *number;
+        *amount = Money::fromRupees(roundToPaisa(*number));
+        *typedAtSave = *number;
         return;
     }
-    *amount = amountOf(text);
-    *atSave = Bounds::typedAtSave(text);
+    *amount = Money::fromRupees(amountOf(text));
+    *typedAtSave = Bounds::typedAtSave(text);
 }
 
 QList<ReadLine> readLines(const QList<VoucherLine>& lines)
@@ -92,25 +93,25 @@ QString problemOfRead(const VoucherEntry& entry, const QList<ReadLine>& read)
     Totals t;
     for (qsizetype i = 0; i < entry.lines.size(); ++i) {
         const ReadLine& r = read.at(i);
-        const double dr = r.debit;
-        const double cr = r.credit;
+        const Money dr = r.debit;
+        const Money cr = r.credit;
         if (!entry.lines.at(i).accountId)
             return QStringLiteral("All rows must have a selected ledger account.");
         Bounds::Check typed;
         typed.amount(r.debitAtSave).amount(r.creditAtSave);
         if (!typed.ok())
             return typed.problem();
-        if (dr > 0 && cr > 0)
+        if (dr > Money() && cr > Money())
             return QStringLiteral("An entry cannot have both Debit and Credit amounts.");
-        if (dr == 0 && cr == 0)
+        if (dr.isZero() && cr.isZero())
             return QStringLiteral("Please remove zero-value rows.");
         // Only amounts above 0 are posted, so a negative one would leave the
         // stored lines out of balance.
-        if (dr < 0 || cr < 0)
+        if (dr < Money() || cr < Money())
             return QStringLiteral("Amounts cannot be negative.");
         // Sums of whole paise, as totalsOf adds them.
-        t.debit += Money::fromRupees(dr);
-        t.credit += Money::fromRupees(cr);
+        t.debit += dr;
+        t.credit += cr;
     }
     Bounds::Check totals;
     totals.amount(t.debit).amount(t.credit);
@@ -238,8 +239,8 @@ Outcome postVoucher(DatabaseHandle& db, const VoucherEntry& entry, qint64 tenant
                                                   "VALUES (?1, ?2, ?3, ?4)"));
         for (qsizetype i = 0; i < entry.lines.size(); ++i) {
             const VoucherLine& line = entry.lines.at(i);
-            const Money dr = Money::fromRupees(read.at(i).debit);
-            const Money cr = Money::fromRupees(read.at(i).credit);
+            const Money dr = read.at(i).debit;
+            const Money cr = read.at(i).credit;
             for (const auto& [amount, type] : {std::pair{dr, "Dr"}, std::pair{cr, "Cr"}}) {
                 if (amount <= Money())
                     continue;
