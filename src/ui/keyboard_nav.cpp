@@ -357,9 +357,18 @@ public:
         // The clerk has put the focus elsewhere (a click, the drawer): the key is for it.
         if (focus && m_area && focus != m_area && !m_area->isAncestorOf(focus))
             return false;
+        QPointer<QWidget> window = m_window.data();
+        const quint64 releases = m_releases;
         check();
-        if (!m_window)
-            return false;
+        if (!m_window) {
+            // The opening got ready on this very key: the held keys went on
+            // to the focus it gave, and this one follows them there rather
+            // than on to the widget it was sent to before.
+            if (m_releases == releases || !window)
+                return false;
+            replay(window, e);
+            return true;
+        }
         m_keys.push_back(std::unique_ptr<QKeyEvent>(e->clone()));
         return true;
     }
@@ -412,6 +421,7 @@ private:
 
     void release()
     {
+        ++m_releases;
         std::vector<std::unique_ptr<QKeyEvent>> keys = std::move(m_keys);
         m_keys.clear();
         QPointer<QWidget> window = m_window.data();
@@ -487,6 +497,7 @@ private:
     QTimer m_poll;
     QElapsedTimer m_clock;
     quint64 m_generation = 0;
+    quint64 m_releases = 0;
     bool m_turnPending = false;
     bool m_turnHold = false;
     bool m_loadsSeenDone = false;

@@ -21,6 +21,7 @@
 #include <QFutureInterface>
 #include <QFutureWatcher>
 #include <QKeyEvent>
+#include <QThread>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -278,6 +279,28 @@ private:
     QFutureInterface<int> m_never;
 };
 
+// A screen whose one load answers when the test says so.
+class GatedScreen : public QWidget {
+public:
+    GatedScreen()
+    {
+        field = new QLineEdit(this);
+        field->setGeometry(20, 20, 200, 30);
+        m_load.reportStarted();
+        (new QFutureWatcher<int>(this))->setFuture(m_load.future());
+    }
+    ~GatedScreen() override { open(); }
+    void open()
+    {
+        if (!m_load.isFinished())
+            m_load.reportFinished();
+    }
+    QLineEdit* field;
+
+private:
+    QFutureInterface<int> m_load;
+};
+
 } // namespace
 
 class TestTypeAhead : public QObject {
@@ -334,6 +357,34 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(stalled->field->text(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(stalled->field->text(), QStringLiteral("ab"), 8000);
+    }
+
+    // Keys keep coming, one every millisecond or so, while the screen's load
+    // answers, rolled over as a fast hand strikes them (each struck before the
+    // ones before it are let go): the key read as the screen turns ready lands
+    // after the held ones, in the field, like every key before and after it.
+    void keysStillComingAsTheScreenTurnsReadyAllLand()
+    {
+        Desk desk;
+        QVERIFY(desk.ready());
+        desk.root.nav->push(new QWidget);
+        auto* screen = new GatedScreen;
+        desk.root.nav->push(screen);
+        QWindow* handle = desk.root.window.windowHandle();
+        QVERIFY(handle);
+        QString typed;
+        for (int i = 0; i < 120; ++i) {
+            const QChar c(u'a' + i % 26);
+            typed += c;
+            QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, c));
+            QCoreApplication::processEvents();
+            QThread::usleep(500);
+            if (i == 20)
+                screen->open();
+        }
+        for (const QChar c : std::as_const(typed))
+            QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A + (c.unicode() - u'a'), Qt::NoModifier, c));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->field->text(), typed, 8000);
     }
 
     // Keys held for a screen that closes before it is ready were for it:
