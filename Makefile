@@ -56,8 +56,12 @@ test-asan: deps
 gallery: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/kestro_gallery $(BUILD)/gallery
 
+# Medians of five runs taken in random order, so that no benchmark gains from
+# the one before it: the figures the ratios are read from.
+BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+	--benchmark_report_aggregates_only=true
 bench: build
-	./$(BUILD)/kestro_bench
+	./$(BUILD)/kestro_bench $(BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
