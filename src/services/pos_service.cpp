@@ -10,6 +10,7 @@
 #include "services/saving.h"
 #include "services/stored_value.h"
 
+#include <QByteArrayMatcher>
 #include <QLocale>
 
 #include <algorithm>
@@ -231,18 +232,35 @@ QString stockBadge(double stock)
 
 namespace {
 
-// The filter with the search already as UTF-8 and the category's column found.
-bool passes(const Catalogue& catalogue, int index, qint64 categoryId, int categoryColumn, QByteArrayView lowerSearch)
+// The rows whose text in `texts` holds `needle` (equals it, when `whole`), in
+// row order. The texts lie end to end in one block, so the block is searched
+// once rather than row by row; a find that runs into the next row's text is
+// no match.
+void rowsHolding(const Catalogue::Texts& texts, const QByteArrayMatcher& needle, bool whole, QVector<int>& rows)
 {
-    if (categoryId != 0 && Format::readInt(catalogue.products.at(index, categoryColumn)) != categoryId)
-        return false;
-    if (lowerSearch.isEmpty())
-        return true;
-    // UTF-8 keeps a substring of characters a substring of bytes.
-    if (catalogue.lowerNames().at(index).contains(lowerSearch))
-        return true;
-    const QByteArrayView code = catalogue.lowerBarcodes().at(index);
-    return !code.isEmpty() && code == lowerSearch;
+    const QByteArray& block = texts.bytes;
+    const qsizetype length = needle.pattern().size();
+    const qsizetype count = texts.ends.size();
+    qsizetype row = 0;
+    qsizetype from = 0;
+    while (row < count) {
+        const qsizetype at = needle.indexIn(block, from);
+        if (at < 0)
+            break;
+        while (texts.ends.at(row) <= at)
+            ++row;
+        const qsizetype start = row == 0 ? 0 : texts.ends.at(row - 1);
+        const qsizetype end = texts.ends.at(row);
+        if (at + length <= end && (!whole || (at == start && at + length == end))) {
+            rows.append(int(row));
+            from = end;
+            ++row;
+        } else {
+            from = whole ? end : at + 1;
+            if (whole)
+                ++row;
+        }
+    }
 }
 
 } // namespace
@@ -250,11 +268,37 @@ bool passes(const Catalogue& catalogue, int index, qint64 categoryId, int catego
 QVector<int> filterProducts(const Catalogue& catalogue, qint64 categoryId, const QString& lowerSearch)
 {
     const int categoryColumn = catalogue.products.columnOf(QStringLiteral("category_id"));
-    const QByteArray search = lowerSearch.toUtf8();
+    const auto inCategory = [&](int i) {
+        return categoryId == 0 || Format::readInt(catalogue.products.at(i, categoryColumn)) == categoryId;
+    };
     QVector<int> shown;
-    shown.reserve(catalogue.products.size());
-    for (int i = 0; i < catalogue.products.size(); ++i) {
-        if (passes(catalogue, i, categoryId, categoryColumn, search))
+    if (lowerSearch.isEmpty()) {
+        shown.reserve(catalogue.products.size());
+        for (int i = 0; i < catalogue.products.size(); ++i)
+            if (inCategory(i))
+                shown.append(i);
+        return shown;
+    }
+    // UTF-8 keeps a substring of characters a substring of bytes.
+    const QByteArrayMatcher search(lowerSearch.toUtf8());
+    QVector<int> byName, byCode;
+    rowsHolding(catalogue.lowerNames(), search, false, byName);
+    rowsHolding(catalogue.lowerBarcodes(), search, true, byCode);
+    // Found by name or by barcode, once, in catalogue order.
+    shown.reserve(byName.size() + byCode.size());
+    auto name = byName.cbegin();
+    auto code = byCode.cbegin();
+    while (name != byName.cend() || code != byCode.cend()) {
+        int i;
+        if (code == byCode.cend() || (name != byName.cend() && *name < *code))
+            i = *name++;
+        else if (name == byName.cend() || *code < *name)
+            i = *code++;
+        else {
+            i = *name++;
+            ++code;
+        }
+        if (inCategory(i))
             shown.append(i);
     }
     return shown;
