@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 using namespace Documents;
 
@@ -85,6 +86,12 @@ const Catalogue::Texts& Catalogue::lowerBarcodes() const
     return m_lowerBarcodes;
 }
 
+const QList<int>& Catalogue::rowsByLowerBarcode() const
+{
+    lowerTexts();
+    return m_byLowerBarcode;
+}
+
 void Catalogue::lowerTexts() const
 {
     if (m_lowered)
@@ -110,6 +117,10 @@ void Catalogue::lowerTexts() const
         appendLower(m_lowerNames, textAt(i, name), scratch);
         appendLower(m_lowerBarcodes, textAt(i, barcode), scratch);
     }
+    m_byLowerBarcode.resize(products.size());
+    std::iota(m_byLowerBarcode.begin(), m_byLowerBarcode.end(), 0);
+    std::stable_sort(m_byLowerBarcode.begin(), m_byLowerBarcode.end(),
+                     [this](int a, int b) { return m_lowerBarcodes.at(a) < m_lowerBarcodes.at(b); });
 }
 
 const QHash<QByteArray, int>& Catalogue::barcodeRows() const
@@ -232,11 +243,10 @@ QString stockBadge(double stock)
 
 namespace {
 
-// The rows whose text in `texts` holds `needle` (equals it, when `whole`), in
-// row order. The texts lie end to end in one block, so the block is searched
-// once rather than row by row; a find that runs into the next row's text is
-// no match.
-void rowsHolding(const Catalogue::Texts& texts, const QByteArrayMatcher& needle, bool whole, QVector<int>& rows)
+// The rows whose text in `texts` holds `needle`, in row order. The texts lie
+// end to end in one block, so the block is searched once rather than row by
+// row; a find that runs into the next row's text is no match.
+void rowsHolding(const Catalogue::Texts& texts, const QByteArrayMatcher& needle, QVector<int>& rows)
 {
     const QByteArray& block = texts.bytes;
     const qsizetype length = needle.pattern().size();
@@ -249,18 +259,26 @@ void rowsHolding(const Catalogue::Texts& texts, const QByteArrayMatcher& needle,
             break;
         while (texts.ends.at(row) <= at)
             ++row;
-        const qsizetype start = row == 0 ? 0 : texts.ends.at(row - 1);
         const qsizetype end = texts.ends.at(row);
-        if (at + length <= end && (!whole || (at == start && at + length == end))) {
+        if (at + length <= end) {
             rows.append(int(row));
             from = end;
             ++row;
         } else {
-            from = whole ? end : at + 1;
-            if (whole)
-                ++row;
+            from = at + 1;
         }
     }
+}
+
+// The rows whose lower-cased barcode is `code`, in row order.
+void rowsWithCode(const Catalogue& catalogue, QByteArrayView code, QVector<int>& rows)
+{
+    const Catalogue::Texts& codes = catalogue.lowerBarcodes();
+    const QList<int>& sorted = catalogue.rowsByLowerBarcode();
+    auto it = std::lower_bound(sorted.cbegin(), sorted.cend(), code,
+                               [&](int row, QByteArrayView c) { return codes.at(row) < c; });
+    for (; it != sorted.cend() && codes.at(*it) == code; ++it)
+        rows.append(*it);
 }
 
 } // namespace
@@ -280,10 +298,10 @@ QVector<int> filterProducts(const Catalogue& catalogue, qint64 categoryId, const
         return shown;
     }
     // UTF-8 keeps a substring of characters a substring of bytes.
-    const QByteArrayMatcher search(lowerSearch.toUtf8());
+    const QByteArray search = lowerSearch.toUtf8();
     QVector<int> byName, byCode;
-    rowsHolding(catalogue.lowerNames(), search, false, byName);
-    rowsHolding(catalogue.lowerBarcodes(), search, true, byCode);
+    rowsHolding(catalogue.lowerNames(), QByteArrayMatcher(search), byName);
+    rowsWithCode(catalogue, search, byCode);
     // Found by name or by barcode, once, in catalogue order.
     shown.reserve(byName.size() + byCode.size());
     auto name = byName.cbegin();
