@@ -1,6 +1,6 @@
 // Mandi registers over a long history: the advances register with 5,000
-// open advances (interest worked out per row), timed from the arrival of
-// its data against the bare SQL of the same rows, and the bardana ledger
+// open advances (interest worked out per row), its reload against the
+// fastest plain SQL of every figure and cell it shows, and the bardana ledger
 // with 100,000 and 1,000,000 movements (running balance over all of them),
 // read a window at a time, against the best plain SQL of its first window.
 #include "bench_fixture.h"

@@ -2,8 +2,9 @@
 // business: 10,000 accounts, 100,000 sales (GSTR-1 also over 1,000,000) and 100,000 purchases (plus a
 // month of 10,000 purchase bills for the J-form register). Each program path
 // runs beside the bare SQL of the same figures in the same run: for GSTR-1,
-// GSTR-2 and the e-way tracker, the month read through the date index,
-// summed and its shown columns stepped.
+// GSTR-2, the e-way tracker and the J-forms, the month read through the date
+// index, summed and every shown cell folded; each in the fastest form of its
+// SQL where it can be written more than one way.
 #include "bench_fastest_form.h"
 #include "bench_fixture.h"
 #include "bench_gst.h"
