@@ -45,14 +45,24 @@ inline void gstr3bHeads(sqlite3* db, const char* sql, const char* from, const ch
 }
 
 // GSTR-3B's four figures by that SQL: outward supplies, then the purchases
-// of parties with a GSTIN.
-inline Figures bareGstr3b(sqlite3* db, const char* from, const char* to)
+// of parties with a GSTIN, found by a join to each bill's party (`form` 0) or
+// as the bills of the set of registered parties, made once per read (1).
+inline Figures bareGstr3b(sqlite3* db, const char* from, const char* to, int form = 0)
 {
     Figures f;
     gstr3bHeads(db, KESTRO_GSTR3B_HEADS_SQL("sales d", ""), from, to, &f.paise[0], &f.paise[1]);
-    gstr3bHeads(db, KESTRO_GSTR3B_HEADS_SQL("purchases d JOIN accounts a ON a.id = d.account_id", " AND trim(a.gst_no) <> ''"),
-                from, to, &f.paise[2], &f.paise[3]);
+    if (form == 0)
+        gstr3bHeads(db, KESTRO_GSTR3B_HEADS_SQL("purchases d JOIN accounts a ON a.id = d.account_id", " AND trim(a.gst_no) <> ''"),
+                    from, to, &f.paise[2], &f.paise[3]);
+    else
+        gstr3bHeads(db,
+                    KESTRO_GSTR3B_HEADS_SQL("purchases d",
+                                            " AND d.account_id IN (SELECT id FROM accounts WHERE trim(gst_no) <> '')"),
+                    from, to, &f.paise[2], &f.paise[3]);
     return f;
 }
+
+// The number of ways bareGstr3b can be written.
+constexpr int kGstr3bForms = 2;
 
 } // namespace Bench

@@ -1,6 +1,6 @@
 // Mandi registers over a long history: the advances register with 5,000
-// open advances (interest worked out per row), timed from the arrival of
-// its data against the bare SQL of the same rows, and the bardana ledger
+// open advances (interest worked out per row), its reload against the
+// fastest plain SQL of every figure and cell it shows, and the bardana ledger
 // with 100,000 and 1,000,000 movements (running balance over all of them),
 // read a window at a time, against the best plain SQL of its first window.
 #include "bench_fixture.h"
@@ -19,9 +19,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDateTime>
 #include <QFile>
 
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -113,17 +115,15 @@ double median(QList<double> v)
 
 // The screen is opened once (its first open, layout and all, is reported
 // apart); the load is then timed as reloads of the register, the way it
-// refreshes after a form returns, from the request to the rows arriving,
-// beside the bare SQL run as many times (its statement prepared before its
-// timing); medians of five. Two plain figures, not a ratio: the reload also
-// hands the work to the database thread and back and fills the screen.
+// refreshes after a form returns, from the request to the rows arriving and
+// then to their painting; medians of five. Plain figures of the screen: the
+// read itself is compared with its SQL in BM_AdvancesRegister.
 template <typename Screen>
-void mandiBench(benchmark::State& state, const QList<const char*>& sqls, RegisterFrame* (*frameOf)(Screen*))
+void mandiScreenBench(benchmark::State& state, RegisterFrame* (*frameOf)(Screen*))
 {
     constexpr int kRounds = 5;
-    const int n = int(state.range(0));
-    SeededDatabase& m = mandi(n);
-    QList<double> sql, load, show;
+    mandi(int(state.range(0)));
+    QList<double> load, show;
     double firstOpenMs = 0;
     for (auto _ : state) {
         QWidget window;
@@ -141,7 +141,6 @@ void mandiBench(benchmark::State& state, const QList<const char*>& sqls, Registe
         firstOpenMs = t.nsecsElapsed() / 1e6;
 
         for (int round = 0; round < kRounds; ++round) {
-            sql << rawSqlMs(m.path(), sqls);
             t.restart();
             frame->reload();
             if (!waitLoaded(frame, 600000))
@@ -154,26 +153,182 @@ void mandiBench(benchmark::State& state, const QList<const char*>& sqls, Registe
         delete screen;
         QApplication::processEvents();
     }
-    const double sqlMs = median(sql);
-    const double loadMs = median(load);
-    state.counters["raw_sql_ms"] = sqlMs;
-    state.counters["load_ms"] = loadMs;
+    state.counters["load_ms"] = median(load);
     state.counters["paint_after_arrival_ms"] = median(show);
     state.counters["first_open_ms"] = firstOpenMs;
 }
 
+void BM_AdvancesRegisterScreen(benchmark::State& state)
+{
+    mandiScreenBench<ArhtiyaAdvancesListScreen>(state, [](ArhtiyaAdvancesListScreen* s) { return s->frame(); });
+}
+BENCHMARK(BM_AdvancesRegisterScreen)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// What a reload of the advances register reads: its first window (200 rows,
+// one more asked for to know whether more follow) and the totals beside the
+// search, as of one moment.
+struct AdvancesReload {
+    RegisterPage::Window window;
+    Advances::Totals totals;
+};
+
+constexpr int kAdvancesWindow = 200;
+
+// The reload's figures: the window's advances (first and last, highest id
+// first), whether more follow, the principal, interest and total due of
+// every open advance in paise, and every cell of the window: farmer and
+// phone, date and days elapsed, principal, rate (in hundredths of a percent),
+// interest and total due.
+Figures advancesFigures(const AdvancesReload& r)
+{
+    Figures f;
+    Digest cells;
+    const RowTable& t = r.window.rows;
+    enum { Id, Date, Principal, Rate, Farmer, Phone, Days, Interest, Due };
+    for (qsizetype row = 0; row < t.size(); ++row) {
+        f.row(t.at(row, Id).toLongLong());
+        if (t.kindAt(row, Farmer) == RowTable::Kind::Null)
+            cells.text("Unknown");
+        else
+            foldCell(cells, t, row, Farmer);
+        if (t.kindAt(row, Phone) == RowTable::Kind::Null || t.at(row, Phone).toString().isEmpty())
+            cells.blank();
+        else
+            foldCell(cells, t, row, Phone);
+        if (t.kindAt(row, Date) == RowTable::Kind::Null)
+            cells.blank();
+        else
+            cells.text(t.at(row, Date).toString().left(10).toStdString());
+        cells.number(t.at(row, Days).toLongLong());
+        for (const int c : {Principal, Rate, Interest, Due})
+            foldMoney(cells, t.at(row, c).toDouble());
+    }
+    f.paise[0] = paiseOf(r.totals.principal);
+    f.paise[1] = paiseOf(r.totals.interest);
+    f.paise[2] = paiseOf(r.totals.due());
+    f.paise[3] = r.window.more;
+    f.cells = cells.value();
+    return f;
+}
+
+// Milliseconds since the epoch of a plain date's local midnight (a longer
+// text: its date's), or none for a text that is no date.
+std::optional<sqlite3_int64> localMidnightMs(const unsigned char* text, int size)
+{
+    if (size < 10 || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    int digits[8];
+    for (int i = 0, d = 0; i < 10; ++i) {
+        if (i == 4 || i == 7)
+            continue;
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+        digits[d++] = text[i] - '0';
+    }
+    const int y = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const unsigned m = unsigned(digits[4] * 10 + digits[5]), d = unsigned(digits[6] * 10 + digits[7]);
+    if (m < 1 || m > 12 || d < 1 || d > 31)
+        return std::nullopt;
+    // Days from the civil date (Howard Hinnant's algorithm).
+    const int yy = y - (m <= 2);
+    const int era = (yy >= 0 ? yy : yy - 399) / 400;
+    const unsigned yoe = unsigned(yy - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const sqlite3_int64 utc = (sqlite3_int64(era) * 146097 + sqlite3_int64(doe) - 719468) * 86400;
+    // The zone's offset at that midnight, taken twice so that a change of
+    // offset on the day is met.
+    const auto offset = [](sqlite3_int64 at) {
+        const time_t t = time_t(at);
+        tm local{};
+        localtime_r(&t, &local);
+        return sqlite3_int64(local.tm_gmtoff);
+    };
+    const sqlite3_int64 first = utc - offset(utc);
+    return (utc - offset(first)) * 1000;
+}
+
+// The reload by plain SQL: the window's rows with their party, the interest
+// worked out here as of args[0] (milliseconds since the epoch), then the
+// totals summed in SQL by advance date.
+Figures bareAdvances(sqlite3* raw, const SqlArgs& args)
+{
+    const sqlite3_int64 nowMs = std::stoll(args.at(0));
+    constexpr sqlite3_int64 kDayMs = 86400000;
+    const auto daysTo = [nowMs](sqlite3_stmt* st, int column) -> sqlite3_int64 {
+        const std::optional<sqlite3_int64> start =
+            localMidnightMs(sqlite3_column_text(st, column), sqlite3_column_bytes(st, column));
+        return start && nowMs > *start ? (nowMs - *start) / kDayMs : 0;
+    };
+    Figures f;
+    Digest cells;
+    sqlite3_stmt* st = kept(raw, "SELECT a.id, a.advance_date, a.principal_amount, a.interest_rate_monthly, p.id, "
+                                 "p.name, p.phone FROM farmer_advances a LEFT JOIN accounts p ON p.id = a.account_id "
+                                 "WHERE a.status IS NOT 'Cleared' ORDER BY a.id DESC LIMIT 201");
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        if (f.rows == kAdvancesWindow) {
+            f.paise[3] = 1;
+            break;
+        }
+        f.row(sqlite3_column_int64(st, 0));
+        const bool party = sqlite3_column_type(st, 4) != SQLITE_NULL;
+        if (!party)
+            cells.text("Unknown Farmer");
+        else if (sqlite3_column_type(st, 5) == SQLITE_NULL)
+            cells.text("");
+        else
+            foldCell(cells, st, 5);
+        if (!party || sqlite3_column_bytes(st, 6) == 0)
+            cells.blank();
+        else
+            foldCell(cells, st, 6);
+        if (sqlite3_column_type(st, 1) == SQLITE_NULL)
+            cells.blank();
+        else
+            cells.text(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                       size_t(std::min(sqlite3_column_bytes(st, 1), 10)));
+        const sqlite3_int64 days = daysTo(st, 1);
+        const double principal = sqlite3_column_double(st, 2), rate = sqlite3_column_double(st, 3);
+        const double interest = (rate / 100.0) * principal * (double(days) / 30.0);
+        cells.number(days);
+        foldMoney(cells, principal);
+        foldMoney(cells, rate);
+        foldMoney(cells, interest);
+        foldMoney(cells, principal + interest);
+    }
+    sqlite3_reset(st);
+    // Interest is linear in principal x rate for one date.
+    st = kept(raw, "SELECT advance_date, TOTAL(principal_amount), TOTAL(principal_amount * interest_rate_monthly) "
+                   "FROM farmer_advances WHERE status IS NOT 'Cleared' GROUP BY status, advance_date");
+    double principal = 0, interest = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        principal += sqlite3_column_double(st, 1);
+        interest += (sqlite3_column_double(st, 2) / 100.0) * 1.0 * (double(daysTo(st, 0)) / 30.0);
+    }
+    sqlite3_reset(st);
+    f.paise[0] = paiseOf(principal);
+    f.paise[1] = paiseOf(interest);
+    f.paise[2] = paiseOf(principal + interest);
+    f.cells = cells.value();
+    return f;
+}
+
+// The register's reload (its first window and its totals) against the
+// fastest plain SQL of the same figures, in CPU time (Bench::compareRead).
 void BM_AdvancesRegister(benchmark::State& state)
 {
-    mandiBench<ArhtiyaAdvancesListScreen>(
-        state,
-        {"SELECT a.id, a.advance_date, a.principal_amount, a.interest_rate_monthly, "
-         "CASE WHEN p.id IS NULL THEN 'Unknown Farmer' ELSE IFNULL(p.name, '') END, "
-         "CASE WHEN p.id IS NULL THEN '' ELSE IFNULL(p.phone, '') END FROM farmer_advances a "
-         "LEFT JOIN accounts p ON p.id = a.account_id "
-         "WHERE a.status IS NOT 'Cleared' ORDER BY a.id DESC"},
-        [](ArhtiyaAdvancesListScreen* s) { return s->frame(); });
+    const QString path = mandi(int(state.range(0))).path();
+    const QDateTime now = QDateTime::currentDateTime();
+    compareRead(
+        state, path,
+        [now](DatabaseHandle& db) {
+            return AdvancesReload{Advances::loadRegisterPage(db, now, QString(), std::nullopt, kAdvancesWindow),
+                                  Advances::loadTotals(db, now)};
+        },
+        &advancesFigures, [](sqlite3* raw, const SqlArgs& args) { return bareAdvances(raw, args); },
+        {std::to_string(now.toMSecsSinceEpoch())});
 }
-BENCHMARK(BM_AdvancesRegister)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AdvancesRegister)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 // The best plain SQL of the ledger's first window, on clean data (whole
 // counts, rates in paise): the totals, whose balance the newest row shows,

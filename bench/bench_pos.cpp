@@ -3,6 +3,7 @@
 // the terminal opening, the search filter and the barcode look-up, each beside
 // bare SQL of the same work in the same run.
 #include "bench_checked.h"
+#include "bench_fastest_form.h"
 #include "bench_fixture.h"
 #include "bench_raw_documents.h"
 #include "bench_window.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -344,66 +346,105 @@ void BM_PosTerminalOpensInWindow(benchmark::State& state)
 }
 BENCHMARK(BM_PosTerminalOpensInWindow)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
+// What the terminal shows of a product, in the catalogue's columns: its
+// name, picture and category (the chip that filters it), its barcode (a
+// scan), its price under each tier, its GST rate (in the cart) and its stock
+// (in thousandths), in that order.
+enum CatalogueColumn { Id, Name, Category, Active, SalePrice, Wholesale, Mrp, GstRate, Barcode, Image, Stock };
+
+void foldProduct(Bench::Digest& d, const RowTable& products, qsizetype r)
+{
+    for (const int c : {Name, Image, Category, Barcode})
+        Bench::foldCell(d, products, r, c);
+    for (const int c : {SalePrice, Wholesale, Mrp, GstRate})
+        Bench::foldMoney(d, products.at(r, c).toDouble());
+    d.number(std::llround(products.at(r, Stock).toDouble() * 1000));
+}
+
+// The catalogue's figures: the active products by id, the sum of their sale
+// prices in paise and of their stock in thousandths, the categories and
+// accounts, and every cell: each category chip's name, each account's name
+// in the customer list, each product as foldProduct folds it.
+Bench::Figures catalogueFigures(const PosService::Catalogue& c)
+{
+    Bench::Figures f;
+    Bench::Digest cells;
+    for (const Row& category : c.categories) {
+        const QVariant name = category.value(QStringLiteral("name"));
+        if (name.isNull())
+            cells.blank();
+        else
+            cells.text(name.toString().toStdString());
+    }
+    const int accountName = c.accounts.columnOf(QStringLiteral("name"));
+    for (qsizetype r = 0; r < c.accounts.size(); ++r)
+        Bench::foldCell(cells, c.accounts, r, accountName);
+    for (qsizetype r = 0; r < c.products.size(); ++r) {
+        f.row(c.products.at(r, Id).toLongLong());
+        f.paise[0] += Bench::paiseOf(c.products.at(r, SalePrice).toDouble());
+        f.paise[1] += std::llround(c.products.at(r, Stock).toDouble() * 1000);
+        foldProduct(cells, c.products, r);
+    }
+    f.paise[2] = c.categories.size();
+    f.paise[3] = c.accounts.size();
+    f.cells = cells.value();
+    return f;
+}
+
+// The catalogue by plain SQL: the categories' and accounts' names, each
+// product's summed stock, then the active products in id order, both reads
+// in id order so the stock rows are walked once.
+Bench::Figures bareCatalogue(sqlite3* raw)
+{
+    Bench::Figures f;
+    Bench::Digest cells;
+    sqlite3_stmt* st = Bench::kept(raw, "SELECT name FROM product_categories");
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        Bench::foldCell(cells, st, 0);
+        ++f.paise[2];
+    }
+    sqlite3_reset(st);
+    st = Bench::kept(raw, "SELECT name FROM accounts");
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        Bench::foldCell(cells, st, 0);
+        ++f.paise[3];
+    }
+    sqlite3_reset(st);
+    thread_local std::vector<std::pair<sqlite3_int64, double>> stock;
+    stock.clear();
+    st = Bench::kept(raw, "SELECT product_id, SUM(IFNULL(quantity, 0)) FROM inventory GROUP BY product_id");
+    while (sqlite3_step(st) == SQLITE_ROW)
+        stock.emplace_back(sqlite3_column_int64(st, 0), sqlite3_column_double(st, 1));
+    sqlite3_reset(st);
+    st = Bench::kept(raw, "SELECT id, name, category_id, sale_price, wholesale_price, mrp, default_gst_rate, barcode, "
+                          "image_url FROM products WHERE is_active = 1 ORDER BY id");
+    size_t next = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const sqlite3_int64 id = sqlite3_column_int64(st, 0);
+        f.row(id);
+        while (next < stock.size() && stock[next].first < id)
+            ++next;
+        const double quantity = next < stock.size() && stock[next].first == id ? stock[next].second : 0.0;
+        for (const int c : {1, 8, 2, 7})
+            Bench::foldCell(cells, st, c);
+        for (const int c : {3, 4, 5, 6})
+            Bench::foldMoney(cells, sqlite3_column_double(st, c));
+        cells.number(std::llround(quantity * 1000));
+        f.paise[0] += Bench::paiseOf(sqlite3_column_double(st, 3));
+        f.paise[1] += std::llround(quantity * 1000);
+    }
+    sqlite3_reset(st);
+    f.cells = cells.value();
+    return f;
+}
+
 // The terminal's reads as the service builds them, beside the same reads as
-// bare SQL stepped over every column the terminal uses, alternating, each in
-// its thread's CPU time (see Bench::compareOn).
+// bare SQL, alternating, each in its thread's CPU time (see Bench::compareRead).
 void BM_PosCatalogueLoad(benchmark::State& state)
 {
-    // The active products by id, the categories and accounts, the products'
-    // sale prices and the stock summed, in paise and thousandths.
-    Bench::compareOn(
-        state, counter().path,
-        [](DatabaseHandle& db) {
-            const PosService::Catalogue c = PosService::loadCatalogue(db);
-            Bench::Figures f;
-            const int id = c.products.columnOf(QStringLiteral("id"));
-            const int price = c.products.columnOf(QStringLiteral("sale_price"));
-            const int stock = c.products.columnOf(QStringLiteral("stock"));
-            for (qsizetype r = 0; r < c.products.size(); ++r) {
-                f.row(c.products.at(r, id).toLongLong());
-                f.paise[0] += Bench::paiseOf(c.products.at(r, price).toDouble());
-                f.paise[1] += std::llround(c.products.at(r, stock).toDouble() * 1000);
-            }
-            f.paise[2] = c.categories.size();
-            f.paise[3] = c.accounts.size();
-            return f;
-        },
-        [](sqlite3* raw) {
-            size_t n = 0;
-            Bench::Figures f;
-            std::vector<std::pair<sqlite3_int64, double>> stock;
-            const char* reads[] = {"SELECT * FROM product_categories", "SELECT id, name FROM accounts",
-                                   "SELECT product_id, SUM(IFNULL(quantity, 0)) FROM inventory GROUP BY product_id",
-                                   "SELECT id, name, category_id, is_active, sale_price, wholesale_price, mrp, "
-                                   "default_gst_rate, barcode, image_url FROM products WHERE is_active = 1 ORDER BY id"};
-            for (int read = 0; read < 4; ++read) {
-                sqlite3_stmt* st = Bench::kept(raw, reads[read]);
-                const int columns = sqlite3_column_count(st);
-                size_t next = 0;
-                while (sqlite3_step(st) == SQLITE_ROW) {
-                    for (int c = 0; c < columns; ++c)
-                        n += sqlite3_column_type(st, c) == SQLITE_TEXT ? size_t(sqlite3_column_bytes(st, c))
-                                                                       : size_t(sqlite3_column_double(st, c) != 0);
-                    if (read < 2)
-                        ++f.paise[read == 0 ? 2 : 3];
-                    else if (read == 2)
-                        stock.emplace_back(sqlite3_column_int64(st, 0), sqlite3_column_double(st, 1));
-                    else {
-                        // Both in id order: the stock rows walked once.
-                        const sqlite3_int64 id = sqlite3_column_int64(st, 0);
-                        f.row(id);
-                        f.paise[0] += Bench::paiseOf(sqlite3_column_double(st, 4));
-                        while (next < stock.size() && stock[next].first < id)
-                            ++next;
-                        if (next < stock.size() && stock[next].first == id)
-                            f.paise[1] += std::llround(stock[next].second * 1000);
-                    }
-                }
-                sqlite3_reset(st);
-            }
-            benchmark::DoNotOptimize(n);
-            return f;
-        });
+    Bench::compareRead(
+        state, counter().path, [](DatabaseHandle& db) { return PosService::loadCatalogue(db); }, &catalogueFigures,
+        [](sqlite3* raw) { return bareCatalogue(raw); });
 }
 BENCHMARK(BM_PosCatalogueLoad)->Unit(benchmark::kMillisecond)->Iterations(300);
 
@@ -411,32 +452,38 @@ BENCHMARK(BM_PosCatalogueLoad)->Unit(benchmark::kMillisecond)->Iterations(300);
 // keystroke and every scan, without going to the file. The bare side does the
 // same: its first (untimed) pass copies the active products into a table in
 // its own memory (the lower-cased name and barcode made there, as the
-// terminal makes its own at the first search, and an index on the barcode),
-// and every pass after searches that copy.
+// terminal makes its own at the first search, with an index on the barcode
+// as stored and as lowered, and a trigram index of the lowered names), and
+// every pass after searches that copy.
 void shelveCatalogue(sqlite3* raw)
 {
-    sqlite3_stmt* there = Bench::kept(raw, "SELECT 1 FROM pragma_database_list WHERE name = 'shelf'");
-    const bool shelved = sqlite3_step(there) == SQLITE_ROW;
-    sqlite3_reset(there);
-    if (shelved)
+    // Made once per process: the side's one connection.
+    static sqlite3* shelved = nullptr;
+    if (shelved == raw)
         return;
     check(sqlite3_exec(raw,
                        "ATTACH ':memory:' AS shelf; "
                        "CREATE TABLE shelf.products AS SELECT p.id, p.name, lower(p.name) AS lower_name, p.barcode, "
-                       "lower(p.barcode) AS lower_barcode, p.sale_price, "
+                       "lower(p.barcode) AS lower_barcode, p.sale_price, p.image_url, "
                        "IFNULL((SELECT SUM(IFNULL(i.quantity, 0)) FROM main.inventory i WHERE i.product_id = p.id), 0) "
                        "AS stock FROM main.products p WHERE p.is_active = 1 ORDER BY p.id; "
-                       "CREATE INDEX shelf.products_barcode ON products (barcode);",
+                       "CREATE INDEX shelf.products_barcode ON products (barcode); "
+                       "CREATE INDEX shelf.products_lower_barcode ON products (lower_barcode); "
+                       "CREATE VIRTUAL TABLE shelf.names USING fts5(lower_name, tokenize = 'trigram'); "
+                       "INSERT INTO shelf.names (rowid, lower_name) SELECT rowid, lower_name FROM shelf.products;",
                        nullptr, nullptr, nullptr),
           raw, "shelve the catalogue");
+    shelved = raw;
 }
 
-// The cells a product's tile shows: its name, price and stock (in thousandths).
+// The cells a product's tile shows: its name, price, stock (in thousandths)
+// and picture.
 void foldTile(Bench::Digest& d, const RowTable& products, int index)
 {
     Bench::foldCell(d, products, index, products.columnOf(QStringLiteral("name")));
     Bench::foldMoney(d, products.at(index, products.columnOf(QStringLiteral("sale_price"))).toDouble());
     d.number(std::llround(products.at(index, products.columnOf(QStringLiteral("stock"))).toDouble() * 1000));
+    Bench::foldCell(d, products, index, products.columnOf(QStringLiteral("image_url")));
 }
 
 void foldTile(Bench::Digest& d, sqlite3_stmt* st)
@@ -444,6 +491,7 @@ void foldTile(Bench::Digest& d, sqlite3_stmt* st)
     Bench::foldCell(d, st, 1);
     Bench::foldMoney(d, sqlite3_column_double(st, 2));
     d.number(std::llround(sqlite3_column_double(st, 3) * 1000));
+    Bench::foldCell(d, st, 4);
 }
 
 // The catalogue as the terminal reads it when it opens, read now (untimed):
@@ -458,11 +506,37 @@ PosService::Catalogue catalogueNow()
 constexpr const char* kTyped = "12 rice";
 
 // A typed search over the 10,000 products, as the grid filters them, beside
-// the same filter as bare SQL over the side's copy: both give the products
-// shown, in the grid's order, and every tile's cells.
+// the same filter as bare SQL over the side's copy, in the fastest of two
+// forms (sql_form): 0 tests every product's name and barcode, 1 asks the
+// trigram index for the names (it serves a search of three characters or
+// more, as this one is) and the barcode index for the code. Both give the
+// products shown, in the grid's order, and every tile's cells.
 void BM_PosSearchFilter(benchmark::State& state)
 {
     const PosService::Catalogue c = catalogueNow();
+    const auto bare = [](sqlite3* raw, const Bench::SqlArgs& args) {
+        shelveCatalogue(raw);
+        sqlite3_stmt* st = Bench::kept(raw, args.at(0) == "0"
+                                                ? "SELECT id, name, sale_price, stock, image_url FROM shelf.products "
+                                                  "WHERE instr(lower_name, ?1) > 0 OR lower_barcode = ?1 ORDER BY rowid"
+                                                : "SELECT id, name, sale_price, stock, image_url FROM shelf.products WHERE rowid IN "
+                                                  "(SELECT rowid FROM shelf.names WHERE names MATCH '\"' || ?1 || '\"' "
+                                                  "UNION SELECT rowid FROM shelf.products WHERE lower_barcode = ?1) "
+                                                  "ORDER BY rowid");
+        sqlite3_bind_text(st, 1, kTyped, -1, SQLITE_STATIC);
+        Bench::Figures f;
+        Bench::Digest cells;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            f.row(sqlite3_column_int64(st, 0));
+            foldTile(cells, st);
+        }
+        sqlite3_reset(st);
+        f.cells = cells.value();
+        return f;
+    };
+    const std::optional<int> form = Bench::fastestForm(state, counter().path, Bench::sqlSide(bare), {}, 2);
+    if (!form)
+        return;
     Bench::compareOn(
         state, counter().path,
         [&c](DatabaseHandle&) {
@@ -476,21 +550,8 @@ void BM_PosSearchFilter(benchmark::State& state)
             f.cells = cells.value();
             return f;
         },
-        [](sqlite3* raw) {
-            shelveCatalogue(raw);
-            sqlite3_stmt* st = Bench::kept(raw, "SELECT id, name, sale_price, stock FROM shelf.products "
-                                                "WHERE instr(lower_name, ?1) > 0 OR lower_barcode = ?1 ORDER BY rowid");
-            sqlite3_bind_text(st, 1, kTyped, -1, SQLITE_STATIC);
-            Bench::Figures f;
-            Bench::Digest cells;
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                f.row(sqlite3_column_int64(st, 0));
-                foldTile(cells, st);
-            }
-            sqlite3_reset(st);
-            f.cells = cells.value();
-            return f;
-        });
+        bare, {std::to_string(*form)});
+    state.counters["sql_form"] = *form;
 }
 BENCHMARK(BM_PosSearchFilter)->Unit(benchmark::kMillisecond)->Iterations(100);
 
@@ -520,37 +581,34 @@ void BM_PosBarcodeLookup(benchmark::State& state)
                 if (m.status != PosService::BarcodeStatus::Found)
                     continue;
                 f.row(c.products.at(m.index, id).toLongLong());
-                foldTile(cells, c.products, m.index);
+                Bench::Digest tile;
+                foldTile(tile, c.products, m.index);
+                cells.then(tile.value());
             }
             f.cells = cells.value();
             return f;
         },
         [](sqlite3* raw) {
             shelveCatalogue(raw);
-            sqlite3_stmt* st = Bench::kept(raw, "SELECT id, name, sale_price, stock FROM shelf.products WHERE barcode = ? LIMIT 2");
+            sqlite3_stmt* st = Bench::kept(raw, "SELECT id, name, sale_price, stock, image_url FROM shelf.products WHERE barcode = ? LIMIT 2");
             Bench::Figures f;
             Bench::Digest cells;
             for (int i = 0; i < kScans; ++i) {
                 const QByteArray code = scannedCode(i);
-                sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-                // The first match's tile is kept until the second row says whether the code is on two products.
+                sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_STATIC);
+                // The first match's tile is folded apart until the second row says whether the code is on two products.
                 int matches = 0;
                 sqlite3_int64 product = 0;
-                std::string name;
-                double price = 0, stock = 0;
+                Bench::Digest tile;
                 while (sqlite3_step(st) == SQLITE_ROW && ++matches == 1) {
                     product = sqlite3_column_int64(st, 0);
-                    name.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), size_t(sqlite3_column_bytes(st, 1)));
-                    price = sqlite3_column_double(st, 2);
-                    stock = sqlite3_column_double(st, 3);
+                    foldTile(tile, st);
                 }
                 sqlite3_reset(st);
                 if (matches != 1)
                     continue;
                 f.row(product);
-                cells.text(name);
-                Bench::foldMoney(cells, price);
-                cells.number(std::llround(stock * 1000));
+                cells.then(tile.value());
             }
             f.cells = cells.value();
             return f;

@@ -2,8 +2,10 @@
 // business: 10,000 accounts, 100,000 sales (GSTR-1 also over 1,000,000) and 100,000 purchases (plus a
 // month of 10,000 purchase bills for the J-form register). Each program path
 // runs beside the bare SQL of the same figures in the same run: for GSTR-1,
-// GSTR-2 and the e-way tracker, the month read through the date index,
-// summed and its shown columns stepped.
+// GSTR-2, the e-way tracker and the J-forms, the month read through the date
+// index, summed and every shown cell folded; each in the fastest form of its
+// SQL where it can be written more than one way.
+#include "bench_fastest_form.h"
 #include "bench_fixture.h"
 #include "bench_gst.h"
 #include "services/local_db_service.h"
@@ -21,6 +23,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -137,11 +140,6 @@ void stepMonth(sqlite3* db, const char* sql, Each each)
     while (sqlite3_step(st) == SQLITE_ROW)
         each(st);
     sqlite3_reset(st);
-}
-
-size_t textBytes(sqlite3_stmt* st, int column)
-{
-    return sqlite3_column_text(st, column) ? size_t(sqlite3_column_bytes(st, column)) : 0;
 }
 
 // Whether a text cell (a GSTIN, an e-way bill number) holds more than blanks.
@@ -340,88 +338,246 @@ void BM_Gstr2Month(benchmark::State& state)
 // taxable value and tax of each, in paise (Bench::bareGstr3b).
 void BM_Gstr3bMonth(benchmark::State& state)
 {
+    const QString path = taxBusiness().path;
+    const auto bare = [](sqlite3* raw, const Bench::SqlArgs& args) {
+        return Bench::bareGstr3b(raw, "2024-05-01", "2024-06-01", std::stoi(args.at(0)));
+    };
+    const std::optional<int> form = Bench::fastestForm(state, path, Bench::sqlSide(bare), {}, Bench::kGstr3bForms);
+    if (!form)
+        return;
     Bench::compareOn(
-        state, taxBusiness().path,
-        [](DatabaseHandle& db) { return Bench::gstr3bFigures(TaxReturns::loadGstr3b(db, kMonth, kYear)); },
-        [](sqlite3* raw) { return Bench::bareGstr3b(raw, "2024-05-01", "2024-06-01"); });
+        state, path, [](DatabaseHandle& db) { return Bench::gstr3bFigures(TaxReturns::loadGstr3b(db, kMonth, kYear)); },
+        bare, {std::to_string(*form)});
+    state.counters["sql_form"] = *form;
     LocalDatabaseService::instance().close();
 }
-// The sales that need a bill, the pending among them (as rows), the first
-// and last, and their totals in paise.
+// A cell shown as `dash` when it holds nothing (null or empty), else as stored.
+void foldOr(Bench::Digest& d, const RowTable& rows, qsizetype row, int column, const char* dash)
+{
+    const bool empty = rows.kindAt(row, column) == RowTable::Kind::Null
+                       || (rows.kindAt(row, column) == RowTable::Kind::Text && rows.bytesAt(row, column).isEmpty());
+    if (empty)
+        d.text(dash);
+    else
+        Bench::foldCell(d, rows, row, column);
+}
+
+void foldOr(Bench::Digest& d, sqlite3_stmt* st, int column, const char* dash)
+{
+    if (sqlite3_column_type(st, column) == SQLITE_NULL
+        || (sqlite3_column_type(st, column) == SQLITE_TEXT && sqlite3_column_bytes(st, column) == 0))
+        d.text(dash);
+    else
+        Bench::foldCell(d, st, column);
+}
+
+// A row's id and its shown cells, for a side that sorts in C.
+using ShownRows = std::vector<ReturnRow>;
+
+// The month's rows highest id first (sorted here when the SQL did not sort
+// them) folded one after another.
+std::uint64_t foldRows(ShownRows& rows, bool sort, Bench::Figures& f)
+{
+    if (sort)
+        std::sort(rows.begin(), rows.end(), [](const ReturnRow& a, const ReturnRow& b) { return a.id > b.id; });
+    Bench::Digest cells;
+    for (const ReturnRow& r : rows) {
+        f.row(r.id);
+        cells.then(r.cells);
+    }
+    return cells.value();
+}
+
+// The tracker's figures: the sales that need a bill (first and last,
+// highest id first), their totals in paise, the required, pending and
+// generated counts, and every cell of the table: invoice and date, party and
+// state, amount, and the bill's number and vehicle (or the mark of a missing
+// bill).
+Bench::Figures programEway(const TaxReturns::EwayTracker& t)
+{
+    Bench::Figures f;
+    Bench::Digest cells;
+    const RowTable& rows = t.rows;
+    const int id = rows.columnOf(QStringLiteral("id")), date = rows.columnOf(QStringLiteral("date"));
+    const int invoice = rows.columnOf(QStringLiteral("invoice_no")), total = rows.columnOf(QStringLiteral("total_amount"));
+    const int party = rows.columnOf(QStringLiteral("party_name")), state = rows.columnOf(QStringLiteral("state_name"));
+    const int eway = rows.columnOf(QStringLiteral("eway_bill_no")), vehicle = rows.columnOf(QStringLiteral("vehicle_no"));
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        f.row(rows.at(r, id).toLongLong());
+        Bench::Digest d;
+        Bench::foldCell(d, rows, r, invoice);
+        foldOr(d, rows, r, date, "-");
+        Bench::foldCell(d, rows, r, party);
+        Bench::foldCell(d, rows, r, state);
+        const sqlite3_int64 amount = Bench::paiseOf(rows.at(r, total).toDouble());
+        d.number(amount);
+        f.paise[0] += amount;
+        if (TaxReturns::hasEwayBill(rows.row(r))) {
+            Bench::foldCell(d, rows, r, eway);
+            foldOr(d, rows, r, vehicle, "N/A");
+        } else {
+            d.blank();
+        }
+        cells.then(d.value());
+    }
+    f.paise[1] = t.required;
+    f.paise[2] = t.pending;
+    f.paise[3] = t.completed;
+    f.cells = cells.value();
+    return f;
+}
+
+// The tracker by plain SQL over the month through the date index: args[0]
+// "0" leaves the rows in the index's order and sorts them here, "1" sorts
+// them by SQL.
+Bench::Figures bareEway(sqlite3* raw, const Bench::SqlArgs& args)
+{
+    const bool sqlSorts = args.at(0) == "1";
+    thread_local ShownRows rows;
+    rows.clear();
+    Bench::Figures f;
+    stepMonth(raw,
+              sqlSorts ? "SELECT s.id, s.invoice_no, s.voucher_no, s.date, s.total_amount, s.eway_bill_no, s.vehicle_no, "
+                         "a.name, st.name FROM sales s LEFT JOIN accounts a ON a.id = s.account_id "
+                         "LEFT JOIN states st ON st.id = a.state_id "
+                         "WHERE s.date >= ? AND s.date < ? AND s.total_amount >= 50000 ORDER BY s.id DESC"
+                       : "SELECT s.id, s.invoice_no, s.voucher_no, s.date, s.total_amount, s.eway_bill_no, s.vehicle_no, "
+                         "a.name, st.name FROM sales s LEFT JOIN accounts a ON a.id = s.account_id "
+                         "LEFT JOIN states st ON st.id = a.state_id "
+                         "WHERE s.date >= ? AND s.date < ? AND s.total_amount >= 50000",
+              [&](sqlite3_stmt* st) {
+                  Bench::Digest d;
+                  // The invoice number, else the voucher number, else "-".
+                  if (sqlite3_column_type(st, 1) == SQLITE_NULL && sqlite3_column_type(st, 2) == SQLITE_NULL)
+                      d.text("-");
+                  else
+                      Bench::foldCell(d, st, sqlite3_column_type(st, 1) == SQLITE_NULL ? 2 : 1);
+                  foldOr(d, st, 3, "-");
+                  if (sqlite3_column_type(st, 7) == SQLITE_NULL)
+                      d.text("Unknown Party");
+                  else
+                      Bench::foldCell(d, st, 7);
+                  if (sqlite3_column_type(st, 8) == SQLITE_NULL)
+                      d.text("Unknown State");
+                  else
+                      Bench::foldCell(d, st, 8);
+                  const sqlite3_int64 amount = Bench::paiseOf(sqlite3_column_double(st, 4));
+                  d.number(amount);
+                  f.paise[0] += amount;
+                  if (holdsText(st, 5)) {
+                      Bench::foldCell(d, st, 5);
+                      foldOr(d, st, 6, "N/A");
+                      ++f.paise[3];
+                  } else {
+                      d.blank();
+                      ++f.paise[2];
+                  }
+                  rows.push_back({sqlite3_column_int64(st, 0), d.value()});
+              });
+    f.cells = foldRows(rows, !sqlSorts, f);
+    f.paise[1] = f.rows;
+    return f;
+}
+
 void BM_EwayTrackerMonth(benchmark::State& state)
 {
-    Bench::compareOn(
-        state, taxBusiness().path,
-        [](DatabaseHandle& db) {
-            const TaxReturns::EwayTracker t = TaxReturns::loadEwayTracker(db, kMonth, kYear);
-            Bench::Figures f;
-            const int id = t.rows.columnOf(QStringLiteral("id"));
-            const int total = t.rows.columnOf(QStringLiteral("total_amount"));
-            for (qsizetype r = 0; r < t.rows.size(); ++r) {
-                f.row(t.rows.at(r, id).toLongLong());
-                f.paise[0] += Bench::paiseOf(t.rows.at(r, total).toDouble());
-            }
-            f.paise[1] = t.required;
-            f.paise[2] = t.pending;
-            return f;
-        },
-        [](sqlite3* raw) {
-            Bench::Figures f;
-            size_t shown = 0;
-            stepMonth(raw,
-                      "SELECT s.id, s.invoice_no, s.total_amount, s.eway_bill_no, a.name, st.name "
-                      "FROM sales s LEFT JOIN accounts a ON a.id = s.account_id "
-                      "LEFT JOIN states st ON st.id = a.state_id "
-                      "WHERE s.date >= ? AND s.date < ? AND s.total_amount >= 50000 ORDER BY s.id DESC",
-                      [&](sqlite3_stmt* st) {
-                          f.row(sqlite3_column_int64(st, 0));
-                          f.paise[0] += Bench::paiseOf(sqlite3_column_double(st, 2));
-                          f.paise[2] += !holdsText(st, 3);
-                          shown += textBytes(st, 1) + textBytes(st, 4) + textBytes(st, 5);
-                      });
-            f.paise[1] = f.rows;
-            benchmark::DoNotOptimize(shown);
-            return f;
-        });
+    const QString path = taxBusiness().path;
+    const auto bare = [](sqlite3* raw, const Bench::SqlArgs& args) { return bareEway(raw, args); };
+    const std::optional<int> form = Bench::fastestForm(state, path, Bench::sqlSide(bare), {}, 2);
+    if (!form)
+        return;
+    Bench::compareRead(
+        state, path, [](DatabaseHandle& db) { return TaxReturns::loadEwayTracker(db, kMonth, kYear); }, &programEway, bare,
+        {std::to_string(*form)});
+    state.counters["sql_form"] = *form;
     LocalDatabaseService::instance().close();
 }
+
+// The J-form register's figures: the month's bills (first and last, newest
+// first), gross, mandi tax and net payable in paise as the summary shows
+// them, and every cell of the table: bill number and date, farmer and city,
+// gross, tax (CGST + SGST + IGST) and net total.
+Bench::Figures programMandi(const TaxReturns::MandiReturns& m)
+{
+    Bench::Figures f;
+    Bench::Digest cells;
+    const RowTable& rows = m.rows;
+    const int id = rows.columnOf(QStringLiteral("id")), invoice = rows.columnOf(QStringLiteral("invoice_no"));
+    const int date = rows.columnOf(QStringLiteral("date")), subtotal = rows.columnOf(QStringLiteral("subtotal"));
+    const int cgst = rows.columnOf(QStringLiteral("cgst_amount")), total = rows.columnOf(QStringLiteral("total_amount"));
+    const int farmer = rows.columnOf(QStringLiteral("farmer_name")), city = rows.columnOf(QStringLiteral("city_name"));
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        f.row(rows.at(r, id).toLongLong());
+        const bool noInvoice = rows.kindAt(r, invoice) == RowTable::Kind::Null;
+        if (noInvoice)
+            cells.text("-");
+        else
+            Bench::foldCell(cells, rows, r, invoice);
+        if (rows.kindAt(r, date) == RowTable::Kind::Null)
+            cells.text("-");
+        else
+            Bench::foldCell(cells, rows, r, date);
+        if (rows.kindAt(r, farmer) == RowTable::Kind::Null)
+            cells.text("Unknown Farmer");
+        else
+            Bench::foldCell(cells, rows, r, farmer);
+        if (rows.kindAt(r, city) == RowTable::Kind::Null)
+            cells.text("Unknown City");
+        else
+            Bench::foldCell(cells, rows, r, city);
+        Bench::foldMoney(cells, rows.at(r, subtotal).toDouble());
+        Bench::foldMoney(cells, rows.at(r, cgst).toDouble() + rows.at(r, cgst + 1).toDouble()
+                                    + rows.at(r, cgst + 2).toDouble());
+        Bench::foldMoney(cells, rows.at(r, total).toDouble());
+    }
+    f.paise[0] = m.totalGross.paise();
+    f.paise[1] = m.totalMandiTax.paise();
+    f.paise[2] = m.totalNetPayable.paise();
+    f.cells = cells.value();
+    return f;
+}
+
 // The mandi return of a month against its bare SQL in its own process: the
-// bills, first and last, gross, mandi tax and net payable in paise.
+// (type, date) index read backwards gives the bills newest first with no sort.
 void BM_MandiReturnsMonth(benchmark::State& state)
 {
-    Bench::compareOn(
-        state, taxBusiness().path,
-        [](DatabaseHandle& db) {
-            const TaxReturns::MandiReturns m = TaxReturns::loadMandiReturns(db, 3, 2025);
-            Bench::Figures f;
-            const int id = m.rows.columnOf(QStringLiteral("id"));
-            for (qsizetype r = 0; r < m.rows.size(); ++r)
-                f.row(m.rows.at(r, id).toLongLong());
-            f.paise[0] = m.totalGross.paise();
-            f.paise[1] = m.totalMandiTax.paise();
-            f.paise[2] = m.totalNetPayable.paise();
-            return f;
-        },
+    Bench::compareRead(
+        state, taxBusiness().path, [](DatabaseHandle& db) { return TaxReturns::loadMandiReturns(db, 3, 2025); },
+        &programMandi,
         [](sqlite3* raw) {
-            size_t read = 0;
             const char* sql = "SELECT t.id, t.invoice_no, t.date, t.subtotal, t.mandi_tax_amount, t.cgst_amount, "
-                              "t.sgst_amount, t.igst_amount, t.total_amount, a.name AS farmer_name, a.city AS city_name "
+                              "t.sgst_amount, t.igst_amount, t.total_amount, a.name, a.city "
                               "FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
                               "WHERE t.type = 'Purchase' AND t.date >= ?1 AND t.date < ?2 ORDER BY t.date DESC, t.id DESC";
             sqlite3_stmt* st = Bench::kept(raw, sql);
             sqlite3_bind_text(st, 1, "2025-03-", -1, SQLITE_STATIC);
             sqlite3_bind_text(st, 2, "2025-03.", -1, SQLITE_STATIC);
             Bench::Figures f;
+            Bench::Digest cells;
+            const auto orText = [&](int column, const char* absent) {
+                if (sqlite3_column_type(st, column) == SQLITE_NULL)
+                    cells.text(absent);
+                else
+                    Bench::foldCell(cells, st, column);
+            };
             while (sqlite3_step(st) == SQLITE_ROW) {
-                for (int c = 0; c < sqlite3_column_count(st); ++c)
-                    read += size_t(sqlite3_column_bytes(st, c));
                 f.row(sqlite3_column_int64(st, 0));
-                f.paise[0] += Bench::paiseOf(sqlite3_column_double(st, 3));
+                orText(1, "-");
+                orText(2, "-");
+                orText(9, "Unknown Farmer");
+                orText(10, "Unknown City");
+                const sqlite3_int64 gross = Bench::paiseOf(sqlite3_column_double(st, 3));
+                const sqlite3_int64 net = Bench::paiseOf(sqlite3_column_double(st, 8));
+                cells.number(gross);
+                Bench::foldMoney(cells, sqlite3_column_double(st, 5) + sqlite3_column_double(st, 6)
+                                            + sqlite3_column_double(st, 7));
+                cells.number(net);
+                f.paise[0] += gross;
                 f.paise[1] += Bench::paiseOf(sqlite3_column_double(st, 4));
-                f.paise[2] += Bench::paiseOf(sqlite3_column_double(st, 8));
+                f.paise[2] += net;
             }
             sqlite3_reset(st);
-            benchmark::DoNotOptimize(read);
+            f.cells = cells.value();
             return f;
         });
     LocalDatabaseService::instance().close();

@@ -2,6 +2,10 @@
 
 #include "services/format.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTimeZone>
+
 #include <limits>
 
 namespace {
@@ -41,6 +45,25 @@ qint64 startMs(const QString& text)
     return start.isValid() ? start.toMSecsSinceEpoch() : kNoStart;
 }
 
+// The moments of the date texts met so far, for the zone they were worked
+// out in. A local midnight asks the C library, which reads the zone's file
+// again at every call: a register of 400 distinct dates would pay that 400
+// times at every reload.
+struct KeptStarts {
+    QMutex lock;
+    QByteArray zone;
+    QHash<QString, qint64> starts;
+};
+
+KeptStarts& keptStarts()
+{
+    static KeptStarts kept;
+    return kept;
+}
+
+// More texts than a book's dates and times would make: kept no further.
+constexpr qsizetype kMostKeptStarts = 200000;
+
 qint64 wholeDays(qint64 startMs, qint64 nowMs)
 {
     if (startMs == kNoStart || nowMs <= startMs)
@@ -71,15 +94,38 @@ AdvanceInterest::Accrual AdvanceInterest::accrue(const QVariant& principalAmount
     return a;
 }
 
-AdvanceInterest::Accruer::Accruer(const QDateTime& now) : m_nowMs(now.toMSecsSinceEpoch()) {}
+AdvanceInterest::Accruer::Accruer(const QDateTime& now)
+    : m_nowMs(now.toMSecsSinceEpoch()), m_zone(QTimeZone::systemTimeZoneId())
+{
+    KeptStarts& kept = keptStarts();
+    const QMutexLocker locked(&kept.lock);
+    // Another zone gives the same texts other moments.
+    if (kept.zone != m_zone) {
+        kept.zone = m_zone;
+        kept.starts.clear();
+    }
+    m_starts = kept.starts;
+}
+
+AdvanceInterest::Accruer::~Accruer()
+{
+    if (!m_added || m_starts.size() > kMostKeptStarts)
+        return;
+    KeptStarts& kept = keptStarts();
+    const QMutexLocker locked(&kept.lock);
+    if (kept.zone == m_zone && kept.starts.size() <= m_starts.size())
+        kept.starts = m_starts;
+}
 
 AdvanceInterest::Accrual AdvanceInterest::Accruer::accrue(const QVariant& principalAmount, const QVariant& monthlyRate,
                                                           const QVariant& advanceDate)
 {
     const QString text = startText(advanceDate);
     auto start = m_starts.constFind(text);
-    if (start == m_starts.constEnd())
+    if (start == m_starts.constEnd()) {
         start = m_starts.insert(text, startMs(text));
+        m_added = true;
+    }
     Accrual a;
     a.principal = Format::readNumber(principalAmount);
     a.rate = Format::readNumber(monthlyRate);

@@ -33,15 +33,22 @@ Accrual accrue(const QVariant& principalAmount, const QVariant& monthlyRate, con
 
 // The rule over many rows against one `now`: each distinct advance date is
 // turned into its moment once (a local midnight costs a time-zone lookup),
-// for a register of thousands of advances.
+// for a register of thousands of advances. The moments are kept from one
+// accruer to the next while the system's time zone stays the same, so a
+// register read again looks up only the dates it has not met.
 class Accruer {
 public:
     explicit Accruer(const QDateTime& now);
+    ~Accruer();
+    Accruer(const Accruer&) = delete;
+    Accruer& operator=(const Accruer&) = delete;
     Accrual accrue(const QVariant& principalAmount, const QVariant& monthlyRate, const QVariant& advanceDate);
 
 private:
     qint64 m_nowMs;
+    QByteArray m_zone;               // the system zone the moments hold for
     QHash<QString, qint64> m_starts; // ms since the epoch by date text (unreadable ones too)
+    bool m_added = false;            // a moment not yet kept for the next accruer
 };
 
 } // namespace AdvanceInterest

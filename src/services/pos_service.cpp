@@ -10,10 +10,12 @@
 #include "services/saving.h"
 #include "services/stored_value.h"
 
+#include <QByteArrayMatcher>
 #include <QLocale>
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 using namespace Documents;
 
@@ -84,6 +86,12 @@ const Catalogue::Texts& Catalogue::lowerBarcodes() const
     return m_lowerBarcodes;
 }
 
+const QList<int>& Catalogue::rowsByLowerBarcode() const
+{
+    lowerTexts();
+    return m_byLowerBarcode;
+}
+
 void Catalogue::lowerTexts() const
 {
     if (m_lowered)
@@ -109,6 +117,10 @@ void Catalogue::lowerTexts() const
         appendLower(m_lowerNames, textAt(i, name), scratch);
         appendLower(m_lowerBarcodes, textAt(i, barcode), scratch);
     }
+    m_byLowerBarcode.resize(products.size());
+    std::iota(m_byLowerBarcode.begin(), m_byLowerBarcode.end(), 0);
+    std::stable_sort(m_byLowerBarcode.begin(), m_byLowerBarcode.end(),
+                     [this](int a, int b) { return m_lowerBarcodes.at(a) < m_lowerBarcodes.at(b); });
 }
 
 const QHash<QByteArray, int>& Catalogue::barcodeRows() const
@@ -231,18 +243,42 @@ QString stockBadge(double stock)
 
 namespace {
 
-// The filter with the search already as UTF-8 and the category's column found.
-bool passes(const Catalogue& catalogue, int index, qint64 categoryId, int categoryColumn, QByteArrayView lowerSearch)
+// The rows whose text in `texts` holds `needle`, in row order. The texts lie
+// end to end in one block, so the block is searched once rather than row by
+// row; a find that runs into the next row's text is no match.
+void rowsHolding(const Catalogue::Texts& texts, const QByteArrayMatcher& needle, QVector<int>& rows)
 {
-    if (categoryId != 0 && Format::readInt(catalogue.products.at(index, categoryColumn)) != categoryId)
-        return false;
-    if (lowerSearch.isEmpty())
-        return true;
-    // UTF-8 keeps a substring of characters a substring of bytes.
-    if (catalogue.lowerNames().at(index).contains(lowerSearch))
-        return true;
-    const QByteArrayView code = catalogue.lowerBarcodes().at(index);
-    return !code.isEmpty() && code == lowerSearch;
+    const QByteArray& block = texts.bytes;
+    const qsizetype length = needle.pattern().size();
+    const qsizetype count = texts.ends.size();
+    qsizetype row = 0;
+    qsizetype from = 0;
+    while (row < count) {
+        const qsizetype at = needle.indexIn(block, from);
+        if (at < 0)
+            break;
+        while (texts.ends.at(row) <= at)
+            ++row;
+        const qsizetype end = texts.ends.at(row);
+        if (at + length <= end) {
+            rows.append(int(row));
+            from = end;
+            ++row;
+        } else {
+            from = at + 1;
+        }
+    }
+}
+
+// The rows whose lower-cased barcode is `code`, in row order.
+void rowsWithCode(const Catalogue& catalogue, QByteArrayView code, QVector<int>& rows)
+{
+    const Catalogue::Texts& codes = catalogue.lowerBarcodes();
+    const QList<int>& sorted = catalogue.rowsByLowerBarcode();
+    auto it = std::lower_bound(sorted.cbegin(), sorted.cend(), code,
+                               [&](int row, QByteArrayView c) { return codes.at(row) < c; });
+    for (; it != sorted.cend() && codes.at(*it) == code; ++it)
+        rows.append(*it);
 }
 
 } // namespace
@@ -250,11 +286,37 @@ bool passes(const Catalogue& catalogue, int index, qint64 categoryId, int catego
 QVector<int> filterProducts(const Catalogue& catalogue, qint64 categoryId, const QString& lowerSearch)
 {
     const int categoryColumn = catalogue.products.columnOf(QStringLiteral("category_id"));
-    const QByteArray search = lowerSearch.toUtf8();
+    const auto inCategory = [&](int i) {
+        return categoryId == 0 || Format::readInt(catalogue.products.at(i, categoryColumn)) == categoryId;
+    };
     QVector<int> shown;
-    shown.reserve(catalogue.products.size());
-    for (int i = 0; i < catalogue.products.size(); ++i) {
-        if (passes(catalogue, i, categoryId, categoryColumn, search))
+    if (lowerSearch.isEmpty()) {
+        shown.reserve(catalogue.products.size());
+        for (int i = 0; i < catalogue.products.size(); ++i)
+            if (inCategory(i))
+                shown.append(i);
+        return shown;
+    }
+    // UTF-8 keeps a substring of characters a substring of bytes.
+    const QByteArray search = lowerSearch.toUtf8();
+    QVector<int> byName, byCode;
+    rowsHolding(catalogue.lowerNames(), QByteArrayMatcher(search), byName);
+    rowsWithCode(catalogue, search, byCode);
+    // Found by name or by barcode, once, in catalogue order.
+    shown.reserve(byName.size() + byCode.size());
+    auto name = byName.cbegin();
+    auto code = byCode.cbegin();
+    while (name != byName.cend() || code != byCode.cend()) {
+        int i;
+        if (code == byCode.cend() || (name != byName.cend() && *name < *code))
+            i = *name++;
+        else if (name == byName.cend() || *code < *name)
+            i = *code++;
+        else {
+            i = *name++;
+            ++code;
+        }
+        if (inCategory(i))
             shown.append(i);
     }
     return shown;

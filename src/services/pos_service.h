@@ -45,6 +45,9 @@ struct Catalogue {
     // the first search that needs them, not when the terminal opens.
     const Texts& lowerNames() const;
     const Texts& lowerBarcodes() const;
+    // The rows in order of their lower-cased barcode (then of row), so a
+    // search finds the barcode it equals without a walk: made with the texts.
+    const QList<int>& rowsByLowerBarcode() const;
     // The row of each barcode as stored (-2 where two products share it), for
     // a scan: made by the first scan, so a scan is one look-up, not a walk.
     const QHash<QByteArray, int>& barcodeRows() const;
@@ -55,6 +58,7 @@ private:
     mutable bool m_barcodesIndexed = false;
     mutable Texts m_lowerNames;
     mutable Texts m_lowerBarcodes;
+    mutable QList<int> m_byLowerBarcode;
     mutable bool m_lowered = false;
 };
 

@@ -625,9 +625,11 @@ MandiReturns loadMandiReturns(DatabaseHandle& db, int month, int year)
         const RowCursor cursor(row);
         for (int c = 0; c < Columns; ++c)
             cursor.copyTo(rows, c);
-        // A number is summed as read; any other value as summed() reads it from the row.
+        // A number is summed as read and a null adds nothing; any other value
+        // as summed() reads it from the row (a row of maps is dear per bill).
         const auto add = [&](Money& sum, int column) {
             switch (sqlite3_column_type(row, column)) {
+            case SQLITE_NULL: break;
             case SQLITE_INTEGER: sum += Money::fromRupees(double(sqlite3_column_int64(row, column))); break;
             case SQLITE_FLOAT:
                 if (const double d = sqlite3_column_double(row, column); std::isfinite(d)) {

@@ -60,6 +60,29 @@ private slots:
         QCOMPARE(AdvanceInterest::daysElapsed("2025-03-01", start.addSecs(-1)), qint64(0));
     }
 
+    // A date's local midnight is kept from one read to the next: once the
+    // system's zone changes, a date must be worked out again in the new one.
+    void keptMidnightsFollowTheZone()
+    {
+        const QByteArray before = qgetenv("TZ");
+        const auto restore = qScopeGuard([&] {
+            if (before.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", before);
+        });
+        // 44 hours after midnight UTC of 31 Dec; 53 after Tokyo's.
+        const QDateTime now = QDateTime::fromString("2025-01-01T20:00:00Z", Qt::ISODate);
+        const auto daysIn = [&](const char* zone) {
+            qputenv("TZ", zone);
+            AdvanceInterest::Accruer accruer(now);
+            return accruer.accrue(1000.0, 1.5, "2024-12-31").days;
+        };
+        QCOMPARE(daysIn("UTC"), qint64(1));
+        QCOMPARE(daysIn("Asia/Tokyo"), qint64(2));
+        QCOMPARE(daysIn("UTC"), qint64(1));
+    }
+
     // The register's rows and its three totals, which ignore the search.
     void registerRowsAndTotals()
     {

@@ -295,6 +295,10 @@ void TestPosService::filter_data()
     QTest::newRow("barcode any case") << qint64(0) << "ab-12" << QStringList{"Dal"};
     QTest::newRow("barcode part is no match") << qint64(0) << "ab-1" << QStringList{};
     QTest::newRow("category and text") << qint64(1) << "al" << QStringList{};
+    QTest::newRow("name start") << qint64(0) << "ric" << QStringList{"Rice"};
+    QTest::newRow("name and barcode of one product, once") << qint64(0) << "salt" << QStringList{"Salt"};
+    QTest::newRow("across two names is no match") << qint64(0) << "cedal" << QStringList{};
+    QTest::newRow("across two barcodes is no match") << qint64(0) << "890ab-12" << QStringList{};
 }
 
 void TestPosService::filter()
