@@ -228,8 +228,20 @@ BENCHMARK(BM_AttendanceSaveDay)->Unit(benchmark::kMillisecond);
 // what the dialog shows from them (the basic pay, the deduction, the
 // information line), beside the fastest plain SQL of the same in its own
 // process: the salary and the count in one statement, the month's marks
-// found along the employee's key by the LIKE (args "0") or by a range of
-// the date ("1"), the texts made in C.
+// found along the employee's key by the LIKE (form 0) or by a range of the
+// date (form 1), the texts made in C. The employee is the one with the most
+// absences that month, so that there is a deduction to work out.
+constexpr int kProposedMonth = 6, kProposedYear = 2025;
+
+sqlite3_int64 mostAbsent(sqlite3* raw)
+{
+    sqlite3_stmt* st = Bench::prepare(raw, "SELECT employee_id FROM attendance WHERE status = 'Absent' AND date LIKE "
+                                           "'2025-06-%' GROUP BY employee_id ORDER BY COUNT(*) DESC, employee_id LIMIT 1");
+    const sqlite3_int64 id = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_finalize(st);
+    return id;
+}
+
 Bench::Figures proposalFigures(const PayrollService::PayProposal& p)
 {
     Bench::Figures f;
@@ -248,12 +260,13 @@ Bench::Figures proposalFigures(const PayrollService::PayProposal& p)
 Bench::Figures bareProposal(sqlite3* raw, const Bench::SqlArgs& args)
 {
     sqlite3_stmt* st =
-        Bench::kept(raw, args.at(0) == "1"
+        Bench::kept(raw, args.at(1) == "1"
                              ? "SELECT e.basic_salary, (SELECT COUNT(*) FROM attendance a WHERE a.employee_id = e.id "
                                "AND a.status = 'Absent' AND a.date >= '2025-06-' AND a.date < '2025-06.') "
-                               "FROM employees e WHERE e.id = 150"
+                               "FROM employees e WHERE e.id = ?1"
                              : "SELECT e.basic_salary, (SELECT COUNT(*) FROM attendance a WHERE a.employee_id = e.id "
-                               "AND a.status = 'Absent' AND a.date LIKE '2025-06-%') FROM employees e WHERE e.id = 150");
+                               "AND a.status = 'Absent' AND a.date LIKE '2025-06-%') FROM employees e WHERE e.id = ?1");
+    sqlite3_bind_int64(st, 1, std::stoll(args.at(0)));
     Bench::Figures f;
     if (sqlite3_step(st) == SQLITE_ROW) {
         const double basic = sqlite3_column_double(st, 0);
@@ -281,13 +294,18 @@ Bench::Figures bareProposal(sqlite3* raw, const Bench::SqlArgs& args)
 
 void BM_ProposePay(benchmark::State& state)
 {
+    const qint64 employee = mostAbsent(staff().raw);
     const auto bare = [](sqlite3* raw, const Bench::SqlArgs& args) { return bareProposal(raw, args); };
-    const std::optional<Bench::SqlArgs> args = Bench::fastestForm(state, staff().path, Bench::sqlSide(bare), {}, 2);
+    const std::optional<Bench::SqlArgs> args =
+        Bench::fastestForm(state, staff().path, Bench::sqlSide(bare), {std::to_string(employee)}, 2);
     if (!args)
         return;
     Bench::compareRead(
-        state, staff().path, [](DatabaseHandle& db) { return PayrollService::proposePay(db, 150, 6, 2025); },
+        state, staff().path,
+        [employee](DatabaseHandle& db) { return PayrollService::proposePay(db, employee, kProposedMonth, kProposedYear); },
         &proposalFigures, bare, *args);
+    state.counters["absent_days"] = double(
+        PayrollService::proposePay(*staff().db, employee, kProposedMonth, kProposedYear).absentDays);
 }
 BENCHMARK(BM_ProposePay)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
