@@ -120,9 +120,13 @@ StockStatus loadStockStatus(DatabaseHandle& db)
 
 double stockValuation(DatabaseHandle& db)
 {
-    // The stock status's rows and order without the columns it shows: no
-    // category is looked up for the sum alone.
-    Statement st(db, "SELECT i.quantity, i.avg_cost FROM inventory i INNER JOIN products p ON i.product_id = p.id");
+    // The stock status's rows without the columns it shows: no category is
+    // looked up for the sum alone. Products read by no index of their own,
+    // as the status reads them: the planner then walks the rows in the
+    // status's order, so that the two sums add the same lines in turn (a
+    // covering index by brand would otherwise give another order).
+    Statement st(db, "SELECT i.quantity, i.avg_cost FROM inventory i INNER JOIN products p NOT INDEXED "
+                     "ON i.product_id = p.id");
     double valuation = 0;
     while (st.next()) {
         StockLine line;
