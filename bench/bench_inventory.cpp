@@ -370,37 +370,37 @@ struct LedgerCells {
 };
 
 // The shown cells of a movement read by the bare SQL, whose columns are the
-// source, the quantity, the bill's date, type and number, and the batch's date
-// and number (from `at` on), with the stock after it; answers its in less out.
-double bareLedgerRow(LedgerCells& out, sqlite3_stmt* st, int at, double running)
+// source, the quantity, the bill's date, type and number, and the batch's
+// date and number, with the stock after it; answers its in less out.
+double bareLedgerRow(LedgerCells& into, sqlite3_stmt* st, double running)
 {
-    const sqlite3_int64 source = sqlite3_column_int64(st, at);
-    const double q = sqlite3_column_double(st, at + 1);
-    double in = 0, out_ = 0;
+    const sqlite3_int64 source = sqlite3_column_int64(st, 0);
+    const double q = sqlite3_column_double(st, 1);
+    double in = 0, out = 0;
     if (source == 0) {
-        Bench::foldCell(out.cells, st, at + 2);
-        Bench::foldCell(out.cells, st, at + 3);
-        if (sqlite3_column_type(st, at + 4) == SQLITE_NULL)
-            out.cells.text("TXN", 3);
+        Bench::foldCell(into.cells, st, 2);
+        Bench::foldCell(into.cells, st, 3);
+        if (sqlite3_column_type(st, 4) == SQLITE_NULL)
+            into.cells.text("TXN", 3);
         else
-            Bench::foldCell(out.cells, st, at + 4);
-        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(st, at + 3));
+            Bench::foldCell(into.cells, st, 4);
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
         const std::string_view t = type ? type : "";
         if (t == "Purchase" || t == "Sale_Return")
             in = q;
         else if (t == "Sale" || t == "Purchase_Return")
-            out_ = q;
+            out = q;
     } else {
-        Bench::foldCell(out.cells, st, at + 5);
+        Bench::foldCell(into.cells, st, 5);
         if (source == 1)
-            out.cells.text("Production Output", 17);
+            into.cells.text("Production Output", 17);
         else
-            out.cells.text("Production Input", 16);
-        Bench::foldCell(out.cells, st, at + 6);
-        (source == 1 ? in : out_) = q;
+            into.cells.text("Production Input", 16);
+        Bench::foldCell(into.cells, st, 6);
+        (source == 1 ? in : out) = q;
     }
-    out.quantities(in, out_, running);
-    return in - out_;
+    into.quantities(in, out, running);
+    return in - out;
 }
 
 // Every movement of the item ledger as the screen reads it when scrolled to
@@ -436,13 +436,16 @@ Bench::Figures ledgerWindowsFigures(const std::vector<RowTable>& windows)
     return cells.value();
 }
 
-const char* kWholeKeptLedgerSql =
-    "SELECT w.k_source, w.quantity, t.date, t.type, t.invoice_no, p.date, p.batch_no FROM stock_movements w "
-    "LEFT JOIN transactions t ON w.k_source = 0 AND t.id = w.k_bill "
-    "LEFT JOIN processing_outputs po ON w.k_source = 1 AND po.rowid = w.k_line "
-    "LEFT JOIN processing_inputs pi ON w.k_source = 2 AND pi.rowid = w.k_line "
-    "LEFT JOIN processings p ON p.id = IFNULL(po.processing_id, pi.processing_id) WHERE w.product_id = ?1 "
-    "ORDER BY w.k_date DESC, w.k_source DESC, w.k_raw DESC, w.k_bill DESC, w.k_line DESC";
+// The kept order read along its index, each movement's quantity from it, its
+// bill or batch by id; the line's id last.
+#define KESTRO_KEPT_LEDGER_SQL                                                                                          \
+    "SELECT w.k_source, w.quantity, t.date, t.type, t.invoice_no, p.date, p.batch_no, w.k_line FROM stock_movements w " \
+    "LEFT JOIN transactions t ON w.k_source = 0 AND t.id = w.k_bill "                                                   \
+    "LEFT JOIN processing_outputs po ON w.k_source = 1 AND po.rowid = w.k_line "                                        \
+    "LEFT JOIN processing_inputs pi ON w.k_source = 2 AND pi.rowid = w.k_line "                                         \
+    "LEFT JOIN processings p ON p.id = IFNULL(po.processing_id, pi.processing_id) WHERE w.product_id = ?1 "             \
+    "ORDER BY w.k_date DESC, w.k_source DESC, w.k_raw DESC, w.k_bill DESC, w.k_line DESC"
+const char* kWholeKeptLedgerSql = KESTRO_KEPT_LEDGER_SQL;
 
 Bench::Figures bareWholeLedger(sqlite3* raw)
 {
@@ -454,7 +457,7 @@ Bench::Figures bareWholeLedger(sqlite3* raw)
     LedgerCells cells;
     double newer = 0;
     while (sqlite3_step(st) == SQLITE_ROW)
-        newer += bareLedgerRow(cells, st, 0, stock - newer);
+        newer += bareLedgerRow(cells, st, stock - newer);
     sqlite3_reset(st);
     return cells.value();
 }
@@ -627,14 +630,14 @@ Bench::SeededDatabase& ledgerBook(int n, bool kept)
 
 // The fastest plain SQL of the ledger's first window on clean data (readable
 // dates, real quantities): the unit, the balance after every movement and
-// the newest 201 movements' places, each movement's row read by its id, and
-// the running stock worked out in C as the rows are stepped. With the kept
-// order and totals, the balance is one row and the places a range of the
-// order's index; without them, a sum and a sort of every movement.
+// the newest 201 movements, and the running stock worked out in C as the
+// rows are stepped. With the kept order and totals, the balance is one row
+// and the movements a range of the order's index (each quantity read there,
+// each bill or batch by its id); without them, a sum and a sort of every
+// movement's place, each place's row then read by its id.
 const char* kLedgerUnitSql = "SELECT unit FROM products WHERE id = 1";
 const char* kKeptTotalSql = "SELECT net_milli FROM stock_ledger_totals WHERE product_id = 1";
-const char* kKeptPlacesSql = "SELECT k_source AS src, k_line AS line FROM stock_movements WHERE product_id = 1 "
-                             "ORDER BY k_date DESC, k_source DESC, k_raw DESC, k_bill DESC, k_line DESC LIMIT 201";
+const char* kKeptWindowSql = KESTRO_KEPT_LEDGER_SQL " LIMIT 201";
 const char* kLedgerTotalSql =
     "SELECT SUM(net) FROM (SELECT CASE WHEN t.type IN ('Purchase', 'Sale_Return') THEN ti.quantity "
     "WHEN t.type IN ('Sale', 'Purchase_Return') THEN -ti.quantity ELSE 0 END AS net FROM transaction_items ti "
@@ -653,7 +656,7 @@ const char* kSortedPlacesSql =
     "WHERE x.product_id = 1 AND p.status = 'Completed') "
     "ORDER BY date DESC, src DESC, bill DESC, line DESC LIMIT 201";
 // The window's rows read by id from its places, in their order, in the
-// columns bareLedgerRow reads, then the line's id.
+// columns bareLedgerRow reads, then the line's id (as the kept order's).
 std::string ledgerWindowSql(const char* places)
 {
     return std::string("SELECT w.src, COALESCE(ti.quantity, po.quantity, pi.quantity), t.date, t.type, t.invoice_no, "
@@ -672,7 +675,6 @@ std::string ledgerWindowSql(const char* places)
 Bench::Figures ledgerBestSql(sqlite3* db, const Bench::SqlArgs& args)
 {
     const bool kept = args.at(0) == "1";
-    static const std::string keptWindow = ledgerWindowSql(kKeptPlacesSql);
     static const std::string sortedWindow = ledgerWindowSql(kSortedPlacesSql);
     sqlite3_stmt* unit = Bench::kept(db, kLedgerUnitSql);
     size_t bytes = 0;
@@ -683,13 +685,15 @@ Bench::Figures ledgerBestSql(sqlite3* db, const Bench::SqlArgs& args)
     check(sqlite3_step(total), db, "total");
     const double stock = kept ? double(sqlite3_column_int64(total, 0)) / 1000.0 : sqlite3_column_double(total, 0);
     sqlite3_reset(total);
-    sqlite3_stmt* st = Bench::kept(db, (kept ? keptWindow : sortedWindow).c_str());
+    sqlite3_stmt* st = Bench::kept(db, kept ? kKeptWindowSql : sortedWindow.c_str());
+    if (kept)
+        sqlite3_bind_int(st, 1, 1);
     LedgerCells cells;
     double newer = 0;
     sqlite3_int64 last = 0;
     int rows = 0;
     while (sqlite3_step(st) == SQLITE_ROW && ++rows <= 200) {
-        newer += bareLedgerRow(cells, st, 0, stock - newer);
+        newer += bareLedgerRow(cells, st, stock - newer);
         if (rows == 200)
             last = sqlite3_column_int64(st, 7) * 4 + sqlite3_column_int64(st, 0);
     }
