@@ -6,7 +6,7 @@
 // arrives; a transfer of 20 lines; and the item ledger of a product with
 // 100,000 and 1,000,000 movements read a window at a time, against the best
 // plain SQL of its first window and the whole read it replaced.
-#include "bench_checked.h"
+#include "bench_fastest_form.h"
 #include "bench_fixture.h"
 #include "bench_ledger_window.h"
 #include "services/inventory_service.h"
@@ -176,9 +176,6 @@ sqlite3* openRaw(const QString& path)
 const char* kStockSql = "SELECT i.product_id, i.quantity, i.avg_cost, p.name AS product_name, p.unit, "
                         "c.name AS category_name FROM inventory i INNER JOIN products p ON i.product_id = p.id "
                         "LEFT JOIN product_categories c ON p.category_id = c.id";
-const char* kLedgerSql = "SELECT ti.quantity, t.date, t.type, t.invoice_no AS ref FROM transaction_items ti "
-                         "LEFT JOIN transactions t ON ti.transaction_id = t.id WHERE ti.product_id = ? "
-                         "ORDER BY t.date ASC, t.id ASC";
 
 // The lines and figures of the stock status as the best plain SQL reads them:
 // every column of the screen's join, the valuation and the low lines summed
@@ -284,23 +281,40 @@ void BM_StockStatusLoad(benchmark::State& state)
 // Products: the stockyard's, and ten times as many.
 BENCHMARK(BM_StockStatusLoad)->Arg(kProducts)->Arg(kProducts * 10)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The dashboard's valuation alone against the fastest plain SQL of it: the
-// quantities and costs of the stock rows whose product exists, multiplied
-// and added as they are stepped (no other column read).
+// The dashboard's valuation alone against the fastest plain SQL of it, over
+// the stock rows whose product exists: of its forms (the two columns stepped
+// and multiplied and added in C, the product stepped, the sum in SQL) the
+// fastest in this run.
+Bench::Figures bareValuation(sqlite3* raw, const Bench::SqlArgs& args)
+{
+    static const char* const forms[] = {
+        "SELECT i.quantity, i.avg_cost FROM inventory i JOIN products p ON i.product_id = p.id",
+        "SELECT i.quantity * i.avg_cost FROM inventory i JOIN products p ON i.product_id = p.id",
+        "SELECT TOTAL(i.quantity * i.avg_cost) FROM inventory i JOIN products p ON i.product_id = p.id"};
+    const size_t form = std::stoul(args.at(0));
+    sqlite3_stmt* st = Bench::kept(raw, forms[form]);
+    double valuation = 0;
+    if (form == 0) {
+        while (sqlite3_step(st) == SQLITE_ROW)
+            valuation += sqlite3_column_double(st, 0) * sqlite3_column_double(st, 1);
+    } else {
+        while (sqlite3_step(st) == SQLITE_ROW)
+            valuation += sqlite3_column_double(st, 0);
+    }
+    sqlite3_reset(st);
+    return valuationFigures(valuation);
+}
+
 void BM_StockValuation(benchmark::State& state)
 {
     SeededStock& y = state.range(0) > kProducts ? bigStock() : stockyard();
+    const auto bare = [](sqlite3* raw, const Bench::SqlArgs& args) { return bareValuation(raw, args); };
+    const std::optional<Bench::SqlArgs> args = Bench::fastestForm(state, y.path, Bench::sqlSide(bare), {}, 3);
+    if (!args)
+        return;
     Bench::compareOn(
-        state, y.path, [](DatabaseHandle& db) { return valuationFigures(InventoryService::stockValuation(db)); },
-        [](sqlite3* raw) {
-            sqlite3_stmt* st = Bench::kept(raw, "SELECT i.quantity, i.avg_cost FROM inventory i "
-                                                "JOIN products p ON i.product_id = p.id");
-            double valuation = 0;
-            while (sqlite3_step(st) == SQLITE_ROW)
-                valuation += sqlite3_column_double(st, 0) * sqlite3_column_double(st, 1);
-            sqlite3_reset(st);
-            return valuationFigures(valuation);
-        });
+        state, y.path, [](DatabaseHandle& db) { return valuationFigures(InventoryService::stockValuation(db)); }, bare,
+        *args);
 }
 // The same bare SQL on both sides: what the comparison itself reads as a
 // ratio (near 1; the spread of the machine).
@@ -314,37 +328,144 @@ void BM_StockSameSqlBothSides(benchmark::State& state)
 BENCHMARK(BM_StockSameSqlBothSides)->Arg(kProducts)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StockValuation)->Arg(kProducts)->Arg(kProducts * 10)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// What a ledger read's two sides agree on: its movements counted, in and
+// out summed in thousandths, the running stock of its first and last rows,
+// and every cell the screen shows, row by row: the date, the type and the
+// reference, in, out and the stock after it (quantities in thousandths, as
+// the screen shows them to).
+struct LedgerCells {
+    Bench::Figures f;
+    Bench::Digest cells;
+    void quantities(double in, double out, double running)
+    {
+        const sqlite3_int64 i = std::llround(in * 1000), o = std::llround(out * 1000), r = std::llround(running * 1000);
+        ++f.rows;
+        f.paise[0] += i;
+        f.paise[1] += o;
+        if (f.rows == 1)
+            f.paise[2] = r;
+        f.paise[3] = r;
+        cells.number(i);
+        cells.number(o);
+        cells.number(r);
+    }
+    // Every row of a window as the program read it.
+    void window(const RowTable& t)
+    {
+        const int date = t.columnOf(QStringLiteral("date")), type = t.columnOf(QStringLiteral("type")),
+                  ref = t.columnOf(QStringLiteral("ref")), in = t.columnOf(QStringLiteral("in_qty")),
+                  out = t.columnOf(QStringLiteral("out_qty")), running = t.columnOf(QStringLiteral("running_stock"));
+        for (qsizetype r = 0; r < t.size(); ++r) {
+            Bench::foldCell(cells, t, r, date);
+            Bench::foldCell(cells, t, r, type);
+            Bench::foldCell(cells, t, r, ref);
+            quantities(t.at(r, in).toDouble(), t.at(r, out).toDouble(), t.at(r, running).toDouble());
+        }
+    }
+    Bench::Figures value()
+    {
+        f.cells = cells.value();
+        return f;
+    }
+};
+
+// The shown cells of a movement read by the bare SQL, whose columns are the
+// source, the quantity, the bill's date, type and number, and the batch's
+// date and number, with the stock after it; answers its in less out.
+double bareLedgerRow(LedgerCells& into, sqlite3_stmt* st, double running)
+{
+    const sqlite3_int64 source = sqlite3_column_int64(st, 0);
+    const double q = sqlite3_column_double(st, 1);
+    double in = 0, out = 0;
+    if (source == 0) {
+        Bench::foldCell(into.cells, st, 2);
+        Bench::foldCell(into.cells, st, 3);
+        if (sqlite3_column_type(st, 4) == SQLITE_NULL)
+            into.cells.text("TXN", 3);
+        else
+            Bench::foldCell(into.cells, st, 4);
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+        const std::string_view t = type ? type : "";
+        if (t == "Purchase" || t == "Sale_Return")
+            in = q;
+        else if (t == "Sale" || t == "Purchase_Return")
+            out = q;
+    } else {
+        Bench::foldCell(into.cells, st, 5);
+        if (source == 1)
+            into.cells.text("Production Output", 17);
+        else
+            into.cells.text("Production Input", 16);
+        Bench::foldCell(into.cells, st, 6);
+        (source == 1 ? in : out) = q;
+    }
+    into.quantities(in, out, running);
+    return in - out;
+}
+
 // Every movement of the item ledger as the screen reads it when scrolled to
-// the end, window after window (each twice the last), against its plain SQL
-// in its own process: the entries counted on both sides.
-qsizetype ledgerToTheEnd(DatabaseHandle& db)
+// the end, window after window (each twice the last), against the fastest
+// plain SQL of the same cells in its own process: the kept order read whole
+// along its index, each row's bill or batch by its id, the stock counted
+// down from the kept total in C.
+std::vector<RowTable> ledgerToTheEnd(DatabaseHandle& db)
 {
     const InventoryService::LedgerStart start = InventoryService::readLedgerStart(db, 1);
     InventoryService::LedgerFrom from{{}, start.stock};
-    qsizetype rows = 0;
+    std::vector<RowTable> windows;
     for (int limit = 200;; limit *= 2) {
-        const RegisterPage::RowsWindow w = InventoryService::readItemLedgerWindow(db, 1, from, limit);
-        rows += w.size();
-        if (!w.more || w.size() == 0)
-            break;
-        const std::optional<InventoryService::LedgerFrom> next =
-            InventoryService::ledgerFromRow(w.rows.isEmpty() ? w.table.row(w.table.size() - 1) : w.rows.last());
-        if (!next)
+        RegisterPage::RowsWindow w = InventoryService::readItemLedgerWindow(db, 1, from, limit);
+        const qsizetype size = w.table.size();
+        const bool more = w.more;
+        std::optional<InventoryService::LedgerFrom> next;
+        if (size > 0)
+            next = InventoryService::ledgerFromRow(w.table.row(size - 1));
+        windows.push_back(std::move(w.table));
+        if (!more || size == 0 || !next)
             break;
         from = *next;
     }
-    return rows;
+    return windows;
+}
+
+Bench::Figures ledgerWindowsFigures(const std::vector<RowTable>& windows)
+{
+    LedgerCells cells;
+    for (const RowTable& t : windows)
+        cells.window(t);
+    return cells.value();
+}
+
+// The kept order read along its index, each movement's quantity from it, its
+// bill or batch by id; the line's id last.
+#define KESTRO_KEPT_LEDGER_SQL                                                                                          \
+    "SELECT w.k_source, w.quantity, t.date, t.type, t.invoice_no, p.date, p.batch_no, w.k_line FROM stock_movements w " \
+    "LEFT JOIN transactions t ON w.k_source = 0 AND t.id = w.k_bill "                                                   \
+    "LEFT JOIN processing_outputs po ON w.k_source = 1 AND po.rowid = w.k_line "                                        \
+    "LEFT JOIN processing_inputs pi ON w.k_source = 2 AND pi.rowid = w.k_line "                                         \
+    "LEFT JOIN processings p ON p.id = IFNULL(po.processing_id, pi.processing_id) WHERE w.product_id = ?1 "             \
+    "ORDER BY w.k_date DESC, w.k_source DESC, w.k_raw DESC, w.k_bill DESC, w.k_line DESC"
+const char* kWholeKeptLedgerSql = KESTRO_KEPT_LEDGER_SQL;
+
+Bench::Figures bareWholeLedger(sqlite3* raw)
+{
+    sqlite3_stmt* total = Bench::kept(raw, "SELECT net_milli FROM stock_ledger_totals WHERE product_id = 1");
+    const double stock = sqlite3_step(total) == SQLITE_ROW ? double(sqlite3_column_int64(total, 0)) / 1000.0 : 0.0;
+    sqlite3_reset(total);
+    sqlite3_stmt* st = Bench::kept(raw, kWholeKeptLedgerSql);
+    sqlite3_bind_int(st, 1, 1);
+    LedgerCells cells;
+    double newer = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        newer += bareLedgerRow(cells, st, stock - newer);
+    sqlite3_reset(st);
+    return cells.value();
 }
 
 void BM_ItemLedger(benchmark::State& state)
 {
-    Bench::compareChecked(
-        state, stockyard().path, &ledgerToTheEnd,
-        [](sqlite3* raw) {
-            sqlite3_stmt* st = Bench::kept(raw, kLedgerSql);
-            sqlite3_bind_int(st, 1, 1);
-            return Bench::readEveryRow(st);
-        });
+    Bench::compareRead(state, stockyard().path, &ledgerToTheEnd, &ledgerWindowsFigures,
+                       [](sqlite3* raw) { return bareWholeLedger(raw); });
 }
 BENCHMARK(BM_ItemLedger)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -509,14 +630,14 @@ Bench::SeededDatabase& ledgerBook(int n, bool kept)
 
 // The fastest plain SQL of the ledger's first window on clean data (readable
 // dates, real quantities): the unit, the balance after every movement and
-// the newest 201 movements' places, each movement's row read by its id, and
-// the running stock worked out in C as the rows are stepped. With the kept
-// order and totals, the balance is one row and the places a range of the
-// order's index; without them, a sum and a sort of every movement.
+// the newest 201 movements, and the running stock worked out in C as the
+// rows are stepped. With the kept order and totals, the balance is one row
+// and the movements a range of the order's index (each quantity read there,
+// each bill or batch by its id); without them, a sum and a sort of every
+// movement's place, each place's row then read by its id.
 const char* kLedgerUnitSql = "SELECT unit FROM products WHERE id = 1";
 const char* kKeptTotalSql = "SELECT net_milli FROM stock_ledger_totals WHERE product_id = 1";
-const char* kKeptPlacesSql = "SELECT k_source AS src, k_line AS line FROM stock_movements WHERE product_id = 1 "
-                             "ORDER BY k_date DESC, k_source DESC, k_raw DESC, k_bill DESC, k_line DESC LIMIT 201";
+const char* kKeptWindowSql = KESTRO_KEPT_LEDGER_SQL " LIMIT 201";
 const char* kLedgerTotalSql =
     "SELECT SUM(net) FROM (SELECT CASE WHEN t.type IN ('Purchase', 'Sale_Return') THEN ti.quantity "
     "WHEN t.type IN ('Sale', 'Purchase_Return') THEN -ti.quantity ELSE 0 END AS net FROM transaction_items ti "
@@ -534,11 +655,12 @@ const char* kSortedPlacesSql =
     "UNION ALL SELECT p.date, 2, 0, x.rowid FROM processing_inputs x JOIN processings p ON p.id = x.processing_id "
     "WHERE x.product_id = 1 AND p.status = 'Completed') "
     "ORDER BY date DESC, src DESC, bill DESC, line DESC LIMIT 201";
-// The window's rows read by id from its places, in their order.
+// The window's rows read by id from its places, in their order, in the
+// columns bareLedgerRow reads, then the line's id (as the kept order's).
 std::string ledgerWindowSql(const char* places)
 {
-    return std::string("SELECT w.src, w.line, t.date, t.type, t.invoice_no, ti.quantity, p.date, p.batch_no, "
-                       "IFNULL(po.quantity, pi.quantity) FROM (") +
+    return std::string("SELECT w.src, COALESCE(ti.quantity, po.quantity, pi.quantity), t.date, t.type, t.invoice_no, "
+                       "p.date, p.batch_no, w.line FROM (") +
            places +
            ") w LEFT JOIN transaction_items ti ON w.src = 0 AND ti.id = w.line "
            "LEFT JOIN transactions t ON t.id = ti.transaction_id "
@@ -547,29 +669,12 @@ std::string ledgerWindowSql(const char* places)
            "LEFT JOIN processings p ON p.id = IFNULL(po.processing_id, pi.processing_id)";
 }
 
-// What the first window's two sides agree on: its movements (first and last
-// by line id * 4 + source, as the kept order numbers them), in and out in
-// thousandths, and the running stock of the first and last rows.
-// A window's movements counted and summed, its first and last running
-// stock, and the place of its last row: the one place a window gives, where
-// the next starts.
-struct LedgerFigures {
-    Bench::Figures f;
-    void add(double in, double out, double running)
-    {
-        ++f.rows;
-        f.paise[0] += std::llround(in * 1000);
-        f.paise[1] += std::llround(out * 1000);
-        if (f.rows == 1)
-            f.paise[2] = std::llround(running * 1000);
-        f.paise[3] = std::llround(running * 1000);
-    }
-};
-
+// What the first window's two sides agree on: its cells and figures
+// (LedgerCells) and the place of its last row (line id * 4 + source, as the
+// kept order numbers them), where the next window starts.
 Bench::Figures ledgerBestSql(sqlite3* db, const Bench::SqlArgs& args)
 {
     const bool kept = args.at(0) == "1";
-    static const std::string keptWindow = ledgerWindowSql(kKeptPlacesSql);
     static const std::string sortedWindow = ledgerWindowSql(kSortedPlacesSql);
     sqlite3_stmt* unit = Bench::kept(db, kLedgerUnitSql);
     size_t bytes = 0;
@@ -580,34 +685,23 @@ Bench::Figures ledgerBestSql(sqlite3* db, const Bench::SqlArgs& args)
     check(sqlite3_step(total), db, "total");
     const double stock = kept ? double(sqlite3_column_int64(total, 0)) / 1000.0 : sqlite3_column_double(total, 0);
     sqlite3_reset(total);
-    sqlite3_stmt* st = Bench::kept(db, (kept ? keptWindow : sortedWindow).c_str());
-    LedgerFigures figures;
+    sqlite3_stmt* st = Bench::kept(db, kept ? kKeptWindowSql : sortedWindow.c_str());
+    if (kept)
+        sqlite3_bind_int(st, 1, 1);
+    LedgerCells cells;
     double newer = 0;
+    sqlite3_int64 last = 0;
     int rows = 0;
     while (sqlite3_step(st) == SQLITE_ROW && ++rows <= 200) {
-        const sqlite3_int64 source = sqlite3_column_int64(st, 0);
-        double in = 0, out = 0;
-        if (source == 0) {
-            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
-            const std::string_view t = type ? type : "";
-            const double q = sqlite3_column_double(st, 5);
-            if (t == "Purchase" || t == "Sale_Return")
-                in = q;
-            else if (t == "Sale" || t == "Purchase_Return")
-                out = q;
-            bytes += size_t(sqlite3_column_bytes(st, 2)) + size_t(sqlite3_column_bytes(st, 4));
-        } else {
-            (source == 1 ? in : out) = sqlite3_column_double(st, 8);
-            bytes += size_t(sqlite3_column_bytes(st, 6)) + size_t(sqlite3_column_bytes(st, 7));
-        }
-        figures.add(in, out, stock - newer);
+        newer += bareLedgerRow(cells, st, stock - newer);
         if (rows == 200)
-            figures.f.last = sqlite3_column_int64(st, 1) * 4 + source;
-        newer += in - out;
+            last = sqlite3_column_int64(st, 7) * 4 + sqlite3_column_int64(st, 0);
     }
     sqlite3_reset(st);
     benchmark::DoNotOptimize(bytes);
-    return figures.f;
+    Bench::Figures f = cells.value();
+    f.last = last;
+    return f;
 }
 
 Bench::Figures ledgerFirstWindow(DatabaseHandle& db)
@@ -615,16 +709,14 @@ Bench::Figures ledgerFirstWindow(DatabaseHandle& db)
     const InventoryService::LedgerStart start = InventoryService::readLedgerStart(db, 1);
     const RegisterPage::RowsWindow w = InventoryService::readItemLedgerWindow(db, 1, {{}, start.stock}, 200);
     const RowTable& t = w.table;
-    const int source = t.columnOf(QStringLiteral("k_source")), line = t.columnOf(QStringLiteral("k_line"));
-    const int in = t.columnOf(QStringLiteral("in_qty")), out = t.columnOf(QStringLiteral("out_qty"));
-    const int running = t.columnOf(QStringLiteral("running_stock"));
-    LedgerFigures figures;
-    for (qsizetype r = 0; r < t.size(); ++r)
-        figures.add(t.at(r, in).toDouble(), t.at(r, out).toDouble(), t.at(r, running).toDouble());
+    LedgerCells cells;
+    cells.window(t);
+    Bench::Figures f = cells.value();
     if (t.size() == 200)
-        figures.f.last = t.at(199, line).toLongLong() * 4 + t.at(199, source).toLongLong();
+        f.last = t.at(199, t.columnOf(QStringLiteral("k_line"))).toLongLong() * 4 +
+                 t.at(199, t.columnOf(QStringLiteral("k_source"))).toLongLong();
     benchmark::DoNotOptimize(start.unit.size());
-    return figures.f;
+    return f;
 }
 
 // The item ledger of a product with n movements: the screen's first rows

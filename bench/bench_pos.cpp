@@ -534,7 +534,7 @@ void BM_PosSearchFilter(benchmark::State& state)
         f.cells = cells.value();
         return f;
     };
-    const std::optional<int> form = Bench::fastestForm(state, counter().path, Bench::sqlSide(bare), {}, 2);
+    const std::optional<Bench::SqlArgs> form = Bench::fastestForm(state, counter().path, Bench::sqlSide(bare), {}, 2);
     if (!form)
         return;
     Bench::compareOn(
@@ -550,8 +550,7 @@ void BM_PosSearchFilter(benchmark::State& state)
             f.cells = cells.value();
             return f;
         },
-        bare, {std::to_string(*form)});
-    state.counters["sql_form"] = *form;
+        bare, *form);
 }
 BENCHMARK(BM_PosSearchFilter)->Unit(benchmark::kMillisecond)->Iterations(100);
 

@@ -662,7 +662,23 @@ namespace {
 
 // The advances register's totals over n open advances, beside the plain SQL
 // of the same sums; with the covering index by status and date, and without
-// it (range 1 = 0: the file as before).
+// it (range 1 = 0: the file as before). Both give what the totals show, in
+// paise: the principal out, the interest accrued and the total due, the
+// interest worked out per date (it is linear in principal x rate), the days
+// since each date counted by SQL on the bare side.
+Figures advanceTotalsFigures(double principal, double interest)
+{
+    Figures f;
+    f.paise[0] = paiseOf(principal);
+    f.paise[1] = paiseOf(interest);
+    f.paise[2] = paiseOf(principal + interest);
+    Digest cells;
+    for (int i = 0; i < 3; ++i)
+        cells.number(f.paise[i]);
+    f.cells = cells.value();
+    return f;
+}
+
 void BM_AdvanceTotals(benchmark::State& state)
 {
     const int n = int(state.range(0));
@@ -671,7 +687,8 @@ void BM_AdvanceTotals(benchmark::State& state)
     while (std::string(caseOf(advances).name) != "advances")
         ++advances;
     SeededDatabase& b = bookOf(advances, n);
-    const QDateTime now = QDateTime::currentDateTime();
+    // A whole second: the bare side is given it as seconds since the epoch.
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
     auto onFile = [&b](const char* sql) {
         sqlite3* raw = nullptr;
         sqlite3_open(b.path().toUtf8().constData(), &raw);
@@ -687,23 +704,25 @@ void BM_AdvanceTotals(benchmark::State& state)
     compareOn(
         state, b.path(),
         [&now](DatabaseHandle& db) {
-            Figures f;
-            f.paise[0] = paiseOf(Advances::loadTotals(db, now).principal);
-            return f;
+            const Advances::Totals t = Advances::loadTotals(db, now);
+            return advanceTotalsFigures(t.principal, t.interest);
         },
-        [](sqlite3* raw) {
-            static const char* sql = "SELECT advance_date, TOTAL(principal_amount), TOTAL(principal_amount * "
-                                     "interest_rate_monthly) FROM farmer_advances WHERE status IS NOT 'Cleared' "
-                                     "GROUP BY status, advance_date";
+        [](sqlite3* raw, const SqlArgs& args) {
+            // A date alone is its local midnight; whole days, never below 0.
+            static const char* sql = "SELECT TOTAL(principal_amount), TOTAL(principal_amount * interest_rate_monthly), "
+                                     "MAX(0, (?1 - unixepoch(advance_date, 'utc')) / 86400) FROM farmer_advances "
+                                     "WHERE status IS NOT 'Cleared' GROUP BY status, advance_date";
             sqlite3_stmt* st = kept(raw, sql);
-            double principal = 0;
-            while (sqlite3_step(st) == SQLITE_ROW)
-                principal += sqlite3_column_double(st, 1);
+            sqlite3_bind_int64(st, 1, std::stoll(args.at(0)));
+            double principal = 0, interest = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                principal += sqlite3_column_double(st, 0);
+                interest += (sqlite3_column_double(st, 1) / 100.0) * (double(sqlite3_column_int64(st, 2)) / 30.0);
+            }
             sqlite3_reset(st);
-            Figures f;
-            f.paise[0] = paiseOf(principal);
-            return f;
-        });
+            return advanceTotalsFigures(principal, interest);
+        },
+        {std::to_string(now.toSecsSinceEpoch())});
     if (!indexed)
         onFile("CREATE INDEX idx_farmer_advances_status_date "
                "ON farmer_advances (status, advance_date, principal_amount, interest_rate_monthly)");

@@ -1,7 +1,6 @@
 // Reading a long register: the products register's rows as maps, compactly
 // and as bare SQL; a frame showing rows that have arrived; and the pick-list
 // over 10,000 products. (The registers themselves: bench_register_windows.)
-#include "bench_checked.h"
 #include "bench_fixture.h"
 #include "bench_ledger_window.h"
 #include "services/local_db_service.h"
@@ -28,6 +27,8 @@
 #include <QTimer>
 
 #include <map>
+#include <optional>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -91,31 +92,68 @@ const char* kProductsFirstWindowSql = KESTRO_PRODUCTS_SQL " LIMIT 200";
 // The products register as the screen reads it over 100,000 products: its
 // first window (arg 0), and every window to the end, each twice the last, as
 // a clerk scrolled to the end (arg 1); beside the bare SQL of the same rows
-// stepped over every column in its own process. Both give the rows read.
-qsizetype productWindows(DatabaseHandle& db, bool toTheEnd)
+// in its own process. Both give the rows read (first and last id) and every
+// cell the register shows, in its order: the picture and the name, the
+// category and the brand, the HSN code and the unit, the GST rate.
+std::vector<RowTable> productWindows(DatabaseHandle& db, bool toTheEnd)
 {
-    qsizetype rows = 0;
+    std::vector<RowTable> windows;
     std::optional<qint64> before;
     for (int limit = 200;; limit *= 2) {
-        const RegisterPage::Window w = ProductService::loadRegisterPage(db, QString(), before, limit);
-        rows += w.rows.size();
-        if (!toTheEnd || !w.more || w.rows.size() == 0)
+        RegisterPage::Window w = ProductService::loadRegisterPage(db, QString(), before, limit);
+        const qsizetype size = w.rows.size();
+        if (size > 0)
+            before = w.rows.at(size - 1, w.rows.columnOf(QStringLiteral("id"))).toLongLong();
+        windows.push_back(std::move(w.rows));
+        if (!toTheEnd || !w.more || size == 0)
             break;
-        before = w.rows.at(w.rows.size() - 1, w.rows.columnOf(QStringLiteral("id"))).toLongLong();
     }
-    return rows;
+    return windows;
+}
+
+Figures productFigures(const std::vector<RowTable>& windows)
+{
+    Figures f;
+    Digest cells;
+    for (const RowTable& t : windows) {
+        const int id = t.columnOf(QStringLiteral("id"));
+        const int shown[] = {t.columnOf(QStringLiteral("image")),         t.columnOf(QStringLiteral("name")),
+                             t.columnOf(QStringLiteral("category_name")), t.columnOf(QStringLiteral("brand_name")),
+                             t.columnOf(QStringLiteral("hsn_code")),      t.columnOf(QStringLiteral("unit")),
+                             t.columnOf(QStringLiteral("default_gst_rate"))};
+        for (qsizetype r = 0; r < t.size(); ++r) {
+            f.row(t.at(r, id).toLongLong());
+            for (const int c : shown)
+                foldCell(cells, t, r, c);
+        }
+    }
+    f.cells = cells.value();
+    return f;
+}
+
+Figures bareProducts(sqlite3* raw, const SqlArgs& args)
+{
+    sqlite3_stmt* st = kept(raw, args.at(0) == "1" ? kProductsSql : kProductsFirstWindowSql);
+    Figures f;
+    Digest cells;
+    // The listing's columns in the order the register shows them.
+    static const int shown[] = {2, 1, 6, 7, 3, 4, 5};
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        f.row(sqlite3_column_int64(st, 0));
+        for (const int c : shown)
+            foldCell(cells, st, c);
+    }
+    sqlite3_reset(st);
+    f.cells = cells.value();
+    return f;
 }
 
 void BM_ProductsRegisterRead(benchmark::State& state)
 {
     const bool toTheEnd = state.range(0) == 1;
-    compareChecked(
+    compareRead(
         state, business(100000).path(), [toTheEnd](DatabaseHandle& db) { return productWindows(db, toTheEnd); },
-        [](sqlite3* raw, const Bench::SqlArgs& args) {
-            if (args.at(0) == "1")
-                return readEveryRow(Bench::kept(raw, kProductsSql));
-            return readEveryRow(Bench::kept(raw, kProductsFirstWindowSql));
-        },
+        &productFigures, [](sqlite3* raw, const SqlArgs& args) { return bareProducts(raw, args); },
         {std::to_string(state.range(0))});
 }
 BENCHMARK(BM_ProductsRegisterRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -342,13 +342,12 @@ void BM_Gstr3bMonth(benchmark::State& state)
     const auto bare = [](sqlite3* raw, const Bench::SqlArgs& args) {
         return Bench::bareGstr3b(raw, "2024-05-01", "2024-06-01", std::stoi(args.at(0)));
     };
-    const std::optional<int> form = Bench::fastestForm(state, path, Bench::sqlSide(bare), {}, Bench::kGstr3bForms);
+    const std::optional<Bench::SqlArgs> form = Bench::fastestForm(state, path, Bench::sqlSide(bare), {}, Bench::kGstr3bForms);
     if (!form)
         return;
     Bench::compareOn(
         state, path, [](DatabaseHandle& db) { return Bench::gstr3bFigures(TaxReturns::loadGstr3b(db, kMonth, kYear)); },
-        bare, {std::to_string(*form)});
-    state.counters["sql_form"] = *form;
+        bare, *form);
     LocalDatabaseService::instance().close();
 }
 // A cell shown as `dash` when it holds nothing (null or empty), else as stored.
@@ -483,13 +482,12 @@ void BM_EwayTrackerMonth(benchmark::State& state)
 {
     const QString path = taxBusiness().path;
     const auto bare = [](sqlite3* raw, const Bench::SqlArgs& args) { return bareEway(raw, args); };
-    const std::optional<int> form = Bench::fastestForm(state, path, Bench::sqlSide(bare), {}, 2);
+    const std::optional<Bench::SqlArgs> form = Bench::fastestForm(state, path, Bench::sqlSide(bare), {}, 2);
     if (!form)
         return;
     Bench::compareRead(
         state, path, [](DatabaseHandle& db) { return TaxReturns::loadEwayTracker(db, kMonth, kYear); }, &programEway, bare,
-        {std::to_string(*form)});
-    state.counters["sql_form"] = *form;
+        *form);
     LocalDatabaseService::instance().close();
 }
 

@@ -72,19 +72,16 @@ double lineValue(const StockLine& line)
 
 namespace {
 
-// Steps the stock status's rows once, summing its figures; `keep` also holds
-// every line. The figures alone (the dashboard's) build no text.
-StockStatus readStock(DatabaseHandle& db, bool keep)
+// Steps the stock status's rows once, holding every line and summing its figures.
+StockStatus readStock(DatabaseHandle& db)
 {
     Statement st(db, "SELECT i.product_id, i.quantity, i.avg_cost, p.name AS product_name, p.unit, "
                      "c.name AS category_name FROM inventory i INNER JOIN products p ON i.product_id = p.id "
                      "LEFT JOIN product_categories c ON p.category_id = c.id");
     StockStatus status;
-    if (keep) {
-        status.lines = RowTable({QStringLiteral("product_id"), QStringLiteral("quantity"), QStringLiteral("avg_cost"),
-                                 QStringLiteral("product_name"), QStringLiteral("unit"), QStringLiteral("category_name")});
-        status.lines.holdTextsAsMet(3);
-    }
+    status.lines = RowTable({QStringLiteral("product_id"), QStringLiteral("quantity"), QStringLiteral("avg_cost"),
+                             QStringLiteral("product_name"), QStringLiteral("unit"), QStringLiteral("category_name")});
+    status.lines.holdTextsAsMet(3);
     while (st.next()) {
         StockLine line;
         line.quantity = st.number(1);
@@ -92,14 +89,12 @@ StockStatus readStock(DatabaseHandle& db, bool keep)
         status.totalValuation += lineValue(line);
         if (isLowStock(line))
             ++status.lowStockCount;
-        if (keep) {
-            status.lines.appendInteger(st.integer(0));
-            status.lines.appendReal(line.quantity);
-            status.lines.appendReal(line.avgCost);
-            st.copyText(3, status.lines);
-            st.copyText(4, status.lines);
-            st.copyText(5, status.lines);
-        }
+        status.lines.appendInteger(st.integer(0));
+        status.lines.appendReal(line.quantity);
+        status.lines.appendReal(line.avgCost);
+        st.copyText(3, status.lines);
+        st.copyText(4, status.lines);
+        st.copyText(5, status.lines);
     }
     return status;
 }
@@ -120,12 +115,26 @@ StockLine StockStatus::line(qsizetype row) const
 
 StockStatus loadStockStatus(DatabaseHandle& db)
 {
-    return readStock(db, true);
+    return readStock(db);
 }
 
 double stockValuation(DatabaseHandle& db)
 {
-    return readStock(db, false).totalValuation;
+    // The stock status's rows without the columns it shows: no category is
+    // looked up for the sum alone. Products read by no index of their own,
+    // as the status reads them: the planner then walks the rows in the
+    // status's order, so that the two sums add the same lines in turn (a
+    // covering index by brand would otherwise give another order).
+    Statement st(db, "SELECT i.quantity, i.avg_cost FROM inventory i INNER JOIN products p NOT INDEXED "
+                     "ON i.product_id = p.id");
+    double valuation = 0;
+    while (st.next()) {
+        StockLine line;
+        line.quantity = st.number(0);
+        line.avgCost = st.number(1);
+        valuation += lineValue(line);
+    }
+    return valuation;
 }
 
 // ---- item ledger -------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "services/format.h"
 #include "services/money.h"
 #include "services/posting.h"
+#include "services/row_table.h"
 #include "services/saving.h"
 
 namespace PayrollService {
@@ -75,17 +76,35 @@ PayProposal proposePay(DatabaseHandle& db, qint64 employeeId, int month, int yea
 {
     PayProposal p;
     try {
-        const Rows found = db.queryTable(QStringLiteral("employees"), QStringLiteral("id = ?"), {employeeId});
-        if (found.isEmpty()) {
+        // The month's dates are those starting "yyyy-MM-": a date is stored
+        // as text (or, written oddly, a blob), and the texts and the blobs
+        // starting so each lie in one range of the (employee_id, date) key,
+        // so the count reads the month's marks alone, not every mark of the
+        // employee as a LIKE would. (A pattern bound as it stands would
+        // have SQLite prepare the statement again at every call.)
+        const QString prefix = QStringLiteral("%1-%2-").arg(year).arg(month, 2, 10, QLatin1Char('0'));
+        QString after = prefix;
+        after.back() = QLatin1Char('-' + 1);
+        bool found = false;
+        QVariant basic, absent;
+        forEachRow(db,
+                   QStringLiteral("SELECT e.basic_salary, "
+                                  "(SELECT COUNT(*) FROM attendance WHERE employee_id = ?1 AND status = 'Absent' "
+                                  "AND date >= ?2 AND date < ?3) + "
+                                  "(SELECT COUNT(*) FROM attendance WHERE employee_id = ?1 AND status = 'Absent' "
+                                  "AND date >= CAST(?2 AS BLOB) AND date < CAST(?3 AS BLOB) AND date LIKE ?2 || '%') "
+                                  "FROM employees e WHERE e.id = ?1"),
+                   {employeeId, prefix, after}, [&](const RowCursor& c) {
+                       found = true;
+                       basic = c.value(0);
+                       absent = c.value(1);
+                   });
+        if (!found) {
             p.infoLine = QStringLiteral("Error calculating attendance: Exception: Employee not found");
             return p;
         }
-        p.basicSalary = Format::readNumber(found.first().value(QStringLiteral("basic_salary")));
-        const QString pattern = QStringLiteral("%1-%2-%").arg(year).arg(month, 2, 10, QLatin1Char('0'));
-        const Rows counted = db.querySql(QStringLiteral("SELECT COUNT(*) AS absent_count FROM attendance "
-                                                        "WHERE employee_id = ? AND status = 'Absent' AND date LIKE ?"),
-                                         {employeeId, pattern});
-        p.absentDays = counted.isEmpty() ? 0 : Format::readInt(counted.first().value(QStringLiteral("absent_count")));
+        p.basicSalary = Format::readNumber(basic);
+        p.absentDays = Format::readInt(absent);
         // Thirty days a month for every month, as the business pays it.
         p.deduction = roundToPaisa(p.basicSalary * double(p.absentDays) / 30.0);
         p.basicText = Format::fixed2(p.basicSalary);

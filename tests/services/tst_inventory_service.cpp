@@ -82,6 +82,7 @@ private slots:
     void lowStockAndValue_data();
     void lowStockAndValue();
     void stockStatusReadsEveryRowOfExistingProducts();
+    void valuationAddsTheStatusLinesInTurn();
     void stockSearch_data();
     void stockSearch();
 
@@ -186,6 +187,38 @@ void TestInventoryService::stockStatusReadsEveryRowOfExistingProducts()
     QCOMPARE(none.size(), 0);
     QCOMPARE(none.totalValuation, 0.0);
     QCOMPARE(none.lowStockCount, 0);
+}
+
+// The dashboard's valuation adds the same lines in the same order as the
+// status: lines whose sum depends on their order (a large value, its
+// negative and a small one), over a catalogue large enough that, once
+// analysed, the planner walks the products first and could take them by
+// their brand.
+void TestInventoryService::valuationAddsTheStatusLinesInTurn()
+{
+    TestEnv env;
+    env.exec("INSERT INTO product_brands (id, name) VALUES (1, 'A'), (2, 'B'), (3, 'C')");
+    // By id: the large value, the small one, the negative; by brand: the
+    // large, the negative, the small.
+    env.exec("INSERT INTO products (id, name, unit, brand_id) VALUES (1, 'Large', 'Kg', 1), (2, 'Small', 'Kg', 3), "
+             "(3, 'Negative', 'Kg', 2)");
+    env.exec("INSERT INTO inventory (tenant_id, branch_id, product_id, quantity, avg_cost) VALUES "
+             "(1, 0, 1, 1e16, 1), (1, 0, 2, 1, 1), (1, 0, 3, -1e16, 1)");
+    env.exec("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+             "INSERT INTO products (id, name, unit, brand_id) SELECT i, 'Filler ' || i, 'Kg', 1 + i % 3 FROM n");
+    env.exec("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+             "INSERT INTO inventory (tenant_id, branch_id, product_id, quantity, avg_cost) "
+             "SELECT 1, 0, i, 0, 1 FROM n");
+    // As many rows again in godowns: more stock rows than products.
+    env.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+             "INSERT INTO inventory (tenant_id, branch_id, product_id, quantity, avg_cost) "
+             "SELECT 1, 1 + i % 5, 4 + i % 2990, 0, 1 FROM n");
+    env.exec("ANALYZE");
+    const StockStatus status = env.db([](DatabaseHandle& db) { return loadStockStatus(db); });
+    const double valuation = env.db([](DatabaseHandle& db) { return stockValuation(db); });
+    QCOMPARE(status.size(), 6000);
+    QCOMPARE(status.totalValuation, 0.0);
+    QCOMPARE(valuation, status.totalValuation);
 }
 
 void TestInventoryService::stockSearch_data()

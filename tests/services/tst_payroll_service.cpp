@@ -111,6 +111,42 @@ private slots:
                                  .arg(deductionText));
     }
 
+    // The month's absences are those a LIKE of "yyyy-MM-%" finds, however
+    // the date was stored: as text, as text with a time, or as a blob (which
+    // this SQLite's LIKE may or may not match: the count follows it).
+    void monthOfStoredDates_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<qint64>("absent"); // -1: as the LIKE takes it
+        QTest::newRow("text of the month") << "'2025-03-09'" << qint64(1);
+        QTest::newRow("the month's last day") << "'2025-03-31'" << qint64(1);
+        QTest::newRow("with a time of day") << "'2025-03-09T10:00:00'" << qint64(1);
+        QTest::newRow("the next month's first") << "'2025-04-01'" << qint64(0);
+        QTest::newRow("the month without its dash") << "'2025-03'" << qint64(0);
+        QTest::newRow("digits alone") << "20250309" << qint64(0);
+        QTest::newRow("blob of the month") << "CAST('2025-03-09' AS BLOB)" << qint64(-1);
+        QTest::newRow("blob of the next month") << "CAST('2025-04-09' AS BLOB)" << qint64(0);
+    }
+    void monthOfStoredDates()
+    {
+        QFETCH(QString, stored);
+        QFETCH(qint64, absent);
+        TestEnv env;
+        const qint64 id = env.insert("employees", {{"name", "Ravi"}, {"basic_salary", 30000.0}, {"status", "Active"}});
+        env.exec(QStringLiteral("INSERT INTO attendance (employee_id, date, status) VALUES (%1, %2, 'Absent')")
+                     .arg(id)
+                     .arg(stored));
+        const qint64 liked = env.query("SELECT COUNT(*) AS n FROM attendance WHERE date LIKE '2025-03-%'")
+                                 .first()
+                                 .value("n")
+                                 .toLongLong();
+        if (absent >= 0)
+            QCOMPARE(liked, absent);
+        const PayProposal p = env.db([=](DatabaseHandle& db) { return proposePay(db, id, 3, 2025); });
+        QVERIFY(p.ok);
+        QCOMPARE(p.absentDays, liked);
+    }
+
     void halfDayAndLeaveCostNothing()
     {
         TestEnv env;
