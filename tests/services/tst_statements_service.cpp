@@ -90,6 +90,11 @@ QStringList names(const Rows& rows)
     return out;
 }
 
+QStringList names(const PartyRows& rows)
+{
+    return names(rows.toRows());
+}
+
 QStringList itemNames(const QList<StatementItem>& items)
 {
     QStringList out;
