@@ -148,6 +148,8 @@ private slots:
     void outstandingFilters_data();
     void outstandingFilters();
     void outstandingAgeingByLastTransaction();
+    void outstandingListsWhatRoundsToAPaisa_data();
+    void outstandingListsWhatRoundsToAPaisa();
 
     void receivablesSalesAndAdvances();
     void receivablesFilters_data();
@@ -155,6 +157,7 @@ private slots:
     void receivablesRangeIsInclusive();
     void receivablesWithoutAdvancesTable();
     void receivablesSameDateKeepsBillsFirst();
+    void receivablesAdvancesOfADateBySize();
     void owedRoundsAsSqlRounds_data();
     void owedRoundsAsSqlRounds();
 
@@ -773,6 +776,44 @@ void TstStatementsService::outstandingAgeingByLastTransaction()
     QCOMPARE(out.summary.b4.rupees(), 0.0);
 }
 
+// A balance lists when it rounds to a paisa or more, however it is stored,
+// and adds to the totals as read to the paisa.
+void TstStatementsService::outstandingListsWhatRoundsToAPaisa_data()
+{
+    QTest::addColumn<QVariant>("balance");
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<qint64>("totalDr");
+    QTest::newRow("residue") << QVariant(0.004) << false << 0LL;
+    QTest::newRow("half a paisa") << QVariant(0.005) << true << 1LL;
+    QTest::newRow("just under a paisa") << QVariant(0.0099) << true << 1LL;
+    QTest::newRow("a paisa") << QVariant(0.01) << true << 1LL;
+    QTest::newRow("whole number") << QVariant(qint64(5)) << true << 500LL;
+    QTest::newRow("text of a number") << QVariant(QStringLiteral("12.5")) << true << 1250LL;
+    QTest::newRow("text") << QVariant(QStringLiteral("abc")) << false << 0LL;
+    QTest::newRow("negative") << QVariant(-5.0) << false << 0LL;
+    QTest::newRow("zero") << QVariant(0.0) << false << 0LL;
+}
+
+void TstStatementsService::outstandingListsWhatRoundsToAPaisa()
+{
+    QFETCH(QVariant, balance);
+    QFETCH(bool, listed);
+    QFETCH(qint64, totalDr);
+    Books b;
+    const qint64 odd = b.env.insert("accounts", Row{{"name", "Odd"}, {"type", "Both"}, {"account_group_id", kSundryDebtors},
+                                                    {"current_balance", balance}, {"current_balance_type", "Dr"}});
+    b.bill("Sale", odd, day(10), 100);
+    const Outstanding out = b.outstanding("Customer");
+    QCOMPARE(out.accounts.size(), listed ? 1 : 0);
+    if (listed) {
+        QCOMPARE(out.accounts[0].value("id").toLongLong(), odd);
+        QCOMPARE(out.accounts[0].value("last_tx_date").toString(), day(10));
+        QCOMPARE(out.accounts[0].value("days_old").toLongLong(), 10);
+    }
+    QCOMPARE(out.summary.totalDr, Money::fromPaise(totalDr));
+    QCOMPARE(out.summary.b1, Money::fromPaise(totalDr));
+}
+
 // -------------------------------------------------------------- receivables
 
 void TstStatementsService::receivablesSalesAndAdvances()
@@ -896,6 +937,22 @@ void TstStatementsService::receivablesSameDateKeepsBillsFirst()
     QCOMPARE(r.rows[0].value("amount").typeId(), QMetaType::Double);
     QCOMPARE(r.rows[0].value("date").typeId(), QMetaType::QString);
     QCOMPARE(r.total.rupees(), 6450.0);
+}
+
+// Advances of one date stand in a fixed order, the smallest first, whatever
+// order they were entered in.
+void TstStatementsService::receivablesAdvancesOfADateBySize()
+{
+    Books b;
+    const qint64 asha = b.account("Asha", kSundryDebtors, 0);
+    b.advance(asha, "2025-06-01", 3000, 0);
+    b.advance(asha, "2025-06-01", 1000, 0);
+    b.advance(asha, "2025-06-01", 2000, 0);
+    b.advance(asha, "2025-06-02", 500, 0);
+    QList<double> amounts;
+    for (const Row& row : b.receivables("Advances").rows)
+        amounts << row.value("amount").toDouble();
+    QCOMPARE(amounts, (QList<double>{500, 1000, 2000, 3000}));
 }
 
 // What a bill still owes shows as SQL's round(owed, 2) gives it, to the
