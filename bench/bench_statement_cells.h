@@ -497,12 +497,20 @@ struct OtherRow {
     sqlite3_int64 interest = 0; // hundredths, as shown
 };
 
-// The unpaid bills of `type` newest first (a date's bills by id downwards,
-// as the (type, date) index gives them), the other rows merged in after the
-// bills of their date; args' range (first and last day) when `ranged`.
+// The unpaid bills of `sql` (account, date and what is owed) newest first
+// (a date's bills by id downwards, as the (type, date) index gives them),
+// the other rows merged in after the bills of their date; args' range (first
+// and last day) when `ranged`.
 inline Figures billsWith(sqlite3* raw, const char* sql, bool ranged, const SqlArgs& args, const char* source,
                          const std::vector<OtherRow>& others, sqlite3_int64 othersTotal)
 {
+    // The parties' names read once and looked up here: cheaper than a join
+    // per bill.
+    std::unordered_map<sqlite3_int64, std::string> names;
+    sqlite3_stmt* n = kept(raw, "SELECT id, name FROM accounts WHERE name IS NOT NULL");
+    while (sqlite3_step(n) == SQLITE_ROW)
+        names.emplace(sqlite3_column_int64(n, 0), textOf(n, 1));
+    sqlite3_reset(n);
     sqlite3_stmt* q = kept(raw, sql);
     if (ranged) {
         sqlite3_bind_text(q, 1, args.at(0).c_str(), int(args.at(0).size()), SQLITE_STATIC);
@@ -536,10 +544,12 @@ inline Figures billsWith(sqlite3* raw, const char* sql, bool ranged, const SqlAr
         while (next < others.size() && std::string_view(others[next].date) > date)
             other(others[next++]);
         ++f.rows;
-        if (sqlite3_column_type(q, 0) == SQLITE_NULL)
+        const auto name = sqlite3_column_type(q, 0) == SQLITE_INTEGER ? names.find(sqlite3_column_int64(q, 0))
+                                                                          : names.end();
+        if (name == names.end())
             rows.text("Unknown", 7);
         else
-            text(rows, textOf(q, 0));
+            rows.text(name->second);
         text(rows, date);
         rows.text(source, sourceSize);
         rows.number(owed);
@@ -609,12 +619,12 @@ inline Figures bareReceivables(sqlite3* raw, const SqlArgs& args)
     }
     const SqlArgs range = ranged ? SqlArgs{args.at(1), args.at(2)} : SqlArgs{};
     return billsWith(raw,
-                     ranged ? "SELECT a.name, t.date, t.total_amount - t.amount_paid FROM transactions t "
-                              "LEFT JOIN accounts a ON a.id = t.account_id WHERE t.type = 'Sale' "
+                     ranged ? "SELECT t.account_id, t.date, t.total_amount - t.amount_paid FROM transactions t "
+                              "WHERE t.type = 'Sale' "
                               "AND t.total_amount - t.amount_paid > 0.004 AND t.date >= ?1 AND t.date <= ?2 "
                               "ORDER BY t.date DESC, t.id DESC"
-                            : "SELECT a.name, t.date, t.total_amount - t.amount_paid FROM transactions t "
-                              "LEFT JOIN accounts a ON a.id = t.account_id WHERE t.type = 'Sale' "
+                            : "SELECT t.account_id, t.date, t.total_amount - t.amount_paid FROM transactions t "
+                              "WHERE t.type = 'Sale' "
                               "AND t.total_amount - t.amount_paid > 0.004 ORDER BY t.date DESC, t.id DESC",
                      ranged, range, "Sales", advances, total);
 }
@@ -639,8 +649,8 @@ inline Figures barePayables(sqlite3* raw)
     }
     sqlite3_reset(p);
     return billsWith(raw,
-                     "SELECT a.name, t.date, t.total_amount - t.amount_paid FROM transactions t "
-                     "LEFT JOIN accounts a ON a.id = t.account_id WHERE t.type = 'Purchase' "
+                     "SELECT t.account_id, t.date, t.total_amount - t.amount_paid FROM transactions t "
+                     "WHERE t.type = 'Purchase' "
                      "AND t.total_amount - t.amount_paid > 0.004 ORDER BY t.date DESC, t.id DESC",
                      false, {}, "Purchases", slips, total);
 }

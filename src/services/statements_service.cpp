@@ -522,11 +522,24 @@ PartyReport partyReport(DatabaseHandle& db, bool withBills, const QString& type,
         const QByteArray sourceText = source.toUtf8();
         QByteArray lastDateBytes;
         bool textDate = false;
+        // The parties' names are read once and looked up by id: a join
+        // costs a search of the accounts per bill, and bills outnumber
+        // parties. A name that is not a text is kept as it is.
+        QHash<qint64, QByteArray> textNames;
+        QHash<qint64, QVariant> otherNames;
         sqlite3_stmt* st = nullptr;
+        db.stepRows(QStringLiteral("SELECT id, name FROM accounts WHERE name IS NOT NULL"), {},
+                    [&](sqlite3_stmt* s) { st = s; }, [&] {
+            sqlite3_value* name = sqlite3_column_value(st, 1);
+            const qint64 id = sqlite3_column_int64(st, 0);
+            if (sqlite3_value_type(name) == SQLITE_TEXT)
+                textNames.insert(id, stepText(name).toByteArray());
+            else
+                otherNames.insert(id, DatabaseHandle::valueAt(st, 1));
+        });
         // What is owed is rounded here, not by SQL's round(): that prints
         // each value to round it, the better part of the read's own time.
-        db.stepRows(QStringLiteral("SELECT a.name, t.date, t.total_amount - t.amount_paid FROM transactions t "
-                                   "LEFT JOIN accounts a ON a.id = t.account_id "
+        db.stepRows(QStringLiteral("SELECT t.account_id, t.date, t.total_amount - t.amount_paid FROM transactions t "
                                    "WHERE t.type = ? AND t.total_amount - t.amount_paid > 0.004") +
                         (range ? QStringLiteral(" AND t.date >= ? AND t.date <= ?") : QString()) +
                         QStringLiteral(" ORDER BY t.date DESC"),
@@ -553,7 +566,16 @@ PartyReport partyReport(DatabaseHandle& db, bool withBills, const QString& type,
             }
             report.total += owed;
             const RowCursor r(st);
-            r.copyTo(table, 0);
+            // An account id matches only as a whole number, as the join would.
+            sqlite3_value* account = sqlite3_column_value(st, 0);
+            const bool known = sqlite3_value_type(account) == SQLITE_INTEGER;
+            const qint64 id = known ? sqlite3_value_int64(account) : 0;
+            if (const auto name = known ? textNames.constFind(id) : textNames.constEnd(); name != textNames.constEnd())
+                table.appendText(name->constData(), name->size());
+            else if (const auto other = known ? otherNames.constFind(id) : otherNames.constEnd(); other != otherNames.constEnd())
+                table.appendValue(*other);
+            else
+                table.appendNull();
             if (text)
                 table.appendText(dateBytes.data(), dateBytes.size());
             else

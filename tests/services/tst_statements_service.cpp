@@ -162,6 +162,8 @@ private slots:
     void owedRoundsAsSqlRounds();
 
     void payablesPurchasesOweWhatIsUnpaid();
+    void billsNameTheirParty_data();
+    void billsNameTheirParty();
     void residuesOfEarlierBuildsAreNoDebt();
     void payablesSalaryMonths_data();
     void payablesSalaryMonths();
@@ -1002,6 +1004,36 @@ void TstStatementsService::owedRoundsAsSqlRounds()
 }
 
 // ----------------------------------------------------------------- payables
+
+// A bill shows its party's name as stored; a bill without a party, or
+// whose party is gone or has no name, shows none.
+void TstStatementsService::billsNameTheirParty_data()
+{
+    QTest::addColumn<QVariant>("name");
+    QTest::addColumn<bool>("partyKept");
+    QTest::addColumn<QString>("shown"); // empty: no name
+    QTest::newRow("named") << QVariant("Gupta Mills") << true << "Gupta Mills";
+    QTest::newRow("name stored as a number") << QVariant(qint64(42)) << true << "42";
+    QTest::newRow("party without a name") << QVariant() << true << "";
+    QTest::newRow("party gone") << QVariant("Gupta Mills") << false << "";
+}
+
+void TstStatementsService::billsNameTheirParty()
+{
+    QFETCH(QVariant, name);
+    QFETCH(bool, partyKept);
+    QFETCH(QString, shown);
+    Books b;
+    const qint64 party = b.env.insert("accounts", Row{{"name", name}, {"type", "Supplier"}});
+    b.bill("Purchase", partyKept ? QVariant(party) : QVariant(party + 100), "2025-06-01", 500);
+    b.bill("Purchase", QVariant(), "2025-05-01", 300); // no party at all
+    const PartyReport r = b.payables("Purchases");
+    QCOMPARE(r.rows.size(), 2);
+    const QVariant first = r.rows[0].value("name");
+    QCOMPARE(first.isNull(), shown.isEmpty());
+    QCOMPARE(first.toString(), shown);
+    QVERIFY(r.rows[1].value("name").isNull());
+}
 
 void TstStatementsService::payablesPurchasesOweWhatIsUnpaid()
 {
