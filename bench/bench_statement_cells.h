@@ -189,7 +189,7 @@ inline Figures bareProfitLoss(sqlite3* raw, const SqlArgs& args)
                 continue;
             any = true;
             ++f.rows;
-            foldCell(cells, q, 0);
+            text(cells, textOf(q, 0)); // a name as the program reads it to a QString
             cells.number(amount);
             total += amount;
         }
@@ -311,7 +311,7 @@ inline Figures bareBalanceSheet(sqlite3* raw)
         const sqlite3_int64 amount = b < 0 ? -b : b;
         Block& block = blocks[side][size_t(index)];
         ++f.rows;
-        foldCell(block.lines, q, 0);
+        text(block.lines, textOf(q, 0));
         block.lines.number(amount);
         block.total += amount;
         totals[side] += amount;
@@ -550,7 +550,10 @@ inline Figures billsWith(sqlite3* raw, const char* sql, bool ranged, const SqlAr
             rows.text("Unknown", 7);
         else
             rows.text(name->second);
-        text(rows, date);
+        if (sqlite3_column_type(q, 1) == SQLITE_NULL)
+            rows.blank();
+        else
+            text(rows, date);
         rows.text(source, sourceSize);
         rows.number(owed);
         total += owed;

@@ -524,19 +524,43 @@ PartyReport partyReport(DatabaseHandle& db, bool withBills, const QString& type,
         bool textDate = false;
         // The parties' names are read once and looked up by id: a join
         // costs a search of the accounts per bill, and bills outnumber
-        // parties. A name that is not a text is kept as it is.
-        QHash<qint64, QByteArray> textNames;
-        QHash<qint64, QVariant> otherNames;
+        // parties. Ids come in order, so a lookup is an index where they
+        // run without gaps and a binary search elsewhere. A name that is not
+        // a text is kept as it is.
+        struct Name {
+            qint64 id;
+            qsizetype at;   // in `nameBytes`, or in `otherNames` when `size` is -1
+            qsizetype size;
+        };
+        std::vector<Name> names;
+        QByteArray nameBytes;
+        QVariantList otherNames;
         sqlite3_stmt* st = nullptr;
-        db.stepRows(QStringLiteral("SELECT id, name FROM accounts WHERE name IS NOT NULL"), {},
+        db.stepRows(QStringLiteral("SELECT id, name FROM accounts WHERE name IS NOT NULL ORDER BY id"), {},
                     [&](sqlite3_stmt* s) { st = s; }, [&] {
             sqlite3_value* name = sqlite3_column_value(st, 1);
             const qint64 id = sqlite3_column_int64(st, 0);
-            if (sqlite3_value_type(name) == SQLITE_TEXT)
-                textNames.insert(id, stepText(name).toByteArray());
-            else
-                otherNames.insert(id, DatabaseHandle::valueAt(st, 1));
+            if (sqlite3_value_type(name) == SQLITE_TEXT) {
+                const QByteArrayView bytes = stepText(name);
+                names.push_back({id, nameBytes.size(), bytes.size()});
+                nameBytes.append(bytes);
+            } else {
+                names.push_back({id, otherNames.size(), -1});
+                otherNames.append(DatabaseHandle::valueAt(st, 1));
+            }
         });
+        const bool dense = names.empty() || names.back().id - names.front().id == qint64(names.size()) - 1;
+        const auto nameOf = [&](qint64 id) -> const Name* {
+            if (names.empty())
+                return nullptr;
+            if (dense) {
+                const qint64 at = id - names.front().id;
+                return at >= 0 && at < qint64(names.size()) ? &names[size_t(at)] : nullptr;
+            }
+            const auto at = std::lower_bound(names.begin(), names.end(), id,
+                                             [](const Name& n, qint64 key) { return n.id < key; });
+            return at != names.end() && at->id == id ? &*at : nullptr;
+        };
         // What is owed is rounded here, not by SQL's round(): that prints
         // each value to round it, the better part of the read's own time.
         db.stepRows(QStringLiteral("SELECT t.account_id, t.date, t.total_amount - t.amount_paid FROM transactions t "
@@ -570,12 +594,12 @@ PartyReport partyReport(DatabaseHandle& db, bool withBills, const QString& type,
             sqlite3_value* account = sqlite3_column_value(st, 0);
             const bool known = sqlite3_value_type(account) == SQLITE_INTEGER;
             const qint64 id = known ? sqlite3_value_int64(account) : 0;
-            if (const auto name = known ? textNames.constFind(id) : textNames.constEnd(); name != textNames.constEnd())
-                table.appendText(name->constData(), name->size());
-            else if (const auto other = known ? otherNames.constFind(id) : otherNames.constEnd(); other != otherNames.constEnd())
-                table.appendValue(*other);
-            else
+            if (const Name* name = known ? nameOf(id) : nullptr; !name)
                 table.appendNull();
+            else if (name->size < 0)
+                table.appendValue(otherNames.at(name->at));
+            else
+                table.appendText(nameBytes.constData() + name->at, name->size);
             if (text)
                 table.appendText(dateBytes.data(), dateBytes.size());
             else

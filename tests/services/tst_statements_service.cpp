@@ -1011,20 +1011,30 @@ void TstStatementsService::billsNameTheirParty_data()
 {
     QTest::addColumn<QVariant>("name");
     QTest::addColumn<bool>("partyKept");
-    QTest::addColumn<QString>("shown"); // empty: no name
-    QTest::newRow("named") << QVariant("Gupta Mills") << true << "Gupta Mills";
-    QTest::newRow("name stored as a number") << QVariant(qint64(42)) << true << "42";
-    QTest::newRow("party without a name") << QVariant() << true << "";
-    QTest::newRow("party gone") << QVariant("Gupta Mills") << false << "";
+    QTest::addColumn<bool>("idAfterAGap"); // the accounts' ids do not run one after another
+    QTest::addColumn<QString>("shown");    // empty: no name
+    for (const bool gap : {false, true}) {
+        const char* ids = gap ? ", ids with a gap" : "";
+        QTest::addRow("named%s", ids) << QVariant("Gupta Mills") << true << gap << "Gupta Mills";
+        QTest::addRow("name stored as a number%s", ids) << QVariant(qint64(42)) << true << gap << "42";
+        QTest::addRow("party without a name%s", ids) << QVariant() << true << gap << "";
+        QTest::addRow("party gone%s", ids) << QVariant("Gupta Mills") << false << gap << "";
+    }
 }
 
 void TstStatementsService::billsNameTheirParty()
 {
     QFETCH(QVariant, name);
     QFETCH(bool, partyKept);
+    QFETCH(bool, idAfterAGap);
     QFETCH(QString, shown);
     Books b;
-    const qint64 party = b.env.insert("accounts", Row{{"name", name}, {"type", "Supplier"}});
+    Row account{{"name", name}, {"type", "Supplier"}};
+    if (idAfterAGap) {
+        b.env.insert("accounts", Row{{"name", "Earlier Party"}, {"type", "Supplier"}});
+        account.insert("id", 5000);
+    }
+    const qint64 party = b.env.insert("accounts", account);
     b.bill("Purchase", partyKept ? QVariant(party) : QVariant(party + 100), "2025-06-01", 500);
     b.bill("Purchase", QVariant(), "2025-05-01", 300); // no party at all
     const PartyReport r = b.payables("Purchases");
