@@ -566,7 +566,8 @@ PartyReport partyReport(DatabaseHandle& db, bool withBills, const QString& type,
         db.stepRows(QStringLiteral("SELECT t.account_id, t.date, t.total_amount - t.amount_paid FROM transactions t "
                                    "WHERE t.type = ? AND t.total_amount - t.amount_paid > 0.004") +
                         (range ? QStringLiteral(" AND t.date >= ? AND t.date <= ?") : QString()) +
-                        QStringLiteral(" ORDER BY t.date DESC"),
+                        // A date's bills newest first, as the (type, date) index gives them.
+                        QStringLiteral(" ORDER BY t.date DESC, t.id DESC"),
                     args, [&](sqlite3_stmt* s) { st = s; }, [&] {
             const double stored = sqlite3_column_double(st, 2);
             const std::optional<Money> quick = quickRoundToPaise(stored);
