@@ -3,7 +3,7 @@
 // ledger lines, 50,000 stock rows, 2,000 farmer advances and two years of
 // payslips. Each statement runs beside the bare SQL of the same figures in
 // the same run.
-#include "bench_checked.h"
+#include "bench_statement_cells.h"
 #include "bench_trial_balance.h"
 #include "bench_fixture.h"
 #include "services/local_db_service.h"
@@ -175,14 +175,6 @@ const Business& business()
     return b;
 }
 
-// The program's statement read beside the best plain SQL of the same rows
-// in its own process (Bench::compareChecked): both give the figure checked.
-template <typename Program, typename Sql>
-void compare(benchmark::State& state, Program program, Sql sql)
-{
-    Bench::compareChecked(state, business().path, program, sql);
-}
-
 const QDateTime kNow(QDate(2025, 7, 1), QTime(10, 0));
 
 // ------------------------------------------------------------ trial balance
@@ -196,157 +188,68 @@ void BM_TrialBalance(benchmark::State& state)
 
 // ---------------------------------------------------------- profit and loss
 
-// The year's sales in paise; the other figures read beside them.
+// Every figure and line of the account for a year (bench_statement_cells.h).
 void BM_ProfitLossYear(benchmark::State& state)
 {
-    compare(
-        state,
-        [](DatabaseHandle& db) {
-            const Statements::ProfitLoss pl = Statements::loadProfitLoss(db, QDate(2024, 4, 1), QDate(2025, 3, 31));
-            benchmark::DoNotOptimize(pl.netProfit);
-            return pl.salesTotal.paise();
-        },
-        [](sqlite3* raw) {
-            const auto inYear = [raw](const char* sql) {
-                sqlite3_stmt* st = Bench::kept(raw, sql);
-                sqlite3_bind_text(st, 1, "2024-04-01", -1, SQLITE_STATIC);
-                sqlite3_bind_text(st, 2, "2025-03-31", -1, SQLITE_STATIC);
-                return st;
-            };
-            sqlite3_stmt* sales = inYear("SELECT SUM(total_amount) FROM transactions WHERE type = 'Sale' "
-                                         "AND date >= ? AND date <= ?");
-            const qint64 salesPaise =
-                sqlite3_step(sales) == SQLITE_ROW ? Money::fromRupees(sqlite3_column_double(sales, 0)).paise() : 0;
-            sqlite3_reset(sales);
-            int rows = Bench::readEveryRow(inYear("SELECT SUM(total_amount) FROM transactions WHERE type = 'Purchase' "
-                                                  "AND date >= ? AND date <= ?"));
-            for (const char* sql :
-                 {"SELECT SUM(quantity * avg_cost) FROM inventory WHERE quantity > 0",
-                  "SELECT a.name, a.current_balance FROM accounts a LEFT JOIN account_groups g ON a.account_group_id = "
-                  "g.id WHERE (g.type LIKE '%Expense%' OR g.name LIKE '%Expense%') AND a.current_balance > 0",
-                  "SELECT a.name, a.current_balance FROM accounts a LEFT JOIN account_groups g ON a.account_group_id = "
-                  "g.id WHERE (g.type LIKE '%Income%' OR g.name LIKE '%Income%') AND a.name NOT LIKE '%Sale%' "
-                  "AND a.current_balance > 0"})
-                rows += Bench::readEveryRow(Bench::kept(raw, sql));
-            benchmark::DoNotOptimize(rows);
-            return salesPaise;
-        });
+    Bench::compareRead(
+        state, business().path,
+        [](DatabaseHandle& db) { return Statements::loadProfitLoss(db, QDate(2024, 4, 1), QDate(2025, 3, 31)); },
+        &Bench::profitLossFigures, [](sqlite3* raw, const Bench::SqlArgs& a) { return Bench::bareProfitLoss(raw, a); },
+        {"2024-04-01", "2025-03-31"});
 }
 
 // ------------------------------------------------------------ balance sheet
 
-// Assets and closing stock in paise, as the sheet adds them: each account's
-// balance to the paisa on the side it stands (a side left empty is Dr).
-qint64 bareAssetsPaise(sqlite3* raw)
-{
-    sqlite3_stmt* q = Bench::kept(raw, "SELECT a.name, a.current_balance, a.current_balance_type, g.name "
-                                   "FROM accounts a LEFT JOIN account_groups g ON g.id = a.account_group_id "
-                                   "WHERE a.current_balance <> 0 ORDER BY a.id DESC");
-    qint64 paise = 0;
-    size_t bytes = 0;
-    while (sqlite3_step(q) == SQLITE_ROW) {
-        for (const int c : {0, 3}) {
-            bytes += sqlite3_column_text(q, c) ? 1 : 0;
-            bytes += size_t(sqlite3_column_bytes(q, c));
-        }
-        const double b = sqlite3_column_double(q, 1);
-        const auto* side = reinterpret_cast<const char*>(sqlite3_column_text(q, 2));
-        const bool dr = !side || std::strcmp(side, "Dr") == 0;
-        if ((b >= 0) == dr)
-            paise += std::llround(std::abs(b) * 100);
-    }
-    sqlite3_reset(q);
-    q = Bench::kept(raw, "SELECT SUM(quantity * avg_cost) FROM inventory WHERE quantity > 0");
-    if (sqlite3_step(q) == SQLITE_ROW)
-        paise += std::llround(sqlite3_column_double(q, 0) * 100);
-    sqlite3_reset(q);
-    benchmark::DoNotOptimize(bytes);
-    return paise;
-}
-
+// Every tile, account line and total of both sides.
 void BM_BalanceSheet(benchmark::State& state)
 {
-    compare(
-        state, [](DatabaseHandle& db) { return Statements::loadBalanceSheet(db).assetsTotal.paise(); },
-        [](sqlite3* raw) { return bareAssetsPaise(raw); });
+    Bench::compareRead(state, business().path, &Statements::loadBalanceSheet, &Bench::balanceSheetFigures,
+                       [](sqlite3* raw) { return Bench::bareBalanceSheet(raw); });
 }
 
 // -------------------------------------------------------------- outstanding
 
-// The accounts that owe, counted.
+// The summary, the ageing and every account that owes, with its cells.
 void BM_Outstanding(benchmark::State& state)
 {
-    compare(
-        state,
-        [](DatabaseHandle& db) { return Statements::loadOutstanding(db, QStringLiteral("All"), kNow).accounts.size(); },
-        [](sqlite3* raw) {
-            return Bench::readEveryRow(Bench::kept(
-                raw, "SELECT a.id, a.name, c.name AS city_name, a.phone, a.current_balance, a.current_balance_type, "
-                     "COALESCE(MAX(t.date), a.created_at) AS last_tx_date FROM accounts a "
-                     "LEFT JOIN cities c ON c.id = a.city_id LEFT JOIN transactions t ON t.account_id = a.id "
-                     "WHERE a.current_balance > 0 GROUP BY a.id ORDER BY a.current_balance DESC"));
-        });
+    Bench::compareRead(
+        state, business().path,
+        [](DatabaseHandle& db) { return Statements::loadOutstanding(db, QStringLiteral("All"), kNow); },
+        &Bench::outstandingFigures, [](sqlite3* raw, const Bench::SqlArgs& a) { return Bench::bareOutstanding(raw, a); },
+        {std::to_string(kNow.toSecsSinceEpoch()), kNow.date().toString(Qt::ISODate).toStdString()});
 }
 
 // ------------------------------------------------- receivables and payables
 
-// Each report's rows counted: bills with something owed, and active advances
-// or pending payslips.
+// Each report's total and every row's cells: bills with something owed, and
+// active advances with their interest or pending payslips.
 void BM_Receivables(benchmark::State& state)
 {
-    compare(
-        state,
-        [](DatabaseHandle& db) {
-            return Statements::loadReceivables(db, QStringLiteral("All"), std::nullopt, kNow).rows.size();
-        },
-        [](sqlite3* raw) {
-            return Bench::readEveryRow(Bench::kept(
-                raw, "SELECT a.name, t.date, 'Sales' AS source, t.total_amount - t.amount_paid AS amount "
-                     "FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
-                     "WHERE t.type = 'Sale' AND t.total_amount - t.amount_paid > 0 "
-                     "UNION ALL SELECT a.name, f.advance_date, 'Advance', f.principal_amount "
-                     "FROM farmer_advances f LEFT JOIN accounts a ON a.id = f.account_id "
-                     "WHERE f.status = 'Active' ORDER BY 2 DESC"));
-        });
+    Bench::compareRead(
+        state, business().path,
+        [](DatabaseHandle& db) { return Statements::loadReceivables(db, QStringLiteral("All"), std::nullopt, kNow); },
+        &Bench::partyReportFigures,
+        [](sqlite3* raw, const Bench::SqlArgs& a) { return Bench::bareReceivables(raw, a); },
+        {std::to_string(kNow.toSecsSinceEpoch())});
 }
 void BM_ReceivablesQuarter(benchmark::State& state)
 {
-    compare(
-        state,
+    Bench::compareRead(
+        state, business().path,
         [](DatabaseHandle& db) {
             return Statements::loadReceivables(db, QStringLiteral("All"),
-                                               Statements::DateRange{QDate(2024, 4, 1), QDate(2024, 6, 30)}, kNow)
-                .rows.size();
+                                               Statements::DateRange{QDate(2024, 4, 1), QDate(2024, 6, 30)}, kNow);
         },
-        [](sqlite3* raw) {
-            sqlite3_stmt* st =
-                Bench::kept(raw, "SELECT a.name, t.date, 'Sales' AS source, t.total_amount - t.amount_paid AS amount "
-                             "FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
-                             "WHERE t.type = 'Sale' AND t.total_amount - t.amount_paid > 0 "
-                             "AND t.date >= ?1 AND t.date <= ?2 "
-                             "UNION ALL SELECT a.name, f.advance_date, 'Advance', f.principal_amount "
-                             "FROM farmer_advances f LEFT JOIN accounts a ON a.id = f.account_id "
-                             "WHERE f.status = 'Active' AND f.advance_date >= ?1 AND f.advance_date <= ?2 "
-                             "ORDER BY 2 DESC");
-            sqlite3_bind_text(st, 1, "2024-04-01", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 2, "2024-06-30", -1, SQLITE_STATIC);
-            return Bench::readEveryRow(st);
-        });
+        &Bench::partyReportFigures,
+        [](sqlite3* raw, const Bench::SqlArgs& a) { return Bench::bareReceivables(raw, a); },
+        {std::to_string(kNow.toSecsSinceEpoch()), "2024-04-01", "2024-06-30"});
 }
 void BM_Payables(benchmark::State& state)
 {
-    compare(
-        state,
-        [](DatabaseHandle& db) { return Statements::loadPayables(db, QStringLiteral("All"), std::nullopt).rows.size(); },
-        [](sqlite3* raw) {
-            return Bench::readEveryRow(Bench::kept(
-                raw, "SELECT a.name, t.date, 'Purchases' AS source, t.total_amount - t.amount_paid AS amount "
-                     "FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
-                     "WHERE t.type = 'Purchase' AND t.total_amount - t.amount_paid > 0 "
-                     "UNION ALL SELECT e.name, printf('%04d-%02d-01', p.year, p.month), 'Salary', p.net_salary "
-                     "FROM payroll p LEFT JOIN employees e ON e.id = p.employee_id "
-                     "WHERE p.payment_status = 'Pending' ORDER BY 2 DESC"));
-        });
+    Bench::compareRead(
+        state, business().path,
+        [](DatabaseHandle& db) { return Statements::loadPayables(db, QStringLiteral("All"), std::nullopt); },
+        &Bench::partyReportFigures, [](sqlite3* raw) { return Bench::barePayables(raw); });
 }
 
 BENCHMARK(BM_TrialBalance)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -353,37 +353,84 @@ qint64 daysSince(const QVariant& dateText, const QDateTime& now)
     return AdvanceInterest::daysElapsed(dateText, now);
 }
 
+namespace {
+// A plain yyyy-MM-dd (what bills store), read from its bytes.
+std::optional<QDate> plainDate(QByteArrayView t)
+{
+    if (t.size() != 10 || t[4] != '-' || t[7] != '-')
+        return std::nullopt;
+    int parts[3] = {};
+    const int at[3][2] = {{0, 4}, {5, 2}, {8, 2}};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = at[p][0]; i < at[p][0] + at[p][1]; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return std::nullopt;
+            parts[p] = parts[p] * 10 + (t[i] - '0');
+        }
+    }
+    const QDate date(parts[0], parts[1], parts[2]);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+} // namespace
+
 Outstanding loadOutstanding(DatabaseHandle& db, const QString& selectedType, const QDateTime& now)
 {
-    Rows rows = db.querySql(QStringLiteral(
-        "SELECT a.id, a.name, c.name AS city_name, a.phone, a.current_balance, a.current_balance_type, "
-        "COALESCE(MAX(t.date), a.created_at) AS last_tx_date FROM accounts a "
-        "LEFT JOIN cities c ON c.id = a.city_id LEFT JOIN transactions t ON t.account_id = a.id "
-        "WHERE round(a.current_balance, 2) > 0 GROUP BY a.id ORDER BY a.current_balance DESC"));
+    const bool all = selectedType == QLatin1String("All");
+    const bool customers = selectedType == QLatin1String("Customer");
+    const bool suppliers = selectedType == QLatin1String("Supplier");
     Outstanding out;
-    const QString lastTx = QStringLiteral("last_tx_date");
-    for (Row& r : rows) {
-        const QString side = sideText(r.value(QStringLiteral("current_balance_type")));
-        const Money balance = Money::fromStored(r.value(QStringLiteral("current_balance")));
-        const bool keep = selectedType == QLatin1String("All") ||
-                          (selectedType == QLatin1String("Customer") && side == kDr) ||
-                          (selectedType == QLatin1String("Supplier") && side == kCr);
-        if (!keep)
-            continue;
-        const qint64 days = daysSince(r.value(lastTx), now);
-        r.insert(QStringLiteral("days_old"), days);
-        const QVariant last = r.value(lastTx);
-        if (!last.isNull())
-            r.insert(lastTx, datePart(last.toString()));
-        (side == kDr ? out.summary.totalDr : out.summary.totalCr) += balance;
+    RowTable table({QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("city_name"), QStringLiteral("phone"),
+                    QStringLiteral("current_balance"), QStringLiteral("current_balance_type"),
+                    QStringLiteral("last_tx_date"), QStringLiteral("days_old")});
+    const QDate today = now.date();
+    sqlite3_stmt* st = nullptr;
+    // Rows go straight from the statement into one table: a map per account
+    // cost more than the read. The last bill's date is one step down the
+    // (account, date) index, not a walk over every bill of the account.
+    // round() prints the value it rounds, so it is asked only of a balance
+    // below a paisa.
+    db.stepRows(QStringLiteral(
+        "SELECT a.id, a.name, c.name AS city_name, a.phone, a.current_balance, a.current_balance_type, "
+        "COALESCE((SELECT MAX(t.date) FROM transactions t WHERE t.account_id = a.id), a.created_at) AS last_tx_date "
+        "FROM accounts a LEFT JOIN cities c ON c.id = a.city_id "
+        "WHERE CAST(a.current_balance AS REAL) >= 0.01 OR round(a.current_balance, 2) > 0 "
+        "ORDER BY a.current_balance DESC"), {}, [&](sqlite3_stmt* s) { st = s; }, [&] {
+        // A side that is neither "Dr" nor "Cr" lists only under "All", with the credits.
+        sqlite3_value* sideValue = sqlite3_column_value(st, 5);
+        const bool textSide = sqlite3_value_type(sideValue) == SQLITE_TEXT;
+        const QString otherSide = textSide ? QString() : sideText(DatabaseHandle::valueAt(st, 5));
+        const bool debit = textSide ? stepText(sideValue) == "Dr" : otherSide == kDr;
+        const bool credit = textSide ? stepText(sideValue) == "Cr" : otherSide == kCr;
+        if (!(all || (customers && debit) || (suppliers && credit)))
+            return;
+        const Money balance = storedBalanceAt(st, 4);
+        const RowCursor r(st);
+        for (int c = 0; c < 6; ++c)
+            r.copyTo(table, c);
+        qint64 days = 0;
+        sqlite3_value* last = sqlite3_column_value(st, 6);
+        const bool text = sqlite3_value_type(last) == SQLITE_TEXT;
+        const std::optional<QDate> date = text ? plainDate(stepText(last)) : std::nullopt;
+        if (date) {
+            days = std::max<qint64>(0, date->daysTo(today));
+            r.copyTo(table, 6);
+        } else if (sqlite3_value_type(last) == SQLITE_NULL) {
+            table.appendNull();
+        } else {
+            const QVariant value = DatabaseHandle::valueAt(st, 6);
+            days = daysSince(value, now);
+            table.appendValue(datePart(value.toString()));
+        }
+        table.appendInteger(days);
+        (debit ? out.summary.totalDr : out.summary.totalCr) += balance;
         switch (ageingBucket(days)) {
         case 1: out.summary.b1 += balance; break;
         case 2: out.summary.b2 += balance; break;
         case 3: out.summary.b3 += balance; break;
         default: out.summary.b4 += balance; break;
         }
-        out.accounts.append(std::move(r));
-    }
+    });
+    out.accounts = PartyRows(std::move(table));
     return out;
 }
 
@@ -475,14 +522,52 @@ PartyReport partyReport(DatabaseHandle& db, bool withBills, const QString& type,
         const QByteArray sourceText = source.toUtf8();
         QByteArray lastDateBytes;
         bool textDate = false;
+        // The parties' names are read once and looked up by id: a join
+        // costs a search of the accounts per bill, and bills outnumber
+        // parties. Ids come in order, so a lookup is an index where they
+        // run without gaps and a binary search elsewhere. A name that is not
+        // a text is kept as it is.
+        struct Name {
+            qint64 id;
+            qsizetype at;   // in `nameBytes`, or in `otherNames` when `size` is -1
+            qsizetype size;
+        };
+        std::vector<Name> names;
+        QByteArray nameBytes;
+        QVariantList otherNames;
         sqlite3_stmt* st = nullptr;
+        db.stepRows(QStringLiteral("SELECT id, name FROM accounts WHERE name IS NOT NULL ORDER BY id"), {},
+                    [&](sqlite3_stmt* s) { st = s; }, [&] {
+            sqlite3_value* name = sqlite3_column_value(st, 1);
+            const qint64 id = sqlite3_column_int64(st, 0);
+            if (sqlite3_value_type(name) == SQLITE_TEXT) {
+                const QByteArrayView bytes = stepText(name);
+                names.push_back({id, nameBytes.size(), bytes.size()});
+                nameBytes.append(bytes);
+            } else {
+                names.push_back({id, otherNames.size(), -1});
+                otherNames.append(DatabaseHandle::valueAt(st, 1));
+            }
+        });
+        const bool dense = names.empty() || names.back().id - names.front().id == qint64(names.size()) - 1;
+        const auto nameOf = [&](qint64 id) -> const Name* {
+            if (names.empty())
+                return nullptr;
+            if (dense) {
+                const qint64 at = id - names.front().id;
+                return at >= 0 && at < qint64(names.size()) ? &names[size_t(at)] : nullptr;
+            }
+            const auto at = std::lower_bound(names.begin(), names.end(), id,
+                                             [](const Name& n, qint64 key) { return n.id < key; });
+            return at != names.end() && at->id == id ? &*at : nullptr;
+        };
         // What is owed is rounded here, not by SQL's round(): that prints
         // each value to round it, the better part of the read's own time.
-        db.stepRows(QStringLiteral("SELECT a.name, t.date, t.total_amount - t.amount_paid FROM transactions t "
-                                   "LEFT JOIN accounts a ON a.id = t.account_id "
+        db.stepRows(QStringLiteral("SELECT t.account_id, t.date, t.total_amount - t.amount_paid FROM transactions t "
                                    "WHERE t.type = ? AND t.total_amount - t.amount_paid > 0.004") +
                         (range ? QStringLiteral(" AND t.date >= ? AND t.date <= ?") : QString()) +
-                        QStringLiteral(" ORDER BY t.date DESC"),
+                        // A date's bills newest first, as the (type, date) index gives them.
+                        QStringLiteral(" ORDER BY t.date DESC, t.id DESC"),
                     args, [&](sqlite3_stmt* s) { st = s; }, [&] {
             const double stored = sqlite3_column_double(st, 2);
             const std::optional<Money> quick = quickRoundToPaise(stored);
@@ -506,7 +591,16 @@ PartyReport partyReport(DatabaseHandle& db, bool withBills, const QString& type,
             }
             report.total += owed;
             const RowCursor r(st);
-            r.copyTo(table, 0);
+            // An account id matches only as a whole number, as the join would.
+            sqlite3_value* account = sqlite3_column_value(st, 0);
+            const bool known = sqlite3_value_type(account) == SQLITE_INTEGER;
+            const qint64 id = known ? sqlite3_value_int64(account) : 0;
+            if (const Name* name = known ? nameOf(id) : nullptr; !name)
+                table.appendNull();
+            else if (name->size < 0)
+                table.appendValue(otherNames.at(name->at));
+            else
+                table.appendText(nameBytes.constData() + name->at, name->size);
             if (text)
                 table.appendText(dateBytes.data(), dateBytes.size());
             else
@@ -539,7 +633,10 @@ PartyReport loadReceivables(DatabaseHandle& db, const QString& filter, const std
             QStringLiteral("SELECT a.name AS name, f.advance_date AS date, f.principal_amount AS principal, "
                            "f.interest_rate_monthly AS rate FROM farmer_advances f "
                            "LEFT JOIN accounts a ON a.id = f.account_id WHERE f.status = 'Active'") +
-                (range ? QStringLiteral(" AND f.advance_date >= ? AND f.advance_date <= ?") : QString()),
+                (range ? QStringLiteral(" AND f.advance_date >= ? AND f.advance_date <= ?") : QString()) +
+                // Advances of one date in a fixed order: the (status, date,
+                // principal, rate) index's, which costs no sort.
+                QStringLiteral(" ORDER BY f.advance_date, f.principal_amount, f.interest_rate_monthly, f.id"),
             args);
         AdvanceInterest::Accruer accruer(now); // a date's start is read once
         for (const Row& f : advances) {

@@ -121,31 +121,10 @@ struct Ageing {
     Money b4; // 90+
 };
 
-struct Outstanding {
-    // id, name, city_name, phone, current_balance, current_balance_type,
-    // last_tx_date (date part only) and days_old.
-    Rows accounts;
-    Ageing summary;
-};
-
-// 1 to 4: up to 30 days, 31-60, 61-90, above 90.
-int ageingBucket(qint64 days);
-// Whole days from a stored date or date-time to now, 0 when absent,
-// unreadable or in the future.
-qint64 daysSince(const QVariant& dateText, const QDateTime& now);
-// selectedType "Customer" (side Dr), "Supplier" (side Cr) or "All".
-Outstanding loadOutstanding(DatabaseHandle& db, const QString& selectedType, const QDateTime& now);
-
-// ------------------------------------------------- receivables and payables
-
-struct DateRange {
-    QDate start;
-    QDate end;
-};
-
-// A report's rows held compactly (a long report is read often). A row reads
-// back as name, date, source and amount; an advance's row also has
-// principal and interest (in the table they are null for the others).
+// A statement's rows of parties held compactly (a long list is read often):
+// the outstanding accounts, or the receivables and payables, whose row reads
+// back as name, date, source and amount; an advance's row also has principal
+// and interest (in the table they are null for the others).
 class PartyRows {
 public:
     PartyRows() = default;
@@ -179,6 +158,28 @@ public:
 
 private:
     RowTable m_table;
+};
+
+struct Outstanding {
+    // id, name, city_name, phone, current_balance, current_balance_type,
+    // last_tx_date (date part only) and days_old.
+    PartyRows accounts;
+    Ageing summary;
+};
+
+// 1 to 4: up to 30 days, 31-60, 61-90, above 90.
+int ageingBucket(qint64 days);
+// Whole days from a stored date or date-time to now, 0 when absent,
+// unreadable or in the future.
+qint64 daysSince(const QVariant& dateText, const QDateTime& now);
+// selectedType "Customer" (side Dr), "Supplier" (side Cr) or "All".
+Outstanding loadOutstanding(DatabaseHandle& db, const QString& selectedType, const QDateTime& now);
+
+// ------------------------------------------------- receivables and payables
+
+struct DateRange {
+    QDate start;
+    QDate end;
 };
 
 struct PartyReport {

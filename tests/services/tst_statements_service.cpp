@@ -90,6 +90,11 @@ QStringList names(const Rows& rows)
     return out;
 }
 
+QStringList names(const PartyRows& rows)
+{
+    return names(rows.toRows());
+}
+
 QStringList itemNames(const QList<StatementItem>& items)
 {
     QStringList out;
@@ -143,6 +148,8 @@ private slots:
     void outstandingFilters_data();
     void outstandingFilters();
     void outstandingAgeingByLastTransaction();
+    void outstandingListsWhatRoundsToAPaisa_data();
+    void outstandingListsWhatRoundsToAPaisa();
 
     void receivablesSalesAndAdvances();
     void receivablesFilters_data();
@@ -150,10 +157,13 @@ private slots:
     void receivablesRangeIsInclusive();
     void receivablesWithoutAdvancesTable();
     void receivablesSameDateKeepsBillsFirst();
+    void receivablesAdvancesOfADateBySize();
     void owedRoundsAsSqlRounds_data();
     void owedRoundsAsSqlRounds();
 
     void payablesPurchasesOweWhatIsUnpaid();
+    void billsNameTheirParty_data();
+    void billsNameTheirParty();
     void residuesOfEarlierBuildsAreNoDebt();
     void payablesSalaryMonths_data();
     void payablesSalaryMonths();
@@ -768,6 +778,44 @@ void TstStatementsService::outstandingAgeingByLastTransaction()
     QCOMPARE(out.summary.b4.rupees(), 0.0);
 }
 
+// A balance lists when it rounds to a paisa or more, however it is stored,
+// and adds to the totals as read to the paisa.
+void TstStatementsService::outstandingListsWhatRoundsToAPaisa_data()
+{
+    QTest::addColumn<QVariant>("balance");
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<qint64>("totalDr");
+    QTest::newRow("residue") << QVariant(0.004) << false << 0LL;
+    QTest::newRow("half a paisa") << QVariant(0.005) << true << 1LL;
+    QTest::newRow("just under a paisa") << QVariant(0.0099) << true << 1LL;
+    QTest::newRow("a paisa") << QVariant(0.01) << true << 1LL;
+    QTest::newRow("whole number") << QVariant(qint64(5)) << true << 500LL;
+    QTest::newRow("text of a number") << QVariant(QStringLiteral("12.5")) << true << 1250LL;
+    QTest::newRow("text") << QVariant(QStringLiteral("abc")) << false << 0LL;
+    QTest::newRow("negative") << QVariant(-5.0) << false << 0LL;
+    QTest::newRow("zero") << QVariant(0.0) << false << 0LL;
+}
+
+void TstStatementsService::outstandingListsWhatRoundsToAPaisa()
+{
+    QFETCH(QVariant, balance);
+    QFETCH(bool, listed);
+    QFETCH(qint64, totalDr);
+    Books b;
+    const qint64 odd = b.env.insert("accounts", Row{{"name", "Odd"}, {"type", "Both"}, {"account_group_id", kSundryDebtors},
+                                                    {"current_balance", balance}, {"current_balance_type", "Dr"}});
+    b.bill("Sale", odd, day(10), 100);
+    const Outstanding out = b.outstanding("Customer");
+    QCOMPARE(out.accounts.size(), listed ? 1 : 0);
+    if (listed) {
+        QCOMPARE(out.accounts[0].value("id").toLongLong(), odd);
+        QCOMPARE(out.accounts[0].value("last_tx_date").toString(), day(10));
+        QCOMPARE(out.accounts[0].value("days_old").toLongLong(), 10);
+    }
+    QCOMPARE(out.summary.totalDr, Money::fromPaise(totalDr));
+    QCOMPARE(out.summary.b1, Money::fromPaise(totalDr));
+}
+
 // -------------------------------------------------------------- receivables
 
 void TstStatementsService::receivablesSalesAndAdvances()
@@ -893,6 +941,22 @@ void TstStatementsService::receivablesSameDateKeepsBillsFirst()
     QCOMPARE(r.total.rupees(), 6450.0);
 }
 
+// Advances of one date stand in a fixed order, the smallest first, whatever
+// order they were entered in.
+void TstStatementsService::receivablesAdvancesOfADateBySize()
+{
+    Books b;
+    const qint64 asha = b.account("Asha", kSundryDebtors, 0);
+    b.advance(asha, "2025-06-01", 3000, 0);
+    b.advance(asha, "2025-06-01", 1000, 0);
+    b.advance(asha, "2025-06-01", 2000, 0);
+    b.advance(asha, "2025-06-02", 500, 0);
+    QList<double> amounts;
+    for (const Row& row : b.receivables("Advances").rows)
+        amounts << row.value("amount").toDouble();
+    QCOMPARE(amounts, (QList<double>{500, 1000, 2000, 3000}));
+}
+
 // What a bill still owes shows as SQL's round(owed, 2) gives it, to the
 // bit; near a half paisa that is what the printed digits decide, not the
 // nearest paisa of Money::fromRupees. A bill that rounds to 0 shows nowhere.
@@ -940,6 +1004,46 @@ void TstStatementsService::owedRoundsAsSqlRounds()
 }
 
 // ----------------------------------------------------------------- payables
+
+// A bill shows its party's name as stored; a bill without a party, or
+// whose party is gone or has no name, shows none.
+void TstStatementsService::billsNameTheirParty_data()
+{
+    QTest::addColumn<QVariant>("name");
+    QTest::addColumn<bool>("partyKept");
+    QTest::addColumn<bool>("idAfterAGap"); // the accounts' ids do not run one after another
+    QTest::addColumn<QString>("shown");    // empty: no name
+    for (const bool gap : {false, true}) {
+        const char* ids = gap ? ", ids with a gap" : "";
+        QTest::addRow("named%s", ids) << QVariant("Gupta Mills") << true << gap << "Gupta Mills";
+        QTest::addRow("name stored as a number%s", ids) << QVariant(qint64(42)) << true << gap << "42";
+        QTest::addRow("party without a name%s", ids) << QVariant() << true << gap << "";
+        QTest::addRow("party gone%s", ids) << QVariant("Gupta Mills") << false << gap << "";
+    }
+}
+
+void TstStatementsService::billsNameTheirParty()
+{
+    QFETCH(QVariant, name);
+    QFETCH(bool, partyKept);
+    QFETCH(bool, idAfterAGap);
+    QFETCH(QString, shown);
+    Books b;
+    Row account{{"name", name}, {"type", "Supplier"}};
+    if (idAfterAGap) {
+        b.env.insert("accounts", Row{{"name", "Earlier Party"}, {"type", "Supplier"}});
+        account.insert("id", 5000);
+    }
+    const qint64 party = b.env.insert("accounts", account);
+    b.bill("Purchase", partyKept ? QVariant(party) : QVariant(party + 100), "2025-06-01", 500);
+    b.bill("Purchase", QVariant(), "2025-05-01", 300); // no party at all
+    const PartyReport r = b.payables("Purchases");
+    QCOMPARE(r.rows.size(), 2);
+    const QVariant first = r.rows[0].value("name");
+    QCOMPARE(first.isNull(), shown.isEmpty());
+    QCOMPARE(first.toString(), shown);
+    QVERIFY(r.rows[1].value("name").isNull());
+}
 
 void TstStatementsService::payablesPurchasesOweWhatIsUnpaid()
 {

@@ -179,8 +179,8 @@ void OutstandingScreen::render()
         {{box(QStringLiteral("0-30 Days"), Brand::green, a.b1), box(QStringLiteral("31-60 Days"), Brand::orange, a.b2),
           box(QStringLiteral("61-90 Days"), Brand::deepOrange, a.b3), box(QStringLiteral("90+ Days"), Brand::red, a.b4)}},
     });
-    const Rows rows = m_figures.accounts;
-    m_table->setLoader([rows] { return QtFuture::makeReadyFuture(std::optional<Rows>(rows)); }, QString());
+    const RowTable rows = m_figures.accounts.table();
+    m_table->setLoader([rows] { return QtFuture::makeReadyFuture(std::optional<RowTable>(rows)); }, QString());
     m_table->reload();
 }
 
