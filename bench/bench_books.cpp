@@ -4,6 +4,8 @@
 // day, each beside the bare SQL of the same figures; a voucher of 10 lines
 // posted; and the voucher register's first rows painted after they arrive.
 #include "bench_checked.h"
+#include "bench_daybook.h"
+#include "bench_statement_lines.h"
 #include "bench_fixture.h"
 #include "bench_raw_documents.h"
 #include "services/books_service.h"
@@ -166,90 +168,31 @@ const QDate kMonthStart(2025, 1, 1);
 const QDate kMonthEnd(2025, 1, 31);
 const QDate kBookDay(2025, 2, 14);
 
-// Debits less credits of a bound "SELECT SUM(debit), SUM(credit) ..." (0
-// without a row), the statement (kept by Bench::kept) reset.
-double netOf(sqlite3_stmt* sums)
-{
-    const double net = sqlite3_step(sums) == SQLITE_ROW ? sqlite3_column_double(sums, 0) - sqlite3_column_double(sums, 1) : 0;
-    sqlite3_reset(sums);
-    return net;
-}
 
-// The party ledger of one account for a month: the program's read beside the
-// account row, the sum before the month and the month's lines stepped by hand;
-// both give the month's line count.
+// The party ledger of one account for a month beside the fastest plain SQL
+// of the same figures (bench_statement_lines.h): every line, sum, the
+// opening, the closing balance and every shown cell.
 void BM_PartyLedgerMonthService(benchmark::State& state)
 {
-    Bench::compareChecked(
+    Bench::compareRead(
         state, books().path,
-        [](DatabaseHandle& db) { return BooksService::loadPartyLedger(db, kLedgerAccount, kMonthStart, kMonthEnd).entries.size(); },
-        [](sqlite3* raw) {
-            double balance = 0;
-            int lines = 0;
-            sqlite3_stmt* a = Bench::kept(raw, "SELECT * FROM accounts WHERE id = ?");
-            sqlite3_bind_int64(a, 1, kLedgerAccount);
-            if (sqlite3_step(a) == SQLITE_ROW)
-                balance = sqlite3_column_double(a, 12);
-            sqlite3_reset(a);
-            sqlite3_stmt* sum = Bench::kept(raw, "SELECT SUM(debit) AS tot_dr, SUM(credit) AS tot_cr FROM party_ledgers "
-                                             "WHERE account_id = ? AND date < ?");
-            sqlite3_bind_int64(sum, 1, kLedgerAccount);
-            sqlite3_bind_text(sum, 2, "2025-01-01", -1, SQLITE_STATIC);
-            balance += netOf(sum);
-            sqlite3_stmt* month = Bench::kept(raw, "SELECT * FROM party_ledgers WHERE account_id = ? AND date >= ? "
-                                               "AND date <= ? ORDER BY date ASC, id ASC");
-            sqlite3_bind_int64(month, 1, kLedgerAccount);
-            sqlite3_bind_text(month, 2, "2025-01-01", -1, SQLITE_STATIC);
-            sqlite3_bind_text(month, 3, "2025-01-31", -1, SQLITE_STATIC);
-            while (sqlite3_step(month) == SQLITE_ROW) {
-                balance += sqlite3_column_double(month, 9) - sqlite3_column_double(month, 10);
-                ++lines;
-            }
-            sqlite3_reset(month);
-            benchmark::DoNotOptimize(balance);
-            return lines;
-        });
+        [](DatabaseHandle& db) { return BooksService::loadPartyLedger(db, kLedgerAccount, kMonthStart, kMonthEnd); },
+        &Bench::partyLedgerFigures,
+        [](sqlite3* raw, const Bench::SqlArgs& a) { return Bench::barePartyLedger(raw, a); },
+        {std::to_string(kLedgerAccount), Bench::isoDay(kMonthStart), Bench::isoDay(kMonthEnd)});
     closeBooks();
 }
 BENCHMARK(BM_PartyLedgerMonthService)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
-// The day book of one day beside the same figures stepped by hand: cash and
-// bank openings, their lines before the day, and the day's lines with their
-// account names; both give the day's debits in paise.
+// The day book of one day beside the fastest plain SQL of the same figures
+// (bench_daybook.h): every line, sum, the opening and every shown cell.
 void BM_DaybookDayService(benchmark::State& state)
 {
-    Bench::compareChecked(
-        state, books().path, [](DatabaseHandle& db) { return BooksService::loadDaybook(db, kBookDay).totalDebit.paise(); },
-        [](sqlite3* raw) {
-            double opening = 0, dr = 0, cr = 0;
-            sqlite3_stmt* funds = Bench::kept(raw, "SELECT opening_balance, opening_balance_type FROM accounts "
-                                               "WHERE type IN ('Cash', 'Bank')");
-            while (sqlite3_step(funds) == SQLITE_ROW) {
-                const double o = sqlite3_column_double(funds, 0);
-                const char* side = reinterpret_cast<const char*>(sqlite3_column_text(funds, 1));
-                opening += side && std::string(side) == "Cr" ? -o : o;
-            }
-            sqlite3_reset(funds);
-            sqlite3_stmt* before = Bench::kept(raw, "SELECT SUM(debit), SUM(credit) FROM ledgers WHERE account_id IN "
-                                                "(SELECT id FROM accounts WHERE type IN ('Cash', 'Bank')) AND date < ? "
-                                                "AND date(substr(date, 1, 10), '+0 days') = substr(date, 1, 10) "
-                                                "AND (length(date) = 10 OR substr(date, 11, 1) IN (' ', 'T'))");
-            sqlite3_bind_text(before, 1, "2025-02-14", -1, SQLITE_STATIC);
-            opening += netOf(before);
-            sqlite3_stmt* day = Bench::kept(raw, "SELECT l.*, a.name FROM ledgers l LEFT JOIN accounts a ON a.id = l.account_id "
-                                             "WHERE l.date >= ? AND l.date < ? ORDER BY l.id DESC");
-            sqlite3_bind_text(day, 1, "2025-02-14", -1, SQLITE_STATIC);
-            sqlite3_bind_text(day, 2, "2025-02-15", -1, SQLITE_STATIC);
-            while (sqlite3_step(day) == SQLITE_ROW) {
-                dr += sqlite3_column_double(day, 6);
-                cr += sqlite3_column_double(day, 7);
-                benchmark::DoNotOptimize(sqlite3_column_text(day, 4));
-                benchmark::DoNotOptimize(sqlite3_column_text(day, 12));
-            }
-            sqlite3_reset(day);
-            benchmark::DoNotOptimize(opening + cr);
-            return Money::fromRupees(dr).paise();
-        });
+    Bench::compareRead(
+        state, books().path, [](DatabaseHandle& db) { return BooksService::loadDaybook(db, kBookDay); },
+        &Bench::daybookFigures,
+        [](sqlite3* raw, const Bench::SqlArgs& args) { return Bench::bareDaybook(raw, args.at(0), args.at(1)); },
+        {Bench::isoDay(kBookDay), Bench::isoDay(kBookDay.addDays(1))});
     closeBooks();
 }
 BENCHMARK(BM_DaybookDayService)->Unit(benchmark::kMicrosecond)->Iterations(100);

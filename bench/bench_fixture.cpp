@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <map>
 #include <stdexcept>
 
@@ -50,6 +52,11 @@ std::string Figures::text() const
                     + "), paise";
     for (const sqlite3_int64 p : paise)
         t += " " + std::to_string(p);
+    if (cells != 0) {
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(cells));
+        t += ", cells " + std::string(hex);
+    }
     return t;
 }
 
@@ -61,6 +68,33 @@ sqlite3_int64 paiseOf(double rupees)
     const auto m = sqlite3_int64(millionths < 0 ? -millionths : millionths);
     const sqlite3_int64 paise = (m + 5000) / 10000;
     return millionths < 0 ? -paise : paise;
+}
+
+void foldCell(Digest& d, sqlite3_stmt* st, int column)
+{
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_NULL: d.blank(); break;
+    case SQLITE_INTEGER: d.text(std::to_string(sqlite3_column_int64(st, column))); break;
+    case SQLITE_FLOAT: foldMoney(d, sqlite3_column_double(st, column)); break;
+    default:
+        d.text(reinterpret_cast<const char*>(sqlite3_column_text(st, column)), size_t(sqlite3_column_bytes(st, column)));
+    }
+}
+
+void foldCell(Digest& d, const RowTable& rows, qsizetype row, int column)
+{
+    switch (rows.kindAt(row, column)) {
+    case RowTable::Kind::Null: d.blank(); break;
+    case RowTable::Kind::Integer: d.text(std::to_string(rows.at(row, column).toLongLong())); break;
+    case RowTable::Kind::Real: foldMoney(d, rows.at(row, column).toDouble()); break;
+    case RowTable::Kind::Text:
+    case RowTable::Kind::Blob: {
+        const QByteArrayView b = rows.bytesAt(row, column);
+        d.text(b.data(), size_t(b.size()));
+        break;
+    }
+    default: d.text(rows.at(row, column).toString().toStdString());
+    }
 }
 
 namespace {
@@ -206,22 +240,22 @@ double machineLoad()
 
 namespace {
 
-// The SELECTs in args[1..] on a connection of their own to args[0], opened
-// inside the timing; returns the bytes read.
-double rawSelects(sqlite3*, const SqlArgs& args)
+// The SELECTs in `args` on the side's own connection, each statement kept
+// (prepared at the first, untimed pass), every column of every row read as
+// a reader must (texts as bytes, numbers as numbers); returns what was read.
+double rawSelects(sqlite3* db, const SqlArgs& args)
 {
-    sqlite3* db = openSqlSide(QString::fromStdString(args.at(0)));
-    qint64 bytes = 0;
-    for (size_t i = 1; i < args.size(); ++i) {
-        sqlite3_stmt* st = prepare(db, args[i].c_str());
+    qint64 read = 0;
+    for (const std::string& sql : args) {
+        sqlite3_stmt* st = kept(db, sql.c_str());
         while (sqlite3_step(st) == SQLITE_ROW) {
             for (int c = 0; c < sqlite3_column_count(st); ++c)
-                bytes += sqlite3_column_bytes(st, c);
+                read += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c)
+                                                                  : qint64(sqlite3_column_double(st, c) != 0);
         }
-        sqlite3_finalize(st);
+        sqlite3_reset(st);
     }
-    sqlite3_close(db);
-    return double(bytes);
+    return double(read);
 }
 
 // Pipes of the side's process: its requests arrive on this descriptor, its
@@ -352,7 +386,7 @@ SqlProcess::~SqlProcess()
     }
 }
 
-SqlProcess::Pass SqlProcess::run(SqlFn side, const SqlArgs& args, SqlClock clock)
+SqlProcess::Pass SqlProcess::run(SqlFn side, const SqlArgs& args, SqlClock clock, int repeat)
 {
     Dl_info here{}, there{};
     if (!dladdr(reinterpret_cast<void*>(&serveSqlSide), &here)
@@ -361,6 +395,7 @@ SqlProcess::Pass SqlProcess::run(SqlFn side, const SqlArgs& args, SqlClock clock
     std::string out;
     put(out, std::int64_t(reinterpret_cast<std::intptr_t>(side) - anchor()));
     put(out, std::uint8_t(clock == SqlClock::Wall));
+    put(out, std::uint32_t(std::max(repeat, 1)));
     put(out, std::uint32_t(args.size()));
     for (const std::string& a : args) {
         put(out, std::uint32_t(a.size()));
@@ -390,6 +425,7 @@ bool serveSqlSide(int argc, char** argv, int& exitCode)
             if (!readAll(kRequestFd, &offset, sizeof offset))
                 break; // the benchmark let it go
             const bool wall = take<std::uint8_t>(kRequestFd) != 0;
+            const std::uint32_t repeat = take<std::uint32_t>(kRequestFd);
             SqlArgs args(take<std::uint32_t>(kRequestFd));
             for (std::string& a : args)
                 a = takeText(kRequestFd);
@@ -399,10 +435,19 @@ bool serveSqlSide(int argc, char** argv, int& exitCode)
                 const auto wallStart = std::chrono::steady_clock::now();
                 g_reported = Figures{};
                 const double cpuStart = cpuMs();
-                const double value = side(db, args);
-                const double cpu = cpuMs() - cpuStart;
+                double value = side(db, args);
+                const Figures first = g_reported;
+                for (std::uint32_t r = 1; r < repeat; ++r) {
+                    g_reported = Figures{};
+                    value = side(db, args);
+                    if (!(g_reported == first))
+                        throw std::runtime_error("the reads of one pass differ: " + first.text() + " and "
+                                                 + g_reported.text());
+                }
+                const double cpu = (cpuMs() - cpuStart) / repeat;
                 const double ms =
                     wall ? std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count()
+                               / repeat
                          : cpu;
                 put(out, std::uint8_t(0));
                 put(out, ms);
@@ -428,12 +473,15 @@ bool serveSqlSide(int argc, char** argv, int& exitCode)
 
 double rawSqlMs(const QString& path, const QList<const char*>& sqls)
 {
-    SqlArgs args{path.toStdString()};
+    SqlArgs args;
     for (const char* sql : sqls)
         args.emplace_back(sql);
     SqlProcess side(path);
-    const double ms = side.run(&rawSelects, args, SqlClock::Wall).ms;
-    return ms;
+    side.run(&rawSelects, args, SqlClock::Wall); // untimed: the statements are prepared here
+    double best = std::numeric_limits<double>::infinity();
+    for (int pass = 0; pass < 3; ++pass)
+        best = std::min(best, side.run(&rawSelects, args, SqlClock::Wall).ms);
+    return best;
 }
 
 OneCore::OneCore(int pid)
@@ -459,6 +507,43 @@ OneCore::~OneCore()
     sched_setaffinity(0, sizeof before, &before);
 }
 
+OneCoreForSaves::OneCoreForSaves(int pid)
+{
+    const int cpu = sched_getcpu();
+    m_mask = LocalDatabaseService::instance()
+                 .run([cpu](DatabaseHandle&) {
+                     cpu_set_t before;
+                     CPU_ZERO(&before);
+                     sched_getaffinity(0, sizeof before, &before);
+                     cpu_set_t one;
+                     CPU_ZERO(&one);
+                     CPU_SET(cpu < 0 ? 0 : cpu, &one);
+                     if (sched_setaffinity(0, sizeof one, &one) != 0)
+                         throw std::runtime_error("the database thread cannot be held on one core");
+                     return std::vector<unsigned char>(reinterpret_cast<const unsigned char*>(&before),
+                                                       reinterpret_cast<const unsigned char*>(&before) + sizeof before);
+                 })
+                 .result();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu < 0 ? 0 : cpu, &one);
+    if (sched_setaffinity(pid, sizeof one, &one) != 0)
+        throw std::runtime_error("the raw side cannot be held on one core");
+}
+
+OneCoreForSaves::~OneCoreForSaves()
+{
+    const std::vector<unsigned char> mask = m_mask;
+    LocalDatabaseService::instance()
+        .run([mask](DatabaseHandle&) {
+            cpu_set_t before;
+            std::memcpy(&before, mask.data(), sizeof before);
+            sched_setaffinity(0, sizeof before, &before);
+            return 0;
+        })
+        .waitForFinished();
+}
+
 TwinFile::TwinFile(const QString& path) : m_path(path + QStringLiteral(".twin"))
 {
     sqlite3* from = openSqlSide(path);
@@ -473,6 +558,11 @@ TwinFile::TwinFile(const QString& path) : m_path(path + QStringLiteral(".twin"))
     sqlite3_close(from);
     if (!copied)
         throw std::runtime_error("copy of the benchmark's file: " + error);
+    // The copy goes to disk now, not at the raw side's first checkpoint,
+    // whose sync would then write the whole file inside its timing.
+    QFile twin(m_path);
+    if (!twin.open(QIODevice::ReadWrite) || ::fsync(twin.handle()) != 0)
+        throw std::runtime_error("cannot sync the copy of the benchmark's file");
 }
 
 TwinFile::~TwinFile()
@@ -481,7 +571,61 @@ TwinFile::~TwinFile()
         QFile::remove(m_path + QLatin1String(end));
 }
 
-SavedState savedState(const QString& file, const std::vector<std::string>& tables)
+namespace {
+// The columns of `table` that hold whole numbers or reals, by their declared type.
+std::vector<std::string> numberColumns(sqlite3* db, const std::string& table)
+{
+    std::vector<std::string> names;
+    const std::string sql = "PRAGMA table_info(\"" + table + "\")";
+    sqlite3_stmt* st = prepare(db, sql.c_str());
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 2) ? sqlite3_column_text(st, 2)
+                                                                                     : reinterpret_cast<const unsigned char*>(""));
+        for (char& ch : type)
+            ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        for (const char* kind : {"INT", "REAL", "NUM", "DEC", "FLOA", "DOUB"}) {
+            if (type.find(kind) != std::string::npos) {
+                names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    return names;
+}
+
+AddedRows addedRows(sqlite3* db, const std::string& table, sqlite3_int64 since)
+{
+    AddedRows rows;
+    rows.columns = numberColumns(db, table);
+    if (rows.columns.empty())
+        return rows;
+    std::string sql = "SELECT ";
+    for (size_t c = 0; c < rows.columns.size(); ++c)
+        sql += (c ? ", \"" : "\"") + rows.columns[c] + "\"";
+    sql += " FROM \"" + table + "\" WHERE rowid > ? ORDER BY rowid";
+    sqlite3_stmt* st = prepare(db, sql.c_str());
+    sqlite3_bind_int64(st, 1, since);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < int(rows.columns.size()); ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: rows.values.push_back(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: rows.values.push_back(std::llround(sqlite3_column_double(st, c) * 1e4)); break;
+            case SQLITE_NULL: rows.values.push_back(std::numeric_limits<sqlite3_int64>::min()); break;
+            default: {
+                Digest d;
+                d.text(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), size_t(sqlite3_column_bytes(st, c)));
+                rows.values.push_back(sqlite3_int64(d.value()));
+            }
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+} // namespace
+
+SavedState savedState(const QString& file, const std::vector<std::string>& tables, const SavedState* since)
 {
     std::string sql = "SELECT (SELECT IFNULL(SUM((id % 997 + 1) * (CAST(round(current_balance * 100) AS INTEGER) * 2 "
                       "+ (current_balance_type IS 'Cr'))), 0) FROM accounts), "
@@ -501,12 +645,34 @@ SavedState savedState(const QString& file, const std::vector<std::string>& table
         for (int t = 0; t < int(tables.size()); ++t)
             state.highest.push_back(sqlite3_column_int64(st, 3 + t));
         sqlite3_finalize(st);
+        if (since) {
+            for (size_t t = 0; t < tables.size(); ++t)
+                state.added.push_back(addedRows(db, tables[t], since->highest.at(t)));
+        }
     } catch (...) {
         sqlite3_close(db);
         throw;
     }
     sqlite3_close(db);
     return state;
+}
+
+std::string addedDifference(const std::vector<std::string>& tables, const SavedState& a, const SavedState& b)
+{
+    for (size_t t = 0; t < tables.size() && t < a.added.size() && t < b.added.size(); ++t) {
+        const AddedRows& x = a.added[t];
+        const AddedRows& y = b.added[t];
+        const size_t width = x.columns.size();
+        if (x.values.size() != y.values.size())
+            return tables[t] + " holds " + std::to_string(width ? x.values.size() / width : 0) + " and "
+                   + std::to_string(width ? y.values.size() / width : 0) + " rows added";
+        for (size_t i = 0; i < x.values.size(); ++i) {
+            if (x.values[i] != y.values[i])
+                return tables[t] + "." + x.columns[i % width] + " of row " + std::to_string(i / width + 1)
+                       + " added: " + std::to_string(x.values[i]) + " and " + std::to_string(y.values[i]);
+        }
+    }
+    return {};
 }
 
 void programOpened(const QString& path)

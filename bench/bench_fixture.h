@@ -23,6 +23,8 @@ struct SaleListing;
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <exception>
 #include <stdexcept>
@@ -141,14 +143,63 @@ enum class SqlClock { Cpu, Wall };
 // a faster read of other rows, or of other sums, proves nothing. Each side
 // works them out its own way: the program from what its read answers, the
 // bare SQL from its rows.
+// Every cell a screen shows, folded in the screen's order into one 64-bit
+// number, each side its own way: a text as its bytes, a number as a whole
+// number (an amount in paise, a quantity in thousandths: whatever the screen
+// shows it to), a blank cell apart. One cell changed, dropped or moved
+// changes it.
+class Digest {
+public:
+    void text(const char* bytes, size_t size)
+    {
+        // Eight bytes a step: the fold costs a reader next to nothing.
+        word(0x100000000ULL | size);
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, bytes + i, 8);
+            word(w);
+        }
+        std::uint64_t tail = 0;
+        if (size > i)
+            std::memcpy(&tail, bytes + i, size - i);
+        word(tail);
+    }
+    void text(const std::string& t) { text(t.data(), t.size()); }
+    void number(sqlite3_int64 v)
+    {
+        word(2);
+        word(static_cast<std::uint64_t>(v));
+    }
+    // A cell that shows nothing (a null, a missing party).
+    void blank() { word(3); }
+    // The digest of a row (or of another read) after these.
+    void then(std::uint64_t other)
+    {
+        word(4);
+        word(other);
+    }
+    std::uint64_t value() const { return m_hash; }
+
+private:
+    void word(std::uint64_t w)
+    {
+        m_hash = (m_hash ^ w) * 0x100000001B3ULL; // FNV's prime, a word at a time
+        m_hash ^= m_hash >> 29;
+    }
+    std::uint64_t m_hash = 14695981039346656037ULL;
+};
+
 struct Figures {
     sqlite3_int64 rows = 0;     // the rows (documents, accounts, lines, movements) read
     sqlite3_int64 paise[4] = {}; // up to four sums in paise (debits, credits, an opening, a tax...)
     sqlite3_int64 first = 0;    // the first row's id (or key) in the read's order
     sqlite3_int64 last = 0;     // the last row's
+    std::uint64_t cells = 0;    // Digest::value() of every cell shown, or 0 where a read folds none
     bool operator==(const Figures&) const = default;
     // Another read's figures after these: counts and sums added, the first
-    // row kept, the last taken from `next` when it read any.
+    // row kept, the last taken from `next` when it read any, the cells
+    // folded after these.
     void add(const Figures& next)
     {
         if (rows == 0)
@@ -158,6 +209,12 @@ struct Figures {
         rows += next.rows;
         for (int i = 0; i < 4; ++i)
             paise[i] += next.paise[i];
+        if (next.cells != 0) {
+            Digest d;
+            d.then(cells);
+            d.then(next.cells);
+            cells = d.value();
+        }
     }
     // A row of id `id` read, in the read's order.
     void row(sqlite3_int64 id)
@@ -187,6 +244,18 @@ Figures idFigures(const Ids& ids, size_t most = std::numeric_limits<size_t>::max
 // Rupees to paise as the program takes them: to six places first, then half
 // away from zero (a residue of binary arithmetic is not half a paisa).
 sqlite3_int64 paiseOf(double rupees);
+
+// One shown cell folded into `d` as both sides fold it: a text as its bytes,
+// a whole number as its decimal text, a real to the paisa, a null as a blank.
+// The bare side folds the column of the statement's current row, the
+// program the cell of its table.
+void foldCell(Digest& d, sqlite3_stmt* st, int column);
+void foldCell(Digest& d, const RowTable& rows, qsizetype row, int column);
+// An amount folded to the paisa (a shown amount, whatever it was read from).
+inline void foldMoney(Digest& d, double rupees)
+{
+    d.number(paiseOf(rupees));
+}
 
 // SQL's sum of a column, each value taken to the paisa as paiseOf takes it
 // (to six places, then half away from zero), added as whole paise.
@@ -242,7 +311,9 @@ public:
         double cpuMs; // its thread's CPU time, whichever clock `ms` is
         Figures figures; // what it reported (reportFigures), else zeros
     };
-    Pass run(SqlFn side, const SqlArgs& args = {}, SqlClock clock = SqlClock::Cpu);
+    // Runs the side `repeat` times back to back (each must report the same
+    // figures, or the pass fails) and answers the time of one run.
+    Pass run(SqlFn side, const SqlArgs& args = {}, SqlClock clock = SqlClock::Cpu, int repeat = 1);
     int pid() const { return m_pid; }
 
 private:
@@ -266,30 +337,90 @@ private:
     std::vector<unsigned char> m_mask; // this thread's cores before
 };
 
+// The database service's thread and the process `pid` held on the one core
+// this thread runs on while it lives (then the service's thread gets its
+// cores back): a save's two sides take turns there, as a read's do
+// (OneCore), whatever core earlier benchmarks left either on.
+class OneCoreForSaves {
+public:
+    explicit OneCoreForSaves(int pid);
+    ~OneCoreForSaves();
+    OneCoreForSaves(const OneCoreForSaves&) = delete;
+    OneCoreForSaves& operator=(const OneCoreForSaves&) = delete;
+
+private:
+    std::vector<unsigned char> m_mask; // the service thread's cores before
+};
+
 // Called first in main: true when this process was started as a bare-SQL
 // side, which it then served until the benchmark let it go (`exitCode` set).
 bool serveSqlSide(int argc, char** argv, int& exitCode);
+
+// A pass of either side lasts at least this long: a read shorter than this
+// is run several times back to back in each pass (the same number of times
+// on both sides), and its time is that of one read. A clock reading of a
+// pass much shorter says little.
+constexpr double kLeastPassMs = 5.0;
+
+// How many reads make a pass of a read that took `ms` at most once.
+inline int readsPerPass(double ms)
+{
+    if (!(ms > 0))
+        return 1000;
+    return int(std::clamp(std::ceil(kLeastPassMs / ms), 1.0, 1000.0));
+}
 
 // Times the program's read and the best SQL of the same figures on the file
 // at `path`, alternately: the program's on a connection as the program opens
 // it, in this thread's CPU time; the SQL's in its own process (SqlProcess), in
 // that thread's CPU time. One untimed pass of each comes first, so that each
 // side prepares its statements once, outside the timing (the program keeps
-// its own; a side keeps its with Bench::kept). Each side keeps its fastest
-// pass, so that other work on a busy machine counts against neither. Reports
-// program_ms, sql_ms, their ratio and the machine's load; `value` gets the SQL
-// side's last result. When `program` answers Figures, the SQL side must
-// report the same figures every pass, or the benchmark fails; so does a pass
-// that measures no time at all.
+// its own; a side keeps its with Bench::kept), and a second untimed pass
+// sets how many reads make a pass (kLeastPassMs, the counter
+// reads_per_pass). Each side keeps its fastest pass, so that other work on a
+// busy machine counts against neither. Reports program_ms, sql_ms, their
+// ratio and the machine's load; `value` gets the SQL side's last result.
+// When `program` answers Figures, the SQL side must report the same figures
+// at every read, or the benchmark fails; so does a pass that measures no
+// time at all.
+// A read's answer as it stands (the figures of compareOn's plain form).
+struct AsAnswered {
+    template <typename T>
+    const T& operator()(const T& answer) const
+    {
+        return answer;
+    }
+};
+
 template <typename Program, typename Sql>
 void compareOn(benchmark::State& state, const QString& path, Program program, Sql sql, const SqlArgs& args = {},
-               double* value = nullptr)
+               double* value = nullptr);
+
+// compareOn of a read whose figures are worked out from its answer after
+// the timing: `program` is the read alone (what the screen waits for), and
+// `figuresOf(answer)` gives its Figures, untimed (reading a compact table
+// back cell by cell is the benchmark's work, not the screen's).
+template <typename Program, typename FiguresOf, typename Sql>
+void compareRead(benchmark::State& state, const QString& path, Program program, FiguresOf figuresOf, Sql sql,
+                 const SqlArgs& args = {}, double* value = nullptr);
+
+template <typename Program, typename Sql>
+void compareOn(benchmark::State& state, const QString& path, Program program, Sql sql, const SqlArgs& args,
+               double* value)
+{
+    compareRead(state, path, program, AsAnswered{}, sql, args, value);
+}
+
+template <typename Program, typename FiguresOf, typename Sql>
+void compareRead(benchmark::State& state, const QString& path, Program program, FiguresOf figuresOf, Sql sql,
+                 const SqlArgs& args, double* value)
 {
     const SqlFn side = sqlSide(sql);
     sqlite3* programSide = openProgramSide(path);
     double sqlMs = std::numeric_limits<double>::infinity(), programMs = sqlMs;
     const double load = machineLoad();
     std::string failure;
+    int reads = 1;
     try {
         SqlProcess sqlProcess(path);
         const OneCore core(sqlProcess.pid());
@@ -302,17 +433,40 @@ void compareOn(benchmark::State& state, const QString& path, Program program, Sq
             }
             return failure.empty();
         };
-        agree(program(db), sqlProcess.run(side, args)); // untimed: each side prepares here
+        agree(figuresOf(program(db)), sqlProcess.run(side, args)); // untimed: each side prepares here
+        {
+            // Untimed: how long one read takes on each side.
+            const double start = cpuMs();
+            const auto answer = program(db);
+            const double once = cpuMs() - start;
+            benchmark::DoNotOptimize(answer);
+            reads = readsPerPass(std::min(once, sqlProcess.run(side, args).ms));
+        }
         for (auto _ : state) {
             if (!failure.empty())
                 continue;
-            const SqlProcess::Pass pass = sqlProcess.run(side, args);
+            const SqlProcess::Pass pass = sqlProcess.run(side, args, SqlClock::Cpu, reads);
             if (value)
                 *value = pass.value;
+            // Each read's answer is kept until the pass is timed, its figures worked out after.
+            using Answer = std::decay_t<decltype(program(db))>;
+            std::vector<Answer> answers;
+            answers.reserve(size_t(reads));
             const double start = cpuMs();
-            const auto answer = program(db);
-            const double ms = cpuMs() - start;
-            benchmark::DoNotOptimize(answer);
+            for (int r = 0; r < reads; ++r)
+                answers.push_back(program(db));
+            const double ms = (cpuMs() - start) / reads;
+            benchmark::DoNotOptimize(answers.data());
+            const auto answer = figuresOf(answers.front());
+            for (size_t r = 1; r < answers.size() && failure.empty(); ++r) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(answer)>, Figures>) {
+                    const Figures again = figuresOf(answers[r]);
+                    if (!(again == answer))
+                        failure = "the program's reads of one pass differ: " + answer.text() + " and " + again.text();
+                }
+            }
+            if (!failure.empty())
+                continue;
             if (!(pass.ms > 0) || !(ms > 0))
                 failure = "a pass measured no time (program " + std::to_string(ms) + " ms, SQL "
                           + std::to_string(pass.ms) + " ms)";
@@ -334,12 +488,14 @@ void compareOn(benchmark::State& state, const QString& path, Program program, Sq
     state.counters["sql_ms"] = sqlMs;
     state.counters["program_ms"] = programMs;
     state.counters["ratio"] = programMs / sqlMs;
+    state.counters["reads_per_pass"] = reads;
     state.counters["load"] = std::max(load, machineLoad());
 }
 
-// Milliseconds the SELECTs take through the SQLite C API on a connection of
-// their own (openSqlSide) in the bare-SQL side's process, every column of
-// every row read, the opening included.
+// Milliseconds the SELECTs take through the SQLite C API in the bare-SQL
+// side's process (its connection open and its statements prepared at an
+// untimed first pass, as the program keeps its own), every column of every
+// row read: the fastest of three passes on the wall clock.
 double rawSqlMs(const QString& path, const QList<const char*>& sqls);
 
 // Resident memory now and at its peak, in MB.
@@ -382,13 +538,25 @@ inline const std::vector<std::string> kWrittenTables{
 // a digest of the money and the stock: every account's balance and side,
 // every stock row's quantity and every counter's takings, each weighted by
 // its row, so that an UPDATE of the wrong row or by the wrong amount shows.
+// Read after a save (`since`, the state before it), it also holds every
+// number stored in the rows the save added: each whole number as it is, each
+// real in ten-thousandths of a rupee (or of a unit), so that one paisa more
+// on a line, a charge or a ledger line shows.
+struct AddedRows {
+    std::vector<std::string> columns; // the table's columns of whole numbers and reals
+    std::vector<sqlite3_int64> values; // row after row, in rowid order
+};
 struct SavedState {
     std::vector<sqlite3_int64> highest; // per table of `tables`
     sqlite3_int64 balances = 0;
     sqlite3_int64 stock = 0;
     sqlite3_int64 takings = 0;
+    std::vector<AddedRows> added; // per table of `tables`, when read with `since`
 };
-SavedState savedState(const QString& file, const std::vector<std::string>& tables);
+SavedState savedState(const QString& file, const std::vector<std::string>& tables, const SavedState* since = nullptr);
+// Where the rows two saves added differ ("transaction_items.amount of the
+// 3rd row added: 1180000 and 1180100"), empty when they are the same.
+std::string addedDifference(const std::vector<std::string>& tables, const SavedState& a, const SavedState& b);
 
 // A page-for-page copy of the database at `path`, beside it, made when
 // constructed and removed (with its journal files) when it goes.
@@ -418,9 +586,9 @@ private:
 // each side's median CPU time on its thread and their ratio (cpu_ratio): the
 // work each does, which a busy disk or scheduler does not tilt.
 // Read around every save, outside the timing: each round's two saves must
-// add the same rows to each of `tables` and leave the two files the same
-// balances, stock and takings (SavedState), or the benchmark fails; so does a
-// save that measures no time.
+// add the same rows to each of `tables`, store the same numbers in them, and
+// leave the two files the same balances, stock and takings (SavedState), or
+// the benchmark fails; so does a save that measures no time.
 template <typename Program>
 void alternate(benchmark::State& state, const QString& path, Program&& program, SqlFn raw,
                const std::vector<std::string>& tables = kWrittenTables)
@@ -435,6 +603,7 @@ void alternate(benchmark::State& state, const QString& path, Program&& program, 
         programOpened(path);
         const TwinFile twin(path);
         SqlProcess sql(twin.path());
+        const OneCoreForSaves core(sql.pid());
         for (auto _ : state) {
             if (!failure.empty())
                 continue;
@@ -463,7 +632,7 @@ void alternate(benchmark::State& state, const QString& path, Program&& program, 
                 }
                 state.PauseTiming();
                 SavedState& left = after[programSide ? 0 : 1];
-                left = savedState(file, tables);
+                left = savedState(file, tables, &before);
                 for (size_t t = 0; t < tables.size(); ++t)
                     added[programSide ? 0 : 1].push_back(left.highest[t] - before.highest[t]);
                 if (!(ms > 0))
@@ -484,6 +653,12 @@ void alternate(benchmark::State& state, const QString& path, Program&& program, 
             differs("balances", after[0].balances, after[1].balances);
             differs("stock", after[0].stock, after[1].stock);
             differs("takings", after[0].takings, after[1].takings);
+            if (failure.empty()) {
+                const std::string d = addedDifference(tables, after[0], after[1]);
+                if (!d.empty())
+                    failure = "round " + std::to_string(n) + ": the rows the program and the raw SQL added differ: " + d
+                              + " (the program's first)";
+            }
         }
     } catch (const std::exception& e) {
         failure = e.what();

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -283,14 +284,23 @@ void BM_StockStatusLoad(benchmark::State& state)
 // Products: the stockyard's, and ten times as many.
 BENCHMARK(BM_StockStatusLoad)->Arg(kProducts)->Arg(kProducts * 10)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The dashboard's valuation alone against the same SQL summing it: the
-// stock status's read less the holding of its lines.
+// The dashboard's valuation alone against the fastest plain SQL of it: the
+// quantities and costs of the stock rows whose product exists, multiplied
+// and added as they are stepped (no other column read).
 void BM_StockValuation(benchmark::State& state)
 {
     SeededStock& y = state.range(0) > kProducts ? bigStock() : stockyard();
     Bench::compareOn(
         state, y.path, [](DatabaseHandle& db) { return valuationFigures(InventoryService::stockValuation(db)); },
-        [](sqlite3* raw) { return valuationFigures(bareStock(raw, false).valuation); });
+        [](sqlite3* raw) {
+            sqlite3_stmt* st = Bench::kept(raw, "SELECT i.quantity, i.avg_cost FROM inventory i "
+                                                "JOIN products p ON i.product_id = p.id");
+            double valuation = 0;
+            while (sqlite3_step(st) == SQLITE_ROW)
+                valuation += sqlite3_column_double(st, 0) * sqlite3_column_double(st, 1);
+            sqlite3_reset(st);
+            return valuationFigures(valuation);
+        });
 }
 // The same bare SQL on both sides: what the comparison itself reads as a
 // ratio (near 1; the spread of the machine).
@@ -478,15 +488,15 @@ void fillLedger(sqlite3* db, int n, bool kept)
     check(sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr), db, "analyze");
 }
 
+// Each book made once and kept: the benchmarks run the same in any order,
+// without filling one again.
 Bench::SeededDatabase& ledgerBook(int n, bool kept)
 {
-    static std::unique_ptr<Bench::SeededDatabase> book;
-    static std::pair<int, bool> made{0, false};
-    if (!book || made != std::pair{n, kept}) {
-        book.reset();
+    static std::map<std::pair<int, bool>, std::unique_ptr<Bench::SeededDatabase>> books;
+    std::unique_ptr<Bench::SeededDatabase>& book = books[{n, kept}];
+    if (!book) {
         book = std::make_unique<Bench::SeededDatabase>(QStringLiteral("kestro_offline_erp.db"),
                                                        [n, kept](sqlite3* db) { fillLedger(db, n, kept); });
-        made = {n, kept};
         // Seeded without syncing: the file goes to disk now, not when the
         // screen's first open switches it to the write-ahead log.
         QFile file(book->path());

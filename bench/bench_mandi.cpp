@@ -114,7 +114,9 @@ double median(QList<double> v)
 // The screen is opened once (its first open, layout and all, is reported
 // apart); the load is then timed as reloads of the register, the way it
 // refreshes after a form returns, from the request to the rows arriving,
-// against the bare SQL run as many times; medians of five.
+// beside the bare SQL run as many times (its statement prepared before its
+// timing); medians of five. Two plain figures, not a ratio: the reload also
+// hands the work to the database thread and back and fills the screen.
 template <typename Screen>
 void mandiBench(benchmark::State& state, const QList<const char*>& sqls, RegisterFrame* (*frameOf)(Screen*))
 {
@@ -156,7 +158,6 @@ void mandiBench(benchmark::State& state, const QList<const char*>& sqls, Registe
     const double loadMs = median(load);
     state.counters["raw_sql_ms"] = sqlMs;
     state.counters["load_ms"] = loadMs;
-    state.counters["ratio_to_sql"] = sqlMs > 0 ? loadMs / sqlMs : 0;
     state.counters["paint_after_arrival_ms"] = median(show);
     state.counters["first_open_ms"] = firstOpenMs;
 }
@@ -292,11 +293,16 @@ void BM_BardanaFirstWindowRead(benchmark::State& state)
 }
 BENCHMARK(BM_BardanaFirstWindowRead)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The same read against the plain SQL that sums every movement for the totals.
+// The same read beside the plain SQL that sums every movement for the
+// totals, as the program did before the totals were kept: two plain figures
+// (the SQL does other work on purpose), not a ratio of like to like.
 void BM_BardanaFirstWindowVsSummedSql(benchmark::State& state)
 {
     compareOn(state, mandi(int(state.range(0))).path(), &bardanaFirstWindow,
               [](sqlite3* raw) { return bardanaSummedSql(raw); });
+    state.counters["summed_sql_ms"] = state.counters["sql_ms"];
+    state.counters.erase("sql_ms");
+    state.counters.erase("ratio");
 }
 BENCHMARK(BM_BardanaFirstWindowVsSummedSql)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -282,16 +282,55 @@ SeededDatabase& registerMill()
 }
 
 // The register read to its end, window after window, beside its SELECT
-// stepped over every row and column in the bare-SQL side's process; both
-// give the rows read.
+// stepped over every row in the bare-SQL side's process: both give the rows
+// read (first and last id), the costs summed and every cell the register
+// shows (batch number, date, labour, other and total cost, status).
 void BM_LoadProcessingRegister(benchmark::State& state)
 {
-    compareChecked(
+    compareRead(
         state, registerMill().path(),
-        [](DatabaseHandle& db) { return Bench::everyWindow(db, &Manufacturing::loadProcessingPage).size(); },
+        [](DatabaseHandle& db) { return Bench::everyWindow(db, &Manufacturing::loadProcessingPage); },
+        [](const RowTable& t) {
+            Figures f;
+            Digest cells;
+            const int id = t.columnOf(QStringLiteral("id"));
+            const int texts[] = {t.columnOf(QStringLiteral("batch_no")), t.columnOf(QStringLiteral("date"))};
+            const int costs[] = {t.columnOf(QStringLiteral("labour_cost")), t.columnOf(QStringLiteral("other_cost")),
+                                 t.columnOf(QStringLiteral("total_cost"))};
+            const int status = t.columnOf(QStringLiteral("status"));
+            for (qsizetype r = 0; r < t.size(); ++r) {
+                f.row(t.at(r, id).toLongLong());
+                for (const int c : texts)
+                    foldCell(cells, t, r, c);
+                for (int k = 0; k < 3; ++k) {
+                    const sqlite3_int64 paise = paiseOf(t.at(r, costs[k]).toDouble());
+                    cells.number(paise);
+                    f.paise[k] += paise;
+                }
+                foldCell(cells, t, r, status);
+            }
+            f.cells = cells.value();
+            return f;
+        },
         [](sqlite3* raw) {
-            return readEveryRow(Bench::kept(raw, "SELECT id, batch_no, date, labour_cost, other_cost, total_cost, status "
-                                             "FROM processings ORDER BY id DESC"));
+            sqlite3_stmt* st = kept(raw, "SELECT id, batch_no, date, labour_cost, other_cost, total_cost, status "
+                                         "FROM processings ORDER BY id DESC");
+            Figures f;
+            Digest cells;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                f.row(sqlite3_column_int64(st, 0));
+                foldCell(cells, st, 1);
+                foldCell(cells, st, 2);
+                for (int k = 0; k < 3; ++k) {
+                    const sqlite3_int64 paise = paiseOf(sqlite3_column_double(st, 3 + k));
+                    cells.number(paise);
+                    f.paise[k] += paise;
+                }
+                foldCell(cells, st, 6);
+            }
+            sqlite3_reset(st);
+            f.cells = cells.value();
+            return f;
         });
 }
 BENCHMARK(BM_LoadProcessingRegister)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -170,7 +170,7 @@ void BM_AttendanceLoadDay(benchmark::State& state)
         },
         {dayText});
 }
-BENCHMARK(BM_AttendanceLoadDay)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+BENCHMARK(BM_AttendanceLoadDay)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 // Saving a whole day of 270 cards in one transaction.
 void BM_AttendanceSaveDay(benchmark::State& state)
@@ -203,6 +203,6 @@ void BM_ProposePay(benchmark::State& state)
             return absent;
         });
 }
-BENCHMARK(BM_ProposePay)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_ProposePay)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -144,9 +145,16 @@ struct BigCounter {
     }
 };
 
+// The counter's file, the database service pointed at it on every call:
+// another benchmark run between two of these may have pointed it elsewhere.
 BigCounter& counter()
 {
     static BigCounter c;
+    LocalDatabaseService& service = LocalDatabaseService::instance();
+    if (service.databasePath() != c.path) {
+        service.close();
+        service.setDatabasePath(c.path);
+    }
     return c;
 }
 
@@ -399,24 +407,89 @@ void BM_PosCatalogueLoad(benchmark::State& state)
 }
 BENCHMARK(BM_PosCatalogueLoad)->Unit(benchmark::kMillisecond)->Iterations(300);
 
-// A typed search over the 10,000 products, in memory as the grid does it,
-// beside the same filter as bare SQL; both give the count of products shown.
+// The terminal searches the catalogue it read when it opened, at every
+// keystroke and every scan, without going to the file. The bare side does the
+// same: its first (untimed) pass copies the active products into a table in
+// its own memory (the lower-cased name and barcode made there, as the
+// terminal makes its own at the first search, and an index on the barcode),
+// and every pass after searches that copy.
+void shelveCatalogue(sqlite3* raw)
+{
+    sqlite3_stmt* there = Bench::kept(raw, "SELECT 1 FROM pragma_database_list WHERE name = 'shelf'");
+    const bool shelved = sqlite3_step(there) == SQLITE_ROW;
+    sqlite3_reset(there);
+    if (shelved)
+        return;
+    check(sqlite3_exec(raw,
+                       "ATTACH ':memory:' AS shelf; "
+                       "CREATE TABLE shelf.products AS SELECT p.id, p.name, lower(p.name) AS lower_name, p.barcode, "
+                       "lower(p.barcode) AS lower_barcode, p.sale_price, "
+                       "IFNULL((SELECT SUM(IFNULL(i.quantity, 0)) FROM main.inventory i WHERE i.product_id = p.id), 0) "
+                       "AS stock FROM main.products p WHERE p.is_active = 1 ORDER BY p.id; "
+                       "CREATE INDEX shelf.products_barcode ON products (barcode);",
+                       nullptr, nullptr, nullptr),
+          raw, "shelve the catalogue");
+}
+
+// The cells a product's tile shows: its name, price and stock (in thousandths).
+void foldTile(Bench::Digest& d, const RowTable& products, int index)
+{
+    Bench::foldCell(d, products, index, products.columnOf(QStringLiteral("name")));
+    Bench::foldMoney(d, products.at(index, products.columnOf(QStringLiteral("sale_price"))).toDouble());
+    d.number(std::llround(products.at(index, products.columnOf(QStringLiteral("stock"))).toDouble() * 1000));
+}
+
+void foldTile(Bench::Digest& d, sqlite3_stmt* st)
+{
+    Bench::foldCell(d, st, 1);
+    Bench::foldMoney(d, sqlite3_column_double(st, 2));
+    d.number(std::llround(sqlite3_column_double(st, 3) * 1000));
+}
+
+// The catalogue as the terminal reads it when it opens, read now (untimed):
+// the checkouts run before may have moved the stock since the counter was
+// filled, and the bare side copies the file as it stands at its first pass.
+PosService::Catalogue catalogueNow()
+{
+    counter();
+    return LocalDatabaseService::instance().run([](DatabaseHandle& db) { return PosService::loadCatalogue(db); }).result();
+}
+
+constexpr const char* kTyped = "12 rice";
+
+// A typed search over the 10,000 products, as the grid filters them, beside
+// the same filter as bare SQL over the side's copy: both give the products
+// shown, in the grid's order, and every tile's cells.
 void BM_PosSearchFilter(benchmark::State& state)
 {
-    const PosService::Catalogue& c = counter().catalogue;
-    Bench::compareChecked(
+    const PosService::Catalogue c = catalogueNow();
+    Bench::compareOn(
         state, counter().path,
-        [&c](DatabaseHandle&) { return PosService::filterProducts(c, 0, QStringLiteral("12 rice")).size(); },
+        [&c](DatabaseHandle&) {
+            Bench::Figures f;
+            Bench::Digest cells;
+            const int id = c.products.columnOf(QStringLiteral("id"));
+            for (const int i : PosService::filterProducts(c, 0, QString::fromLatin1(kTyped))) {
+                f.row(c.products.at(i, id).toLongLong());
+                foldTile(cells, c.products, i);
+            }
+            f.cells = cells.value();
+            return f;
+        },
         [](sqlite3* raw) {
-            sqlite3_stmt* st = Bench::kept(raw, "SELECT id FROM products WHERE is_active = 1 AND "
-                                            "(lower(name) LIKE '%12 rice%' OR lower(barcode) = '12 rice')");
-            int shown = 0;
+            shelveCatalogue(raw);
+            sqlite3_stmt* st = Bench::kept(raw, "SELECT id, name, sale_price, stock FROM shelf.products "
+                                                "WHERE instr(lower_name, ?1) > 0 OR lower_barcode = ?1 ORDER BY rowid");
+            sqlite3_bind_text(st, 1, kTyped, -1, SQLITE_STATIC);
+            Bench::Figures f;
+            Bench::Digest cells;
             while (sqlite3_step(st) == SQLITE_ROW) {
-                benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
-                ++shown;
+                f.row(sqlite3_column_int64(st, 0));
+                foldTile(cells, st);
             }
             sqlite3_reset(st);
-            return shown;
+            f.cells = cells.value();
+            return f;
         });
 }
 BENCHMARK(BM_PosSearchFilter)->Unit(benchmark::kMillisecond)->Iterations(100);
@@ -430,36 +503,57 @@ QByteArray scannedCode(int scan)
 }
 
 // The scans of a pass looked up in the catalogue, beside the same look-ups as
-// bare SQL (the statement prepared once, bound for each code); both give the
-// count of codes found, which must be every one.
+// bare SQL over the side's copy (the statement prepared once, bound for each
+// code, two rows asked for so that a code on two products shows): both give
+// the codes found, the products' ids in scan order and their tiles' cells.
 void BM_PosBarcodeLookup(benchmark::State& state)
 {
-    const PosService::Catalogue& c = counter().catalogue;
-    Bench::compareChecked(
+    const PosService::Catalogue c = catalogueNow();
+    Bench::compareOn(
         state, counter().path,
-        [&c, &state](DatabaseHandle&) {
-            int found = 0;
-            for (int i = 0; i < kScans; ++i)
-                found += PosService::findBarcode(c, QString::fromLatin1(scannedCode(i))).status
-                         == PosService::BarcodeStatus::Found;
-            if (found != kScans)
-                state.SkipWithError("a barcode was not found");
-            return found;
+        [&c](DatabaseHandle&) {
+            Bench::Figures f;
+            Bench::Digest cells;
+            const int id = c.products.columnOf(QStringLiteral("id"));
+            for (int i = 0; i < kScans; ++i) {
+                const PosService::BarcodeMatch m = PosService::findBarcode(c, QString::fromLatin1(scannedCode(i)));
+                if (m.status != PosService::BarcodeStatus::Found)
+                    continue;
+                f.row(c.products.at(m.index, id).toLongLong());
+                foldTile(cells, c.products, m.index);
+            }
+            f.cells = cells.value();
+            return f;
         },
         [](sqlite3* raw) {
-            sqlite3_stmt* st = Bench::kept(raw, "SELECT id FROM products WHERE is_active = 1 AND barcode = ?");
-            int found = 0;
+            shelveCatalogue(raw);
+            sqlite3_stmt* st = Bench::kept(raw, "SELECT id, name, sale_price, stock FROM shelf.products WHERE barcode = ? LIMIT 2");
+            Bench::Figures f;
+            Bench::Digest cells;
             for (int i = 0; i < kScans; ++i) {
                 const QByteArray code = scannedCode(i);
-                sqlite3_bind_text(st, 1, code.constData(), -1, SQLITE_TRANSIENT);
-                while (sqlite3_step(st) == SQLITE_ROW) {
-                    benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
-                    ++found;
+                sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+                // The first match's tile is kept until the second row says whether the code is on two products.
+                int matches = 0;
+                sqlite3_int64 product = 0;
+                std::string name;
+                double price = 0, stock = 0;
+                while (sqlite3_step(st) == SQLITE_ROW && ++matches == 1) {
+                    product = sqlite3_column_int64(st, 0);
+                    name.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), size_t(sqlite3_column_bytes(st, 1)));
+                    price = sqlite3_column_double(st, 2);
+                    stock = sqlite3_column_double(st, 3);
                 }
                 sqlite3_reset(st);
+                if (matches != 1)
+                    continue;
+                f.row(product);
+                cells.text(name);
+                Bench::foldMoney(cells, price);
+                cells.number(std::llround(stock * 1000));
             }
-            sqlite3_reset(st);
-            return found;
+            f.cells = cells.value();
+            return f;
         });
 }
 BENCHMARK(BM_PosBarcodeLookup)->Unit(benchmark::kMillisecond)->Iterations(50);

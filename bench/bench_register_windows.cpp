@@ -678,8 +678,12 @@ void BM_AdvanceTotals(benchmark::State& state)
         check(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), raw, sql);
         sqlite3_close(raw);
     };
-    if (!indexed)
-        onFile("DROP INDEX idx_farmer_advances_status_date");
+    // Either way from whatever the last run left: the benchmarks run the same in any order.
+    if (indexed)
+        onFile("CREATE INDEX IF NOT EXISTS idx_farmer_advances_status_date "
+               "ON farmer_advances (status, advance_date, principal_amount, interest_rate_monthly); ANALYZE");
+    else
+        onFile("DROP INDEX IF EXISTS idx_farmer_advances_status_date; ANALYZE");
     compareOn(
         state, b.path(),
         [&now](DatabaseHandle& db) {

@@ -6,8 +6,11 @@
 // thread, the SQL in a process of its own (Bench::compareOn); each is timed in
 // its thread's CPU time, keeping its fastest pass, so that other work on a
 // busy machine counts against neither.
+#include "bench_daybook.h"
 #include "bench_fixture.h"
 #include "bench_gst.h"
+#include "bench_statement_lines.h"
+#include "bench_trial_balance.h"
 #include "services/books_service.h"
 #include "services/row_table.h"
 #include "services/statements_service.h"
@@ -25,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -115,166 +119,51 @@ void compare(benchmark::State& state, Program program, Sql sql)
     Bench::compareOn(state, book(int(state.range(0))).path(), program, sql);
 }
 
-// A statement of the bare side, prepared once in its process (Bench::kept).
-struct Query {
-    sqlite3_stmt* st;
-    Query(sqlite3* db, const char* sql) : st(Bench::kept(db, sql)) {}
-    ~Query() { sqlite3_reset(st); }
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
-    void bind(int i, const std::string& text) { sqlite3_bind_text(st, i, text.c_str(), -1, SQLITE_TRANSIENT); }
-    bool next() { return sqlite3_step(st) == SQLITE_ROW; }
-    double number(int c) { return sqlite3_column_double(st, c); }
-    sqlite3_int64 id(int c) { return sqlite3_column_int64(st, c); }
-    sqlite3_int64 paise(int c) { return Bench::paiseOf(sqlite3_column_double(st, c)); }
-    bool is(int c, const char* text)
-    {
-        const unsigned char* t = sqlite3_column_text(st, c);
-        return t && std::strcmp(reinterpret_cast<const char*>(t), text) == 0;
-    }
-    // Reads every column as the program must (texts as bytes, numbers as numbers).
-    size_t touchRow()
-    {
-        size_t n = 0;
-        for (int c = 0; c < sqlite3_column_count(st); ++c) {
-            if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-                n += size_t(sqlite3_column_bytes(st, c)) + (sqlite3_column_text(st, c) ? 1 : 0);
-            else
-                n += size_t(sqlite3_column_double(st, c) != 0);
-        }
-        return n;
-    }
-};
 
-std::string text(const QDate& d)
-{
-    return d.toString(Qt::ISODate).toStdString();
-}
-
-// Debits less credits in paise of a "SUM(debit), SUM(credit) ... date < ?"
-// query, each sum taken to the paisa.
-sqlite3_int64 netBefore(sqlite3* raw, const char* sql, const QDate& d)
-{
-    Query q(raw, sql);
-    q.bind(1, text(d));
-    return q.next() ? q.paise(0) - q.paise(1) : 0;
-}
-
-qint64 idAt(const RowTable& rows, qsizetype row)
-{
-    return rows.at(row, rows.columnOf(QStringLiteral("id"))).toLongLong();
-}
-
-// The first and last ids and the count of a table of rows.
-Bench::Figures rowFigures(const RowTable& rows)
-{
-    Bench::Figures f;
-    f.rows = rows.size();
-    if (!rows.isEmpty()) {
-        f.first = idAt(rows, 0);
-        f.last = idAt(rows, rows.size() - 1);
-    }
-    return f;
-}
 
 // ------------------------------------------------------------ trial balance
 
-// Accounts shown, debits and credits in paise, first and last account.
+// The trial balance of 10,000 accounts (bench_trial_balance.h).
 void BM_ReportTrialBalance(benchmark::State& state)
 {
-    compare(
-        state,
-        [](DatabaseHandle& db) {
-            const Statements::TrialBalance tb = Statements::loadTrialBalance(db);
-            Bench::Figures f;
-            for (const Statements::TrialGroup& g : tb.groups)
-                for (const Statements::TrialLine& line : g.accounts)
-                    f.row(line.id);
-            f.paise[0] = tb.totalDebit.paise();
-            f.paise[1] = tb.totalCredit.paise();
-            return f;
-        },
-        [](sqlite3* raw) {
-            Query q(raw, "SELECT g.name, a.id, a.name, a.current_balance, a.current_balance_type FROM accounts a "
-                         "JOIN account_groups g ON a.account_group_id = g.id WHERE a.current_balance <> 0 "
-                         "ORDER BY g.name, a.name");
-            Bench::Figures f;
-            size_t n = 0;
-            while (q.next()) {
-                const sqlite3_int64 b = q.paise(3);
-                if (b == 0)
-                    continue;
-                n += q.touchRow();
-                f.row(q.id(1));
-                f.paise[(b >= 0) == q.is(4, "Dr") ? 0 : 1] += b < 0 ? -b : b;
-            }
-            benchmark::DoNotOptimize(n);
-            return f;
-        });
+    Bench::compareRead(state, book(int(state.range(0))).path(), &Statements::loadTrialBalance, &Bench::trialBalanceFigures,
+                       [](sqlite3* raw) { return Bench::bareTrialBalance(raw); });
 }
 BENCHMARK(BM_ReportTrialBalance)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // ------------------------------------------------------------------ day book
 
-// The cash and bank openings, their lines before the day, and the day's lines
-// with their account names: the lines, their debits and credits, the opening.
-Bench::Figures bareDaybook(sqlite3* raw, const QDate& d)
-{
-    Bench::Figures f;
-    Query funds(raw, "SELECT opening_balance, opening_balance_type FROM accounts WHERE type IN ('Cash', 'Bank')");
-    while (funds.next())
-        f.paise[2] += funds.is(1, "Cr") ? -funds.paise(0) : funds.paise(0);
-    f.paise[2] += netBefore(raw,
-                            "SELECT SUM(debit), SUM(credit) FROM ledgers WHERE account_id IN "
-                            "(SELECT id FROM accounts WHERE type IN ('Cash', 'Bank')) AND date < ?",
-                            d);
-    Query lines(raw, "SELECT l.*, a.name FROM ledgers l LEFT JOIN accounts a ON a.id = l.account_id "
-                     "WHERE l.date >= ? AND l.date < ? ORDER BY l.id DESC");
-    lines.bind(1, text(d));
-    lines.bind(2, text(d.addDays(1)));
-    size_t n = 0;
-    while (lines.next()) {
-        n += lines.touchRow();
-        f.row(lines.id(0));
-        f.paise[0] += lines.paise(6);
-        f.paise[1] += lines.paise(7);
-    }
-    benchmark::DoNotOptimize(n);
-    return f;
-}
-
-Bench::Figures programDaybook(DatabaseHandle& db, const QDate& d)
-{
-    const BooksService::Daybook b = BooksService::loadDaybook(db, d);
-    Bench::Figures f = rowFigures(b.entries);
-    f.paise[0] = b.totalDebit.paise();
-    f.paise[1] = b.totalCredit.paise();
-    f.paise[2] = b.openingBalance.paise();
-    return f;
-}
-
+// The day book of one day (bench_daybook.h).
 void BM_ReportDaybookDay(benchmark::State& state)
 {
-    compare(
-        state, [](DatabaseHandle& db) { return programDaybook(db, kBookDay); },
-        [](sqlite3* raw) { return bareDaybook(raw, kBookDay); });
+    Bench::compareRead(
+        state, book(int(state.range(0))).path(), [](DatabaseHandle& db) { return BooksService::loadDaybook(db, kBookDay); },
+        &Bench::daybookFigures,
+        [](sqlite3* raw, const Bench::SqlArgs& args) { return Bench::bareDaybook(raw, args.at(0), args.at(1)); },
+        {Bench::isoDay(kBookDay), Bench::isoDay(kBookDay.addDays(1))});
 }
 BENCHMARK(BM_ReportDaybookDay)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void BM_ReportDaybook30Days(benchmark::State& state)
 {
-    compare(
-        state,
+    Bench::compareRead(
+        state, book(int(state.range(0))).path(),
         [](DatabaseHandle& db) {
-            Bench::Figures f;
+            std::vector<BooksService::Daybook> days;
             for (int i = 0; i < 30; ++i)
-                f.add(programDaybook(db, kBookDay.addDays(i)));
+                days.push_back(BooksService::loadDaybook(db, kBookDay.addDays(i)));
+            return days;
+        },
+        [](const std::vector<BooksService::Daybook>& days) {
+            Bench::Figures f;
+            for (const BooksService::Daybook& d : days)
+                f.add(Bench::daybookFigures(d));
             return f;
         },
         [](sqlite3* raw) {
             Bench::Figures f;
             for (int i = 0; i < 30; ++i)
-                f.add(bareDaybook(raw, kBookDay.addDays(i)));
+                f.add(Bench::bareDaybook(raw, Bench::isoDay(kBookDay.addDays(i)), Bench::isoDay(kBookDay.addDays(i + 1))));
             return f;
         });
 }
@@ -282,93 +171,27 @@ BENCHMARK(BM_ReportDaybook30Days)->Arg(100000)->Arg(1000000)->Unit(benchmark::kM
 
 // -------------------------------------------------------------- party ledger
 
-// The lines, their debits and credits, the opening and the closing balance
-// (signed, debit above 0) as the ledger's last running balance shows it.
+// The party ledger of a busy party over a year (bench_statement_lines.h).
 void BM_ReportPartyLedgerYear(benchmark::State& state)
 {
-    compare(
-        state,
-        [](DatabaseHandle& db) {
-            const BooksService::PartyLedger l = BooksService::loadPartyLedger(db, kBusyParty, kYearStart, kYearEnd);
-            Bench::Figures f = rowFigures(l.entries);
-            const int debit = l.entries.columnOf(QStringLiteral("debit"));
-            const int credit = l.entries.columnOf(QStringLiteral("credit"));
-            for (qsizetype r = 0; r < l.entries.size(); ++r) {
-                f.paise[0] += Bench::paiseOf(l.entries.at(r, debit).toDouble());
-                f.paise[1] += Bench::paiseOf(l.entries.at(r, credit).toDouble());
-            }
-            const sqlite3_int64 opening = l.openingBalance.paise();
-            f.paise[2] = l.openingType == QLatin1String("Dr") ? opening : -opening;
-            if (!l.entries.isEmpty()) {
-                const qsizetype end = l.entries.size() - 1;
-                const sqlite3_int64 closing = Bench::paiseOf(l.entries.value(end, QStringLiteral("running_balance")).toDouble());
-                f.paise[3] = l.entries.value(end, QStringLiteral("balance_type")).toString() == QLatin1String("Dr")
-                                 ? closing : -closing;
-            }
-            return f;
-        },
-        [](sqlite3* raw) {
-            Bench::Figures f;
-            Query a(raw, "SELECT * FROM accounts WHERE id = 42");
-            while (a.next()) {
-                a.touchRow();
-                // A side left null is a debit, as the ledger reads it.
-                const bool dr = sqlite3_column_type(a.st, 13) == SQLITE_NULL || a.is(13, "Dr");
-                f.paise[2] = dr ? a.paise(12) : -a.paise(12);
-            }
-            f.paise[2] += netBefore(
-                raw, "SELECT SUM(debit), SUM(credit) FROM party_ledgers WHERE account_id = 42 AND date < ?", kYearStart);
-            // The columns the ledger shows.
-            Query lines(raw, "SELECT id, date, particulars, ref_type, ref_id, debit, credit FROM party_ledgers "
-                             "WHERE account_id = 42 AND date >= ? AND date <= ? ORDER BY date ASC, id ASC");
-            lines.bind(1, text(kYearStart));
-            lines.bind(2, text(kYearEnd));
-            std::vector<sqlite3_int64> running;
-            sqlite3_int64 balance = f.paise[2];
-            while (lines.next()) {
-                lines.touchRow();
-                f.row(lines.id(0));
-                const sqlite3_int64 dr = lines.paise(5), cr = lines.paise(6);
-                f.paise[0] += dr;
-                f.paise[1] += cr;
-                balance += dr - cr;
-                running.push_back(balance);
-            }
-            if (!running.empty())
-                f.paise[3] = running.back();
-            return f;
-        });
+    Bench::compareRead(
+        state, book(int(state.range(0))).path(),
+        [](DatabaseHandle& db) { return BooksService::loadPartyLedger(db, kBusyParty, kYearStart, kYearEnd); },
+        &Bench::partyLedgerFigures,
+        [](sqlite3* raw, const Bench::SqlArgs& a) { return Bench::barePartyLedger(raw, a); }, {std::to_string(kBusyParty), Bench::isoDay(kYearStart), Bench::isoDay(kYearEnd)});
 }
 BENCHMARK(BM_ReportPartyLedgerYear)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // ------------------------------------------------------------------- GSTR-3B
 
 
-// Outward taxable value and tax, input taxable value and tax, in paise.
+// Outward taxable value and tax, input taxable value and tax, in paise,
+// against the fastest plain SQL of them (Bench::bareGstr3b).
 void BM_ReportGstr3bMonth(benchmark::State& state)
 {
     compare(
-        state,
-        [](DatabaseHandle& db) { return Bench::gstr3bFigures(TaxReturns::loadGstr3b(db, 11, 2024)); },
-        [](sqlite3* raw) {
-            Bench::Figures f;
-            Query sales(raw, "SELECT " KESTRO_SUM_PAISE("subtotal") ", " KESTRO_SUM_PAISE("cgst_amount") " + " KESTRO_SUM_PAISE(
-                                 "sgst_amount") " + " KESTRO_SUM_PAISE("igst_amount") " FROM sales "
-                                                                                  "WHERE date >= '2024-11-01' AND date < '2024-12-01'");
-            if (sales.next()) {
-                f.paise[0] = sales.id(0);
-                f.paise[1] = sales.id(1);
-            }
-            Query purchases(raw, "SELECT " KESTRO_SUM_PAISE("d.subtotal") ", " KESTRO_SUM_PAISE("d.cgst_amount") " + " KESTRO_SUM_PAISE(
-                                     "d.sgst_amount") " + " KESTRO_SUM_PAISE("d.igst_amount") " FROM purchases d "
-                                 "JOIN accounts a ON a.id = d.account_id "
-                                 "WHERE d.date >= '2024-11-01' AND d.date < '2024-12-01' AND trim(a.gst_no) <> ''");
-            if (purchases.next()) {
-                f.paise[2] = purchases.id(0);
-                f.paise[3] = purchases.id(1);
-            }
-            return f;
-        });
+        state, [](DatabaseHandle& db) { return Bench::gstr3bFigures(TaxReturns::loadGstr3b(db, 11, 2024)); },
+        [](sqlite3* raw) { return Bench::bareGstr3b(raw, "2024-11-01", "2024-12-01"); });
 }
 BENCHMARK(BM_ReportGstr3bMonth)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -4,6 +4,7 @@
 // payslips. Each statement runs beside the bare SQL of the same figures in
 // the same run.
 #include "bench_checked.h"
+#include "bench_trial_balance.h"
 #include "bench_fixture.h"
 #include "services/local_db_service.h"
 #include "services/money.h"
@@ -186,31 +187,11 @@ const QDateTime kNow(QDate(2025, 7, 1), QTime(10, 0));
 
 // ------------------------------------------------------------ trial balance
 
-// Debits in paise: each balance on the side it stands, a balance below 0 on
-// the other.
+// Every account shown, the debits and credits, and every cell (bench_trial_balance.h).
 void BM_TrialBalance(benchmark::State& state)
 {
-    compare(
-        state, [](DatabaseHandle& db) { return Statements::loadTrialBalance(db).totalDebit.paise(); },
-        [](sqlite3* raw) {
-            sqlite3_stmt* q = Bench::kept(raw, "SELECT g.name AS group_name, a.id, a.name, a.current_balance, "
-                                           "a.current_balance_type FROM accounts a JOIN account_groups g "
-                                           "ON a.account_group_id = g.id WHERE a.current_balance <> 0 "
-                                           "ORDER BY g.name, a.name");
-            qint64 debit = 0;
-            size_t bytes = 0;
-            while (sqlite3_step(q) == SQLITE_ROW) {
-                bytes += size_t(sqlite3_column_bytes(q, 0)) + size_t(sqlite3_column_bytes(q, 2));
-                const double b = sqlite3_column_double(q, 3);
-                const auto* side = reinterpret_cast<const char*>(sqlite3_column_text(q, 4));
-                const bool dr = !side || std::strcmp(side, "Dr") == 0;
-                if ((b >= 0) == dr)
-                    debit += Money::fromRupees(std::abs(b)).paise();
-            }
-            sqlite3_reset(q);
-            benchmark::DoNotOptimize(bytes);
-            return debit;
-        });
+    Bench::compareRead(state, business().path, &Statements::loadTrialBalance, &Bench::trialBalanceFigures,
+                       [](sqlite3* raw) { return Bench::bareTrialBalance(raw); });
 }
 
 // ---------------------------------------------------------- profit and loss
@@ -299,7 +280,7 @@ void BM_Outstanding(benchmark::State& state)
         state,
         [](DatabaseHandle& db) { return Statements::loadOutstanding(db, QStringLiteral("All"), kNow).accounts.size(); },
         [](sqlite3* raw) {
-            return Bench::readEveryRow(prepare(
+            return Bench::readEveryRow(Bench::kept(
                 raw, "SELECT a.id, a.name, c.name AS city_name, a.phone, a.current_balance, a.current_balance_type, "
                      "COALESCE(MAX(t.date), a.created_at) AS last_tx_date FROM accounts a "
                      "LEFT JOIN cities c ON c.id = a.city_id LEFT JOIN transactions t ON t.account_id = a.id "
@@ -319,7 +300,7 @@ void BM_Receivables(benchmark::State& state)
             return Statements::loadReceivables(db, QStringLiteral("All"), std::nullopt, kNow).rows.size();
         },
         [](sqlite3* raw) {
-            return Bench::readEveryRow(prepare(
+            return Bench::readEveryRow(Bench::kept(
                 raw, "SELECT a.name, t.date, 'Sales' AS source, t.total_amount - t.amount_paid AS amount "
                      "FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
                      "WHERE t.type = 'Sale' AND t.total_amount - t.amount_paid > 0 "
@@ -358,7 +339,7 @@ void BM_Payables(benchmark::State& state)
         state,
         [](DatabaseHandle& db) { return Statements::loadPayables(db, QStringLiteral("All"), std::nullopt).rows.size(); },
         [](sqlite3* raw) {
-            return Bench::readEveryRow(prepare(
+            return Bench::readEveryRow(Bench::kept(
                 raw, "SELECT a.name, t.date, 'Purchases' AS source, t.total_amount - t.amount_paid AS amount "
                      "FROM transactions t LEFT JOIN accounts a ON a.id = t.account_id "
                      "WHERE t.type = 'Purchase' AND t.total_amount - t.amount_paid > 0 "

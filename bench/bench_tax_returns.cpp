@@ -17,7 +17,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -110,18 +112,16 @@ struct TaxBusiness {
     }
 };
 
-// One business at a time: of 100,000 sales, or as many as asked.
+// A business of 100,000 sales, or as many as asked, made once and kept: the
+// benchmarks run the same in any order, without filling one again.
 TaxBusiness& taxBusiness(int sales = kSales)
 {
-    static std::unique_ptr<TaxBusiness> b;
-    static int madeSales = 0;
+    static std::map<int, std::unique_ptr<TaxBusiness>> made;
+    auto& b = made[sales];
     LocalDatabaseService& service = LocalDatabaseService::instance();
     service.close();
-    if (!b || madeSales != sales) {
-        b.reset();
+    if (!b)
         b = std::make_unique<TaxBusiness>(sales);
-        madeSales = sales;
-    }
     service.setDatabasePath(b->path);
     return *b;
 }
@@ -154,20 +154,43 @@ bool holdsText(sqlite3_stmt* st, int column)
     return false;
 }
 
+// One document's shown cells folded: its number and date, its party's name
+// and GSTIN, taxable value, tax and total (to the paisa).
+struct ReturnRow {
+    sqlite3_int64 id;
+    std::uint64_t cells;
+};
+
 // What a return's two sides agree on: the month's documents (first and last
-// id, highest first), their taxable value and tax, and the totals of the
-// registered and of the others, in paise.
+// id, highest first), their taxable value and tax, the totals of the
+// registered and of the others, in paise, and every cell of both tables
+// (the registered, then the others, each highest id first).
 Bench::Figures programReturn(const TaxReturns::ReturnSummary& r)
 {
     Bench::Figures f;
+    Bench::Digest cells;
     sqlite3_int64 first = 0, last = std::numeric_limits<sqlite3_int64>::max();
     for (const RowTable* rows : {&r.registeredRows, &r.unregisteredRows}) {
         if (rows->isEmpty())
             continue;
         const int id = rows->columnOf(QStringLiteral("id"));
+        const int invoice = rows->columnOf(QStringLiteral("invoice_no")), date = rows->columnOf(QStringLiteral("date"));
+        const int party = rows->columnOf(QStringLiteral("party_name")), gstin = rows->columnOf(QStringLiteral("gstin"));
+        const int subtotal = rows->columnOf(QStringLiteral("subtotal")), total = rows->columnOf(QStringLiteral("total_amount"));
+        const int cgst = rows->columnOf(QStringLiteral("cgst_amount"));
         f.rows += rows->size();
         first = std::max(first, rows->at(0, id).toLongLong());
         last = std::min(last, rows->at(rows->size() - 1, id).toLongLong());
+        for (qsizetype row = 0; row < rows->size(); ++row) {
+            Bench::Digest d;
+            for (const int c : {invoice, date, party, gstin})
+                Bench::foldCell(d, *rows, row, c);
+            Bench::foldMoney(d, rows->at(row, subtotal).toDouble());
+            d.number(Bench::paiseOf(rows->at(row, cgst).toDouble()) + Bench::paiseOf(rows->at(row, cgst + 1).toDouble())
+                     + Bench::paiseOf(rows->at(row, cgst + 2).toDouble()));
+            Bench::foldMoney(d, rows->at(row, total).toDouble());
+            cells.then(d.value());
+        }
     }
     if (f.rows > 0) {
         f.first = first;
@@ -177,46 +200,131 @@ Bench::Figures programReturn(const TaxReturns::ReturnSummary& r)
     f.paise[1] = (r.registered.tax + r.unregistered.tax).paise();
     f.paise[2] = r.registered.total.paise();
     f.paise[3] = r.unregistered.total.paise();
+    f.cells = cells.value();
     return f;
 }
 
-// The bare SQL of the screen's figures: the month's documents with their
-// party, newest first, summed by whether the party has a GSTIN, each row's
-// shown columns read.
-Bench::Figures bareReturn(sqlite3* db, const std::string& table)
+// The bare forms of a return's read: the month's documents with their party,
+// found through the date index in three ways; the fastest on the file is run.
+constexpr int kReturnForms = 3;
+std::string returnFormSql(const std::string& table, int form)
 {
-    static const std::string sales = "SELECT d.id, d.invoice_no, d.date, a.name, a.gst_no, d.subtotal, d.cgst_amount, "
-                                     "d.sgst_amount, d.igst_amount, d.total_amount FROM sales d "
-                                     "LEFT JOIN accounts a ON a.id = d.account_id "
-                                     "WHERE d.date >= ? AND d.date < ? ORDER BY d.id DESC";
-    static const std::string purchases = [] {
-        std::string sql = sales;
-        sql.replace(sql.find("sales"), 5, "purchases");
-        return sql;
-    }();
+    const std::string read = "SELECT d.id, d.invoice_no, d.voucher_no, d.date, a.name, a.gst_no, d.subtotal, "
+                             "d.cgst_amount, d.sgst_amount, d.igst_amount, d.total_amount FROM " + table +
+                             " d LEFT JOIN accounts a ON a.id = d.account_id WHERE ";
+    switch (form) {
+    case 0: return read + "d.date >= ? AND d.date < ?"; // read as the index gives them, the ids sorted in C
+    case 1: return read + "d.date >= ? AND d.date < ? ORDER BY d.id DESC"; // sorted by SQL
+    default: // the ids from the index alone, the documents then met in id order
+        return read + "d.id IN (SELECT id FROM " + table + " WHERE date >= ? AND date < ?) ORDER BY d.id DESC";
+    }
+}
+
+// The bare SQL of the screen's figures in the form args[1] names
+// (returnFormSql), summed by whether the party has a GSTIN, each row's shown
+// cells folded.
+Bench::Figures bareReturn(sqlite3* db, const std::string& table, int form)
+{
+    const std::string sql = returnFormSql(table, form);
     Bench::Figures f;
-    size_t shown = 0;
-    stepMonth(db, (table == "sales" ? sales : purchases).c_str(), [&](sqlite3_stmt* st) {
-        f.row(sqlite3_column_int64(st, 0));
-        shown += textBytes(st, 1) + textBytes(st, 2) + textBytes(st, 3);
-        const bool registered = holdsText(st, 4);
+    thread_local std::vector<ReturnRow> rows[2]; // the registered, the others
+    rows[0].clear();
+    rows[1].clear();
+    stepMonth(db, sql.c_str(), [&](sqlite3_stmt* st) {
+        const bool registered = holdsText(st, 5);
         const auto paise = [st](int c) { return Bench::paiseOf(sqlite3_column_double(st, c)); };
-        f.paise[0] += paise(5);
-        f.paise[1] += paise(6) + paise(7) + paise(8);
-        f.paise[registered ? 2 : 3] += paise(9);
+        Bench::Digest d;
+        // The invoice number, else the voucher number, else "-".
+        if (sqlite3_column_type(st, 1) == SQLITE_NULL && sqlite3_column_type(st, 2) == SQLITE_NULL)
+            d.text("-");
+        else
+            Bench::foldCell(d, st, sqlite3_column_type(st, 1) == SQLITE_NULL ? 2 : 1);
+        Bench::foldCell(d, st, 3);
+        if (sqlite3_column_type(st, 4) == SQLITE_NULL)
+            d.text("Unknown Party");
+        else
+            Bench::foldCell(d, st, 4);
+        if (registered) {
+            // The GSTIN trimmed, as shown.
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 5));
+            size_t from = 0, to = size_t(sqlite3_column_bytes(st, 5));
+            const auto space = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
+            while (from < to && space(t[from]))
+                ++from;
+            while (to > from && space(t[to - 1]))
+                --to;
+            d.text(t + from, to - from);
+        } else {
+            d.text("", 0); // no GSTIN shows as an empty one
+        }
+        const sqlite3_int64 taxable = paise(6), tax = paise(7) + paise(8) + paise(9), total = paise(10);
+        d.number(taxable);
+        d.number(tax);
+        d.number(total);
+        f.paise[0] += taxable;
+        f.paise[1] += tax;
+        f.paise[registered ? 2 : 3] += total;
+        rows[registered ? 0 : 1].push_back({sqlite3_column_int64(st, 0), d.value()});
     });
-    benchmark::DoNotOptimize(shown);
+    Bench::Digest cells;
+    sqlite3_int64 first = 0, last = std::numeric_limits<sqlite3_int64>::max();
+    for (std::vector<ReturnRow>& side : rows) {
+        if (side.empty())
+            continue;
+        if (form == 0)
+            std::sort(side.begin(), side.end(), [](const ReturnRow& a, const ReturnRow& b) { return a.id > b.id; });
+        f.rows += sqlite3_int64(side.size());
+        first = std::max(first, side.front().id);
+        last = std::min(last, side.back().id);
+        for (const ReturnRow& r : side)
+            cells.then(r.cells);
+    }
+    if (f.rows > 0) {
+        f.first = first;
+        f.last = last;
+    }
+    f.cells = cells.value();
     return f;
+}
+
+// The fastest of the bare forms on this file: each timed three times in the
+// bare-SQL side's process.
+int fastestReturnForm(const QString& path, const std::string& table, Bench::SqlFn side)
+{
+    Bench::SqlProcess process(path);
+    int best = 0;
+    double fastest = std::numeric_limits<double>::infinity();
+    for (int form = 0; form < kReturnForms; ++form) {
+        process.run(side, {table, std::to_string(form)}); // untimed: prepares
+        for (int pass = 0; pass < 3; ++pass) {
+            const double ms = process.run(side, {table, std::to_string(form)}).ms;
+            if (ms < fastest) {
+                fastest = ms;
+                best = form;
+            }
+        }
+    }
+    return best;
 }
 
 // The program and the bare SQL of each screen alternate, each timed in its
-// thread's CPU time (see Bench::compareOn).
+// thread's CPU time (see Bench::compareOn); the bare SQL in its fastest form
+// (the counter sql_form).
 void returnMonth(benchmark::State& state, TaxReturns::Register which, const char* table, int sales = kSales)
 {
-    Bench::compareOn(
-        state, taxBusiness(sales).path,
-        [which](DatabaseHandle& db) { return programReturn(TaxReturns::loadReturn(db, which, kMonth, kYear)); },
-        [](sqlite3* raw, const Bench::SqlArgs& args) { return bareReturn(raw, args.at(0)); }, {table});
+    const QString path = taxBusiness(sales).path;
+    const auto bare = [](sqlite3* raw, const Bench::SqlArgs& args) { return bareReturn(raw, args.at(0), std::stoi(args.at(1))); };
+    int form = 0;
+    try {
+        form = fastestReturnForm(path, table, Bench::sqlSide(bare));
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    Bench::compareRead(
+        state, path, [which](DatabaseHandle& db) { return TaxReturns::loadReturn(db, which, kMonth, kYear); },
+        &programReturn, bare, {table, std::to_string(form)});
+    state.counters["sql_form"] = form;
     LocalDatabaseService::instance().close();
 }
 void BM_Gstr1Month(benchmark::State& state)
@@ -227,33 +335,15 @@ void BM_Gstr2Month(benchmark::State& state)
 {
     returnMonth(state, TaxReturns::Register::Purchases, "purchases");
 }
-// The summary against the sums of its bare SQL (outward supplies, and input
-// tax on purchases from registered parties), in its own process: taxable
-// value and tax of each, in paise.
+// The summary against the fastest plain SQL of its sums (outward supplies,
+// and input tax on purchases from registered parties), in its own process:
+// taxable value and tax of each, in paise (Bench::bareGstr3b).
 void BM_Gstr3bMonth(benchmark::State& state)
 {
     Bench::compareOn(
         state, taxBusiness().path,
         [](DatabaseHandle& db) { return Bench::gstr3bFigures(TaxReturns::loadGstr3b(db, kMonth, kYear)); },
-        [](sqlite3* raw) {
-            Bench::Figures f;
-            int at = 0;
-            for (const char* sql :
-                 {"SELECT " KESTRO_SUM_PAISE("subtotal") ", " KESTRO_SUM_PAISE("cgst_amount") " + " KESTRO_SUM_PAISE(
-                      "sgst_amount") " + " KESTRO_SUM_PAISE("igst_amount") " FROM sales WHERE date >= ? AND date < ?",
-                  "SELECT " KESTRO_SUM_PAISE("p.subtotal") ", " KESTRO_SUM_PAISE("p.cgst_amount") " + " KESTRO_SUM_PAISE(
-                      "p.sgst_amount") " + " KESTRO_SUM_PAISE("p.igst_amount") " FROM purchases p "
-                                                                           "JOIN accounts a ON a.id = p.account_id "
-                                                                           "WHERE TRIM(IFNULL(a.gst_no, '')) <> '' AND "
-                                                                           "p.date >= ? AND p.date < ?"}) {
-                stepMonth(raw, sql, [&](sqlite3_stmt* st) {
-                    f.paise[at] = sqlite3_column_int64(st, 0);
-                    f.paise[at + 1] = sqlite3_column_int64(st, 1);
-                });
-                at += 2;
-            }
-            return f;
-        });
+        [](sqlite3* raw) { return Bench::bareGstr3b(raw, "2024-05-01", "2024-06-01"); });
     LocalDatabaseService::instance().close();
 }
 // The sales that need a bill, the pending among them (as rows), the first
@@ -342,7 +432,6 @@ BENCHMARK(BM_Gstr2Month)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Gstr3bMonth)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_EwayTrackerMonth)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_MandiReturnsMonth)->Unit(benchmark::kMillisecond)->Iterations(20);
-// Last: its business of a million sales replaces the others'.
 BENCHMARK(BM_Gstr1Month)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

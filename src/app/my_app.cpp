@@ -7,6 +7,8 @@
 #include "views/core/splash_screen.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -26,6 +28,23 @@ MyApp::MyApp(bool isLoggedIn, QWidget* parent) : QWidget(parent), m_isLoggedIn(i
     Theme::apply();
     connect(&ThemeManager::instance(), &ThemeManager::themeModeChanged, this, [] { Theme::apply(); });
     m_navigator->push(new SplashScreen(isLoggedIn));
+}
+
+void MyApp::closeEvent(QCloseEvent* e)
+{
+    if (m_closeAgreed || !Navigator::holdsChangedEntries(this)) {
+        QWidget::closeEvent(e);
+        return;
+    }
+    // Stays open while the clerk is asked; "Discard" closes it for good.
+    e->ignore();
+    QPointer<MyApp> self(this);
+    Navigator::leaveArea(this, [self] {
+        if (!self)
+            return;
+        self->m_closeAgreed = true;
+        self->close();
+    });
 }
 
 void MyApp::applyWindowOptions(QWidget* window)

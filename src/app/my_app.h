@@ -22,7 +22,12 @@ public:
     // Signed in when the preference `token` is present, whatever its text.
     static bool readIsLoggedIn();
 
+protected:
+    // A changed form or sheet asks before the window closes; "Keep editing" keeps it open.
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     bool m_isLoggedIn;
+    bool m_closeAgreed = false;
     Navigator* m_navigator;
 };

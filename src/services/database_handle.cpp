@@ -415,24 +415,42 @@ QStringList DatabaseHandle::columns(const QString& table)
     return names;
 }
 
-void DatabaseHandle::beginTransaction()
+namespace {
+QString savepointName(int depth)
 {
-    if (m_inTransaction)
-        throw DatabaseError(QStringLiteral("A transaction is already open"));
-    execute(QStringLiteral("BEGIN IMMEDIATE"));
-    m_inTransaction = true;
+    return QStringLiteral("kestro_write_%1").arg(depth);
+}
+} // namespace
+
+TransactionGuard::TransactionGuard(DatabaseHandle& db) : m_db(db), m_depth(db.m_depth + 1)
+{
+    db.execute(m_depth == 1 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT ") + savepointName(m_depth));
+    db.m_depth = m_depth;
 }
 
-void DatabaseHandle::commitTransaction()
+void TransactionGuard::commit()
 {
-    execute(QStringLiteral("COMMIT"));
-    m_inTransaction = false;
+    if (!m_open)
+        return;
+    if (m_db.m_depth != m_depth)
+        throw DatabaseError(QStringLiteral("A transaction was ended out of order"));
+    // A failed COMMIT leaves the guard open: its destructor rolls back.
+    m_db.execute(m_depth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + savepointName(m_depth));
+    m_open = false;
+    m_db.m_depth = m_depth - 1;
 }
 
-void DatabaseHandle::rollbackTransaction()
+TransactionGuard::~TransactionGuard()
 {
-    m_inTransaction = false;
+    if (!m_open)
+        return;
+    m_db.m_depth = m_depth - 1;
+    // An error is of no use here: SQLite may have ended the transaction
+    // itself (a full disk), and then there is nothing left to undo.
+    const QByteArray sql = (m_depth == 1 ? QStringLiteral("ROLLBACK")
+                                         : QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(savepointName(m_depth)))
+                               .toUtf8();
     char* err = nullptr;
-    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, &err);
+    sqlite3_exec(m_db.raw(), sql.constData(), nullptr, nullptr, &err);
     sqlite3_free(err);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/outcome.h"
+
 #include <QException>
 #include <QList>
 #include <QString>
@@ -29,6 +31,29 @@ public:
 private:
     QString m_message;
     QByteArray m_utf8;
+};
+
+class DatabaseHandle;
+
+// One transaction, or a savepoint inside the one already open. What was
+// written since it began is rolled back when it goes out of scope, unless
+// commit() was called first: a throw, an early return and a refusal all
+// leave the file as it was, at any depth.
+class TransactionGuard {
+public:
+    explicit TransactionGuard(DatabaseHandle& db);
+    ~TransactionGuard();
+    TransactionGuard(const TransactionGuard&) = delete;
+    TransactionGuard& operator=(const TransactionGuard&) = delete;
+
+    // Keeps what was written: COMMIT at the outermost level, else RELEASE of
+    // this savepoint, whose writes then stand or fall with the enclosing one.
+    void commit();
+
+private:
+    DatabaseHandle& m_db;
+    int m_depth;
+    bool m_open = true;
 };
 
 // The open database. Synchronous, and used only on the database thread
@@ -66,27 +91,30 @@ public:
     // Column names of a table, in table order; empty when the table is missing.
     QStringList columns(const QString& table);
 
-    // BEGIN IMMEDIATE, run the work on this same handle, COMMIT; on any
-    // exception ROLLBACK and rethrow. Nested transactions are refused.
+    // BEGIN IMMEDIATE (inside an open transaction, a savepoint), run the work
+    // on this same handle, and keep its writes when it completes; a work that
+    // answers an Outcome keeps them only when it is done. On a throw nothing
+    // of the work stays and the throw goes on.
     template <typename Work>
     auto inTransaction(Work&& work) -> std::invoke_result_t<Work, DatabaseHandle&>
     {
-        beginTransaction();
-        try {
-            if constexpr (std::is_void_v<std::invoke_result_t<Work, DatabaseHandle&>>) {
-                work(*this);
-                commitTransaction();
+        using Result = std::invoke_result_t<Work, DatabaseHandle&>;
+        TransactionGuard guard(*this);
+        if constexpr (std::is_void_v<Result>) {
+            work(*this);
+            guard.commit();
+        } else {
+            Result result = work(*this);
+            if constexpr (std::is_same_v<std::remove_cvref_t<Result>, Outcome>) {
+                if (result.isDone())
+                    guard.commit();
             } else {
-                auto result = work(*this);
-                commitTransaction();
-                return result;
+                guard.commit();
             }
-        } catch (...) {
-            rollbackTransaction();
-            throw;
+            return result;
         }
     }
-    bool inTransactionNow() const { return m_inTransaction; }
+    bool inTransactionNow() const { return m_depth > 0; }
 
     sqlite3* raw() const { return m_db; }
 
@@ -94,12 +122,10 @@ public:
     static QString quoteName(const QString& name);
 
 private:
-    void beginTransaction();
-    void commitTransaction();
-    void rollbackTransaction();
+    friend class TransactionGuard;
 
     sqlite3* m_db;
-    bool m_inTransaction = false;
+    int m_depth = 0; // transactions open: the outermost and its savepoints
 };
 
 // Finalizes the statements a DatabaseHandle keeps prepared for reuse on

@@ -111,6 +111,29 @@ void Catalogue::lowerTexts() const
     }
 }
 
+const QHash<QByteArray, int>& Catalogue::barcodeRows() const
+{
+    if (m_barcodesIndexed)
+        return m_barcodeRows;
+    m_barcodesIndexed = true;
+    const int column = products.columnOf(kBarcode);
+    if (column < 0)
+        return m_barcodeRows;
+    m_barcodeRows.reserve(products.size());
+    for (qsizetype i = 0; i < products.size(); ++i) {
+        // A text cell as stored; any other value as textOf reads it.
+        const QByteArray code = products.kindAt(i, column) == RowTable::Kind::Text
+                                    ? products.bytesAt(i, column).toByteArray()
+                                    : StoredValue::textOf(products.at(i, column)).toUtf8();
+        const auto it = m_barcodeRows.constFind(code);
+        if (it == m_barcodeRows.cend())
+            m_barcodeRows.insert(code, int(i));
+        else
+            m_barcodeRows[code] = -2;
+    }
+    return m_barcodeRows;
+}
+
 Catalogue loadCatalogue(DatabaseHandle& db)
 {
     Catalogue c;
@@ -242,22 +265,11 @@ BarcodeMatch findBarcode(const Catalogue& catalogue, const QString& text)
     const QString code = text.trimmed();
     if (code.isEmpty())
         return {BarcodeStatus::Blank, -1};
-    // A scan is one look through the catalogue's barcodes: no index is built at load.
-    const QByteArray wanted = code.toUtf8();
-    const RowTable& products = catalogue.products;
-    const int column = products.columnOf(kBarcode);
-    int found = -1;
-    for (qsizetype i = 0; column >= 0 && i < products.size(); ++i) {
-        // A text cell is compared in place; any other value as textOf reads it.
-        const bool same = products.kindAt(i, column) == RowTable::Kind::Text
-                              ? products.bytesAt(i, column) == wanted
-                              : StoredValue::textOf(products.at(i, column)).toUtf8() == wanted;
-        if (!same)
-            continue;
-        if (found >= 0)
-            return {BarcodeStatus::Duplicate, -1};
-        found = int(i);
-    }
+    const QHash<QByteArray, int>& rows = catalogue.barcodeRows();
+    const auto it = rows.constFind(code.toUtf8());
+    const int found = it == rows.cend() ? -1 : it.value();
+    if (found == -2)
+        return {BarcodeStatus::Duplicate, -1};
     if (found < 0)
         return {BarcodeStatus::Unknown, -1};
     return {BarcodeStatus::Found, found};

@@ -45,9 +45,14 @@ struct Catalogue {
     // the first search that needs them, not when the terminal opens.
     const Texts& lowerNames() const;
     const Texts& lowerBarcodes() const;
+    // The row of each barcode as stored (-2 where two products share it), for
+    // a scan: made by the first scan, so a scan is one look-up, not a walk.
+    const QHash<QByteArray, int>& barcodeRows() const;
 
 private:
     void lowerTexts() const;
+    mutable QHash<QByteArray, int> m_barcodeRows;
+    mutable bool m_barcodesIndexed = false;
     mutable Texts m_lowerNames;
     mutable Texts m_lowerBarcodes;
     mutable bool m_lowered = false;

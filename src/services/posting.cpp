@@ -4,6 +4,7 @@
 #include "services/clock.h"
 #include "services/documents.h"
 #include "services/format.h"
+#include "services/kept_write.h"
 #include "services/row_table.h"
 #include "services/stock_moves.h"
 
@@ -42,17 +43,29 @@ qint64 Books::year()
 std::optional<QString> Books::move(qint64 account, Money debit, Money credit)
 {
     // The side is the type's, so the move and the side are read in one step.
+    // Kept prepared: every line of every save moves a balance.
+    static const QString cr = sideOfType(kSupplier), dr = sideOfType(QString());
     std::optional<QString> side;
     QVariant balance;
     QString name;
-    forEachRow(m_tx,
-               QStringLiteral("UPDATE accounts SET current_balance = round(current_balance + CASE type WHEN 'Supplier' "
-                              "THEN ?2 - ?1 ELSE ?1 - ?2 END, 2) WHERE id = ?3 RETURNING type, current_balance, name"),
-               {debit.rupees(), credit.rupees(), account}, [&](const RowCursor& r) {
-                   side = sideOfType(r.value(0).toString());
-                   balance = r.value(1);
-                   name = r.value(2).toString();
-               });
+    KeptWrite moved(m_tx, QByteArrayLiteral("UPDATE accounts SET current_balance = round(current_balance + CASE type "
+                                            "WHEN 'Supplier' THEN ?2 - ?1 ELSE ?1 - ?2 END, 2) WHERE id = ?3 "
+                                            "RETURNING type, current_balance, name"));
+    moved.real(1, debit.rupees());
+    moved.real(2, credit.rupees());
+    moved.integer(3, account);
+    moved.run([&](sqlite3_stmt* r) {
+        // The type as its text reads: only the bytes "Supplier" read as a supplier.
+        const int kind = sqlite3_column_type(r, 0);
+        const bool supplier = (kind == SQLITE_TEXT || kind == SQLITE_BLOB)
+                              && QByteArrayView(static_cast<const char*>(sqlite3_column_blob(r, 0)),
+                                                sqlite3_column_bytes(r, 0)) == QByteArrayView("Supplier");
+        side = supplier ? cr : dr;
+        balance = DatabaseHandle::valueAt(r, 1);
+        // The name only for the refusal below.
+        if (!Bounds::isStoredAmount(balance))
+            name = DatabaseHandle::valueAt(r, 2).toString();
+    });
     // A balance beyond the bound could no longer be shown, undone or summed.
     if (side && !Bounds::isStoredAmount(balance))
         throw Bounds::Exceeded(Bounds::beyondAmount(QStringLiteral("The balance of ") + name));
@@ -73,17 +86,41 @@ void Books::postOn(qint64 account, const Line& line)
     // A line on an account that is gone would be a line nobody can see.
     if (!side)
         return;
-    m_tx.updateSql(QStringLiteral("INSERT INTO party_ledgers (tenant_id, branch_id, financial_year_id, account_id, date, "
-                                  "particulars, ref_type, ref_id, debit, credit, running_balance, balance_type) "
-                                  "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
-                   {m_tenantId, year(), account, line.date, line.particulars, line.refType, line.refId,
-                    line.debit.rupees(), line.credit.rupees(), *side});
-    m_tx.updateSql(QStringLiteral("INSERT INTO ledgers (tenant_id, account_id, date, particulars, voucher_type, debit, "
-                                  "credit, voucher_no, ref_type, ref_id, notes) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {m_tenantId, account, line.date, line.particulars, line.voucherType, line.debit.rupees(),
-                    line.credit.rupees(), line.voucherNo, line.refType, line.refId,
-                    line.note.isEmpty() ? QVariant() : QVariant(line.note)});
+    // Both lines through kept statements, their values bound straight.
+    const QByteArray date = line.date.toUtf8(), particulars = line.particulars.toUtf8(), refType = line.refType.toUtf8();
+    KeptWrite khata(m_tx, QByteArrayLiteral("INSERT INTO party_ledgers (tenant_id, branch_id, financial_year_id, "
+                                            "account_id, date, particulars, ref_type, ref_id, debit, credit, "
+                                            "running_balance, balance_type) "
+                                            "VALUES (?1, 0, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, ?10)"));
+    khata.integer(1, m_tenantId);
+    khata.integer(2, year());
+    khata.integer(3, account);
+    khata.text(4, date);
+    khata.text(5, particulars);
+    khata.text(6, refType);
+    khata.integer(7, line.refId);
+    khata.real(8, line.debit.rupees());
+    khata.real(9, line.credit.rupees());
+    khata.text(10, *side);
+    khata.run();
+    KeptWrite ledger(m_tx, QByteArrayLiteral("INSERT INTO ledgers (tenant_id, account_id, date, particulars, voucher_type, "
+                                             "debit, credit, voucher_no, ref_type, ref_id, notes) "
+                                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"));
+    ledger.integer(1, m_tenantId);
+    ledger.integer(2, account);
+    ledger.text(3, date);
+    ledger.text(4, particulars);
+    ledger.text(5, line.voucherType);
+    ledger.real(6, line.debit.rupees());
+    ledger.real(7, line.credit.rupees());
+    ledger.text(8, line.voucherNo);
+    ledger.text(9, refType);
+    ledger.integer(10, line.refId);
+    if (line.note.isEmpty())
+        ledger.null(11);
+    else
+        ledger.text(11, line.note);
+    ledger.run();
 }
 
 void Books::rewrite(std::optional<qint64> account, const Line& line)

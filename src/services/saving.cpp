@@ -18,7 +18,13 @@ Outcome save(DatabaseHandle& db, const QString& refusal, const QString& logPrefi
     if (!refusal.isEmpty())
         return Outcome::refused(refusal);
     try {
-        return db.inTransaction(write);
+        TransactionGuard guard(db);
+        Outcome outcome = write(db);
+        // Only a done write is kept: one that answers a refusal or a failure
+        // after it has written leaves the file as it was, nested or not.
+        if (outcome.isDone())
+            guard.commit();
+        return outcome;
     } catch (const Bounds::Exceeded& e) {
         return Outcome::refused(e.text());
     } catch (const std::exception& e) {

@@ -16,11 +16,12 @@ namespace Saving {
 Outcome failure(const QString& error, const QString& logPrefix);
 
 // Refuses with `refusal` when it is not empty; else runs `write` in one
-// transaction on `db` and answers what it returns. A stored figure that
-// `write` would take beyond its bound (Bounds::Exceeded) is refused with the
-// bound's text; any other throw is a `failure`. On a throw nothing of `write`
-// stays written. A delete is a write like any other: its refusals come back
-// from `write` as refused outcomes.
+// transaction on `db` (a savepoint when one is open already) and answers what
+// it returns. A stored figure that `write` would take beyond its bound
+// (Bounds::Exceeded) is refused with the bound's text; any other throw is a
+// `failure`. Only a done write is kept: on a refusal or a failure, returned
+// or thrown, nothing of `write` stays written. A delete is a write like any
+// other: its refusals come back from `write` as refused outcomes.
 Outcome save(DatabaseHandle& db, const QString& refusal, const QString& logPrefix,
              const std::function<Outcome(DatabaseHandle&)>& write);
 

@@ -65,6 +65,21 @@ QByteArray monthSelect(const QByteArray& columns, const QByteArray& from, const 
            " ORDER BY 1 DESC";
 }
 
+// The same rows as monthSelect, highest id first, without a sort of the
+// rows: the ids of the month (and of the neighbouring days' timed dates)
+// are read from the date index alone, and the documents are then met in id
+// order through their rowids, so no sorter holds the month's rows.
+// `from` is the table as `alias`, with any joins after it.
+QByteArray monthByIdSelect(const QByteArray& columns, const QByteArray& table, const QByteArray& alias,
+                           const QByteArray& joins)
+{
+    const QByteArray ids = "SELECT id FROM " + table + " WHERE ";
+    return "SELECT " + columns + " FROM " + table + " " + alias + " " + joins + " WHERE " + alias + ".id IN (" + ids +
+           "date >= ?2 AND date < ?3 UNION ALL " + ids +
+           "((date > ?1 AND date < ?2) OR (date > ?3 AND date < ?4)) AND length(date) > 10) ORDER BY " + alias +
+           ".id DESC";
+}
+
 QVariantList monthArgs(int month, int year)
 {
     const QDate first(year, month, 1);
@@ -290,9 +305,9 @@ namespace {
 // id, name and GSTIN.
 QByteArray returnSql(Register which)
 {
-    return monthSelect("d.id, d.account_id, d.date, d.invoice_no, d.voucher_no, d.subtotal, d.cgst_amount, "
-                       "d.sgst_amount, d.igst_amount, d.total_amount, a.name, a.gst_no",
-                       tableOf(which).toLatin1() + " d LEFT JOIN accounts a ON a.id = d.account_id", "d");
+    return monthByIdSelect("d.id, d.account_id, d.date, d.invoice_no, d.voucher_no, d.subtotal, d.cgst_amount, "
+                           "d.sgst_amount, d.igst_amount, d.total_amount, a.name, a.gst_no",
+                           tableOf(which).toLatin1(), "d", "LEFT JOIN accounts a ON a.id = d.account_id");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "services/bounds.h"
 #include "services/documents.h"
 #include "services/format.h"
+#include "services/kept_write.h"
 #include "services/money.h"
 #include "services/posting.h"
 #include "services/register_page.h"
@@ -12,7 +13,11 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <QtMath>
+
+#include <sqlite3.h>
 
 namespace VoucherService {
 
@@ -43,6 +48,81 @@ void undoVoucherLines(Posting::Books& books, const Rows& entries, qint64 voucher
             books.adjust(account, left, QStringLiteral("Balance adjustment: Voucher #") + QString::number(voucherId),
                          voucherId, QString::number(voucherId));
     }
+}
+
+// A line's two amount fields read once, as amountOf and Bounds::typedAtSave
+// read them: a typed number is read a single time for both. The amounts are
+// whole paise; the typed figures are kept only for the bounds check.
+struct ReadLine {
+    Money debit;             // amountOf(line.debit), in paise
+    Money credit;            // amountOf(line.credit), in paise
+    double debitAtSave = 0;  // Bounds::typedAtSave(line.debit)
+    double creditAtSave = 0; // Bounds::typedAtSave(line.credit)
+};
+
+void readField(const QString& text, Money* amount, double* typedAtSave)
+{
+    if (const std::optional<double> number = Format::readTyped(text)) {
+        *amount = Money::fromRupees(roundToPaisa(*number));
+        *typedAtSave = *number;
+        return;
+    }
+    *amount = Money::fromRupees(amountOf(text));
+    *typedAtSave = Bounds::typedAtSave(text);
+}
+
+QList<ReadLine> readLines(const QList<VoucherLine>& lines)
+{
+    QList<ReadLine> read;
+    read.reserve(lines.size());
+    for (const VoucherLine& line : lines) {
+        ReadLine r;
+        readField(line.debit, &r.debit, &r.debitAtSave);
+        readField(line.credit, &r.credit, &r.creditAtSave);
+        read.append(r);
+    }
+    return read;
+}
+
+// problemOf, on the lines as readLines read them.
+QString problemOfRead(const VoucherEntry& entry, const QList<ReadLine>& read)
+{
+    // An invalid day would be stored as an empty date.
+    if (!entry.date.isValid())
+        return invalidDateText();
+    Totals t;
+    for (qsizetype i = 0; i < entry.lines.size(); ++i) {
+        const ReadLine& r = read.at(i);
+        const Money dr = r.debit;
+        const Money cr = r.credit;
+        if (!entry.lines.at(i).accountId)
+            return QStringLiteral("All rows must have a selected ledger account.");
+        Bounds::Check typed;
+        typed.amount(r.debitAtSave).amount(r.creditAtSave);
+        if (!typed.ok())
+            return typed.problem();
+        if (dr > Money() && cr > Money())
+            return QStringLiteral("An entry cannot have both Debit and Credit amounts.");
+        if (dr.isZero() && cr.isZero())
+            return QStringLiteral("Please remove zero-value rows.");
+        // Only amounts above 0 are posted, so a negative one would leave the
+        // stored lines out of balance.
+        if (dr < Money() || cr < Money())
+            return QStringLiteral("Amounts cannot be negative.");
+        // Sums of whole paise, as totalsOf adds them.
+        t.debit += dr;
+        t.credit += cr;
+    }
+    Bounds::Check totals;
+    totals.amount(t.debit).amount(t.credit);
+    if (!totals.ok())
+        return totals.problem();
+    // Balanced means equal in paise, each line taken to the paisa.
+    if (t.debit != t.credit)
+        return QStringLiteral("Total Debit must equal Total Credit!");
+    if (t.debit.isZero())
+        return QStringLiteral("Voucher amount cannot be zero.");
+    return {};
 }
 
 bool readDate(const QString& text, QDate* out)
@@ -102,43 +182,14 @@ void typeCredit(VoucherLine& line, const QString& text)
 
 QString problemOf(const VoucherEntry& entry)
 {
-    // An invalid day would be stored as an empty date.
-    if (!entry.date.isValid())
-        return invalidDateText();
-    for (const auto& line : entry.lines) {
-        const double dr = amountOf(line.debit);
-        const double cr = amountOf(line.credit);
-        if (!line.accountId)
-            return QStringLiteral("All rows must have a selected ledger account.");
-        Bounds::Check typed;
-        typed.amount(Bounds::typedAtSave(line.debit)).amount(Bounds::typedAtSave(line.credit));
-        if (!typed.ok())
-            return typed.problem();
-        if (dr > 0 && cr > 0)
-            return QStringLiteral("An entry cannot have both Debit and Credit amounts.");
-        if (dr == 0 && cr == 0)
-            return QStringLiteral("Please remove zero-value rows.");
-        // Only amounts above 0 are posted, so a negative one would leave the
-        // stored lines out of balance.
-        if (dr < 0 || cr < 0)
-            return QStringLiteral("Amounts cannot be negative.");
-    }
-    const Totals t = totalsOf(entry.lines);
-    Bounds::Check totals;
-    totals.amount(t.debit).amount(t.credit);
-    if (!totals.ok())
-        return totals.problem();
-    // Balanced means equal in paise, each line taken to the paisa.
-    if (t.debit != t.credit)
-        return QStringLiteral("Total Debit must equal Total Credit!");
-    if (t.debit.isZero())
-        return QStringLiteral("Voucher amount cannot be zero.");
-    return {};
+    return problemOfRead(entry, readLines(entry.lines));
 }
 
 Outcome postVoucher(DatabaseHandle& db, const VoucherEntry& entry, qint64 tenantId)
 {
-    return Saving::save(db, problemOf(entry), QStringLiteral("Offline Voucher Save Error: "), [&](DatabaseHandle& tx) -> Outcome {
+    // Each typed amount is read once, for the checks and the writes alike.
+    const QList<ReadLine> read = readLines(entry.lines);
+    return Saving::save(db, problemOfRead(entry, read), QStringLiteral("Offline Voucher Save Error: "), [&](DatabaseHandle& tx) -> Outcome {
         const qint64 fy = Documents::activeFinancialYearId(tx);
         const QString dateText = Format::businessDate(entry.date);
         Posting::Books books(tx, tenantId, fy);
@@ -165,14 +216,16 @@ Outcome postVoucher(DatabaseHandle& db, const VoucherEntry& entry, qint64 tenant
                           QStringLiteral("id = ?"), {voucherId});
             tx.deleteRows(QStringLiteral("voucher_entries"), QStringLiteral("voucher_id = ?"), {voucherId});
         } else {
-            voucherId = tx.insertRow(QStringLiteral("vouchers"),
-                                     {{QStringLiteral("tenant_id"), tenantId},
-                                      {QStringLiteral("financial_year_id"), fy},
-                                      {QStringLiteral("branch_id"), 0},
-                                      {QStringLiteral("type"), entry.type},
-                                      {QStringLiteral("date"), dateText},
-                                      {QStringLiteral("ref_no"), entry.refNo.trimmed()},
-                                      {QStringLiteral("narration"), entry.narration.trimmed()}});
+            KeptWrite voucher(tx, QByteArrayLiteral("INSERT INTO vouchers (branch_id, date, financial_year_id, narration, "
+                                                    "ref_no, tenant_id, type) VALUES (0, ?1, ?2, ?3, ?4, ?5, ?6)"));
+            voucher.text(1, dateText.toUtf8());
+            voucher.integer(2, fy);
+            voucher.text(3, entry.narration.trimmed().toUtf8());
+            voucher.text(4, entry.refNo.trimmed().toUtf8());
+            voucher.integer(5, tenantId);
+            voucher.text(6, entry.type.toUtf8());
+            voucher.run();
+            voucherId = sqlite3_last_insert_rowid(tx.raw());
         }
         Posting::Line posted;
         posted.date = dateText;
@@ -182,15 +235,20 @@ Outcome postVoucher(DatabaseHandle& db, const VoucherEntry& entry, qint64 tenant
         posted.refId = voucherId;
         posted.voucherType = entry.type;
         posted.voucherNo = entry.refNo.trimmed().isEmpty() ? QString::number(voucherId) : entry.refNo.trimmed();
-        for (const auto& line : entry.lines) {
-            const Money dr = Money::fromRupees(amountOf(line.debit));
-            const Money cr = Money::fromRupees(amountOf(line.credit));
-            for (const auto& [amount, type] : {std::pair{dr, kDr}, std::pair{cr, QStringLiteral("Cr")}}) {
+        KeptWrite entryLine(tx, QByteArrayLiteral("INSERT INTO voucher_entries (account_id, amount, type, voucher_id) "
+                                                  "VALUES (?1, ?2, ?3, ?4)"));
+        for (qsizetype i = 0; i < entry.lines.size(); ++i) {
+            const VoucherLine& line = entry.lines.at(i);
+            const Money dr = read.at(i).debit;
+            const Money cr = read.at(i).credit;
+            for (const auto& [amount, type] : {std::pair{dr, "Dr"}, std::pair{cr, "Cr"}}) {
                 if (amount <= Money())
                     continue;
-                tx.insertRow(QStringLiteral("voucher_entries"),
-                             {{QStringLiteral("voucher_id"), voucherId}, {QStringLiteral("account_id"), *line.accountId},
-                              {QStringLiteral("type"), type}, {QStringLiteral("amount"), amount.rupees()}});
+                entryLine.integer(1, *line.accountId);
+                entryLine.real(2, amount.rupees());
+                entryLine.text(3, QByteArray::fromRawData(type, 2));
+                entryLine.integer(4, voucherId);
+                entryLine.run();
             }
             posted.accountId = *line.accountId;
             posted.debit = dr > Money() ? dr : Money();

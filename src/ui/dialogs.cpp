@@ -85,6 +85,10 @@ QDialog* Dialogs::confirm(QWidget* parent, const QString& title, const QString& 
     QPushButton* ok = buttons.confirm;
     if (!look.cancelVariant.isEmpty())
         cancel->setProperty("variant", look.cancelVariant);
+    if (!look.cancelText.isEmpty()) {
+        cancel->setText(look.cancelText);
+        cancel->setObjectName(objectNameFor(look.cancelText));
+    }
     if (!look.confirmVariant.isEmpty())
         ok->setProperty("variant", look.confirmVariant);
     else if (destructive)

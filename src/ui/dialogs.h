@@ -38,6 +38,8 @@ struct ConfirmLook {
     QColor iconColour{};
     QString confirmVariant{};
     QString cancelVariant{};
+    // Cancel's text in place of "Cancel" (its objectName follows the text).
+    QString cancelText{};
 };
 
 // A modal question with "Cancel" (answers false) and a confirm button (answers

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QScrollArea>
 #include <QSet>
@@ -157,6 +159,52 @@ QWidget* enteredAt(const QList<QWidget*>& order, QWidget* focus, QWidget* to)
             first = w;
     }
     return first ? first : to;
+}
+
+// Shift+Tab undoes the Tab that entered an entry area from outside (a form's
+// last control to the drawer's row): from the stop it reached, the focus goes
+// back to where it came from rather than up the area.
+QPointer<QWidget> g_tabEnteredFrom;
+QPointer<QWidget> g_tabEnteredAt;
+
+QWidget* entryAreaOf(QWidget* w)
+{
+    QWidget* area = nullptr;
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p && !p->isWindow(); p = p->parentWidget()) {
+        if (p->property(kTabEntryArea).toBool())
+            area = p;
+    }
+    return area;
+}
+
+void noteTabEntered(QWidget* from, QWidget* reached)
+{
+    QWidget* area = entryAreaOf(reached);
+    if (!area || !from)
+        return;
+    if (from == area || area->isAncestorOf(from))
+        return;
+    g_tabEnteredFrom = from;
+    g_tabEnteredAt = reached;
+    // Only while the focus stays where that Tab put it: once it moves on, Shift+Tab is plain again.
+    static QMetaObject::Connection forgetting;
+    if (!forgetting)
+        forgetting = QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+            if (g_tabEnteredAt && now != g_tabEnteredAt) {
+                g_tabEnteredAt = nullptr;
+                g_tabEnteredFrom = nullptr;
+            }
+        });
+}
+
+QWidget* tabEnteredFrom(const QList<QWidget*>& order, QWidget* focus)
+{
+    if (!focus || focus != g_tabEnteredAt || !g_tabEnteredFrom || !order.contains(g_tabEnteredFrom.data()))
+        return nullptr;
+    QWidget* back = g_tabEnteredFrom;
+    g_tabEnteredFrom = nullptr;
+    g_tabEnteredAt = nullptr;
+    return back;
 }
 
 // The ring around the widget that has keyboard focus: a child of its parent,
@@ -547,7 +595,10 @@ private:
         return KeyboardNav::moveFocus(forward);
     }
 
-    // Enter on a focused button presses it, as Space does.
+    // Enter on a focused button presses it, as Space does: any button, a
+    // painted one of our own too. A check box or radio button is a choice,
+    // not an action: Space ticks it, and Enter goes on to the dialog around it
+    // (its default action), so a clerk confirming never flips a tick unseen.
     static bool pressButton(QWidget* focus)
     {
         if (auto* tool = qobject_cast<QToolButton*>(focus); tool && tool->menu()) {
@@ -555,7 +606,7 @@ private:
             return true;
         }
         auto* button = qobject_cast<QAbstractButton*>(focus);
-        if (!button || !(qobject_cast<QPushButton*>(focus) || qobject_cast<QToolButton*>(focus)) || !button->isEnabled())
+        if (!button || qobject_cast<QCheckBox*>(focus) || qobject_cast<QRadioButton*>(focus) || !button->isEnabled())
             return false;
         button->click();
         return true;
@@ -724,7 +775,12 @@ bool KeyboardNav::moveFocus(bool forward)
     const qsizetype at = order.indexOf(focus);
     const qsizetype n = order.size();
     const qsizetype to = at < 0 ? fromOutsideTheStops(order, focus, forward) : (at + (forward ? 1 : n - 1)) % n;
-    focusAndShow(enteredAt(order, focus, order.at(to)), forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    QWidget* next = enteredAt(order, focus, order.at(to));
+    if (forward)
+        noteTabEntered(focus, next);
+    else if (QWidget* back = tabEnteredFrom(order, focus))
+        next = back;
+    focusAndShow(next, forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

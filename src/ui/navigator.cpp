@@ -1,13 +1,63 @@
 #include "ui/navigator.h"
 
+#include "ui/dialogs.h"
 #include "ui/keyboard_nav.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 
+#include <algorithm>
+
 namespace {
 QPointer<Navigator> g_root;
+
+// What a holder of typed entries answers: whether they differ from what it opened with.
+class EntriesCheck : public QObject {
+public:
+    EntriesCheck(QWidget* holder, std::function<bool()> changed) : QObject(holder), m_changed(std::move(changed))
+    {
+        setObjectName(QStringLiteral("entriesCheck"));
+    }
+    bool changed() const { return m_changed && m_changed(); }
+    void setCheck(std::function<bool()> changed) { m_changed = std::move(changed); }
+
+private:
+    std::function<bool()> m_changed;
+};
+
+// The checks at or under `area`; found by name (the class has no meta-object of its own).
+QList<EntriesCheck*> entriesChecksIn(const QObject* area, Qt::FindChildOptions options = Qt::FindChildrenRecursively)
+{
+    QList<EntriesCheck*> out;
+    for (QObject* o : area->findChildren<QObject*>(QStringLiteral("entriesCheck"), options)) {
+        if (auto* check = dynamic_cast<EntriesCheck*>(o))
+            out << check;
+    }
+    return out;
+}
+
+// The one question of every way out; one at a time.
+QPointer<QDialog> g_discardQuestion;
+
+void askDiscard(QWidget* anchor, std::function<void()> discard)
+{
+    // One closed but not yet deleted asks nothing any more.
+    if (g_discardQuestion && g_discardQuestion->isVisible())
+        return;
+    Dialogs::ConfirmLook look;
+    look.cancelText = QStringLiteral("Keep editing");
+    // Destructive: "Keep editing" is the default and has the focus, so a stray Enter keeps the work.
+    g_discardQuestion = Dialogs::confirm(
+        anchor, QStringLiteral("Discard changes?"),
+        QStringLiteral("What was typed here has not been saved and will be lost."), QStringLiteral("Discard"), true,
+        [discard = std::move(discard)](bool yes) {
+            if (yes && discard)
+                discard();
+        },
+        look);
+}
 
 Navigator::Routes& routes()
 {
@@ -160,4 +210,101 @@ void Navigator::pushAndClear(QWidget* screen)
     for (QWidget* w : old)
         dispose(w, {}, false);
     emit stackChanged();
+}
+
+// ---- leaving ---------------------------------------------------------------
+
+void Navigator::setEntriesCheck(QWidget* holder, std::function<bool()> changed)
+{
+    if (const QList<EntriesCheck*> kept = entriesChecksIn(holder, Qt::FindDirectChildrenOnly); !kept.isEmpty()) {
+        kept.first()->setCheck(std::move(changed));
+        return;
+    }
+    new EntriesCheck(holder, std::move(changed));
+}
+
+bool Navigator::holdsChangedEntries(const QWidget* area)
+{
+    if (!area)
+        return false;
+    const QList<EntriesCheck*> checks = entriesChecksIn(area);
+    return std::any_of(checks.begin(), checks.end(), [](const EntriesCheck* c) { return c->changed(); });
+}
+
+QList<QWidget*> Navigator::formsOnTop() const
+{
+    QList<QWidget*> out;
+    for (int i = count() - 1; i > 0; --i) {
+        QWidget* screen = widget(i);
+        if (entriesChecksIn(screen).isEmpty())
+            break;
+        out << screen;
+    }
+    return out;
+}
+
+void Navigator::leave(Leaving what, std::function<void()> go)
+{
+    QList<QPointer<QWidget>> closing;
+    bool changed = false;
+    switch (what) {
+    case Leaving::Top:
+        changed = canPop() && holdsChangedEntries(top());
+        break;
+    case Leaving::Forms:
+        for (QWidget* form : formsOnTop()) {
+            closing << form;
+            changed = changed || holdsChangedEntries(form);
+        }
+        break;
+    case Leaving::All:
+        changed = holdsChangedEntries(window());
+        break;
+    }
+    QPointer<Navigator> self(this);
+    auto agreed = [self, closing, go = std::move(go)] {
+        if (!self)
+            return;
+        // Top first, each as its back arrow closes it; one already gone is skipped.
+        for (const QPointer<QWidget>& form : closing) {
+            if (form && self->top() == form)
+                self->pop();
+        }
+        if (go)
+            go();
+    };
+    if (!changed) {
+        agreed();
+        return;
+    }
+    askDiscard(this, std::move(agreed));
+}
+
+void Navigator::leaveArea(QWidget* area, std::function<void()> go)
+{
+    if (!holdsChangedEntries(area)) {
+        if (go)
+            go();
+        return;
+    }
+    askDiscard(area, std::move(go));
+}
+
+void Navigator::popAsking()
+{
+    QPointer<QWidget> screen = top();
+    leave(Leaving::Top, [this, screen] {
+        // Only the screen asked about: never one that came up meanwhile.
+        if (screen && top() == screen)
+            pop();
+    });
+}
+
+void Navigator::openTitleAsking(const QString& title)
+{
+    if (title == QLatin1String("Dashboard")) {
+        leave(Leaving::All, [this] { openDashboard(); });
+        return;
+    }
+    leave(Leaving::Forms, [this, title] { openTitle(title); });
 }

@@ -57,6 +57,32 @@ public:
     void openSignIn();
     void openTitle(const QString& title);
 
+    // The ways out of a form or sheet. A widget holding typed entries (a
+    // form's column, a sheet's panel) tells whether they differ from what it
+    // opened with; every way out asks the navigator before it leaves, and
+    // while anything it would close holds changed entries, "Discard changes?"
+    // is asked first ("Keep editing" holds the focus, so Enter keeps the
+    // work). Nothing is asked where nothing typed would be lost, and `go`
+    // then runs at once.
+    static void setEntriesCheck(QWidget* holder, std::function<bool()> changed);
+    // Whether a widget at or under `area` holds entries that differ from what they opened with.
+    static bool holdsChangedEntries(const QWidget* area);
+    // What a way out closes: the top screen (the back arrow, a form's CANCEL),
+    // the forms on top (a drawer row: they close, then the row's screen
+    // opens) or everything in the window (the dashboard, signing out, closing
+    // the window).
+    enum class Leaving { Top, Forms, All };
+    // Runs `go` once leaving is agreed: at once when nothing changed would be
+    // lost, else on "Discard". Forms on top are closed before `go`.
+    void leave(Leaving what, std::function<void()> go);
+    // Asks as `leave` does about what `area` holds, for ways out that are
+    // not the navigator's own (the window's close, a sheet's).
+    static void leaveArea(QWidget* area, std::function<void()> go);
+    // The back arrow's way out: asks, then closes the top screen.
+    void popAsking();
+    // A drawer row's way out: asks, closes the forms on top, then opens `title`.
+    void openTitleAsking(const QString& title);
+
     bool canPop() const { return count() > 1; }
     QWidget* top() const { return count() ? widget(count() - 1) : nullptr; }
     QList<QWidget*> screens() const;
@@ -67,6 +93,8 @@ signals:
 private:
     void showScreen(QWidget* screen, int fadeMs); // not show(): that would hide QWidget::show()
     void dispose(QWidget* screen, const QVariant& result, bool notify);
+    // The screens on top that hold typed entries: a drawer row closes them.
+    QList<QWidget*> formsOnTop() const;
 
     QHash<QWidget*, ResultHandler> m_handlers;
     // What had the focus when each screen was pushed: it has it again when the screen closes.

@@ -1,6 +1,7 @@
 #include "ui/overlay_host.h"
 
 #include "ui/keyboard_nav.h"
+#include "ui/navigator.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -63,6 +64,21 @@ void OverlayHost::hideEvent(QHideEvent* e)
     // register's rows that the dialog's work set reloading.
     if (isHidden())
         KeyboardNav::returnFocus(m_focusBefore);
+}
+
+void OverlayHost::reject()
+{
+    if (m_discardAgreed || !Navigator::holdsChangedEntries(this)) {
+        QDialog::reject();
+        return;
+    }
+    QPointer<OverlayHost> self(this);
+    Navigator::leaveArea(this, [self] {
+        if (!self)
+            return;
+        self->m_discardAgreed = true;
+        self->reject();
+    });
 }
 
 QEvent::Type OverlayHost::panelChangedEvent()

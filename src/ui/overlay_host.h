@@ -57,6 +57,11 @@ public:
     // what floats over the window (a notice) can place itself again.
     static QEvent::Type panelChangedEvent();
 
+    // Escape, the backdrop, ✕ and Cancel close through here: a sheet holding
+    // changed entries (Navigator::setEntriesCheck) asks "Discard changes?"
+    // first, and stays open on "Keep editing".
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* e) override;
@@ -75,4 +80,5 @@ private:
     QPointer<QWidget> m_window;
     QWidget* m_panel = nullptr;
     QPointer<QWidget> m_focusBefore;
+    bool m_discardAgreed = false;
 };

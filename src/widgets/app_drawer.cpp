@@ -497,15 +497,27 @@ void AppDrawer::nav(const QString& title)
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         return;
-    navigator->openTitle(title);
+    // A changed form beneath asks first; the forms on top close as the row's screen opens.
+    navigator->openTitleAsking(title);
 }
 
 void AppDrawer::logout()
 {
+    Navigator* navigator = Navigator::root() ? Navigator::root() : Navigator::of(this);
+    if (!navigator) {
+        signOut(nullptr);
+        return;
+    }
+    // Asked before the store is cleared: "Keep editing" stays signed in.
+    QPointer<Navigator> to(navigator);
+    navigator->leave(Navigator::Leaving::All, [to] { signOut(to); });
+}
+
+void AppDrawer::signOut(Navigator* navigator)
+{
     // A store that cannot be cleared keeps the user signed in where they are.
     if (!Preferences::clear())
         return;
-    Navigator* navigator = Navigator::root() ? Navigator::root() : Navigator::of(this);
     if (navigator)
         navigator->openSignIn();
 }
@@ -513,10 +525,19 @@ void AppDrawer::logout()
 void AppDrawer::showBranchSwitcher()
 {
     QPointer<AppDrawer> self(this);
-    BranchSwitcher::open(this, m_state.activeBranchId, [self](qint64 id, const QString& name) {
-        if (self)
-            self->changeBranch(id, name);
-    });
+    const auto open = [self] {
+        if (!self)
+            return;
+        BranchSwitcher::open(self, self->m_state.activeBranchId, [self](qint64 id, const QString& name) {
+            if (self)
+                self->changeBranch(id, name);
+        });
+    };
+    // A switch starts the shell again: a changed form asks before the choice is offered.
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->leave(Navigator::Leaving::All, open);
+    else
+        open();
 }
 
 void AppDrawer::changeBranch(qint64 id, const QString& name)

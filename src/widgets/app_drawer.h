@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class Navigator;
 class QLabel;
 class QScrollArea;
 
@@ -87,6 +88,7 @@ private:
     QWidget* buildLogoutButton(bool dark);
     void setSwitchingBranch(bool on);
     void loadPicture();
+    static void signOut(Navigator* navigator);
 
     QString m_currentRoute;
     AppDrawerState m_state;

@@ -6,17 +6,20 @@
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/keyboard_nav.h"
+#include "ui/navigator.h"
 #include "ui/notice.h"
 #include "ui/theme.h"
 #include "widgets/form_frame.h"
 #include "widgets/save_ending.h"
 #include "widgets/spinner.h"
+#include "widgets/typed_entries.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -74,10 +77,17 @@ BillPaymentDialog::BillPaymentDialog(const Row& bill, const Texts& texts, Write 
     buttons->addWidget(m_submit);
     col->addLayout(buttons);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
-        m_closing = true;
-        done(QDialog::Rejected);
+        // Only Cancel closes it: a changed amount or method is asked about first.
+        QPointer<BillPaymentDialog> self(this);
+        Navigator::leaveArea(this, [self] {
+            if (!self)
+                return;
+            self->m_closing = true;
+            self->done(QDialog::Rejected);
+        });
     });
     connect(m_submit, &QPushButton::clicked, this, &BillPaymentDialog::submit);
+    TypedEntries::watch(panel());
 }
 
 void BillPaymentDialog::reject()

@@ -57,7 +57,8 @@ CustomAppBar::CustomAppBar(const QString& title, const QString& subtitle, bool s
             if (m_openDrawer)
                 m_openDrawer();
         } else if (auto* nav = Navigator::of(this)) {
-            nav->pop();
+            // A changed form asks before the arrow leaves it.
+            nav->popAsking();
         }
     });
 

@@ -7,6 +7,7 @@
 #include "widgets/responsive_layout.h"
 #include "widgets/save_ending.h"
 #include "widgets/spinner.h"
+#include "widgets/typed_entries.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -79,6 +80,7 @@ CustomAppBar* DocumentPages::endForm(QWidget* footer, const QString& title)
 
     auto* appBar = new CustomAppBar(title, {}, !m_drawerRoute);
     addWidget(framed(appBar, m_body));
+    m_formColumn = m_content;
     m_body = nullptr;
     m_scroll = nullptr;
     m_content = nullptr;
@@ -95,6 +97,19 @@ void DocumentPages::showForm()
     // The keyboard starts in the form's first field.
     if (auto* scroll = currentWidget()->findChild<QScrollArea*>())
         KeyboardNav::focusFirstIn(scroll->widget());
+    keepOpeningEntries();
+}
+
+void DocumentPages::keepOpeningEntries()
+{
+    // The form as shown, for the ways out to compare against.
+    if (m_formColumn)
+        TypedEntries::watch(m_formColumn);
+}
+
+bool DocumentPages::hasChangedEntries() const
+{
+    return m_formColumn && TypedEntries::changed(m_formColumn);
 }
 
 void DocumentPages::showRefusal(const QString& message) const

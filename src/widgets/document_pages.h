@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QFuture>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QString>
 #include <QVariant>
@@ -61,6 +62,9 @@ public:
     CustomAppBar* endForm(QWidget* footer, const QString& title);
     // Shows the form and drops the loading page.
     void showForm();
+    // Whether the form's entries differ from what it showed when it opened;
+    // a way out asks before it leaves such a form.
+    bool hasChangedEntries() const;
 
     // Which refusals (and failed checks before a save) show red; the rest show plain.
     void setRedRefusal(std::function<bool(const QString&)> isRed) { m_redRefusal = std::move(isRed); }
@@ -77,6 +81,7 @@ public:
 
 private:
     QWidget* framed(CustomAppBar* appBar, QWidget* body) const;
+    void keepOpeningEntries();
 
     QWidget* m_screen;
     std::optional<QString> m_drawerRoute;
@@ -85,4 +90,6 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_column = nullptr;
+    // The form's fields, once built: what a way out compares.
+    QPointer<QWidget> m_formColumn;
 };

@@ -23,6 +23,7 @@
 #include "widgets/save_ending.h"
 #include "widgets/searchable_list_modal.h"
 #include "widgets/spinner.h"
+#include "widgets/typed_entries.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -31,6 +32,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -144,11 +147,63 @@ QString FormField::errorText() const
 
 void FormField::setError(const QString& message)
 {
+    if (!m_judged) {
+        m_judged = true;
+        followValue();
+    }
     m_error->setText(message);
     m_error->setVisible(!message.isEmpty());
     m_input->setProperty("error", !message.isEmpty());
     m_input->style()->unpolish(m_input);
     m_input->style()->polish(m_input);
+}
+
+void FormField::setCheck(std::function<QString()> check)
+{
+    const bool first = !m_check;
+    m_check = std::move(check);
+    if (first)
+        connect(this, &FormField::judgedValueChanged, this, [this] { judge(); });
+}
+
+bool FormField::judge()
+{
+    const QString message = m_check ? m_check() : QString();
+    setError(message);
+    return message.isEmpty();
+}
+
+void FormField::followValue()
+{
+    if (m_following)
+        return;
+    // Connected only now, once judged: the form's own handlers of the same
+    // signal (which copy the value into its state) were connected when it
+    // was built, so they run first and the check reads the new value.
+    const QMetaObject* meta = m_input->metaObject();
+    const QMetaProperty value = meta->userProperty();
+    if (!value.isValid() || !value.hasNotifySignal())
+        return;
+    m_following = true;
+    const QMetaMethod recheck = metaObject()->method(metaObject()->indexOfSlot("inputValueChanged()"));
+    connect(m_input, value.notifySignal(), this, recheck);
+    // A drop-down's form takes its choice on activated, which comes after the change of text.
+    if (auto* combo = qobject_cast<QComboBox*>(m_input))
+        connect(combo, &QComboBox::activated, this, &FormField::inputValueChanged);
+}
+
+void FormField::inputValueChanged()
+{
+    emit judgedValueChanged();
+    // Once more after the event that changed it: a form may take the value
+    // into its state after the widget's signal (a pick box set before its id).
+    if (m_recheckQueued)
+        return;
+    m_recheckQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_recheckQueued = false;
+        emit judgedValueChanged();
+    }, Qt::QueuedConnection);
 }
 
 // ---- PickBox
@@ -165,9 +220,12 @@ PickBox::PickBox(const QString& placeholder, const QString& icon, QWidget* paren
 
 void PickBox::setValue(const std::optional<QString>& text)
 {
+    const bool changed = m_value != text;
     m_value = text;
     setAccessibleName(shownText());
     update();
+    if (changed)
+        emit valueChanged();
 }
 
 QString PickBox::shownText() const
@@ -282,6 +340,31 @@ void FormFrame::setLoading(bool loading)
     // The keyboard starts in the form's first field.
     if (!loading)
         KeyboardNav::focusFirstIn(m_content);
+    if (!loading)
+        keepOpeningEntries();
+}
+
+void FormFrame::keepOpeningEntries()
+{
+    // What the form opened with, for the ways out to compare against.
+    TypedEntries::watch(m_content);
+}
+
+bool FormFrame::hasChangedEntries() const
+{
+    return TypedEntries::changed(m_content);
+}
+
+void FormFrame::cancelAsking()
+{
+    Navigator* nav = Navigator::of(this);
+    if (!nav)
+        return;
+    QPointer<FormFrame> self(this);
+    nav->leave(Navigator::Leaving::Top, [self] {
+        if (self)
+            self->closeWith(QVariant());
+    });
 }
 
 QLabel* FormFrame::addSection(const QString& heading)
@@ -334,7 +417,7 @@ void FormFrame::addCancelAndSave(const QString& saveText, std::function<void()> 
     cancel->setProperty("variant", QStringLiteral("text"));
     cancel->setFixedHeight(height);
     cancel->setMinimumWidth(120);
-    connect(cancel, &QPushButton::clicked, this, [this] { closeWith(QVariant()); });
+    connect(cancel, &QPushButton::clicked, this, &FormFrame::cancelAsking);
     buttons->addWidget(cancel);
     buttons->addWidget(saveButton(saveText, std::move(onSave), 200, height));
     col->addLayout(buttons);
@@ -427,8 +510,10 @@ void FormFrame::saveOnEnter(QLineEdit* from)
 void FormFrame::addCheck(FormField* field, FormChecks::Check check)
 {
     m_checks.add(field->input()->objectName(), std::move(check));
-    if (!m_checkedFields.contains(field))
+    if (!m_checkedFields.contains(field)) {
         m_checkedFields.append(field);
+        connect(field, &FormField::judgedValueChanged, this, &FormFrame::recheckJudged);
+    }
 }
 
 void FormFrame::addFigureCheck(FormField* field, FigureCheck figureCheck, const QString& required)
@@ -455,20 +540,35 @@ QString figuresProblem(const QList<QPair<QString, FormFrame::FigureCheck>>& figu
     return {};
 }
 
+namespace {
+// The first message among `failed` for the field named `name`, or empty text.
+QString formFrameMessageOf(const QList<QPair<QString, QString>>& failed, const QString& name)
+{
+    for (const auto& [field, text] : failed) {
+        if (field == name)
+            return text;
+    }
+    return {};
+}
+} // namespace
+
 bool FormFrame::validate()
 {
     const auto failed = m_checks.run();
-    for (FormField* f : m_checkedFields) {
-        QString message;
-        for (const auto& [name, text] : failed) {
-            if (name == f->input()->objectName()) {
-                message = text;
-                break;
-            }
-        }
-        f->setError(message);
-    }
+    for (FormField* f : m_checkedFields)
+        f->setError(formFrameMessageOf(failed, f->input()->objectName()));
     return failed.isEmpty();
+}
+
+void FormFrame::recheckJudged()
+{
+    // The whole form again: a check may read another field than its own.
+    // A field Save has not judged yet stays quiet.
+    const auto failed = m_checks.run();
+    for (FormField* f : m_checkedFields) {
+        if (f->isJudged())
+            f->setError(formFrameMessageOf(failed, f->input()->objectName()));
+    }
 }
 
 QPushButton* FormFrame::saveButton(const QString& text, std::function<void()> onSave, int width, int height)

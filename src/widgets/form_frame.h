@@ -25,8 +25,9 @@ class QStackedWidget;
 class QVBoxLayout;
 class Spinner;
 
-// The field checks of a form, free of widgets. They run only when a save is
-// asked for; each check answers its message, or empty text when it passes.
+// The field checks of a form, free of widgets. They first run when a save is
+// asked for (then again at each change of a judged field); each check
+// answers its message, or empty text when it passes.
 class FormChecks {
 public:
     using Check = std::function<QString()>;
@@ -67,23 +68,49 @@ public:
     QPlainTextEdit* textArea() const;
     QLabel* errorLabel() const { return m_error; }
     QString errorText() const;
-    void setError(const QString& message); // empty clears it
+    // Shows `message` (empty clears it). From the first call on the field
+    // counts as judged: its message then follows the value (judgedValueChanged).
+    void setError(const QString& message);
+    bool isJudged() const { return m_judged; }
+    // The field's own check, for a form whose checks are not a FormFrame's:
+    // judge() shows its message, and once judged each change of the value
+    // shows it anew, so a mended value loses its message at once.
+    void setCheck(std::function<QString()> check);
+    bool judge();
+
+signals:
+    // The input's value changed after the field was judged: its message is due again.
+    void judgedValueChanged();
+
+private slots:
+    void inputValueChanged();
 
 private:
+    void followValue();
+
     QWidget* m_input;
     QLabel* m_error;
+    std::function<QString()> m_check;
+    bool m_judged = false;
+    bool m_following = false;
+    bool m_recheckQueued = false;
 };
 
 // The read-only box of a pick-list field: shows the chosen text, or the
 // placeholder in the muted colour, and a drop-down arrow; a click opens the list.
 class PickBox : public QPushButton {
     Q_OBJECT
+    // The value as the field's value: a judged pick box follows it as an entry follows its text.
+    Q_PROPERTY(QString shownText READ shownText NOTIFY valueChanged USER true)
 public:
     PickBox(const QString& placeholder, const QString& icon, QWidget* parent = nullptr);
     void setValue(const std::optional<QString>& text);
     std::optional<QString> value() const { return m_value; }
     // What the box shows: the value, or the placeholder.
     QString shownText() const;
+
+signals:
+    void valueChanged();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -96,7 +123,8 @@ private:
 
 // The body of a master form: "Loading..." with a spinner until the form is
 // filled, then a centred scrolling column of sections and fields, checks run
-// only on save, and a save button with its spinner that blocks a second save.
+// first on save (a judged field's message then follows its value), and a save
+// button with its spinner that blocks a second save.
 class FormFrame : public QWidget {
     Q_OBJECT
 public:
@@ -110,6 +138,11 @@ public:
 
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }
+    // Whether the entries differ from what the form showed when its load
+    // finished; a way out asks before it leaves such a form.
+    bool hasChangedEntries() const;
+    // CANCEL's way out: asks first where entries changed, then closes with no result.
+    void cancelAsking();
 
     // Layout, top to bottom.
     QLabel* addSection(const QString& heading);
@@ -140,7 +173,8 @@ public:
     // Enter in `from` asks for a save.
     void saveOnEnter(QLineEdit* from);
 
-    // Checks: run by validate(), which shows each message under its field.
+    // Checks: run by validate(), which shows each message under its field;
+    // from then on a change of a checked field runs them again at once.
     void addCheck(FormField* field, FormChecks::Check check);
     // The check of a typed figure in `field`'s line edit: `figureCheck`
     // (Bounds::amountText unless given) answers its refusal of text that is
@@ -188,6 +222,9 @@ signals:
 
 private:
     void updateSaveButton();
+    void keepOpeningEntries();
+    // Runs the checks again for the fields already judged, after a change of one of them.
+    void recheckJudged();
 
     bool m_loading = true;
     SaveGuard m_guard;

@@ -726,19 +726,56 @@ private slots:
         QVERIFY(!env.db([](DatabaseHandle& db) { return db.inTransactionNow(); }));
     }
 
-    void nestedTransactionIsRefused()
+    // A transaction begun inside another is a savepoint: what it wrote goes
+    // when it throws or answers other than done, while the outer work goes
+    // on; and it goes with the outer one when that does not complete.
+    void nestedTransactionIsASavepoint_data()
     {
+        QTest::addColumn<QString>("inner"); // "done", "refused" or "throws"
+        QTest::addColumn<QString>("outer");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("both done") << "done" << "done" << QStringList{"inner", "outer"};
+        QTest::newRow("inner refused") << "refused" << "done" << QStringList{"outer"};
+        QTest::newRow("inner throws") << "throws" << "done" << QStringList{"outer"};
+        QTest::newRow("outer refused") << "done" << "refused" << QStringList{};
+        QTest::newRow("outer throws") << "done" << "throws" << QStringList{};
+    }
+    void nestedTransactionIsASavepoint()
+    {
+        QFETCH(QString, inner);
+        QFETCH(QString, outer);
+        QFETCH(QStringList, kept);
         TestEnv env;
         makeScratch(env);
-        auto future = LocalDatabaseService::instance().run([](DatabaseHandle& db) {
-            db.inTransaction([](DatabaseHandle& tx) {
-                tx.insertRow("order", {{"group", "outer"}});
-                tx.inTransaction([](DatabaseHandle& inner) { inner.insertRow("order", {{"group", "inner"}}); });
+        auto answer = [](const QString& how, qint64 id) {
+            if (how == QLatin1String("throws"))
+                throw std::runtime_error("disk full");
+            return how == QLatin1String("done") ? Outcome::done(id) : Outcome::refused(QStringLiteral("Not now"));
+        };
+        auto future = LocalDatabaseService::instance().run([=](DatabaseHandle& db) {
+            return db.inTransaction([=](DatabaseHandle& tx) {
+                const qint64 id = tx.insertRow("order", {{"group", "outer"}});
+                try {
+                    tx.inTransaction([=](DatabaseHandle& in) { return answer(inner, in.insertRow("order", {{"group", "inner"}})); });
+                } catch (const std::runtime_error&) {
+                    // The outer work carries on without the inner one.
+                }
+                return answer(outer, id);
             });
         });
         QVERIFY(waitFor(future));
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, future.waitForFinished());
-        QCOMPARE(countOrders(env), qint64(0));
+        bool threw = false;
+        try {
+            future.waitForFinished();
+        } catch (...) {
+            threw = true;
+        }
+        QCOMPARE(threw, outer == "throws");
+        QStringList groups;
+        for (const Row& r : env.query("SELECT \"group\" AS g FROM \"order\" ORDER BY g"))
+            groups << r.value("g").toString();
+        QCOMPARE(groups, kept);
+        QVERIFY(!env.db([](DatabaseHandle& db) { return db.inTransactionNow(); }));
     }
 
     void callsWaitForAnOpenTransaction()

@@ -649,6 +649,103 @@ private slots:
         QCOMPARE(pendingOf(orders[0].value("items").toList()[0].toMap()), 0.0);
     }
 
+    // A receipt refused on a later line keeps nothing of the lines before it:
+    // lines, stock, payable, status and ledger stay exactly as they were, and
+    // the mended receipt then lands whole.
+    void refusedReceiptLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("later"); // what is wrong with the bran line
+        QTest::addColumn<double>("earlier"); // wheat received before, back as wheat
+        QTest::addColumn<QString>("message");
+        QTest::newRow("later line over pending") << "over" << 0.0 << "Max 4.0";
+        QTest::newRow("later line without a return product") << "no product" << 0.0 << "Please select a return product";
+        QTest::newRow("later line of another order") << "other order" << 0.0 << "Job work line not found";
+        QTest::newRow("over pending on a partly received order") << "over" << 1.0 << "Max 4.0";
+    }
+    void refusedReceiptLeavesNothing()
+    {
+        QFETCH(QString, later);
+        QFETCH(double, earlier);
+        QFETCH(QString, message);
+        Mill m;
+        auto dispatch = [&](QList<SendItem> items) {
+            SendEntry send;
+            send.accountId = m.vendor;
+            send.dateSent = QDate(2026, 3, 2);
+            send.challanNo = "CH-7";
+            send.items = items;
+            const Outcome o = m.env.db([&](DatabaseHandle& db) { return dispatchJobWork(db, send, 1); });
+            return o.id;
+        };
+        const qint64 order = dispatch({SendItem{m.wheat, 10, 2.5}, SendItem{m.bran, 4, 1}});
+        const qint64 otherOrder = dispatch({SendItem{m.wheat, 1, 1}});
+        auto lineOf = [&](qint64 orderId, qint64 product) {
+            return m.env
+                .query("SELECT id FROM job_work_items WHERE job_work_order_id = ? AND product_id = ?", {orderId, product})
+                .first()
+                .value("id")
+                .toLongLong();
+        };
+        const qint64 wheatLine = lineOf(order, m.wheat);
+        const qint64 branLine = lineOf(order, m.bran);
+        auto receive = [&](QList<ReceiveItem> items) {
+            const ReceiveEntry r{order, QDate(2026, 3, 4), items};
+            return m.env.db([&](DatabaseHandle& db) { return receiveJobWork(db, r, 1); });
+        };
+        if (earlier > 0)
+            QVERIFY(receive({ReceiveItem{wheatLine, m.wheat, earlier}}).isDone());
+
+        const QStringList tables{"job_work_items", "job_work_orders", "inventory", "accounts", "ledgers", "party_ledgers"};
+        auto books = [&] {
+            QHash<QString, Rows> all;
+            for (const QString& t : tables)
+                all.insert(t, m.env.query("SELECT * FROM " + t + " ORDER BY id"));
+            return all;
+        };
+        const QHash<QString, Rows> before = books();
+
+        ReceiveItem bran{branLine, m.bran, 2};
+        if (later == "over")
+            bran.qtyReceived = 5;
+        else if (later == "no product")
+            bran.returnProductId = 0;
+        else
+            bran.itemId = lineOf(otherOrder, m.wheat);
+        const Outcome refused = receive({ReceiveItem{wheatLine, m.flour, 4}, bran});
+        QVERIFY2(refused.isRefused(), qPrintable(refused.message));
+        QCOMPARE(refused.message, message);
+        const QHash<QString, Rows> after = books();
+        for (const QString& t : tables)
+            QVERIFY2(after.value(t) == before.value(t), qPrintable(t + " changed on a refused receipt"));
+
+        // Mended, the same receipt lands whole.
+        const Outcome done = receive({ReceiveItem{wheatLine, m.flour, 4}, ReceiveItem{branLine, m.bran, 2}});
+        QVERIFY2(done.isDone(), qPrintable(done.message));
+        auto received = [&](qint64 line) {
+            return m.env.query("SELECT qty_received FROM job_work_items WHERE id = ?", {line}).first().value("qty_received").toDouble();
+        };
+        QCOMPARE(received(wheatLine), earlier + 4);
+        QCOMPARE(received(branLine), 2.0);
+        QCOMPARE(m.stock(m.flour), std::optional<double>(24));
+        QCOMPARE(m.stock(m.bran), std::optional<double>(-2)); // -4 sent out with no row before
+        QCOMPARE(m.stock(m.wheat), std::optional<double>(89 + earlier));
+        const Row o = m.env.query("SELECT status, total_job_cost FROM job_work_orders WHERE id = ?", {order}).first();
+        QCOMPARE(o.value("status").toString(), QString("Partial"));
+        QCOMPARE(o.value("total_job_cost").toDouble(), (earlier + 4) * 2.5 + 2);
+        const double balance =
+            m.env.query("SELECT current_balance FROM accounts WHERE id = ?", {m.vendor}).first().value("current_balance").toDouble();
+        QCOMPARE(balance, 500 + earlier * 2.5 + 12);
+        for (const QString& t : {QString("ledgers"), QString("party_ledgers")}) {
+            const Rows lines = m.env.query("SELECT account_id, debit, credit FROM " + t
+                                               + " WHERE ref_type = 'Job Work' AND ref_id = ? ORDER BY id",
+                                           {order});
+            QCOMPARE(lines.size(), earlier > 0 ? 2 : 1);
+            QCOMPARE(lines.last().value("account_id").toLongLong(), m.vendor);
+            QCOMPARE(lines.last().value("credit").toDouble(), 12.0);
+            QCOMPARE(lines.last().value("debit").toDouble(), 0.0);
+        }
+    }
+
     void dispatchRefusalsAndRollback()
     {
         Mill m;

@@ -111,6 +111,7 @@ private slots:
     void filter();
     void barcode_data();
     void barcode();
+    void barcodeSharedByTwoActiveProducts();
     void checkoutByPayMode_data();
     void checkoutByPayMode();
     void checkoutWritesTheSaleModel();
@@ -335,6 +336,22 @@ void TestPosService::barcode()
         QCOMPARE(c.catalogue().products.value(m.index, "name").toString(), name);
     else
         QCOMPARE(m.index, -1);
+}
+
+// A code two active products carry is neither's, on every scan of one
+// catalogue; the others still find theirs.
+void TestPosService::barcodeSharedByTwoActiveProducts()
+{
+    Counter c;
+    c.env.insert("products", Row{{"name", "Rice Bag"}, {"sale_price", 500.0}, {"barcode", "8901234567890"},
+                                 {"is_active", 1}});
+    const Catalogue cat = c.catalogue();
+    for (int scan = 0; scan < 2; ++scan) {
+        QCOMPARE(int(findBarcode(cat, "8901234567890").status), int(BarcodeStatus::Duplicate));
+        const BarcodeMatch dal = findBarcode(cat, "AB-12");
+        QCOMPARE(int(dal.status), int(BarcodeStatus::Found));
+        QCOMPARE(cat.products.value(dal.index, "name").toString(), QString("Dal"));
+    }
 }
 
 void TestPosService::checkoutByPayMode_data()

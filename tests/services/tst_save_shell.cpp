@@ -178,6 +178,58 @@ private slots:
         QVERIFY2(logged, qPrintable(log.lines().join(QLatin1Char('\n'))));
     }
 
+    // Only a done write is kept. A write that inserts a row and then answers
+    // a refusal or a failure leaves no row, also when it runs inside another
+    // save; an inner save that is kept still goes with an outer that is not.
+    void onlyADoneWriteIsKept_data()
+    {
+        QTest::addColumn<QString>("outer"); // "" runs the inner save alone
+        QTest::addColumn<QString>("inner");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("done") << "" << "done" << QStringList{"inner"};
+        QTest::newRow("refused") << "" << "refused" << QStringList{};
+        QTest::newRow("failed") << "" << "failed" << QStringList{};
+        QTest::newRow("both done") << "done" << "done" << QStringList{"inner", "outer"};
+        QTest::newRow("inner refused, outer done") << "done" << "refused" << QStringList{"outer"};
+        QTest::newRow("inner failed, outer done") << "done" << "failed" << QStringList{"outer"};
+        QTest::newRow("inner done, outer refused") << "refused" << "done" << QStringList{};
+        QTest::newRow("inner done, outer failed") << "failed" << "done" << QStringList{};
+    }
+    void onlyADoneWriteIsKept()
+    {
+        QFETCH(QString, outer);
+        QFETCH(QString, inner);
+        QFETCH(QStringList, kept);
+        TestEnv env;
+        env.exec(QStringLiteral("CREATE TABLE scratch (id INTEGER PRIMARY KEY, name TEXT)"));
+        LogCapture log;
+        auto answer = [](const QString& how, qint64 id) {
+            if (how == QLatin1String("refused"))
+                return Outcome::refused(QStringLiteral("Please select a return product"));
+            if (how == QLatin1String("failed"))
+                return Saving::failure(QStringLiteral("disk is full"), QStringLiteral("Scratch Save Error: "));
+            return Outcome::done(id);
+        };
+        auto save = [&](DatabaseHandle& db, const QString& name, const QString& how, const Write& more) {
+            return Saving::save(db, QString(), QStringLiteral("Scratch Save Error: "), [&](DatabaseHandle& tx) {
+                const qint64 id = tx.insertRow(QStringLiteral("scratch"), {{QStringLiteral("name"), name}});
+                if (more)
+                    more(tx);
+                return answer(how, id);
+            });
+        };
+        const Outcome o = env.db([&](DatabaseHandle& db) {
+            const Write innerSave = [&](DatabaseHandle& h) { return save(h, QStringLiteral("inner"), inner, {}); };
+            return outer.isEmpty() ? innerSave(db) : save(db, QStringLiteral("outer"), outer, innerSave);
+        });
+        QCOMPARE(o.isDone(), (outer.isEmpty() ? inner : outer) == QLatin1String("done"));
+        QStringList names;
+        for (const Row& r : env.query(QStringLiteral("SELECT name FROM scratch ORDER BY name")))
+            names << r.value(QStringLiteral("name")).toString();
+        QCOMPARE(names, kept);
+        QVERIFY(!env.db([](DatabaseHandle& db) { return db.inTransactionNow(); }));
+    }
+
     void failureReadsAndLogsOnce()
     {
         LogCapture log;

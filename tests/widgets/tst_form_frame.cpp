@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(error->text(), QStringLiteral("Name is required"));
         QCOMPARE(f.saves, 0);
         f.name->lineEdit()->setText(QStringLiteral("ok"));
-        QVERIFY(!error->isHidden()); // stays until the next save is asked for
+        QVERIFY(error->isHidden()); // mended: gone without another save
         f.save->click();
         QVERIFY(error->isHidden());
         QCOMPARE(f.saves, 1);

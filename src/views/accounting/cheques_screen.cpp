@@ -14,6 +14,7 @@
 #include "widgets/form_frame.h"
 #include "widgets/register_frame.h"
 #include "widgets/save_ending.h"
+#include "widgets/typed_entries.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -229,6 +230,7 @@ void ChequesScreen::showClearChequeDialog(const Row& cheque)
                          dlg->accept();
                          processClearance(id, bankId, on);
                      });
+                     TypedEntries::watch(panel);
                      dlg->open();
                  });
 }

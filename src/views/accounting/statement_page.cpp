@@ -5,7 +5,6 @@
 #include "ui/theme.h"
 #include "widgets/spinner.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
@@ -53,20 +52,6 @@ void DateChip::paintEvent(QPaintEvent*)
     p.setFont(f);
     p.setPen(m_ink);
     p.drawText(rect().adjusted(12 + kIcon + 8, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
-}
-
-void DateChip::keyPressEvent(QKeyEvent* e)
-{
-    // A plain button opens on Space alone; this one opens on Enter too, as
-    // every push button does.
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        e->accept();
-        if (!e->isAutoRepeat())
-            click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
 }
 
 StatusBanner::StatusBanner(QWidget* parent) : QWidget(parent)

@@ -20,6 +20,7 @@
 #include "widgets/form_frame.h"
 #include "widgets/responsive_layout.h"
 #include "widgets/searchable_list_modal.h"
+#include "widgets/typed_entries.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -101,6 +102,7 @@ RechargeSheet::RechargeSheet(std::function<void(double)> onProceed, QWidget* par
     connect(pay, &QPushButton::clicked, this, &RechargeSheet::proceed);
     connect(m_amount, &QLineEdit::returnPressed, this, &RechargeSheet::proceed);
     KeyboardNav::setFigure(m_amount);
+    TypedEntries::watch(card);
     place();
 }
 

@@ -15,6 +15,7 @@
 #include "widgets/form_frame.h"
 #include "widgets/register_frame.h"
 #include "widgets/spinner.h"
+#include "widgets/typed_entries.h"
 
 #include <QDateEdit>
 #include <QDebug>
@@ -80,6 +81,7 @@ AddFinancialYearDialog::AddFinancialYearDialog(const QDate& today, OnSave onSave
     name->setMinimumHeight(40);
     m_name = new FormField(QStringLiteral("FY Name (e.g. 2026-2027) *"), name, card);
     col->addWidget(m_name);
+    m_name->setCheck([name] { return nameError(name->text()); });
     m_start = dateEntry(defaults.start, QStringLiteral("startDate"), card);
     m_end = dateEntry(defaults.end, QStringLiteral("endDate"), card);
     col->addWidget(new FormField(QStringLiteral("Start Date"), m_start, card));
@@ -90,6 +92,7 @@ AddFinancialYearDialog::AddFinancialYearDialog(const QDate& today, OnSave onSave
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(buttons.confirm, &QPushButton::clicked, this, &AddFinancialYearDialog::submit);
+    TypedEntries::watch(card);
     place();
 }
 
@@ -101,9 +104,7 @@ QString AddFinancialYearDialog::nameError(const QString& typed)
 void AddFinancialYearDialog::submit()
 {
     const QString typed = m_name->lineEdit()->text();
-    const QString error = nameError(typed);
-    m_name->setError(error);
-    if (!error.isEmpty())
+    if (!m_name->judge())
         return;
     const QString start = m_start->date().toString(kDateFormat);
     const QString end = m_end->date().toString(kDateFormat);

@@ -75,8 +75,33 @@ void LoginScreenState::toggleObscurePassword()
     emit changed();
 }
 
+void LoginScreenState::setIdentity(const QString& text)
+{
+    m_identity = text;
+    if (!m_judged)
+        return;
+    const QString error = validateIdentity(m_identity).value_or(QString());
+    if (error != m_identityError) {
+        m_identityError = error;
+        emit changed();
+    }
+}
+
+void LoginScreenState::setPassword(const QString& text)
+{
+    m_password = text;
+    if (!m_judged)
+        return;
+    const QString error = validatePassword(m_password).value_or(QString());
+    if (error != m_passwordError) {
+        m_passwordError = error;
+        emit changed();
+    }
+}
+
 bool LoginScreenState::validate()
 {
+    m_judged = true;
     m_identityError = validateIdentity(m_identity).value_or(QString());
     m_passwordError = validatePassword(m_password).value_or(QString());
     emit changed();

@@ -31,15 +31,16 @@ public:
     QString passwordController() const { return m_password; }
     bool isLoading() const { return m_isLoading; }
     bool obscurePassword() const { return m_obscurePassword; }
-    // Messages shown under the fields; set only when a sign-in is started.
+    // Messages shown under the fields; first set when a sign-in is started.
     QString identityError() const { return m_identityError; }
     QString passwordError() const { return m_passwordError; }
     // While the sign-in upgrades a file of an earlier version: what it does
     // now ("Step 2 of 9: ..."); empty otherwise.
     QString upgradeStep() const { return m_upgradeStep; }
 
-    void setIdentity(const QString& text) { m_identity = text; }
-    void setPassword(const QString& text) { m_password = text; }
+    // Once a sign-in has judged the fields, their messages follow the typed values.
+    void setIdentity(const QString& text);
+    void setPassword(const QString& text);
     void toggleObscurePassword();
 
     // Runs the validators and shows their messages; true when both pass.
@@ -63,6 +64,7 @@ private:
     QString m_upgradeStep;
     bool m_isLoading = false;
     bool m_obscurePassword = true;
+    bool m_judged = false; // a sign-in has checked the fields
 };
 
 // Sign-in against the local users table; on success the main layout takes

@@ -11,6 +11,7 @@
 #include "views/hr/hr_widgets.h"
 #include "widgets/save_ending.h"
 #include "widgets/spinner.h"
+#include "widgets/typed_entries.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -180,6 +181,7 @@ GeneratePayslipDialog::GeneratePayslipDialog(const Rows& employees, int month, i
         fetchCalculations();
     });
     connect(m_button, &QPushButton::clicked, this, &GeneratePayslipDialog::generate);
+    TypedEntries::watch(panel());
     place();
 }
 
@@ -298,6 +300,7 @@ PaySalaryDialog::PaySalaryDialog(const Row& payslip, const Rows& accounts, std::
     m_button = HrWidgets::busyButton(QStringLiteral("Confirm Payment & Post"), 50, &m_buttonSpinner);
     col->addWidget(m_button);
     connect(m_button, &QPushButton::clicked, this, &PaySalaryDialog::confirm);
+    TypedEntries::watch(panel());
     place();
 }
 

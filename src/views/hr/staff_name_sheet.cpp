@@ -9,6 +9,7 @@
 #include "widgets/form_frame.h"
 #include "widgets/save_ending.h"
 #include "widgets/spinner.h"
+#include "widgets/typed_entries.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -54,6 +55,7 @@ StaffNameSheet::StaffNameSheet(StaffList list, std::optional<Row> row, std::func
     col->addWidget(m_save);
     connect(m_save, &QPushButton::clicked, this, &StaffNameSheet::save);
     connect(m_name, &QLineEdit::returnPressed, this, &StaffNameSheet::save);
+    TypedEntries::watch(panel());
     place();
     m_name->setFocus();
 }

@@ -15,6 +15,7 @@
 #include "widgets/document_widgets.h"
 #include "widgets/register_frame.h"
 #include "widgets/searchable_list_modal.h"
+#include "widgets/typed_entries.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -552,6 +553,8 @@ SendGoodsSheet* JobWorksScreen::openSendModal()
 {
     auto* sheet = new SendGoodsSheet(this, SearchableListModal::isDesktopFor(this), m_vendors, m_products,
                                      [this](const Manufacturing::SendEntry& e) { submitSend(e); });
+    // A challan typed in the sheet asks before the sheet is closed without it.
+    TypedEntries::watch(sheet->panel());
     sheet->open();
     return sheet;
 }
@@ -560,6 +563,7 @@ ReceiveGoodsSheet* JobWorksScreen::openReceiveModal(const Row& order)
 {
     auto* sheet = new ReceiveGoodsSheet(this, SearchableListModal::isDesktopFor(this), order, m_products,
                                         [this](const Manufacturing::ReceiveEntry& e) { submitReceive(e); });
+    TypedEntries::watch(sheet->panel());
     sheet->open();
     return sheet;
 }

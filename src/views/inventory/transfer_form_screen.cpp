@@ -169,6 +169,7 @@ void TransferFormScreen::addItemRow()
     const int boxHeight = qMax(w.product->minimumHeight(), w.product->sizeHint().height());
     qty->setFixedHeight(boxHeight);
     w.quantity = new FormField(QString(), qty);
+    w.quantity->setCheck([qty] { return InventoryService::quantityProblem(qty->text()); });
     line->addWidget(w.quantity, 2, Qt::AlignTop);
     auto* remove = new QToolButton;
     remove->setIcon(Icons::icon(QStringLiteral("delete"), Brand::red, 22));
@@ -243,11 +244,8 @@ void TransferFormScreen::saveTransfer()
     if (m_frame->isSaving())
         return;
     bool valid = m_frame->validate();
-    for (int i = 0; i < m_rows.size(); ++i) {
-        const QString problem = InventoryService::quantityProblem(m_state.items.at(i).quantity);
-        m_rows[i].quantity->setError(problem);
-        valid = valid && problem.isEmpty();
-    }
+    for (const RowWidgets& row : m_rows)
+        valid = row.quantity->judge() && valid;
     if (!valid)
         return;
     const InventoryService::TransferEntry entry = m_state.entry();

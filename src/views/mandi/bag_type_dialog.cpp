@@ -5,6 +5,7 @@
 #include "services/mandi_service.h"
 #include "ui/dialogs.h"
 #include "widgets/form_frame.h"
+#include "widgets/typed_entries.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +39,11 @@ BagTypeDialog::BagTypeDialog(std::optional<Row> typeData, OnSave onSave, QWidget
     col->addLayout(buttons.layout);
     connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(buttons.confirm, &QPushButton::clicked, this, &BagTypeDialog::submit);
+    m_name->setCheck([name] { return name->text().isEmpty() ? QStringLiteral("Required") : QString(); });
+    m_rate->setCheck([rate] {
+        return rate->text().isEmpty() ? QStringLiteral("Required") : Bounds::rateText(rate->text());
+    });
+    TypedEntries::watch(panel());
     place();
 }
 
@@ -45,10 +51,8 @@ void BagTypeDialog::submit()
 {
     const QString name = m_name->lineEdit()->text();
     const QString rate = m_rate->lineEdit()->text();
-    m_name->setError(name.isEmpty() ? QStringLiteral("Required") : QString());
-    const QString rateProblem = rate.isEmpty() ? QStringLiteral("Required") : Bounds::rateText(rate);
-    m_rate->setError(rateProblem);
-    if (name.isEmpty() || !rateProblem.isEmpty())
+    const bool nameOk = m_name->judge();
+    if (!m_rate->judge() || !nameOk)
         return;
     std::optional<qint64> editId;
     if (m_type)

@@ -152,14 +152,6 @@ void WeighbridgeFormScreen::wireFields(const Fields& f)
     m_frame->addCheck(f.vehicle, [this] { return m_entry.vehicleNo.isEmpty() ? QStringLiteral("Required") : QString(); });
     m_frame->addFigureCheck(f.gross, &Weighbridge::weightText);
     m_frame->addFigureCheck(f.tare, &Weighbridge::weightText);
-    // Once Save has judged the form, each message stands for its field's
-    // present value: mended, the red line goes; spoilt again, it comes back.
-    for (FormField* field : {f.vehicle, f.gross, f.tare}) {
-        connect(field->lineEdit(), &QLineEdit::textChanged, this, [this] {
-            if (m_judged)
-                m_frame->validate();
-        });
-    }
 }
 
 QString WeighbridgeFormScreen::netWeightText(const QString& gross, const QString& tare)
@@ -178,7 +170,6 @@ void WeighbridgeFormScreen::calculateNetWeight()
 
 void WeighbridgeFormScreen::saveSlip()
 {
-    m_judged = true;
     if (!m_frame->validate())
         return;
     if (!(netWeight() > 0)) {

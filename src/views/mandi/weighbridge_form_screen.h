@@ -43,7 +43,6 @@ private:
     std::optional<Row> m_slip;
     Weighbridge::SlipEntry m_entry;
     bool m_locked = false;
-    bool m_judged = false; // Save has checked the form once
     FormFrame* m_frame;
     QLabel* m_net;
 };

@@ -5,6 +5,7 @@
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
 #include "widgets/form_frame.h"
+#include "widgets/typed_entries.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,6 +44,8 @@ BrandDialog::BrandDialog(std::optional<Row> brandData, std::function<void(const 
     col->addLayout(buttons.layout);
     connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(buttons.confirm, &QPushButton::clicked, this, &BrandDialog::submit);
+    m_name->setCheck([name] { return nameError(name->text()); });
+    TypedEntries::watch(panel());
     place();
 }
 
@@ -61,9 +64,7 @@ Row BrandDialog::buildRow(const QString& name, const QString& description, const
 
 void BrandDialog::submit()
 {
-    const QString error = nameError(m_name->lineEdit()->text());
-    m_name->setError(error);
-    if (!error.isEmpty())
+    if (!m_name->judge())
         return;
     const Row row = buildRow(m_name->lineEdit()->text(), m_description->textArea()->toPlainText(), m_brand);
     auto onSave = m_onSave;

@@ -20,6 +20,7 @@
 #include "widgets/form_frame.h"
 #include "widgets/responsive_layout.h"
 #include "widgets/spinner.h"
+#include "widgets/typed_entries.h"
 
 #include <QDebug>
 #include <QDoubleValidator>
@@ -272,6 +273,8 @@ void PosRegisterScreen::fetchRegisterStatus()
             m_shift = std::move(*shift);
             m_countedCash->setText(m_shift ? Format::fixed2(m_shift->expectedCash().rupees()) : QString());
         }
+        // What the load put in the cash fields is what they opened with.
+        TypedEntries::watch(m_stack);
         m_loading = false;
         render();
         focusAfterLoad();

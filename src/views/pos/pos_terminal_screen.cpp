@@ -628,6 +628,8 @@ PosTerminalScreen::PosTerminalScreen(QWidget* parent) : QWidget(parent)
     // once, where a body built first would be styled again by every parent.
     buildBody();
     connect(m_images, &PosTileImages::arrived, m_grid->viewport(), qOverload<>(&QWidget::update));
+    // The terminal opens with an empty cart: one holding lines is a sale not yet made, asked about on leaving.
+    Navigator::setEntriesCheck(this, [this] { return !m_state.cart.lines.isEmpty(); });
     initTerminal();
 }
 

@@ -9,6 +9,7 @@
 #include "views/sales/print_document_screen.h"
 #include "widgets/register_frame.h"
 #include "widgets/save_ending.h"
+#include "widgets/typed_entries.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -81,6 +82,7 @@ EwayUpdateDialog::EwayUpdateDialog(const Row& row, std::function<void(const QStr
         if (onSave)
             onSave(number, vehicle);
     });
+    TypedEntries::watch(panel());
     place();
 }
 

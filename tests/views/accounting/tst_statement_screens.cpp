@@ -6,6 +6,7 @@
 #include "support/register_cells.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
+#include "ui/keyboard_nav.h"
 #include "views/accounting/balance_sheet_screen.h"
 #include "views/accounting/outstanding_screen.h"
 #include "views/accounting/party_ledger_screen.h"
@@ -79,6 +80,8 @@ void reloadWith(S* s, Change change)
 class TstStatementScreens : public QObject {
     Q_OBJECT
 private slots:
+    // The program's keys: Enter on a focused button presses it.
+    void initTestCase() { KeyboardNav::install(*qApp); }
     void init() { Clock::setFixed(QDateTime(QDate(2025, 4, 15), QTime(10, 0))); }
     void cleanup() { Clock::setFixed({}); }
 

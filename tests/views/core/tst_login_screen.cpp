@@ -127,6 +127,17 @@ private slots:
         settle();
         QCOMPARE(Notice::last().text, QString());
         QCOMPARE(h.nav->top(), h.screen.data());
+
+        // Mended, a message goes at once; emptied again, it comes back.
+        h.fill(kAdminEmail, kAdminPassword);
+        QVERIFY(h.identityError()->isHidden());
+        QVERIFY(h.passwordError()->isHidden());
+        h.fill(identity, password);
+        QCOMPARE(h.identityError()->text(), identityError);
+        QCOMPARE(h.identityError()->isHidden(), identityError.isEmpty());
+        QCOMPARE(h.passwordError()->text(), passwordError);
+        QCOMPARE(h.passwordError()->isHidden(), passwordError.isEmpty());
+        QVERIFY(!h.screen->state()->isLoading());
     }
 
     void signIn_data()

@@ -123,7 +123,11 @@ private slots:
         auto* form = stage.push<GodownFormScreen>();
         form->findChild<QLineEdit*>("nameController")->setText("Unsaved");
         form->findChild<QPushButton*>("cancel")->click();
-        QVERIFY(stage.returned);
+        // The typed name is asked about first; "Discard" closes the form.
+        QPushButton* discard = nullptr;
+        QTRY_VERIFY((discard = visibleIn<QPushButton>(form, "discard")));
+        discard->click();
+        QTRY_VERIFY(stage.returned);
         QVERIFY(!stage.result.isValid());
         QCOMPARE(env.query("SELECT id FROM godowns").size(), 0);
     }

@@ -1,4 +1,5 @@
 #include "services/clock.h"
+#include "support/discard_question.h"
 #include "support/register_cells.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
@@ -399,9 +400,14 @@ private slots:
         QVERIFY(!dialog->isProcessing());
         QCOMPARE(env.query("SELECT amount_paid FROM transactions WHERE id = ?", {fx.udhar}).first().value("amount_paid").toDouble(), 0.0);
         QCOMPARE(env.query("SELECT id FROM vouchers").size(), 0);
-        // Only its buttons close it: Escape does what "Cancel" does, writing nothing.
+        // Only its buttons close it: Escape does what "Cancel" does, writing nothing. The amount was
+        // changed, so leaving asks first, and Discard closes it.
         QPointer<ReceiptDialog> guard(dialog);
         QTest::keyClick(dialog, Qt::Key_Escape);
+        OverlayHost* asked = nullptr;
+        QTRY_VERIFY((asked = discardQuestion(&stage.window)));
+        QVERIFY(guard && guard->isVisible());
+        QTest::mouseClick(shownButton(asked, QStringLiteral("discard")), Qt::LeftButton);
         QTRY_VERIFY(!guard || !guard->isVisible());
         settle();
         QCOMPARE(env.query("SELECT id FROM vouchers").size(), 0);

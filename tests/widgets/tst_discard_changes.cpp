@@ -1,0 +1,556 @@
+// Typed work is never thrown away without asking: every way out of a form
+// (a drawer row by Enter or by click, the title bar's menu, the back arrow,
+// signing out, closing the window) asks "Discard changes?" while the form's
+// entries differ from what it opened with, "Keep editing" holding the focus;
+// a form left unchanged goes at once. Shift+Tab undoes the Tab that left the
+// form for the drawer.
+#include "app/my_app.h"
+#include "services/preferences.h"
+#include "support/discard_question.h"
+#include "support/test_env.h"
+#include "ui/keyboard_nav.h"
+#include "ui/navigator.h"
+#include "ui/overlay_host.h"
+#include "views/accounting/voucher_form_screen.h"
+#include "views/core/login_screen.h"
+#include "views/core/main_layout.h"
+#include "views/pos/pos_terminal_screen.h"
+#include "views/sales/sale_form_screen.h"
+#include "widgets/app_drawer.h"
+#include "widgets/custom_app_bar.h"
+#include "widgets/document_widgets.h"
+#include "widgets/form_frame.h"
+#include "widgets/typed_entries.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+enum class Form { Voucher, Sale };
+enum class Way { DrawerEnter, DrawerClick, TitleBarMenu, BackArrow, SignOut, CloseWindow };
+} // namespace
+
+Q_DECLARE_METATYPE(Form)
+Q_DECLARE_METATYPE(Way)
+
+namespace {
+QWidget* focused()
+{
+    return QApplication::focusWidget();
+}
+
+QString nameOf(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("nothing");
+    const QString title = w->property("menuTitle").toString();
+    return QString::fromLatin1(w->metaObject()->className()) + u' ' + (title.isEmpty() ? w->objectName() : title);
+}
+
+// Keys as a clerk's hands give them: one each pass of the event loop (a
+// zero timer, never a posted call, which the focus moves flush first), each
+// to whatever has the focus by then.
+void typeKeys(const QList<QPair<Qt::Key, Qt::KeyboardModifiers>>& keys)
+{
+    auto* hands = new QTimer(qApp);
+    hands->setInterval(0);
+    auto left = std::make_shared<QList<QPair<Qt::Key, Qt::KeyboardModifiers>>>(keys);
+    QObject::connect(hands, &QTimer::timeout, hands, [hands, left] {
+        if (left->isEmpty()) {
+            hands->deleteLater();
+            return;
+        }
+        const auto [key, mods] = left->takeFirst();
+        if (QWidget* at = QApplication::focusWidget())
+            QTest::keyClick(at, key, mods);
+    });
+    hands->start();
+}
+
+// The question of a way out while it shows.
+OverlayHost* question(const QWidget* window)
+{
+    return discardQuestion(window);
+}
+
+QPushButton* drawerRow(const AppDrawer* drawer, const QString& title)
+{
+    for (QPushButton* b : drawer->findChildren<QPushButton*>()) {
+        if (b->property("menuTitle").toString() == title)
+            return b;
+    }
+    return nullptr;
+}
+
+AppDrawer* shownDrawer(const QWidget* window)
+{
+    for (auto* d : window->findChildren<AppDrawer*>()) {
+        if (d->isVisible())
+            return d;
+    }
+    return nullptr;
+}
+
+// The program's window, signed in, with the shell and a form pushed over it.
+struct Desk {
+    MyApp app{true};
+    Navigator* nav = app.navigator();
+    QPointer<QWidget> form;
+    QPointer<QLineEdit> entry;
+
+    explicit Desk(QSize size = QSize(1366, 768))
+    {
+        Preferences::setString(QString::fromLatin1(PrefKeys::token), QStringLiteral("signed-in"));
+        app.resize(size);
+        app.show();
+        app.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        nav->push(new MainLayout);
+    }
+
+    // The form as a clerk reaches it: its register opened from the drawer,
+    // then its New button, so the drawer marks the register's row.
+    void open(Form kind)
+    {
+        nav->openTitle(kind == Form::Voucher ? QStringLiteral("All Vouchers") : QStringLiteral("Sales (Bikri)"));
+        settle();
+        if (kind == Form::Voucher) {
+            auto* voucher = new VoucherFormScreen;
+            form = voucher;
+            nav->push(voucher);
+            QTRY_VERIFY_WITH_TIMEOUT(!voucher->findChild<FormFrame*>()->isLoading(), 10000);
+            entry = voucher->findChild<QLineEdit*>(QStringLiteral("debit0"));
+        } else {
+            auto* sale = new SaleFormScreen;
+            form = sale;
+            nav->push(sale);
+            QTRY_VERIFY_WITH_TIMEOUT(!sale->state().isLoading, 10000);
+            entry = sale->findChild<QLineEdit*>(QStringLiteral("qtyCtrl"));
+        }
+        QVERIFY(entry);
+        settle();
+        // The voucher's drop-down leaves the offscreen window inactive once
+        // loaded; a clerk's window stays the active one.
+        if (QApplication::activeWindow() != &app) {
+            app.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&app));
+        }
+    }
+
+    // Typed after what the entry holds.
+    void type(const QString& text)
+    {
+        entry->setFocus(Qt::MouseFocusReason);
+        entry->end(false);
+        QTest::keyClicks(entry, text);
+    }
+
+    // The form's last control in the order Tab walks it.
+    QWidget* lastControl() const
+    {
+        QWidget* last = nullptr;
+        for (QWidget* w : KeyboardNav::readingOrder(const_cast<MyApp*>(&app))) {
+            if (form->isAncestorOf(w))
+                last = w;
+        }
+        return last;
+    }
+
+    QString formRow() const
+    {
+        AppDrawer* drawer = shownDrawer(&app);
+        return drawer ? drawer->highlightedTitle() : QString();
+    }
+
+    // Takes the way out once.
+    void leave(Way way)
+    {
+        switch (way) {
+        case Way::DrawerEnter: {
+            // As in the shop: from the form's last control, Tab to the drawer, then Enter.
+            QWidget* last = lastControl();
+            QVERIFY(last);
+            last->setFocus(Qt::TabFocusReason);
+            typeKeys({{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}});
+            settle();
+            break;
+        }
+        case Way::DrawerClick: {
+            AppDrawer* drawer = shownDrawer(&app);
+            QVERIFY(drawer);
+            QPushButton* row = drawerRow(drawer, QStringLiteral("Trial Balance"));
+            QVERIFY(row);
+            QTest::mouseClick(row, Qt::LeftButton);
+            break;
+        }
+        case Way::TitleBarMenu: {
+            // A narrow window: the drawer comes over the page from the title
+            // bar's menu button, or, under a title bar with a back arrow, by
+            // a swipe from the left edge.
+            auto* bar = form->findChild<CustomAppBar*>();
+            QVERIFY(bar);
+            if (bar->leadingKind() == QLatin1String("menu")) {
+                QTest::mouseClick(bar->findChild<QToolButton*>(QStringLiteral("leadingButton")), Qt::LeftButton);
+            } else {
+                QWidget* edge = nullptr;
+                for (auto* w : form->findChildren<QWidget*>(QStringLiteral("drawerEdge"))) {
+                    if (w->isVisible())
+                        edge = w;
+                }
+                QVERIFY(edge);
+                const QPoint at(4, edge->height() / 2);
+                QTest::mousePress(edge, Qt::LeftButton, {}, at);
+                QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(60, 0)), edge->mapToGlobal(QPointF(at + QPoint(60, 0))),
+                                 Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(edge, &move);
+                QTest::mouseRelease(edge, Qt::LeftButton, {}, at + QPoint(60, 0));
+            }
+            AppDrawer* drawer = nullptr;
+            QTRY_VERIFY((drawer = shownDrawer(&app)));
+            QPushButton* row = drawerRow(drawer, QStringLiteral("Trial Balance"));
+            QVERIFY(row);
+            QTest::mouseClick(row, Qt::LeftButton);
+            break;
+        }
+        case Way::BackArrow: {
+            QToolButton* back = nullptr;
+            for (auto* b : form->findChildren<QToolButton*>(QStringLiteral("leadingButton"))) {
+                if (b->isVisible())
+                    back = b;
+            }
+            QVERIFY(back);
+            QTest::mouseClick(back, Qt::LeftButton);
+            break;
+        }
+        case Way::SignOut: {
+            QPushButton* logout = shownButton(&app, QStringLiteral("secureLogout"));
+            QVERIFY(logout);
+            QTest::mouseClick(logout, Qt::LeftButton);
+            break;
+        }
+        case Way::CloseWindow:
+            app.close();
+            break;
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // Whether the way out was taken: the form gone and what the way leads to shown.
+    bool left(Way way) const
+    {
+        switch (way) {
+        case Way::DrawerEnter:
+        case Way::DrawerClick:
+        case Way::TitleBarMenu:
+            return !form || !nav->screens().contains(form.data());
+        case Way::BackArrow:
+            return (!form || !nav->screens().contains(form.data())) && nav->count() == 3;
+        case Way::SignOut:
+            return qobject_cast<LoginScreen*>(nav->top()) && !Preferences::contains(QString::fromLatin1(PrefKeys::token));
+        case Way::CloseWindow:
+            return !app.isVisible();
+        }
+        return false;
+    }
+
+    // Still at work: the form shown with what was typed, signed in, the window open.
+    void stillAtWork(const QString& typed) const
+    {
+        QVERIFY(app.isVisible());
+        QVERIFY(form);
+        QCOMPARE(nav->top(), form.data());
+        QVERIFY(entry);
+        QCOMPARE(entry->text(), typed);
+        QVERIFY(Preferences::contains(QString::fromLatin1(PrefKeys::token)));
+    }
+};
+
+QSize sizeFor(Way way)
+{
+    return way == Way::TitleBarMenu ? QSize(800, 700) : QSize(1366, 768);
+}
+} // namespace
+
+class TestDiscardChanges : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        KeyboardNav::install(*qApp);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    void cleanup() { settle(); }
+
+    void waysOut_data()
+    {
+        QTest::addColumn<Form>("form");
+        QTest::addColumn<Way>("way");
+        QTest::addColumn<bool>("changed");
+        const QList<QPair<const char*, Way>> ways{
+            {"drawer row by Enter", Way::DrawerEnter}, {"drawer row by click", Way::DrawerClick},
+            {"title bar menu", Way::TitleBarMenu},     {"back arrow", Way::BackArrow},
+            {"sign out", Way::SignOut},                {"close the window", Way::CloseWindow},
+        };
+        for (const auto& [formName, form] : {QPair<const char*, Form>{"voucher", Form::Voucher}, {"sale", Form::Sale}}) {
+            for (const auto& [wayName, way] : ways) {
+                for (const bool changed : {true, false}) {
+                    QTest::addRow("%s, %s, %s", formName, wayName, changed ? "changed" : "unchanged")
+                        << form << way << changed;
+                }
+            }
+        }
+    }
+
+    void waysOut()
+    {
+        QFETCH(Form, form);
+        QFETCH(Way, way);
+        QFETCH(bool, changed);
+        TestEnv env;
+        Desk desk(sizeFor(way));
+        desk.open(form);
+        if (QTest::currentTestFailed())
+            return;
+        const QString opened = desk.entry->text();
+        if (changed)
+            desk.type(QStringLiteral("2"));
+        const QString typed = desk.entry->text();
+
+        desk.leave(way);
+        if (QTest::currentTestFailed())
+            return;
+        if (!changed) {
+            QVERIFY2(!question(&desk.app), "an unchanged form was asked about");
+            QTRY_VERIFY(desk.left(way));
+            return;
+        }
+        OverlayHost* asked = nullptr;
+        QTRY_VERIFY2((asked = question(&desk.app)), "a changed form was left without asking");
+        QVERIFY(!desk.left(way));
+        QVERIFY(shownButton(asked, QStringLiteral("discard")));
+        QCOMPARE(nameOf(focused()), QStringLiteral("QPushButton keepEditing"));
+        QCOMPARE(focused()->property("text").toString(), QStringLiteral("Keep editing"));
+
+        // Enter keeps the work.
+        typeKeys({{Qt::Key_Return, Qt::NoModifier}});
+        QTRY_VERIFY(!question(&desk.app));
+        settle();
+        desk.stillAtWork(typed);
+        QVERIFY(typed != opened);
+
+        // Asked again, "Discard" leaves.
+        desk.leave(way);
+        QTRY_VERIFY((asked = question(&desk.app)));
+        QTest::mouseClick(shownButton(asked, QStringLiteral("discard")), Qt::LeftButton);
+        QTRY_VERIFY(desk.left(way));
+    }
+
+    // Changed and changed back is unchanged: nothing to ask.
+    void changedBackLeavesWithoutAsking_data()
+    {
+        QTest::addColumn<Form>("form");
+        QTest::addColumn<bool>("aRow");
+        QTest::addRow("voucher, typed and rubbed out") << Form::Voucher << false;
+        QTest::addRow("sale, typed and rubbed out") << Form::Sale << false;
+        QTest::addRow("sale, a line added and removed") << Form::Sale << true;
+    }
+
+    void changedBackLeavesWithoutAsking()
+    {
+        QFETCH(Form, form);
+        QFETCH(bool, aRow);
+        TestEnv env;
+        Desk desk;
+        desk.open(form);
+        if (QTest::currentTestFailed())
+            return;
+        if (aRow) {
+            auto* items = desk.form->findChild<ItemRowsEditor*>();
+            QVERIFY(items);
+            const int rows = items->rowCount();
+            QTest::mouseClick(items->addItemButton(), Qt::LeftButton);
+            QTRY_COMPARE(items->rowCount(), rows + 1);
+            QVERIFY(Navigator::holdsChangedEntries(desk.form));
+            // The new line's remove button: its card carries the line's index.
+            QAbstractButton* remove = nullptr;
+            for (auto* b : desk.form->findChildren<QAbstractButton*>(QStringLiteral("removeItem"))) {
+                for (QWidget* p = b->parentWidget(); p; p = p->parentWidget()) {
+                    if (p->objectName() == QLatin1String("itemRow")) {
+                        if (p->property("row").toInt() == rows)
+                            remove = b;
+                        break;
+                    }
+                }
+            }
+            QVERIFY(remove);
+            QTest::mouseClick(remove, Qt::LeftButton);
+            QTRY_COMPARE(items->rowCount(), rows);
+        } else {
+            desk.type(QStringLiteral("27"));
+            QVERIFY(Navigator::holdsChangedEntries(desk.form));
+            QTest::keyClick(desk.entry, Qt::Key_Backspace);
+            QTest::keyClick(desk.entry, Qt::Key_Backspace);
+        }
+        QVERIFY(!Navigator::holdsChangedEntries(desk.form));
+        desk.leave(Way::BackArrow);
+        QVERIFY(!question(&desk.app));
+        QTRY_VERIFY(desk.left(Way::BackArrow));
+    }
+
+    // Shift+Tab undoes a Tab: from the drawer row that Tab reached, back to the form's last control.
+    void shiftTabGoesBackToTheForm_data()
+    {
+        QTest::addColumn<Form>("form");
+        QTest::addRow("voucher") << Form::Voucher;
+        QTest::addRow("sale") << Form::Sale;
+    }
+
+    void shiftTabGoesBackToTheForm()
+    {
+        QFETCH(Form, form);
+        TestEnv env;
+        Desk desk;
+        desk.open(form);
+        if (QTest::currentTestFailed())
+            return;
+        desk.type(QStringLiteral("2"));
+        QWidget* last = desk.lastControl();
+        QVERIFY(last);
+        last->setFocus(Qt::TabFocusReason);
+        typeKeys({{Qt::Key_Tab, Qt::NoModifier}});
+        QTRY_VERIFY(focused() != last);
+        AppDrawer* drawer = shownDrawer(&desk.app);
+        QVERIFY(drawer);
+        QVERIFY2(drawer->isAncestorOf(focused()), qPrintable(nameOf(focused())));
+        QCOMPARE(focused()->property("menuTitle").toString(), desk.formRow());
+        QCOMPARE(desk.formRow(), form == Form::Voucher ? QStringLiteral("All Vouchers") : QStringLiteral("Sales (Bikri)"));
+
+        typeKeys({{Qt::Key_Backtab, Qt::ShiftModifier}});
+        QTRY_COMPARE(nameOf(focused()), nameOf(last));
+        QCOMPARE(focused(), last);
+        QCOMPARE(desk.nav->top(), desk.form.data());
+    }
+
+    // The terminal's cart is a sale being typed: leaving it with lines asks, an empty one goes.
+    void posCartAsksOnLeaving_data()
+    {
+        QTest::addColumn<bool>("filled");
+        QTest::addRow("a line in the cart") << true;
+        QTest::addRow("an empty cart") << false;
+    }
+
+    void posCartAsksOnLeaving()
+    {
+        QFETCH(bool, filled);
+        TestEnv env;
+        env.insert("products", Row{{"name", "Rice"}, {"sale_price", 50.0}, {"is_active", 1}});
+        Desk desk;
+        QPointer<PosTerminalScreen> terminal = new PosTerminalScreen;
+        desk.form = terminal.data();
+        desk.nav->push(terminal);
+        QTRY_VERIFY_WITH_TIMEOUT(!terminal->state().isLoading, 10000);
+        settle();
+        if (filled)
+            terminal->addToCart(terminal->state().catalogue.products.row(0));
+        desk.leave(Way::BackArrow);
+        if (!filled) {
+            QVERIFY(!question(&desk.app));
+            QTRY_VERIFY(!terminal || !desk.nav->screens().contains(terminal.data()));
+            return;
+        }
+        OverlayHost* asked = nullptr;
+        QTRY_VERIFY2((asked = question(&desk.app)), "a filled cart was left without asking");
+        QCOMPARE(nameOf(focused()), QStringLiteral("QPushButton keepEditing"));
+        typeKeys({{Qt::Key_Return, Qt::NoModifier}});
+        QTRY_VERIFY(!question(&desk.app));
+        QCOMPARE(desk.nav->top(), terminal.data());
+        QCOMPARE(terminal->state().cart.lines.size(), 1);
+
+        desk.leave(Way::BackArrow);
+        QTRY_VERIFY((asked = question(&desk.app)));
+        QTest::mouseClick(shownButton(asked, QStringLiteral("discard")), Qt::LeftButton);
+        QTRY_VERIFY(!terminal || !desk.nav->screens().contains(terminal.data()));
+    }
+
+    // A sheet holding typed entries asks before Escape, its ✕ or the backdrop close it.
+    void sheetWaysOut_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("changed");
+        for (const char* way : {"escape", "close", "backdrop"}) {
+            QTest::addRow("%s, changed", way) << QString::fromLatin1(way) << true;
+            QTest::addRow("%s, unchanged", way) << QString::fromLatin1(way) << false;
+        }
+    }
+
+    void sheetWaysOut()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, changed);
+        TestEnv env;
+        Desk desk;
+        QPointer<OverlayHost> sheet = new OverlayHost(desk.nav->top(), {.placement = OverlayHost::Placement::Sheet});
+        sheet->setObjectName(QStringLiteral("typedSheet"));
+        auto* col = new QVBoxLayout(sheet->panel());
+        auto* close = new QToolButton;
+        close->setObjectName(QStringLiteral("close"));
+        QObject::connect(close, &QToolButton::clicked, sheet.data(), &QDialog::reject);
+        col->addWidget(close);
+        auto* note = new QLineEdit(QStringLiteral("Ch-1"));
+        note->setObjectName(QStringLiteral("challanController"));
+        col->addWidget(note);
+        TypedEntries::watch(sheet->panel());
+        sheet->open();
+        QTRY_VERIFY(sheet->isVisible());
+        if (changed) {
+            note->setFocus();
+            note->end(false);
+            QTest::keyClicks(note, QStringLiteral("7"));
+        }
+        const auto takeWay = [&] {
+            if (way == QLatin1String("escape"))
+                typeKeys({{Qt::Key_Escape, Qt::NoModifier}});
+            else if (way == QLatin1String("close"))
+                QTest::mouseClick(close, Qt::LeftButton);
+            else
+                QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(5, 5));
+            settle();
+        };
+        takeWay();
+        if (!changed) {
+            QVERIFY(!question(&desk.app));
+            QTRY_VERIFY(!sheet || !sheet->isVisible());
+            return;
+        }
+        OverlayHost* asked = nullptr;
+        QTRY_VERIFY2((asked = question(&desk.app)), "a changed sheet closed without asking");
+        QVERIFY(sheet && sheet->isVisible());
+        const QString typed = note->text();
+        QCOMPARE(nameOf(focused()), QStringLiteral("QPushButton keepEditing"));
+        typeKeys({{Qt::Key_Return, Qt::NoModifier}});
+        QTRY_VERIFY(!question(&desk.app));
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(note->text(), typed);
+        QVERIFY(typed != QStringLiteral("Ch-1"));
+
+        takeWay();
+        QTRY_VERIFY((asked = question(&desk.app)));
+        QTest::mouseClick(shownButton(asked, QStringLiteral("discard")), Qt::LeftButton);
+        QTRY_VERIFY(!sheet || !sheet->isVisible());
+    }
+};
+
+QTEST_MAIN(TestDiscardChanges)
+#include "tst_discard_changes.moc"
