@@ -4,10 +4,10 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
-# Sources per unity unit in the libraries (at most; a unit also stops at 48 KB
+# Sources per unity unit in the libraries (at most; a unit also stops at 256 KB
 # of source): a build from scratch parses Qt's headers once per unit.
 # UNITY=0 compiles one file per unit.
-UNITY      ?= 8
+UNITY      ?= 32
 
 .PHONY: deps configure build run test test-asan gallery bench clean
 

@@ -4,13 +4,13 @@
 #include <mutex>
 
 namespace {
-std::mutex g_lock;
+std::mutex g_clockLock;
 QDateTime g_fixed;
 } // namespace
 
 QDateTime Clock::now()
 {
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_clockLock);
     return g_fixed.isValid() ? g_fixed : QDateTime::currentDateTime();
 }
 
@@ -21,6 +21,6 @@ qint64 Clock::nowMs()
 
 void Clock::setFixed(const QDateTime& at)
 {
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_clockLock);
     g_fixed = at;
 }

@@ -307,7 +307,7 @@ struct Recent {
 // What the passes add up. A copy is cheap, so a read that fails half-way can
 // be undone and count nothing, as the facade's empty list would.
 // Every figure is read to the paisa and added in paise.
-struct Totals {
+struct DashboardTotals {
     Money totalSales, totalPurchases, outputGst, inputGst;
     qint64 ewayPending = 0;
     std::array<Money, 12> salesByMonth{}, purchasesByMonth{};
@@ -383,7 +383,7 @@ public:
 
     QVariantMap result() const;
 
-    Totals totals;
+    DashboardTotals totals;
 
 private:
     template <class Source>
@@ -425,7 +425,7 @@ private:
 
 QVariantMap Figures::result() const
 {
-    const Totals& t = totals;
+    const DashboardTotals& t = totals;
     Money liquidity, receivable, payable;
     for (size_t i = 0; i < m_accounts.size(); ++i) {
         const Money balance = t.balances[i];
@@ -674,7 +674,7 @@ QVariantMap Dashboard::load(DatabaseHandle& db, int currentYear)
     Figures figures(currentYear, std::move(accounts));
 
     const auto stream = [&](int which, const QString& table, std::initializer_list<Field> fields, auto add) {
-        const Totals before = figures.totals;
+        const DashboardTotals before = figures.totals;
         if (!readTable(db, table, fields, errors[size_t(which)], add))
             figures.totals = before;
     };

@@ -12,7 +12,7 @@
 #include <mutex>
 
 namespace {
-std::mutex g_lock;
+std::mutex g_preferencesLock;
 QString g_path;
 
 QString g_narrowed; // the file last made private
@@ -42,7 +42,7 @@ std::unique_ptr<QSettings> open()
 template <typename Change>
 bool writeThrough(Change&& change)
 {
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_preferencesLock);
     auto s = open();
     // A file or folder its owner made read-only is not written, even by root.
     if (PrivateFiles::firstReadOnly({QFileInfo(s->fileName()).absolutePath(), s->fileName()}))
@@ -57,25 +57,25 @@ bool writeThrough(Change&& change)
 
 void Preferences::setFilePath(const QString& path)
 {
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_preferencesLock);
     g_path = path;
 }
 
 QString Preferences::filePath()
 {
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_preferencesLock);
     return open()->fileName();
 }
 
 bool Preferences::contains(const QString& key)
 {
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_preferencesLock);
     return open()->contains(key);
 }
 
 std::optional<QVariant> Preferences::value(const QString& key)
 {
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_preferencesLock);
     auto s = open();
     if (!s->contains(key))
         return std::nullopt;

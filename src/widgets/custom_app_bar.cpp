@@ -14,7 +14,7 @@ namespace {
 constexpr int kBarHeight = 56;
 constexpr int kLeadingSize = 40;
 constexpr int kEdge = 8;
-constexpr int kGap = 16;
+constexpr int kAppBarGap = 16;
 
 QLabel* makeLabel(const QString& text, const char* name, int px, int weight, double spacing, const QString& color,
                   QWidget* parent)
@@ -130,7 +130,7 @@ void CustomAppBar::placeChildren()
         m_action->setGeometry(right - s.width(), (kBarHeight - s.height()) / 2, s.width(), s.height());
         right -= s.width() + 8;
     }
-    const int left = hasLeading ? kEdge + kLeadingSize + 8 : kGap;
+    const int left = hasLeading ? kEdge + kLeadingSize + 8 : kAppBarGap;
     const QSize t = m_titleBlock->sizeHint();
     const int avail = qMax(0, right - left);
     const int tw = qMin(t.width(), avail);

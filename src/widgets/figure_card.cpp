@@ -8,7 +8,7 @@
 
 namespace {
 constexpr int kPad = 16;
-constexpr int kGap = 8;
+constexpr int kFigureCardGap = 8;
 
 QFont fontOf(const QFont& base, const CardText& t)
 {
@@ -157,7 +157,7 @@ int FigureCard::heightForWidth(int w) const
 {
     int h = 2 * kPad;
     for (int i = 0; i < m_lines.size(); ++i)
-        h += lineHeight(m_lines[i], w - 2 * kPad) + (i ? kGap : 0);
+        h += lineHeight(m_lines[i], w - 2 * kPad) + (i ? kFigureCardGap : 0);
     return h;
 }
 
@@ -209,6 +209,6 @@ void FigureCard::paintEvent(QPaintEvent*)
                 p.drawText(QRect(left, y, w, h), int(t.align | Qt::AlignVCenter | Qt::TextWordWrap), t.text);
             }
         }
-        y += h + kGap;
+        y += h + kFigureCardGap;
     }
 }

@@ -105,7 +105,7 @@ void clear(QVBoxLayout* layout)
     }
 }
 
-QString textOf(const QWidget* card)
+QString balanceSheetText(const QWidget* card)
 {
     QStringList parts;
     for (const QWidget* w : card->findChildren<QWidget*>()) {
@@ -300,10 +300,10 @@ void BalanceSheetScreen::fillSide(QVBoxLayout* side, bool liabilities)
 
 QString BalanceSheetScreen::liabilitiesText() const
 {
-    return textOf(m_liabilitiesCard);
+    return balanceSheetText(m_liabilitiesCard);
 }
 
 QString BalanceSheetScreen::assetsText() const
 {
-    return textOf(m_assetsCard);
+    return balanceSheetText(m_assetsCard);
 }

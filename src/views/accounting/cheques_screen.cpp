@@ -26,7 +26,7 @@ using namespace ChequeService;
 
 namespace {
 
-QString textOf(const Row& r, const char* key, const QString& absent = {})
+QString chequeText(const Row& r, const char* key, const QString& absent = {})
 {
     const QVariant v = r.value(QLatin1String(key));
     return v.isNull() ? absent : v.toString();
@@ -49,7 +49,7 @@ ChequesScreen::ChequesScreen(QWidget* parent) : QWidget(parent)
     m_frame = new RegisterFrame;
     m_frame->setSearch(QStringLiteral("Search by party, cheque no, or status..."), 3, 5);
     m_frame->setSearchedTexts([](const Row& r) {
-        return QStringList{textOf(r, "party_name"), textOf(r, "cheque_no"), textOf(r, "status")};
+        return QStringList{chequeText(r, "party_name"), chequeText(r, "cheque_no"), chequeText(r, "status")};
     });
     m_frame->setEmptyText(QStringLiteral("No cheques found."), QStringLiteral("money"));
     m_frame->setLoader(RegisterFrame::databaseLoader(&ChequesScreen::loadRegister),
@@ -66,24 +66,24 @@ ChequesScreen::ChequesScreen(QWidget* parent) : QWidget(parent)
         [this](const Row& r, int column) -> RegisterCell {
             switch (column) {
             case 0:
-                return RegisterCell::plain(textOf(r, "due_date", QStringLiteral("-")));
+                return RegisterCell::plain(chequeText(r, "due_date", QStringLiteral("-")));
             case 1: {
                 const bool security = isSecurity(r.value(QStringLiteral("is_security_only")));
                 RegisterCell c = RegisterCell::twoLines(
-                    textOf(r, "cheque_no", QStringLiteral("-")),
+                    chequeText(r, "cheque_no", QStringLiteral("-")),
                     security ? std::optional<QString>(QStringLiteral("Security")) : std::nullopt, Brand::amber, 11);
                 c.secondBadge = true;
                 c.color = Brand::green;
                 return c;
             }
             case 2:
-                return RegisterCell::iconText(QStringLiteral("business"), Brand::muted, textOf(r, "party_name"));
+                return RegisterCell::iconText(QStringLiteral("business"), Brand::muted, chequeText(r, "party_name"));
             case 3:
-                return RegisterCell::plain(textOf(r, "type", QStringLiteral("-")));
+                return RegisterCell::plain(chequeText(r, "type", QStringLiteral("-")));
             case 4:
                 return RegisterCell::strong(QStringLiteral("₹") + amountText(r.value(QStringLiteral("amount"))));
             case 5: {
-                const QString status = textOf(r, "status");
+                const QString status = chequeText(r, "status");
                 return RegisterCell::chipOf(status.toUpper(), statusColor(status));
             }
             default: {
@@ -139,7 +139,7 @@ void ChequesScreen::showBounceDialog(const Row& cheque)
     lay->setContentsMargins(24, 24, 24, 16);
     auto* title = new QLabel(QStringLiteral("Cheque Dishonored"), panel);
     title->setObjectName(QStringLiteral("dialogTitle"));
-    auto* text = new QLabel(QStringLiteral("Mark Cheque #") + textOf(cheque, "cheque_no")
+    auto* text = new QLabel(QStringLiteral("Mark Cheque #") + chequeText(cheque, "cheque_no")
                                 + QStringLiteral(" as Bounced or Returned?"),
                             panel);
     text->setWordWrap(true);
@@ -192,7 +192,7 @@ void ChequesScreen::showClearChequeDialog(const Row& cheque)
                      lay->setSpacing(12);
                      auto* title = new QLabel(QStringLiteral("Clear Cheque"), panel);
                      title->setObjectName(QStringLiteral("dialogTitle"));
-                     auto* line = new QLabel(QStringLiteral("Cheque #") + textOf(cheque, "cheque_no")
+                     auto* line = new QLabel(QStringLiteral("Cheque #") + chequeText(cheque, "cheque_no")
                                                  + QStringLiteral(" • ₹")
                                                  + amountText(cheque.value(QStringLiteral("amount"))),
                                              panel);
@@ -202,7 +202,7 @@ void ChequesScreen::showClearChequeDialog(const Row& cheque)
                      bank->setObjectName(QStringLiteral("depositBank"));
                      bank->setPlaceholderText(QStringLiteral("Deposit to Bank *"));
                      for (const Row& b : banks)
-                         bank->addItem(textOf(b, "name"), b.value(QStringLiteral("id")).toLongLong());
+                         bank->addItem(chequeText(b, "name"), b.value(QStringLiteral("id")).toLongLong());
                      bank->setCurrentIndex(-1);
                      auto* date = new DateField(Clock::now().date(), panel);
                      date->setObjectName(QStringLiteral("clearanceDate"));

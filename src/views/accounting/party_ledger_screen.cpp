@@ -18,12 +18,12 @@
 using namespace BooksService;
 
 namespace {
-const QString kKind = QStringLiteral("_row_kind");
+const QString kLedgerKind = QStringLiteral("_row_kind");
 
 // The ledger's lines between an opening row and, when there are none, a row saying so.
 RowTable withMarkers(const PartyLedger& l)
 {
-    const QStringList extra{kKind, QStringLiteral("amount"), QStringLiteral("side")};
+    const QStringList extra{kLedgerKind, QStringLiteral("amount"), QStringLiteral("side")};
     QStringList columns = l.entries.columns();
     for (const QString& c : extra)
         if (!columns.contains(c))
@@ -31,7 +31,7 @@ RowTable withMarkers(const PartyLedger& l)
     RowTable rows(columns);
     const auto marker = [&](const QString& kind, const QVariant& amount, const QVariant& side) {
         for (const QString& c : std::as_const(columns))
-            rows.appendValue(c == kKind ? QVariant(kind) : c == extra[1] ? amount : c == extra[2] ? side : QVariant());
+            rows.appendValue(c == kLedgerKind ? QVariant(kind) : c == extra[1] ? amount : c == extra[2] ? side : QVariant());
     };
     marker(QStringLiteral("opening"), l.openingBalance.rupees(), l.openingType);
     const int own = l.entries.columnCount();
@@ -70,7 +70,7 @@ RegisterCell partyOpeningCell(const Row& r, int column)
 
 RegisterCell partyLedgerCell(const Row& r, int column)
 {
-    const QString kind = r.value(kKind).toString();
+    const QString kind = r.value(kLedgerKind).toString();
     if (kind == QLatin1String("none"))
         return column == 0 ? RegisterCell::mutedText(QStringLiteral("No transactions in this period."))
                            : RegisterCell::plain(QString());

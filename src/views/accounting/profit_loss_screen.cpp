@@ -27,7 +27,7 @@ CardLine line(const QString& label, Money amount, const QColor& color = {}, bool
     return CardLine{{CardText{label, color, size, strong}, CardText{Format::money(amount), color, size, strong, Qt::AlignRight}}};
 }
 
-CardLine heading(const QString& text, const QColor& color = {})
+CardLine profitLossHeading(const QString& text, const QColor& color = {})
 {
     return CardLine{{CardText{text, color.isValid() ? color : Theme::mutedText(), 13, true}}};
 }
@@ -135,7 +135,7 @@ void ProfitLossScreen::render()
     const ProfitLoss& s = m_statement;
     m_period->setLines({{{CardText{periodText(m_start.date(), m_end.date()), Brand::blue, 14, true, Qt::AlignHCenter}}}});
 
-    m_trading->setLines({heading(QStringLiteral("TRADING ACCOUNT")), kDivider,
+    m_trading->setLines({profitLossHeading(QStringLiteral("TRADING ACCOUNT")), kDivider,
                          line(QStringLiteral("Sales Accounts"), s.salesTotal, {}, true), kDivider,
                          line(QStringLiteral("Closing Stock"), s.closingStockValue, {}, true), kDivider,
                          line(QStringLiteral("Less: Purchase Accounts"), s.purchaseTotal, Brand::red, true)});
@@ -145,16 +145,16 @@ void ProfitLossScreen::render()
     m_gross->setLines({line(grossProfit ? QStringLiteral("GROSS PROFIT") : QStringLiteral("GROSS LOSS"),
                             s.grossProfit.abs(), grossInk, true)});
 
-    QList<CardLine> account{heading(QStringLiteral("PROFIT & LOSS ACCOUNT")), kDivider,
+    QList<CardLine> account{profitLossHeading(QStringLiteral("PROFIT & LOSS ACCOUNT")), kDivider,
                             line(QStringLiteral("Gross Profit b/d"), s.grossProfit, {}, true), kDivider};
     if (!s.otherIncome.items.isEmpty()) {
-        account << heading(QStringLiteral("Indirect Incomes"), Brand::green);
+        account << profitLossHeading(QStringLiteral("Indirect Incomes"), Brand::green);
         for (const StatementItem& i : s.otherIncome.items)
             account << line(QStringLiteral("   ") + i.name, i.balance);
         account << line(QStringLiteral("Total Indirect Incomes"), s.otherIncome.total, {}, true) << kDivider;
     }
     if (!s.indirectExpenses.items.isEmpty()) {
-        account << heading(QStringLiteral("Indirect Expenses"), Brand::red);
+        account << profitLossHeading(QStringLiteral("Indirect Expenses"), Brand::red);
         for (const StatementItem& i : s.indirectExpenses.items)
             account << line(QStringLiteral("   ") + i.name, i.balance);
         account << line(QStringLiteral("Total Indirect Expenses"), s.indirectExpenses.total, Brand::red, true);

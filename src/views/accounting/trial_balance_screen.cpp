@@ -23,7 +23,7 @@
 using namespace Statements;
 
 namespace {
-const QString kKind = QStringLiteral("kind");
+const QString kTrialBalanceKind = QStringLiteral("kind");
 } // namespace
 
 TrialBalanceScreen::TrialBalanceScreen(QWidget* parent) : StatementScreen(parent), m_asOfDate(Clock::now())
@@ -69,7 +69,7 @@ void TrialBalanceScreen::setTrialColumns()
          {.header = QStringLiteral("Debit (Dr)"), .numeric = true, .minWidth = 140, .share = 2},
          {.header = QStringLiteral("Credit (Cr)"), .numeric = true, .minWidth = 140, .share = 2}},
         [](const Row& r, int column) -> RegisterCell {
-            const QString kind = r.value(kKind).toString();
+            const QString kind = r.value(kTrialBalanceKind).toString();
             const QString name = r.value(QStringLiteral("name")).toString();
             if (kind == QLatin1String("group")) {
                 if (column)
@@ -139,14 +139,14 @@ Rows TrialBalanceScreen::tableRows(const TrialBalance& tb)
 {
     Rows rows;
     for (const TrialGroup& g : tb.groups) {
-        rows.append(Row{{kKind, QStringLiteral("group")}, {QStringLiteral("name"), g.name}});
+        rows.append(Row{{kTrialBalanceKind, QStringLiteral("group")}, {QStringLiteral("name"), g.name}});
         for (const TrialLine& a : g.accounts)
-            rows.append(Row{{kKind, QStringLiteral("account")},
+            rows.append(Row{{kTrialBalanceKind, QStringLiteral("account")},
                             {QStringLiteral("id"), a.id},
                             {QStringLiteral("name"), a.name},
                             {QStringLiteral("debit"), a.debit.rupees()},
                             {QStringLiteral("credit"), a.credit.rupees()}});
-        rows.append(Row{{kKind, QStringLiteral("total")},
+        rows.append(Row{{kTrialBalanceKind, QStringLiteral("total")},
                         {QStringLiteral("name"), g.name},
                         {QStringLiteral("debit"), g.totalDr.rupees()},
                         {QStringLiteral("credit"), g.totalCr.rupees()}});
@@ -197,7 +197,7 @@ void TrialBalanceScreen::render()
 
 void TrialBalanceScreen::openLedger(const Row& line)
 {
-    if (line.value(kKind).toString() != QLatin1String("account"))
+    if (line.value(kTrialBalanceKind).toString() != QLatin1String("account"))
         return;
     bool ok = false;
     const qint64 id = line.value(QStringLiteral("id")).toString().toLongLong(&ok);

@@ -7,7 +7,7 @@
 #include "widgets/register_frame.h"
 
 namespace {
-QString textOf(const Row& r, const char* key)
+QString voucherText(const Row& r, const char* key)
 {
     const QVariant v = r.value(QLatin1String(key));
     return v.isNull() ? QString() : v.toString();
@@ -33,7 +33,7 @@ VouchersScreen::VouchersScreen(QWidget* parent) : QWidget(parent)
         [this](const Row& r, int column) -> RegisterCell {
             switch (column) {
             case 0: {
-                const QString date = textOf(r, "date");
+                const QString date = voucherText(r, "date");
                 return RegisterCell::plain(date.isEmpty() ? QStringLiteral("-") : date);
             }
             case 1: {
@@ -48,7 +48,7 @@ VouchersScreen::VouchersScreen(QWidget* parent) : QWidget(parent)
                                             VoucherService::typeColor(type.isNull() ? QString() : type.toString()));
             }
             case 3: {
-                const QString n = textOf(r, "narration");
+                const QString n = voucherText(r, "narration");
                 RegisterCell c = RegisterCell::mutedText(n.isEmpty() ? QStringLiteral("-") : n);
                 c.italic = true;
                 c.maxLines = 2;

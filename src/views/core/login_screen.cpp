@@ -213,7 +213,7 @@ protected:
     }
 };
 
-QLabel* caption(const QString& text, QWidget* parent)
+QLabel* loginCaption(const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
     l->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 13px; background: transparent;"));
@@ -317,7 +317,7 @@ void LoginScreen::addHeading(QFrame* card, QVBoxLayout* form)
 
 void LoginScreen::addIdentityField(QFrame* card, QVBoxLayout* form)
 {
-    form->addWidget(caption(QStringLiteral("Email or Phone"), card));
+    form->addWidget(loginCaption(QStringLiteral("Email or Phone"), card));
     m_identity = new QLineEdit(card);
     m_identity->setObjectName(QStringLiteral("identityController"));
     m_identity->setMinimumHeight(44);
@@ -330,7 +330,7 @@ void LoginScreen::addIdentityField(QFrame* card, QVBoxLayout* form)
 
 void LoginScreen::addPasswordField(QFrame* card, QVBoxLayout* form)
 {
-    form->addWidget(caption(QStringLiteral("Password"), card));
+    form->addWidget(loginCaption(QStringLiteral("Password"), card));
     m_password = new QLineEdit(card);
     m_password->setObjectName(QStringLiteral("passwordController"));
     m_password->setMinimumHeight(44);

@@ -24,7 +24,7 @@
 
 namespace {
 
-QLabel* caption(const QString& text, const QString& tone = {})
+QLabel* payrollCaption(const QString& text, const QString& tone = {})
 {
     auto* l = new QLabel(text);
     l->setObjectName(QStringLiteral("fieldLabel"));
@@ -62,7 +62,7 @@ QWidget* readOnlyField(const QString& name, const QString& label, const QString&
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    col->addWidget(caption(label));
+    col->addWidget(payrollCaption(label));
     auto* box = new QLineEdit(value);
     box->setObjectName(name);
     box->setReadOnly(true);
@@ -146,13 +146,13 @@ GeneratePayslipDialog::GeneratePayslipDialog(const Rows& employees, int month, i
     col->addLayout(period);
 
     m_basic = amountField(QStringLiteral("basicPay"), QStringLiteral("currency_rupee"), {});
-    col->addLayout(labelled(caption(QStringLiteral("Basic Pay")), m_basic));
+    col->addLayout(labelled(payrollCaption(QStringLiteral("Basic Pay")), m_basic));
     auto* extras = new QHBoxLayout;
     extras->setSpacing(12);
     m_allowances = amountField(QStringLiteral("allowances"), QStringLiteral("add"), Brand::emerald);
     m_deductions = amountField(QStringLiteral("deductions"), QStringLiteral("remove"), Brand::red);
-    extras->addLayout(labelled(caption(QStringLiteral("Allowances"), QStringLiteral("emerald")), m_allowances), 1);
-    extras->addLayout(labelled(caption(QStringLiteral("Deductions"), QStringLiteral("red")), m_deductions), 1);
+    extras->addLayout(labelled(payrollCaption(QStringLiteral("Allowances"), QStringLiteral("emerald")), m_allowances), 1);
+    extras->addLayout(labelled(payrollCaption(QStringLiteral("Deductions"), QStringLiteral("red")), m_deductions), 1);
     col->addLayout(extras);
 
     auto* infoLine = new QHBoxLayout;
@@ -296,7 +296,7 @@ PaySalaryDialog::PaySalaryDialog(const Row& payslip, const Rows& accounts, std::
     for (const Row& a : accounts)
         m_account->addItem(a.value(QStringLiteral("name")).toString(), Format::readInt(a.value(QStringLiteral("id"))));
     m_account->setCurrentIndex(-1);
-    col->addLayout(labelled(caption(QStringLiteral("Pay From (Cash / Bank) *"), QStringLiteral("red")), m_account));
+    col->addLayout(labelled(payrollCaption(QStringLiteral("Pay From (Cash / Bank) *"), QStringLiteral("red")), m_account));
     m_button = HrWidgets::busyButton(QStringLiteral("Confirm Payment & Post"), 50, &m_buttonSpinner);
     col->addWidget(m_button);
     connect(m_button, &QPushButton::clicked, this, &PaySalaryDialog::confirm);

@@ -77,7 +77,7 @@ RegisterCell PayrollScreen::payslipCell(const Row& row, int column)
                                       Theme::mutedText());
     }
     case 1:
-        return RegisterCell::plain(amountText(row.value(QStringLiteral("basic_pay"))));
+        return RegisterCell::plain(PayrollService::amountText(row.value(QStringLiteral("basic_pay"))));
     case 2: {
         const double allowances = Format::readNumber(row.value(QStringLiteral("allowances")));
         RegisterCell c = RegisterCell::plain(Format::signedFixed2(allowances));
@@ -92,7 +92,7 @@ RegisterCell PayrollScreen::payslipCell(const Row& row, int column)
         return c;
     }
     case 4: {
-        RegisterCell c = RegisterCell::strong(amountText(row.value(QStringLiteral("net_salary"))));
+        RegisterCell c = RegisterCell::strong(PayrollService::amountText(row.value(QStringLiteral("net_salary"))));
         c.color = Brand::green;
         return c;
     }

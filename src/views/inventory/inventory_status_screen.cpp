@@ -48,7 +48,7 @@ QString InventoryStatusScreenState::lowStockText(int count)
 
 namespace {
 
-QFrame* summaryCard(const QString& name, const QString& title, const QString& icon, const QColor& colour,
+QFrame* stockSummaryCard(const QString& name, const QString& title, const QString& icon, const QColor& colour,
                     QLabel** value)
 {
     QVBoxLayout* col = nullptr;
@@ -102,9 +102,9 @@ void InventoryStatusScreen::buildSummary()
     auto* cards = new QHBoxLayout(m_summary);
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(16);
-    cards->addWidget(summaryCard(QStringLiteral("totalValuation"), QStringLiteral("Total Valuation"),
+    cards->addWidget(stockSummaryCard(QStringLiteral("totalValuation"), QStringLiteral("Total Valuation"),
                                  QStringLiteral("account_balance_wallet"), Brand::green, &m_total), 1);
-    cards->addWidget(summaryCard(QStringLiteral("lowStockCount"), QStringLiteral("Low Stock Alerts"),
+    cards->addWidget(stockSummaryCard(QStringLiteral("lowStockCount"), QStringLiteral("Low Stock Alerts"),
                                  QStringLiteral("warning"), Brand::red, &m_low), 1);
     m_total->setText(InventoryStatusScreenState::totalText(0));
     m_low->setText(InventoryStatusScreenState::lowStockText(0));

@@ -46,7 +46,7 @@ OverlayHost::Options sheetOptions(bool isDesktop)
     return o;
 }
 
-QLabel* heading(const QString& text, int px)
+QLabel* jobWorkHeading(const QString& text, int px)
 {
     auto* l = new QLabel(text);
     QFont f = l->font();
@@ -108,7 +108,7 @@ QVBoxLayout* sheetLayout(OverlayHost* host, const QString& title, QPushButton* f
         outer->addWidget(handle, 0, Qt::AlignHCenter);
     }
     auto* top = new QHBoxLayout;
-    top->addWidget(heading(title, 18), 1);
+    top->addWidget(jobWorkHeading(title, 18), 1);
     auto* close = new QToolButton;
     close->setObjectName(QStringLiteral("close"));
     close->setIcon(Icons::icon(QStringLiteral("close"), Theme::mutedText(), 20));
@@ -185,7 +185,7 @@ SendGoodsSheet::SendGoodsSheet(QWidget* anchor, bool isDesktop, Rows vendorList,
     grid->addWidget(m_challan, 1, 0);
     grid->addWidget(m_date, 1, 1);
     col->addLayout(grid);
-    col->addWidget(heading(QStringLiteral("Products to Send"), 15));
+    col->addWidget(jobWorkHeading(QStringLiteral("Products to Send"), 15));
     m_rows = new QVBoxLayout;
     col->addLayout(m_rows);
     auto* add = new QPushButton(Icons::icon(QStringLiteral("add"), Brand::green, 18), QStringLiteral("Add Row"));
@@ -397,7 +397,7 @@ void ReceiveGoodsSheet::showLines()
         const ReceiveLine& l = receiveLines[i];
         QVBoxLayout* c = nullptr;
         QFrame* card = CatalogueWidgets::formCard(QString(), &c);
-        c->addWidget(heading(l.productName, 14));
+        c->addWidget(jobWorkHeading(l.productName, 14));
         auto* figures = new QHBoxLayout;
         figures->addWidget(new QLabel(QStringLiteral("Sent Rate: ₹") + Format::plain(l.jobRate) + QStringLiteral("/pc")), 1);
         figures->addWidget(coloured(QStringLiteral("Pending: ") + Format::plain(l.pending), QStringLiteral("red")));

@@ -27,7 +27,7 @@ namespace {
 
 // A total of the ledger: a caption with its icon in the card's tone, which
 // also marks the card's left edge, above the value in large heavy type.
-QFrame* summaryCard(const QString& caption, const QString& icon, const QColor& colour, const QString& tone,
+QFrame* bardanaSummaryCard(const QString& caption, const QString& icon, const QColor& colour, const QString& tone,
                     QLabel** value, const QString& name)
 {
     auto* card = new QFrame;
@@ -247,7 +247,7 @@ QWidget* BardanaScreen::buildBody()
                                  QStringLiteral("green"), &m_in, QStringLiteral("bagsIn")},
                            Total{QStringLiteral("Earned Dalali"), QStringLiteral("account_balance_wallet"), Brand::blue,
                                  QStringLiteral("blue"), &m_commission, QStringLiteral("earnedDalali")}})
-        cards->addWidget(summaryCard(t.caption, t.icon, t.colour, t.tone, t.value, t.name), 1);
+        cards->addWidget(bardanaSummaryCard(t.caption, t.icon, t.colour, t.tone, t.value, t.name), 1);
     head->addLayout(cards);
     auto* tabs = new QHBoxLayout;
     m_ledgerTab = new QPushButton(QStringLiteral("Bardana Ledger"));

@@ -13,7 +13,7 @@
 #include <QPushButton>
 
 namespace {
-QString orDash(const QVariant& v, const QString& dash = QStringLiteral("-"))
+QString weighbridgeOrDash(const QVariant& v, const QString& dash = QStringLiteral("-"))
 {
     return v.isNull() || !v.isValid() ? dash : v.toString();
 }
@@ -34,16 +34,16 @@ WeighbridgeScreen::WeighbridgeScreen(QWidget* parent) : QWidget(parent)
          {QStringLiteral("Actions")}},
         [this](const Row& row, int column) -> RegisterCell {
             switch (column) {
-            case 0: return RegisterCell::plain(orDash(row.value(QStringLiteral("date_time"))));
+            case 0: return RegisterCell::plain(weighbridgeOrDash(row.value(QStringLiteral("date_time"))));
             case 1: {
-                RegisterCell c = RegisterCell::plain(orDash(row.value(QStringLiteral("slip_no"))));
+                RegisterCell c = RegisterCell::plain(weighbridgeOrDash(row.value(QStringLiteral("slip_no"))));
                 c.color = Brand::green;
                 c.semiBold = true;
                 return c;
             }
             case 2:
                 return RegisterCell::iconText(QStringLiteral("local_shipping"), Theme::mutedText(),
-                                              orDash(row.value(QStringLiteral("vehicle_no")), QStringLiteral("No Vehicle")));
+                                              weighbridgeOrDash(row.value(QStringLiteral("vehicle_no")), QStringLiteral("No Vehicle")));
             case 3: {
                 RegisterCell c = RegisterCell::strong(Format::plain(row.value(QStringLiteral("net_weight"))));
                 return c;

@@ -17,7 +17,7 @@
 namespace {
 
 // The name of the first row whose id text equals the id's text.
-std::optional<QString> nameOfId(const Rows& rows, qint64 id)
+std::optional<QString> accountNameOfId(const Rows& rows, qint64 id)
 {
     const QString idText = QString::number(id);
     for (const Row& r : rows) {
@@ -67,13 +67,13 @@ void AccountFormScreenState::fillFrom(const Row& account)
     group.clear();
     if (const auto id = idFromText(account.value(QStringLiteral("account_group_id")))) {
         group.id = id;
-        group.name = nameOfId(groups, *id);
+        group.name = accountNameOfId(groups, *id);
     }
     state.clear();
     city.clear();
     if (const auto id = idFromText(account.value(QStringLiteral("state_id")))) {
         state.id = id;
-        state.name = nameOfId(states, *id);
+        state.name = accountNameOfId(states, *id);
     }
 }
 
@@ -102,7 +102,7 @@ void AccountFormScreenState::fillCityFrom(const Row& account)
         return;
     if (const auto id = idFromText(account.value(QStringLiteral("city_id")))) {
         city.id = id;
-        city.name = nameOfId(cities, *id);
+        city.name = accountNameOfId(cities, *id);
     }
 }
 

@@ -33,7 +33,7 @@
 
 namespace {
 // The name of the row whose id reads as `id`, else none.
-std::optional<QString> nameOfId(const Rows& rows, qint64 id)
+std::optional<QString> productNameOfId(const Rows& rows, qint64 id)
 {
     for (const Row& r : rows) {
         if (idFromText(r.value(QStringLiteral("id"))) == id) {
@@ -54,7 +54,7 @@ ProductChoice storedChoice(const Row& product, const QString& idKey, const QStri
     c.id = idFromText(v);
     if (!c.id)
         return {};
-    if (const auto n = nameOfId(rows, *c.id))
+    if (const auto n = productNameOfId(rows, *c.id))
         c.name = *n;
     else if (!product.value(nameKey).isNull() && product.contains(nameKey))
         c.name = product.value(nameKey).toString();

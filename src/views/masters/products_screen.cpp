@@ -13,7 +13,7 @@
 
 
 namespace {
-QString textOf(const Row& row, const QString& key)
+QString productText(const Row& row, const QString& key)
 {
     const QVariant v = row.value(key);
     return v.isNull() || !v.isValid() ? QString() : v.toString();
@@ -34,7 +34,7 @@ QString ProductsScreenState::categoryText(const Row& row)
 
 std::optional<QString> ProductsScreenState::brandText(const Row& row)
 {
-    const QString b = textOf(row, QStringLiteral("brand_name"));
+    const QString b = productText(row, QStringLiteral("brand_name"));
     return b.isEmpty() ? std::nullopt : std::optional<QString>(b);
 }
 
@@ -46,7 +46,7 @@ QString ProductsScreenState::hsnText(const Row& row)
 
 QString ProductsScreenState::unitText(const Row& row)
 {
-    return QStringLiteral("Unit: ") + textOf(row, QStringLiteral("unit"));
+    return QStringLiteral("Unit: ") + productText(row, QStringLiteral("unit"));
 }
 
 QString ProductsScreenState::gstText(const Row& row)
@@ -70,7 +70,7 @@ ProductsScreen::ProductsScreen(QWidget* parent) : QWidget(parent)
         [this](const Row& row, int column) -> RegisterCell {
             switch (column) {
             case 0:
-                return RegisterCell::picture(textOf(row, QStringLiteral("image")), ProductsScreenState::nameText(row));
+                return RegisterCell::picture(productText(row, QStringLiteral("image")), ProductsScreenState::nameText(row));
             case 1:
                 return RegisterCell::twoLines(ProductsScreenState::categoryText(row), ProductsScreenState::brandText(row),
                                               Brand::green, 12);

@@ -12,14 +12,14 @@
 #include <QPushButton>
 
 namespace {
-std::optional<qint64> idOfRow(const Row& row)
+std::optional<qint64> challanIdOfRow(const Row& row)
 {
     bool ok = false;
     const qint64 n = row.value(QStringLiteral("id")).toString().toLongLong(&ok);
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
-QString orDash(const QVariant& v)
+QString challanOrDash(const QVariant& v)
 {
     return !v.isValid() || v.isNull() ? QStringLiteral("-") : v.toString();
 }
@@ -50,9 +50,9 @@ ChallansScreen::ChallansScreen(QWidget* parent) : QWidget(parent)
          {QStringLiteral("Actions")}},
         [this](const Row& row, int column) -> RegisterCell {
             switch (column) {
-            case 0: return RegisterCell::plain(orDash(row.value(QStringLiteral("date"))));
+            case 0: return RegisterCell::plain(challanOrDash(row.value(QStringLiteral("date"))));
             case 1: {
-                RegisterCell c = RegisterCell::plain(orDash(row.value(QStringLiteral("challan_no"))));
+                RegisterCell c = RegisterCell::plain(challanOrDash(row.value(QStringLiteral("challan_no"))));
                 c.color = Brand::green;
                 c.semiBold = true;
                 return c;
@@ -71,7 +71,7 @@ ChallansScreen::ChallansScreen(QWidget* parent) : QWidget(parent)
             case 4:
                 return RegisterCell::plain(QStringLiteral("₹") + Format::plain(row.value(QStringLiteral("total_amount"))));
             default: {
-                const std::optional<qint64> id = idOfRow(row);
+                const std::optional<qint64> id = challanIdOfRow(row);
                 RegisterAction del{QStringLiteral("delete"), QStringLiteral("Delete Challan"), Brand::red,
                                    [this, id] { deleteChallan(id); }};
                 del.isDelete = true;
@@ -82,7 +82,7 @@ ChallansScreen::ChallansScreen(QWidget* parent) : QWidget(parent)
             }
             }
         });
-    m_frame->setRowActivated([this](const Row& r) { openForm(idOfRow(r)); });
+    m_frame->setRowActivated([this](const Row& r) { openForm(challanIdOfRow(r)); });
     m_frame->setLoader(RegisterFrame::windowLoader(&ChallanService::loadChallansPage),
                        QStringLiteral("Error fetching challans locally: "));
     RegisterFrame::mount(this, m_frame, QStringLiteral("Delivery Challans"), QStringLiteral("Delivery Challans"),

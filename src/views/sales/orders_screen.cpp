@@ -12,7 +12,7 @@
 #include <QPushButton>
 
 namespace {
-std::optional<qint64> idOfRow(const Row& row)
+std::optional<qint64> orderIdOfRow(const Row& row)
 {
     bool ok = false;
     const qint64 n = row.value(QStringLiteral("id")).toString().toLongLong(&ok);
@@ -64,7 +64,7 @@ OrdersScreen::OrdersScreen(QWidget* parent) : QWidget(parent)
                 return RegisterCell::chipOf(status, OrdersScreenState::getStatusColor(status));
             }
             default: {
-                const std::optional<qint64> id = idOfRow(row);
+                const std::optional<qint64> id = orderIdOfRow(row);
                 RegisterAction del{QStringLiteral("delete"), QStringLiteral("Delete Order"), Brand::red,
                                    [this, id] { deleteOrder(id); }};
                 del.isDelete = true;
@@ -75,7 +75,7 @@ OrdersScreen::OrdersScreen(QWidget* parent) : QWidget(parent)
             }
             }
         });
-    m_frame->setRowActivated([this](const Row& r) { openForm(idOfRow(r)); });
+    m_frame->setRowActivated([this](const Row& r) { openForm(orderIdOfRow(r)); });
     m_frame->setLoader(RegisterFrame::windowLoader(&OrderService::loadOrdersPage),
                        QStringLiteral("Error fetching offline orders: "));
     RegisterFrame::mount(this, m_frame, QStringLiteral("Sales / Purchase Orders"), QStringLiteral("Sales / Purchase Orders"),

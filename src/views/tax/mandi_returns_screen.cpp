@@ -11,7 +11,7 @@
 using namespace TaxReturns;
 
 namespace {
-QString orDash(const QVariant& v)
+QString mandiReturnOrDash(const QVariant& v)
 {
     return v.isValid() && !v.isNull() ? v.toString() : QStringLiteral("-");
 }
@@ -26,7 +26,7 @@ QStringList MandiReturnsScreen::lineTexts(const Row& row)
 {
     const QVariant farmer = row.value(QStringLiteral("farmer_name"));
     const QVariant city = row.value(QStringLiteral("city_name"));
-    return {orDash(row.value(QStringLiteral("invoice_no"))) + QLatin1Char('|') + orDash(row.value(QStringLiteral("date"))),
+    return {mandiReturnOrDash(row.value(QStringLiteral("invoice_no"))) + QLatin1Char('|') + mandiReturnOrDash(row.value(QStringLiteral("date"))),
             (farmer.isNull() ? QStringLiteral("Unknown Farmer") : farmer.toString()) + QLatin1Char('|') +
                 (city.isNull() ? QStringLiteral("Unknown City") : city.toString()),
             storedAmount(row.value(QStringLiteral("subtotal"))),
