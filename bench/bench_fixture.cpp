@@ -705,16 +705,6 @@ void programOpened(const QString& path)
     service.run([](DatabaseHandle&) { return 0; }).waitForFinished();
 }
 
-ServiceOn::ServiceOn(const QString& path) : m_before(LocalDatabaseService::instance().databasePath())
-{
-    LocalDatabaseService::instance().setDatabasePath(path);
-}
-
-ServiceOn::~ServiceOn()
-{
-    LocalDatabaseService::instance().setDatabasePath(m_before);
-}
-
 namespace {
 double medianOf(std::vector<double> v)
 {

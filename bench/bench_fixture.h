@@ -578,28 +578,12 @@ private:
     QString m_path;
 };
 
-// The database service pointed at `path` while it lives, then back at the
-// file it had (closing each as it goes).
-class ServiceOn {
-public:
-    explicit ServiceOn(const QString& path);
-    ~ServiceOn();
-    ServiceOn(const ServiceOn&) = delete;
-    ServiceOn& operator=(const ServiceOn&) = delete;
-
-private:
-    QString m_before;
-};
-
 // A save by the program and the same rows by raw SQL in its own process, in
 // turns (which goes first alternates), so both meet the same disk. Each side
 // writes to a file of its own: a commit through one connection empties the
 // page cache of every other connection to that file, so sharing it would
-// make each side read back the pages the other wrote. The two files are
-// copies of `path` made alike (TwinFile) and opened afresh, the program's
-// by the database service: the file the service had open carries the log
-// and the warm page cache of earlier benchmarks, which the raw side's copy
-// would not. `program` takes the round's number and a
+// make each side read back the pages the other wrote (the raw side writes
+// to a TwinFile of `path`). `program` takes the round's number and a
 // place for its CPU time, and returns its save's wall time on the database
 // thread, from the job's start to its end (Bench::timedSave); `raw` gets the round's number as its one argument and is timed
 // on the wall clock in its process. The medians of each side and their ratio
@@ -625,10 +609,7 @@ void alternate(benchmark::State& state, const QString& path, Program&& program, 
     std::string failure;
     try {
         programOpened(path);
-        const TwinFile programFile(path, QStringLiteral(".program"));
         const TwinFile twin(path);
-        const ServiceOn service(programFile.path());
-        programOpened(programFile.path());
         SqlProcess sql(twin.path());
         const OneCoreForSaves core(sql.pid());
         for (auto _ : state) {
@@ -639,7 +620,7 @@ void alternate(benchmark::State& state, const QString& path, Program&& program, 
             std::vector<sqlite3_int64> added[2];
             for (int side = 0; side < 2; ++side) {
                 const bool programSide = (side == 0) == (n % 2 == 1);
-                const QString& file = programSide ? programFile.path() : twin.path();
+                const QString& file = programSide ? path : twin.path();
                 state.PauseTiming();
                 const SavedState before = savedState(file, tables);
                 state.ResumeTiming();
