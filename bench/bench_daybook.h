@@ -64,7 +64,10 @@ inline bool blank(sqlite3_stmt* st, int c)
 inline Figures bareDaybook(sqlite3* raw, const std::string& day, const std::string& next)
 {
     Figures f;
-    sqlite3_stmt* funds = kept(raw, "SELECT opening_balance, opening_balance_type FROM accounts WHERE type IN ('Cash', 'Bank')");
+    // The few cash and bank accounts found through the index of types, which
+    // the planner passes over for a scan once the books are analysed.
+    sqlite3_stmt* funds = kept(raw, "SELECT opening_balance, opening_balance_type FROM accounts INDEXED BY "
+                                    "idx_accounts_type WHERE type IN ('Cash', 'Bank')");
     while (sqlite3_step(funds) == SQLITE_ROW) {
         const sqlite3_int64 o = paiseOf(sqlite3_column_double(funds, 0));
         const auto* side = reinterpret_cast<const char*>(sqlite3_column_text(funds, 1));

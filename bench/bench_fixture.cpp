@@ -29,9 +29,11 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +46,13 @@ double cpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double kernelMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_stime.tv_sec) * 1e3 + double(usage.ru_stime.tv_usec) / 1e3;
 }
 
 std::string Figures::text() const
@@ -263,6 +272,8 @@ double rawSelects(sqlite3* db, const SqlArgs& args)
 constexpr int kRequestFd = 3;
 constexpr int kAnswerFd = 4;
 constexpr const char* kSideFlag = "--kestro-sql-side";
+// The highest mmap threshold glibc's own adjustment reaches on 64 bits.
+constexpr int kLongLivedMmapThreshold = 32 * 1024 * 1024;
 
 // Where sides are found: their offset from this function, the same in every
 // process of this executable.
@@ -408,6 +419,7 @@ SqlProcess::Pass SqlProcess::run(SqlFn side, const SqlArgs& args, SqlClock clock
     pass.ms = take<double>(m_from);
     pass.value = take<double>(m_from);
     pass.cpuMs = take<double>(m_from);
+    pass.kernelMs = take<double>(m_from);
     pass.figures = take<Figures>(m_from);
     return pass;
 }
@@ -417,6 +429,13 @@ bool serveSqlSide(int argc, char** argv, int& exitCode)
     if (argc != 3 || std::strcmp(argv[1], kSideFlag) != 0)
         return false;
     exitCode = 0;
+    // The allocator kept as the program's long-lived process has it: glibc
+    // raises its thresholds there as large blocks come and go, while a fresh
+    // process keeps the defaults and would hand the memory of each statement
+    // back to the kernel, to fault it in again at the next (half of a small
+    // read's or save's time spent in the kernel).
+    mallopt(M_MMAP_THRESHOLD, kLongLivedMmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, 2 * kLongLivedMmapThreshold);
     sqlite3* db = nullptr;
     try {
         db = openSqlSide(QString::fromLocal8Bit(argv[2]));
@@ -435,6 +454,7 @@ bool serveSqlSide(int argc, char** argv, int& exitCode)
                 const auto wallStart = std::chrono::steady_clock::now();
                 g_reported = Figures{};
                 const double cpuStart = cpuMs();
+                const double kernelStart = kernelMs();
                 double value = side(db, args);
                 const Figures first = g_reported;
                 for (std::uint32_t r = 1; r < repeat; ++r) {
@@ -445,6 +465,7 @@ bool serveSqlSide(int argc, char** argv, int& exitCode)
                                                  + g_reported.text());
                 }
                 const double cpu = (cpuMs() - cpuStart) / repeat;
+                const double kernel = (kernelMs() - kernelStart) / repeat;
                 const double ms =
                     wall ? std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count()
                                / repeat
@@ -453,6 +474,7 @@ bool serveSqlSide(int argc, char** argv, int& exitCode)
                 put(out, ms);
                 put(out, value);
                 put(out, cpu);
+                put(out, kernel);
                 put(out, g_reported);
             } catch (const std::exception& e) {
                 const std::string message = e.what();
@@ -544,7 +566,7 @@ OneCoreForSaves::~OneCoreForSaves()
         .waitForFinished();
 }
 
-TwinFile::TwinFile(const QString& path) : m_path(path + QStringLiteral(".twin"))
+TwinFile::TwinFile(const QString& path, const QString& suffix) : m_path(path + suffix)
 {
     sqlite3* from = openSqlSide(path);
     sqlite3* to = nullptr;
@@ -683,37 +705,65 @@ void programOpened(const QString& path)
     service.run([](DatabaseHandle&) { return 0; }).waitForFinished();
 }
 
+namespace {
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+} // namespace
+
 void rawSavesAlone(benchmark::State& state, const QString& path, SqlFn raw)
 {
+    std::vector<double> cpu, kernel;
     try {
         programOpened(path);
         SqlProcess sql(path);
         int round = 0;
         for (auto _ : state) {
-            const double ms = sql.run(raw, {std::to_string(round++)}, SqlClock::Wall).ms;
-            if (!(ms > 0))
+            const SqlProcess::Pass pass = sql.run(raw, {std::to_string(round++)}, SqlClock::Wall);
+            if (!(pass.ms > 0))
                 throw std::runtime_error("a raw save measured no time");
-            state.SetIterationTime(ms / 1e3);
+            state.SetIterationTime(pass.ms / 1e3);
+            cpu.push_back(pass.cpuMs);
+            kernel.push_back(pass.kernelMs);
         }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
+    state.counters["sql_cpu_ms"] = medianOf(cpu);
+    state.counters["sql_kernel_ms"] = medianOf(kernel);
 }
+
+namespace {
+double g_lastSaveKernelMs = 0;
+} // namespace
 
 double timedSave(const std::function<void(DatabaseHandle&)>& save, double* cpuMs)
 {
-    const auto [wall, cpu] = LocalDatabaseService::instance()
-                                 .run([&save](DatabaseHandle& db) {
-                                     QElapsedTimer t;
-                                     t.start();
-                                     const double cpuStart = Bench::cpuMs();
-                                     save(db);
-                                     return std::make_pair(t.nsecsElapsed() / 1e6, Bench::cpuMs() - cpuStart);
-                                 })
-                                 .result();
+    struct Times {
+        double wall, cpu, kernel;
+    };
+    const Times times = LocalDatabaseService::instance()
+                            .run([&save](DatabaseHandle& db) {
+                                QElapsedTimer t;
+                                t.start();
+                                const double cpuStart = Bench::cpuMs();
+                                const double kernelStart = Bench::kernelMs();
+                                save(db);
+                                return Times{t.nsecsElapsed() / 1e6, Bench::cpuMs() - cpuStart,
+                                             Bench::kernelMs() - kernelStart};
+                            })
+                            .result();
     if (cpuMs)
-        *cpuMs = cpu;
-    return wall;
+        *cpuMs = times.cpu;
+    g_lastSaveKernelMs = times.kernel;
+    return times.wall;
+}
+
+double lastSaveKernelMs()
+{
+    return g_lastSaveKernelMs;
 }
 
 std::pair<double, double> memoryMb()

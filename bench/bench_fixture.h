@@ -110,6 +110,10 @@ private:
 
 // This thread's CPU time, in milliseconds.
 double cpuMs();
+// The part of it spent in the kernel (writes, syncs, locks), in milliseconds.
+double kernelMs();
+// The kernel's part of the CPU time of the last timedSave.
+double lastSaveKernelMs();
 
 // The page cache every bare-SQL side reads with, in KiB: its own, whatever
 // the program's connection is given.
@@ -309,6 +313,7 @@ public:
         double ms;    // the side's own time: its thread's CPU time or the wall clock
         double value; // what the side returned
         double cpuMs; // its thread's CPU time, whichever clock `ms` is
+        double kernelMs; // the part of cpuMs spent in the kernel
         Figures figures; // what it reported (reportFigures), else zeros
     };
     // Runs the side `repeat` times back to back (each must report the same
@@ -558,11 +563,12 @@ SavedState savedState(const QString& file, const std::vector<std::string>& table
 // 3rd row added: 1180000 and 1180100"), empty when they are the same.
 std::string addedDifference(const std::vector<std::string>& tables, const SavedState& a, const SavedState& b);
 
-// A page-for-page copy of the database at `path`, beside it, made when
-// constructed and removed (with its journal files) when it goes.
+// A page-for-page copy of the database at `path`, beside it (its name and
+// `suffix`), made when constructed and removed (with its journal files) when
+// it goes.
 class TwinFile {
 public:
-    explicit TwinFile(const QString& path);
+    explicit TwinFile(const QString& path, const QString& suffix = QStringLiteral(".twin"));
     ~TwinFile();
     TwinFile(const TwinFile&) = delete;
     TwinFile& operator=(const TwinFile&) = delete;
@@ -574,17 +580,19 @@ private:
 
 // A save by the program and the same rows by raw SQL in its own process, in
 // turns (which goes first alternates), so both meet the same disk. Each side
-// writes to a file of its own (the raw side to a TwinFile of `path`): a
-// commit through one connection empties the page cache of every other
-// connection to that file, so sharing it would make each side read back the
-// pages the other wrote. `program` takes the round's number and a
+// writes to a file of its own: a commit through one connection empties the
+// page cache of every other connection to that file, so sharing it would
+// make each side read back the pages the other wrote (the raw side writes
+// to a TwinFile of `path`). `program` takes the round's number and a
 // place for its CPU time, and returns its save's wall time on the database
 // thread, from the job's start to its end (Bench::timedSave); `raw` gets the round's number as its one argument and is timed
 // on the wall clock in its process. The medians of each side and their ratio
 // land in the counters, with program_wait_ms: the program's save as its caller
 // waits for it (the hand-over to the database thread and back included), and
 // each side's median CPU time on its thread and their ratio (cpu_ratio): the
-// work each does, which a busy disk or scheduler does not tilt.
+// work each does, which a busy disk or scheduler does not tilt; of it, the
+// part in the kernel (program_kernel_ms, sql_kernel_ms: mostly the log's
+// writes and syncs).
 // Read around every save, outside the timing: each round's two saves must
 // add the same rows to each of `tables`, store the same numbers in them, and
 // leave the two files the same balances, stock and takings (SavedState), or
@@ -593,7 +601,7 @@ template <typename Program>
 void alternate(benchmark::State& state, const QString& path, Program&& program, SqlFn raw,
                const std::vector<std::string>& tables = kWrittenTables)
 {
-    std::vector<double> programMs, waitMs, rawMs, programCpu, rawCpu;
+    std::vector<double> programMs, waitMs, rawMs, programCpu, rawCpu, programKernel, rawKernel;
     const double load = machineLoad();
     int round = 0;
     QElapsedTimer clock;
@@ -623,12 +631,14 @@ void alternate(benchmark::State& state, const QString& path, Program&& program, 
                     ms = program(n, &cpu);
                     programMs.push_back(ms);
                     programCpu.push_back(cpu);
+                    programKernel.push_back(lastSaveKernelMs());
                     waitMs.push_back(clock.nsecsElapsed() / 1e6);
                 } else {
                     const SqlProcess::Pass pass = sql.run(raw, {std::to_string(n)}, SqlClock::Wall);
                     ms = pass.ms;
                     rawMs.push_back(pass.ms);
                     rawCpu.push_back(pass.cpuMs);
+                    rawKernel.push_back(pass.kernelMs);
                 }
                 state.PauseTiming();
                 SavedState& left = after[programSide ? 0 : 1];
@@ -676,12 +686,16 @@ void alternate(benchmark::State& state, const QString& path, Program&& program, 
     state.counters["program_cpu_ms"] = median(programCpu);
     state.counters["sql_cpu_ms"] = median(rawCpu);
     state.counters["cpu_ratio"] = median(rawCpu) > 0 ? median(programCpu) / median(rawCpu) : 0.0;
+    state.counters["program_kernel_ms"] = median(programKernel);
+    state.counters["sql_kernel_ms"] = median(rawKernel);
     state.counters["rows_per_save"] = round > 0 ? double(programRows) / round : 0.0;
     state.counters["load"] = std::max(load, machineLoad());
 }
 
 // A raw-SQL save alone, one pass per iteration in its own process, each
-// iteration's time its wall time there (register with UseManualTime()).
+// iteration's time its wall time there (register with UseManualTime()); its
+// median CPU time (sql_cpu_ms) and the kernel's part (sql_kernel_ms) land in
+// the counters, to set beside an interleaved save's.
 void rawSavesAlone(benchmark::State& state, const QString& path, SqlFn raw);
 
 // Runs `save` as a job of the database service and returns the job's wall

@@ -229,7 +229,10 @@ QStringList entryColumns(sqlite3_stmt* st, int count, const QStringList& added)
 Money fundsOpening(DatabaseHandle& db)
 {
     Money opening;
-    Statement funds(db, "SELECT opening_balance, opening_balance_type FROM accounts WHERE type IN ('Cash', 'Bank')");
+    // Through the index of types: with the books analysed, the planner would
+    // read every account for the handful that hold cash or bank.
+    Statement funds(db, "SELECT opening_balance, opening_balance_type FROM accounts "
+                        "WHERE id IN (SELECT id FROM accounts WHERE type IN ('Cash', 'Bank'))");
     while (funds.next()) {
         const Money balance = Money::fromRupees(funds.number(0));
         const bool cr = funds.isText(1) ? funds.bytes(1) == "Cr" : funds.value(1).toString() == QLatin1String("Cr");
