@@ -138,9 +138,11 @@ struct PagedFixture {
     QList<int> limits;   // and its size
     PagedFixture(int count, QSet<qint64> odd = {})
     {
-        window.resize(900, 600);
+        // Shorter than a window of rows: a view with room to spare reads
+        // the next window by itself, whenever its layout runs.
+        window.resize(900, 240);
         frame = new RegisterFrame(&window);
-        frame->resize(900, 600);
+        frame->resize(900, 240);
         frame->setColumns({{QStringLiteral("Name"), false, 0, 0,
                             [](const Row& a, const Row& b) { return a.value("name").toString() < b.value("name").toString(); }}},
                           [](const Row& r, int) { return RegisterCell::plain(r.value("name").toString()); });
