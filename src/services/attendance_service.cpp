@@ -9,6 +9,10 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 namespace AttendanceService {
 
 namespace {
@@ -90,7 +94,6 @@ int lastColumn(const RowCursor& c, const char* name)
 struct AttendanceMark {
     QString status;
     qint64 id = 0;
-    bool seen = false;
 };
 
 // The status as one of the shared texts: a day of marks holds a handful of them.
@@ -111,15 +114,65 @@ QString markStatusAt(const RowCursor& c, int column)
     return c.value(column).toString();
 }
 
+// A day's marks found by employee: straight by id when the ids are small
+// whole numbers (as they are: one per employee, counted from 1), else by
+// binary search. Read in the order of their ids, a later mark of the same
+// employee replaces the earlier, so each employee's newest is kept.
+class DayMarks {
+public:
+    void add(qint64 employee, AttendanceMark mark)
+    {
+        m_marks.push_back({employee, std::move(mark)});
+        m_highest = std::max(m_highest, employee);
+        m_lowest = std::min(m_lowest, employee);
+    }
+    void index()
+    {
+        if (m_marks.empty())
+            return;
+        if (m_lowest >= 0 && m_highest < qint64(kDirect)) {
+            m_slot.assign(size_t(m_highest) + 1, -1);
+            for (size_t i = 0; i < m_marks.size(); ++i)
+                m_slot[size_t(m_marks[i].first)] = int(i);
+            return;
+        }
+        std::stable_sort(m_marks.begin(), m_marks.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        m_sorted = true;
+    }
+    size_t size() const { return m_marks.size(); }
+    const AttendanceMark* find(qint64 employee) const
+    {
+        if (!m_sorted) {
+            if (employee < 0 || employee >= qint64(m_slot.size()) || m_slot[size_t(employee)] < 0)
+                return nullptr;
+            return &m_marks[size_t(m_slot[size_t(employee)])].second;
+        }
+        // The last of an employee's marks is the newest.
+        auto it = std::upper_bound(m_marks.begin(), m_marks.end(), employee,
+                                   [](qint64 e, const auto& m) { return e < m.first; });
+        if (it == m_marks.begin() || std::prev(it)->first != employee)
+            return nullptr;
+        return &std::prev(it)->second;
+    }
+
+private:
+    static constexpr int kDirect = 1 << 20;
+    std::vector<std::pair<qint64, AttendanceMark>> m_marks;
+    std::vector<int> m_slot;
+    qint64 m_highest = std::numeric_limits<qint64>::min();
+    qint64 m_lowest = std::numeric_limits<qint64>::max();
+    bool m_sorted = false;
+};
+
 // The day's newest mark of each employee by whole-number id; none when a
 // key is of another kind, which the rows then settle.
-std::optional<QHash<qint64, AttendanceMark>> dayMarks(DatabaseHandle& db, const QString& day)
+std::optional<DayMarks> dayMarks(DatabaseHandle& db, const QString& day)
 {
-    QHash<qint64, AttendanceMark> marks;
-    marks.reserve(512);
+    DayMarks marks;
     bool whole = true;
-    forEachRow(db, QStringLiteral("SELECT id, employee_id, status FROM attendance WHERE date = ? ORDER BY id DESC"),
-               {day}, [&](const RowCursor& c) {
+    forEachRow(db, QStringLiteral("SELECT id, employee_id, status FROM attendance WHERE date = ? ORDER BY id"), {day},
+               [&](const RowCursor& c) {
                    const RowTable::Kind key = c.kind(1);
                    if (key == RowTable::Kind::Null)
                        return; // no key: never matched
@@ -127,14 +180,13 @@ std::optional<QHash<qint64, AttendanceMark>> dayMarks(DatabaseHandle& db, const 
                        whole = false;
                        return;
                    }
-                   // The first mark seen for an employee is the newest.
-                   AttendanceMark& mark = marks[c.integer(1)];
-                   if (!mark.seen)
-                       mark = {markStatusAt(c, 2),
-                               c.kind(0) == RowTable::Kind::Integer ? c.integer(0) : Format::readInt(c.value(0)), true};
+                   marks.add(c.integer(1),
+                             {markStatusAt(c, 2),
+                              c.kind(0) == RowTable::Kind::Integer ? c.integer(0) : Format::readInt(c.value(0))});
                });
     if (!whole)
         return std::nullopt;
+    marks.index();
     return marks;
 }
 
@@ -185,10 +237,10 @@ QString cardEmployeesSql(bool designations)
 // The active employees' cards with their marks; none when an id is not a
 // whole number.
 std::optional<QList<DayRow>> employeeCards(DatabaseHandle& db, const QString& sql,
-                                           const QHash<qint64, AttendanceMark>& marks)
+                                           const DayMarks& marks)
 {
     QList<DayRow> rows;
-    rows.reserve(qMax<qsizetype>(64, marks.size()));
+    rows.reserve(qMax<qsizetype>(64, qsizetype(marks.size())));
     const QString present = QString::fromLatin1(kPresent);
     const QString staff = QStringLiteral("Staff");
     DesignationTexts designations;
@@ -219,8 +271,7 @@ std::optional<QList<DayRow>> employeeCards(DatabaseHandle& db, const QString& sq
                 break;
             }
         }
-        const auto it = marks.constFind(d.employeeId);
-        if (it != marks.constEnd()) {
+        if (const AttendanceMark* it = marks.find(d.employeeId)) {
             d.status = it->status;
             d.attendanceId = it->id;
         } else {
@@ -240,7 +291,7 @@ std::optional<QList<DayRow>> employeeCards(DatabaseHandle& db, const QString& sq
 std::optional<QList<DayRow>> readCards(DatabaseHandle& db, bool employees, bool designations, bool withMarks,
                                        const QString& day)
 {
-    QHash<qint64, AttendanceMark> marks;
+    DayMarks marks;
     if (withMarks) {
         auto read = dayMarks(db, day);
         if (!read)

@@ -204,6 +204,19 @@ private slots:
                            "ALTER TABLE marks RENAME TO attendance",
                            "INSERT INTO attendance (id, employee_id, date, status) SELECT id + 100, employee_id, date, "
                            "'Half Day' FROM attendance"};
+        // Marks are found straight by a small id, by binary search past it.
+        QTest::newRow("employee ids far apart")
+            << QStringList{"UPDATE employees SET id = id + 3000000000 WHERE name = 'Sita'",
+                           "UPDATE attendance SET employee_id = employee_id + 3000000000 WHERE employee_id IN "
+                           "(SELECT id - 3000000000 FROM employees WHERE name = 'Sita')",
+                           "INSERT INTO attendance (employee_id, date, status) SELECT id, '2025-03-07', 'Leave' "
+                           "FROM employees WHERE name = 'Sita'"};
+        QTest::newRow("negative ids, two marks of one employee")
+            << QStringList{"CREATE TABLE marks AS SELECT * FROM attendance", "DROP TABLE attendance",
+                           "ALTER TABLE marks RENAME TO attendance", "UPDATE employees SET id = -id",
+                           "UPDATE attendance SET employee_id = -employee_id",
+                           "INSERT INTO attendance (id, employee_id, date, status) SELECT id + 100, employee_id, date, "
+                           "'Half Day' FROM attendance"};
         // Designations are read once per distinct text and shared by the cards.
         QTest::newRow("one designation shared, others distinct")
             << QStringList{"INSERT INTO designations (id, name) VALUES (50, 'Mistri'), (51, 'Mistri ji'), (52, 'मुनीम'), "
