@@ -48,11 +48,11 @@ double cpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-double kernelMs()
+double minorFaults()
 {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
-    return double(usage.ru_stime.tv_sec) * 1e3 + double(usage.ru_stime.tv_usec) / 1e3;
+    return double(usage.ru_minflt);
 }
 
 std::string Figures::text() const
@@ -274,6 +274,9 @@ constexpr int kAnswerFd = 4;
 constexpr const char* kSideFlag = "--kestro-sql-side";
 // The highest mmap threshold glibc's own adjustment reaches on 64 bits.
 constexpr int kLongLivedMmapThreshold = 32 * 1024 * 1024;
+// Memory the side's heap is warmed with, under the trim threshold (twice the
+// mmap threshold).
+constexpr int kWarmHeapMib = 56;
 
 // Where sides are found: their offset from this function, the same in every
 // process of this executable.
@@ -419,7 +422,7 @@ SqlProcess::Pass SqlProcess::run(SqlFn side, const SqlArgs& args, SqlClock clock
     pass.ms = take<double>(m_from);
     pass.value = take<double>(m_from);
     pass.cpuMs = take<double>(m_from);
-    pass.kernelMs = take<double>(m_from);
+    pass.faults = take<double>(m_from);
     pass.figures = take<Figures>(m_from);
     return pass;
 }
@@ -436,6 +439,21 @@ bool serveSqlSide(int argc, char** argv, int& exitCode)
     // read's or save's time spent in the kernel).
     mallopt(M_MMAP_THRESHOLD, kLongLivedMmapThreshold);
     mallopt(M_TRIM_THRESHOLD, 2 * kLongLivedMmapThreshold);
+    // Its heap warm as well: the program's database thread has long since
+    // touched the memory its page cache and statements come and go in, while
+    // this process would fault in every fresh page as its cache fills (a
+    // tenth to a fifth of each save's CPU time). Freed below the trim
+    // threshold, the touched memory stays with the process.
+    {
+        std::vector<void*> blocks;
+        for (int i = 0; i < kWarmHeapMib; ++i) {
+            blocks.push_back(std::malloc(1 << 20));
+            if (blocks.back())
+                std::memset(blocks.back(), 0, 1 << 20);
+        }
+        for (void* b : blocks)
+            std::free(b);
+    }
     sqlite3* db = nullptr;
     try {
         db = openSqlSide(QString::fromLocal8Bit(argv[2]));
@@ -454,7 +472,7 @@ bool serveSqlSide(int argc, char** argv, int& exitCode)
                 const auto wallStart = std::chrono::steady_clock::now();
                 g_reported = Figures{};
                 const double cpuStart = cpuMs();
-                const double kernelStart = kernelMs();
+                const double faultsStart = minorFaults();
                 double value = side(db, args);
                 const Figures first = g_reported;
                 for (std::uint32_t r = 1; r < repeat; ++r) {
@@ -465,7 +483,7 @@ bool serveSqlSide(int argc, char** argv, int& exitCode)
                                                  + g_reported.text());
                 }
                 const double cpu = (cpuMs() - cpuStart) / repeat;
-                const double kernel = (kernelMs() - kernelStart) / repeat;
+                const double faults = (minorFaults() - faultsStart) / repeat;
                 const double ms =
                     wall ? std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count()
                                / repeat
@@ -474,7 +492,7 @@ bool serveSqlSide(int argc, char** argv, int& exitCode)
                 put(out, ms);
                 put(out, value);
                 put(out, cpu);
-                put(out, kernel);
+                put(out, faults);
                 put(out, g_reported);
             } catch (const std::exception& e) {
                 const std::string message = e.what();
@@ -566,7 +584,7 @@ OneCoreForSaves::~OneCoreForSaves()
         .waitForFinished();
 }
 
-TwinFile::TwinFile(const QString& path, const QString& suffix) : m_path(path + suffix)
+TwinFile::TwinFile(const QString& path) : m_path(path + QStringLiteral(".twin"))
 {
     sqlite3* from = openSqlSide(path);
     sqlite3* to = nullptr;
@@ -715,7 +733,7 @@ double medianOf(std::vector<double> v)
 
 void rawSavesAlone(benchmark::State& state, const QString& path, SqlFn raw)
 {
-    std::vector<double> cpu, kernel;
+    std::vector<double> cpu, faults;
     try {
         programOpened(path);
         SqlProcess sql(path);
@@ -726,44 +744,44 @@ void rawSavesAlone(benchmark::State& state, const QString& path, SqlFn raw)
                 throw std::runtime_error("a raw save measured no time");
             state.SetIterationTime(pass.ms / 1e3);
             cpu.push_back(pass.cpuMs);
-            kernel.push_back(pass.kernelMs);
+            faults.push_back(pass.faults);
         }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
     state.counters["sql_cpu_ms"] = medianOf(cpu);
-    state.counters["sql_kernel_ms"] = medianOf(kernel);
+    state.counters["sql_faults"] = medianOf(faults);
 }
 
 namespace {
-double g_lastSaveKernelMs = 0;
+double g_lastSaveFaults = 0;
 } // namespace
 
 double timedSave(const std::function<void(DatabaseHandle&)>& save, double* cpuMs)
 {
     struct Times {
-        double wall, cpu, kernel;
+        double wall, cpu, faults;
     };
     const Times times = LocalDatabaseService::instance()
                             .run([&save](DatabaseHandle& db) {
                                 QElapsedTimer t;
                                 t.start();
                                 const double cpuStart = Bench::cpuMs();
-                                const double kernelStart = Bench::kernelMs();
+                                const double faultsStart = Bench::minorFaults();
                                 save(db);
                                 return Times{t.nsecsElapsed() / 1e6, Bench::cpuMs() - cpuStart,
-                                             Bench::kernelMs() - kernelStart};
+                                             Bench::minorFaults() - faultsStart};
                             })
                             .result();
     if (cpuMs)
         *cpuMs = times.cpu;
-    g_lastSaveKernelMs = times.kernel;
+    g_lastSaveFaults = times.faults;
     return times.wall;
 }
 
-double lastSaveKernelMs()
+double lastSaveFaults()
 {
-    return g_lastSaveKernelMs;
+    return g_lastSaveFaults;
 }
 
 std::pair<double, double> memoryMb()

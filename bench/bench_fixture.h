@@ -110,10 +110,12 @@ private:
 
 // This thread's CPU time, in milliseconds.
 double cpuMs();
-// The part of it spent in the kernel (writes, syncs, locks), in milliseconds.
-double kernelMs();
-// The kernel's part of the CPU time of the last timedSave.
-double lastSaveKernelMs();
+// The minor page faults this thread has taken: fresh memory touched. (The
+// kernel's part of the CPU time is no measure of one save: with tick-based
+// accounting it is sampled every 4 ms and spread over the thread's life.)
+double minorFaults();
+// The minor page faults of the last timedSave.
+double lastSaveFaults();
 
 // The page cache every bare-SQL side reads with, in KiB: its own, whatever
 // the program's connection is given.
@@ -313,7 +315,7 @@ public:
         double ms;    // the side's own time: its thread's CPU time or the wall clock
         double value; // what the side returned
         double cpuMs; // its thread's CPU time, whichever clock `ms` is
-        double kernelMs; // the part of cpuMs spent in the kernel
+        double faults; // the minor page faults the side took, per run
         Figures figures; // what it reported (reportFigures), else zeros
     };
     // Runs the side `repeat` times back to back (each must report the same
@@ -564,11 +566,11 @@ SavedState savedState(const QString& file, const std::vector<std::string>& table
 std::string addedDifference(const std::vector<std::string>& tables, const SavedState& a, const SavedState& b);
 
 // A page-for-page copy of the database at `path`, beside it (its name and
-// `suffix`), made when constructed and removed (with its journal files) when
+// ".twin"), made when constructed and removed (with its journal files) when
 // it goes.
 class TwinFile {
 public:
-    explicit TwinFile(const QString& path, const QString& suffix = QStringLiteral(".twin"));
+    explicit TwinFile(const QString& path);
     ~TwinFile();
     TwinFile(const TwinFile&) = delete;
     TwinFile& operator=(const TwinFile&) = delete;
@@ -590,9 +592,9 @@ private:
 // land in the counters, with program_wait_ms: the program's save as its caller
 // waits for it (the hand-over to the database thread and back included), and
 // each side's median CPU time on its thread and their ratio (cpu_ratio): the
-// work each does, which a busy disk or scheduler does not tilt; of it, the
-// part in the kernel (program_kernel_ms, sql_kernel_ms: mostly the log's
-// writes and syncs).
+// work each does, which a busy disk or scheduler does not tilt; and each
+// side's median minor page faults per save (program_faults, sql_faults): a
+// side whose memory is not yet warm shows there.
 // Read around every save, outside the timing: each round's two saves must
 // add the same rows to each of `tables`, store the same numbers in them, and
 // leave the two files the same balances, stock and takings (SavedState), or
@@ -601,7 +603,7 @@ template <typename Program>
 void alternate(benchmark::State& state, const QString& path, Program&& program, SqlFn raw,
                const std::vector<std::string>& tables = kWrittenTables)
 {
-    std::vector<double> programMs, waitMs, rawMs, programCpu, rawCpu, programKernel, rawKernel;
+    std::vector<double> programMs, waitMs, rawMs, programCpu, rawCpu, programFaults, rawFaults;
     const double load = machineLoad();
     int round = 0;
     QElapsedTimer clock;
@@ -631,14 +633,14 @@ void alternate(benchmark::State& state, const QString& path, Program&& program, 
                     ms = program(n, &cpu);
                     programMs.push_back(ms);
                     programCpu.push_back(cpu);
-                    programKernel.push_back(lastSaveKernelMs());
+                    programFaults.push_back(lastSaveFaults());
                     waitMs.push_back(clock.nsecsElapsed() / 1e6);
                 } else {
                     const SqlProcess::Pass pass = sql.run(raw, {std::to_string(n)}, SqlClock::Wall);
                     ms = pass.ms;
                     rawMs.push_back(pass.ms);
                     rawCpu.push_back(pass.cpuMs);
-                    rawKernel.push_back(pass.kernelMs);
+                    rawFaults.push_back(pass.faults);
                 }
                 state.PauseTiming();
                 SavedState& left = after[programSide ? 0 : 1];
@@ -686,16 +688,16 @@ void alternate(benchmark::State& state, const QString& path, Program&& program, 
     state.counters["program_cpu_ms"] = median(programCpu);
     state.counters["sql_cpu_ms"] = median(rawCpu);
     state.counters["cpu_ratio"] = median(rawCpu) > 0 ? median(programCpu) / median(rawCpu) : 0.0;
-    state.counters["program_kernel_ms"] = median(programKernel);
-    state.counters["sql_kernel_ms"] = median(rawKernel);
+    state.counters["program_faults"] = median(programFaults);
+    state.counters["sql_faults"] = median(rawFaults);
     state.counters["rows_per_save"] = round > 0 ? double(programRows) / round : 0.0;
     state.counters["load"] = std::max(load, machineLoad());
 }
 
 // A raw-SQL save alone, one pass per iteration in its own process, each
 // iteration's time its wall time there (register with UseManualTime()); its
-// median CPU time (sql_cpu_ms) and the kernel's part (sql_kernel_ms) land in
-// the counters, to set beside an interleaved save's.
+// median CPU time (sql_cpu_ms) and page faults (sql_faults) land in the
+// counters, to set beside an interleaved save's.
 void rawSavesAlone(benchmark::State& state, const QString& path, SqlFn raw);
 
 // Runs `save` as a job of the database service and returns the job's wall

@@ -4,6 +4,7 @@
 // one way or another): each must read the program's rows, and the fastest,
 // timed in the bare-SQL side's process, is the one a comparison runs.
 
+#include "bench_fastest_form.h"
 #include "bench_fixture.h"
 #include "services/database_handle.h"
 
@@ -53,18 +54,7 @@ std::optional<size_t> fastestSqlForm(benchmark::State& state, const QString& pat
     size_t form = 0;
     try {
         SqlProcess process(path);
-        double fastest = std::numeric_limits<double>::infinity();
-        for (size_t f = 0; f < forms; ++f) {
-            SqlArgs formArgs = args;
-            formArgs.push_back(std::to_string(f));
-            double ms = std::numeric_limits<double>::infinity();
-            for (int pass = 0; pass < 3; ++pass)
-                ms = std::min(ms, process.run(side, formArgs).ms);
-            if (ms < fastest) {
-                fastest = ms;
-                form = f;
-            }
-        }
+        form = fastestOf(process, side, args, forms, 3, false, [](size_t, const SqlProcess::Pass&) {});
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return std::nullopt;

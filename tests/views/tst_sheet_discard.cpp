@@ -253,6 +253,20 @@ void addRows()
     QTest::newRow("opening cash of the register") << "opening cash of the register" << "300";
 }
 
+// The dialog opened over an active stage, its opening settled.
+Opened openActive(TestEnv& env, ScreenStage& stage, const QString& dialog)
+{
+    stage.window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&stage.window)) {
+        QTest::qFail("the stage never became active", __FILE__, __LINE__);
+        return {};
+    }
+    Opened o = openers().value(dialog)(env, stage);
+    if (!QTest::currentTestFailed())
+        settle();
+    return o;
+}
+
 } // namespace
 
 class TestSheetDiscard : public QObject {
@@ -274,12 +288,9 @@ private slots:
         QFETCH(QString, typed);
         TestEnv env;
         ScreenStage stage;
-        stage.window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&stage.window));
-        const Opened o = openers().value(dialog)(env, stage);
+        const Opened o = openActive(env, stage, dialog);
         QVERIFY(!QTest::currentTestFailed());
         QVERIFY(o.field);
-        settle();
         change(o.field, typed);
         QCOMPARE(valueOf(o.field), typed);
 
@@ -308,11 +319,8 @@ private slots:
         QFETCH(QString, dialog);
         TestEnv env;
         ScreenStage stage;
-        stage.window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&stage.window));
-        const Opened o = openers().value(dialog)(env, stage);
+        const Opened o = openActive(env, stage, dialog);
         QVERIFY(!QTest::currentTestFailed());
-        settle();
         o.leave();
         QTRY_VERIFY(o.closed());
         settle();
@@ -327,11 +335,8 @@ private slots:
         QFETCH(QString, typed);
         TestEnv env;
         ScreenStage stage;
-        stage.window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&stage.window));
-        const Opened o = openers().value(dialog)(env, stage);
+        const Opened o = openActive(env, stage, dialog);
         QVERIFY(!QTest::currentTestFailed());
-        settle();
         change(o.field, typed);
         o.save();
         QVERIFY(!QTest::currentTestFailed());
