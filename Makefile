@@ -57,11 +57,22 @@ gallery: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/kestro_gallery $(BUILD)/gallery
 
 # Medians of five runs taken in random order, so that no benchmark gains from
-# the one before it: the figures the ratios are read from.
-BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
-	--benchmark_report_aggregates_only=true
+# the one before it: the figures the ratios are read from. The registers'
+# windows and the advances' totals keep one book at a time (a million rows of
+# each register would not fit beside one another): taken in random order they
+# would fill a book again at nearly every turn, so they run in their own order,
+# each five times over, after the rest. BENCH_ARGS given runs it alone.
+BENCH_RUNS = --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+ONE_BOOK_AT_A_TIME = BM_Register(Window|Whole)/|BM_AdvanceTotals/
+ifdef BENCH_ARGS
 bench: build
 	./$(BUILD)/kestro_bench $(BENCH_ARGS)
+else
+bench: build
+	./$(BUILD)/kestro_bench $(BENCH_RUNS) --benchmark_enable_random_interleaving=true \
+		--benchmark_filter='-$(ONE_BOOK_AT_A_TIME)'
+	./$(BUILD)/kestro_bench $(BENCH_RUNS) --benchmark_filter='$(ONE_BOOK_AT_A_TIME)'
+endif
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -747,12 +747,13 @@ namespace {
 // book where each has a million rows of its own (purchases and returns saved
 // in turns) and a million sales saved above them, read by the program and by
 // the best plain SQL of the same rows (checked equal first: the SQL's
-// fastest form on this schema, through the planner's index or along the
-// ids), alternately, in this thread's CPU time.
+// fastest form on this schema, through the planner's index, the register's
+// own index named, or along the ids), alternately, in this thread's CPU
+// time. Both sides fold every cell of the window's 200 rows.
 struct FirstWindowCase {
     const char* name;
-    const char* select; // the listing's columns and joins, ending in its WHERE
-    std::vector<const char*> filters; // the forms of its filter the SQL may take
+    const char* columns; // the listing's columns, up to its FROM
+    std::vector<const char*> forms; // its FROM, joins and WHERE, as the SQL may write them
     const char* key;
     std::function<RowTable(DatabaseHandle&)> read;
 };
@@ -762,25 +763,36 @@ const std::vector<FirstWindowCase>& firstWindowCases()
     static const std::vector<FirstWindowCase> all{
         {"purchases",
          "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.amount_paid, t.account_id, t.payment_method, "
-         "a.name AS party_name FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id WHERE ",
-         {"t.type = 'Purchase'", "+t.type = 'Purchase'"}, "t.id",
+         "a.name AS party_name ",
+         {"FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id WHERE t.type = 'Purchase'",
+          "FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id WHERE +t.type = 'Purchase'",
+          "FROM transactions t INDEXED BY idx_transactions_purchases LEFT JOIN accounts a ON t.account_id = a.id "
+          "WHERE t.type = 'Purchase'"},
+         "t.id",
          [](DatabaseHandle& db) { return PurchaseService::loadPurchasesPage(db, QString(), std::nullopt, 200).rows; }},
         {"returns",
-         "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.type, a.name AS party_name FROM transactions t "
-         "LEFT JOIN accounts a ON t.account_id = a.id WHERE ",
-         {"t.type IN ('Sale_Return', 'Purchase_Return')", "+t.type IN ('Sale_Return', 'Purchase_Return')"}, "t.id",
+         "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.type, a.name AS party_name ",
+         {"FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
+          "WHERE t.type IN ('Sale_Return', 'Purchase_Return')",
+          "FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
+          "WHERE +t.type IN ('Sale_Return', 'Purchase_Return')",
+          "FROM transactions t INDEXED BY idx_transactions_returns LEFT JOIN accounts a ON t.account_id = a.id "
+          "WHERE t.type IN ('Sale_Return', 'Purchase_Return')"},
+         "t.id",
          [](DatabaseHandle& db) { return ReturnService::loadReturnsPage(db, QString(), std::nullopt, 200).rows; }},
         {"vouchers",
          "SELECT v.id, v.date, v.ref_no, v.type, v.narration, v.posted_from, (SELECT MAX(s) FROM (SELECT "
          "SUM(e.amount) AS s FROM voucher_entries e WHERE e.voucher_id = v.id AND e.type IN ('Dr', 'Cr') GROUP BY "
-         "e.type)) AS total_amount FROM vouchers v WHERE ",
-         {"1"}, "v.id",
+         "e.type)) AS total_amount ",
+         {"FROM vouchers v WHERE 1"},
+         "v.id",
          [](DatabaseHandle& db) { return VoucherService::loadRegisterPage(db, QString(), std::nullopt, 200).rows; }},
     };
     return all;
 }
 
 constexpr int kOwnRows = 1000000;
+constexpr size_t kFirstWindow = 200;
 
 void fillUnderSales(sqlite3* db)
 {
@@ -805,30 +817,48 @@ SeededDatabase& underSalesBook()
     return book;
 }
 
-// The window's ids by the SQL of `filter`, every column of every row read.
-std::vector<qint64> firstWindowBySql(sqlite3* raw, const FirstWindowCase& c, const char* filter)
+// The window by the SQL's form `form`: its ids, and the figures of its
+// first 200 rows, every cell folded as it is read.
+Figures firstWindowBySql(sqlite3* raw, const FirstWindowCase& c, size_t form, std::vector<qint64>* ids = nullptr)
 {
-    const std::string sql = std::string(c.select) + filter + " ORDER BY " + c.key + " DESC LIMIT 201";
+    const std::string sql =
+        std::string(c.columns) + c.forms.at(form) + " ORDER BY " + c.key + " DESC LIMIT " + std::to_string(kFirstWindow + 1);
     sqlite3_stmt* st = kept(raw, sql.c_str());
-    std::vector<qint64> ids;
-    ids.reserve(201);
-    qint64 bytes = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ids.push_back(sqlite3_column_int64(st, 0));
+    Figures f;
+    Digest cells;
+    while (sqlite3_step(st) == SQLITE_ROW && size_t(f.rows) < kFirstWindow) {
+        const sqlite3_int64 id = sqlite3_column_int64(st, 0);
+        if (ids)
+            ids->push_back(id);
+        f.row(id);
         for (int col = 0; col < sqlite3_column_count(st); ++col)
-            bytes += sqlite3_column_bytes(st, col);
+            foldCell(cells, st, col);
     }
     sqlite3_reset(st);
-    benchmark::DoNotOptimize(bytes);
-    return ids;
+    f.cells = cells.value();
+    return f;
 }
 
-// The window of the case in args[0] by its filter's form in args[1], in the
+// The program's window folded as the SQL's is.
+Figures firstWindowFigures(const RowTable& rows)
+{
+    Figures f;
+    Digest cells;
+    for (qsizetype r = 0; r < rows.size() && size_t(f.rows) < kFirstWindow; ++r) {
+        f.row(rows.at(r, 0).toLongLong());
+        for (int col = 0; col < rows.columnCount(); ++col)
+            foldCell(cells, rows, r, col);
+    }
+    f.cells = cells.value();
+    return f;
+}
+
+// The window of the case in args[0] by its SQL's form in args[1], in the
 // bare-SQL side's process, which finds both by their numbers.
 double firstWindowSide(sqlite3* raw, const SqlArgs& args)
 {
     const FirstWindowCase& c = firstWindowCases().at(std::stoul(args.at(0)));
-    return double(firstWindowBySql(raw, c, c.filters.at(std::stoul(args.at(1)))).size());
+    return double(firstWindowBySql(raw, c, std::stoul(args.at(1))).rows);
 }
 
 void BM_RegisterFirstWindowRead(benchmark::State& state)
@@ -845,22 +875,19 @@ void BM_RegisterFirstWindowRead(benchmark::State& state)
                 ids.push_back(rows.at(r, 0).toLongLong());
             return ids;
         },
-        200, c.filters.size(), [&c](sqlite3* raw, size_t f) { return firstWindowBySql(raw, c, c.filters[f]); },
+        kFirstWindow, c.forms.size(),
+        [&c](sqlite3* raw, size_t f) {
+            std::vector<qint64> ids;
+            firstWindowBySql(raw, c, f, &ids);
+            return ids;
+        },
         &firstWindowSide, {std::to_string(state.range(0))});
     if (!form)
         return;
-    compareOn(
-        state, path,
-        [&c](DatabaseHandle& db) {
-            const RowTable rows = c.read(db);
-            std::vector<qint64> ids;
-            for (qsizetype r = 0; r < rows.size(); ++r)
-                ids.push_back(rows.at(r, 0).toLongLong());
-            return idFigures(ids);
-        },
-        [](sqlite3* raw, const SqlArgs& args) {
-            const FirstWindowCase& c = firstWindowCases().at(std::stoul(args.at(0)));
-            return idFigures(firstWindowBySql(raw, c, c.filters.at(std::stoul(args.at(1)))), 200);
+    compareRead(
+        state, path, c.read, &firstWindowFigures,
+        [](sqlite3* raw, const SqlArgs& a) {
+            return firstWindowBySql(raw, firstWindowCases().at(std::stoul(a.at(0))), std::stoul(a.at(1)));
         },
         SqlArgs{std::to_string(state.range(0)), std::to_string(*form)});
 }

@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -113,18 +114,16 @@ void BM_SearchRoad(benchmark::State& state)
     state.counters["rows"] = double(rows);
 }
 
-// One book of each size at a time.
+// A book of each size, kept: benchmarks taken in random order would
+// otherwise fill a million sales again at every turn of size.
 SeededDatabase& bookOf(int sales)
 {
-    static std::unique_ptr<SeededDatabase> made;
-    static int madeSales = 0;
-    if (!made || madeSales != sales) {
-        made.reset();
-        made = std::make_unique<SeededDatabase>(QStringLiteral("kestro_offline_erp.db"),
+    static std::map<int, std::unique_ptr<SeededDatabase>> made;
+    std::unique_ptr<SeededDatabase>& book = made[sales];
+    if (!book)
+        book = std::make_unique<SeededDatabase>(QStringLiteral("sales_%1.db").arg(sales),
                                                 [sales](sqlite3* raw) { fillSales(raw, sales); });
-        madeSales = sales;
-    }
-    return *made;
+    return *book;
 }
 
 // The sales register's columns, newest first, a window and one past it.
@@ -156,7 +155,24 @@ const ReadQuery kReads[] = {
     {"common", "inv-0", {"AND (a.name LIKE ?1 OR t.invoice_no LIKE ?1) "}},
 };
 
-std::vector<qint64> bestSqlIds(sqlite3* raw, const ReadQuery& q, size_t form)
+// A sales window's cells as both sides fold them: a text shown empty (a
+// null, or a sale with no customer) as a blank.
+void foldText(Digest& d, const char* bytes, size_t size)
+{
+    if (size == 0)
+        d.blank();
+    else
+        d.text(bytes, size);
+}
+void foldText(Digest& d, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    foldText(d, utf8.constData(), size_t(utf8.size()));
+}
+
+// The window by the best SQL's form `form`: its ids when asked, and the
+// figures of its first 200 rows, each cell read as its kind and folded.
+Figures bestSqlWindow(sqlite3* raw, const ReadQuery& q, size_t form, std::vector<qint64>* ids = nullptr)
 {
     const std::string sql = std::string(kSaleColumns) + q.wheres.at(form) + "ORDER BY t.id DESC LIMIT 201";
     sqlite3_stmt* st = kept(raw, sql.c_str());
@@ -164,28 +180,83 @@ std::vector<qint64> bestSqlIds(sqlite3* raw, const ReadQuery& q, size_t form)
     const std::string match = "(\"" + QString::fromLatin1(q.text).toLower().toStdString() + "\")";
     sqlite3_bind_text(st, 1, like.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, match.c_str(), -1, SQLITE_TRANSIENT);
-    std::vector<qint64> ids;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ids.push_back(sqlite3_column_int64(st, 0));
-        for (int c = 1; c < sqlite3_column_count(st); ++c)
-            benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+    Figures f;
+    Digest cells;
+    const auto text = [&](int c) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        foldText(cells, bytes, bytes ? size_t(sqlite3_column_bytes(st, c)) : 0);
+    };
+    while (sqlite3_step(st) == SQLITE_ROW && f.rows < 200) {
+        const sqlite3_int64 id = sqlite3_column_int64(st, 0);
+        if (ids)
+            ids->push_back(id);
+        f.row(id);
+        cells.number(id);
+        text(1);
+        text(2);
+        foldMoney(cells, sqlite3_column_double(st, 3));
+        foldMoney(cells, sqlite3_column_double(st, 4));
+        if (sqlite3_column_type(st, 5) == SQLITE_NULL)
+            cells.blank();
+        else
+            cells.number(sqlite3_column_int64(st, 5));
+        text(6);
+        text(7);
     }
     sqlite3_reset(st);
+    f.cells = cells.value();
+    return f;
+}
+
+std::vector<qint64> bestSqlIds(sqlite3* raw, const ReadQuery& q, size_t form)
+{
+    std::vector<qint64> ids;
+    bestSqlWindow(raw, q, form, &ids);
     return ids;
+}
+
+SaleService::SalesPage programWindow(DatabaseHandle& db, const ReadQuery& q)
+{
+    return SaleService::loadSalesPage(db, QString::fromLatin1(q.text), std::nullopt, 200);
 }
 
 std::vector<qint64> programIds(DatabaseHandle& db, const ReadQuery& q)
 {
     std::vector<qint64> ids;
-    for (const SaleService::SaleListing& s : SaleService::loadSalesPage(db, QString::fromLatin1(q.text), std::nullopt, 200).sales)
+    for (const SaleService::SaleListing& s : programWindow(db, q).sales)
         ids.push_back(s.id);
     return ids;
+}
+
+// The program's window folded as the SQL's is.
+Figures programFigures(const SaleService::SalesPage& page)
+{
+    Figures f;
+    Digest cells;
+    for (const SaleService::SaleListing& s : page.sales) {
+        if (f.rows == 200)
+            break;
+        f.row(s.id);
+        cells.number(s.id);
+        foldText(cells, s.invoiceNo);
+        foldText(cells, s.date);
+        foldMoney(cells, s.totalAmount);
+        foldMoney(cells, s.amountPaid);
+        if (s.accountId.isNull())
+            cells.blank();
+        else
+            cells.number(s.accountId.toLongLong());
+        foldText(cells, s.paymentMethod);
+        foldText(cells, s.partyName);
+    }
+    f.cells = cells.value();
+    return f;
 }
 
 // The query in args[0] by its form in args[1], in the bare-SQL side's process.
 double bestSqlSide(sqlite3* raw, const SqlArgs& args)
 {
-    return double(bestSqlIds(raw, kReads[std::stoul(args.at(0))], std::stoul(args.at(1))).size());
+    return double(bestSqlWindow(raw, kReads[std::stoul(args.at(0))], std::stoul(args.at(1))).rows);
 }
 
 void BM_SearchRead(benchmark::State& state)
@@ -201,10 +272,11 @@ void BM_SearchRead(benchmark::State& state)
         [&q](sqlite3* raw, size_t f) { return bestSqlIds(raw, q, f); }, &bestSqlSide, {std::to_string(state.range(0))});
     if (!form)
         return;
-    compareOn(
-        state, path, [&q](DatabaseHandle& db) { return idFigures(programIds(db, q)); },
+    // Both sides fold every cell of the window.
+    compareRead(
+        state, path, [&q](DatabaseHandle& db) { return programWindow(db, q); }, &programFigures,
         [](sqlite3* raw, const SqlArgs& a) {
-            return idFigures(bestSqlIds(raw, kReads[std::stoul(a.at(0))], std::stoul(a.at(1))), 200);
+            return bestSqlWindow(raw, kReads[std::stoul(a.at(0))], std::stoul(a.at(1)));
         },
         {std::to_string(state.range(0)), std::to_string(*form)});
 }
@@ -247,14 +319,12 @@ void BM_SalesAmongOthers(benchmark::State& state)
     const Query& q = kAmongOthers[state.range(0)];
     const int others = int(state.range(1));
     state.SetLabel(std::string(q.name) + (others ? ", under 1,000,000 POS sales and purchases" : ", alone"));
-    static std::unique_ptr<SeededDatabase> made;
-    static int madeOthers = -1;
-    if (!made || madeOthers != others) {
-        made.reset();
-        made = std::make_unique<SeededDatabase>(QStringLiteral("kestro_offline_erp.db"),
+    // A book of each kind, kept, as bookOf keeps its.
+    static std::map<int, std::unique_ptr<SeededDatabase>> books;
+    std::unique_ptr<SeededDatabase>& made = books[others];
+    if (!made)
+        made = std::make_unique<SeededDatabase>(QStringLiteral("among_%1.db").arg(others),
                                                 [others](sqlite3* raw) { fillSalesUnderOthers(raw, others); });
-        madeOthers = others;
-    }
     const auto [best, rows] = fastestFirstWindow(state, made->path(), q.text);
     if (rows < 1)
         state.SkipWithError("the register read nothing");
