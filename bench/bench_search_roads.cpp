@@ -155,8 +155,10 @@ const ReadQuery kReads[] = {
     {"common", "inv-0", {"AND (a.name LIKE ?1 OR t.invoice_no LIKE ?1) "}},
 };
 
-// A sales window's cells as both sides fold them: a text shown empty (a
-// null, or a sale with no customer) as a blank.
+// A sales window's cells as both sides fold them, by what each column
+// shows: the id and the party's id as numbers (a sale with no customer a
+// blank), the amounts to the paisa, the texts as their bytes (an empty or
+// missing one a blank).
 void foldText(Digest& d, const char* bytes, size_t size)
 {
     if (size == 0)
@@ -164,11 +166,9 @@ void foldText(Digest& d, const char* bytes, size_t size)
     else
         d.text(bytes, size);
 }
-void foldText(Digest& d, const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    foldText(d, utf8.constData(), size_t(utf8.size()));
-}
+enum class Shown { Number, Text, Money };
+constexpr Shown kSaleCells[] = {Shown::Number, Shown::Text, Shown::Text,  Shown::Money,
+                                Shown::Money,  Shown::Number, Shown::Text, Shown::Text};
 
 // The window by the best SQL's form `form`: its ids when asked, and the
 // figures of its first 200 rows, each cell read as its kind and folded.
@@ -182,26 +182,26 @@ Figures bestSqlWindow(sqlite3* raw, const ReadQuery& q, size_t form, std::vector
     sqlite3_bind_text(st, 2, match.c_str(), -1, SQLITE_TRANSIENT);
     Figures f;
     Digest cells;
-    const auto text = [&](int c) {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-        foldText(cells, bytes, bytes ? size_t(sqlite3_column_bytes(st, c)) : 0);
-    };
     while (sqlite3_step(st) == SQLITE_ROW && f.rows < 200) {
         const sqlite3_int64 id = sqlite3_column_int64(st, 0);
         if (ids)
             ids->push_back(id);
         f.row(id);
-        cells.number(id);
-        text(1);
-        text(2);
-        foldMoney(cells, sqlite3_column_double(st, 3));
-        foldMoney(cells, sqlite3_column_double(st, 4));
-        if (sqlite3_column_type(st, 5) == SQLITE_NULL)
-            cells.blank();
-        else
-            cells.number(sqlite3_column_int64(st, 5));
-        text(6);
-        text(7);
+        for (int c = 0; c < int(std::size(kSaleCells)); ++c) {
+            switch (kSaleCells[c]) {
+            case Shown::Number:
+                if (sqlite3_column_type(st, c) == SQLITE_NULL)
+                    cells.blank();
+                else
+                    cells.number(sqlite3_column_int64(st, c));
+                break;
+            case Shown::Money: foldMoney(cells, sqlite3_column_double(st, c)); break;
+            case Shown::Text: {
+                const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                foldText(cells, bytes, bytes ? size_t(sqlite3_column_bytes(st, c)) : 0);
+            }
+            }
+        }
     }
     sqlite3_reset(st);
     f.cells = cells.value();
@@ -215,39 +215,45 @@ std::vector<qint64> bestSqlIds(sqlite3* raw, const ReadQuery& q, size_t form)
     return ids;
 }
 
-SaleService::SalesPage programWindow(DatabaseHandle& db, const ReadQuery& q)
+// The window as the sales register reads it.
+RegisterPage::Window programWindow(DatabaseHandle& db, const ReadQuery& q)
 {
-    return SaleService::loadSalesPage(db, QString::fromLatin1(q.text), std::nullopt, 200);
+    return SaleService::loadSalesWindow(db, QString::fromLatin1(q.text), std::nullopt, 200);
 }
 
 std::vector<qint64> programIds(DatabaseHandle& db, const ReadQuery& q)
 {
+    const RowTable rows = programWindow(db, q).rows;
     std::vector<qint64> ids;
-    for (const SaleService::SaleListing& s : programWindow(db, q).sales)
-        ids.push_back(s.id);
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        ids.push_back(rows.at(r, 0).toLongLong());
     return ids;
 }
 
 // The program's window folded as the SQL's is.
-Figures programFigures(const SaleService::SalesPage& page)
+Figures programFigures(const RegisterPage::Window& window)
 {
+    const RowTable& rows = window.rows;
     Figures f;
     Digest cells;
-    for (const SaleService::SaleListing& s : page.sales) {
-        if (f.rows == 200)
-            break;
-        f.row(s.id);
-        cells.number(s.id);
-        foldText(cells, s.invoiceNo);
-        foldText(cells, s.date);
-        foldMoney(cells, s.totalAmount);
-        foldMoney(cells, s.amountPaid);
-        if (s.accountId.isNull())
-            cells.blank();
-        else
-            cells.number(s.accountId.toLongLong());
-        foldText(cells, s.paymentMethod);
-        foldText(cells, s.partyName);
+    for (qsizetype r = 0; r < rows.size() && f.rows < 200; ++r) {
+        f.row(rows.at(r, 0).toLongLong());
+        for (int c = 0; c < int(std::size(kSaleCells)); ++c) {
+            const bool null = rows.kindAt(r, c) == RowTable::Kind::Null;
+            switch (kSaleCells[c]) {
+            case Shown::Number:
+                if (null)
+                    cells.blank();
+                else
+                    cells.number(rows.at(r, c).toLongLong());
+                break;
+            case Shown::Money: foldMoney(cells, rows.at(r, c).toDouble()); break;
+            case Shown::Text: {
+                const QByteArray utf8 = null ? QByteArray() : rows.at(r, c).toString().toUtf8();
+                foldText(cells, utf8.constData(), size_t(utf8.size()));
+            }
+            }
+        }
     }
     f.cells = cells.value();
     return f;
