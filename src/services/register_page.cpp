@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 #include <atomic>
 #include <functional>
 #include <utility>
@@ -113,9 +114,10 @@ QByteArray searchClause(const Listing& listing)
 
 // The listing's rows below ?1 (when `after`) and `bound`, matching ?2 when
 // `search`, newest first, at most ?3.
-QByteArray readSql(const Listing& listing, bool after, const QByteArray& bound, bool search)
+QByteArray readSql(const Listing& listing, bool after, const QByteArray& bound, bool search,
+                   const QByteArray& select = {})
 {
-    QByteArray sql = listing.select;
+    QByteArray sql = select.isEmpty() ? listing.select : select;
     if (after)
         sql += " AND " + listing.key + " < ?1";
     sql += bound;
@@ -480,6 +482,20 @@ void readWindow(DatabaseHandle& db, const Listing& listing, const QString& searc
                          && listing.select.startsWith("SELECT ");
     const QByteArray match = indexed ? matchQuery(QString::fromUtf8(lowered)) : QByteArray();
     bool first = true;
+    if (lowered.isEmpty() && !listing.scan.isEmpty()) {
+        const int width = int(std::min(qint64(limit) * 2, qint64(std::numeric_limits<int>::max())));
+        // Between the listing's newest key and the width below it: rows of
+        // other kinds above that key are never walked.
+        QByteArray bound = " AND " + listing.key + " >= " + floorSql(listing, after);
+        if (!after)
+            bound += " AND " + listing.key + " <= (" + topSql(listing) + ")";
+        if (stepWindow(db, readSql(listing, after, bound, false, listing.scan), lowered, beforeKey, limit, args, sink,
+                       first, width)
+            >= limit)
+            return;
+        if (sink.restart)
+            sink.restart();
+    }
     if (match.isEmpty()) {
         stepWindow(db, readSql(listing, after, {}, !lowered.isEmpty()), lowered, beforeKey, limit, args, sink, first);
         return;

@@ -46,11 +46,18 @@ QByteArray loweredQuery(const QString& query);
 // `:match` is the FTS5 query (see kMatch) and ?2 the lowered search. A search
 // they can answer reads those few rows and checks them with the same rule;
 // any other search reads the listing through.
+//
+// `scan`, when given, is `select` with no index named: the same rows read
+// along the table's own key. A window with no search reads the newest keys
+// (twice the window) that way first, which costs no index seek per row; only
+// when they do not fill the window (other rows lie above it) does `select`
+// read it.
 struct Listing {
     QByteArray select;
     QByteArray key;
     QList<QByteArray> searched;
     QList<QByteArray> candidates = {};
+    QByteArray scan = {};
 };
 
 // The FTS5 query text as candidate queries place it after a column filter:

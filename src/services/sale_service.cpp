@@ -92,7 +92,12 @@ const RegisterPage::Listing& listing()
         "WHERE t.type = 'Sale' AND (t.is_pos = 0 OR t.is_pos IS NULL)",
         "t.id",
         {"a.name", "t.invoice_no"},
-        {RegisterPage::kDocumentNumbers, RegisterPage::kDocumentsOfParties}};
+        {RegisterPage::kDocumentNumbers, RegisterPage::kDocumentsOfParties},
+        // The newest sales along the table: where they are the newest rows,
+        // as in a shop that bills at its desk, no index seek per row.
+        "SELECT t.id, t.invoice_no, t.date, t.total_amount, t.amount_paid, t.account_id, t.payment_method, "
+        "a.name AS party_name FROM transactions t LEFT JOIN accounts a ON t.account_id = a.id "
+        "WHERE +t.type = 'Sale' AND (t.is_pos = 0 OR t.is_pos IS NULL)"};
     return l;
 }
 

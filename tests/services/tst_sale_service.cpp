@@ -573,23 +573,30 @@ private slots:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<int>("window");
-        QTest::newRow("every sale, windows of 3") << "" << 3;
-        QTest::newRow("every sale, one window") << "" << 50;
-        QTest::newRow("every sale, windows of 1") << "" << 1;
-        QTest::newRow("searched, windows of 2") << "meena" << 2;
-        QTest::newRow("searched, nothing") << "zzz" << 2;
+        QTest::addColumn<int>("others"); // rows of other kinds after each sale
+        QTest::newRow("every sale, windows of 3") << "" << 3 << 1;
+        QTest::newRow("every sale, one window") << "" << 50 << 1;
+        QTest::newRow("every sale, windows of 1") << "" << 1 << 1;
+        QTest::newRow("searched, windows of 2") << "meena" << 2 << 1;
+        QTest::newRow("searched, nothing") << "zzz" << 2 << 1;
+        // The newest keys read along the table fill the window, or not.
+        QTest::newRow("sales alone, windows of 3") << "" << 3 << 0;
+        QTest::newRow("few sales among others, windows of 3") << "" << 3 << 4;
+        QTest::newRow("few sales among others, windows of 1") << "" << 1 << 3;
     }
     void registerWindowsFollowOneAnother()
     {
         QFETCH(QString, query);
         QFETCH(int, window);
+        QFETCH(int, others);
         Shop shop;
         for (int i = 0; i < 9; ++i) {
             shop.env.insert("transactions", Row{{"type", "Sale"}, {"is_pos", i % 4 == 3 ? QVariant() : QVariant(0)},
                                                 {"account_id", i % 2 ? shop.meena : shop.ravi},
                                                 {"invoice_no", QString("INV-%1").arg(i)}});
-            shop.env.insert("transactions", Row{{"type", i % 3 ? "Sale" : "Purchase"}, {"is_pos", 1},
-                                                {"account_id", shop.meena}, {"invoice_no", "X"}});
+            for (int o = 0; o < others; ++o)
+                shop.env.insert("transactions", Row{{"type", (i + o) % 3 ? "Sale" : "Purchase"}, {"is_pos", 1},
+                                                    {"account_id", shop.meena}, {"invoice_no", "X"}});
         }
         QList<qint64> expected;
         for (const Row& r : shop.env.db(&RegisterReads::plainSales)) {
