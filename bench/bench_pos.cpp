@@ -566,6 +566,9 @@ QByteArray scannedCode(int scan)
 // bare SQL over the side's copy (the statement prepared once, bound for each
 // code, two rows asked for so that a code on two products shows): both give
 // the codes found, the products' ids in scan order and their tiles' cells.
+// Not a ratio: the program finds a code in the catalogue it already holds,
+// while plain SQL can only look each one up in an index, so the two figures
+// are reported apart (program_ms, indexed_sql_ms).
 void BM_PosBarcodeLookup(benchmark::State& state)
 {
     const PosService::Catalogue c = catalogueNow();
@@ -612,6 +615,9 @@ void BM_PosBarcodeLookup(benchmark::State& state)
             f.cells = cells.value();
             return f;
         });
+    state.counters["indexed_sql_ms"] = state.counters["sql_ms"];
+    state.counters.erase("sql_ms");
+    state.counters.erase("ratio");
 }
 BENCHMARK(BM_PosBarcodeLookup)->Unit(benchmark::kMillisecond)->Iterations(50);
 
