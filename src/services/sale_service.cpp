@@ -146,7 +146,14 @@ RegisterPage::Window loadSalesWindow(DatabaseHandle& db, const QString& query, s
                               QStringLiteral("date"),       QStringLiteral("total_amount"),
                               QStringLiteral("amount_paid"), QStringLiteral("account_id"),
                               QStringLiteral("payment_method"), QStringLiteral("party_name")};
-    out.rows = RowTable(columns);
+    // A sale's number is its own: looking for it among the window's others
+    // only costs.
+    const auto table = [&columns] {
+        RowTable t(columns);
+        t.holdTextsAsMet(1);
+        return t;
+    };
+    out.rows = table();
     qsizetype count = 0;
     // A text as the listing holds it: a null stays a null string.
     const auto text = [&out](sqlite3_stmt* row, int column) {
@@ -179,7 +186,7 @@ RegisterPage::Window loadSalesWindow(DatabaseHandle& db, const QString& query, s
             text(row, 7);
         },
         [&] {
-            out.rows = RowTable(columns);
+            out.rows = table();
             out.more = false;
             count = 0;
         }};
