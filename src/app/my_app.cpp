@@ -12,7 +12,10 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 MyApp::MyApp(bool isLoggedIn, QWidget* parent) : QWidget(parent), m_isLoggedIn(isLoggedIn)
 {
@@ -47,16 +50,71 @@ void MyApp::closeEvent(QCloseEvent* e)
     });
 }
 
+namespace {
+// Where the screen allows it the window is never less than this, and opens at the second.
+constexpr QSize kLeastWindow(1024, 768);
+constexpr QSize kOpeningWindow(1280, 720);
+
+QScreen* screenUnderPointer()
+{
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+// The window manager's frame around `window`: none until it is shown.
+QMargins frameOf(const QWidget* window)
+{
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+} // namespace
+
 void MyApp::applyWindowOptions(QWidget* window)
 {
     window->setWindowTitle(QStringLiteral("Kestro ERP"));
-    window->setMinimumSize(1024, 768);
-    window->resize(1280, 720);
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen)
-        window->move(placementOn(window->size(), screen->availableGeometry()));
+    if (QScreen* screen = screenUnderPointer())
+        fitOn(window, screen->availableGeometry());
+    else
+        window->setMinimumSize(kLeastWindow);
+}
+
+QSize MyApp::leastSizeOn(const QRect& available, const QMargins& frame)
+{
+    return kLeastWindow.boundedTo(available.marginsRemoved(frame).size()).expandedTo(QSize(1, 1));
+}
+
+QSize MyApp::openingSizeOn(const QRect& available, const QMargins& frame)
+{
+    return kOpeningWindow.boundedTo(available.marginsRemoved(frame).size()).expandedTo(leastSizeOn(available, frame));
+}
+
+void MyApp::fitOn(QWidget* window, const QRect& available)
+{
+    const QMargins frame = frameOf(window);
+    window->setMinimumSize(leastSizeOn(available, frame));
+    window->resize(openingSizeOn(available, frame));
+    window->move(placementOn(window->size().grownBy(frame), available));
+}
+
+void MyApp::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (m_shownOnce || !windowHandle())
+        return;
+    m_shownOnce = true;
+    connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* screen) {
+        if (screen)
+            setMinimumSize(leastSizeOn(screen->availableGeometry(), frameOf(this)));
+    });
+    // The frame arrives with the first show; a window it pushes past the
+    // area's edge is fitted again.
+    QTimer::singleShot(0, this, [this] {
+        QScreen* screen = windowHandle() ? windowHandle()->screen() : nullptr;
+        if (screen && !screen->availableGeometry().contains(frameGeometry()))
+            fitOn(this, screen->availableGeometry());
+    });
 }
 
 QPoint MyApp::placementOn(const QSize& size, const QRect& available)

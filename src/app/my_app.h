@@ -12,9 +12,18 @@ public:
     bool isLoggedIn() const { return m_isLoggedIn; }
     Navigator* navigator() const { return m_navigator; }
 
-    // Window options: title, 1280 x 720 on the screen under the pointer,
-    // placed by placementOn, minimum 1024 x 768.
+    // Window options: title, and fitOn the free area of the screen under the pointer.
     static void applyWindowOptions(QWidget* window);
+    // The least size on a screen whose free area is `available`, the window's
+    // frame (`frame`) left out: 1024 x 768 where the area holds it; a shorter
+    // or narrower area is the least itself, so no part of a page ever lies
+    // past the area's edge.
+    static QSize leastSizeOn(const QRect& available, const QMargins& frame = {});
+    // The size the window opens at: 1280 x 720 within the area, never less than the least.
+    static QSize openingSizeOn(const QRect& available, const QMargins& frame = {});
+    // Gives `window` its least size, opening size and place on a screen whose
+    // free area is `available`, its frame as now known taken into account.
+    static void fitOn(QWidget* window, const QRect& available);
     // The top left of a window of `size` on a screen whose free area is
     // `available`: centred where it fits; where it does not, at the free
     // area's top (or left), so the title bar and back arrow stay reachable.
@@ -23,11 +32,16 @@ public:
     static bool readIsLoggedIn();
 
 protected:
+    // Once shown, the frame is known: a window whose frame passes the free
+    // area's edge is fitted again, and a move to another screen takes that
+    // screen's least size.
+    void showEvent(QShowEvent* e) override;
     // A changed form or sheet asks before the window closes; "Keep editing" keeps it open.
     void closeEvent(QCloseEvent* e) override;
 
 private:
     bool m_isLoggedIn;
     bool m_closeAgreed = false;
+    bool m_shownOnce = false;
     Navigator* m_navigator;
 };

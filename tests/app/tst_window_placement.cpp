@@ -12,7 +12,8 @@ private slots:
         QTest::addColumn<QSize>("window");
         QTest::addColumn<QRect>("available");
         QTest::addColumn<QPoint>("topLeft");
-        // The window opens at 1280 wide and at least 768 high.
+        // A window of 1280 x 768, as it opens where the screen holds 768; on a
+        // shorter screen it would follow the area, but placement never assumes so.
         const QSize least(1280, 768);
         QTest::newRow("1280x720 screen") << least << QRect(0, 0, 1280, 720) << QPoint(0, 0);
         QTest::newRow("1366x768, taskbar below") << least << QRect(0, 0, 1366, 728) << QPoint(43, 0);
