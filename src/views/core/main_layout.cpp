@@ -132,6 +132,7 @@ void MainLayout::clear()
     }
     m_menuBar = nullptr;
     m_menuScroll = nullptr;
+    m_menuLookWidths.clear();
     m_sidebarBox = nullptr;
     m_content = nullptr;
     m_appBar = nullptr;
@@ -258,10 +259,6 @@ QWidget* MainLayout::buildDesktopTopMenuBar()
     auto* bar = new QMenuBar(strip);
     bar->setObjectName(QStringLiteral("desktopMenuBar"));
     bar->setNativeMenuBar(false);
-    bar->setStyleSheet(QStringLiteral("QMenuBar { background: transparent; font-weight: bold; }"
-                                      "QMenuBar::item { padding: 10px 12px; background: transparent; }"
-                                      "QMenuBar::item:selected { background: rgba(123,174,55,40); border-radius: 6px; }"
-                                      "QMenu { font-weight: normal; }"));
     const auto& groups = ScreenCatalogue::groups();
     auto* keepIn = new MenuInWindow(bar);
     for (int g = 0; g < groups.size(); ++g) {
@@ -277,16 +274,60 @@ QWidget* MainLayout::buildDesktopTopMenuBar()
             connect(action, &QAction::triggered, this, [this, make = e.make] { nav(make()); });
         }
     }
-    // Never wrap or fold the captions away: the strip scrolls sideways instead.
-    bar->setMinimumWidth(bar->sizeHint().width());
     row->addWidget(bar);
     row->addStretch(1);
     scroll->setWidget(strip);
-    // Room for the captions and, below them, the thin sideways scrollbar.
-    scroll->setFixedHeight(bar->sizeHint().height() + Theme::scrollBarThickness);
     m_menuBar = bar;
     m_menuScroll = scroll;
+    // What each look needs, widest first; the widest that the shell holds is shown.
+    m_menuLookWidths.clear();
+    for (int look = 0; look < kMenuLooks; ++look) {
+        applyMenuLook(look);
+        m_menuLookWidths.append(bar->sizeHint().width() + row->contentsMargins().left() + row->contentsMargins().right());
+    }
+    m_menuLook = -1;
+    fitMenuBar();
+    // Room for the captions and, below them, the thin sideways scrollbar.
+    scroll->setFixedHeight(bar->sizeHint().height() + Theme::scrollBarThickness);
     return scroll;
+}
+
+void MainLayout::applyMenuLook(int look)
+{
+    // The widest: roomy items; then closer items and strip edges; the
+    // tightest also takes a pixel off the type. Each keeps every caption whole.
+    static const struct {
+        int itemSide;
+        int stripSide;
+        int fontPx;
+    } looks[kMenuLooks] = {{12, 16, 13}, {8, 8, 13}, {5, 4, 12}};
+    const auto& l = looks[look];
+    m_menuBar->setStyleSheet(
+        QStringLiteral("QMenuBar { background: transparent; font-weight: bold; font-size: %1px; }"
+                       "QMenuBar::item { padding: 10px %2px; background: transparent; }"
+                       "QMenuBar::item:selected { background: rgba(123,174,55,40); border-radius: 6px; }"
+                       "QMenu { font-weight: normal; font-size: 13px; }")
+            .arg(l.fontPx)
+            .arg(l.itemSide));
+    if (QLayout* row = m_menuBar->parentWidget()->layout())
+        row->setContentsMargins(l.stripSide, 0, l.stripSide, 0);
+    // Never wrap or fold the captions away: below the tightest look the strip scrolls sideways.
+    m_menuBar->setMinimumWidth(m_menuBar->sizeHint().width());
+}
+
+void MainLayout::fitMenuBar()
+{
+    if (!m_menuBar || m_menuLookWidths.isEmpty())
+        return;
+    // The strip spans the shell.
+    const int room = width();
+    int look = 0;
+    while (look + 1 < m_menuLookWidths.size() && m_menuLookWidths.at(look) > room)
+        ++look;
+    if (look != m_menuLook) {
+        m_menuLook = look;
+        applyMenuLook(look);
+    }
 }
 
 void MainLayout::nav(QWidget* screen)
@@ -391,4 +432,5 @@ void MainLayout::resizeEvent(QResizeEvent* e)
         m_desktop = desktop;
         build();
     }
+    fitMenuBar();
 }

@@ -79,12 +79,19 @@ private:
     QWidget* buildBottomBar(bool dark);
     void nav(QWidget* screen);
     void clear();
+    // The menu strip's looks, from roomy to tight: the roomiest whose
+    // captions all fit the shell's width is shown.
+    static constexpr int kMenuLooks = 3;
+    void applyMenuLook(int look);
+    void fitMenuBar();
 
     MainLayoutState m_state;
     bool m_desktop = false;
     QWidget* m_root = nullptr;
     QPointer<QMenuBar> m_menuBar;
     QPointer<QScrollArea> m_menuScroll;
+    QList<int> m_menuLookWidths;
+    int m_menuLook = -1;
     QPointer<SidebarBox> m_sidebarBox;
     QPointer<QWidget> m_content;
     QPointer<CustomAppBar> m_appBar;

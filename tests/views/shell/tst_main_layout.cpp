@@ -230,6 +230,40 @@ private slots:
         qApp->setStyleSheet(QString());
     }
 
+    // From the window's least width up, every menu caption is in view at
+    // once: the strip tightens before it scrolls.
+    void everyMenuInViewFromTheLeastWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int w : {1024, 1100, 1200, 1280, 1366})
+            QTest::addRow("%d wide", w) << w;
+    }
+    void everyMenuInViewFromTheLeastWidth()
+    {
+        QFETCH(int, width);
+        TestEnv env;
+        Theme::apply();
+        Preferences::setBool(key(PrefKeys::isTopMenuMode), true);
+        MainLayout shell;
+        shell.resize(width, 720);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        QMenuBar* bar = shell.menuBar();
+        QScrollArea* scroll = shell.menuScroll();
+        QTRY_COMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        const QRect view(QPoint(0, 0), scroll->viewport()->size());
+        for (QAction* a : bar->actions()) {
+            const QRect g = bar->actionGeometry(a);
+            const QRect shown(bar->mapTo(scroll->viewport(), g.topLeft()), g.size());
+            QVERIFY2(view.contains(shown), qPrintable(a->text()));
+            // The caption is whole in its item.
+            QVERIFY2(g.width() >= bar->fontMetrics().horizontalAdvance(a->text().remove(QLatin1Char('&'))),
+                     qPrintable(a->text()));
+        }
+        qApp->setStyleSheet(QString());
+    }
+
     // Whoever signs in next gets a drawer of their own: one without the
     // administration rights finds none of their rows, even under the same name.
     void nextSignInSeesOnlyItsOwnRows_data()
