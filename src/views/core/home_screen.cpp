@@ -236,23 +236,6 @@ QLabel* makeLabel(const QString& content, int px, int weight, const QColor& colo
     return l;
 }
 
-// A label that cuts its text with an ellipsis instead of widening its card.
-class ElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {10, QLabel::minimumSizeHint().height()}; }
-    QSize sizeHint() const override { return {10, QLabel::sizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setPen(palette().color(QPalette::WindowText));
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
-        p.drawText(contentsRect(), int(alignment()), shown);
-    }
-};
-
 // A figure card's icon and title, side by side. Where a card is too narrow
 // for a title of its row to read whole beside the icon (beside the sidebar,
 // just past the width that makes two columns), every title of the row goes
@@ -1064,7 +1047,8 @@ QWidget* HomeScreen::buildRecentTransactions(const QVariantList& recent, bool da
         auto textOf = [](const QVariant& x) {
             return !x.isValid() || x.isNull() ? QStringLiteral("-") : Dashboard::idText(x);
         };
-        auto* sub = new ElidedLabel(textOf(e.value(QStringLiteral("invoice_no"))) + QStringLiteral(" • ")
+        // The number and date read whole: the card keeps their width.
+        auto* sub = new QLabel(textOf(e.value(QStringLiteral("invoice_no"))) + QStringLiteral(" • ")
                                     + textOf(e.value(QStringLiteral("date"))));
         sub->setObjectName(QStringLiteral("invoiceDate"));
         sub->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent; border: none;")

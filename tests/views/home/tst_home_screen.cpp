@@ -185,7 +185,8 @@ private slots:
     // The main screen at every window width of a desktop, in both of its
     // layouts, at the least height (where the dashboard scrolls, and its
     // scroll bar takes room too): every figure card's title and every name
-    // of Recent Transactions reads whole, inside its card.
+    // of Recent Transactions reads whole, inside its card, as does each
+    // transaction's number and date.
     void titlesReadWholeAtEveryWindowWidth_data()
     {
         QTest::addColumn<bool>("topMenu");
@@ -198,7 +199,7 @@ private slots:
         TestEnv env;
         seedBusiness(env);
         const qint64 traders = env.insert("accounts", {{"name", "Kisan Agro Traders"}, {"type", "Supplier"}});
-        env.insert("purchases", {{"account_id", traders}, {"date", "2025-02-12"}, {"voucher_no", "PV-3"},
+        env.insert("purchases", {{"account_id", traders}, {"date", "2025-02-12"}, {"voucher_no", "PB-307"},
                                  {"total_amount", 98765.5}});
         Preferences::setBool(QString::fromLatin1(PrefKeys::isTopMenuMode), topMenu);
         const NarrowFit::Themed themed;
@@ -241,6 +242,15 @@ private slots:
                                .arg(title->text(), lines.join(QStringLiteral(" | ")))
                                .arg(title->width())
                                .arg(title->height());
+            }
+            for (const QLabel* line : screen->findChildren<QLabel*>("invoiceDate")) {
+                const int needed = line->fontMetrics().horizontalAdvance(line->text());
+                if (!line->isVisible() || line->contentsRect().width() < needed)
+                    cut << QStringLiteral("%1: \"%2\" has %3 of %4 px")
+                               .arg(width)
+                               .arg(line->text())
+                               .arg(line->contentsRect().width())
+                               .arg(needed);
             }
         }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
