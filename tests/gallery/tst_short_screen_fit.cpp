@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -248,6 +249,39 @@ private slots:
         const QSize pageLeast = root.window.minimumSizeHint().grownBy(frame);
         QVERIFY2(pageLeast.height() <= area.height() && pageLeast.width() <= area.width(),
                  qPrintable(QStringLiteral("the page needs %1x%2").arg(pageLeast.width()).arg(pageLeast.height())));
+    }
+
+    // Where the window holds the whole form, the form does not scroll.
+    void formsNeedNoScrollAtTheLeastHeight_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("cheque form, 1024x768") << QStringLiteral("cheque_form_new") << QSize(1024, 768);
+        QTest::newRow("cheque form, 1280x768") << QStringLiteral("cheque_form_new") << QSize(1280, 768);
+        QTest::newRow("stored cheque, 1024x768") << QStringLiteral("cheque_form_edit") << QSize(1024, 768);
+    }
+    void formsNeedNoScrollAtTheLeastHeight()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QSize, window);
+        const GalleryEntry* e = entryNamed(entry);
+        QVERIFY(e);
+        TestEnv env;
+        signInAsAdministrator();
+        const NarrowFit::Themed themed;
+        RootWindow root(window);
+        QString why;
+        QVERIFY2(showFitted(e, env, root, QRect(QPoint(0, 0), root.window.frameGeometry().size()), &why),
+                 qPrintable(why));
+        QCOMPARE(root.window.size(), window);
+        QScrollArea* scroll = nullptr;
+        for (QScrollArea* s : root.window.findChildren<QScrollArea*>(QStringLiteral("formScroll"))) {
+            if (s->isVisible())
+                scroll = s;
+        }
+        QVERIFY(scroll);
+        QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
     }
 };
 

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace ChequeService;
 
@@ -81,11 +82,18 @@ void ChequeFormScreen::build()
     m_security = new QCheckBox(QStringLiteral("Security Cheque Only"));
     m_security->setObjectName(QStringLiteral("isSecurityOnly"));
     m_security->setProperty("role", QStringLiteral("switch"));
-    f->addWidget(m_security);
     auto* explain = new QLabel(QStringLiteral("Check this if the cheque is kept merely for security purposes and not "
                                               "meant for immediate clearance."));
     explain->setWordWrap(true);
-    f->addWidget(explain);
+    // The switch and what it means read as one item: closer than two fields,
+    // which also lets the form fit a 768-high window without scrolling.
+    auto* security = new QWidget;
+    auto* securityCol = new QVBoxLayout(security);
+    securityCol->setContentsMargins(0, 0, 0, 0);
+    securityCol->setSpacing(4);
+    securityCol->addWidget(m_security);
+    securityCol->addWidget(explain);
+    f->addWidget(security);
     m_notes = f->textArea(QStringLiteral("notesController"), QStringLiteral("Remarks / Notes"), QStringLiteral("notes"), 2);
     f->addWidget(m_notes);
     f->endCard();
