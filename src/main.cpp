@@ -26,6 +26,7 @@ int main(int argc, char** argv)
         root.show();
         root.raise();
         root.activateWindow();
+        MyApp::keepFitted(&root);
     });
     return app.exec();
 }

@@ -12,7 +12,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -98,22 +97,20 @@ void MyApp::fitOn(QWidget* window, const QRect& available)
     window->move(placementOn(window->size().grownBy(frame), available));
 }
 
-void MyApp::showEvent(QShowEvent* e)
+void MyApp::keepFitted(QWidget* window)
 {
-    QWidget::showEvent(e);
-    if (m_shownOnce || !windowHandle())
+    QWindow* handle = window->windowHandle();
+    if (!handle)
         return;
-    m_shownOnce = true;
-    connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* screen) {
+    QObject::connect(handle, &QWindow::screenChanged, window, [window](QScreen* screen) {
         if (screen)
-            setMinimumSize(leastSizeOn(screen->availableGeometry(), frameOf(this)));
+            window->setMinimumSize(leastSizeOn(screen->availableGeometry(), frameOf(window)));
     });
-    // The frame arrives with the first show; a window it pushes past the
-    // area's edge is fitted again.
-    QTimer::singleShot(0, this, [this] {
-        QScreen* screen = windowHandle() ? windowHandle()->screen() : nullptr;
-        if (screen && !screen->availableGeometry().contains(frameGeometry()))
-            fitOn(this, screen->availableGeometry());
+    // The window manager frames the window once it is shown.
+    QTimer::singleShot(0, window, [window] {
+        QScreen* screen = window->screen();
+        if (screen && !screen->availableGeometry().contains(window->frameGeometry()))
+            fitOn(window, screen->availableGeometry());
     });
 }
 

@@ -31,17 +31,17 @@ public:
     // Signed in when the preference `token` is present, whatever its text.
     static bool readIsLoggedIn();
 
+    // For the shown window: the frame is known now, so a window whose frame
+    // passes the free area's edge is fitted again, and a move to another
+    // screen takes that screen's least size.
+    static void keepFitted(QWidget* window);
+
 protected:
-    // Once shown, the frame is known: a window whose frame passes the free
-    // area's edge is fitted again, and a move to another screen takes that
-    // screen's least size.
-    void showEvent(QShowEvent* e) override;
     // A changed form or sheet asks before the window closes; "Keep editing" keeps it open.
     void closeEvent(QCloseEvent* e) override;
 
 private:
     bool m_isLoggedIn;
     bool m_closeAgreed = false;
-    bool m_shownOnce = false;
     Navigator* m_navigator;
 };

@@ -87,29 +87,30 @@ private slots:
         QWidget window;
         MyApp::applyWindowOptions(&window);
         QCOMPARE(window.windowTitle(), QStringLiteral("Kestro ERP"));
-        QCOMPARE(window.minimumSize(), QSize(1024, 768));
-        // 1280 x 720 is asked for; the minimum height of 768 wins.
-        QCOMPARE(window.size(), QSize(1280, 768));
         QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
         if (!screen)
             screen = QGuiApplication::primaryScreen();
         QVERIFY(screen);
-        // Centred on each axis the free area holds it on; else at that
-        // area's edge, never above or left of it (the test screen is
-        // narrower than the window).
+        // The window takes what the screen's free area allows: 1024 x 768
+        // at least where it holds that, and never more than the area (the
+        // test screen is smaller than both).
         const QRect area = screen->availableGeometry();
+        QCOMPARE(window.minimumSize(), QSize(1024, 768).boundedTo(area.size()));
+        QCOMPARE(window.size(), QSize(1280, 720).boundedTo(area.size()).expandedTo(window.minimumSize()));
+        QVERIFY(area.contains(QRect(window.pos(), window.size())));
+        // Centred on each axis where it leaves room; else at the area's edge.
         const QPoint centre = QRect(window.pos(), window.size()).center();
-        if (window.width() <= area.width())
+        if (window.width() < area.width())
             QVERIFY(qAbs(centre.x() - area.center().x()) <= 1);
         else
             QCOMPARE(window.x(), area.left());
-        if (window.height() <= area.height())
+        if (window.height() < area.height())
             QVERIFY(qAbs(centre.y() - area.center().y()) <= 1);
         else
             QCOMPARE(window.y(), area.top());
         // The window never gets smaller than the minimum.
-        window.resize(600, 400);
-        QCOMPARE(window.size(), QSize(1024, 768));
+        window.resize(300, 200);
+        QCOMPARE(window.size(), window.minimumSize());
     }
 
     void noticeAtTheFootOfTheWindow_data()
