@@ -191,7 +191,7 @@ QWidget* MainLayout::buildHeader()
     auto* shadow = new QGraphicsDropShadowEffect(header);
     shadow->setBlurRadius(10);
     shadow->setOffset(0, 2);
-    shadow->setColor(QColor(0, 0, 0, 40));
+    shadow->setColor(Theme::translucent(Brand::shadow, 40));
     header->setGraphicsEffect(shadow);
 
     auto* row = new QHBoxLayout(header);
@@ -260,8 +260,9 @@ QWidget* MainLayout::buildDesktopTopMenuBar()
     bar->setNativeMenuBar(false);
     bar->setStyleSheet(QStringLiteral("QMenuBar { background: transparent; font-weight: bold; }"
                                       "QMenuBar::item { padding: 10px 12px; background: transparent; }"
-                                      "QMenuBar::item:selected { background: rgba(123,174,55,40); border-radius: 6px; }"
-                                      "QMenu { font-weight: normal; }"));
+                                      "QMenuBar::item:selected { background: %1; border-radius: 6px; }"
+                                      "QMenu { font-weight: normal; }")
+                           .arg(Theme::rgba(Theme::translucent(Brand::green, 40))));
     const auto& groups = ScreenCatalogue::groups();
     auto* keepIn = new MenuInWindow(bar);
     for (int g = 0; g < groups.size(); ++g) {
