@@ -71,11 +71,11 @@ private slots:
         QTest::newRow("party saved through the facade")
             << "accounts" << "created_at"
             << Write([](DatabaseHandle& db) {
-                   return ApiService::saveOn(db, "accounts", {{"name", "Ravi Traders"}, {"type", "Customer"}}).id;
+                   return ApiService::saveOn(db, "accounts", {{"name", "Ravi Traders"}, {"type", "Customer"}}, std::nullopt).id;
                })
             << seconds;
         QTest::newRow("money account made by the books")
-            << "accounts" << "created_at" << Write([](DatabaseHandle& db) { return *Books(db, 1).moneyAccount("Cash"); })
+            << "accounts" << "created_at" << Write([](DatabaseHandle& db) { return *Posting::Books(db, 1).moneyAccount("Cash"); })
             << seconds;
         QTest::newRow("user inserted as a row")
             << "users" << "created_at"
@@ -119,11 +119,11 @@ private slots:
     {
         TestEnv env;
         const qint64 id = env.db([](DatabaseHandle& db) {
-            return ApiService::saveOn(db, "accounts", {{"name", "Ravi Traders"}, {"type", "Customer"}}).id;
+            return ApiService::saveOn(db, "accounts", {{"name", "Ravi Traders"}, {"type", "Customer"}}, std::nullopt).id;
         });
         Clock::setFixed(kFixed.addDays(3));
         const Outcome edited = env.db([id](DatabaseHandle& db) {
-            return ApiService::saveOn(db, "accounts", {{"id", id}, {"name", "Ravi & Sons"}});
+            return ApiService::saveOn(db, "accounts", {{"id", id}, {"name", "Ravi & Sons"}}, std::nullopt);
         });
         QVERIFY2(edited.isDone(), qPrintable(edited.message));
         const Row row = env.query("SELECT name, created_at FROM accounts WHERE id = ?", {id}).first();
