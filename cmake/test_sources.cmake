@@ -12,13 +12,22 @@ endforeach()
 # Each rule: its name, the folder under src/ it covers, the files (relative to
 # src/) that may hold the pattern, the pattern, a line it must find and what
 # the report says.
-set(rules clock stock books screen_sql tab_order tables screen_styles)
+set(rules clock stamps stock books screen_sql tab_order tables styles colours failures class_names)
 
 set(clock_folder "")
 set(clock_allowed services/clock.cpp)
 set(clock_pattern "QDateTime::current(DateTime|MSecsSinceEpoch|SecsSinceEpoch)|QDate::currentDate|QTime::currentTime|system_clock|(^|[^a-zA-Z_.>])time\\((nullptr|NULL|0)\\)")
 set(clock_sample "    const QDate today = QDate::currentDate();")
 set(clock_says "reads the system clock: read Clock::now(), which tests fix")
+
+# A table whose schema default stamps a row from SQLite's clock is written
+# through DatabaseHandle::insertRow, which gives the stamp from the program's
+# clock; Posting's money account gives its own.
+set(stamps_folder "")
+set(stamps_allowed services/posting.cpp)
+set(stamps_pattern "(INSERT( OR [A-Z]+)? INTO|REPLACE INTO) (main\\.)?(tenants|users|accounts|inventory)([^_a-z]|$)")
+set(stamps_sample "    tx.updateSql(QStringLiteral(\"INSERT INTO accounts (tenant_id, name, type) VALUES (?, ?, ?)\"), {1, name, type});")
+set(stamps_says "inserts a row whose stamp the schema takes from SQLite's clock: insertRow gives it from Clock")
 
 set(stock_folder "")
 set(stock_allowed services/stock_moves.cpp)
@@ -54,20 +63,57 @@ set(tables_pattern "CREATE (VIRTUAL )?TABLE")
 set(tables_sample "    db.execute(QStringLiteral(\"CREATE TABLE IF NOT EXISTS notes (id INTEGER PRIMARY KEY)\"));")
 set(tables_says "creates a table: tables are defined in assets/schema/")
 
-# The screens that draw what the shared style sheet does not cover (the
-# splash, sign-in, home and shell; a chip, a tile or an accent elsewhere).
-set(screen_styles_folder views)
-set(screen_styles_allowed
+# The widgets that keep a style sheet of their own: the screens that draw
+# what the shared style sheet does not cover (the splash, sign-in, home and
+# shell; a chip, a tile or an accent elsewhere), the shared widgets that style
+# their own parts, Notice, and the theme that applies the shared sheet.
+set(styles_folder "")
+set(styles_allowed
     views/accounting/cheque_form_screen.cpp views/accounting/daybook_screen.cpp
     views/accounting/party_ledger_screen.cpp views/accounting/voucher_form_screen.cpp
     views/admin/communications_screen.cpp views/admin/users_screen.cpp
     views/core/home_screen.cpp views/core/login_screen.cpp views/core/main_layout.cpp views/core/splash_screen.cpp
     views/inventory/inventory_status_screen.cpp views/inventory/job_works_screen.cpp
     views/mandi/arhtiya_advance_form_screen.cpp views/masters/account_group_form_screen.cpp
-    views/sales/print_document_screen.cpp)
-set(screen_styles_pattern "setStyleSheet\\(")
-set(screen_styles_sample "    label->setStyleSheet(QStringLiteral(\"color: red;\"));")
-set(screen_styles_says "gives a screen a style sheet of its own: style by property in Theme::appStyleSheet()")
+    views/sales/print_document_screen.cpp
+    widgets/app_drawer.cpp widgets/bill_payment_dialog.cpp widgets/branch_switcher.cpp widgets/custom_app_bar.cpp
+    widgets/document_widgets.cpp widgets/form_frame.cpp widgets/placeholder_screen.cpp widgets/register_frame.cpp
+    widgets/register_table.cpp widgets/searchable_list_modal.cpp widgets/share_dialog.cpp
+    ui/notice.cpp ui/theme.cpp)
+set(styles_pattern "setStyleSheet\\(")
+set(styles_sample "    label->setStyleSheet(QStringLiteral(\"font-weight: 600;\"));")
+set(styles_says "gives a widget a style sheet of its own: style by property in Theme::appStyleSheet()")
+
+# Colours: the theme's files; below the theme, where ui/theme.h cannot be
+# read, the printed page and the camera's view draw fixed colours and a few
+# services answer the colour of a status (an audit action, a cheque, a
+# voucher type, a provider, the cash account, the payment gateway's theme).
+# White and transparent are written as Qt's own (Qt::white, Qt::transparent).
+set(hex "[0-9A-Fa-f]")
+set(colours_folder "")
+set(colours_allowed ui/theme.h ui/theme.cpp ui/statement_colors.h
+    platform/document_page.cpp platform/barcode_scanner.cpp
+    services/admin/audit_log.cpp services/admin/communications.cpp services/admin/topup.cpp
+    services/books_service.cpp services/cheque_service.cpp services/voucher_service.cpp)
+set(colours_pattern "QColor( +[A-Za-z_][A-Za-z_0-9]*)? *[({] *[0-9]|QColor::fromRgba?F?\\( *[0-9]|qRgba?\\( *[0-9]|rgba?\\( *[0-9]|\"[^\"]*#${hex}${hex}${hex}${hex}${hex}${hex}(${hex}${hex})?([^0-9A-Za-z_]|$)|Qt::(black|red|green|blue|cyan|magenta|yellow|gray|darkGray|lightGray|darkRed|darkGreen|darkBlue|darkCyan|darkMagenta|darkYellow)([^A-Za-z]|$)|(color|background|border[-a-z]*): *[^;\"%]*[^a-z-](black|red|green|blue|gr[ae]y|yellow|orange)([^a-z-]|$)")
+set(colours_sample "    m_error->setProperty(\"shade\", QColor(0xEF, 0x44, 0x44)); // \"color: #EF4444;\"")
+set(colours_says "writes a colour of its own: colours come from ui/theme.h")
+
+# A failure the user sees reads "Error: " and its own text, worded in one place.
+set(failures_folder "")
+set(failures_allowed services/saving.cpp services/outcome.h)
+set(failures_pattern "Outcome::failed\\(")
+set(failures_sample "            return Outcome::failed(QStringLiteral(\"A BOM line lacks its raw material or quantity.\"));")
+set(failures_says "words a failure of its own: Saving::failure words every failure")
+
+# No class is named by a string of its name, which no build checks: a class
+# of the same layer or below is tested with qobject_cast, and one above marks
+# itself with what its lower layer gives (KeyboardNav::setDatePicker).
+set(class_names_folder "")
+set(class_names_allowed "")
+set(class_names_pattern "inherits\\(\"[^Q]")
+set(class_names_sample "    if (w->inherits(\"DateField\"))")
+set(class_names_says "names a class by a string: use qobject_cast, or a mark the class sets from above")
 
 # The lines of the sources under `root` that break a rule, one report line each.
 function(scan root out)
@@ -106,7 +152,12 @@ endforeach()
 file(WRITE ${tiny}/views/core/sound_screen.cpp
      "// Reads the day once from the program's clock.\nconst QDate day = Clock::now().date();\n"
      "const Rows rows = db.querySql(QStringLiteral(\"SELECT quantity FROM inventory WHERE product_id = ?\"), {id});\n"
-     "QPushButton* save = saveButton(QStringLiteral(\"UPDATE PROFILE\"), [] {});\n")
+     "QPushButton* save = saveButton(QStringLiteral(\"UPDATE PROFILE\"), [] {});\n"
+     "label->setProperty(\"tone\", QStringLiteral(\"red\")); // a tone of the theme, not a colour\n"
+     "const QString sheet = QStringLiteral(\"#mainLayout { background: %1; }\").arg(Theme::rgba(Brand::red));\n"
+     "spinner = new Spinner(button, Qt::white, 20, 2); list->fill(Qt::transparent);\n"
+     "if (w->inherits(\"QAbstractButton\") && qobject_cast<Navigator*>(w->parentWidget())) return Saving::failure(e, prefix);\n"
+     "const Rows parties = db.querySql(QStringLiteral(\"SELECT created_at FROM accounts WHERE id = ?\"), {id});\n")
 scan(${tiny} found)
 foreach(rule ${rules})
   if(${rule}_folder STREQUAL "")

@@ -1,6 +1,7 @@
 #include "services/database_handle.h"
 
 #include "services/bounds.h"
+#include "services/clock_stamps.h"
 #include "services/format.h"
 
 #include <sqlite3.h>
@@ -330,10 +331,12 @@ Rows DatabaseHandle::queryTable(const QString& table, const QString& where, cons
     return querySql(sql, whereArgs);
 }
 
-qint64 DatabaseHandle::insertRow(const QString& table, const Row& row, bool replaceOnConflict)
+qint64 DatabaseHandle::insertRow(const QString& table, const Row& given, bool replaceOnConflict)
 {
-    if (row.isEmpty())
+    if (given.isEmpty())
         throw DatabaseError(QStringLiteral("Cannot insert an empty row into %1").arg(table));
+    // A stamp the schema would take from SQLite's clock comes from the program's.
+    const Row row = ClockStamps::filled(table, given);
     // Appended in one text: an insert is the commonest write of a save.
     QString sql = replaceOnConflict ? QStringLiteral("INSERT OR REPLACE INTO ") : QStringLiteral("INSERT INTO ");
     sql.reserve(64 + 24 * row.size());

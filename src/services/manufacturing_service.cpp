@@ -397,7 +397,8 @@ RegisterPage::Window loadWorkOrdersPage(DatabaseHandle& db, const QString& searc
 
 Outcome completeWorkOrder(DatabaseHandle& db, qint64 workOrderId)
 {
-    return Saving::save(db, QString(), QStringLiteral("Work Order Complete Error: "), [&](DatabaseHandle& tx) -> Outcome {
+    const QString logPrefix = QStringLiteral("Work Order Complete Error: ");
+    return Saving::save(db, QString(), logPrefix, [&](DatabaseHandle& tx) -> Outcome {
         const Rows orders =
             tx.queryTable(QStringLiteral("manufacturing_work_orders"), QStringLiteral("id = ?"), {workOrderId});
         if (orders.isEmpty())
@@ -414,7 +415,8 @@ Outcome completeWorkOrder(DatabaseHandle& db, qint64 workOrderId)
         double target = 0;
         if (!finished || !tenant
             || !Format::tryReadNumber(order.value(QStringLiteral("target_quantity")), &target))
-            return Outcome::failed(QStringLiteral("The work order or its BOM lacks a value needed to complete it."));
+            return Saving::failure(QStringLiteral("The work order or its BOM lacks a value needed to complete it."),
+                                   logPrefix);
         // Every line is checked before any stock moves: a line that lacks a
         // value leaves all stock as it was.
         QList<std::pair<qint64, double>> lines;
@@ -430,7 +432,7 @@ Outcome completeWorkOrder(DatabaseHandle& db, qint64 workOrderId)
                            lines.append({*raw, perUnit});
                    });
         if (!complete)
-            return Outcome::failed(QStringLiteral("A BOM line lacks its raw material or quantity."));
+            return Saving::failure(QStringLiteral("A BOM line lacks its raw material or quantity."), logPrefix);
         for (const auto& [raw, perUnit] : std::as_const(lines))
             postStock(tx, *tenant, raw, -perUnit * target, 0, false);
         postStock(tx, *tenant, *finished, target, 0, false);

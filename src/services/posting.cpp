@@ -2,6 +2,7 @@
 
 #include "services/bounds.h"
 #include "services/clock.h"
+#include "services/clock_stamps.h"
 #include "services/documents.h"
 #include "services/format.h"
 #include "services/kept_write.h"
@@ -180,9 +181,10 @@ std::optional<qint64> Books::moneyAccount(const QString& method)
     if (!found.isEmpty())
         return found.first().value(QStringLiteral("id")).toLongLong();
     m_tx.updateSql(QStringLiteral("INSERT INTO accounts (tenant_id, name, type, account_group_id, current_balance, "
-                                  "current_balance_type) VALUES (?, ?, ?, (SELECT id FROM account_groups WHERE name = ? "
-                                  "ORDER BY id LIMIT 1), 0, 'Dr')"),
-                   {m_tenantId, name, type, group});
+                                  "current_balance_type, created_at) VALUES (?, ?, ?, (SELECT id FROM account_groups "
+                                  "WHERE name = ? ORDER BY id LIMIT 1), 0, 'Dr', ?)"),
+                   {m_tenantId, name, type, group,
+                    ClockStamps::valueFor(QStringLiteral("accounts"), QStringLiteral("created_at"))});
     m_made.append(name);
     return sqlite3_last_insert_rowid(m_tx.raw());
 }

@@ -1,6 +1,7 @@
 #include "ui/keyboard_nav.h"
 
 #include "ui/focus_ring.h"
+#include "ui/navigator.h"
 #include "ui/theme.h"
 
 #include <QAbstractItemView>
@@ -100,6 +101,7 @@ const char* const kTabLast = "tabLastAmongSiblings";
 const char* const kTabEntryArea = "tabEntryArea";
 const char* const kTabEntry = "tabEntry";
 const char* const kFigure = "figureToType";
+const char* const kDatePicker = "datePicker";
 
 QList<QWidget*> stopsUnder(QWidget* node)
 {
@@ -255,7 +257,7 @@ private:
 bool isPickField(const QWidget* w)
 {
     return qobject_cast<const QAbstractButton*>(w)
-           && (w->property("pickBox").toBool() || w->inherits("DateField")
+           && (w->property("pickBox").toBool() || w->property(kDatePicker).toBool()
                || w->property("role").toString() == QLatin1String("fieldBox"));
 }
 
@@ -569,7 +571,7 @@ private:
             auto* picker = static_cast<QAbstractButton*>(focus);
             // A date field has no search: only the opening keys count there.
             const bool character = !e->text().isEmpty() && e->text().at(0).isPrint() && !e->text().at(0).isSpace();
-            if (!(character && picker->inherits("DateField"))
+            if (!(character && picker->property(kDatePicker).toBool())
                 && KeyboardNav::pickerKey(picker, e, [picker] { picker->click(); }))
                 return true;
         }
@@ -864,7 +866,7 @@ void KeyboardNav::returnFocus(QWidget* to)
     while (park && !park->isVisible())
         park = park->parentWidget();
     // Hidden with its whole screen (another screen shown, the window shut): not ours to move.
-    if (!park || park->isWindow() || park->inherits("Navigator"))
+    if (!park || park->isWindow() || qobject_cast<const Navigator*>(park))
         return;
     for (QObject* old : to->findChildren<QObject*>(QStringLiteral("focusReturn"), Qt::FindDirectChildrenOnly))
         delete old;
@@ -987,6 +989,12 @@ QWidget* KeyboardNav::openingStop(QWidget* area)
     return order.isEmpty() ? nullptr : order.first();
 }
 
+void KeyboardNav::setDatePicker(QWidget* w)
+{
+    if (w)
+        w->setProperty(kDatePicker, true);
+}
+
 void KeyboardNav::setFigure(QWidget* entry)
 {
     if (entry)
@@ -1077,5 +1085,5 @@ QPushButton* KeyboardNav::defaultAction(QWidget* dialog)
 
 QColor KeyboardNav::ringColour()
 {
-    return Theme::isDark() ? QColor(0x60, 0xA5, 0xFA) : Brand::blue;
+    return Theme::isDark() ? Brand::focusDark : Brand::blue;
 }

@@ -95,6 +95,9 @@ QWidget* openingStop(QWidget* area);
 // pay, the cash in the drawer): it opens with the focus in that entry rather
 // than at its first stop, so the figure typed is the one acted on.
 void setFigure(QWidget* entry);
+// Marks a button that opens a calendar (a date field) as a pick field for
+// the keys; a typed character does not open it, as a date has no search.
+void setDatePicker(QWidget* w);
 // The first entry marked as a figure among the stops of `area`, else none.
 QWidget* figureIn(QWidget* area);
 // Gives `w` the focus as a dialog or form opens at it: an entry's text is

@@ -97,7 +97,7 @@ void OverlayHost::tellWindow()
 
 QColor OverlayHost::backdropColor()
 {
-    return QColor(0, 0, 0, 138);
+    return Brand::scrim;
 }
 
 void OverlayHost::setPanel(QWidget* panel)
@@ -263,7 +263,7 @@ void OverlayHost::paintEvent(QPaintEvent*)
     for (int i = kShadowSpread; i > 0; i -= 2) {
         QPainterPath path;
         path.addRoundedRect(r.adjusted(-i, -i + (sheet ? 0 : 4), i, i + 4), radius + i, radius + i);
-        p.fillPath(path, QColor(0, 0, 0, 6));
+        p.fillPath(path, Theme::translucent(Brand::shadow, 6));
     }
 }
 

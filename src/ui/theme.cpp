@@ -76,6 +76,12 @@ QColor Theme::withAlpha(QColor c, double opacity)
     return c;
 }
 
+QColor Theme::translucent(QColor c, int alpha)
+{
+    c.setAlpha(alpha);
+    return c;
+}
+
 QString Theme::rgba(const QColor& c)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());

@@ -29,6 +29,15 @@ inline const QColor darkSurface{0x14, 0x1B, 0x2D};
 inline const QColor darkCard{0x1E, 0x29, 0x3B};
 inline const QColor lightBorder{0xE2, 0xE8, 0xF0};
 inline const QColor snackDefault{0x32, 0x32, 0x32};
+inline const QColor paleSlate{0xF1, 0xF5, 0xF9};   // a disabled field, a hovered row, pale bars
+inline const QColor slateHandle{0xCB, 0xD5, 0xE1}; // a pick-list's scroll handle
+inline const QColor focusDark{0x60, 0xA5, 0xFA};   // the focus ring on the dark theme
+inline const QColor deepAmber{0xB4, 0x53, 0x09};   // amber text on a light card
+inline const QColor grey{0x75, 0x75, 0x75};        // a figure that moves no tax
+inline const QColor paleGreen{0x4A, 0xDE, 0x80};   // a figure on a dark green band
+inline const QColor paperEdge{0xBD, 0xBD, 0xBD};   // the edge of a previewed page
+inline const QColor shadow{0, 0, 0};               // drop shadows, at the alpha each is drawn with
+inline const QColor scrim{0, 0, 0, 138};           // behind a dialog, a sheet or the open drawer
 } // namespace Brand
 
 enum class ThemeMode { Light, Dark };
@@ -68,6 +77,8 @@ QColor border();          // hairline border of cards
 QColor divider();         // dividers and sidebar hairline
 QString rgba(const QColor& c); // "rgba(r, g, b, a)" for style sheets
 QColor withAlpha(QColor c, double opacity);
+// `c` at `alpha` out of 255, for shadows and shades whose alpha is a whole number.
+QColor translucent(QColor c, int alpha);
 // The colour the style sheet gives a tone ("red", "green", "blue", "orange",
 // "darkOrange", "amber", "emerald", "indigo", "muted"; any other: the text colour).
 QColor toneColor(const QString& tone);

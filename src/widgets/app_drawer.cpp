@@ -219,7 +219,7 @@ AppDrawer::AppDrawer(const QString& currentRoute, QWidget* parent) : QWidget(par
     m_busy = new QWidget(this);
     m_busy->setObjectName(QStringLiteral("switchingBranchLayer"));
     m_busy->setAttribute(Qt::WA_StyledBackground);
-    m_busy->setStyleSheet(QStringLiteral("#switchingBranchLayer { background: rgba(0,0,0,138); }"));
+    m_busy->setStyleSheet(QStringLiteral("#switchingBranchLayer { background: %1; }").arg(Theme::rgba(Brand::scrim)));
     auto* busyLay = new QVBoxLayout(m_busy);
     busyLay->addStretch(1);
     auto* spinRow = new QHBoxLayout;
@@ -275,8 +275,9 @@ QWidget* AppDrawer::buildHeader(bool dark)
     auto* chip = new Tappable([this] { showBranchSwitcher(); }, header);
     chip->setObjectName(QStringLiteral("branchChip"));
     chip->setAttribute(Qt::WA_StyledBackground);
-    chip->setStyleSheet(QStringLiteral("#branchChip { background: rgba(255,255,255,46); border: 1px solid "
-                                       "rgba(255,255,255,64); border-radius: 8px; }"));
+    chip->setStyleSheet(QStringLiteral("#branchChip { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                            .arg(Theme::rgba(Theme::translucent(Qt::white, 46)),
+                                 Theme::rgba(Theme::translucent(Qt::white, 64))));
     auto* chipRow = new QHBoxLayout(chip);
     chipRow->setContentsMargins(10, 6, 6, 6);
     chipRow->setSpacing(8);
@@ -839,7 +840,7 @@ DrawerOverlay::DrawerOverlay(const QString& currentRoute, QWidget* host, int edg
     m_scrim = new QWidget(host);
     m_scrim->setObjectName(QStringLiteral("drawerScrim"));
     m_scrim->setAttribute(Qt::WA_StyledBackground);
-    m_scrim->setStyleSheet(QStringLiteral("#drawerScrim { background: rgba(0,0,0,138); }"));
+    m_scrim->setStyleSheet(QStringLiteral("#drawerScrim { background: %1; }").arg(Theme::rgba(Brand::scrim)));
     m_scrim->hide();
     m_scrim->installEventFilter(this);
 

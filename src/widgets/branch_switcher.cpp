@@ -117,7 +117,7 @@ BranchSwitcher::BranchSwitcher(QWidget* window, qint64 activeBranchId, ChooseHan
 {
     setObjectName(QStringLiteral("branchSwitcher"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#branchSwitcher { background: rgba(0,0,0,138); }"));
+    setStyleSheet(QStringLiteral("#branchSwitcher { background: %1; }").arg(Theme::rgba(Brand::scrim)));
     setFocusPolicy(Qt::StrongFocus);
     m_panel = new Panel(m_dialog, this);
     auto* lay = new QVBoxLayout(m_panel);

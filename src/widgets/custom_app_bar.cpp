@@ -51,7 +51,8 @@ CustomAppBar::CustomAppBar(const QString& title, const QString& subtitle, bool s
     m_leading->setFixedSize(kLeadingSize, kLeadingSize);
     m_leading->setCursor(Qt::PointingHandCursor);
     m_leading->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 20px; }"
-                                            "QToolButton:hover { background: rgba(255,255,255,40); }"));
+                                            "QToolButton:hover { background: %1; }")
+                                 .arg(Theme::rgba(Theme::translucent(Qt::white, 40))));
     connect(m_leading, &QToolButton::clicked, this, [this] {
         if (leadingKind() == QLatin1String("menu")) {
             if (m_openDrawer)

@@ -586,6 +586,7 @@ void TotalsFooter::setSaving(bool saving)
 DateField::DateField(const QDate& date, QWidget* parent) : QPushButton(parent), m_date(date)
 {
     setObjectName(QStringLiteral("selectedDate"));
+    KeyboardNav::setDatePicker(this);
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(40);
     setAccessibleName(shownText(date));

@@ -115,7 +115,7 @@ FormField::FormField(const QString& label, QWidget* input, QWidget* parent) : QW
     input->setParent(this);
     m_error = new QLabel(this);
     m_error->setObjectName(input->objectName() + QStringLiteral("Error"));
-    m_error->setStyleSheet(QStringLiteral("color: #EF4444; font-size: 11px;"));
+    m_error->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(Theme::rgba(Brand::red)));
     m_error->hide();
     // A field without a label (a line of a table) starts level with its neighbours.
     caption->setVisible(!label.isEmpty());
@@ -240,7 +240,7 @@ void PickBox::paintEvent(QPaintEvent*)
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool error = property("error").toBool();
     // The same fill and chevron as an entry and a drop-down; grey when it cannot be changed.
-    const QColor fill = isEnabled() ? Theme::surface() : Theme::isDark() ? Brand::darkBackground : QColor(0xF1, 0xF5, 0xF9);
+    const QColor fill = isEnabled() ? Theme::surface() : Theme::isDark() ? Brand::darkBackground : Brand::paleSlate;
     const QColor edge = error ? Brand::red : (hasFocus() ? Brand::green : Theme::border());
     p.setPen(QPen(edge, error || hasFocus() ? 1.5 : 1.0));
     p.setBrush(fill);

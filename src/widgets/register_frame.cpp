@@ -399,7 +399,7 @@ void RegisterFrame::focusAfterDelete(const QVariant& currentId, int row)
     }
     // No row left: the page's New button, else the first stop of the page.
     QWidget* page = this;
-    while (page->parentWidget() && !page->parentWidget()->inherits("Navigator") && !page->parentWidget()->isWindow())
+    while (page->parentWidget() && !qobject_cast<Navigator*>(page->parentWidget()) && !page->parentWidget()->isWindow())
         page = page->parentWidget();
     for (QPushButton* b : page->findChildren<QPushButton*>()) {
         if (b->property(kNewButton).toBool() && b->isVisible() && b->isEnabled()) {

@@ -110,7 +110,7 @@ public:
         if (option.state & QStyle::State_MouseOver || current) {
             QPainterPath path;
             path.addRoundedRect(r, 10, 10);
-            p->fillPath(path, Theme::isDark() ? Theme::withAlpha(Qt::white, 0.08) : QColor(0xF1, 0xF5, 0xF9));
+            p->fillPath(path, Theme::isDark() ? Theme::withAlpha(Qt::white, 0.08) : Brand::paleSlate);
         }
         if (current) {
             // The row Enter picks: tinted and edged in the brand colour.
@@ -424,7 +424,7 @@ void SearchableListModal::applyTheme()
     m_search->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; color: %2; border: none; border-radius: 12px; padding: 10px 12px; "
                        "font-size: 14px; }")
-            .arg(Theme::rgba(dark ? Theme::withAlpha(Qt::white, 0.08) : QColor(0xF1, 0xF5, 0xF9)),
+            .arg(Theme::rgba(dark ? Theme::withAlpha(Qt::white, 0.08) : Brand::paleSlate),
                  Theme::rgba(panelText())));
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; color: %1; }")
                               .arg(Theme::rgba(panelText())));
@@ -457,7 +457,7 @@ void SearchableListModal::paintEvent(QPaintEvent*)
         const QRectF handle((width() - 40) / 2.0, 12, 40, 4);
         QPainterPath hp;
         hp.addRoundedRect(handle, 2, 2);
-        p.fillPath(hp, Theme::isDark() ? Theme::withAlpha(Qt::white, 0.3) : QColor(0xCB, 0xD5, 0xE1));
+        p.fillPath(hp, Theme::isDark() ? Theme::withAlpha(Qt::white, 0.3) : Brand::slateHandle);
     }
 }
 

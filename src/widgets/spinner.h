@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -9,7 +11,7 @@ class QTimer;
 class Spinner : public QWidget {
     Q_OBJECT
 public:
-    explicit Spinner(QWidget* parent = nullptr, const QColor& color = QColor(0x7B, 0xAE, 0x37), int size = 32,
+    explicit Spinner(QWidget* parent = nullptr, const QColor& color = Brand::green, int size = 32,
                      int lineWidth = 3);
     QSize sizeHint() const override { return {m_size, m_size}; }
     void setColor(const QColor& c);

@@ -528,17 +528,42 @@ private slots:
         QVERIFY(o.isRefused());
         QCOMPARE(o.message, QString("BOM not found"));
         QCOMPARE(m.stock(m.flour), std::optional<double>(20));
+    }
 
-        // A line without its raw material after a sound one: no stock moves at all.
-        const qint64 broken = m.bom({BomLine{{}, m.wheat, 2}});
-        m.env.exec(QString("INSERT INTO bom_items (tenant_id, bom_id, raw_material_product_id, quantity_required) "
-                           "VALUES (1, %1, NULL, 1)").arg(broken));
+    // A stored row that lacks a value the completion needs is a failure, worded
+    // as every failure is, and no stock moves at all.
+    void completionFailures_data()
+    {
+        QTest::addColumn<QString>("damage"); // {bom}: the BOM's id, {order}: the work order's
+        QTest::addColumn<QString>("message");
+        const QString line = "A BOM line lacks its raw material or quantity.";
+        const QString order = "The work order or its BOM lacks a value needed to complete it.";
+        QTest::newRow("line without raw material after a sound one")
+            << "INSERT INTO bom_items (tenant_id, bom_id, raw_material_product_id, quantity_required) "
+               "VALUES (1, {bom}, NULL, 1)"
+            << "Error: " + line;
+        QTest::newRow("line without quantity")
+            << "UPDATE bom_items SET quantity_required = NULL WHERE bom_id = {bom}" << "Error: " + line;
+        QTest::newRow("order without target")
+            << "UPDATE manufacturing_work_orders SET target_quantity = NULL WHERE id = {order}" << "Error: " + order;
+        QTest::newRow("BOM without finished good")
+            << "UPDATE boms SET product_id = NULL WHERE id = {bom}" << "Error: " + order;
+    }
+    void completionFailures()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, message);
+        Mill m;
+        const qint64 bomId = m.bom({BomLine{{}, m.wheat, 2}});
+        const qint64 order = m.workOrder(bomId, 4);
+        m.env.exec(damage.replace("{bom}", QString::number(bomId)).replace("{order}", QString::number(order)));
         const std::optional<double> wheat = m.stock(m.wheat);
-        const Outcome lacking = m.complete(m.workOrder(broken, 4));
-        QVERIFY(lacking.isFailed());
-        QCOMPARE(lacking.message, QString("A BOM line lacks its raw material or quantity."));
+        const std::optional<double> flour = m.stock(m.flour);
+        const Outcome o = m.complete(order);
+        QVERIFY(o.isFailed());
+        QCOMPARE(o.message, message);
         QCOMPARE(m.stock(m.wheat), wheat);
-        QCOMPARE(m.stock(m.flour), std::optional<double>(20));
+        QCOMPARE(m.stock(m.flour), flour);
     }
 
     void workOrderRegister()

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
@@ -354,6 +355,47 @@ private slots:
         QTest::keyClick(focused(), Qt::Key_Escape);
         QTRY_VERIFY(!visibleIn<SearchableListModal>(form));
         QCOMPARE(focused(), box);
+    }
+
+    // A date field is a picker for the keys: its opening keys open the
+    // calendar as a click does, while a typed character, with no search to
+    // start, leaves it shut.
+    void dateFieldKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << "" << true;
+        QTest::newRow("F4") << int(Qt::Key_F4) << int(Qt::NoModifier) << "" << true;
+        QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier) << "" << true;
+        QTest::newRow("a letter") << int(Qt::Key_G) << int(Qt::NoModifier) << "g" << false;
+        QTest::newRow("a digit") << int(Qt::Key_9) << int(Qt::NoModifier) << "9" << false;
+    }
+    void dateFieldKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(bool, opens);
+        ScreenStage stage;
+        QVERIFY(activate(stage.window));
+        auto* form = new FormFrame(QStringLiteral("Form"));
+        stage.pushScreen(form);
+        auto* date = new DateField(QDate(2026, 3, 5));
+        form->addWidget(date);
+        form->setLoading(false);
+        QTRY_VERIFY(date->isVisible());
+        date->setFocus(Qt::TabFocusReason);
+        QVERIFY(date->hasFocus());
+        QSignalSpy clicks(date, &QAbstractButton::clicked);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers::fromInt(modifiers), text);
+        QApplication::sendEvent(date, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers::fromInt(modifiers), text);
+        QApplication::sendEvent(QApplication::focusWidget(), &release);
+        QCOMPARE(clicks.size(), opens ? 1 : 0);
+        for (QDialog* d : stage.window.findChildren<QDialog*>())
+            d->close();
     }
 
     // A closed drop-down, spin box or date field takes the wheel only while
@@ -822,7 +864,7 @@ private slots:
         table->setFocus(Qt::TabFocusReason);
         for (int i = 0; i < row; ++i)
             QTest::keyClick(table, Qt::Key_Down);
-        QTest::keyClick(table, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(table, Qt::Key(key), Qt::KeyboardModifiers::fromInt(modifiers));
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
         QStringList shown;

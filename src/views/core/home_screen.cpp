@@ -222,9 +222,9 @@ QColor text(bool dark) { return dark ? QColor(Qt::white) : Brand::text; }
 QColor muted(bool dark) { return dark ? Theme::withAlpha(Qt::white, 0.6) : Brand::muted; }
 QColor cardSurface(bool dark) { return dark ? Brand::darkCard : QColor(Qt::white); }
 QColor cardBorder(bool dark) { return dark ? Theme::withAlpha(Qt::white, 0.10) : Brand::lightBorder; }
-const QColor paleSlate(0xF1, 0xF5, 0xF9);
+const QColor paleSlate = Brand::paleSlate;
 // Pale slate alone hardly shows on a white card: its bars and swatch get a slate edge.
-const QColor slateEdge(0x94, 0xA3, 0xB8);
+const QColor slateEdge = Brand::faint;
 
 QLabel* makeLabel(const QString& content, int px, int weight, const QColor& color, QWidget* parent = nullptr)
 {
@@ -435,7 +435,7 @@ QFrame* makeCard(const QString& name, bool dark, bool shadow, int radius = 16)
         auto* effect = new QGraphicsDropShadowEffect(card);
         effect->setBlurRadius(18);
         effect->setOffset(0, 4);
-        effect->setColor(QColor(0, 0, 0, 14));
+        effect->setColor(Theme::translucent(Brand::shadow, 14));
         card->setGraphicsEffect(effect);
     }
     return card;
@@ -985,7 +985,7 @@ QWidget* HomeScreen::buildEwayAlert(qint64 pending, bool dark)
     icon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     lay->addWidget(icon);
     auto* msg = makeLabel(QString::number(pending) + QStringLiteral(" E-Way Bills pending generation (Sales > 50k)"), 14,
-                          600, dark ? Brand::amber : QColor(0xB4, 0x53, 0x09));
+                          600, dark ? Brand::amber : Brand::deepAmber);
     msg->setObjectName(QStringLiteral("ewayAlertText"));
     msg->setWordWrap(true);
     lay->addWidget(msg, 1);

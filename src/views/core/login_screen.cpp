@@ -177,7 +177,7 @@ public:
         } else {
             icon->setFixedSize(120, 120);
             icon->setPixmap(Icons::pixmap(QStringLiteral("account_balance"), Brand::amber, 64));
-            icon->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 40); border-radius: 60px;"));
+            icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 60px;").arg(Theme::rgba(Theme::translucent(Qt::white, 40))));
         }
         col->addWidget(icon, 0, Qt::AlignHCenter);
 
@@ -198,7 +198,7 @@ public:
         gf.setPixelSize(15);
         gf.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
         tagline->setFont(gf);
-        tagline->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 204); background: transparent;"));
+        tagline->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Theme::rgba(Theme::translucent(Qt::white, 204))));
         tagline->setAlignment(Qt::AlignCenter);
         tagline->setWordWrap(true);
         col->addWidget(tagline);
@@ -291,7 +291,7 @@ QFrame* LoginScreen::buildCard(QHBoxLayout* row)
         auto* shadow = new QGraphicsDropShadowEffect(card);
         shadow->setBlurRadius(32);
         shadow->setOffset(0, 8);
-        shadow->setColor(QColor(15, 23, 42, 20));
+        shadow->setColor(Theme::translucent(Brand::text, 20));
         card->setGraphicsEffect(shadow);
     }
     centreRow->addWidget(card, 100);

@@ -192,7 +192,7 @@ QWidget* MainLayout::buildHeader()
     auto* shadow = new QGraphicsDropShadowEffect(header);
     shadow->setBlurRadius(10);
     shadow->setOffset(0, 2);
-    shadow->setColor(QColor(0, 0, 0, 40));
+    shadow->setColor(Theme::translucent(Brand::shadow, 40));
     header->setGraphicsEffect(shadow);
 
     auto* row = new QHBoxLayout(header);
@@ -305,10 +305,11 @@ void MainLayout::applyMenuLook(int look)
     m_menuBar->setStyleSheet(
         QStringLiteral("QMenuBar { background: transparent; font-weight: bold; font-size: %1px; }"
                        "QMenuBar::item { padding: 10px %2px; background: transparent; }"
-                       "QMenuBar::item:selected { background: rgba(123,174,55,40); border-radius: 6px; }"
+                       "QMenuBar::item:selected { background: %3; border-radius: 6px; }"
                        "QMenu { font-weight: normal; font-size: 13px; }")
             .arg(l.fontPx)
-            .arg(l.itemSide));
+            .arg(l.itemSide)
+            .arg(Theme::rgba(Theme::translucent(Brand::green, 40))));
     if (QLayout* row = m_menuBar->parentWidget()->layout())
         row->setContentsMargins(l.stripSide, 0, l.stripSide, 0);
     // Never wrap or fold the captions away: below the tightest look the strip scrolls sideways.

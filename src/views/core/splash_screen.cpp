@@ -91,7 +91,7 @@ SplashScreen::SplashScreen(bool isLoggedIn, QWidget* parent)
     name->setStyleSheet(QStringLiteral("font-size: 30px; font-weight: 900;"));
     col->addWidget(name, 0, Qt::AlignHCenter);
     auto* tagline = new QLabel(QStringLiteral("Enterprise Accounting & Inventory Suite"), m_card);
-    tagline->setStyleSheet(QStringLiteral("font-size: 13px; color: #94A3B8;"));
+    tagline->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(Theme::rgba(Brand::faint)));
     col->addWidget(tagline, 0, Qt::AlignHCenter);
     col->addSpacing(12);
     auto* bar = new QProgressBar(m_card);
@@ -100,16 +100,17 @@ SplashScreen::SplashScreen(bool isLoggedIn, QWidget* parent)
     bar->setTextVisible(false);
     bar->setFixedSize(220, 4);
     bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 2px; }"
-                                      "QProgressBar::chunk { background: #7BAE37; border-radius: 2px; }")
-                           .arg(dark ? Theme::rgba(Theme::withAlpha(Qt::white, 0.08)) : QStringLiteral("#E2E8F0")));
+                                      "QProgressBar::chunk { background: %2; border-radius: 2px; }")
+                           .arg(dark ? Theme::rgba(Theme::withAlpha(Qt::white, 0.08)) : Theme::rgba(Brand::lightBorder),
+                                Theme::rgba(Brand::green)));
     col->addWidget(bar, 0, Qt::AlignHCenter);
     auto* status = new QLabel(QStringLiteral("Initializing workspace..."), m_card);
-    status->setStyleSheet(QStringLiteral("font-size: 12px; color: #94A3B8;"));
+    status->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(Theme::rgba(Brand::faint)));
     col->addWidget(status, 0, Qt::AlignHCenter);
 
     auto* foot = new QLabel(QStringLiteral("v1.0.0 • Desktop Edition"), this);
     foot->setObjectName(QStringLiteral("versionLabel"));
-    foot->setStyleSheet(QStringLiteral("font-size: 11px; color: rgba(148,163,184,178); background: transparent;"));
+    foot->setStyleSheet(QStringLiteral("font-size: 11px; color: %1; background: transparent;").arg(Theme::rgba(Theme::translucent(Brand::faint, 178))));
     foot->adjustSize();
 
     m_opacity = new QGraphicsOpacityEffect(m_card);
@@ -220,7 +221,7 @@ void SplashScreen::paintEvent(QPaintEvent*)
     // Stacked translucent outlines add up to a soft falloff away from the card.
     const int layers = 16;
     const double step = 2.0;
-    p.setBrush(QColor(15, 23, 42, qRound((Theme::isDark() ? 5 : 2) * opacity)));
+    p.setBrush(Theme::translucent(Brand::text, qRound((Theme::isDark() ? 5 : 2) * opacity)));
     for (int i = layers; i > 0; --i) {
         const double spread = i * step;
         p.drawRoundedRect(card.adjusted(-spread * 0.7, -spread * 0.3, spread * 0.7, spread), 20 + spread, 20 + spread);

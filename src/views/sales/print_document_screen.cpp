@@ -71,7 +71,7 @@ void DocumentPreview::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     // Paper stays white in either theme.
     p.fillRect(rect(), Qt::white);
-    p.setPen(QPen(QColor(0xBD, 0xBD, 0xBD), 1));
+    p.setPen(QPen(Brand::paperEdge, 1));
     p.drawRect(QRectF(0.5, 0.5, width() - 1, height() - 1));
     p.translate(kPadding, kPadding);
     DocumentPage::paintPreview(p, m_doc, kSheetWidth - 2 * kPadding);
@@ -156,7 +156,8 @@ void PrintDocumentScreen::build()
     share->setAutoRaise(true);
     share->setCursor(Qt::PointingHandCursor);
     share->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 4px; }"
-                                        "QToolButton:hover { background: rgba(255,255,255,0.15); border-radius: 18px; }"));
+                                        "QToolButton:hover { background: %1; border-radius: 18px; }")
+                             .arg(Theme::rgba(Theme::withAlpha(Qt::white, 0.15))));
     auto* print = new QPushButton(QStringLiteral("Print / Save"));
     print->setObjectName(Dialogs::objectNameFor(print->text()));
     print->setIcon(Icons::icon(QStringLiteral("print"), Brand::green, 18));
@@ -164,8 +165,8 @@ void PrintDocumentScreen::build()
     print->setCursor(Qt::PointingHandCursor);
     print->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; font-size: 13px; font-weight: bold;"
                                         " border: none; border-radius: 8px; padding: 6px 16px; }"
-                                        "QPushButton:hover { background: #F1F5F9; }")
-                             .arg(Brand::green.name()));
+                                        "QPushButton:hover { background: %2; }")
+                             .arg(Brand::green.name(), Brand::paleSlate.name()));
     row->addWidget(share);
     row->addWidget(print);
     connect(share, &QToolButton::clicked, this, &PrintDocumentScreen::sharePdf);
@@ -181,7 +182,7 @@ void PrintDocumentScreen::build()
     col->setContentsMargins(32, 32, 32, 32);
     auto* sheet = new DocumentPreview(m_state.printable());
     auto* shadow = new QGraphicsDropShadowEffect(sheet);
-    shadow->setColor(QColor(0, 0, 0, 31));
+    shadow->setColor(Theme::translucent(Brand::shadow, 31));
     shadow->setOffset(0, 8);
     shadow->setBlurRadius(16);
     sheet->setGraphicsEffect(shadow);

@@ -29,7 +29,7 @@ QList<CardLine> Gstr3bScreen::headsLines(const Gstr3b& g)
 
 QList<CardLine> Gstr3bScreen::netLines(const Gstr3b& g)
 {
-    const QColor light(0xF8, 0xFA, 0xFC);
+    const QColor light = Brand::lightBackground;
     const Money payable = g.payable();
     const Money carried = g.carriedForward();
     QList<CardLine> lines{

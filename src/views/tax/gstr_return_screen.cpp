@@ -10,7 +10,7 @@
 using namespace TaxReturns;
 
 namespace {
-const QColor kGrey(0x75, 0x75, 0x75);
+const QColor kGrey = Brand::grey;
 }
 
 QList<CardLine> GstrReturnScreen::summaryLines(const QString& title, const SectionTotals& totals, const QColor& color,

@@ -36,8 +36,8 @@ QStringList MandiReturnsScreen::lineTexts(const Row& row)
 
 QList<CardLine> MandiReturnsScreen::summaryLines(const MandiReturns& r)
 {
-    const QColor white(0xFF, 0xFF, 0xFF);
-    const QColor green(0x4A, 0xDE, 0x80);
+    const QColor white(Qt::white);
+    const QColor green = Brand::paleGreen;
     auto figure = [](const QString& label, Money value, const QColor& color, int px) {
         return CardText{label + QLatin1Char('\n') + Format::money(value), color, px, true};
     };
