@@ -480,10 +480,12 @@ QVariantMap loginFailure(const QString& message)
 QVariantMap loginError(const std::exception& e)
 {
     qDebug().noquote() << "Offline Login Error: " + QString::fromUtf8(e.what());
-    // A read-only file, and a refused or failed upgrade of the file, are
-    // things the user can act on.
+    // A read-only file, an empty file whose log may hold the book, and a
+    // refused or failed upgrade of the file are things the user can act on.
     if (const auto* readOnly = dynamic_cast<const PrivateFiles::ReadOnlyError*>(&e))
         return loginFailure(readOnly->message());
+    if (const auto* emptyFile = dynamic_cast<const LogBesideEmptyFileError*>(&e))
+        return loginFailure(emptyFile->message());
     if (const auto* schema = dynamic_cast<const SchemaUpgrade::SchemaError*>(&e))
         return loginFailure(QStringLiteral("Database error occurred: ") + schema->message());
     return loginFailure(QStringLiteral("Database error occurred"));

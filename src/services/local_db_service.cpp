@@ -53,15 +53,36 @@ qint64 sizeOf(const QString& path)
     return info.exists() ? info.size() : 0;
 }
 
-// A missing file, or one of zero bytes with no log beside it that could still
-// hold its pages (a crash while it was first made, a sync tool, a full disk):
-// either way there is nothing to keep, and the seeded copy takes its place.
+// An empty file with a log beside it that could still hold its pages stops
+// the opening before SQLite sees it: SQLite would delete a write-ahead log,
+// or play a journal into the empty file, and the upgrade would then write an
+// empty schema where the book was. Nothing is moved or recovered here.
+void refuseEmptyFileWithLog(const QString& path)
+{
+    if (!QFileInfo::exists(path) || sizeOf(path) != 0)
+        return;
+    QStringList logs;
+    for (const char* suffix : {"-wal", "-journal"}) {
+        const QString log = path + QLatin1String(suffix);
+        if (const qint64 bytes = sizeOf(log); bytes > 0)
+            logs << QStringLiteral("%1 (%2 bytes)").arg(QDir::toNativeSeparators(log)).arg(bytes);
+    }
+    if (logs.isEmpty())
+        return;
+    throw LogBesideEmptyFileError(
+        QStringLiteral("The database file %1 is empty (0 bytes), but the %2 beside it, %3, may hold the whole book."
+                       " Sign-in stopped and left the files as they are: restore the database from a backup, or move"
+                       " the files out of the folder to start a new book.")
+            .arg(QDir::toNativeSeparators(path), logs.size() == 1 ? QStringLiteral("log") : QStringLiteral("logs"),
+                 logs.join(QStringLiteral(" and "))));
+}
+
+// A missing file, or one of zero bytes (a crash while it was first made, a
+// sync tool, a full disk) with no log beside it, refused above: either way
+// there is nothing to keep, and the seeded copy takes its place.
 bool isFirstLaunch(const QString& path)
 {
-    if (!QFileInfo::exists(path))
-        return true;
-    return sizeOf(path) == 0 && sizeOf(path + QStringLiteral("-wal")) == 0
-           && sizeOf(path + QStringLiteral("-journal")) == 0;
+    return !QFileInfo::exists(path) || sizeOf(path) == 0;
 }
 
 void seed(DatabaseHandle& db)
@@ -249,6 +270,7 @@ DatabaseHandle& LocalDatabaseService::handleOnWorker()
     if (path.isEmpty())
         throw DatabaseError(defaultAllowed ? QStringLiteral("The application-data folder cannot be found")
                                            : QStringLiteral("No database is set"));
+    refuseEmptyFileWithLog(path);
     // A file of a newer build is refused before anything here touches it,
     // its logs or its folder: reading its header and log only, never SQLite,
     // which would make or replay the log beside it.

@@ -11,6 +11,17 @@
 #include <memory>
 #include <mutex>
 
+// The database file is empty while a log beside it holds bytes, as a copy or
+// sync tool can leave it: the log may hold the whole book. SQLite deletes the
+// write-ahead log of an empty file when it opens it, so the opening stops
+// first, touches neither file and names both; the message is meant for the user.
+class LogBesideEmptyFileError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+    void raise() const override { throw *this; }
+    LogBesideEmptyFileError* clone() const override { return new LogBesideEmptyFileError(*this); }
+};
+
 // The single owner of the database connection. All SQL runs on one database
 // thread, one call at a time in the order made; the UI thread reaches it
 // through run(), which yields a QFuture. The first call opens the file (on a

@@ -16,8 +16,12 @@
 #include <optional>
 
 namespace {
+const char* const kChosenValue = "typedEntriesChosen";
+
 std::optional<QString> typedValueOf(const QWidget* w)
 {
+    if (const QVariant chosen = w->property(kChosenValue); chosen.isValid())
+        return chosen.toString();
     if (const auto* edit = qobject_cast<const QLineEdit*>(w))
         return edit->isReadOnly() ? std::nullopt : std::optional<QString>(edit->text());
     if (const auto* text = qobject_cast<const QPlainTextEdit*>(w))
@@ -66,6 +70,11 @@ QStringList TypedEntries::valuesIn(const QWidget* area)
     if (area)
         collectTyped(area, out);
     return out;
+}
+
+void TypedEntries::setChosen(QWidget* holder, const QString& value)
+{
+    holder->setProperty(kChosenValue, QVariant::fromValue(value));
 }
 
 void TypedEntries::watch(QWidget* area)

@@ -44,6 +44,23 @@ QStringList filesAtRest(const QString& dir)
     return filesIn(dir);
 }
 
+// A digest of the file's bytes; empty when it cannot be read.
+QByteArray hashOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
+
+// The administrator's sign-in, the program's own road to the file.
+QVariantMap signIn()
+{
+    const QFuture<QVariantMap> answer =
+        ApiService().login(QStringLiteral(KESTRO_ADMIN_IDENTITY), QStringLiteral(KESTRO_ADMIN_PASSWORD));
+    if (!waitFor(answer))
+        return {{"message", "no answer"}};
+    return answer.result();
+}
+
 // Writes an SQLite file made of the given statements, as a stand-in asset.
 void makeAsset(const QString& path, const char* sql)
 {
@@ -434,28 +451,30 @@ private slots:
     }
 
     // A database file of zero bytes with no log that could hold its pages is
-    // a first launch: the administrator signs in as on a first run. Any
-    // other file opens as it is.
+    // a first launch: the administrator signs in as on a first run. With such
+    // a log beside it, sign-in stops, names both files and touches neither.
+    // Any other file opens as it is.
     void zeroByteFileIsAFirstLaunch_data()
     {
         QTest::addColumn<QString>("file");     // "empty" or "sqlite without tables"
         QTest::addColumn<QString>("leftover"); // suffix of a log beside it, or empty
         QTest::addColumn<int>("leftoverBytes");
-        QTest::addColumn<bool>("firstLaunch");
-        QTest::newRow("zero bytes") << "empty" << "" << 0 << true;
-        QTest::newRow("zero bytes, empty -wal") << "empty" << "-wal" << 0 << true;
-        QTest::newRow("zero bytes, empty -journal") << "empty" << "-journal" << 0 << true;
-        QTest::newRow("zero bytes, empty -shm") << "empty" << "-shm" << 0 << true;
-        QTest::newRow("zero bytes, -wal with pages") << "empty" << "-wal" << 4096 << false;
-        QTest::newRow("zero bytes, -journal with pages") << "empty" << "-journal" << 4096 << false;
-        QTest::newRow("SQLite file without tables") << "sqlite without tables" << "" << 0 << false;
+        QTest::addColumn<QString>("outcome"); // "first launch", "refused" or "opened"
+        QTest::newRow("zero bytes") << "empty" << "" << 0 << "first launch";
+        QTest::newRow("zero bytes, empty -wal") << "empty" << "-wal" << 0 << "first launch";
+        QTest::newRow("zero bytes, empty -journal") << "empty" << "-journal" << 0 << "first launch";
+        QTest::newRow("zero bytes, empty -shm") << "empty" << "-shm" << 0 << "first launch";
+        QTest::newRow("zero bytes, -shm with bytes") << "empty" << "-shm" << 4096 << "first launch";
+        QTest::newRow("zero bytes, -wal with pages") << "empty" << "-wal" << 4096 << "refused";
+        QTest::newRow("zero bytes, -journal with pages") << "empty" << "-journal" << 4096 << "refused";
+        QTest::newRow("SQLite file without tables") << "sqlite without tables" << "" << 0 << "opened";
     }
     void zeroByteFileIsAFirstLaunch()
     {
         QFETCH(QString, file);
         QFETCH(QString, leftover);
         QFETCH(int, leftoverBytes);
-        QFETCH(bool, firstLaunch);
+        QFETCH(QString, outcome);
         TestEnv env(false);
         if (file == "empty") {
             QFile f(env.dbPath());
@@ -464,26 +483,124 @@ private slots:
             makeAsset(env.dbPath(), "CREATE TABLE gone (a); DROP TABLE gone;");
             QVERIFY(QFileInfo(env.dbPath()).size() > 0);
         }
+        const QString logPath = env.dbPath() + leftover;
         if (!leftover.isEmpty()) {
-            QFile f(env.dbPath() + leftover);
+            QFile f(logPath);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray(leftoverBytes, '\x02'));
         }
+        const QByteArray logBytes = hashOf(logPath);
+        const QStringList files = filesIn(env.dir());
         LogCapture log;
-        const QVariantMap answer = env.db([](DatabaseHandle& db) {
-            return ApiService::loginOn(db, QStringLiteral(KESTRO_ADMIN_IDENTITY), QStringLiteral(KESTRO_ADMIN_PASSWORD));
-        });
-        QCOMPARE(log.has(kCopying), firstLaunch);
-        if (firstLaunch) {
+        const QVariantMap answer = signIn();
+        QCOMPARE(log.has(kCopying), outcome == "first launch");
+        if (outcome == "first launch") {
             QVERIFY2(isOk(answer), qPrintable(answer.value("message").toString()));
             QVERIFY(log.has(kSeeded));
             QCOMPARE(count(env, "users"), qint64(1));
             QCOMPARE(count(env, "tenants"), qint64(1));
-            QCOMPARE(filesAtRest(env.dir()), (QStringList{"kestro_offline_erp.db"}));
+            QCOMPARE(filesAtRest(env.dir()), (QStringList{"kestro_offline_erp.db", "preferences.ini"}));
             return;
         }
         QVERIFY(!isOk(answer));
-        QCOMPARE(answer.value("message").toString(), QStringLiteral("User not found in offline database"));
+        const QString message = answer.value("message").toString();
+        if (outcome == "opened") {
+            QCOMPARE(message, QStringLiteral("User not found in offline database"));
+            return;
+        }
+        QCOMPARE(message, QStringLiteral("The database file %1 is empty (0 bytes), but the log beside it, %2 (4096 bytes),"
+                                         " may hold the whole book. Sign-in stopped and left the files as they are:"
+                                         " restore the database from a backup, or move the files out of the folder to"
+                                         " start a new book.")
+                              .arg(QDir::toNativeSeparators(env.dbPath()), QDir::toNativeSeparators(logPath)));
+        QCOMPARE(filesAtRest(env.dir()), files);
+        QCOMPARE(QFileInfo(env.dbPath()).size(), qint64(0));
+        QCOMPARE(hashOf(logPath), logBytes);
+    }
+
+    // The case a copy or sync tool leaves: the file emptied while a real
+    // write-ahead log beside it holds every page of the book. Sign-in stops
+    // before SQLite (which would delete the log) or the upgrade (which would
+    // write an empty schema) reaches them; the log's bytes stay, and with a
+    // page in place of the emptied file they still read as the book.
+    void emptyFileBesideARealLogIsKept_data()
+    {
+        QTest::addColumn<bool>("withIndex"); // the writer's -shm left too, or the log copied alone
+        QTest::newRow("log and its index") << true;
+        QTest::newRow("log alone") << false;
+    }
+    void emptyFileBesideARealLogIsKept()
+    {
+        QFETCH(bool, withIndex);
+        TestEnv env;
+        env.insert("product_brands", {{"name", "Kept in the log"}});
+        LocalDatabaseService::instance().close();
+        const QString path = env.dbPath();
+        const QString wal = path + "-wal";
+        QVERIFY(!QFile::exists(wal));
+        const qint64 bookBytes = QFileInfo(path).size();
+        int pageSize = 0;
+        {
+            // VACUUM rewrites every page into the log; nothing checkpoints it back.
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+            const auto closing = qScopeGuard([db] { sqlite3_close(db); });
+            QCOMPARE(sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 0; VACUUM;", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_stmt* st = nullptr;
+            QCOMPARE(sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+            pageSize = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+        }
+        QVERIFY2(QFileInfo(wal).size() > bookBytes, "the log does not hold every page: the fixture shows nothing");
+        if (!withIndex)
+            QFile::remove(path + "-shm");
+        QVERIFY(QFile::resize(path, 0));
+        const QByteArray walBytes = hashOf(wal);
+        const QStringList files = filesIn(env.dir());
+
+        LogCapture log;
+        const QVariantMap answer = signIn();
+        QVERIFY(!isOk(answer));
+        const QString message = answer.value("message").toString();
+        for (const QString& named : {path, wal})
+            QVERIFY2(message.contains(QDir::toNativeSeparators(named)), qPrintable(message));
+        QVERIFY2(message.contains("empty (0 bytes)"), qPrintable(message));
+        QVERIFY(!log.has(kCopying));
+        QVERIFY(!log.has("Upgrading the database"));
+        QCOMPARE(filesAtRest(env.dir()), files);
+        QCOMPARE(QFileInfo(path).size(), qint64(0));
+        QCOMPARE(hashOf(wal), walBytes);
+
+        // A second attempt finds the same and changes nothing.
+        QCOMPARE(signIn().value("message").toString(), message);
+        QCOMPARE(filesAtRest(env.dir()), files);
+        QCOMPARE(hashOf(wal), walBytes);
+
+        // What was kept is the book: the log beside a page of zeros reads back the row and the administrator.
+        QTemporaryDir aside;
+        const QString copy = QDir(aside.path()).filePath("book.db");
+        QVERIFY(QFile::copy(wal, copy + "-wal"));
+        {
+            QFile page(copy);
+            QVERIFY(page.open(QIODevice::WriteOnly));
+            QCOMPARE(page.write(QByteArray(pageSize, '\0')), qint64(pageSize));
+        }
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(copy).constData(), &db), SQLITE_OK);
+        const auto closing = qScopeGuard([db] { sqlite3_close(db); });
+        sqlite3_stmt* st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db,
+                                    "SELECT (SELECT COUNT(*) FROM product_brands WHERE name = 'Kept in the log'),"
+                                    " (SELECT COUNT(*) FROM users WHERE email = ?)",
+                                    -1, &st, nullptr),
+                 SQLITE_OK);
+        sqlite3_bind_text(st, 1, KESTRO_ADMIN_IDENTITY, -1, SQLITE_STATIC);
+        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int(st, 0), 1);
+        QCOMPARE(sqlite3_column_int(st, 1), 1);
+        sqlite3_finalize(st);
     }
 
     // A file or folder its owner made read-only is never made writable: its

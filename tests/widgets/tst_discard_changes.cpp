@@ -5,6 +5,7 @@
 // a form left unchanged goes at once. Shift+Tab undoes the Tab that left the
 // form for the drawer.
 #include "app/my_app.h"
+#include "platform/image_picker.h"
 #include "services/preferences.h"
 #include "support/discard_question.h"
 #include "support/test_env.h"
@@ -12,8 +13,10 @@
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "views/accounting/voucher_form_screen.h"
+#include "views/admin/company_profile_screen.h"
 #include "views/core/login_screen.h"
 #include "views/core/main_layout.h"
+#include "views/masters/product_form_screen.h"
 #include "views/pos/pos_terminal_screen.h"
 #include "views/sales/sale_form_screen.h"
 #include "widgets/app_drawer.h"
@@ -24,11 +27,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,14 +42,18 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 enum class Form { Voucher, Sale };
 enum class Way { DrawerEnter, DrawerClick, TitleBarMenu, BackArrow, SignOut, CloseWindow };
+// The forms whose picture is a choice: a product's picture, the firm's logo.
+enum class Pictured { Product, Firm };
 } // namespace
 
 Q_DECLARE_METATYPE(Form)
 Q_DECLARE_METATYPE(Way)
+Q_DECLARE_METATYPE(Pictured)
 
 namespace {
 QWidget* focused()
@@ -109,6 +119,8 @@ struct Desk {
     Navigator* nav = app.navigator();
     QPointer<QWidget> form;
     QPointer<QLineEdit> entry;
+    // The screens the back arrow leaves: the shell and the form's register.
+    int below = 3;
 
     explicit Desk(QSize size = QSize(1366, 768))
     {
@@ -256,7 +268,7 @@ struct Desk {
         case Way::TitleBarMenu:
             return !form || !nav->screens().contains(form.data());
         case Way::BackArrow:
-            return (!form || !nav->screens().contains(form.data())) && nav->count() == 3;
+            return (!form || !nav->screens().contains(form.data())) && nav->count() == below;
         case Way::SignOut:
             return qobject_cast<LoginScreen*>(nav->top()) && !Preferences::contains(QString::fromLatin1(PrefKeys::token));
         case Way::CloseWindow:
@@ -349,6 +361,118 @@ private slots:
         settle();
         desk.stillAtWork(typed);
         QVERIFY(typed != opened);
+
+        // Asked again, "Discard" leaves.
+        desk.leave(way);
+        QTRY_VERIFY((asked = question(&desk.app)));
+        QTest::mouseClick(shownButton(asked, QStringLiteral("discard")), Qt::LeftButton);
+        QTRY_VERIFY(desk.left(way));
+    }
+
+    // A picture chosen on a form is a change like a typed entry: every way
+    // out asks, "Keep editing" keeps the picture. Choosing the picture the
+    // form opened with, or cancelling the choice, changes nothing.
+    void chosenPictureAsksOnLeaving_data()
+    {
+        QTest::addColumn<Pictured>("form");
+        QTest::addColumn<Way>("way");
+        QTest::addColumn<QString>("choice"); // "another", "the same again" or "cancelled"
+        const QList<QPair<const char*, Way>> ways{
+            {"back arrow", Way::BackArrow}, {"drawer row", Way::DrawerClick}, {"close the window", Way::CloseWindow}};
+        for (const auto& [formName, form] :
+             {QPair<const char*, Pictured>{"product", Pictured::Product}, {"firm logo", Pictured::Firm}}) {
+            for (const auto& [wayName, way] : ways) {
+                QTest::addRow("%s, %s, another picture", formName, wayName) << form << way << "another";
+            }
+            QTest::addRow("%s, drawer row, the same picture again", formName) << form << Way::DrawerClick
+                                                                               << "the same again";
+            QTest::addRow("%s, close the window, choice cancelled", formName) << form << Way::CloseWindow << "cancelled";
+        }
+    }
+
+    void chosenPictureAsksOnLeaving()
+    {
+        QFETCH(Pictured, form);
+        QFETCH(Way, way);
+        QFETCH(QString, choice);
+        TestEnv env;
+        QTemporaryDir pictures;
+        const auto pictureFile = [&pictures](const char* name, Qt::GlobalColor colour) {
+            QImage image(16, 16, QImage::Format_RGB32);
+            image.fill(colour);
+            const QString path = pictures.filePath(QString::fromLatin1(name));
+            return image.save(path) ? path : QString();
+        };
+        const QString stored = pictureFile("stored.png", Qt::darkGreen);
+        const QString other = pictureFile("other.png", Qt::blue);
+        QVERIFY(!stored.isEmpty() && !other.isEmpty());
+        std::optional<QString> chosen;
+        if (choice == QLatin1String("another"))
+            chosen = other;
+        else if (choice == QLatin1String("the same again"))
+            chosen = stored;
+        ImagePicker::setChooserForTests([chosen] { return chosen; });
+        const auto restoreChooser = qScopeGuard([] { ImagePicker::setChooserForTests({}); });
+
+        Desk desk;
+        // What the form would save as its picture now.
+        std::function<QString()> picture;
+        QPushButton* box = nullptr;
+        if (form == Pictured::Product) {
+            const qint64 id = env.insert("products", Row{{"name", "Rice"}, {"unit", "Kg"}, {"image", stored}});
+            desk.nav->openTitle(QStringLiteral("Items & Products"));
+            settle();
+            QPointer<ProductFormScreen> product =
+                new ProductFormScreen(env.query("SELECT * FROM products WHERE id = ?", {id}).first());
+            desk.form = product.data();
+            desk.nav->push(product);
+            QTRY_VERIFY_WITH_TIMEOUT(product->frame() && !product->frame()->isLoading(), 10000);
+            picture = [product] { return product ? product->state().picture() : QString(); };
+            box = product->findChild<QPushButton*>(QStringLiteral("pictureBox"));
+        } else {
+            const qint64 admin = env.query("SELECT id FROM users ORDER BY id LIMIT 1").first().value("id").toLongLong();
+            Preferences::setString(PrefKeys::userId, QString::number(admin));
+            env.db([&stored](DatabaseHandle& db) {
+                db.updateRows(QStringLiteral("company_profile"), Row{{"logo_url", stored}}, QStringLiteral("id = 1"), {});
+            });
+            desk.nav->openTitle(QStringLiteral("Firm Profile"));
+            QPointer<CompanyProfileScreen> firm = qobject_cast<CompanyProfileScreen*>(desk.nav->top());
+            QVERIFY(firm);
+            desk.form = firm.data();
+            QTRY_COMPARE_WITH_TIMEOUT(firm->logoKind(), FirmProfile::LogoKind::File, 10000);
+            QTRY_VERIFY(!firm->frame()->isLoading());
+            picture = [firm] { return firm ? firm->profile().logo.value_or(QString()) : QString(); };
+            box = firm->findChild<QPushButton*>(QStringLiteral("companyLogo"));
+        }
+        QVERIFY(box);
+        desk.below = desk.nav->count() - 1;
+        settle();
+        QCOMPARE(picture(), stored);
+        QVERIFY(!Navigator::holdsChangedEntries(desk.form));
+
+        QTest::mouseClick(box, Qt::LeftButton);
+        settle();
+        QCOMPARE(picture(), chosen.value_or(stored));
+        desk.leave(way);
+        if (QTest::currentTestFailed())
+            return;
+        if (choice != QLatin1String("another")) {
+            QVERIFY2(!question(&desk.app), "an unchanged picture was asked about");
+            QTRY_VERIFY(desk.left(way));
+            return;
+        }
+        OverlayHost* asked = nullptr;
+        QTRY_VERIFY2((asked = question(&desk.app)), "a chosen picture was left without asking");
+        QVERIFY(!desk.left(way));
+        QCOMPARE(nameOf(focused()), QStringLiteral("QPushButton keepEditing"));
+
+        // Enter keeps the picture chosen.
+        typeKeys({{Qt::Key_Return, Qt::NoModifier}});
+        QTRY_VERIFY(!question(&desk.app));
+        settle();
+        QVERIFY(desk.app.isVisible());
+        QCOMPARE(desk.nav->top(), desk.form.data());
+        QCOMPARE(picture(), other);
 
         // Asked again, "Discard" leaves.
         desk.leave(way);

@@ -14,6 +14,7 @@
 #include "widgets/custom_app_bar.h"
 #include "widgets/form_frame.h"
 #include "widgets/responsive_layout.h"
+#include "widgets/typed_entries.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -194,6 +195,8 @@ void CompanyProfileScreen::showStateName()
 
 void CompanyProfileScreen::showLogo()
 {
+    // The logo to save is part of what the clerk chose: leaving after a pick asks first.
+    TypedEntries::setChosen(m_logo, (m_pickedLogo ? m_pickedLogo : m_profile.logo).value_or(QString()));
     const QIcon fallback = logoCircle({}, QStringLiteral("business"));
     switch (logoKind()) {
     case FirmProfile::LogoKind::PickedFile:

@@ -16,6 +16,7 @@
 #include "widgets/form_frame.h"
 #include "widgets/responsive_layout.h"
 #include "widgets/spinner.h"
+#include "widgets/typed_entries.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -277,7 +278,7 @@ void ProductFormScreen::addDetailsCard(Fields& f)
     QVBoxLayout* col = nullptr;
     QFrame* details = CatalogueWidgets::formCard(QStringLiteral("Product Details"), &col);
     m_picture = new PictureBox;
-    m_picture->setPicture(m_state.shownPicture());
+    showPicture();
     connect(m_picture, &QPushButton::clicked, this, &ProductFormScreen::pickImage);
     col->addWidget(m_picture, 0, Qt::AlignHCenter);
 
@@ -437,9 +438,16 @@ void ProductFormScreen::pickImage()
             m_state.pickedPicture = *path;
             m_state.storedPicture.reset();
             if (m_picture)
-                m_picture->setPicture(m_state.shownPicture());
+                showPicture();
         },
         70);
+}
+
+void ProductFormScreen::showPicture()
+{
+    m_picture->setPicture(m_state.shownPicture());
+    // The picture to save is part of what the clerk chose: leaving after a pick asks first.
+    TypedEntries::setChosen(m_picture, m_state.picture());
 }
 
 void ProductFormScreen::saveProduct()

@@ -102,6 +102,7 @@ private:
 
     void build();
     void addDetailsCard(Fields& f);
+    void showPicture();
     void wirePickBoxes(PickBox* brandBox, PickBox* categoryBox);
     FormField* numberField(const QString& objectName, const QString& label, const QString& icon, const QString& text);
     void addPricingCard(Fields& f);
