@@ -5,10 +5,56 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+
+namespace {
+// The text with its own key marked: Alt and the underlined letter, the first
+// one unless the text marks another.
+QString withOwnKey(const QString& text)
+{
+    if (text.contains(u'&'))
+        return text;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isLetterOrNumber())
+            return text.left(i) + u'&' + text.mid(i);
+    }
+    return text;
+}
+
+// Alt and the answer's underlined letter press it. The dialog takes every key
+// ahead of the window's shortcuts, so the answer's own key is heard here.
+class OwnKeyOfDialogs : public QObject {
+public:
+    OwnKeyOfDialogs(QPushButton* answer, QWidget* dialog) : QObject(dialog), m_answer(answer)
+    {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence own = QKeySequence::mnemonic(m_answer->text());
+        const QKeyCombination pressed(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key()));
+        if (own.isEmpty() || QKeySequence(pressed) != own)
+            return false;
+        key->accept();
+        if (m_answer->isVisible() && m_answer->isEnabled())
+            m_answer->click();
+        return true;
+    }
+
+private:
+    QPushButton* m_answer;
+};
+} // namespace
 
 QString Dialogs::objectNameFor(const QString& text)
 {
@@ -93,6 +139,14 @@ QDialog* Dialogs::confirm(QWidget* parent, const QString& title, const QString& 
         ok->setProperty("variant", look.confirmVariant);
     else if (destructive)
         ok->setProperty("variant", QStringLiteral("danger"));
+    if (destructive) {
+        // An answer that throws work away is taken by a click or by its own
+        // key, never by the keys that walk a dialog: Tab, Shift+Tab or the
+        // arrows never put it under a reflex Enter.
+        ok->setText(withOwnKey(confirmText));
+        ok->setFocusPolicy(Qt::NoFocus);
+        new OwnKeyOfDialogs(ok, dlg);
+    }
     lay->addLayout(buttons.layout);
     QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
     QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);

@@ -44,7 +44,10 @@ struct ConfirmLook {
 
 // A modal question with "Cancel" (answers false) and a confirm button (answers
 // true; red when destructive). Closing it any other way answers false.
-// Returns at once; `answer` runs when the dialog closes.
+// Returns at once; `answer` runs when the dialog closes. A destructive
+// answer (one that throws work away) is taken only by a click or by its own
+// key, Alt and its underlined letter (the first unless `confirmText` marks
+// one with '&'): Tab, Shift+Tab and Enter stay on Cancel.
 QDialog* confirm(QWidget* parent, const QString& title, const QString& text, const QString& confirmText,
                  bool destructive, std::function<void(bool)> answer, const ConfirmLook& look = {});
 } // namespace Dialogs

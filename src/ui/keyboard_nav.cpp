@@ -179,6 +179,19 @@ QWidget* entryAreaOf(QWidget* w)
     return area;
 }
 
+// Whether `now` holds the focus only for a while over `at`: nothing has it
+// (the window left, a dialog closing), or a dialog drawn in `at`'s window has it.
+bool askedOver(const QWidget* now, const QWidget* at)
+{
+    if (!now)
+        return true;
+    for (const QWidget* p = now; p && !p->isWindow(); p = p->parentWidget()) {
+        if (isScope(p))
+            return !p->isAncestorOf(at) && p->window() == at->window();
+    }
+    return false;
+}
+
 void noteTabEntered(QWidget* from, QWidget* reached)
 {
     QWidget* area = entryAreaOf(reached);
@@ -189,10 +202,12 @@ void noteTabEntered(QWidget* from, QWidget* reached)
     g_tabEnteredFrom = from;
     g_tabEnteredAt = reached;
     // Only while the focus stays where that Tab put it: once it moves on, Shift+Tab is plain again.
+    // A question asked over it (Enter on the row: "Discard changes?") only
+    // borrows the focus, and "Keep editing" gives it back.
     static QMetaObject::Connection forgetting;
     if (!forgetting)
         forgetting = QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
-            if (g_tabEnteredAt && now != g_tabEnteredAt) {
+            if (g_tabEnteredAt && now != g_tabEnteredAt && !askedOver(now, g_tabEnteredAt)) {
                 g_tabEnteredAt = nullptr;
                 g_tabEnteredFrom = nullptr;
             }

@@ -53,7 +53,8 @@ private slots:
         auto* confirm = dlg->findChild<QPushButton*>("delete");
         QVERIFY(cancel && confirm);
         QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
-        QCOMPARE(confirm->text(), QStringLiteral("Delete"));
+        // Shown as "Delete", its D underlined: Alt+D is its own key.
+        QCOMPARE(confirm->text(), QStringLiteral("&Delete"));
         QCOMPARE(confirm->property("variant").toString(), QStringLiteral("danger"));
         QVERIFY(!dlg->isWindow()); // drawn inside the opener's window
         if (action == "cancel")

@@ -45,7 +45,7 @@
 #include <optional>
 
 namespace {
-enum class Form { Voucher, Sale };
+enum class Form { Voucher, Sale, Product };
 enum class Way { DrawerEnter, DrawerClick, TitleBarMenu, BackArrow, SignOut, CloseWindow };
 // The forms whose picture is a choice: a product's picture, the firm's logo.
 enum class Pictured { Product, Firm };
@@ -70,12 +70,13 @@ QString nameOf(const QWidget* w)
 }
 
 // Keys as a clerk's hands give them: one each pass of the event loop (a
-// zero timer, never a posted call, which the focus moves flush first), each
-// to whatever has the focus by then.
-void typeKeys(const QList<QPair<Qt::Key, Qt::KeyboardModifiers>>& keys)
+// zero timer, never a posted call, which the focus moves flush first), or
+// `gapMs` apart, each to whatever has the focus by then. The hands are gone
+// once the last key is given.
+QPointer<QTimer> typeKeys(const QList<QPair<Qt::Key, Qt::KeyboardModifiers>>& keys, int gapMs = 0)
 {
     auto* hands = new QTimer(qApp);
-    hands->setInterval(0);
+    hands->setInterval(gapMs);
     auto left = std::make_shared<QList<QPair<Qt::Key, Qt::KeyboardModifiers>>>(keys);
     QObject::connect(hands, &QTimer::timeout, hands, [hands, left] {
         if (left->isEmpty()) {
@@ -87,6 +88,24 @@ void typeKeys(const QList<QPair<Qt::Key, Qt::KeyboardModifiers>>& keys)
             QTest::keyClick(at, key, mods);
     });
     hands->start();
+    return hands;
+}
+
+// Keys written as a clerk names them: "Tab Enter Shift+Tab Alt+C".
+QList<QPair<Qt::Key, Qt::KeyboardModifiers>> keysOf(const QString& line)
+{
+    QList<QPair<Qt::Key, Qt::KeyboardModifiers>> out;
+    for (const QString& name : line.split(u' ', Qt::SkipEmptyParts)) {
+        if (name == QLatin1String("Shift+Tab"))
+            out.append({Qt::Key_Backtab, Qt::ShiftModifier});
+        else if (name == QLatin1String("Enter"))
+            out.append({Qt::Key_Return, Qt::NoModifier});
+        else {
+            const QKeySequence sequence(name);
+            out.append({sequence[0].key(), sequence[0].keyboardModifiers()});
+        }
+    }
+    return out;
 }
 
 // The question of a way out while it shows.
@@ -132,18 +151,42 @@ struct Desk {
         nav->push(new MainLayout);
     }
 
-    // The form as a clerk reaches it: its register opened from the drawer,
-    // then its New button, so the drawer marks the register's row.
-    void open(Form kind)
+    // The register each form is reached from, the row the drawer marks for it.
+    static QString registerOf(Form kind)
     {
-        nav->openTitle(kind == Form::Voucher ? QStringLiteral("All Vouchers") : QStringLiteral("Sales (Bikri)"));
+        switch (kind) {
+        case Form::Voucher:
+            return QStringLiteral("All Vouchers");
+        case Form::Sale:
+            return QStringLiteral("Sales (Bikri)");
+        case Form::Product:
+            return QStringLiteral("Items & Products");
+        }
+        return {};
+    }
+
+    // The form as a clerk reaches it: its register opened from the drawer,
+    // then its New button, so the drawer marks the register's row. A voucher
+    // opens with `voucherLines` lines.
+    void open(Form kind, int voucherLines = 0)
+    {
+        nav->openTitle(registerOf(kind));
         settle();
         if (kind == Form::Voucher) {
             auto* voucher = new VoucherFormScreen;
             form = voucher;
             nav->push(voucher);
             QTRY_VERIFY_WITH_TIMEOUT(!voucher->findChild<FormFrame*>()->isLoading(), 10000);
+            while (voucher->lines().size() < voucherLines)
+                voucher->addEntryRow();
+            settle();
             entry = voucher->findChild<QLineEdit*>(QStringLiteral("debit0"));
+        } else if (kind == Form::Product) {
+            auto* product = new ProductFormScreen;
+            form = product;
+            nav->push(product);
+            QTRY_VERIFY_WITH_TIMEOUT(!product->state().loading, 10000);
+            entry = product->findChild<QLineEdit*>(QStringLiteral("nameController"));
         } else {
             auto* sale = new SaleFormScreen;
             form = sale;
@@ -567,6 +610,79 @@ private slots:
         QCOMPARE(desk.nav->top(), desk.form.data());
     }
 
+    // The keys that undo a stray Tab never throw the work away. From the
+    // form's last control Tab reaches the drawer row and Enter there asks;
+    // Tab and Shift+Tab in the question stay on "Keep editing", so the Enter
+    // after them keeps the work. Kept, the focus is on the row again, and
+    // Shift+Tab from it goes back to the form's last control, as it does when
+    // no question came in between.
+    void reflexKeysKeepTheWork_data()
+    {
+        QTest::addColumn<Form>("form");
+        QTest::addColumn<int>("voucherLines");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("gapMs");
+        // Where the focus ends: the form's last control, else the drawer row.
+        QTest::addColumn<bool>("backInTheForm");
+        struct Shape {
+            const char* name;
+            Form form;
+            int voucherLines;
+        };
+        const Shape forms[]{{"sale", Form::Sale, 0}, {"product", Form::Product, 0}, {"voucher of 15 lines", Form::Voucher, 15}};
+        const QPair<const char*, bool> sequences[]{
+            {"Tab Enter Shift+Tab Enter", false},
+            {"Tab Enter Enter Shift+Tab", true},
+            {"Tab Enter Shift+Tab Tab Enter Shift+Tab", true},
+        };
+        for (const Shape& f : forms) {
+            for (const auto& [keys, back] : sequences)
+                QTest::addRow("%s: %s", f.name, keys) << f.form << f.voucherLines << QString::fromLatin1(keys) << 0 << back;
+        }
+        for (const int gap : {100, 250, 600}) {
+            QTest::addRow("sale: Tab Enter Shift+Tab Enter Shift+Tab, %d ms apart", gap)
+                << Form::Sale << 0 << QStringLiteral("Tab Enter Shift+Tab Enter Shift+Tab") << gap << true;
+        }
+    }
+
+    void reflexKeysKeepTheWork()
+    {
+        QFETCH(Form, form);
+        QFETCH(int, voucherLines);
+        QFETCH(QString, keys);
+        QFETCH(int, gapMs);
+        QFETCH(bool, backInTheForm);
+        TestEnv env;
+        Desk desk;
+        desk.open(form, voucherLines);
+        if (QTest::currentTestFailed())
+            return;
+        desk.type(QStringLiteral("2"));
+        const QString typed = desk.entry->text();
+        const QPointer<QWidget> last = desk.lastControl();
+        QVERIFY(last);
+        last->setFocus(Qt::TabFocusReason);
+
+        const QPointer<QTimer> hands = typeKeys(keysOf(keys), gapMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!hands, 10000);
+        settle();
+        QVERIFY2(!question(&desk.app), "the question is still open");
+        desk.stillAtWork(typed);
+        if (QTest::currentTestFailed())
+            return;
+        if (auto* voucher = qobject_cast<VoucherFormScreen*>(desk.form.data()))
+            QCOMPARE(voucher->lines().size(), voucherLines);
+        if (backInTheForm) {
+            QCOMPARE(nameOf(focused()), nameOf(last));
+            QCOMPARE(focused(), last.data());
+        } else {
+            AppDrawer* drawer = shownDrawer(&desk.app);
+            QVERIFY(drawer);
+            QVERIFY2(focused() && drawer->isAncestorOf(focused()), qPrintable(nameOf(focused())));
+            QCOMPARE(focused()->property("menuTitle").toString(), Desk::registerOf(form));
+        }
+    }
+
     // The terminal's cart is a sale being typed: leaving it with lines asks, an empty one goes.
     void posCartAsksOnLeaving_data()
     {
@@ -606,6 +722,81 @@ private slots:
         QTRY_VERIFY((asked = question(&desk.app)));
         QTest::mouseClick(shownButton(asked, QStringLiteral("discard")), Qt::LeftButton);
         QTRY_VERIFY(!terminal || !desk.nav->screens().contains(terminal.data()));
+    }
+
+    // The terminal's clear button is one Shift+Tab from the search. Emptying a
+    // cart that holds lines asks first, "Keep cart" holding the focus, so the
+    // reflex keys keep the sale; "Clear Cart" takes a click or its own key,
+    // Alt+C. An empty cart has nothing to lose and clears at once.
+    void posClearCart_data()
+    {
+        QTest::addColumn<bool>("filled");
+        // The keys after the Shift+Tab from the search.
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("clickClear");
+        QTest::addColumn<bool>("emptied");
+        QTest::addRow("filled: Enter") << true << "Enter" << false << false;
+        QTest::addRow("filled: Enter Shift+Tab Enter") << true << "Enter Shift+Tab Enter" << false << false;
+        QTest::addRow("filled: Enter Tab Enter") << true << "Enter Tab Enter" << false << false;
+        QTest::addRow("filled: Enter Escape") << true << "Enter Escape" << false << false;
+        QTest::addRow("filled: Enter Alt+C") << true << "Enter Alt+C" << false << true;
+        QTest::addRow("filled: Enter, a click on Clear Cart") << true << "Enter" << true << true;
+        QTest::addRow("empty: Enter") << false << "Enter" << false << true;
+    }
+
+    void posClearCart()
+    {
+        QFETCH(bool, filled);
+        QFETCH(QString, keys);
+        QFETCH(bool, clickClear);
+        QFETCH(bool, emptied);
+        TestEnv env;
+        env.insert("products", Row{{"name", "Rice"}, {"sale_price", 50.0}, {"is_active", 1}});
+        Desk desk;
+        QPointer<PosTerminalScreen> terminal = new PosTerminalScreen;
+        desk.form = terminal.data();
+        desk.nav->push(terminal);
+        QTRY_VERIFY_WITH_TIMEOUT(!terminal->state().isLoading, 10000);
+        settle();
+        if (filled)
+            terminal->addToCart(terminal->state().catalogue.products.row(0));
+        settle();
+        const auto asked = [&desk]() -> OverlayHost* {
+            for (auto* host : desk.app.findChildren<OverlayHost*>(QStringLiteral("confirmDialog"))) {
+                auto* title = host->findChild<QLabel*>(QStringLiteral("dialogTitle"));
+                if (host->isVisible() && title && title->text() == QStringLiteral("Clear Cart?"))
+                    return host;
+            }
+            return nullptr;
+        };
+
+        terminal->searchField()->setFocus(Qt::TabFocusReason);
+        QPointer<QTimer> hands = typeKeys(keysOf(QStringLiteral("Shift+Tab")));
+        QTRY_VERIFY(!hands);
+        QCOMPARE(nameOf(focused()), QStringLiteral("QToolButton clearTerminal"));
+        hands = typeKeys(keysOf(keys));
+        QTRY_VERIFY(!hands);
+        settle();
+        if (!filled) {
+            QVERIFY2(!asked(), "an empty cart asked");
+            QVERIFY(terminal->state().cart.lines.isEmpty());
+            QCOMPARE(focused(), terminal->searchField());
+            return;
+        }
+        if (OverlayHost* open = asked()) {
+            // The reflex Enter asked, with the focus on keeping the cart.
+            QCOMPARE(nameOf(focused()), QStringLiteral("QPushButton keepCart"));
+            QCOMPARE(terminal->state().cart.lines.size(), 1);
+            if (clickClear)
+                QTest::mouseClick(shownButton(open, QStringLiteral("clearCart")), Qt::LeftButton);
+            else
+                typeKeys(keysOf(QStringLiteral("Escape")));
+            QTRY_VERIFY(!asked());
+            settle();
+        }
+        QCOMPARE(terminal->state().cart.lines.size(), emptied ? 0 : 1);
+        // Kept, the focus is where the question was asked from; emptied, in the search for the next sale.
+        QCOMPARE(nameOf(focused()), emptied ? nameOf(terminal->searchField()) : QStringLiteral("QToolButton clearTerminal"));
     }
 
     // A sheet holding typed entries asks before Escape, its ✕ or the backdrop close it.

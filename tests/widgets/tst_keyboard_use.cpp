@@ -511,6 +511,62 @@ private slots:
         QCOMPARE(*got, answer);
     }
 
+    // A destructive answer is taken by a click or by its own key, Alt and its
+    // underlined letter; the keys that walk a dialog never land on it, so the
+    // Enter that follows a reflex Shift+Tab still keeps the work. A question
+    // whose answer throws nothing away walks both answers as ever.
+    void destructiveAnswerTakesNoTab_data()
+    {
+        QTest::addColumn<bool>("destructive");
+        QTest::addColumn<QString>("confirmText");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("answer");
+        const auto keys = [](const char* line) { return QString::fromLatin1(line).split(u' '); };
+        QTest::newRow("Shift+Tab, Enter") << true << "Discard" << keys("Backtab Return") << false;
+        QTest::newRow("Tab, Enter") << true << "Discard" << keys("Tab Return") << false;
+        QTest::newRow("Tab, Tab, Shift+Tab, Enter") << true << "Delete" << keys("Tab Tab Backtab Return") << false;
+        QTest::newRow("arrows, Enter") << true << "Delete" << keys("Right Left Right Return") << false;
+        QTest::newRow("Alt and the first letter") << true << "Discard" << keys("Alt+D") << true;
+        QTest::newRow("Alt and the letter the text marks") << true << "Yes, &Void It" << keys("Backtab Alt+V") << true;
+        QTest::newRow("the letter without Alt") << true << "Discard" << keys("D Return") << false;
+        QTest::newRow("Alt and another letter") << true << "Discard" << keys("Alt+K Return") << false;
+        QTest::newRow("not destructive: Shift+Tab reaches Cancel") << false << "Activate" << keys("Backtab Return")
+                                                                   << false;
+        QTest::newRow("not destructive: Tab, Tab comes round") << false << "Activate" << keys("Tab Tab Return") << true;
+    }
+    void destructiveAnswerTakesNoTab()
+    {
+        QFETCH(bool, destructive);
+        QFETCH(QString, confirmText);
+        QFETCH(QStringList, keys);
+        QFETCH(bool, answer);
+        RootWindow root;
+        QVERIFY(activate(root.window));
+        std::optional<bool> got;
+        QPointer<QDialog> dlg = Dialogs::confirm(root.nav, QStringLiteral("Sure?"), QStringLiteral("It goes for good."),
+                                                 confirmText, destructive, [&](bool a) { got = a; });
+        QTRY_VERIFY(dlg && dlg->isVisible());
+        settle();
+        const QString name = Dialogs::objectNameFor(confirmText);
+        QPointer<QPushButton> confirm = dlg->findChild<QPushButton*>(name);
+        QVERIFY(confirm);
+        for (const QString& key : keys) {
+            QVERIFY2(!got.has_value(), qPrintable(key));
+            const QKeySequence sequence(key);
+            QVERIFY2(sequence.count() == 1, qPrintable(key));
+            const Qt::Key code = sequence[0].key();
+            const Qt::KeyboardModifiers mods =
+                sequence[0].keyboardModifiers() | (code == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            QVERIFY(focused());
+            QTest::keyClick(focused(), code, mods);
+            QCoreApplication::processEvents();
+            if (destructive && confirm)
+                QVERIFY2(focused() != confirm.data(), qPrintable(key + QStringLiteral(" put the focus on ") + name));
+        }
+        QTRY_VERIFY(got.has_value());
+        QCOMPARE(*got, answer);
+    }
+
     // A dialog of our own: Enter in an entry runs the default action unless the entry acts on Enter itself.
     void overlayDefaultAction_data()
     {

@@ -618,7 +618,7 @@ PosTerminalScreen::PosTerminalScreen(QWidget* parent) : QWidget(parent)
     clear->setToolTip(QStringLiteral("Clear Terminal"));
     clear->setIcon(Icons::icon(QStringLiteral("delete_sweep"), Qt::white, 22));
     clear->setIconSize(QSize(22, 22));
-    connect(clear, &QToolButton::clicked, this, &PosTerminalScreen::clearCart);
+    connect(clear, &QToolButton::clicked, this, &PosTerminalScreen::clearCartAsking);
 
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -1026,6 +1026,26 @@ void PosTerminalScreen::clearCart()
     m_state.clearCart();
     changed();
     focusSearch();
+}
+
+void PosTerminalScreen::clearCartAsking()
+{
+    if (m_state.cart.lines.isEmpty()) {
+        clearCart();
+        return;
+    }
+    Dialogs::ConfirmLook look;
+    look.cancelText = QStringLiteral("Keep cart");
+    QPointer<PosTerminalScreen> self(this);
+    Dialogs::confirm(
+        this, QStringLiteral("Clear Cart?"),
+        QStringLiteral("Every line in the cart will be removed. The sale has not been made."), QStringLiteral("Clear Cart"),
+        true,
+        [self](bool yes) {
+            if (yes && self)
+                self->clearCart();
+        },
+        look);
 }
 
 void PosTerminalScreen::processCheckout()

@@ -195,6 +195,9 @@ public:
     void openCustomerPicker();
     void chooseCustomer(const Row& account);
     void clearCart();
+    // The clear button: a cart holding lines is a sale not yet made, so it
+    // asks first ("Keep cart" holds the focus); an empty cart clears at once.
+    void clearCartAsking();
     void processCheckout();
     // The success dialog of a stored sale (returned for tests).
     OverlayHost* showSuccessDialog(qint64 transactionId);
