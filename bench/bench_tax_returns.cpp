@@ -1,6 +1,9 @@
 // The month screens of tax and compliance over two years of a large
 // business: 10,000 accounts, 100,000 sales (GSTR-1 also over 1,000,000) and 100,000 purchases (plus a
-// month of 10,000 purchase bills for the J-form register). Each program path
+// month of 10,000 purchase bills for the J-form register). GSTR-1 reads a
+// book whose bills are saved in date order, as a business saves them, so
+// that a month's sales lie together; the other screens read one whose
+// bills carry dates drawn at random. Each program path
 // runs beside the bare SQL of the same figures in the same run: for GSTR-1,
 // GSTR-2, the e-way tracker and the J-forms, the month read through the date
 // index, summed and every shown cell folded; each in the fastest form of its
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -27,6 +31,8 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,8 +50,10 @@ void ok(int rc, sqlite3* db, const char* what)
 }
 
 // Bills go into transactions, so sales and purchases fill through the
-// triggers as the program's own saves fill them.
-void fillTax(const QString& path, int sales)
+// triggers as the program's own saves fill them. `inDateOrder` saves the
+// sales and purchases by date (a day's in the order drawn), so a month's
+// bills follow one another; else each bill gets a day at random.
+void fillTax(const QString& path, int sales, bool inDateOrder)
 {
     sqlite3* db = nullptr;
     ok(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
@@ -93,10 +101,28 @@ void fillTax(const QString& path, int sales)
         sqlite3_reset(bill);
     };
     const QDate start(2023, 7, 1);
-    for (int i = 0; i < sales; ++i)
-        add("Sale", start.addDays(day(rng)), i);
-    for (int i = 0; i < kPurchases; ++i)
-        add("Purchase", start.addDays(day(rng)), i);
+    if (inDateOrder) {
+        // Each bill's day drawn first; the bills then saved day by day.
+        struct Bill {
+            int day;
+            bool sale;
+            int n;
+        };
+        std::vector<Bill> bills;
+        bills.reserve(size_t(sales + kPurchases));
+        for (int i = 0; i < sales; ++i)
+            bills.push_back({day(rng), true, i});
+        for (int i = 0; i < kPurchases; ++i)
+            bills.push_back({day(rng), false, i});
+        std::stable_sort(bills.begin(), bills.end(), [](const Bill& a, const Bill& b) { return a.day < b.day; });
+        for (const Bill& b : bills)
+            add(b.sale ? "Sale" : "Purchase", start.addDays(b.day), b.n);
+    } else {
+        for (int i = 0; i < sales; ++i)
+            add("Sale", start.addDays(day(rng)), i);
+        for (int i = 0; i < kPurchases; ++i)
+            add("Purchase", start.addDays(day(rng)), i);
+    }
     for (int i = 0; i < kMandiMonthBills; ++i)
         add("Purchase", QDate(2025, 3, 1 + i % 31), kPurchases + i);
     sqlite3_finalize(bill);
@@ -107,34 +133,37 @@ void fillTax(const QString& path, int sales)
 struct TaxBusiness {
     QTemporaryDir dir;
     QString path;
-    explicit TaxBusiness(int sales)
+    TaxBusiness(int sales, bool inDateOrder)
     {
         path = QDir(dir.path()).filePath(QStringLiteral("kestro_offline_erp.db"));
         LocalDatabaseService::createSeededDatabase(QString::fromLatin1(LocalDatabaseService::kAssetPath), path);
-        fillTax(path, sales);
+        fillTax(path, sales, inDateOrder);
     }
 };
 
-// A business of 100,000 sales, or as many as asked, made once and kept: the
-// benchmarks run the same in any order, without filling one again.
-TaxBusiness& taxBusiness(int sales = kSales)
+// A business of 100,000 sales, or as many as asked, saved in date order or
+// not, made once and kept: the benchmarks run the same in any order,
+// without filling one again.
+TaxBusiness& taxBusiness(int sales = kSales, bool inDateOrder = false)
 {
-    static std::map<int, std::unique_ptr<TaxBusiness>> made;
-    auto& b = made[sales];
+    static std::map<std::pair<int, bool>, std::unique_ptr<TaxBusiness>> made;
+    auto& b = made[{sales, inDateOrder}];
     LocalDatabaseService& service = LocalDatabaseService::instance();
     service.close();
     if (!b)
-        b = std::make_unique<TaxBusiness>(sales);
+        b = std::make_unique<TaxBusiness>(sales, inDateOrder);
     service.setDatabasePath(b->path);
     return *b;
 }
 
-// Steps `sql`, prepared once in the side's process, over the month's range
-// and hands each row to `each`.
+// Steps `sql`, prepared once in the side's process (or `st`, a kept
+// statement bound past ?2), over the month's range as ?1 and ?2 and hands
+// each row to `each`.
 template <typename Each>
-void stepMonth(sqlite3* db, const char* sql, Each each)
+void stepMonth(sqlite3* db, const char* sql, Each each, sqlite3_stmt* st = nullptr)
 {
-    sqlite3_stmt* st = Bench::kept(db, sql);
+    if (!st)
+        st = Bench::kept(db, sql);
     sqlite3_bind_text(st, 1, "2024-05-01", -1, SQLITE_STATIC);
     sqlite3_bind_text(st, 2, "2024-06-01", -1, SQLITE_STATIC);
     while (sqlite3_step(st) == SQLITE_ROW)
@@ -202,24 +231,38 @@ Bench::Figures programReturn(const TaxReturns::ReturnSummary& r)
     return f;
 }
 
-// The bare forms of a return's read: the month's documents with their party,
-// found through the date index in three ways; the fastest on the file is run.
-constexpr int kReturnForms = 3;
+// The bare forms of a return's read: the month's documents with their
+// party, found through the date index in five ways; the fastest on the file
+// is run.
+constexpr int kReturnForms = 5;
+enum ReturnForm {
+    kIndexOrder,  // read as the index gives them, sorted in C
+    kSqlSorted,   // sorted by SQL
+    kIdsFirst,    // the ids from the index alone, the documents then met in id order
+    kIdsSortedInC, // the ids from the index alone sorted in C, each document then read by its id
+    kIdRange,     // the ids' span from the index alone, the table then walked down it
+};
+std::string returnColumnsSql(const std::string& table)
+{
+    return "SELECT d.id, d.invoice_no, d.voucher_no, d.date, a.name, a.gst_no, d.subtotal, d.cgst_amount, "
+           "d.sgst_amount, d.igst_amount, d.total_amount FROM " + table + " d LEFT JOIN accounts a ON a.id = d.account_id "
+           "WHERE ";
+}
 std::string returnFormSql(const std::string& table, int form)
 {
-    const std::string read = "SELECT d.id, d.invoice_no, d.voucher_no, d.date, a.name, a.gst_no, d.subtotal, "
-                             "d.cgst_amount, d.sgst_amount, d.igst_amount, d.total_amount FROM " + table +
-                             " d LEFT JOIN accounts a ON a.id = d.account_id WHERE ";
+    const std::string read = returnColumnsSql(table);
     switch (form) {
-    case 0: return read + "d.date >= ? AND d.date < ?"; // read as the index gives them, the ids sorted in C
-    case 1: return read + "d.date >= ? AND d.date < ? ORDER BY d.id DESC"; // sorted by SQL
-    default: // the ids from the index alone, the documents then met in id order
+    case kIndexOrder: return read + "d.date >= ? AND d.date < ?";
+    case kSqlSorted: return read + "d.date >= ? AND d.date < ? ORDER BY d.id DESC";
+    case kIdsFirst:
         return read + "d.id IN (SELECT id FROM " + table + " WHERE date >= ? AND date < ?) ORDER BY d.id DESC";
+    case kIdsSortedInC: return "SELECT id FROM " + table + " WHERE date >= ? AND date < ?";
+    default: return "SELECT min(id), max(id) FROM " + table + " WHERE date >= ? AND date < ?";
     }
 }
 
 // The bare SQL of the screen's figures in the form args[1] names
-// (returnFormSql), summed by whether the party has a GSTIN, each row's shown
+// (ReturnForm), summed by whether the party has a GSTIN, each row's shown
 // cells folded.
 Bench::Figures bareReturn(sqlite3* db, const std::string& table, int form)
 {
@@ -228,7 +271,7 @@ Bench::Figures bareReturn(sqlite3* db, const std::string& table, int form)
     thread_local std::vector<ReturnRow> rows[2]; // the registered, the others
     rows[0].clear();
     rows[1].clear();
-    stepMonth(db, sql.c_str(), [&](sqlite3_stmt* st) {
+    const auto fold = [&](sqlite3_stmt* st) {
         const bool registered = holdsText(st, 5);
         const auto paise = [st](int c) { return Bench::paiseOf(sqlite3_column_double(st, c)); };
         Bench::Digest d;
@@ -263,13 +306,42 @@ Bench::Figures bareReturn(sqlite3* db, const std::string& table, int form)
         f.paise[1] += tax;
         f.paise[registered ? 2 : 3] += total;
         rows[registered ? 0 : 1].push_back({sqlite3_column_int64(st, 0), d.value()});
-    });
+    };
+    if (form == kIdsSortedInC) {
+        thread_local std::vector<sqlite3_int64> ids;
+        ids.clear();
+        stepMonth(db, sql.c_str(), [](sqlite3_stmt* st) { ids.push_back(sqlite3_column_int64(st, 0)); });
+        std::sort(ids.begin(), ids.end(), std::greater<>());
+        sqlite3_stmt* one = Bench::kept(db, (returnColumnsSql(table) + "d.id = ?").c_str());
+        for (const sqlite3_int64 id : ids) {
+            sqlite3_bind_int64(one, 1, id);
+            if (sqlite3_step(one) == SQLITE_ROW)
+                fold(one);
+            sqlite3_reset(one);
+        }
+    } else if (form == kIdRange) {
+        sqlite3_int64 lowest = 0, highest = -1;
+        stepMonth(db, sql.c_str(), [&](sqlite3_stmt* st) {
+            if (sqlite3_column_type(st, 0) != SQLITE_NULL) {
+                lowest = sqlite3_column_int64(st, 0);
+                highest = sqlite3_column_int64(st, 1);
+            }
+        });
+        sqlite3_stmt* walk = Bench::kept(
+            db, (returnColumnsSql(table) + "d.id <= ?3 AND d.id >= ?4 AND d.date >= ?1 AND d.date < ?2 ORDER BY d.id DESC")
+                    .c_str());
+        sqlite3_bind_int64(walk, 3, highest);
+        sqlite3_bind_int64(walk, 4, lowest);
+        stepMonth(db, nullptr, fold, walk);
+    } else {
+        stepMonth(db, sql.c_str(), fold);
+    }
     Bench::Digest cells;
     sqlite3_int64 first = 0, last = std::numeric_limits<sqlite3_int64>::max();
     for (std::vector<ReturnRow>& side : rows) {
         if (side.empty())
             continue;
-        if (form == 0)
+        if (form == kIndexOrder)
             std::sort(side.begin(), side.end(), [](const ReturnRow& a, const ReturnRow& b) { return a.id > b.id; });
         f.rows += sqlite3_int64(side.size());
         first = std::max(first, side.front().id);
@@ -285,53 +357,28 @@ Bench::Figures bareReturn(sqlite3* db, const std::string& table, int form)
     return f;
 }
 
-// The fastest of the bare forms on this file: each timed three times in the
-// bare-SQL side's process.
-int fastestReturnForm(const QString& path, const std::string& table, Bench::SqlFn side)
-{
-    Bench::SqlProcess process(path);
-    int best = 0;
-    double fastest = std::numeric_limits<double>::infinity();
-    for (int form = 0; form < kReturnForms; ++form) {
-        process.run(side, {table, std::to_string(form)}); // untimed: prepares
-        for (int pass = 0; pass < 3; ++pass) {
-            const double ms = process.run(side, {table, std::to_string(form)}).ms;
-            if (ms < fastest) {
-                fastest = ms;
-                best = form;
-            }
-        }
-    }
-    return best;
-}
-
 // The program and the bare SQL of each screen alternate, each timed in its
 // thread's CPU time (see Bench::compareOn); the bare SQL in its fastest form
 // (the counter sql_form).
-void returnMonth(benchmark::State& state, TaxReturns::Register which, const char* table, int sales = kSales)
+void returnMonth(benchmark::State& state, TaxReturns::Register which, const char* table, const TaxBusiness& book)
 {
-    const QString path = taxBusiness(sales).path;
+    const QString path = book.path;
     const auto bare = [](sqlite3* raw, const Bench::SqlArgs& args) { return bareReturn(raw, args.at(0), std::stoi(args.at(1))); };
-    int form = 0;
-    try {
-        form = fastestReturnForm(path, table, Bench::sqlSide(bare));
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
+    const std::optional<Bench::SqlArgs> form = Bench::fastestForm(state, path, Bench::sqlSide(bare), {table}, kReturnForms);
+    if (!form)
         return;
-    }
     Bench::compareRead(
         state, path, [which](DatabaseHandle& db) { return TaxReturns::loadReturn(db, which, kMonth, kYear); },
-        &programReturn, bare, {table, std::to_string(form)});
-    state.counters["sql_form"] = form;
+        &programReturn, bare, *form);
     LocalDatabaseService::instance().close();
 }
 void BM_Gstr1Month(benchmark::State& state)
 {
-    returnMonth(state, TaxReturns::Register::Sales, "sales", int(state.range(0)));
+    returnMonth(state, TaxReturns::Register::Sales, "sales", taxBusiness(int(state.range(0)), true));
 }
 void BM_Gstr2Month(benchmark::State& state)
 {
-    returnMonth(state, TaxReturns::Register::Purchases, "purchases");
+    returnMonth(state, TaxReturns::Register::Purchases, "purchases", taxBusiness());
 }
 // The summary against the fastest plain SQL of its sums (outward supplies,
 // and input tax on purchases from registered parties), in its own process:

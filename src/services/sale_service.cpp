@@ -155,14 +155,30 @@ RegisterPage::Window loadSalesWindow(DatabaseHandle& db, const QString& query, s
     };
     out.rows = table();
     qsizetype count = 0;
+    // Each cell is asked of the statement once and read through its value:
+    // a question of the statement costs more than one of a value.
+    constexpr int kCells = 8;
+    sqlite3_value* cell[kCells];
+    int kind[kCells];
     // A text as the listing holds it: a null stays a null string.
-    const auto text = [&out](sqlite3_stmt* row, int column) {
-        if (sqlite3_column_type(row, column) == SQLITE_NULL) {
+    const auto text = [&](int column) {
+        if (kind[column] == SQLITE_NULL) {
             out.rows.appendValue(QString());
             return;
         }
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-        out.rows.appendText(p, sqlite3_column_bytes(row, column));
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(cell[column]));
+        out.rows.appendText(p, sqlite3_value_bytes(cell[column]));
+    };
+    // A number as DatabaseHandle::numberAt reads it.
+    const auto number = [&](int column) {
+        switch (kind[column]) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: return sqlite3_value_double(cell[column]);
+        case SQLITE_TEXT:
+            return Format::readNumber(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(cell[column])),
+                                                        sqlite3_value_bytes(cell[column])));
+        default: return 0.0;
+        }
     };
     const RegisterPage::WindowSink sink{
         {},
@@ -172,18 +188,22 @@ RegisterPage::Window loadSalesWindow(DatabaseHandle& db, const QString& query, s
                 out.more = true;
                 return;
             }
-            out.rows.appendInteger(sqlite3_column_int64(row, 0));
-            text(row, 1);
-            text(row, 2);
-            out.rows.appendReal(DatabaseHandle::numberAt(row, 3));
-            out.rows.appendReal(DatabaseHandle::numberAt(row, 4));
-            switch (sqlite3_column_type(row, 5)) {
-            case SQLITE_INTEGER: out.rows.appendInteger(sqlite3_column_int64(row, 5)); break;
-            case SQLITE_NULL: out.rows.appendNull(); break;
-            default: text(row, 5);
+            for (int c = 0; c < kCells; ++c) {
+                cell[c] = sqlite3_column_value(row, c);
+                kind[c] = sqlite3_value_type(cell[c]);
             }
-            text(row, 6);
-            text(row, 7);
+            out.rows.appendInteger(sqlite3_value_int64(cell[0]));
+            text(1);
+            text(2);
+            out.rows.appendReal(number(3));
+            out.rows.appendReal(number(4));
+            switch (kind[5]) {
+            case SQLITE_INTEGER: out.rows.appendInteger(sqlite3_value_int64(cell[5])); break;
+            case SQLITE_NULL: out.rows.appendNull(); break;
+            default: text(5);
+            }
+            text(6);
+            text(7);
         },
         [&] {
             out.rows = table();

@@ -80,6 +80,35 @@ QByteArray monthByIdSelect(const QByteArray& columns, const QByteArray& table, c
            ".id DESC";
 }
 
+// The month's candidates (as monthByIdSelect finds them) as their lowest
+// and highest id and their count, from the date index alone.
+QByteArray monthSpanSelect(const QByteArray& table)
+{
+    const QByteArray ids = "SELECT id FROM " + table + " WHERE ";
+    return "SELECT min(id), max(id), count(*) FROM (" + ids + "date >= ?2 AND date < ?3 UNION ALL " + ids +
+           "((date > ?1 AND date < ?2) OR (date > ?3 AND date < ?4)) AND length(date) > 10)";
+}
+
+// The same rows as monthByIdSelect, highest id first, read along the table
+// down from id ?6 to id ?5 (the candidates' span): where a month's
+// documents lie together, as a book saved day by day keeps them, the walk
+// seeks no row by its id and makes no set of the ids. The date terms are
+// the candidates' own, kept off the date index (+).
+QByteArray monthSpanWalk(const QByteArray& columns, const QByteArray& table, const QByteArray& alias,
+                         const QByteArray& joins)
+{
+    const QByteArray date = "+" + alias + ".date";
+    return "SELECT " + columns + " FROM " + table + " " + alias + " " + joins + " WHERE " + alias + ".id >= ?5 AND " +
+           alias + ".id <= ?6 AND ((" + date + " >= ?2 AND " + date + " < ?3) OR (((" + date + " > ?1 AND " + date +
+           " < ?2) OR (" + date + " > ?3 AND " + date + " < ?4)) AND length(" + alias + ".date) > 10)) ORDER BY " +
+           alias + ".id DESC";
+}
+
+// Ids walked past per candidate, at most, for the walk along the table to
+// be taken: more, and the rows of other months it steps over cost more than
+// a seek per candidate.
+constexpr quint64 kWalkedPerCandidate = 2;
+
 QVariantList monthArgs(int month, int year)
 {
     const QDate first(year, month, 1);
@@ -303,11 +332,47 @@ namespace {
 
 // The month's documents of a return: their own columns, then the party's
 // id, name and GSTIN.
-QByteArray returnSql(Register which)
+const QByteArray kReturnColumns = "d.id, d.account_id, d.date, d.invoice_no, d.voucher_no, d.subtotal, d.cgst_amount, "
+                                  "d.sgst_amount, d.igst_amount, d.total_amount, a.name, a.gst_no";
+const QByteArray kReturnJoin = "LEFT JOIN accounts a ON a.id = d.account_id";
+
+// The statement of a return's read: the candidates' span walked along the
+// table when they lie close together (kWalkedPerCandidate), else the
+// candidates met by their ids; bound from ?1 to ?4 (monthArgs), the walk
+// also its span as ?5 and ?6.
+sqlite3_stmt* returnStatement(DatabaseHandle& db, Register which, const QVariantList& args)
 {
-    return monthByIdSelect("d.id, d.account_id, d.date, d.invoice_no, d.voucher_no, d.subtotal, d.cgst_amount, "
-                           "d.sgst_amount, d.igst_amount, d.total_amount, a.name, a.gst_no",
-                           tableOf(which).toLatin1(), "d", "LEFT JOIN accounts a ON a.id = d.account_id");
+    const int slot = which == Register::Sales ? 0 : 1;
+    const QByteArray table = tableOf(which).toLatin1();
+    thread_local std::array<QByteArray, 2> spans, walks, byIds;
+    if (spans[slot].isEmpty()) {
+        spans[slot] = monthSpanSelect(table);
+        walks[slot] = monthSpanWalk(kReturnColumns, table, "d", kReturnJoin);
+        byIds[slot] = monthByIdSelect(kReturnColumns, table, "d", kReturnJoin);
+    }
+    const auto bindMonth = [&args](sqlite3_stmt* st) {
+        for (int i = 0; i < args.size(); ++i)
+            LedgerWindow::bind(st, i + 1, args.at(i));
+    };
+    sqlite3_stmt* span = LedgerWindow::prepare(db, spans[slot]);
+    bindMonth(span);
+    std::optional<std::pair<qint64, qint64>> walk;
+    RegisterPage::stepAll(db, span, [&walk](sqlite3_stmt* row) {
+        const qint64 count = sqlite3_column_int64(row, 2);
+        if (count == 0)
+            return;
+        const qint64 lowest = sqlite3_column_int64(row, 0), highest = sqlite3_column_int64(row, 1);
+        // Ids are whole numbers: the span is their count and the ids between, never more.
+        if (highest >= lowest && quint64(highest) - quint64(lowest) < quint64(count) * kWalkedPerCandidate)
+            walk = std::pair{lowest, highest};
+    });
+    sqlite3_stmt* st = LedgerWindow::prepare(db, walk ? walks[slot] : byIds[slot]);
+    bindMonth(st);
+    if (walk) {
+        sqlite3_bind_int64(st, 5, walk->first);
+        sqlite3_bind_int64(st, 6, walk->second);
+    }
+    return st;
 }
 
 } // namespace
@@ -325,14 +390,7 @@ ReturnSummary loadReturn(DatabaseHandle& db, Register which, int month, int year
                                                  QStringLiteral("date"), QStringLiteral("invoice_no"),
                                                  QStringLiteral("voucher_no")} +
                                      amountColumns() + QStringList{QStringLiteral("party_name"), QStringLiteral("gstin")};
-    thread_local std::array<QByteArray, 2> made;
-    QByteArray& sql = made[which == Register::Sales ? 0 : 1];
-    if (sql.isEmpty())
-        sql = returnSql(which);
-    sqlite3_stmt* st = LedgerWindow::prepare(db, sql);
-    const QVariantList args = monthArgs(month, year);
-    for (int i = 0; i < args.size(); ++i)
-        LedgerWindow::bind(st, i + 1, args.at(i));
+    sqlite3_stmt* st = returnStatement(db, which, monthArgs(month, year));
     bool started = false;
     RegisterPage::stepAll(db, st, [&](sqlite3_stmt* row) {
         // The tables take their columns with the first document read.

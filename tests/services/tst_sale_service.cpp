@@ -618,6 +618,67 @@ private slots:
         QCOMPARE(read, expected);
     }
 
+    // The register's compact window holds each cell as the listing reads it,
+    // whatever type the stored value has.
+    void windowCellsAsListed_data()
+    {
+        QTest::addColumn<QVariant>("total");
+        QTest::addColumn<QVariant>("paid");
+        QTest::addColumn<QVariant>("account"); // -1: a customer of the shop
+        QTest::addColumn<QVariant>("invoice");
+        QTest::addColumn<QVariant>("method");
+        QTest::newRow("plain") << QVariant(1250.5) << QVariant(100.25) << QVariant(-1) << QVariant("INV-1")
+                               << QVariant("Cash");
+        QTest::newRow("whole amounts") << QVariant(qint64(1200)) << QVariant(qint64(0)) << QVariant(-1)
+                                       << QVariant("INV-2") << QVariant("Credit");
+        // A no-break space keeps the text a text in the table; the reading trims it.
+        QTest::newRow("amounts stored as text") << QVariant(QString::fromUtf8("\u00a012.5")) << QVariant("abc") << QVariant(-1)
+                                                << QVariant("INV-3") << QVariant("UPI");
+        QTest::newRow("amounts null and blob") << QVariant() << QVariant(QByteArray("12")) << QVariant(-1)
+                                               << QVariant("INV-4") << QVariant("Cash");
+        QTest::newRow("no customer, number or method") << QVariant(10.0) << QVariant(10.0) << QVariant() << QVariant()
+                                                       << QVariant();
+        QTest::newRow("customer gone") << QVariant(10.0) << QVariant(0.0) << QVariant(qint64(99999)) << QVariant("")
+                                       << QVariant("");
+        QTest::newRow("customer's id a text") << QVariant(10.0) << QVariant(0.0) << QVariant("walk-in")
+                                              << QVariant("INV-7") << QVariant("Cash");
+    }
+    void windowCellsAsListed()
+    {
+        QFETCH(QVariant, total);
+        QFETCH(QVariant, paid);
+        QFETCH(QVariant, account);
+        QFETCH(QVariant, invoice);
+        QFETCH(QVariant, method);
+        Shop shop;
+        if (account == QVariant(-1))
+            account = shop.ravi;
+        shop.env.insert("transactions", Row{{"type", "Sale"}, {"is_pos", 0}, {"account_id", shop.meena},
+                                            {"invoice_no", "INV-0"}, {"total_amount", 5.0}, {"payment_method", "Cash"}});
+        shop.env.insert("transactions", Row{{"type", "Sale"}, {"is_pos", 0}, {"account_id", account},
+                                            {"invoice_no", invoice}, {"date", "2026-01-05"}, {"total_amount", total},
+                                            {"amount_paid", paid}, {"payment_method", method}});
+        const auto [window, page] = shop.env.db([](DatabaseHandle& db) {
+            return std::pair{loadSalesWindow(db, QString(), std::nullopt, 10), loadSalesPage(db, QString(), std::nullopt, 10)};
+        });
+        const RowTable& rows = window.rows;
+        QCOMPARE(rows.size(), page.sales.size());
+        // A text cell shows as the listing's text (a null as an empty one).
+        const auto sameText = [](const QVariant& cell, const QString& listed) { return cell.toString() == listed; };
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const SaleListing& l = page.sales.at(r);
+            QCOMPARE(rows.value(r, "id").toLongLong(), l.id);
+            QVERIFY(sameText(rows.value(r, "invoice_no"), l.invoiceNo));
+            QVERIFY(sameText(rows.value(r, "date"), l.date));
+            QCOMPARE(rows.value(r, "total_amount").toDouble(), l.totalAmount);
+            QCOMPARE(rows.value(r, "amount_paid").toDouble(), l.amountPaid);
+            QCOMPARE(rows.value(r, "account_id").isNull(), l.accountId.isNull());
+            QCOMPARE(rows.value(r, "account_id").toString(), l.accountId.toString());
+            QVERIFY(sameText(rows.value(r, "payment_method"), l.paymentMethod));
+            QVERIFY(sameText(rows.value(r, "party_name"), l.partyName));
+        }
+    }
+
     // A window, a rare number's search and a party's read the register's own
     // rows: a thousand POS sales and purchases saved after them cost no more
     // steps of SQLite's machine (the filter once walked back over each).

@@ -240,6 +240,19 @@ void TstTaxReturns::returnSplitsAsEachDocumentReads_data()
                        "2024-05", "2024-05-"}
         << QVariantList{1.1, 2.2, 3.3, 4.4, 5.5, 6.6, 7.7, 8.8, 9.9, 10.01, 11.11, 12.12, 13.13, 14.14, 15.15, 16.16,
                         17.17, 18.18};
+    // Saved day by day, the month's documents lie together and are read
+    // along the table: a bill of another month saved late among them, and
+    // timed dates on either side, must be told apart there too.
+    QTest::newRow("saved in date order, a late bill among them")
+        << QStringList{"2024-04-28", "2024-04-30", "2024-05-01", "2024-05-02", "2024-04-12", "2024-05-02",
+                       "2024-05-10", "2024-05-31T23:00:00-01:00", "2024-05-20", "2024-05-31",
+                       "2024-06-01T01:00:00+05:30", "2024-06-01", "2024-06-02"}
+        << QVariantList{1.1, 2.2, 3.3, 4.4, 5.5, 6.6, 7.7, 8.8, 9.9, 10.01, 11.11, 12.12, 13.13};
+    // The month's two bills far apart among others: met by their ids.
+    QTest::newRow("the month's bills scattered among others")
+        << QStringList{"2024-05-03", "2024-03-01", "2024-03-02", "2024-03-03", "2024-03-04", "2024-03-05", "2024-03-06",
+                       "2024-07-01", "2024-07-02", "2024-07-03", "2024-07-04", "2024-04-30T22:00:00-03:00"}
+        << QVariantList{1.1, 2.2, 3.3, 4.4, 5.5, 6.6, 7.7, 8.8, 9.9, 10.01, 11.11, 12.12};
     QTest::newRow("amounts stored as text") << QStringList{"2024-05-02", "2024-05-03", "2024-05-04", "2024-05-05"}
                                             << QVariantList{"1,200", 4.5, "abc", QVariant()};
     QTest::newRow("amounts of other types")
