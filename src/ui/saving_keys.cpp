@@ -63,11 +63,27 @@ bool SavingKeys::pressesAgain(const QKeyEvent* key) const
     return key->key() == Qt::Key_Space && !m_typingBefore;
 }
 
+bool SavingKeys::dropsRepeat(const QKeyEvent* key)
+{
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && key->isAutoRepeat())
+        return true;
+    // Let go, or another key: the keys are the clerk's again.
+    m_enterDown = false;
+    stop();
+    return false;
+}
+
 bool SavingKeys::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (!m_holding || (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride))
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return false;
+    if (!m_holding) {
+        if (!m_enterDown || !watched->isWidgetType() || static_cast<QWidget*>(watched) != QApplication::focusWidget())
+            return false;
+        return dropsRepeat(static_cast<QKeyEvent*>(event));
+    }
     if (!watched->isWidgetType() || !m_window)
         return false;
     auto* to = static_cast<QWidget*>(watched);
@@ -84,6 +100,8 @@ bool SavingKeys::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (!pressesAgain(key))
         m_keys.push_back(std::unique_ptr<QKeyEvent>(key->clone()));
+    else if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        m_enterDown = type == QEvent::KeyPress || key->isAutoRepeat();
     return true;
 }
 
@@ -92,8 +110,10 @@ void SavingKeys::handOn()
     if (!m_holding)
         return;
     m_holding = false;
-    qApp->removeEventFilter(this);
-    deleteLater();
+    if (m_enterDown)
+        QTimer::singleShot(kRepeatMs, this, [this] { stop(); });
+    else
+        stop();
     QWidget* window = m_window;
     if (!window)
         return;
@@ -119,4 +139,10 @@ void SavingKeys::handOn()
         else if (QWidget* focus = window->focusWidget())
             QCoreApplication::sendEvent(focus, key.get());
     }
+}
+
+void SavingKeys::stop()
+{
+    qApp->removeEventFilter(this);
+    deleteLater();
 }

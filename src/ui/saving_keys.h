@@ -17,7 +17,8 @@ class QWidget;
 // the save left in front of the clerk: the form again after a refusal (the
 // focus back where it was), else the screen beneath once it is ready. A key
 // that would press the save button again (Enter, or Space off a text entry)
-// is dropped: a second press saves nothing and opens nothing.
+// is dropped: a second press saves nothing and opens nothing, nor does an
+// Enter held down that goes on repeating after the save has ended.
 class SavingKeys : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +31,8 @@ public:
 
     // How long a save may hold the keys at most; then they go on as they are.
     static constexpr int kLimitMs = 15000;
+    // How long an Enter held down after the save may go on repeating unheard.
+    static constexpr int kRepeatMs = 3000;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,7 +40,9 @@ protected:
 private:
     explicit SavingKeys(QWidget* area);
     bool pressesAgain(const QKeyEvent* key) const;
+    bool dropsRepeat(const QKeyEvent* key);
     void handOn();
+    void stop();
 
     QPointer<QWidget> m_area;
     QPointer<QWidget> m_window;
@@ -47,4 +52,6 @@ private:
     std::vector<std::unique_ptr<QKeyEvent>> m_keys;
     bool m_holding = true;
     bool m_releasing = false;
+    // An Enter dropped here is still held down: its repeats are dropped too.
+    bool m_enterDown = false;
 };

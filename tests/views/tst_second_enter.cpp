@@ -5,7 +5,9 @@
 #include "support/pick_list.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
+#include "ui/dialogs.h"
 #include "ui/keyboard_nav.h"
+#include "ui/notice.h"
 #include "ui/overlay_host.h"
 #include "views/accounting/voucher_form_screen.h"
 #include "views/inventory/bom_form_screen.h"
@@ -298,6 +300,24 @@ void postTwice(QWidget* window, Qt::Key key)
     }
 }
 
+// Enter held down: its first press (when `down`), then the window system's
+// repeats, and the key let go at last (when `up`).
+void postHeld(QWidget* window, bool down, int repeats, bool up)
+{
+    QWindow* handle = window->windowHandle();
+    QVERIFY(handle);
+    const QString text = QStringLiteral("\r");
+    if (down)
+        QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, text));
+    for (int i = 0; i < repeats; ++i) {
+        QCoreApplication::postEvent(handle,
+                                    new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, text, true));
+        QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, text, true));
+    }
+    if (up)
+        QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, text));
+}
+
 int counted(TestEnv& env, const char* sql)
 {
     return env.query(QString::fromLatin1(sql)).first().constBegin().value().toInt();
@@ -326,16 +346,21 @@ private slots:
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<bool>("held");
         for (int i = 0; i < cases().size(); ++i)
-            QTest::newRow(cases().at(i).name) << i << Qt::Key_Return;
+            QTest::newRow(cases().at(i).name) << i << Qt::Key_Return << false;
         // Space presses a button as Enter does.
-        QTest::newRow("sale, space twice") << 0 << Qt::Key_Space;
+        QTest::newRow("sale, space twice") << 0 << Qt::Key_Space << false;
+        // Held down, Enter repeats through the save and after it, where the
+        // focus is back on the register's New button.
+        QTest::newRow("sale, Enter held down") << 0 << Qt::Key_Return << true;
     }
 
     void savesOnce()
     {
         QFETCH(int, index);
         QFETCH(Qt::Key, key);
+        QFETCH(bool, held);
         const Case& c = cases().at(index);
         TestEnv env;
         const Books books = addBooks(env);
@@ -356,9 +381,16 @@ private slots:
 
         form.save->setFocus(Qt::TabFocusReason);
         QVERIFY(form.save->hasFocus());
-        postTwice(&stage.window, key);
+        if (held)
+            postHeld(&stage.window, true, 3, false);
+        else
+            postTwice(&stage.window, key);
         QTRY_VERIFY_WITH_TIMEOUT(form.ended(), 10000);
         settle(8);
+        if (held) {
+            postHeld(&stage.window, false, 3, true);
+            settle(8);
+        }
 
         QCOMPARE(counted(env, c.count), before + 1);
         // Whatever is in front is tried: a list left open is chosen from,
@@ -375,6 +407,111 @@ private slots:
         QCOMPARE(left, QStringList());
         QCOMPARE(stage.nav->count(), form.screens);
         QCOMPARE(counted(env, c.count), before + 1);
+    }
+
+    // A save the database refuses leaves the form in front: the keys typed
+    // meanwhile reach it, the focus is on its save button again (never on
+    // the field after it), and the second Enter has saved nothing.
+    void refusedSaveKeepsTheForm_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("sale") << "sale, from its register" << "transactions";
+        QTest::newRow("quotation") << "quotation" << "quotations";
+        QTest::newRow("voucher") << "voucher" << "vouchers";
+        QTest::newRow("transfer") << "transfer" << "stock_transfers";
+        QTest::newRow("bom") << "bom" << "boms";
+    }
+
+    void refusedSaveKeepsTheForm()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, table);
+        const Case* c = nullptr;
+        for (const Case& each : cases()) {
+            if (QString::fromLatin1(each.name) == row)
+                c = &each;
+        }
+        QVERIFY(c);
+        TestEnv env;
+        const Books books = addBooks(env);
+        env.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                     .arg(table));
+        ScreenStage stage;
+        stage.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+        const Filled form = c->fill(stage, books);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(form.save);
+        if (QApplication::activeWindow() != &stage.window) {
+            stage.window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+        }
+        QWidget* screen = stage.nav->top();
+        const int before = counted(env, c->count);
+        Notice::resetLast();
+        form.save->setFocus(Qt::TabFocusReason);
+        postTwice(&stage.window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(Notice::last().text.contains(QStringLiteral("disk full")), 10000);
+        settle(8);
+
+        QCOMPARE(counted(env, c->count), before);
+        QCOMPARE(shownPanels(&stage.window), QStringList());
+        QCOMPARE(stage.nav->top(), screen);
+        QVERIFY(form.save->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), form.save);
+    }
+
+    // Whatever a form opens goes with it, however the form goes, and a
+    // choice made there afterwards reaches nothing.
+    void whatAFormOpensGoesWithIt_data()
+    {
+        QTest::addColumn<bool>("question");
+        QTest::addColumn<bool>("popped");
+        QTest::newRow("product list, form popped") << false << true;
+        QTest::newRow("product list, form deleted") << false << false;
+        QTest::newRow("question, form popped") << true << true;
+        QTest::newRow("question, form deleted") << true << false;
+    }
+
+    void whatAFormOpensGoesWithIt()
+    {
+        QFETCH(bool, question);
+        QFETCH(bool, popped);
+        TestEnv env;
+        addBooks(env);
+        ScreenStage stage;
+        QPointer<SaleFormScreen> form = stage.push<SaleFormScreen>();
+        QTRY_VERIFY(named<PickBox>(form, "selectProduct"));
+        int answered = 0;
+        QPointer<QDialog> opened;
+        if (question) {
+            opened = Dialogs::confirm(form, QStringLiteral("Remove line?"), QString(), QStringLiteral("Remove"), true,
+                                      [&answered](bool) { ++answered; });
+        } else {
+            named<PickBox>(form, "selectProduct")->click();
+            opened = visibleIn<OverlayHost>(form, QStringLiteral("searchableListDialog"));
+        }
+        QVERIFY(opened && opened->isVisible());
+        // The list's own row, kept to choose from once the form is gone.
+        QPointer<SearchableListModal> list = question ? nullptr : opened->findChild<SearchableListModal*>();
+
+        if (popped) {
+            QVERIFY(stage.nav->pop());
+            // Gone at once, before the form itself is deleted.
+            QVERIFY(!opened || !opened->isVisible());
+        } else {
+            delete form.data();
+        }
+        if (list && !list->filteredItems().isEmpty())
+            list->selectRow(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+        QTRY_VERIFY(form.isNull());
+        QTRY_VERIFY(opened.isNull());
+        QCOMPARE(shownPanels(&stage.window), QStringList());
+        QCOMPARE(answered, 0);
     }
 };
 
