@@ -41,7 +41,14 @@ SavingKeys::SavingKeys(QWidget* area)
         area->setFocus(Qt::OtherFocusReason);
     }
     qApp->installEventFilter(this);
-    connect(area, &QObject::destroyed, this, [this] { handOn(); });
+    // A form gone before its save ended (its window closing): its keys reach
+    // nothing, and nothing around it is asked, since it may be going too.
+    connect(area, &QObject::destroyed, this, [this] {
+        m_holding = false;
+        m_enterDown = false;
+        m_keys.clear();
+        stop();
+    });
     QTimer::singleShot(kLimitMs, this, [this] { handOn(); });
 }
 

@@ -23,7 +23,7 @@ class SavingKeys : public QObject {
     Q_OBJECT
 public:
     // Starts holding the keys of the window of `area`, the form that saves.
-    // The hold ends by release(), or when `area` is gone.
+    // The hold ends by release(); when `area` is gone first, its keys reach nothing.
     static SavingKeys* hold(QWidget* area);
     // The save has ended and its answer is shown: the keys go on once the
     // current turn of the event loop is over (a done save has closed its form by then).
