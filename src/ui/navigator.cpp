@@ -2,6 +2,7 @@
 
 #include "ui/dialogs.h"
 #include "ui/keyboard_nav.h"
+#include "ui/overlay_host.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -151,6 +152,9 @@ void Navigator::dispose(QWidget* screen, const QVariant& result, bool notify)
     removeWidget(screen);
     m_openers.remove(screen);
     const ResultHandler handler = m_handlers.take(screen);
+    // A list, sheet or question the screen opened goes with it, before any
+    // choice made there could reach the screen.
+    OverlayHost::closeOpenedFrom(screen);
     screen->hide();
     screen->deleteLater();
     if (notify && handler)

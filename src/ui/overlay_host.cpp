@@ -27,7 +27,8 @@ constexpr int kShadowSpread = 14;
 } // namespace
 
 OverlayHost::OverlayHost(QWidget* anchor, Options options)
-    : QDialog(anchor ? anchor->window() : nullptr), m_options(options), m_window(anchor ? anchor->window() : nullptr)
+    : QDialog(anchor ? anchor->window() : nullptr), m_options(options), m_window(anchor ? anchor->window() : nullptr),
+      m_anchor(anchor)
 {
     setObjectName(QStringLiteral("overlayHost"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -36,10 +37,17 @@ OverlayHost::OverlayHost(QWidget* anchor, Options options)
         // A child of the window, not a window: drawn by the window itself.
         setWindowFlags(Qt::Widget);
         m_window->installEventFilter(this);
+        // The window tells it is going before its children go: what opened
+        // this going with it then closes nothing.
+        connect(m_window, &QObject::destroyed, this, [this] { m_windowGoing = true; });
     } else {
         setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     }
     m_focusBefore = QApplication::focusWidget();
+    // It lives no longer than what opened it: a choice made after that would
+    // call into a screen that is gone.
+    if (anchor)
+        connect(anchor, &QObject::destroyed, this, &OverlayHost::drop);
 
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("overlayPanel"));
@@ -61,9 +69,51 @@ void OverlayHost::hideEvent(QHideEvent* e)
     if (isHidden() && m_window)
         tellWindow();
     // Closed (not its window hidden): focus goes back where it was, also to a
-    // register's rows that the dialog's work set reloading.
-    if (isHidden())
+    // register's rows that the dialog's work set reloading. Not when what
+    // opened it is going: the focus is for what stays.
+    if (isHidden() && !m_dropped)
         KeyboardNav::returnFocus(m_focusBefore);
+}
+
+void OverlayHost::done(int result)
+{
+    if (m_dropped)
+        return;
+    // A list or question opened from inside this panel closes with it.
+    closeOpenedFrom(this);
+    QDialog::done(result);
+}
+
+void OverlayHost::drop()
+{
+    if (m_dropped || m_windowGoing)
+        return;
+    m_dropped = true;
+    closeOpenedFrom(this);
+    disconnect(this, &QDialog::finished, nullptr, nullptr);
+    disconnect(this, &QDialog::accepted, nullptr, nullptr);
+    disconnect(this, &QDialog::rejected, nullptr, nullptr);
+    if (isVisible())
+        QDialog::done(Rejected);
+    else
+        deleteLater();
+}
+
+void OverlayHost::closeOpenedFrom(QWidget* area)
+{
+    if (!area)
+        return;
+    QWidget* window = area->window();
+    QList<QPointer<OverlayHost>> opened;
+    for (OverlayHost* host : window->findChildren<OverlayHost*>()) {
+        QWidget* from = host->m_anchor;
+        if (host != area && from && (from == area || area->isAncestorOf(from)))
+            opened << host;
+    }
+    for (const QPointer<OverlayHost>& host : std::as_const(opened)) {
+        if (host)
+            host->drop();
+    }
 }
 
 void OverlayHost::reject()

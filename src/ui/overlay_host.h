@@ -61,6 +61,16 @@ public:
     // changed entries (Navigator::setEntriesCheck) asks "Discard changes?"
     // first, and stays open on "Keep editing".
     void reject() override;
+    // Every close ends here; what this opened closes with it.
+    void done(int result) override;
+
+    // Whether it closed because what opened it went away.
+    bool isDropped() const { return m_dropped; }
+    // Closes every panel opened from `area` or from inside it (a screen
+    // leaving the stack), and the panels opened from those, without a word:
+    // their answers (finished, accepted, rejected) reach nobody, since they
+    // were for what is going away.
+    static void closeOpenedFrom(QWidget* area);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,13 +82,17 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    void drop();
     void tellWindow();
     int hiddenContentHeight() const;
     void growToContent(int height, int most, const std::function<QRect(int)>& at);
 
     Options m_options;
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_anchor;
     QWidget* m_panel = nullptr;
     QPointer<QWidget> m_focusBefore;
     bool m_discardAgreed = false;
+    bool m_dropped = false;
+    bool m_windowGoing = false;
 };

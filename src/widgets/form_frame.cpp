@@ -5,6 +5,7 @@
 #include "ui/app_style.h"
 #include "ui/keyboard_nav.h"
 #include "ui/navigator.h"
+#include "ui/saving_keys.h"
 #include "ui/theme.h"
 #include "services/api_service.h"
 #include "services/async.h"
@@ -606,6 +607,8 @@ bool FormFrame::beginSave()
 {
     if (!m_guard.begin())
         return false;
+    // Before the button goes grey: it must not hand the focus to a field.
+    m_savingKeys = SavingKeys::hold(this);
     updateSaveButton();
     return true;
 }
@@ -614,6 +617,8 @@ void FormFrame::endSave()
 {
     m_guard.end();
     updateSaveButton();
+    if (m_savingKeys)
+        m_savingKeys->release();
 }
 
 void FormFrame::updateSaveButton()

@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QVariant>
@@ -23,6 +24,7 @@ class QPlainTextEdit;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
+class SavingKeys;
 class Spinner;
 
 // The field checks of a form, free of widgets. They first run when a save is
@@ -228,6 +230,7 @@ private:
 
     bool m_loading = true;
     SaveGuard m_guard;
+    QPointer<SavingKeys> m_savingKeys; // what is typed while the save runs
     FormChecks m_checks;
     QList<FormField*> m_checkedFields;
     std::function<void()> m_onSave;

@@ -312,6 +312,16 @@ QDialog* SearchableListModal::show(QWidget* parent, Options options)
     placement.sheetFraction = desktop ? 0.0 : kSheetFraction;
     auto* host = new OverlayHost(parent, placement);
     host->setObjectName(QStringLiteral("searchableListDialog"));
+    // A choice reaches its form only while that form lives: the host closes
+    // as the form goes, and a choice already under way then reaches nothing.
+    if (parent && options.onSelected) {
+        options.onSelected = [opener = QPointer<QWidget>(parent), shownIn = QPointer<OverlayHost>(host),
+                              chosen = std::move(options.onSelected)](const QVariant& id, const QString& text,
+                                                                      const Row& item) {
+            if (opener && shownIn && !shownIn->isDropped())
+                chosen(id, text, item);
+        };
+    }
     auto* panel = new SearchableListModal(std::move(options), host);
     host->setPanel(panel);
     connect(panel, &SearchableListModal::dismissRequested, host, &QDialog::reject);

@@ -14,6 +14,7 @@
 #include "ui/navigator.h"
 #include "ui/notice.h"
 #include "ui/overlay_host.h"
+#include "ui/saving_keys.h"
 #include "ui/theme.h"
 #include "views/hr/hr_widgets.h"
 #include "views/sales/print_document_screen.h"
@@ -1061,15 +1062,19 @@ void PosTerminalScreen::processCheckout()
         return;
     }
     m_state.isProcessing = true;
+    // Held before CONFIRM goes grey, so it hands the focus to no field.
+    const QPointer<SavingKeys> typed = SavingKeys::hold(this);
     changed();
     const PosService::CheckoutEntry entry = m_state.checkoutEntry(Clock::now());
     const qint64 tenant = Preferences::currentTenantId();
     auto future = LocalDatabaseService::instance().run(
         [entry, tenant](DatabaseHandle& db) { return PosService::checkout(db, entry, tenant); });
-    whenFinished(this, future, [this](QFuture<Outcome> f) {
+    whenFinished(this, future, [this, typed](QFuture<Outcome> f) {
         const Outcome o = outcomeOf(f, QStringLiteral("Offline Checkout Error: "));
         m_state.isProcessing = false;
         changed();
+        if (typed)
+            typed->release();
         // A refusal reads as the cart's own checks do.
         const bool done = SaveEnding::report(this, o, QStringLiteral("Order Complete!"),
                                              [this](const QString& refusal) { Notice::show(this, refusal); });

@@ -318,8 +318,13 @@ void DocumentFormScreen::finishBuild()
 void DocumentFormScreen::setSaving(bool saving)
 {
     m_form.isSaving = saving;
+    // Held before the button goes grey, so it hands the focus to no field.
+    if (saving)
+        m_savingKeys = SavingKeys::hold(this);
     if (m_footer)
         m_footer->setSaving(saving);
+    if (!saving && m_savingKeys)
+        m_savingKeys->release();
 }
 
 BillFormScreen::BillFormScreen(const QString& objectName, const QString& drawerRoute, BillFormState& bill,

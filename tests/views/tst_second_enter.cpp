@@ -1,0 +1,519 @@
+// A clerk who presses Enter twice on a form's save button: both keys reach
+// the window in one turn of the event loop, the second while the first one's
+// save runs. One document is saved, nothing is left open over what the save
+// leaves in front, and choosing from whatever is in front is safe.
+#include "support/pick_list.h"
+#include "support/screen_stage.h"
+#include "support/test_env.h"
+#include "ui/dialogs.h"
+#include "ui/keyboard_nav.h"
+#include "ui/notice.h"
+#include "ui/overlay_host.h"
+#include "views/accounting/voucher_form_screen.h"
+#include "views/inventory/bom_form_screen.h"
+#include "views/inventory/job_works_screen.h"
+#include "views/inventory/transfer_form_screen.h"
+#include "views/inventory/work_order_form_screen.h"
+#include "views/mandi/weighbridge_form_screen.h"
+#include "views/masters/product_form_screen.h"
+#include "views/pos/pos_terminal_screen.h"
+#include "views/purchases/purchase_form_screen.h"
+#include "views/sales/challan_form_screen.h"
+#include "views/sales/order_form_screen.h"
+#include "views/sales/quotation_form_screen.h"
+#include "views/sales/return_form_screen.h"
+#include "views/sales/sale_form_screen.h"
+#include "views/sales/sales_screen.h"
+#include "widgets/form_frame.h"
+#include "widgets/register_frame.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QWindow>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Every form below saves for this party and these goods.
+struct Books {
+    qint64 party = 0;
+    qint64 bank = 0;
+    qint64 cash = 0;
+    qint64 rice = 0;
+    qint64 paddy = 0;
+    qint64 north = 0;
+    qint64 south = 0;
+};
+
+Books addBooks(TestEnv& env)
+{
+    Books b;
+    b.party = env.insert("accounts", {{"name", "Ramesh Traders"}, {"type", "Customer"}, {"phone", "98100"}});
+    b.bank = env.insert("accounts", {{"name", "HDFC"}, {"type", "Bank"}, {"current_balance", 3000.0}});
+    b.cash = env.insert("accounts", {{"name", "Cash in Hand"}, {"type", "Cash"}, {"current_balance", 5000.0}});
+    env.insert("accounts", {{"name", "Walk-in Customer"}, {"type", "Customer"}});
+    b.rice = env.insert("products", {{"name", "Basmati"}, {"unit", "Kg"}, {"sale_price", 50.0}, {"default_gst_rate", 0.0},
+                                     {"is_active", 1}, {"product_type", "General"}, {"tenant_id", 1}});
+    b.paddy = env.insert("products", {{"name", "Paddy"}, {"unit", "Kg"}, {"sale_price", 20.0}, {"is_active", 1},
+                                      {"product_type", "Raw_Crop"}, {"tenant_id", 1}});
+    b.north = env.insert("godowns", {{"name", "North"}, {"capacity_in_qtl", 10.0}, {"is_active", 1}});
+    b.south = env.insert("godowns", {{"name", "South"}, {"capacity_in_qtl", 10.0}, {"is_active", 1}});
+    for (const qint64 branch : {qint64(0), b.north, b.south}) {
+        for (const qint64 product : {b.rice, b.paddy})
+            env.insert("inventory", {{"product_id", product}, {"tenant_id", 1}, {"branch_id", branch},
+                                     {"quantity", 500.0}, {"avg_cost", 40.0}});
+    }
+    const qint64 bom = env.insert("boms", {{"tenant_id", 1}, {"name", "Rice from paddy"}, {"product_id", b.rice}});
+    env.insert("bom_items", {{"tenant_id", 1}, {"bom_id", bom}, {"raw_material_product_id", b.paddy},
+                             {"quantity_required", 1.5}});
+    return b;
+}
+
+// Clicks `box` and chooses the row showing `name` in the list it opens.
+bool pickIn(QWidget* any, QAbstractButton* box, const QString& name)
+{
+    if (!box)
+        return false;
+    box->click();
+    SearchableListModal* list = visibleIn<SearchableListModal>(any);
+    return list && chooseRow(list, name);
+}
+
+void type(QLineEdit* e, const QString& text)
+{
+    QVERIFY(e);
+    e->setFocus(Qt::OtherFocusReason);
+    e->selectAll();
+    QTest::keyClicks(e, text);
+}
+
+template <typename T>
+T* named(const QWidget* in, const char* name)
+{
+    return in->findChild<T*>(QString::fromLatin1(name));
+}
+
+// A form filled so that its save is done, and how to tell the save has ended.
+struct Filled {
+    QPushButton* save = nullptr;
+    // The save has ended and its answer is shown.
+    std::function<bool()> ended;
+    // The screens on the stack once it has, the blank one beneath them
+    // counted: nothing more was opened.
+    int screens = 1;
+    // What the save itself leaves open in front (the till's receipt question).
+    QString answer{};
+};
+
+using Fill = std::function<Filled(ScreenStage&, const Books&)>;
+
+// The document forms: a party, one line of Basmati, then the form's save.
+template <typename Screen>
+Filled document(ScreenStage& stage, Screen* form, const char* save)
+{
+    [&] {
+        // Built once its masters are read.
+        QTRY_VERIFY(named<PickBox>(form, "selectProduct"));
+        QVERIFY(pickIn(form, named<PickBox>(form, "selectedAccountId"), "Ramesh Traders"));
+        QVERIFY(pickIn(form, named<PickBox>(form, "selectProduct"), "Basmati"));
+        type(named<QLineEdit>(form, "qtyCtrl"), "2");
+        type(named<QLineEdit>(form, "rateCtrl"), "50");
+    }();
+    return {named<QPushButton>(form, save), [&stage] { return stage.returned; }};
+}
+
+template <typename Screen>
+Fill pushedDocument(const char* save)
+{
+    return [save](ScreenStage& stage, const Books&) { return document(stage, stage.push<Screen>(), save); };
+}
+
+// A master or stock form on its frame, once loaded.
+template <typename Screen>
+Screen* framed(ScreenStage& stage)
+{
+    auto* form = stage.push<Screen>();
+    [&] { QTRY_VERIFY(!form->template findChild<FormFrame*>()->isLoading()); }();
+    return form;
+}
+
+struct Case {
+    const char* name;
+    const char* count; // the documents saved
+    Fill fill;
+};
+
+const QList<Case>& cases()
+{
+    static const QList<Case> all = {
+        {"sale, from its register", "SELECT COUNT(*) FROM transactions WHERE type = 'Sale'",
+         [](ScreenStage& stage, const Books&) {
+             // As in the shop: the register's New button opens the form, and the focus goes back there.
+             auto* sales = stage.push<SalesScreen>();
+             [&] { QTRY_VERIFY(!sales->frame()->isLoading()); }();
+             auto* add = named<QPushButton>(sales, "newSale");
+             if (!add)
+                 return Filled{};
+             add->click();
+             auto* form = qobject_cast<SaleFormScreen*>(stage.nav->top());
+             if (!form)
+                 return Filled{};
+             Filled f = document(stage, form, "saveInvoice");
+             f.ended = [&stage, sales] { return stage.nav->top() == sales && !sales->frame()->isLoading(); };
+             f.screens = 2;
+             return f;
+         }},
+        {"purchase", "SELECT COUNT(*) FROM transactions WHERE type = 'Purchase'",
+         pushedDocument<PurchaseFormScreen>("saveBill")},
+        {"return", "SELECT COUNT(*) FROM transactions WHERE type LIKE '%Return'",
+         pushedDocument<ReturnFormScreen>("saveNote")},
+        {"quotation", "SELECT COUNT(*) FROM quotations", pushedDocument<QuotationFormScreen>("saveQuotation")},
+        {"order", "SELECT COUNT(*) FROM orders", pushedDocument<OrderFormScreen>("saveOrder")},
+        {"challan", "SELECT COUNT(*) FROM challans", pushedDocument<ChallanFormScreen>("saveChallan")},
+        {"voucher", "SELECT COUNT(*) FROM vouchers",
+         [](ScreenStage& stage, const Books&) {
+             auto* form = framed<VoucherFormScreen>(stage);
+             [&] {
+                 QVERIFY(pickIn(form, named<PickBox>(form, "ledgerAccount0"), "HDFC"));
+                 QVERIFY(pickIn(form, named<PickBox>(form, "ledgerAccount1"), "Cash in Hand"));
+                 type(named<QLineEdit>(form, "debit0"), "500");
+                 type(named<QLineEdit>(form, "credit1"), "500");
+             }();
+             return Filled{named<QPushButton>(form, "postVoucher"), [&stage] { return stage.returned; }};
+         }},
+        {"pos checkout", "SELECT COUNT(*) FROM transactions",
+         [](ScreenStage& stage, const Books&) {
+             auto* till = stage.push<PosTerminalScreen>();
+             [&] {
+                 QTRY_VERIFY(!till->state().isLoading);
+                 till->addToCart(till->state().catalogue.products.row(0));
+             }();
+             Filled f{visibleIn<QPushButton>(till, "confirmPrint"), [till] {
+                          return visibleIn<OverlayHost>(till, "orderCompleteDialog") != nullptr;
+                      }};
+             f.screens = 2;
+             f.answer = QStringLiteral("orderCompleteDialog");
+             return f;
+         }},
+        {"product", "SELECT COUNT(*) FROM products",
+         [](ScreenStage& stage, const Books&) {
+             auto* form = stage.push<ProductFormScreen>();
+             [&] {
+                 QTRY_VERIFY(!form->state().loading);
+                 type(named<QLineEdit>(form, "nameController"), "Sona Masoori");
+                 for (const auto& [box, text] : {std::pair{"selectedType", "Seed"}, std::pair{"selectedUnit", "Kg"}}) {
+                     auto* c = named<QComboBox>(form, box);
+                     QVERIFY(c);
+                     c->setCurrentIndex(c->findText(QString::fromLatin1(text)));
+                     emit c->activated(c->currentIndex());
+                 }
+             }();
+             return Filled{named<QPushButton>(form, "saveProduct"), [&stage] { return stage.returned; }};
+         }},
+        {"transfer", "SELECT COUNT(*) FROM stock_transfers",
+         [](ScreenStage& stage, const Books&) {
+             auto* form = framed<TransferFormScreen>(stage);
+             [&] {
+                 QTRY_VERIFY(named<QWidget>(form, "product_0"));
+                 QVERIFY(pickIn(form, named<PickBox>(form, "fromGodown"), "North"));
+                 QVERIFY(pickIn(form, named<PickBox>(form, "toGodown"), "South"));
+                 QVERIFY(pickIn(form, named<QAbstractButton>(form, "product_0"), "Basmati"));
+                 type(named<QLineEdit>(form, "qtyCtrl_0"), "3");
+             }();
+             return Filled{named<QPushButton>(form, "recordTransfer"), [&stage] { return stage.returned; }};
+         }},
+        {"bom", "SELECT COUNT(*) FROM boms",
+         [](ScreenStage& stage, const Books&) {
+             auto* form = framed<BomFormScreen>(stage);
+             [&] {
+                 type(named<QLineEdit>(form, "nameController"), "Polished rice");
+                 QVERIFY(pickIn(form, named<PickBox>(form, "finishedGood"), "Basmati"));
+                 if (!named<QWidget>(form, "rawMaterial0"))
+                     named<QPushButton>(form, "addItem")->click();
+                 QTRY_VERIFY(named<QWidget>(form, "rawMaterial0"));
+                 QVERIFY(pickIn(form, named<QAbstractButton>(form, "rawMaterial0"), "Paddy"));
+                 type(named<QLineEdit>(form, "qtyController0"), "2");
+             }();
+             return Filled{named<QPushButton>(form, "saveBom"), [&stage] { return stage.returned; }};
+         }},
+        {"work order", "SELECT COUNT(*) FROM manufacturing_work_orders",
+         [](ScreenStage& stage, const Books&) {
+             auto* form = framed<WorkOrderFormScreen>(stage);
+             [&] {
+                 QVERIFY(pickIn(form, named<PickBox>(form, "bomSelector"), "Rice from paddy"));
+                 type(named<QLineEdit>(form, "targetQtyController"), "10");
+             }();
+             return Filled{named<QPushButton>(form, "saveWorkOrder"), [&stage] { return stage.returned; }};
+         }},
+        {"job work", "SELECT COUNT(*) FROM job_work_orders",
+         [](ScreenStage& stage, const Books&) {
+             auto* works = stage.push<JobWorksScreen>();
+             SendGoodsSheet* sheet = nullptr;
+             [&] {
+                 QTRY_VERIFY(!works->frame()->isLoading());
+                 settle();
+                 sheet = works->openSendModal();
+                 QVERIFY(pickIn(works, named<QAbstractButton>(sheet, "vendorSelector"), "Ramesh Traders"));
+                 QTRY_VERIFY(named<QAbstractButton>(sheet, "product0"));
+                 QVERIFY(pickIn(works, named<QAbstractButton>(sheet, "product0"), "Paddy"));
+                 type(named<QLineEdit>(sheet, "qty0"), "4");
+                 type(named<QLineEdit>(sheet, "rate0"), "5");
+             }();
+             if (!sheet)
+                 return Filled{};
+             Filled f{named<QPushButton>(sheet, "dispatchChallan"), [works] {
+                          return !works->frame()->isLoading() && !works->frame()->rows().shown().isEmpty();
+                      }};
+             f.screens = 2;
+             return f;
+         }},
+        {"weighbridge slip", "SELECT COUNT(*) FROM weighbridge_slips",
+         [](ScreenStage& stage, const Books&) {
+             auto* form = stage.push<WeighbridgeFormScreen>();
+             [&] {
+                 type(named<QLineEdit>(form, "vehicleController"), "MH12");
+                 type(named<QLineEdit>(form, "grossController"), "120");
+                 type(named<QLineEdit>(form, "tareController"), "20");
+             }();
+             return Filled{named<QPushButton>(form, "saveSlip"), [&stage] { return stage.returned; }};
+         }},
+    };
+    return all;
+}
+
+// Both keys (each press and release) posted to the window at once, as the
+// window system hands them over: each goes to what has the focus when it is read.
+void postTwice(QWidget* window, Qt::Key key)
+{
+    QWindow* handle = window->windowHandle();
+    QVERIFY(handle);
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+    for (int i = 0; i < 2; ++i) {
+        QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    }
+}
+
+// Enter held down: its first press (when `down`), then the window system's
+// repeats, and the key let go at last (when `up`).
+void postHeld(QWidget* window, bool down, int repeats, bool up)
+{
+    QWindow* handle = window->windowHandle();
+    QVERIFY(handle);
+    const QString text = QStringLiteral("\r");
+    if (down)
+        QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, text));
+    for (int i = 0; i < repeats; ++i) {
+        QCoreApplication::postEvent(handle,
+                                    new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, text, true));
+        QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, text, true));
+    }
+    if (up)
+        QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, text));
+}
+
+int counted(TestEnv& env, const char* sql)
+{
+    return env.query(QString::fromLatin1(sql)).first().constBegin().value().toInt();
+}
+
+// The panels shown over the window, by name.
+QStringList shownPanels(const QWidget* window)
+{
+    QStringList out;
+    for (const OverlayHost* host : window->findChildren<OverlayHost*>()) {
+        if (host->isVisible())
+            out << host->objectName();
+    }
+    return out;
+}
+
+} // namespace
+
+class TestSecondEnter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { KeyboardNav::install(*qApp); }
+
+    void savesOnce_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<bool>("held");
+        for (int i = 0; i < cases().size(); ++i)
+            QTest::newRow(cases().at(i).name) << i << Qt::Key_Return << false;
+        // Space presses a button as Enter does.
+        QTest::newRow("sale, space twice") << 0 << Qt::Key_Space << false;
+        // Held down, Enter repeats through the save and after it, where the
+        // focus is back on the register's New button.
+        QTest::newRow("sale, Enter held down") << 0 << Qt::Key_Return << true;
+    }
+
+    void savesOnce()
+    {
+        QFETCH(int, index);
+        QFETCH(Qt::Key, key);
+        QFETCH(bool, held);
+        const Case& c = cases().at(index);
+        TestEnv env;
+        const Books books = addBooks(env);
+        ScreenStage stage;
+        stage.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+        const Filled form = c.fill(stage, books);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(form.save);
+        QVERIFY(form.save->isEnabled());
+        // A drop-down of the form may leave the offscreen window inactive; a clerk's stays active.
+        if (QApplication::activeWindow() != &stage.window) {
+            stage.window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+        }
+        const int before = counted(env, c.count);
+
+        form.save->setFocus(Qt::TabFocusReason);
+        QVERIFY(form.save->hasFocus());
+        if (held)
+            postHeld(&stage.window, true, 3, false);
+        else
+            postTwice(&stage.window, key);
+        QTRY_VERIFY_WITH_TIMEOUT(form.ended(), 10000);
+        settle(8);
+        if (held) {
+            postHeld(&stage.window, false, 3, true);
+            settle(8);
+        }
+
+        QCOMPARE(counted(env, c.count), before + 1);
+        // Whatever is in front is tried: a list left open is chosen from,
+        // and the program lives on.
+        QStringList left = shownPanels(&stage.window);
+        if (auto* list = visibleIn<SearchableListModal>(&stage.window); list && !list->filteredItems().isEmpty()) {
+            list->selectRow(0);
+            settle();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+        if (!form.answer.isEmpty())
+            left.removeAll(form.answer);
+        QCOMPARE(left, QStringList());
+        QCOMPARE(stage.nav->count(), form.screens);
+        QCOMPARE(counted(env, c.count), before + 1);
+    }
+
+    // A save the database refuses leaves the form in front: the keys typed
+    // meanwhile reach it, the focus is on its save button again (never on
+    // the field after it), and the second Enter has saved nothing.
+    void refusedSaveKeepsTheForm_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("sale") << "sale, from its register" << "transactions";
+        QTest::newRow("quotation") << "quotation" << "quotations";
+        QTest::newRow("voucher") << "voucher" << "vouchers";
+        QTest::newRow("transfer") << "transfer" << "stock_transfers";
+        QTest::newRow("bom") << "bom" << "boms";
+    }
+
+    void refusedSaveKeepsTheForm()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, table);
+        const Case* c = nullptr;
+        for (const Case& each : cases()) {
+            if (QString::fromLatin1(each.name) == row)
+                c = &each;
+        }
+        QVERIFY(c);
+        TestEnv env;
+        const Books books = addBooks(env);
+        env.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                     .arg(table));
+        ScreenStage stage;
+        stage.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+        const Filled form = c->fill(stage, books);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(form.save);
+        if (QApplication::activeWindow() != &stage.window) {
+            stage.window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+        }
+        QWidget* screen = stage.nav->top();
+        const int before = counted(env, c->count);
+        Notice::resetLast();
+        form.save->setFocus(Qt::TabFocusReason);
+        postTwice(&stage.window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(Notice::last().text.contains(QStringLiteral("disk full")), 10000);
+        settle(8);
+
+        QCOMPARE(counted(env, c->count), before);
+        QCOMPARE(shownPanels(&stage.window), QStringList());
+        QCOMPARE(stage.nav->top(), screen);
+        QVERIFY(form.save->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), form.save);
+    }
+
+    // Whatever a form opens goes with it, however the form goes, and a
+    // choice made there afterwards reaches nothing.
+    void whatAFormOpensGoesWithIt_data()
+    {
+        QTest::addColumn<bool>("question");
+        QTest::addColumn<bool>("popped");
+        QTest::newRow("product list, form popped") << false << true;
+        QTest::newRow("product list, form deleted") << false << false;
+        QTest::newRow("question, form popped") << true << true;
+        QTest::newRow("question, form deleted") << true << false;
+    }
+
+    void whatAFormOpensGoesWithIt()
+    {
+        QFETCH(bool, question);
+        QFETCH(bool, popped);
+        TestEnv env;
+        addBooks(env);
+        ScreenStage stage;
+        QPointer<SaleFormScreen> form = stage.push<SaleFormScreen>();
+        QTRY_VERIFY(named<PickBox>(form, "selectProduct"));
+        int answered = 0;
+        QPointer<QDialog> opened;
+        if (question) {
+            opened = Dialogs::confirm(form, QStringLiteral("Remove line?"), QString(), QStringLiteral("Remove"), true,
+                                      [&answered](bool) { ++answered; });
+        } else {
+            named<PickBox>(form, "selectProduct")->click();
+            opened = visibleIn<OverlayHost>(form, QStringLiteral("searchableListDialog"));
+        }
+        QVERIFY(opened && opened->isVisible());
+        // The list's own row, kept to choose from once the form is gone.
+        QPointer<SearchableListModal> list = question ? nullptr : opened->findChild<SearchableListModal*>();
+
+        if (popped) {
+            QVERIFY(stage.nav->pop());
+            // Gone at once, before the form itself is deleted.
+            QVERIFY(!opened || !opened->isVisible());
+        } else {
+            delete form.data();
+        }
+        if (list && !list->filteredItems().isEmpty())
+            list->selectRow(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+        QTRY_VERIFY(form.isNull());
+        QTRY_VERIFY(opened.isNull());
+        QCOMPARE(shownPanels(&stage.window), QStringList());
+        QCOMPARE(answered, 0);
+    }
+};
+
+QTEST_MAIN(TestSecondEnter)
+#include "tst_second_enter.moc"
