@@ -2,6 +2,7 @@
 
 #include "ui/dialogs.h"
 #include "ui/overlay_host.h"
+#include "widgets/typed_date_edit.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -19,7 +20,7 @@ QDate DateBounds::clamp(const QDate& date) const
 
 QDateEdit* plainDateField(QWidget* parent)
 {
-    auto* edit = new QDateEdit(parent);
+    auto* edit = new TypedDateEdit(parent);
     edit->setDisplayFormat(QStringLiteral("d/M/yyyy"));
     edit->setCalendarPopup(true);
     return edit;
@@ -97,7 +98,12 @@ QDialog* pickerDialog(QWidget* anchor, const QString& title, QWidget* body, std:
     const Dialogs::ButtonRow buttons = Dialogs::buttonRow(panel, QStringLiteral("Apply"), QStringLiteral("apply"));
     lay->addLayout(buttons.layout);
     QObject::connect(buttons.cancel, &QPushButton::clicked, dlg, &QDialog::reject);
-    QObject::connect(buttons.confirm, &QPushButton::clicked, dlg, &QDialog::accept);
+    // A date typed and not yet taken is judged first: one that is none keeps
+    // the dialog open with its notice, rather than applying the date shown.
+    QObject::connect(buttons.confirm, &QPushButton::clicked, dlg, [dlg, body] {
+        if (TypedDateEdit::settleIn(body))
+            dlg->accept();
+    });
     QObject::connect(dlg, &QDialog::accepted, dlg, std::move(onApply));
     dlg->open();
     return dlg;

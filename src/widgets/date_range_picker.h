@@ -16,7 +16,8 @@ struct DateBounds {
     QDate clamp(const QDate& date) const;
 };
 
-// Makes the date entry the pickers hold (d/M/yyyy, calendar pop-up).
+// Makes the date entry the pickers hold (d/M/yyyy, calendar pop-up); the
+// plain one is a TypedDateEdit, which takes a date typed whole.
 using DateFieldFactory = std::function<QDateEdit*(QWidget* parent)>;
 QDateEdit* plainDateField(QWidget* parent);
 

@@ -11,11 +11,13 @@
 #include "ui/theme.h"
 #include "widgets/form_frame.h"
 #include "widgets/spinner.h"
+#include "widgets/typed_date_edit.h"
+#include "ui/overlay_host.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -642,26 +644,46 @@ void DateField::setRange(const QDate& first, const QDate& last)
 
 void DateField::pick()
 {
-    auto* dialog = new QDialog(window());
+    auto* dialog = new OverlayHost(window(), {.maxWidth = 380, .minWidth = 320});
     dialog->setObjectName(QStringLiteral("datePicker"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("Select Date"));
-    auto* lay = new QVBoxLayout(dialog);
-    auto* calendar = new QCalendarWidget;
-    calendar->setObjectName(QStringLiteral("calendar"));
-    calendar->setDateRange(m_first, m_last);
-    calendar->setSelectedDate(m_date.isValid() || !m_openAt.isValid() ? m_date : m_openAt);
-    calendar->setGridVisible(false);
-    lay->addWidget(calendar);
-    connect(calendar, &QCalendarWidget::activated, dialog, [this, dialog](const QDate& d) {
+    auto* lay = new QVBoxLayout(dialog->panel());
+    lay->setContentsMargins(20, 20, 20, 16);
+    lay->setSpacing(12);
+    auto* heading = new QLabel(QStringLiteral("Select Date"), dialog->panel());
+    heading->setObjectName(QStringLiteral("dialogTitle"));
+    lay->addWidget(heading);
+    // Typed in the form the field shows, or picked on the calendar.
+    auto* picker = new DateCalendar(m_date.isValid() || !m_openAt.isValid() ? m_date : m_openAt, m_first, m_last,
+                                    m_format.isEmpty() ? QStringLiteral("d/M/yyyy") : m_format, dialog->panel());
+    lay->addWidget(picker);
+    m_entry = picker->entry();
+    connect(picker, &DateCalendar::chosen, dialog, [this, dialog](const QDate& d) {
         dialog->accept();
-        if (d != m_date) {
+        if (d.isValid() && d != m_date) {
             setDate(d);
             emit dateChosen(d);
         }
     });
-    connect(calendar, &QCalendarWidget::clicked, calendar, &QCalendarWidget::activated);
     dialog->open();
+}
+
+void DateField::keyPressEvent(QKeyEvent* e)
+{
+    // A date typed on the field: the picker opens with its entry taking the
+    // keys, the first one among them.
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const QString text = e->text();
+    if (isEnabled() && mods == Qt::NoModifier && !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace()) {
+        pick();
+        if (m_entry) {
+            static_cast<QObject*>(m_entry.data())->event(e);
+            e->accept();
+            return;
+        }
+    }
+    QPushButton::keyPressEvent(e);
 }
 
 void DateField::paintEvent(QPaintEvent*)

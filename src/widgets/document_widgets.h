@@ -7,9 +7,11 @@
 #include <QFrame>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
+class TypedDateEdit;
 class PickBox;
 class QComboBox;
 class QLabel;
@@ -232,8 +234,9 @@ private:
     QString m_saveText;
 };
 
-// A date shown d/M/yyyy with a calendar icon; a click opens a calendar
-// limited to the range, and a picked date that differs is reported.
+// A date shown d/M/yyyy with a calendar icon; a click, or a date typed on it,
+// opens an entry over a calendar limited to the range, taking a date typed
+// in the form the field shows; a picked date that differs is reported.
 class DateField : public QPushButton {
     Q_OBJECT
 public:
@@ -249,7 +252,7 @@ public:
     void setPlaceholder(const QString& text, const QDate& openAt);
     void setIcon(const QString& icon, const QColor& color);
     QString shownValue() const; // what the field shows
-    // Opens the calendar (also what a click does).
+    // Opens the entry and calendar (also what a click does).
     void pick();
 
 signals:
@@ -257,8 +260,10 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    QPointer<TypedDateEdit> m_entry; // of the picker open, if any
     QDate m_date;
     QDate m_first{2020, 1, 1};
     QDate m_last{2030, 1, 1};

@@ -6,6 +6,7 @@
 #include "ui/theme.h"
 #include "views/admin/admin_gate.h"
 #include "widgets/register_frame.h"
+#include "widgets/typed_date_edit.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -40,7 +41,7 @@ AuditLogsScreen::AuditLogsScreen(QWidget* parent) : QWidget(parent), m_selected(
     col->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QHBoxLayout;
     auto* previous = barButton(QStringLiteral("chevron_left"), QStringLiteral("previousDay"), body);
-    m_day = new QDateEdit(body);
+    m_day = new TypedDateEdit(body);
     m_day->setObjectName(QStringLiteral("selectedDay"));
     m_day->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_day->setCalendarPopup(true);

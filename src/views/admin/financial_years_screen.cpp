@@ -16,6 +16,7 @@
 #include "widgets/register_frame.h"
 #include "widgets/spinner.h"
 #include "widgets/typed_entries.h"
+#include "widgets/typed_date_edit.h"
 
 #include <QDateEdit>
 #include <QDebug>
@@ -34,7 +35,7 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 QDateEdit* dateEntry(const QDate& date, const QString& name, QWidget* parent)
 {
-    auto* edit = new QDateEdit(date, parent);
+    auto* edit = new TypedDateEdit(date, parent);
     edit->setObjectName(name);
     edit->setDisplayFormat(kDateFormat);
     edit->setCalendarPopup(true);
@@ -104,7 +105,7 @@ QString AddFinancialYearDialog::nameError(const QString& typed)
 void AddFinancialYearDialog::submit()
 {
     const QString typed = m_name->lineEdit()->text();
-    if (!m_name->judge())
+    if (!m_name->judge() || !TypedDateEdit::settleIn(this))
         return;
     const QString start = m_start->date().toString(kDateFormat);
     const QString end = m_end->date().toString(kDateFormat);

@@ -11,6 +11,7 @@
 #include "widgets/register_frame.h"
 #include "widgets/save_ending.h"
 #include "widgets/spinner.h"
+#include "widgets/typed_date_edit.h"
 
 #include <QCalendarWidget>
 #include <QDebug>
@@ -428,21 +429,18 @@ void AttendanceScreen::pickDate()
     auto* lay = new QVBoxLayout(host->panel());
     lay->setContentsMargins(16, 16, 16, 16);
     lay->addLayout(HrWidgets::sheetHeading(host, QStringLiteral("Select Date")));
-    auto* calendar = new QCalendarWidget;
-    calendar->setObjectName(QStringLiteral("calendar"));
-    calendar->setGridVisible(false);
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     const QDate today = Clock::now().date();
-    calendar->setDateRange(AttendanceService::earliestPickableDate(), today);
-    calendar->setSelectedDate(m_selected.date());
-    lay->addWidget(calendar);
-    connect(calendar, &QCalendarWidget::activated, host, [this, host](const QDate& date) {
+    // A day typed in the entry (as it shows it) or picked on the calendar.
+    auto* picker = new DateCalendar(m_selected.date(), AttendanceService::earliestPickableDate(), today,
+                                    QStringLiteral("dd/MM/yyyy"));
+    picker->calendar()->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    lay->addWidget(picker);
+    connect(picker, &DateCalendar::chosen, host, [this, host](const QDate& date) {
         const QDateTime picked(date, QTime(0, 0));
         host->accept();
         if (picked != m_selected)
             setSelected(picked);
     });
-    connect(calendar, &QCalendarWidget::clicked, calendar, &QCalendarWidget::activated);
     host->place();
     host->open();
 }

@@ -15,6 +15,7 @@
 #include "widgets/catalogue_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/searchable_list_modal.h"
+#include "widgets/typed_date_edit.h"
 
 #include <QCalendarWidget>
 #include <QDebug>
@@ -111,18 +112,21 @@ void BatchFormScreen::selectDate(DateField which)
 {
     auto* host = new OverlayHost(this, {});
     auto* lay = new QVBoxLayout(host->panel());
-    auto* calendar = new QCalendarWidget;
+    // A date typed in the entry (as the form shows it) or picked on the calendar.
+    auto* picker = new DateCalendar(Clock::now().date(), QDate(2020, 1, 1), QDate(2035, 1, 1),
+                                    QStringLiteral("dd MMM yyyy"));
+    QCalendarWidget* calendar = picker->calendar();
     calendar->setObjectName(QStringLiteral("datePicker"));
-    calendar->setMinimumDate(QDate(2020, 1, 1));
-    calendar->setMaximumDate(QDate(2035, 1, 1));
-    calendar->setSelectedDate(Clock::now().date());
-    calendar->setGridVisible(false);
-    lay->addWidget(calendar);
+    lay->addWidget(picker);
     const Dialogs::ButtonRow buttons = Dialogs::buttonRow(nullptr, QStringLiteral("OK"), QStringLiteral("ok"));
     lay->addLayout(buttons.layout);
     connect(buttons.cancel, &QPushButton::clicked, host, &QDialog::reject);
-    connect(buttons.confirm, &QPushButton::clicked, host, &QDialog::accept);
-    connect(calendar, &QCalendarWidget::activated, host, &QDialog::accept);
+    // A date typed and not yet taken is judged first; one that is none keeps the dialog.
+    connect(buttons.confirm, &QPushButton::clicked, host, [host, picker] {
+        if (TypedDateEdit::settleIn(picker))
+            host->accept();
+    });
+    connect(picker, &DateCalendar::chosen, host, &QDialog::accept);
     connect(host, &QDialog::accepted, this, [this, which, calendar] { setDate(which, calendar->selectedDate()); });
     host->open();
 }

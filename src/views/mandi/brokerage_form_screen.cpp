@@ -8,6 +8,7 @@
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/searchable_list_modal.h"
+#include "widgets/typed_date_edit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -28,7 +29,7 @@ BrokerageFormScreen::BrokerageFormScreen(Rows accounts, QWidget* parent)
     FormField* type = m_frame->comboBox(QStringLiteral("type"), QStringLiteral("Dalali Type *"),
                                         {QStringLiteral("Payable (We owe them)"), QStringLiteral("Receivable (They owe us)")},
                                         QStringLiteral("Payable (We owe them)"));
-    auto* date = new QDateEdit(m_entry.date);
+    auto* date = new TypedDateEdit(m_entry.date);
     date->setObjectName(QStringLiteral("date"));
     date->setCalendarPopup(true);
     date->setDisplayFormat(QStringLiteral("d/M/yyyy"));
@@ -81,7 +82,7 @@ void BrokerageFormScreen::openSearchableDropdown()
 
 void BrokerageFormScreen::postBrokerage()
 {
-    if (!m_frame->validate())
+    if (!m_frame->validate() || !TypedDateEdit::settleIn(this))
         return;
     if (!m_entry.accountId) {
         Notice::show(this, QString::fromUtf8(Brokerage::kSelectParty));
