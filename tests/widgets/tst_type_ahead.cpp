@@ -5,6 +5,7 @@
 #include "services/admin/admin_access.h"
 #include "services/async.h"
 #include "services/local_db_service.h"
+#include "services/preferences.h"
 #include "support/register_cells.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
@@ -14,6 +15,7 @@
 #include "views/accounting/cheques_screen.h"
 #include "views/core/main_layout.h"
 #include "views/masters/accounts_screen.h"
+#include "views/pos/pos_register_screen.h"
 #include "views/pos/pos_terminal_screen.h"
 #include "views/purchases/purchases_screen.h"
 #include "views/sales/sales_screen.h"
@@ -152,6 +154,21 @@ struct Desk {
         if (row)
             row->setFocus(Qt::TabFocusReason);
         return row;
+    }
+
+    // The POS register pushed on a blank page, its shift read; `button` (its
+    // Open Shift or Close Shift) holding the focus.
+    QPushButton* posRegisterAt(const QString& button)
+    {
+        root.nav->push(new QWidget);
+        auto* pos = new PosRegisterScreen;
+        root.nav->push(pos);
+        QPushButton* b = pos->findChild<QPushButton*>(button);
+        if (!b || !QTest::qWaitFor([b] { return b->isVisible() && b->isEnabled(); }, 5000))
+            return nullptr;
+        settle();
+        b->setFocus(Qt::TabFocusReason);
+        return b;
     }
 
     // A register pushed on a blank page, its rows read.
@@ -319,6 +336,27 @@ const QHash<QString, Opening>& openings()
                  return cellText(parties->frame(), table->currentIndex().row(), 0).section(u'|', -1);
              };
          }},
+        {"open shift by its button",
+         [](TestEnv&, Desk& desk, QString&) -> Landed {
+             if (!desk.posRegisterAt(QStringLiteral("openShift")))
+                 return {};
+             return [&desk] {
+                 auto* till = qobject_cast<PosTerminalScreen*>(desk.root.nav->top());
+                 return till ? till->searchField()->text() : QStringLiteral("no till");
+             };
+         }},
+        {"close shift by its button",
+         [](TestEnv& env, Desk& desk, QString&) -> Landed {
+             env.insert("pos_registers", {{"tenant_id", Preferences::currentTenantId()},
+                                          {"opened_at", "2026-01-05T09:00:00.000"},
+                                          {"opening_cash_balance", 200.0}, {"status", "Open"}});
+             if (!desk.posRegisterAt(QStringLiteral("closeShiftEndDay")))
+                 return {};
+             return [&env] {
+                 return figureOf(firstValue(env, "SELECT opening_cash_balance FROM pos_registers WHERE status = 'Open' "
+                                                 "ORDER BY id DESC LIMIT 1"));
+             };
+         }},
         {"sales, then a click on purchases",
          [](TestEnv& env, Desk& desk, QString&) -> Landed {
              const qint64 supplier = env.insert("accounts", {{"name", "Mehta Agro"}, {"type", "Supplier"}});
@@ -463,6 +501,10 @@ private slots:
         QTest::newRow("a register opened from the drawer") << "register from the drawer" << "⏎↓↓" << "Bharat Agencies";
         // Open Shift goes on to the till's button; Enter there opens the till at its search.
         QTest::newRow("after Open Shift") << "after open shift" << "⏎500⏎⏎milk" << "milk";
+        // The shift's own buttons: Open Shift goes on to the till, whose search takes the rest; Close
+        // Shift asks, Enter closes it, and the register opens again with the cash typed.
+        QTest::newRow("Open Shift by its button") << "open shift by its button" << "⏎⏎milk" << "milk";
+        QTest::newRow("Close Shift by its button") << "close shift by its button" << "⏎⏎300⏎" << "300.00";
         // Down and Enter were for the sales register: the click on the drawer's Purchases leaves them
         // untaken (the register not ready yet), and no purchase opens.
         QTest::newRow("a click during an opening")
