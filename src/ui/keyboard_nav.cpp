@@ -388,16 +388,19 @@ public:
     }
 
     // A load started while an opening is under way is the opening's, wherever
-    // it starts (the screen beneath the table a menu was chosen on, a dialog):
+    // it starts (the screen holding the table a menu was chosen on, a dialog):
     // its answer is waited for as those of the loads inside the opening are.
+    // Not a screen's out of sight beneath (a register left behind): nothing
+    // it reads opens here.
     void loadStarted(QObject* context, QFutureWatcherBase* watcher)
     {
-        if (!m_window || !watcher)
+        if (!m_window || !m_area || !watcher)
             return;
         QObject* holder = context;
         while (holder && !holder->isWidgetType())
             holder = holder->parent();
-        if (!holder || static_cast<QWidget*>(holder)->window() != m_window)
+        auto* w = static_cast<QWidget*>(holder);
+        if (!w || w->window() != m_window || !(w->isVisible() || w == m_area || m_area->isAncestorOf(w)))
             return;
         watch(watcher);
         m_started.append(watcher);
