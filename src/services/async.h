@@ -12,6 +12,16 @@
 #include <optional>
 #include <utility>
 
+// Hears every answer a context starts waiting for through whenFinished, as
+// it starts: the keyboard's holds wait for each load an opening starts,
+// wherever it starts it (the screen, a dialog, a menu's action). Set once
+// at start by a layer above; none by default.
+namespace AsyncWatch {
+using Listener = void (*)(QObject* context, QFutureWatcherBase* watcher);
+void setListener(Listener listener);
+void started(QObject* context, QFutureWatcherBase* watcher);
+} // namespace AsyncWatch
+
 // Runs handler(future) on the context's thread once the future has finished,
 // and only while the context still exists: a screen that has gone never sees
 // the answer. The handler always runs from the event loop, never inside the
@@ -30,6 +40,7 @@ void whenFinished(QObject* context, const QFuture<T>& future, Handler&& handler)
                          h(watcher->future());
                      });
     watcher->setFuture(future);
+    AsyncWatch::started(context, watcher);
 }
 
 namespace AsyncDetail {

@@ -1,7 +1,9 @@
 #include "ui/keyboard_nav.h"
 
+#include "services/async.h"
 #include "ui/focus_ring.h"
 #include "ui/navigator.h"
+#include "ui/notice.h"
 #include "ui/theme.h"
 
 #include <QAbstractItemView>
@@ -14,6 +16,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QFutureWatcherBase>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -27,6 +30,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
@@ -318,15 +322,24 @@ bool KeyboardNav::otherThanTheChosen(const QWidget* w)
 namespace {
 const char* const kStartStop = "startStopOfScreen";
 
-// How long typed keys may wait for an opening; then they go where the focus is.
+// How long typed keys may wait for an opening; then they go on only to a
+// field of it holding the focus, else they are not taken and the clerk is told.
 constexpr int kTypeAheadLimitMs = 3000;
 constexpr int kTypeAheadPollMs = 10;
 
+QString keysNotTaken()
+{
+    return QStringLiteral("Keys typed while the screen opened were not taken");
+}
+
 // Keys typed while a screen, form or dialog opens. The one opening under way
-// holds the keys that reach the window's focus until it is ready (its loads
-// answered, the focus given inside it), then hands them on in order through
-// the window, so each goes where the focus is by then: a key that opens
-// something else starts a new wait, which takes over the keys after it.
+// holds the keys that reach the window's focus, and an input method's text
+// among them, until it is ready (its loads answered, the focus given inside
+// it), then hands them on in order, so each goes where the focus is by then:
+// a key that opens something else starts a new wait, which takes over the
+// keys after it. The keys are the opening's: a click before it is ready, or
+// a wait that gives up, leaves them untaken rather than sending them to
+// whatever comes next.
 class TypeAhead : public QObject {
 public:
     explicit TypeAhead(QObject* parent) : QObject(parent)
@@ -342,6 +355,7 @@ public:
             return;
         m_area = area;
         m_window = window;
+        m_started.clear();
         m_loadsSeenDone = false;
         m_clock.start();
         const quint64 generation = ++m_generation;
@@ -358,8 +372,8 @@ public:
         m_poll.start();
     }
 
-    // Whether the key event reaching `watched` waits for the opening.
-    bool takes(QObject* watched, QKeyEvent* e)
+    // Whether the key or input-method event reaching `watched` waits for the opening.
+    bool takes(QObject* watched, QEvent* e)
     {
         if (m_replaying || !m_window)
             return false;
@@ -386,8 +400,39 @@ public:
             replay(window, e);
             return true;
         }
-        m_keys.push_back(std::unique_ptr<QKeyEvent>(e->clone()));
+        m_keys.push_back(std::unique_ptr<QEvent>(e->clone()));
         return true;
+    }
+
+    // A load started while an opening is under way is the opening's, wherever
+    // it starts (the screen holding the table a menu was chosen on, a dialog):
+    // its answer is waited for as those of the loads inside the opening are.
+    // Not a screen's out of sight beneath (a register left behind): nothing
+    // it reads opens here.
+    void loadStarted(QObject* context, QFutureWatcherBase* watcher)
+    {
+        if (!m_window || !m_area || !watcher)
+            return;
+        QObject* holder = context;
+        while (holder && !holder->isWidgetType())
+            holder = holder->parent();
+        auto* w = static_cast<QWidget*>(holder);
+        if (!w || w->window() != m_window || !(w->isVisible() || w == m_area || m_area->isAncestorOf(w)))
+            return;
+        watch(watcher);
+        m_started.append(watcher);
+    }
+
+    // A click while keys wait: they reach their own opening first where it is
+    // ready, else nothing; never what the click opens next.
+    void pressed(QObject* watched)
+    {
+        if (m_releasing || m_replaying || !m_window || m_keys.empty() || !watched->isWidgetType()
+            || static_cast<QWidget*>(watched)->window() != m_window)
+            return;
+        check();
+        if (m_window && !m_keys.empty())
+            drop();
     }
 
 private:
@@ -401,9 +446,18 @@ private:
             end();
             return;
         }
-        if (m_clock.elapsed() < kTypeAheadLimitMs && !ready())
+        if (ready()) {
+            release();
             return;
-        release();
+        }
+        if (m_clock.elapsed() < kTypeAheadLimitMs)
+            return;
+        // Waited too long: a field of the opening holding the focus takes the
+        // keys as typed; anywhere else they would be lost unseen.
+        if (fieldHasFocus())
+            release();
+        else
+            drop();
     }
 
     bool ready()
@@ -436,10 +490,19 @@ private:
         return true;
     }
 
+    // The focus is on a field inside the opening (or the stop it starts at),
+    // where what was typed lands as it would once the opening is ready.
+    bool fieldHasFocus() const
+    {
+        QWidget* focus = m_window ? m_window->focusWidget() : nullptr;
+        return focus && m_area && focus->isVisible() && m_area->isAncestorOf(focus) && KeyboardNav::isTabStop(focus)
+               && (KeyboardNav::isField(focus) || focus->property(kStartStop).toBool());
+    }
+
     void release()
     {
         ++m_releases;
-        std::vector<std::unique_ptr<QKeyEvent>> keys = std::move(m_keys);
+        std::vector<std::unique_ptr<QEvent>> keys = std::move(m_keys);
         m_keys.clear();
         QPointer<QWidget> window = m_window.data();
         end();
@@ -448,7 +511,7 @@ private:
         for (std::size_t i = 0; i < keys.size(); ++i) {
             if (m_generation != generation) {
                 // A key handed on opened something: the rest wait for it.
-                std::vector<std::unique_ptr<QKeyEvent>> rest;
+                std::vector<std::unique_ptr<QEvent>> rest;
                 for (std::size_t j = i; j < keys.size(); ++j)
                     rest.push_back(std::move(keys[j]));
                 for (auto& k : m_keys)
@@ -463,15 +526,36 @@ private:
         m_releasing = false;
     }
 
-    void replay(QWidget* window, QKeyEvent* e)
+    // The keys are let go untaken; where any was typed (not only the release
+    // of the key that opened), the clerk is told, so nothing is lost unseen.
+    void drop()
+    {
+        const bool typed = std::any_of(m_keys.begin(), m_keys.end(), [](const std::unique_ptr<QEvent>& e) {
+            if (e->type() == QEvent::KeyPress)
+                return true;
+            return e->type() == QEvent::InputMethod
+                   && !static_cast<const QInputMethodEvent*>(e.get())->commitString().isEmpty();
+        });
+        QPointer<QWidget> window = m_window.data();
+        end();
+        if (typed && window)
+            Notice::show(window, keysNotTaken(), NoticeKind::Warning);
+    }
+
+    void replay(QWidget* window, QEvent* e)
     {
         m_replaying = true;
-        // Through the window, as the window system sends it: to the focus of
-        // that moment, or to an open menu.
-        if (QWindow* handle = window->windowHandle())
+        if (e->type() == QEvent::InputMethod) {
+            // As the input method sends it: to the focus of that moment.
+            if (QWidget* focus = window->focusWidget())
+                QCoreApplication::sendEvent(focus, e);
+        } else if (QWindow* handle = window->windowHandle()) {
+            // Through the window, as the window system sends it: to the focus
+            // of that moment, or to an open menu.
             QCoreApplication::sendEvent(handle, e);
-        else if (QWidget* focus = window->focusWidget())
+        } else if (QWidget* focus = window->focusWidget()) {
             QCoreApplication::sendEvent(focus, e);
+        }
         m_replaying = false;
     }
 
@@ -480,37 +564,54 @@ private:
         m_area = nullptr;
         m_window = nullptr;
         m_keys.clear();
+        m_started.clear();
         m_poll.stop();
+    }
+
+    // Hears when the answer `w` brings has been handled. A watcher tells it
+    // is finished before its handler has run, so the handler's end is heard
+    // here, after the handler's own connection.
+    void watch(QFutureWatcherBase* w)
+    {
+        if (m_watched.contains(w))
+            return;
+        m_watched.insert(w);
+        connect(w, &QFutureWatcherBase::finished, this, [this, w] { m_answered.insert(w); });
+        connect(w, &QObject::destroyed, this, [this, w] {
+            m_watched.remove(w);
+            m_answered.remove(w);
+        });
+    }
+
+    bool pending(QFutureWatcherBase* w)
+    {
+        if (m_answered.contains(w) || w->isCanceled())
+            return false;
+        watch(w);
+        return true;
     }
 
     // Whether work that `area` waits for is still running: an answer of the
     // database not yet handled by its watcher inside it (whenFinished,
-    // runLoad). A watcher tells it is finished before its handler has run,
-    // so the handler's end is heard here, after the handler's own connection.
+    // runLoad), or by any watcher of the window made since the hold began.
     bool loading(QWidget* area)
     {
-        bool pending = false;
-        for (QFutureWatcherBase* w : area->findChildren<QFutureWatcherBase*>()) {
-            if (m_answered.contains(w) || w->isCanceled())
-                continue;
-            if (!m_watched.contains(w)) {
-                m_watched.insert(w);
-                connect(w, &QFutureWatcherBase::finished, this, [this, w] { m_answered.insert(w); });
-                connect(w, &QObject::destroyed, this, [this, w] {
-                    m_watched.remove(w);
-                    m_answered.remove(w);
-                });
-            }
-            pending = true;
+        bool waiting = false;
+        for (QFutureWatcherBase* w : area->findChildren<QFutureWatcherBase*>())
+            waiting = pending(w) || waiting;
+        for (const QPointer<QFutureWatcherBase>& w : std::as_const(m_started)) {
+            if (w)
+                waiting = pending(w) || waiting;
         }
-        return pending;
+        return waiting;
     }
 
     QSet<const QObject*> m_watched;
     QSet<const QObject*> m_answered;
+    QList<QPointer<QFutureWatcherBase>> m_started;
     QPointer<QWidget> m_area;
     QPointer<QWidget> m_window;
-    std::vector<std::unique_ptr<QKeyEvent>> m_keys;
+    std::vector<std::unique_ptr<QEvent>> m_keys;
     QTimer m_poll;
     QElapsedTimer m_clock;
     quint64 m_generation = 0;
@@ -532,10 +633,16 @@ protected:
     {
         switch (event->type()) {
         case QEvent::KeyRelease:
-            return typeAhead && typeAhead->takes(watched, static_cast<QKeyEvent*>(event));
+        case QEvent::InputMethod:
+            return typeAhead && typeAhead->takes(watched, event);
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (typeAhead)
+                typeAhead->pressed(watched);
+            break;
         // A key or wheel taken here is accepted, so it goes to no parent as well.
         case QEvent::KeyPress:
-            if (typeAhead && typeAhead->takes(watched, static_cast<QKeyEvent*>(event)))
+            if (typeAhead && typeAhead->takes(watched, event))
                 return true;
             if (!keyPress(watched, static_cast<QKeyEvent*>(event)))
                 return false;
@@ -734,6 +841,15 @@ private:
 namespace {
 QPointer<QObject> installed;
 QPointer<TypeAhead> typeAhead;
+
+void heardLoadStarted(QObject* context, QFutureWatcherBase* watcher)
+{
+    // Holds are the UI thread's; work elsewhere waits on nothing of theirs.
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return;
+    if (typeAhead)
+        typeAhead->loadStarted(context, watcher);
+}
 } // namespace
 
 void KeyboardNav::install(QApplication& app)
@@ -746,6 +862,7 @@ void KeyboardNav::install(QApplication& app)
     filter->typeAhead = typeAhead;
     app.installEventFilter(filter);
     QObject::connect(&app, &QApplication::focusChanged, filter, &KeyboardFilter::watchFocus);
+    AsyncWatch::setListener(&heardLoadStarted);
 }
 
 void KeyboardNav::setTabLast(QWidget* w)

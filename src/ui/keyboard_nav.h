@@ -64,11 +64,16 @@ void focusAdded(QWidget* field);
 // keyboard handling is installed.
 void focusFirstIn(QWidget* area);
 // Keys typed while `area` (a screen, form, sheet or dialog) opens wait
-// until it is ready: its loads answered and the focus given inside it (where
-// its own code gives none, to screenStart). Then they go on in order, each
+// until it is ready: its loads answered (those inside it, and every load
+// started in its window while it waits, wherever it starts) and the focus
+// given inside it (where its own code gives none, to screenStart). An input
+// method's text waits among them, in order. Then they go on in order, each
 // to the focus of its moment; a key that opens something else starts a new
-// wait, which takes over the keys after it. The wait ends after a few
-// seconds at most, and the keys of an area closed meanwhile reach nothing.
+// wait, which takes over the keys after it. The keys are the opening's: a
+// click before it is ready leaves them untaken, and the keys of an area
+// closed meanwhile reach nothing. The wait ends after a few seconds at
+// most; then the keys go on only to a field of the area holding the focus,
+// else they are not taken and a notice tells the clerk so.
 // Only where the keyboard handling is installed and the window shows.
 void holdTypedKeys(QWidget* area);
 // As holdTypedKeys, for an opening that starts from the event loop (a menu's

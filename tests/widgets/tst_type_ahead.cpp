@@ -3,13 +3,21 @@
 // anything the opening reads has come back. What was typed lands, in order,
 // in the field the opening gives the focus.
 #include "services/admin/admin_access.h"
+#include "services/async.h"
+#include "services/local_db_service.h"
+#include "services/preferences.h"
 #include "support/register_cells.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "ui/keyboard_nav.h"
+#include "ui/notice.h"
+#include "ui/overlay_host.h"
+#include "views/accounting/cheques_screen.h"
 #include "views/core/main_layout.h"
 #include "views/masters/accounts_screen.h"
+#include "views/pos/pos_register_screen.h"
 #include "views/pos/pos_terminal_screen.h"
+#include "views/purchases/purchases_screen.h"
 #include "views/sales/sales_screen.h"
 #include "views/shell/main_layout_helpers.h"
 #include "widgets/app_drawer.h"
@@ -20,6 +28,7 @@
 #include <QApplication>
 #include <QFutureInterface>
 #include <QFutureWatcher>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QThread>
 #include <QLineEdit>
@@ -33,15 +42,20 @@
 
 namespace {
 
-// One key as typed: its code, modifiers and the text it makes.
+// One step as typed: a key (its code, modifiers and the text it makes), a
+// text an input method commits, or a click.
 struct Key {
-    int code;
+    enum Kind { Press, Committed, Click };
+    int code = 0;
     Qt::KeyboardModifiers mods = Qt::NoModifier;
     QString text;
+    Kind kind = Press;
 };
 
 // The keys of a row, written as text: "⏎" is Enter, "↓" the down arrow,
-// "☰" the menu key; any other character is typed as it stands.
+// "☰" the menu key, "●" a click on what the opening names (Desk::clickAt);
+// Devanagari comes from an input method, as its committed text; any other
+// character is typed as it stands.
 QList<Key> keysOf(const QString& typed)
 {
     QList<Key> out;
@@ -52,6 +66,10 @@ QList<Key> keysOf(const QString& typed)
             out.append({Qt::Key_Down, Qt::NoModifier, QString()});
         else if (c == QChar(0x2630))
             out.append({Qt::Key_Menu, Qt::NoModifier, QString()});
+        else if (c == QChar(0x25CF))
+            out.append({0, Qt::NoModifier, QString(), Key::Click});
+        else if (c.unicode() >= 0x0900 && c.unicode() <= 0x097F)
+            out.append({0, Qt::NoModifier, QString(c), Key::Committed});
         else if (c == u' ')
             out.append({Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")});
         else if (c.isLetter())
@@ -63,15 +81,36 @@ QList<Key> keysOf(const QString& typed)
     return out;
 }
 
-// Posts every key (press and release) to the window, as the window system
-// hands them over: each goes to whatever holds the focus when it is read.
-void post(QWidget* window, const QString& typed)
+// Posts every step to the window, as the window system hands them over: each
+// key (press and release) goes to whatever holds the focus when it is read;
+// an input method's text goes to the focus of its moment; a click lands on
+// what `clickAt` names at its moment.
+void post(QWidget* window, const QString& typed, const std::function<QWidget*()>& clickAt = {})
 {
     QWindow* handle = window->windowHandle();
     QVERIFY(handle);
     for (const Key& k : keysOf(typed)) {
-        QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyPress, k.code, k.mods, k.text));
-        QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyRelease, k.code, k.mods, k.text));
+        switch (k.kind) {
+        case Key::Press:
+            QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyPress, k.code, k.mods, k.text));
+            QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyRelease, k.code, k.mods, k.text));
+            break;
+        case Key::Committed:
+            QMetaObject::invokeMethod(qApp, [text = k.text] {
+                if (QObject* focus = QGuiApplication::focusObject()) {
+                    QInputMethodEvent committed;
+                    committed.setCommitString(text);
+                    QCoreApplication::sendEvent(focus, &committed);
+                }
+            }, Qt::QueuedConnection);
+            break;
+        case Key::Click:
+            QMetaObject::invokeMethod(qApp, [clickAt] {
+                if (QWidget* at = clickAt ? clickAt() : nullptr)
+                    QTest::mouseClick(at, Qt::LeftButton);
+            }, Qt::QueuedConnection);
+            break;
+        }
     }
 }
 
@@ -95,6 +134,8 @@ T* shown(QWidget* window, const QString& name = QString())
 // The root window, with the shell and its drawer or a register of its own.
 struct Desk {
     RootWindow root{QSize(1366, 768)};
+    // What a click among the typed keys lands on, found at its moment.
+    std::function<QWidget*()> clickAt;
 
     bool ready()
     {
@@ -113,6 +154,21 @@ struct Desk {
         if (row)
             row->setFocus(Qt::TabFocusReason);
         return row;
+    }
+
+    // The POS register pushed on a blank page, its shift read; `button` (its
+    // Open Shift or Close Shift) holding the focus.
+    QPushButton* posRegisterAt(const QString& button)
+    {
+        root.nav->push(new QWidget);
+        auto* pos = new PosRegisterScreen;
+        root.nav->push(pos);
+        QPushButton* b = pos->findChild<QPushButton*>(button);
+        if (!b || !QTest::qWaitFor([b] { return b->isVisible() && b->isEnabled(); }, 5000))
+            return nullptr;
+        settle();
+        b->setFocus(Qt::TabFocusReason);
+        return b;
     }
 
     // A register pushed on a blank page, its rows read.
@@ -139,6 +195,33 @@ bool focusRow(RegisterFrame* frame, const QString& name, int column = 0)
     table->setFocus(Qt::TabFocusReason);
     table->setCurrentIndex(frame->model()->index(row, 0));
     return table->hasFocus();
+}
+
+// A screen whose field holds the focus at once, while the screen's first
+// read is still out on the database thread.
+class TypingScreen : public QWidget {
+public:
+    TypingScreen()
+    {
+        field = new QLineEdit(this);
+        field->setObjectName(QStringLiteral("typedField"));
+        field->setGeometry(20, 20, 200, 30);
+        setFocusProxy(field);
+        whenFinished(this, LocalDatabaseService::instance().run([](DatabaseHandle&) { return 0; }), [](QFuture<int>) {});
+    }
+    QLineEdit* field;
+};
+
+// The drawer's row of `title` where the window shows it.
+QWidget* shownDrawerRow(Desk& desk, const QString& title)
+{
+    auto* drawer = visibleIn<AppDrawer>(&desk.root.window);
+    return drawer ? MainLayoutTest::drawerRow(drawer, title) : nullptr;
+}
+
+QString kNotTaken()
+{
+    return QStringLiteral("Keys typed while the screen opened were not taken");
 }
 
 // Where the keys typed after the opening one land: read afresh on each try.
@@ -253,6 +336,94 @@ const QHash<QString, Opening>& openings()
                  return cellText(parties->frame(), table->currentIndex().row(), 0).section(u'|', -1);
              };
          }},
+        {"open shift by its button",
+         [](TestEnv&, Desk& desk, QString&) -> Landed {
+             if (!desk.posRegisterAt(QStringLiteral("openShift")))
+                 return {};
+             return [&desk] {
+                 auto* till = qobject_cast<PosTerminalScreen*>(desk.root.nav->top());
+                 return till ? till->searchField()->text() : QStringLiteral("no till");
+             };
+         }},
+        {"close shift by its button",
+         [](TestEnv& env, Desk& desk, QString&) -> Landed {
+             env.insert("pos_registers", {{"tenant_id", Preferences::currentTenantId()},
+                                          {"opened_at", "2026-01-05T09:00:00.000"},
+                                          {"opening_cash_balance", 200.0}, {"status", "Open"}});
+             if (!desk.posRegisterAt(QStringLiteral("closeShiftEndDay")))
+                 return {};
+             return [&env] {
+                 return figureOf(firstValue(env, "SELECT opening_cash_balance FROM pos_registers WHERE status = 'Open' "
+                                                 "ORDER BY id DESC LIMIT 1"));
+             };
+         }},
+        {"sales, then a click on purchases",
+         [](TestEnv& env, Desk& desk, QString&) -> Landed {
+             const qint64 supplier = env.insert("accounts", {{"name", "Mehta Agro"}, {"type", "Supplier"}});
+             for (const char* no : {"PUR-1", "PUR-2", "PUR-3"})
+                 env.insert("transactions", {{"type", "Purchase"}, {"account_id", supplier}, {"invoice_no", no},
+                                             {"date", "2026-01-05"}, {"total_amount", 500.0}, {"amount_paid", 0.0},
+                                             {"payment_method", "Credit"}});
+             if (!desk.drawerRow(QStringLiteral("Sales (Bikri)")))
+                 return {};
+             desk.clickAt = [&desk] { return shownDrawerRow(desk, QStringLiteral("Purchases (Kharid)")); };
+             return [&desk] {
+                 auto* purchases = qobject_cast<PurchasesScreen*>(desk.root.nav->top());
+                 if (!purchases || purchases->frame()->isLoading())
+                     return QStringLiteral("no purchases register");
+                 auto* dialog = shown<OverlayHost>(&desk.root.window);
+                 return (dialog ? dialog->objectName() : QStringLiteral("no dialog")) + QStringLiteral(" | ")
+                        + Notice::last().text;
+             };
+         }},
+        {"clear cheque among many ledgers",
+         [](TestEnv& env, Desk& desk, QString&) -> Landed {
+             // Ten thousand other ledgers: the banks the dialog reads before it opens take a while.
+             env.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                      "INSERT INTO accounts (name, type) SELECT 'Ledger ' || i, 'Customer' FROM n");
+             env.insert("accounts", {{"name", "Union Bank"}, {"type", "Bank"}});
+             const qint64 party = env.insert("accounts", {{"name", "Kapoor & Co"}, {"type", "Customer"}});
+             for (const char* no : {"C-101", "C-102"})
+                 env.insert("cheques", {{"account_id", party}, {"type", "Receivable"}, {"cheque_no", no},
+                                        {"amount", 1500.0}, {"due_date", "2026-02-01"}});
+             auto* cheques = desk.registerOf<ChequesScreen>();
+             if (!cheques || !focusRow(cheques->frame(), QStringLiteral("C-101"), 1))
+                 return {};
+             return [&env, &desk] {
+                 QStringList statuses;
+                 for (const Row& r : env.query("SELECT COALESCE(status, 'Pending') AS s FROM cheques ORDER BY cheque_no"))
+                     statuses << r.value(QStringLiteral("s")).toString();
+                 QWidget* top = desk.root.nav->top();
+                 return statuses.join(u'/') + QStringLiteral(" | ") + (top ? top->objectName() : QStringLiteral("nothing"));
+             };
+         }},
+        {"a field that waits for its read",
+         [](TestEnv&, Desk& desk, QString&) -> Landed {
+             auto* base = new QWidget;
+             auto* open = new QPushButton(QStringLiteral("Open"), base);
+             open->setObjectName(QStringLiteral("openTyping"));
+             open->setGeometry(20, 20, 120, 30);
+             QObject::connect(open, &QPushButton::clicked, base, [&desk] { desk.root.nav->push(new TypingScreen); });
+             desk.root.nav->push(base);
+             open->setFocus(Qt::TabFocusReason);
+             return [&desk] {
+                 auto* typing = dynamic_cast<TypingScreen*>(desk.root.nav->top());
+                 return typing ? typing->field->text() : QStringLiteral("no screen");
+             };
+         }},
+        {"new sale on a busy book",
+         [](TestEnv& env, Desk& desk, QString& typed) -> Landed {
+             const Landed list = openings().value(QStringLiteral("new sale"))(env, desk, typed);
+             if (!list)
+                 return {};
+             // The form's reads queue behind this one, which outlasts any hold: as a cold book of
+             // hundreds of thousands of ledgers keeps a form from opening for seconds.
+             LocalDatabaseService::instance().run([](DatabaseHandle&) {
+                 QThread::msleep(4500);
+                 return 0;
+             });
+             return [list] { return Notice::last().text + QStringLiteral(" | ") + list(); };
+         }},
     };
     return o;
 }
@@ -307,7 +478,11 @@ class TestTypeAhead : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { KeyboardNav::install(*qApp); }
-    void init() { AdminAccess::rememberAdministrator(true); }
+    void init()
+    {
+        AdminAccess::rememberAdministrator(true);
+        Notice::resetLast();
+    }
     void cleanup() { settle(); }
 
     // The opening key is the first of the typed ones; the rest follow at once.
@@ -326,6 +501,19 @@ private slots:
         QTest::newRow("a register opened from the drawer") << "register from the drawer" << "⏎↓↓" << "Bharat Agencies";
         // Open Shift goes on to the till's button; Enter there opens the till at its search.
         QTest::newRow("after Open Shift") << "after open shift" << "⏎500⏎⏎milk" << "milk";
+        // The shift's own buttons: Open Shift goes on to the till, whose search takes the rest; Close
+        // Shift asks, Enter closes it, and the register opens again with the cash typed.
+        QTest::newRow("Open Shift by its button") << "open shift by its button" << "⏎⏎milk" << "milk";
+        QTest::newRow("Close Shift by its button") << "close shift by its button" << "⏎⏎300⏎" << "300.00";
+        // Down and Enter were for the sales register: the click on the drawer's Purchases leaves them
+        // untaken (the register not ready yet), and no purchase opens.
+        QTest::newRow("a click during an opening")
+            << "sales, then a click on purchases" << "⏎↓⏎●" << "no dialog | " + kNotTaken();
+        // Clear Cheque reads the banks before its dialog shows: down to the first bank, Enter clears.
+        QTest::newRow("a row menu whose dialog reads first")
+            << "clear cheque among many ledgers" << "☰↓⏎↓⏎" << "Cleared/Pending | chequesScreen";
+        QTest::newRow("an input method's text among the keys") << "a field that waits for its read" << "⏎aनb" << "aनb";
+        QTest::newRow("a hold that gives up") << "new sale on a busy book" << "⏎Gupta" << kNotTaken() + " | no list";
     }
     void typedKeysLand()
     {
@@ -337,7 +525,7 @@ private slots:
         QVERIFY(desk->ready());
         const Landed landed = openings().value(opening)(env, *desk, typed);
         QVERIFY(landed);
-        post(&desk->root.window, typed);
+        post(&desk->root.window, typed, desk->clickAt);
         QTRY_COMPARE_WITH_TIMEOUT(landed(), lands, 8000);
         settle();
         QCOMPARE(landed(), lands);

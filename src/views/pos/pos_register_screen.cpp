@@ -285,6 +285,11 @@ void PosRegisterScreen::fetchRegisterStatus()
 void PosRegisterScreen::setProcessing(bool on)
 {
     m_processing = on;
+    // A focused button turned off hands the focus to the window's next stop
+    // (the drawer), and the keys typed on with it: the page keeps it while the
+    // shift is written, so they wait for what the shift opens.
+    if (QWidget* focus = window()->focusWidget(); on && (focus == m_openButton || focus == m_closeButton))
+        setFocus(Qt::OtherFocusReason);
     HrWidgets::setBusy(m_openButton, m_openSpinner, QStringLiteral("OPEN SHIFT"), on);
     HrWidgets::setBusy(m_closeButton, m_closeSpinner, QStringLiteral("CLOSE SHIFT & END DAY"), on);
     m_openButton->setIcon(on ? QIcon() : Icons::icon(QStringLiteral("lock_open"), Qt::white, 20));
