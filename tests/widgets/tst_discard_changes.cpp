@@ -151,6 +151,22 @@ struct Desk {
         nav->push(new MainLayout);
     }
 
+    // The till pushed and loaded (the caller checks it loaded), its cart
+    // holding one line of the first product when `filled`.
+    QPointer<PosTerminalScreen> openTerminal(bool filled)
+    {
+        QPointer<PosTerminalScreen> terminal = new PosTerminalScreen;
+        form = terminal.data();
+        nav->push(terminal);
+        if (!QTest::qWaitFor([&] { return !terminal || !terminal->state().isLoading; }, 10000) || !terminal)
+            return terminal;
+        settle();
+        if (filled)
+            terminal->addToCart(terminal->state().catalogue.products.row(0));
+        settle();
+        return terminal;
+    }
+
     // The register each form is reached from, the row the drawer marks for it.
     static QString registerOf(Form kind)
     {
@@ -697,13 +713,8 @@ private slots:
         TestEnv env;
         env.insert("products", Row{{"name", "Rice"}, {"sale_price", 50.0}, {"is_active", 1}});
         Desk desk;
-        QPointer<PosTerminalScreen> terminal = new PosTerminalScreen;
-        desk.form = terminal.data();
-        desk.nav->push(terminal);
-        QTRY_VERIFY_WITH_TIMEOUT(!terminal->state().isLoading, 10000);
-        settle();
-        if (filled)
-            terminal->addToCart(terminal->state().catalogue.products.row(0));
+        QPointer<PosTerminalScreen> terminal = desk.openTerminal(filled);
+        QVERIFY(terminal && !terminal->state().isLoading);
         desk.leave(Way::BackArrow);
         if (!filled) {
             QVERIFY(!question(&desk.app));
@@ -753,14 +764,8 @@ private slots:
         TestEnv env;
         env.insert("products", Row{{"name", "Rice"}, {"sale_price", 50.0}, {"is_active", 1}});
         Desk desk;
-        QPointer<PosTerminalScreen> terminal = new PosTerminalScreen;
-        desk.form = terminal.data();
-        desk.nav->push(terminal);
-        QTRY_VERIFY_WITH_TIMEOUT(!terminal->state().isLoading, 10000);
-        settle();
-        if (filled)
-            terminal->addToCart(terminal->state().catalogue.products.row(0));
-        settle();
+        QPointer<PosTerminalScreen> terminal = desk.openTerminal(filled);
+        QVERIFY(terminal && !terminal->state().isLoading);
         const auto asked = [&desk]() -> OverlayHost* {
             for (auto* host : desk.app.findChildren<OverlayHost*>(QStringLiteral("confirmDialog"))) {
                 auto* title = host->findChild<QLabel*>(QStringLiteral("dialogTitle"));
