@@ -545,17 +545,7 @@ private:
     void replay(QWidget* window, QEvent* e)
     {
         m_replaying = true;
-        if (e->type() == QEvent::InputMethod) {
-            // As the input method sends it: to the focus of that moment.
-            if (QWidget* focus = window->focusWidget())
-                QCoreApplication::sendEvent(focus, e);
-        } else if (QWindow* handle = window->windowHandle()) {
-            // Through the window, as the window system sends it: to the focus
-            // of that moment, or to an open menu.
-            QCoreApplication::sendEvent(handle, e);
-        } else if (QWidget* focus = window->focusWidget()) {
-            QCoreApplication::sendEvent(focus, e);
-        }
+        KeyboardNav::sendTyped(window, e);
         m_replaying = false;
     }
 
@@ -1044,6 +1034,21 @@ void KeyboardNav::holdTypedKeys(QWidget* area)
 {
     if (typeAhead)
         typeAhead->hold(area, false);
+}
+
+void KeyboardNav::sendTyped(QWidget* window, QEvent* e)
+{
+    if (e->type() == QEvent::InputMethod) {
+        // As the input method sends it: to the focus of that moment.
+        if (QWidget* focus = window->focusWidget())
+            QCoreApplication::sendEvent(focus, e);
+    } else if (QWindow* handle = window->windowHandle()) {
+        // Through the window, as the window system sends it: to the focus
+        // of that moment, or to an open menu.
+        QCoreApplication::sendEvent(handle, e);
+    } else if (QWidget* focus = window->focusWidget()) {
+        QCoreApplication::sendEvent(focus, e);
+    }
 }
 
 void KeyboardNav::holdTypedKeysForOpening(QWidget* from)

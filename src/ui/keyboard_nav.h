@@ -7,6 +7,7 @@
 #include <functional>
 
 class QApplication;
+class QEvent;
 class QKeyEvent;
 class QPushButton;
 class QWidget;
@@ -79,6 +80,10 @@ void holdTypedKeys(QWidget* area);
 // As holdTypedKeys, for an opening that starts from the event loop (a menu's
 // action run once the menu has closed): the keys also wait for its turn.
 void holdTypedKeysForOpening(QWidget* from);
+// Sends a held key or input-method event on in `window` as the window system
+// would: a key through the window (to the focus of that moment, or an open
+// menu), input-method text to the focus.
+void sendTyped(QWidget* window, QEvent* e);
 // Marks `w` as where its screen starts once opened (a register's table, the
 // till's search), ahead of the fields before it.
 void setStartStop(QWidget* w);

@@ -10,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
-#include <QWindow>
 
 namespace {
 bool takesText(const QWidget* w)
@@ -141,10 +140,7 @@ void SavingKeys::handOn()
     for (const auto& key : keys) {
         if (!window)
             break;
-        if (QWindow* handle = window->windowHandle())
-            QCoreApplication::sendEvent(handle, key.get());
-        else if (QWidget* focus = window->focusWidget())
-            QCoreApplication::sendEvent(focus, key.get());
+        KeyboardNav::sendTyped(window, key.get());
     }
 }
 
