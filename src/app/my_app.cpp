@@ -2,6 +2,7 @@
 
 #include "app/app_routes.h"
 #include "services/preferences.h"
+#include "ui/held_keys.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
 #include "views/core/splash_screen.h"
@@ -34,7 +35,8 @@ MyApp::MyApp(bool isLoggedIn, QWidget* parent) : QWidget(parent), m_isLoggedIn(i
 
 void MyApp::closeEvent(QCloseEvent* e)
 {
-    if (m_closeAgreed || !Navigator::holdsChangedEntries(this)) {
+    // While a save runs the window waits for it, as every way out does.
+    if (m_closeAgreed || (!Navigator::holdsChangedEntries(this) && !HeldKeys::saveIn(this))) {
         QWidget::closeEvent(e);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "services/async.h"
 #include "ui/focus_ring.h"
+#include "ui/held_keys.h"
 #include "ui/navigator.h"
 #include "ui/notice.h"
 #include "ui/theme.h"
@@ -322,318 +323,16 @@ bool KeyboardNav::otherThanTheChosen(const QWidget* w)
 namespace {
 const char* const kStartStop = "startStopOfScreen";
 
-// How long typed keys may wait for an opening; then they go on only to a
-// field of it holding the focus, else they are not taken and the clerk is told.
-constexpr int kTypeAheadLimitMs = 3000;
-constexpr int kTypeAheadPollMs = 10;
-
-QString keysNotTaken()
-{
-    return QStringLiteral("Keys typed while the screen opened were not taken");
-}
-
-// Keys typed while a screen, form or dialog opens. The one opening under way
-// holds the keys that reach the window's focus, and an input method's text
-// among them, until it is ready (its loads answered, the focus given inside
-// it), then hands them on in order, so each goes where the focus is by then:
-// a key that opens something else starts a new wait, which takes over the
-// keys after it. The keys are the opening's: a click before it is ready, or
-// a wait that gives up, leaves them untaken rather than sending them to
-// whatever comes next.
-class TypeAhead : public QObject {
-public:
-    explicit TypeAhead(QObject* parent) : QObject(parent)
-    {
-        m_poll.setInterval(kTypeAheadPollMs);
-        connect(&m_poll, &QTimer::timeout, this, [this] { check(); });
-    }
-
-    void hold(QWidget* area, bool waitTurn)
-    {
-        QWidget* window = area ? area->window() : nullptr;
-        if (!window || !area->isVisible() || (m_window && m_window != window && !m_keys.empty()))
-            return;
-        m_area = area;
-        m_window = window;
-        m_started.clear();
-        m_loadsSeenDone = false;
-        m_clock.start();
-        const quint64 generation = ++m_generation;
-        m_turnPending = waitTurn;
-        m_turnHold = waitTurn;
-        if (waitTurn) {
-            // Queued behind what is already waiting in the event loop (the keys
-            // typed so far, a menu's action): the opening has begun by then.
-            QMetaObject::invokeMethod(this, [this, generation] {
-                if (generation == m_generation)
-                    m_turnPending = false;
-            }, Qt::QueuedConnection);
-        }
-        m_poll.start();
-    }
-
-    // Whether the key or input-method event reaching `watched` waits for the opening.
-    bool takes(QObject* watched, QEvent* e)
-    {
-        if (m_replaying || !m_window)
-            return false;
-        // Only where the window sends it, to the focus (or the window without
-        // one): a key sent to some widget of the screen is for that widget,
-        // and the focus's parents see a key it left after it.
-        QWidget* focus = QApplication::focusWidget();
-        if (focus ? watched != focus : watched != m_window)
-            return false;
-        if (static_cast<QWidget*>(watched)->window() != m_window)
-            return false;
-        // The clerk has put the focus elsewhere (a click, the drawer): the key is for it.
-        if (focus && m_area && focus != m_area && !m_area->isAncestorOf(focus))
-            return false;
-        QPointer<QWidget> window = m_window.data();
-        const quint64 releases = m_releases;
-        check();
-        if (!m_window) {
-            // The opening got ready on this very key: the held keys went on
-            // to the focus it gave, and this one follows them there rather
-            // than on to the widget it was sent to before.
-            if (m_releases == releases || !window)
-                return false;
-            replay(window, e);
-            return true;
-        }
-        m_keys.push_back(std::unique_ptr<QEvent>(e->clone()));
-        return true;
-    }
-
-    // A load started while an opening is under way is the opening's, wherever
-    // it starts (the screen holding the table a menu was chosen on, a dialog):
-    // its answer is waited for as those of the loads inside the opening are.
-    // Not a screen's out of sight beneath (a register left behind): nothing
-    // it reads opens here.
-    void loadStarted(QObject* context, QFutureWatcherBase* watcher)
-    {
-        if (!m_window || !m_area || !watcher)
-            return;
-        QObject* holder = context;
-        while (holder && !holder->isWidgetType())
-            holder = holder->parent();
-        auto* w = static_cast<QWidget*>(holder);
-        if (!w || w->window() != m_window || !(w->isVisible() || w == m_area || m_area->isAncestorOf(w)))
-            return;
-        watch(watcher);
-        m_started.append(watcher);
-    }
-
-    // A click while keys wait: they reach their own opening first where it is
-    // ready, else nothing; never what the click opens next.
-    void pressed(QObject* watched)
-    {
-        if (m_releasing || m_replaying || !m_window || m_keys.empty() || !watched->isWidgetType()
-            || static_cast<QWidget*>(watched)->window() != m_window)
-            return;
-        check();
-        if (m_window && !m_keys.empty())
-            drop();
-    }
-
-private:
-    void check()
-    {
-        if (m_releasing || !m_window)
-            return;
-        if (!m_area || !m_area->isVisible()) {
-            // The screen or dialog closed before it was ready: its keys were
-            // for it, and reach nothing else (the screen beneath).
-            end();
-            return;
-        }
-        if (ready()) {
-            release();
-            return;
-        }
-        if (m_clock.elapsed() < kTypeAheadLimitMs)
-            return;
-        // Waited too long: a field of the opening holding the focus takes the
-        // keys as typed; anywhere else they would be lost unseen.
-        if (fieldHasFocus())
-            release();
-        else
-            drop();
-    }
-
-    bool ready()
-    {
-        QWidget* area = m_area;
-        if (m_turnPending || loading(area))
-            return false;
-        QWidget* focus = m_window->focusWidget();
-        // Inside it: a screen holding the focus itself gives it nowhere yet;
-        // a table a menu's action was chosen on holds it as its own.
-        const bool placed = focus && focus->isVisible() && (area->isAncestorOf(focus) || (focus == area && m_turnHold))
-                            && KeyboardNav::isTabStop(focus);
-        if (placed)
-            return true;
-        // Loaded, with the focus on the page itself: once the opening's own
-        // code had its turn (a form's first field), the screen's start has it.
-        if (!m_loadsSeenDone) {
-            m_loadsSeenDone = true;
-            return false;
-        }
-        const bool ours = !focus || !focus->isVisible() || focus == area || area->isAncestorOf(focus);
-        if (ours) {
-            if (QWidget* start = KeyboardNav::screenStart(area)) {
-                if (start->property(kFigure).toBool())
-                    KeyboardNav::focusToType(start);
-                else
-                    start->setFocus(Qt::OtherFocusReason);
-            }
-        }
-        return true;
-    }
-
-    // The focus is on a field inside the opening (or the stop it starts at),
-    // where what was typed lands as it would once the opening is ready.
-    bool fieldHasFocus() const
-    {
-        QWidget* focus = m_window ? m_window->focusWidget() : nullptr;
-        return focus && m_area && focus->isVisible() && m_area->isAncestorOf(focus) && KeyboardNav::isTabStop(focus)
-               && (KeyboardNav::isField(focus) || focus->property(kStartStop).toBool());
-    }
-
-    void release()
-    {
-        ++m_releases;
-        std::vector<std::unique_ptr<QEvent>> keys = std::move(m_keys);
-        m_keys.clear();
-        QPointer<QWidget> window = m_window.data();
-        end();
-        m_releasing = true;
-        const quint64 generation = m_generation;
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            if (m_generation != generation) {
-                // A key handed on opened something: the rest wait for it.
-                std::vector<std::unique_ptr<QEvent>> rest;
-                for (std::size_t j = i; j < keys.size(); ++j)
-                    rest.push_back(std::move(keys[j]));
-                for (auto& k : m_keys)
-                    rest.push_back(std::move(k));
-                m_keys = std::move(rest);
-                break;
-            }
-            if (!window)
-                break;
-            replay(window, keys[i].get());
-        }
-        m_releasing = false;
-    }
-
-    // The keys are let go untaken; where any was typed (not only the release
-    // of the key that opened), the clerk is told, so nothing is lost unseen.
-    void drop()
-    {
-        const bool typed = std::any_of(m_keys.begin(), m_keys.end(), [](const std::unique_ptr<QEvent>& e) {
-            if (e->type() == QEvent::KeyPress)
-                return true;
-            return e->type() == QEvent::InputMethod
-                   && !static_cast<const QInputMethodEvent*>(e.get())->commitString().isEmpty();
-        });
-        QPointer<QWidget> window = m_window.data();
-        end();
-        if (typed && window)
-            Notice::show(window, keysNotTaken(), NoticeKind::Warning);
-    }
-
-    void replay(QWidget* window, QEvent* e)
-    {
-        m_replaying = true;
-        KeyboardNav::sendTyped(window, e);
-        m_replaying = false;
-    }
-
-    void end()
-    {
-        m_area = nullptr;
-        m_window = nullptr;
-        m_keys.clear();
-        m_started.clear();
-        m_poll.stop();
-    }
-
-    // Hears when the answer `w` brings has been handled. A watcher tells it
-    // is finished before its handler has run, so the handler's end is heard
-    // here, after the handler's own connection.
-    void watch(QFutureWatcherBase* w)
-    {
-        if (m_watched.contains(w))
-            return;
-        m_watched.insert(w);
-        connect(w, &QFutureWatcherBase::finished, this, [this, w] { m_answered.insert(w); });
-        connect(w, &QObject::destroyed, this, [this, w] {
-            m_watched.remove(w);
-            m_answered.remove(w);
-        });
-    }
-
-    bool pending(QFutureWatcherBase* w)
-    {
-        if (m_answered.contains(w) || w->isCanceled())
-            return false;
-        watch(w);
-        return true;
-    }
-
-    // Whether work that `area` waits for is still running: an answer of the
-    // database not yet handled by its watcher inside it (whenFinished,
-    // runLoad), or by any watcher of the window made since the hold began.
-    bool loading(QWidget* area)
-    {
-        bool waiting = false;
-        for (QFutureWatcherBase* w : area->findChildren<QFutureWatcherBase*>())
-            waiting = pending(w) || waiting;
-        for (const QPointer<QFutureWatcherBase>& w : std::as_const(m_started)) {
-            if (w)
-                waiting = pending(w) || waiting;
-        }
-        return waiting;
-    }
-
-    QSet<const QObject*> m_watched;
-    QSet<const QObject*> m_answered;
-    QList<QPointer<QFutureWatcherBase>> m_started;
-    QPointer<QWidget> m_area;
-    QPointer<QWidget> m_window;
-    std::vector<std::unique_ptr<QEvent>> m_keys;
-    QTimer m_poll;
-    QElapsedTimer m_clock;
-    quint64 m_generation = 0;
-    quint64 m_releases = 0;
-    bool m_turnPending = false;
-    bool m_turnHold = false;
-    bool m_loadsSeenDone = false;
-    bool m_releasing = false;
-    bool m_replaying = false;
-};
-
 class KeyboardFilter : public QObject {
 public:
     using QObject::QObject;
-    TypeAhead* typeAhead = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
-        case QEvent::KeyRelease:
-        case QEvent::InputMethod:
-            return typeAhead && typeAhead->takes(watched, event);
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            if (typeAhead)
-                typeAhead->pressed(watched);
-            break;
         // A key or wheel taken here is accepted, so it goes to no parent as well.
         case QEvent::KeyPress:
-            if (typeAhead && typeAhead->takes(watched, event))
-                return true;
             if (!keyPress(watched, static_cast<QKeyEvent*>(event)))
                 return false;
             event->accept();
@@ -830,16 +529,6 @@ private:
 
 namespace {
 QPointer<QObject> installed;
-QPointer<TypeAhead> typeAhead;
-
-void heardLoadStarted(QObject* context, QFutureWatcherBase* watcher)
-{
-    // Holds are the UI thread's; work elsewhere waits on nothing of theirs.
-    if (!qApp || QThread::currentThread() != qApp->thread())
-        return;
-    if (typeAhead)
-        typeAhead->loadStarted(context, watcher);
-}
 } // namespace
 
 void KeyboardNav::install(QApplication& app)
@@ -848,11 +537,11 @@ void KeyboardNav::install(QApplication& app)
         return;
     auto* filter = new KeyboardFilter(&app);
     installed = filter;
-    typeAhead = new TypeAhead(filter);
-    filter->typeAhead = typeAhead;
     app.installEventFilter(filter);
     QObject::connect(&app, &QApplication::focusChanged, filter, &KeyboardFilter::watchFocus);
-    AsyncWatch::setListener(&heardLoadStarted);
+    // Typed keys are held before this filter sees them.
+    HeldKeys::install(app);
+    AsyncWatch::setListener(&HeldKeys::loadStarted);
 }
 
 void KeyboardNav::setTabLast(QWidget* w)
@@ -1032,8 +721,7 @@ void KeyboardNav::focusFirstIn(QWidget* area)
 
 void KeyboardNav::holdTypedKeys(QWidget* area)
 {
-    if (typeAhead)
-        typeAhead->hold(area, false);
+    HeldKeys::forOpening(area, false);
 }
 
 void KeyboardNav::sendTyped(QWidget* window, QEvent* e)
@@ -1053,8 +741,17 @@ void KeyboardNav::sendTyped(QWidget* window, QEvent* e)
 
 void KeyboardNav::holdTypedKeysForOpening(QWidget* from)
 {
-    if (typeAhead)
-        typeAhead->hold(from, true);
+    HeldKeys::forOpening(from, true);
+}
+
+bool KeyboardNav::isStartStop(const QWidget* w)
+{
+    return w && w->property(kStartStop).toBool();
+}
+
+bool KeyboardNav::isFigure(const QWidget* w)
+{
+    return w && w->property(kFigure).toBool();
 }
 
 void KeyboardNav::setStartStop(QWidget* w)

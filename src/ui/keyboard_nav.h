@@ -84,6 +84,9 @@ void holdTypedKeysForOpening(QWidget* from);
 // would: a key through the window (to the focus of that moment, or an open
 // menu), input-method text to the focus.
 void sendTyped(QWidget* window, QEvent* e);
+// Whether `w` is marked by setStartStop, or by setFigure.
+bool isStartStop(const QWidget* w);
+bool isFigure(const QWidget* w);
 // Marks `w` as where its screen starts once opened (a register's table, the
 // till's search), ahead of the fields before it.
 void setStartStop(QWidget* w);

@@ -1,6 +1,7 @@
 #include "ui/navigator.h"
 
 #include "ui/dialogs.h"
+#include "ui/held_keys.h"
 #include "ui/keyboard_nav.h"
 #include "ui/overlay_host.h"
 
@@ -52,7 +53,7 @@ void askDiscard(QWidget* anchor, std::function<void()> discard)
     // Destructive: "Keep editing" is the default and has the focus, so a stray Enter keeps the work.
     g_discardQuestion = Dialogs::confirm(
         anchor, QStringLiteral("Discard changes?"),
-        QStringLiteral("What was typed here has not been saved and will be lost."), QStringLiteral("Discard"), true,
+        QStringLiteral("What was changed here has not been saved and will be lost."), QStringLiteral("Discard"), true,
         [discard = std::move(discard)](bool yes) {
             if (yes && discard)
                 discard();
@@ -249,6 +250,14 @@ QList<QWidget*> Navigator::formsOnTop() const
 
 void Navigator::leave(Leaving what, std::function<void()> go)
 {
+    // A save in flight is never asked about: once it has ended the way out
+    // goes on, asking only where the save was refused and the entries stay.
+    QPointer<Navigator> me(this);
+    if (HeldKeys::afterSave(this, [me, what, go] {
+            if (me)
+                me->leave(what, go);
+        }))
+        return;
     QList<QPointer<QWidget>> closing;
     bool changed = false;
     switch (what) {
@@ -286,6 +295,12 @@ void Navigator::leave(Leaving what, std::function<void()> go)
 
 void Navigator::leaveArea(QWidget* area, std::function<void()> go)
 {
+    QPointer<QWidget> at(area);
+    if (HeldKeys::afterSave(area, [at, go] {
+            if (at)
+                leaveArea(at, go);
+        }))
+        return;
     if (!holdsChangedEntries(area)) {
         if (go)
             go();

@@ -24,11 +24,29 @@ constexpr int kInsetY = 24;
 constexpr int kCardRadius = 16;
 constexpr int kSheetRadius = 24;
 constexpr int kShadowSpread = 14;
+// What opened a panel anchored to the whole window: the panel in front
+// there, else the screen on top of its stack. The panel then goes with it,
+// as every panel goes with what opened it.
+QWidget* openerOf(QWidget* anchor)
+{
+    if (!anchor || anchor != anchor->window())
+        return anchor;
+    QWidget* front = nullptr;
+    for (OverlayHost* host : anchor->findChildren<OverlayHost*>()) {
+        if (host->isVisible() && !host->isDropped())
+            front = host;
+    }
+    if (front)
+        return front;
+    if (auto* nav = anchor->findChild<Navigator*>(); nav && nav->top())
+        return nav->top();
+    return anchor;
+}
 } // namespace
 
 OverlayHost::OverlayHost(QWidget* anchor, Options options)
     : QDialog(anchor ? anchor->window() : nullptr), m_options(options), m_window(anchor ? anchor->window() : nullptr),
-      m_anchor(anchor)
+      m_anchor(openerOf(anchor))
 {
     setObjectName(QStringLiteral("overlayHost"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -46,8 +64,8 @@ OverlayHost::OverlayHost(QWidget* anchor, Options options)
     m_focusBefore = QApplication::focusWidget();
     // It lives no longer than what opened it: a choice made after that would
     // call into a screen that is gone.
-    if (anchor)
-        connect(anchor, &QObject::destroyed, this, &OverlayHost::drop);
+    if (m_anchor)
+        connect(m_anchor, &QObject::destroyed, this, &OverlayHost::drop);
 
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("overlayPanel"));

@@ -4,6 +4,7 @@
 #include "services/admin/admin_access.h"
 #include "services/preferences.h"
 #include "ui/dialogs.h"
+#include "ui/held_keys.h"
 #include "ui/icons.h"
 #include "ui/keyboard_nav.h"
 #include "ui/navigator.h"
@@ -348,6 +349,7 @@ QWidget* AppDrawer::buildMenuItem(const QString& title, const QString& icon, boo
     row->setProperty("menuIcon", icon);
     row->setProperty("highlighted", selected);
     KeyboardNav::setTabEntry(row, selected);
+    HeldKeys::setWayOut(row);
     row->setCursor(Qt::PointingHandCursor);
     row->setIcon(Icons::icon(icon, rowIconColor(selected, dark), 18));
     row->setIconSize(QSize(18, 18));
@@ -363,6 +365,7 @@ QWidget* AppDrawer::buildLogoutButton(bool dark)
     lay->setContentsMargins(24, kLogoutGap, 24, kLogoutGap);
     auto* button = new QPushButton(QStringLiteral("Secure Logout"), wrap);
     button->setObjectName(QStringLiteral("secureLogout"));
+    HeldKeys::setWayOut(button);
     button->setCursor(Qt::PointingHandCursor);
     button->setIcon(Icons::icon(QStringLiteral("logout"), Brand::red, 18));
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border-radius: 8px; padding: 10px; "

@@ -1,5 +1,6 @@
 #include "widgets/custom_app_bar.h"
 
+#include "ui/held_keys.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
@@ -46,6 +47,8 @@ CustomAppBar::CustomAppBar(const QString& title, const QString& subtitle, bool s
 
     m_leading = new QToolButton(this);
     m_leading->setObjectName(QStringLiteral("leadingButton"));
+    // The back arrow leaves a saving form once its save has ended; the menu opens the drawer's ways out.
+    HeldKeys::setWayOut(m_leading);
     m_leading->setAutoRaise(true);
     m_leading->setIconSize(QSize(22, 22));
     m_leading->setFixedSize(kLeadingSize, kLeadingSize);

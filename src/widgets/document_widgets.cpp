@@ -644,7 +644,8 @@ void DateField::setRange(const QDate& first, const QDate& last)
 
 void DateField::pick()
 {
-    auto* dialog = new OverlayHost(window(), {.maxWidth = 380, .minWidth = 320});
+    // Opened from the field, so it goes with the form the field is on.
+    auto* dialog = new OverlayHost(this, {.maxWidth = 380, .minWidth = 320});
     dialog->setObjectName(QStringLiteral("datePicker"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("Select Date"));

@@ -5,7 +5,7 @@
 #include "ui/app_style.h"
 #include "ui/keyboard_nav.h"
 #include "ui/navigator.h"
-#include "ui/saving_keys.h"
+#include "ui/held_keys.h"
 #include "ui/theme.h"
 #include "services/api_service.h"
 #include "services/async.h"
@@ -608,7 +608,7 @@ bool FormFrame::beginSave()
     if (!m_guard.begin())
         return false;
     // Before the button goes grey: it must not hand the focus to a field.
-    m_savingKeys = SavingKeys::hold(this);
+    m_saveHold = SaveHold::begin(this);
     updateSaveButton();
     return true;
 }
@@ -617,8 +617,8 @@ void FormFrame::endSave()
 {
     m_guard.end();
     updateSaveButton();
-    if (m_savingKeys)
-        m_savingKeys->release();
+    if (m_saveHold)
+        m_saveHold->end();
 }
 
 void FormFrame::updateSaveButton()

@@ -24,7 +24,7 @@ class QPlainTextEdit;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
-class SavingKeys;
+class SaveHold;
 class Spinner;
 
 // The field checks of a form, free of widgets. They first run when a save is
@@ -230,7 +230,7 @@ private:
 
     bool m_loading = true;
     SaveGuard m_guard;
-    QPointer<SavingKeys> m_savingKeys; // what is typed while the save runs
+    QPointer<SaveHold> m_saveHold; // what is typed while the save runs
     FormChecks m_checks;
     QList<FormField*> m_checkedFields;
     std::function<void()> m_onSave;

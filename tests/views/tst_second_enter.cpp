@@ -2,10 +2,14 @@
 // the window in one turn of the event loop, the second while the first one's
 // save runs. One document is saved, nothing is left open over what the save
 // leaves in front, and choosing from whatever is in front is safe.
+#include "services/local_db_service.h"
+#include "services/preferences.h"
+#include "support/discard_question.h"
 #include "support/pick_list.h"
 #include "support/screen_stage.h"
 #include "support/test_env.h"
 #include "ui/dialogs.h"
+#include "ui/held_keys.h"
 #include "ui/keyboard_nav.h"
 #include "ui/notice.h"
 #include "ui/overlay_host.h"
@@ -18,12 +22,14 @@
 #include "views/masters/product_form_screen.h"
 #include "views/pos/pos_terminal_screen.h"
 #include "views/purchases/purchase_form_screen.h"
+#include "views/purchases/purchases_screen.h"
 #include "views/sales/challan_form_screen.h"
 #include "views/sales/order_form_screen.h"
 #include "views/sales/quotation_form_screen.h"
 #include "views/sales/return_form_screen.h"
 #include "views/sales/sale_form_screen.h"
 #include "views/sales/sales_screen.h"
+#include "widgets/app_drawer.h"
 #include "widgets/form_frame.h"
 #include "widgets/register_frame.h"
 
@@ -33,12 +39,17 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QWindow>
 #include <QtTest>
 
 #include <functional>
 
 namespace {
+
+// How Enter is pressed on the save: twice, or held down with its repeats
+// during the save and after it, or only after it.
+enum class Held { No, Through, PastTheSave };
 
 // Every form below saves for this party and these goods.
 struct Books {
@@ -141,6 +152,40 @@ Screen* framed(ScreenStage& stage)
     auto* form = stage.push<Screen>();
     [&] { QTRY_VERIFY(!form->template findChild<FormFrame*>()->isLoading()); }();
     return form;
+}
+
+// A bill of `type` for the party, unpaid, and the payment dialog of its
+// register over a screen of its own.
+template <typename Dialog>
+Fill billPayment(const char* type)
+{
+    return [type](ScreenStage& stage, const Books& books) {
+        const QString kind = QString::fromLatin1(type);
+        const qint64 party = books.party;
+        const qint64 id = LocalDatabaseService::instance().run([kind, party](DatabaseHandle& db) {
+            return db.insertRow("transactions",
+                                {{"tenant_id", 1}, {"account_id", party}, {"type", kind}, {"date", "2026-01-05"},
+                                 {"invoice_no", kind.left(3).toUpper() + QStringLiteral("-00001")},
+                                 {"subtotal", 1000.0}, {"total_amount", 1000.0}, {"amount_paid", 0.0},
+                                 {"payment_method", "Credit"}});
+        }).result();
+        auto* screen = new QWidget;
+        stage.pushScreen(screen);
+        const Row bill{{"id", id}, {"party_name", "Ramesh Traders"}, {"total_amount", 1000.0}, {"amount_paid", 0.0}};
+        QPointer<Dialog> dialog = new Dialog(bill, screen);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        [&] { QTRY_VERIFY(dialog->isVisible()); }();
+        dialog->amountEdit()->setText(QStringLiteral("400"));
+        QPushButton* pay = nullptr;
+        for (QPushButton* b : dialog->template findChildren<QPushButton*>()) {
+            if (b->objectName() != QLatin1String("cancel") && !b->objectName().isEmpty() && b->isVisible())
+                pay = b;
+        }
+        Filled f{pay, [dialog] { return !dialog || !dialog->isVisible(); }};
+        f.screens = 2;
+        return f;
+    };
 }
 
 struct Case {
@@ -273,6 +318,8 @@ const QList<Case>& cases()
              f.screens = 2;
              return f;
          }},
+        {"receive payment", "SELECT COUNT(*) FROM vouchers", billPayment<ReceiptDialog>("Sale")},
+        {"record payment", "SELECT COUNT(*) FROM vouchers", billPayment<SupplierPaymentDialog>("Purchase")},
         {"weighbridge slip", "SELECT COUNT(*) FROM weighbridge_slips",
          [](ScreenStage& stage, const Books&) {
              auto* form = stage.push<WeighbridgeFormScreen>();
@@ -318,6 +365,45 @@ void postHeld(QWidget* window, bool down, int repeats, bool up)
         QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, text));
 }
 
+// The database thread kept busy until open(): a save asked meanwhile waits
+// for it, as on a slow or failing disk.
+class SlowDisk {
+public:
+    SlowDisk() : m_gate(std::make_shared<QSemaphore>())
+    {
+        auto gate = m_gate;
+        m_busy = LocalDatabaseService::instance().run([gate](DatabaseHandle&) {
+            gate->acquire();
+            return 0;
+        });
+    }
+    ~SlowDisk()
+    {
+        open();
+        m_busy.waitForFinished();
+    }
+    SlowDisk(const SlowDisk&) = delete;
+    SlowDisk& operator=(const SlowDisk&) = delete;
+    void open()
+    {
+        if (!m_open)
+            m_gate->release();
+        m_open = true;
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate;
+    QFuture<int> m_busy;
+    bool m_open = false;
+};
+
+// Lets the UI thread run while the database is held up (settle() would wait for it).
+void spin()
+{
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 int counted(TestEnv& env, const char* sql)
 {
     return env.query(QString::fromLatin1(sql)).first().constBegin().value().toInt();
@@ -336,6 +422,8 @@ QStringList shownPanels(const QWidget* window)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Held)
+
 class TestSecondEnter : public QObject {
     Q_OBJECT
 
@@ -346,21 +434,25 @@ private slots:
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<Qt::Key>("key");
-        QTest::addColumn<bool>("held");
-        for (int i = 0; i < cases().size(); ++i)
-            QTest::newRow(cases().at(i).name) << i << Qt::Key_Return << false;
+        QTest::addColumn<Held>("held");
+        for (int i = 0; i < cases().size(); ++i) {
+            const char* name = cases().at(i).name;
+            QTest::newRow(name) << i << Qt::Key_Return << Held::No;
+            // Held down, Enter repeats through the save and after it, where
+            // the focus is back on what opened the form (a register's New button).
+            QTest::addRow("%s, Enter held down", name) << i << Qt::Key_Return << Held::Through;
+            // The save ends before the first repeat: the repeats all come after it.
+            QTest::addRow("%s, Enter held down past the save", name) << i << Qt::Key_Return << Held::PastTheSave;
+        }
         // Space presses a button as Enter does.
-        QTest::newRow("sale, space twice") << 0 << Qt::Key_Space << false;
-        // Held down, Enter repeats through the save and after it, where the
-        // focus is back on the register's New button.
-        QTest::newRow("sale, Enter held down") << 0 << Qt::Key_Return << true;
+        QTest::newRow("sale, space twice") << 0 << Qt::Key_Space << Held::No;
     }
 
     void savesOnce()
     {
         QFETCH(int, index);
         QFETCH(Qt::Key, key);
-        QFETCH(bool, held);
+        QFETCH(Held, held);
         const Case& c = cases().at(index);
         TestEnv env;
         const Books books = addBooks(env);
@@ -381,13 +473,15 @@ private slots:
 
         form.save->setFocus(Qt::TabFocusReason);
         QVERIFY(form.save->hasFocus());
-        if (held)
-            postHeld(&stage.window, true, 3, false);
-        else
+        if (held == Held::No)
             postTwice(&stage.window, key);
+        else
+            postHeld(&stage.window, true, held == Held::Through ? 3 : 0, false);
         QTRY_VERIFY_WITH_TIMEOUT(form.ended(), 10000);
         settle(8);
-        if (held) {
+        if (held != Held::No) {
+            // Still down after the save, whatever has the focus by now: the
+            // repeats and the key let go at last reach nothing.
             postHeld(&stage.window, false, 3, true);
             settle(8);
         }
@@ -461,6 +555,130 @@ private slots:
         QCOMPARE(stage.nav->top(), screen);
         QVERIFY(form.save->isEnabled());
         QCOMPARE(QApplication::focusWidget(), form.save);
+    }
+
+    // A save held up by a slow disk: its form takes no click meanwhile, and a
+    // way out waits for the save's end, then goes on without asking where the
+    // save was done, and asks as ever where it was refused.
+    void clickDuringASlowSave_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<bool>("refused");
+        const QString sale = QStringLiteral("sale, from its register");
+        const QString voucher = QStringLiteral("voucher");
+        QTest::newRow("sale, back arrow, saved") << sale << "transactions" << "leadingButton" << false;
+        QTest::newRow("sale, back arrow, refused") << sale << "transactions" << "leadingButton" << true;
+        QTest::newRow("sale, date field, saved") << sale << "transactions" << "selectedDate" << false;
+        QTest::newRow("sale, date field, refused") << sale << "transactions" << "selectedDate" << true;
+        QTest::newRow("sale, product list, saved") << sale << "transactions" << "selectProduct" << false;
+        QTest::newRow("sale, save button again") << sale << "transactions" << "saveInvoice" << false;
+        // A form in the side menu's layout: a row of the menu is a way out.
+        QTest::newRow("voucher, drawer row, saved") << voucher << "vouchers" << "drawerRow" << false;
+        QTest::newRow("voucher, drawer row, refused") << voucher << "vouchers" << "drawerRow" << true;
+        QTest::newRow("voucher, back arrow, saved") << voucher << "vouchers" << "leadingButton" << false;
+        QTest::newRow("voucher, account list, refused") << voucher << "vouchers" << "ledgerAccount0" << true;
+    }
+
+    void clickDuringASlowSave()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, table);
+        QFETCH(QString, clicked);
+        QFETCH(bool, refused);
+        const Case* c = nullptr;
+        for (const Case& each : cases()) {
+            if (QString::fromLatin1(each.name) == form)
+                c = &each;
+        }
+        QVERIFY(c);
+        TestEnv env;
+        const Books books = addBooks(env);
+        if (refused)
+            env.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN "
+                                    "SELECT RAISE(ABORT, 'disk full'); END").arg(table));
+        // Signed in as the administrator, whose side menu lists every screen.
+        for (const auto& [key, value] : {std::pair{PrefKeys::token, "standalone_mode_sign_in_tag"},
+                                         std::pair{PrefKeys::name, "Admin"}, std::pair{PrefKeys::role, "Administrator"},
+                                         std::pair{PrefKeys::tenantId, "1"}, std::pair{PrefKeys::userId, "1"}})
+            Preferences::setString(QString::fromLatin1(key), QString::fromLatin1(value));
+        ScreenStage stage(ScreenStage::BlankBase, QSize(1400, 900));
+        stage.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+        const Filled filled = c->fill(stage, books);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(filled.save);
+        if (QApplication::activeWindow() != &stage.window) {
+            stage.window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+        }
+        QPointer<QWidget> screen = stage.nav->top();
+        const int beneath = stage.nav->count() - 1;
+        QWidget* below = stage.nav->widget(beneath - 1);
+        const char* count = c->count;
+        const int before = counted(env, count);
+        QWidget* target = nullptr;
+        if (clicked == QLatin1String("drawerRow")) {
+            // A row of the side menu other than the form's own, once the menu is built.
+            settle();
+            for (auto* row : stage.window.findChildren<QPushButton*>()) {
+                const QString title = row->property("menuTitle").toString();
+                if (!target && row->isVisible() && !title.isEmpty() && title != QLatin1String("Sales Invoice")
+                    && title != QLatin1String("Dashboard"))
+                    target = row;
+            }
+        } else {
+            for (auto* w : screen->findChildren<QWidget*>(clicked)) {
+                if (w->isVisible())
+                    target = w;
+            }
+        }
+        QVERIFY2(target, qPrintable(clicked));
+        Notice::resetLast();
+
+        SlowDisk disk;
+        QTest::mouseClick(filled.save, Qt::LeftButton);
+        spin();
+        QVERIFY(HeldKeys::saveIn(screen));
+        QTest::mouseClick(target, Qt::LeftButton);
+        spin();
+        // Nothing opened, nothing asked, nothing left while the save runs.
+        QCOMPARE(shownPanels(&stage.window), QStringList());
+        QCOMPARE(stage.nav->top(), screen.data());
+        QVERIFY(HeldKeys::saveIn(screen));
+
+        disk.open();
+        if (refused)
+            QTRY_VERIFY_WITH_TIMEOUT(Notice::last().text.contains(QStringLiteral("disk full")), 10000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(screen.isNull(), 10000);
+        settle(8);
+        QCOMPARE(counted(env, count), before + (refused ? 0 : 1));
+        const bool wayOut = clicked == QLatin1String("leadingButton") || clicked == QLatin1String("drawerRow");
+        if (refused) {
+            QCOMPARE(stage.nav->top(), screen.data());
+            // A way out asks now, as it would have without the save.
+            QCOMPARE(discardQuestion(&stage.window) != nullptr, wayOut);
+            if (!wayOut) {
+                QCOMPARE(shownPanels(&stage.window), QStringList());
+                // The focus is back on the save button, where Enter tries again.
+                QCOMPARE(QApplication::focusWidget(), filled.save);
+            }
+            return;
+        }
+        // Done: the way out goes on without a question; a click elsewhere was nobody's.
+        QVERIFY(!discardQuestion(&stage.window));
+        QCOMPARE(shownPanels(&stage.window), QStringList());
+        if (clicked == QLatin1String("drawerRow")) {
+            QVERIFY(stage.nav->top() != below);
+            QCOMPARE(stage.nav->count(), beneath + 1);
+        } else {
+            QCOMPARE(stage.nav->top(), below);
+            QCOMPARE(stage.nav->count(), beneath);
+        }
+        QCOMPARE(counted(env, count), before + 1);
     }
 
     // Whatever a form opens goes with it, however the form goes, and a

@@ -523,6 +523,10 @@ private slots:
         OverlayHost* asked = nullptr;
         QTRY_VERIFY2((asked = question(&desk.app)), "a chosen picture was left without asking");
         QVERIFY(!desk.left(way));
+        // Nothing was typed: the question says what was changed.
+        auto* text = asked->findChild<QLabel*>(QStringLiteral("dialogText"));
+        QVERIFY(text);
+        QCOMPARE(text->text(), QStringLiteral("What was changed here has not been saved and will be lost."));
         QCOMPARE(nameOf(focused()), QStringLiteral("QPushButton keepEditing"));
 
         // Enter keeps the picture chosen.

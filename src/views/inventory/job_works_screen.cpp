@@ -10,7 +10,7 @@
 #include "ui/icons.h"
 #include "ui/keyboard_nav.h"
 #include "ui/notice.h"
-#include "ui/saving_keys.h"
+#include "ui/held_keys.h"
 #include "ui/theme.h"
 #include "widgets/catalogue_widgets.h"
 #include "widgets/document_widgets.h"
@@ -587,10 +587,10 @@ void JobWorksScreen::finishSave(QFuture<Outcome> future)
 {
     // The sheet has closed: a second Enter on its button would reach what
     // opened it and open another.
-    const QPointer<SavingKeys> typed = SavingKeys::hold(this);
+    const QPointer<SaveHold> typed = SaveHold::begin(this);
     whenFinished(this, future, [this, typed](QFuture<Outcome> f) {
         if (typed)
-            typed->release();
+            typed->end();
         const Outcome o = outcomeOf(f);
         if (SaveEnding::report(this, o, o.message)) {
             m_frame->followSaved(o.id); // the order sent or received

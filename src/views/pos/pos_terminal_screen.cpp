@@ -14,7 +14,7 @@
 #include "ui/navigator.h"
 #include "ui/notice.h"
 #include "ui/overlay_host.h"
-#include "ui/saving_keys.h"
+#include "ui/held_keys.h"
 #include "ui/theme.h"
 #include "views/hr/hr_widgets.h"
 #include "views/sales/print_document_screen.h"
@@ -1063,7 +1063,7 @@ void PosTerminalScreen::processCheckout()
     }
     m_state.isProcessing = true;
     // Held before CONFIRM goes grey, so it hands the focus to no field.
-    const QPointer<SavingKeys> typed = SavingKeys::hold(this);
+    const QPointer<SaveHold> typed = SaveHold::begin(this);
     changed();
     const PosService::CheckoutEntry entry = m_state.checkoutEntry(Clock::now());
     const qint64 tenant = Preferences::currentTenantId();
@@ -1074,7 +1074,7 @@ void PosTerminalScreen::processCheckout()
         m_state.isProcessing = false;
         changed();
         if (typed)
-            typed->release();
+            typed->end();
         // A refusal reads as the cart's own checks do.
         const bool done = SaveEnding::report(this, o, QStringLiteral("Order Complete!"),
                                              [this](const QString& refusal) { Notice::show(this, refusal); });

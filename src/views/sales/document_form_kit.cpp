@@ -320,11 +320,11 @@ void DocumentFormScreen::setSaving(bool saving)
     m_form.isSaving = saving;
     // Held before the button goes grey, so it hands the focus to no field.
     if (saving)
-        m_savingKeys = SavingKeys::hold(this);
+        m_saveHold = SaveHold::begin(this);
     if (m_footer)
         m_footer->setSaving(saving);
-    if (!saving && m_savingKeys)
-        m_savingKeys->release();
+    if (!saving && m_saveHold)
+        m_saveHold->end();
 }
 
 BillFormScreen::BillFormScreen(const QString& objectName, const QString& drawerRoute, BillFormState& bill,

@@ -3,7 +3,7 @@
 #include "services/database_handle.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
-#include "ui/saving_keys.h"
+#include "ui/held_keys.h"
 #include "widgets/document_pages.h"
 #include "widgets/document_rows.h"
 #include "widgets/searchable_list_modal.h"
@@ -282,7 +282,7 @@ protected:
 
 private:
     DocumentFormState& m_form;
-    QPointer<SavingKeys> m_savingKeys; // what is typed while the save runs
+    QPointer<SaveHold> m_saveHold; // what is typed while the save runs
 };
 
 // The sale and purchase screens: the charge rows, the payment card and the
