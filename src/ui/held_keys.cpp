@@ -110,6 +110,9 @@ public:
         QWidget* window = area ? area->window() : nullptr;
         if (!window || !area->isVisible())
             return;
+        // A press that asks its keys to wait for what it opens is no save of its own.
+        if (m_press.on)
+            m_press.opening = true;
         if (m_save) {
             // A save's answer opening something: the keys wait for it once the save is over.
             m_openingAfterSave = area;
@@ -372,6 +375,7 @@ private:
         m_press.focus = QApplication::focusWidget();
         m_press.greyed.clear();
         m_press.answers.clear();
+        m_press.opening = false;
         const quint64 turn = ++m_pressTurn;
         // Over once the press has been handled.
         QMetaObject::invokeMethod(this, [this, turn] {
@@ -390,7 +394,7 @@ private:
 
     void beginSaveOfPress()
     {
-        if (m_press.greyed.isEmpty() || m_press.answers.isEmpty() || !m_press.scope)
+        if (m_press.greyed.isEmpty() || m_press.answers.isEmpty() || !m_press.scope || m_press.opening)
             return;
         QWidget* pressedButton = nullptr;
         for (const QPointer<QAbstractButton>& b : std::as_const(m_press.greyed)) {
@@ -665,6 +669,7 @@ private:
     // A press being handled: a button it greys and an answer it waits for make it a save.
     struct Press {
         bool on = false;
+        bool opening = false;
         QPointer<QWidget> scope;
         QPointer<QWidget> focus;
         QList<QPointer<QAbstractButton>> greyed;

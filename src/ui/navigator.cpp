@@ -290,7 +290,8 @@ void Navigator::leave(Leaving what, std::function<void()> go)
         agreed();
         return;
     }
-    askDiscard(this, std::move(agreed));
+    // Asked of the screen in front: the question goes with it, however it goes.
+    askDiscard(top() ? top() : this, std::move(agreed));
 }
 
 void Navigator::leaveArea(QWidget* area, std::function<void()> go)

@@ -24,6 +24,15 @@ constexpr int kInsetY = 24;
 constexpr int kCardRadius = 16;
 constexpr int kSheetRadius = 24;
 constexpr int kShadowSpread = 14;
+// Every panel alive, oldest first. Kept apart from the widget tree: a panel
+// goes as what opened it is deleted, and a walk down the window then would
+// meet the children a dying ancestor is deleting.
+QList<OverlayHost*>& livePanels()
+{
+    static QList<OverlayHost*> panels;
+    return panels;
+}
+
 // What opened a panel anchored to the whole window: the panel in front
 // there, else the screen on top of its stack. The panel then goes with it,
 // as every panel goes with what opened it.
@@ -32,8 +41,8 @@ QWidget* openerOf(QWidget* anchor)
     if (!anchor || anchor != anchor->window())
         return anchor;
     QWidget* front = nullptr;
-    for (OverlayHost* host : anchor->findChildren<OverlayHost*>()) {
-        if (host->isVisible() && !host->isDropped())
+    for (OverlayHost* host : std::as_const(livePanels())) {
+        if (host->window() == anchor && host->isVisible() && !host->isDropped())
             front = host;
     }
     if (front)
@@ -49,6 +58,7 @@ OverlayHost::OverlayHost(QWidget* anchor, Options options)
       m_anchor(openerOf(anchor))
 {
     setObjectName(QStringLiteral("overlayHost"));
+    livePanels().append(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
     if (m_window) {
@@ -77,6 +87,7 @@ OverlayHost::OverlayHost(QWidget* anchor, Options options)
 
 OverlayHost::~OverlayHost()
 {
+    livePanels().removeOne(this);
     if (m_window)
         m_window->removeEventFilter(this);
 }
@@ -121,9 +132,8 @@ void OverlayHost::closeOpenedFrom(QWidget* area)
 {
     if (!area)
         return;
-    QWidget* window = area->window();
     QList<QPointer<OverlayHost>> opened;
-    for (OverlayHost* host : window->findChildren<OverlayHost*>()) {
+    for (OverlayHost* host : std::as_const(livePanels())) {
         QWidget* from = host->m_anchor;
         if (host != area && from && (from == area || area->isAncestorOf(from)))
             opened << host;
