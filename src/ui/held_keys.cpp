@@ -207,7 +207,7 @@ public:
             // The form stays: the focus goes back where the save found it,
             // unless the save's answer has put it elsewhere.
             QWidget* focus = window->focusWidget();
-            if (!focus || focus == hold->area() || !focus->isVisible()) {
+            if (!focus || focus == hold->area() || focus == hold->heldFocus() || !focus->isVisible()) {
                 for (QWidget* to : {hold->focusBefore(), hold->button()}) {
                     if (to && to->isVisible() && to->isEnabled()) {
                         to->setFocus(Qt::OtherFocusReason);
@@ -275,8 +275,13 @@ private:
 
     bool keyEvent(QObject* watched, QEvent* e)
     {
-        if (m_replaying || !deliveredTo(watched))
+        if (!deliveredTo(watched))
             return false;
+        if (m_replaying) {
+            // A key handed on is pressed now: it may begin a save.
+            notePress(watched, e);
+            return false;
+        }
         if (isKey(e)) {
             auto* key = static_cast<QKeyEvent*>(e);
             if (isEnter(key) && !key->isAutoRepeat() && e->type() != QEvent::ShortcutOverride)
@@ -290,13 +295,19 @@ private:
             return heldForSave(static_cast<QWidget*>(watched), e);
         if (e->type() != QEvent::ShortcutOverride && m_window && takenForOpening(watched, e))
             return true;
-        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
-            auto* key = static_cast<QKeyEvent*>(e);
-            const bool presses = e->type() == QEvent::KeyPress ? isEnter(key) : key->key() == Qt::Key_Space;
-            if (presses && !key->isAutoRepeat())
-                pressStarts(static_cast<QWidget*>(watched));
-        }
+        notePress(watched, e);
         return false;
+    }
+
+    // Enter, or Space let go, presses what has the focus (or the dialog's default).
+    void notePress(QObject* watched, QEvent* e)
+    {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+            return;
+        auto* key = static_cast<QKeyEvent*>(e);
+        const bool presses = e->type() == QEvent::KeyPress ? isEnter(key) : key->key() == Qt::Key_Space;
+        if (presses && !key->isAutoRepeat())
+            pressStarts(static_cast<QWidget*>(watched));
     }
 
     // After its save, the repeats of the Enter that pressed it and its
@@ -706,6 +717,7 @@ SaveHold::SaveHold(QWidget* area) : QObject(area->window()), m_area(area), m_win
         m_focusBefore = focus;
         area->setFocus(Qt::OtherFocusReason);
     }
+    m_heldFocus = m_window->focusWidget();
     // A form gone before its save ended (its window closing): its keys reach
     // nothing, and what waited for the save goes on. One that its done save
     // closed before the end was heard hands them on to what is in front.

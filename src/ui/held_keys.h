@@ -41,6 +41,8 @@ public:
     // greyed button before the hold began.
     void setPressed(QWidget* button, QWidget* focus);
     bool isEnding() const { return m_ending; }
+    // Where the focus waited once the hold began: the form, or what the form hands it to.
+    QWidget* heldFocus() const { return m_heldFocus; }
 
 private:
     explicit SaveHold(QWidget* area);
@@ -48,6 +50,7 @@ private:
     QPointer<QWidget> m_area;
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_focusBefore;
+    QPointer<QWidget> m_heldFocus;
     // The button whose press began it (greyed while it runs): the focus goes
     // back to it after a refusal, so Enter tries again.
     QPointer<QWidget> m_button;

@@ -205,6 +205,8 @@ const QList<Case>& cases()
              auto* add = named<QPushButton>(sales, "newSale");
              if (!add)
                  return Filled{};
+             // Pressed by the clerk, it has the focus, and has it again once the form closes.
+             add->setFocus(Qt::TabFocusReason);
              add->click();
              auto* form = qobject_cast<SaleFormScreen*>(stage.nav->top());
              if (!form)
@@ -510,17 +512,22 @@ private slots:
     {
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("table");
-        QTest::newRow("sale") << "sale, from its register" << "transactions";
-        QTest::newRow("quotation") << "quotation" << "quotations";
-        QTest::newRow("voucher") << "voucher" << "vouchers";
-        QTest::newRow("transfer") << "transfer" << "stock_transfers";
-        QTest::newRow("bom") << "bom" << "boms";
+        QTest::addColumn<QString>("stays"); // the panel that saved, open still
+        QTest::newRow("sale") << "sale, from its register" << "transactions" << "";
+        QTest::newRow("quotation") << "quotation" << "quotations" << "";
+        QTest::newRow("voucher") << "voucher" << "vouchers" << "";
+        QTest::newRow("transfer") << "transfer" << "stock_transfers" << "";
+        QTest::newRow("bom") << "bom" << "boms" << "";
+        // A dialog that greys its button while the database answers holds as a form does.
+        QTest::newRow("receive payment") << "receive payment" << "vouchers" << "receiptDialog";
+        QTest::newRow("record payment") << "record payment" << "vouchers" << "supplierPaymentDialog";
     }
 
     void refusedSaveKeepsTheForm()
     {
         QFETCH(QString, row);
         QFETCH(QString, table);
+        QFETCH(QString, stays);
         const Case* c = nullptr;
         for (const Case& each : cases()) {
             if (QString::fromLatin1(each.name) == row)
@@ -551,7 +558,7 @@ private slots:
         settle(8);
 
         QCOMPARE(counted(env, c->count), before);
-        QCOMPARE(shownPanels(&stage.window), QStringList());
+        QCOMPARE(shownPanels(&stage.window), stays.isEmpty() ? QStringList() : QStringList{stays});
         QCOMPARE(stage.nav->top(), screen);
         QVERIFY(form.save->isEnabled());
         QCOMPARE(QApplication::focusWidget(), form.save);
