@@ -418,30 +418,20 @@ private:
 class FitLabel : public QLabel {
 public:
     FitLabel(const QString& text, int pixelSize, int leastPixelSize = 0, int weight = QFont::Bold)
-        : QLabel(text), m_px(pixelSize), m_leastPx(leastPixelSize)
+        : QLabel(text), m_px(pixelSize), m_leastPx(leastPixelSize), m_weight(weight)
     {
-        QFont f = font();
-        f.setPixelSize(pixelSize);
-        f.setWeight(QFont::Weight(weight));
-        setFont(f);
     }
-    QSize minimumSizeHint() const override
-    {
-        return {m_leastPx > 0 ? widthAt(m_leastPx) : 10, QLabel::minimumSizeHint().height()};
-    }
-    QSize sizeHint() const override
-    {
-        return {m_leastPx > 0 ? widthAt(m_px) : 10, QLabel::sizeHint().height()};
-    }
+    QSize minimumSizeHint() const override { return {m_leastPx > 0 ? widthAt(m_leastPx) : 10, heightAt(m_px)}; }
+    QSize sizeHint() const override { return {m_leastPx > 0 ? widthAt(m_px) : 10, heightAt(m_px)}; }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
-        QFont f = font();
+        QFont f = fontAt(m_px);
         for (int px = m_px; px > 9; --px) {
-            f.setPixelSize(px);
+            f = fontAt(px);
             if (QFontMetrics(f).horizontalAdvance(text()) <= contentsRect().width())
                 break;
         }
@@ -451,17 +441,29 @@ protected:
     }
 
 private:
-    int widthAt(int px) const
+    // Its own type whatever a style sheet set: the size is the label's to choose.
+    QFont fontAt(int px) const
     {
         QFont f = font();
         f.setPixelSize(px);
+        f.setWeight(QFont::Weight(m_weight));
+        return f;
+    }
+    int widthAt(int px) const
+    {
         const QMargins m = contentsMargins();
         // One pixel over the advance: a text measured to the pixel may still lose its last glyph's edge.
-        return QFontMetrics(f).horizontalAdvance(text()) + 1 + m.left() + m.right();
+        return QFontMetrics(fontAt(px)).horizontalAdvance(text()) + 1 + m.left() + m.right();
+    }
+    int heightAt(int px) const
+    {
+        const QMargins m = contentsMargins();
+        return QFontMetrics(fontAt(px)).height() + m.top() + m.bottom();
     }
 
     int m_px;
     int m_leastPx;
+    int m_weight;
 };
 
 // A figure that keeps its digits: it shrinks its type down to two thirds

@@ -353,6 +353,9 @@ private slots:
                                      .arg(amount->minimumSizeHint().width());
                 }
             }
+            // Nor cut at its foot: the liquidity figure's 40 px type has a line as tall.
+            if (const QLabel* liquidity = screen->findChild<QLabel*>("total_liquidity"); liquidity && liquidity->height() < 40)
+                wrong << QStringLiteral("%1: the liquidity figure is %2 px high").arg(width).arg(liquidity->height());
             for (const CardTitle* title : screen->findChildren<CardTitle*>()) {
                 const QStringList lines = title->shownLines();
                 const bool tallEnough =
