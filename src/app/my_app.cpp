@@ -62,15 +62,15 @@ QScreen* screenUnderPointer()
     return screen ? screen : QGuiApplication::primaryScreen();
 }
 
-// The window manager's frame around `window`: none until it is shown.
-QMargins frameOf(const QWidget* window)
+} // namespace
+
+QMargins MyApp::frameOf(const QWidget* window)
 {
     const QRect outer = window->frameGeometry();
     const QRect inner = window->geometry();
     return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
             outer.bottom() - inner.bottom()};
 }
-} // namespace
 
 void MyApp::applyWindowOptions(QWidget* window)
 {
@@ -93,27 +93,92 @@ QSize MyApp::openingSizeOn(const QRect& available, const QMargins& frame)
 
 void MyApp::fitOn(QWidget* window, const QRect& available)
 {
-    const QMargins frame = frameOf(window);
+    fitOn(window, available, frameOf(window));
+}
+
+void MyApp::fitOn(QWidget* window, const QRect& available, const QMargins& frame)
+{
+    // The least size first: a least size left from a frameless fit would hold the window taller.
     window->setMinimumSize(leastSizeOn(available, frame));
     window->resize(openingSizeOn(available, frame));
     window->move(placementOn(window->size().grownBy(frame), available));
 }
 
-void MyApp::keepFitted(QWidget* window)
+namespace {
+// Watches a shown window for its frame. The frame arrives after the first
+// show under a window manager (and changes with its theme), with no event of
+// its own: the move or resize the window manager makes then tells of it.
+class FrameWatch : public QObject {
+public:
+    FrameWatch(QWidget* window, MyApp::FrameReader readFrame)
+        : QObject(window), m_window(window), m_readFrame(std::move(readFrame)), m_frame(m_readFrame(window))
+    {
+        window->installEventFilter(this);
+        if (QWindow* handle = window->windowHandle()) {
+            connect(handle, &QWindow::screenChanged, this, [this](QScreen* screen) {
+                if (screen)
+                    m_window->setMinimumSize(MyApp::leastSizeOn(screen->availableGeometry(), m_readFrame(m_window)));
+            });
+        }
+        // The frame a window manager gave before this watch began.
+        QTimer::singleShot(0, this, [this] { fitFrame(true); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == m_window) {
+            switch (e->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::WindowStateChange:
+                fitFrame(false);
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    // Fits the window to a frame it was not yet fitted with (or, `always`, to
+    // the frame as it stands): its least size follows the frame, and a window
+    // whose frame passes the free area's edge is placed again. A maximised or
+    // full-screen window is the window manager's to place.
+    void fitFrame(bool always)
+    {
+        if (m_fitting || !m_window->isVisible())
+            return;
+        const QMargins frame = m_readFrame(m_window);
+        if (!always && frame == m_frame)
+            return;
+        m_frame = frame;
+        QScreen* screen = m_window->screen();
+        if (!screen || (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+            return;
+        const QRect available = screen->availableGeometry();
+        m_fitting = true;
+        if (available.contains(m_window->geometry().marginsAdded(frame)))
+            m_window->setMinimumSize(MyApp::leastSizeOn(available, frame));
+        else
+            MyApp::fitOn(m_window, available, frame);
+        m_fitting = false;
+    }
+
+    QWidget* m_window;
+    MyApp::FrameReader m_readFrame;
+    QMargins m_frame;
+    bool m_fitting = false;
+};
+} // namespace
+
+void MyApp::keepFitted(QWidget* window, FrameReader readFrame)
 {
-    QWindow* handle = window->windowHandle();
-    if (!handle)
+    if (!window->windowHandle())
         return;
-    QObject::connect(handle, &QWindow::screenChanged, window, [window](QScreen* screen) {
-        if (screen)
-            window->setMinimumSize(leastSizeOn(screen->availableGeometry(), frameOf(window)));
-    });
-    // The window manager frames the window once it is shown.
-    QTimer::singleShot(0, window, [window] {
-        QScreen* screen = window->screen();
-        if (screen && !screen->availableGeometry().contains(window->frameGeometry()))
-            fitOn(window, screen->availableGeometry());
-    });
+    new FrameWatch(window, std::move(readFrame));
 }
 
 QPoint MyApp::placementOn(const QSize& size, const QRect& available)

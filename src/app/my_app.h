@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
+
+#include <functional>
 
 class Navigator;
 
@@ -24,6 +27,13 @@ public:
     // Gives `window` its least size, opening size and place on a screen whose
     // free area is `available`, its frame as now known taken into account.
     static void fitOn(QWidget* window, const QRect& available);
+    // The same for a window whose frame is `frame`: the window with its frame
+    // lies in the area, its least size included.
+    static void fitOn(QWidget* window, const QRect& available, const QMargins& frame);
+    // The window manager's frame around `window` as the windowing system
+    // reports it: none before it is shown, and under a window manager often
+    // none until a while after.
+    static QMargins frameOf(const QWidget* window);
     // The top left of a window of `size` on a screen whose free area is
     // `available`: centred where it fits; where it does not, at the free
     // area's top (or left), so the title bar and back arrow stay reachable.
@@ -31,10 +41,13 @@ public:
     // Signed in when the preference `token` is present, whatever its text.
     static bool readIsLoggedIn();
 
-    // For the shown window: the frame is known now, so a window whose frame
-    // passes the free area's edge is fitted again, and a move to another
-    // screen takes that screen's least size.
-    static void keepFitted(QWidget* window);
+    // For the shown window: whenever the frame read by `readFrame` differs
+    // from the one it was fitted with (the window manager frames it late), it
+    // takes the least size of that frame, and a window whose frame passes the
+    // free area's edge is fitted again; a move to another screen takes that
+    // screen's least size.
+    using FrameReader = std::function<QMargins(const QWidget*)>;
+    static void keepFitted(QWidget* window, FrameReader readFrame = &MyApp::frameOf);
 
 protected:
     // A changed form or sheet asks before the window closes; "Keep editing" keeps it open.

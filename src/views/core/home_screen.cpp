@@ -198,7 +198,15 @@ QSize CardTitle::sizeHint() const
 
 QSize CardTitle::minimumSizeHint() const
 {
-    return {10, sizeHint().height()};
+    // Its widest word, so that no word is cut where the row has room to
+    // share; a word of more than 16 letters or so may be.
+    ensurePolished();
+    const QFontMetrics metrics = fontMetrics();
+    int widest = 0;
+    for (const QString& word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    const QMargins m = contentsMargins();
+    return {std::min(widest, 16 * metrics.averageCharWidth()) + m.left() + m.right(), sizeHint().height()};
 }
 
 void CardTitle::paintEvent(QPaintEvent*)
@@ -210,7 +218,8 @@ void CardTitle::paintEvent(QPaintEvent*)
     const int step = fontMetrics().lineSpacing();
     int y = r.top() + (r.height() - int(lines.size()) * step) / 2;
     for (const QString& line : lines) {
-        p.drawText(QRect(r.left(), y, r.width(), step), Qt::AlignLeft | Qt::AlignVCenter, line);
+        p.drawText(QRect(r.left(), y, r.width(), step), int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+                   line);
         y += step;
     }
 }
@@ -230,6 +239,18 @@ QLabel* makeLabel(const QString& content, int px, int weight, const QColor& colo
 {
     auto* l = new QLabel(content, parent);
     l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
+                         .arg(Theme::rgba(color))
+                         .arg(px)
+                         .arg(weight));
+    return l;
+}
+
+// A text that takes further lines, broken between words, where its place is
+// narrower than it: it never holds its row wider than the view.
+CardTitle* makeTitle(const QString& content, int px, int weight, const QColor& color, int maxLines = 0)
+{
+    auto* l = new CardTitle(content, nullptr, maxLines);
+    l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent; border: none;")
                          .arg(Theme::rgba(color))
                          .arg(px)
                          .arg(weight));
@@ -390,38 +411,69 @@ private:
     QList<QWidget*> m_cards;
 };
 
-// An amount that shrinks its type to fit a narrow card rather than hide digits.
+// An amount that shrinks its type to fit a narrow place rather than hide
+// digits. It asks for its whole width at full size; where a row has less, it
+// gives way down to the width it needs at `leastPixelSize`, and a figure
+// card's amount (`leastPixelSize` 0) to any width.
 class FitLabel : public QLabel {
 public:
-    FitLabel(const QString& text, int pixelSize) : QLabel(text), m_px(pixelSize)
+    FitLabel(const QString& text, int pixelSize, int leastPixelSize = 0, int weight = QFont::Bold)
+        : QLabel(text), m_px(pixelSize), m_leastPx(leastPixelSize), m_weight(weight)
     {
-        QFont f = font();
-        f.setPixelSize(pixelSize);
-        f.setBold(true);
-        setFont(f);
     }
-    QSize minimumSizeHint() const override { return {10, QLabel::minimumSizeHint().height()}; }
-    QSize sizeHint() const override { return {10, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {m_leastPx > 0 ? widthAt(m_leastPx) : 10, heightAt(m_px)}; }
+    QSize sizeHint() const override { return {m_leastPx > 0 ? widthAt(m_px) : 10, heightAt(m_px)}; }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
-        QFont f = font();
+        QFont f = fontAt(m_px);
         for (int px = m_px; px > 9; --px) {
-            f.setPixelSize(px);
+            f = fontAt(px);
             if (QFontMetrics(f).horizontalAdvance(text()) <= contentsRect().width())
                 break;
         }
         p.setFont(f);
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+        p.drawText(contentsRect(), int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, text());
     }
 
 private:
+    // Its own type whatever a style sheet set: the size is the label's to choose.
+    QFont fontAt(int px) const
+    {
+        QFont f = font();
+        f.setPixelSize(px);
+        f.setWeight(QFont::Weight(m_weight));
+        return f;
+    }
+    int widthAt(int px) const
+    {
+        const QMargins m = contentsMargins();
+        // One pixel over the advance: a text measured to the pixel may still lose its last glyph's edge.
+        return QFontMetrics(fontAt(px)).horizontalAdvance(text()) + 1 + m.left() + m.right();
+    }
+    int heightAt(int px) const
+    {
+        const QMargins m = contentsMargins();
+        return QFontMetrics(fontAt(px)).height() + m.top() + m.bottom();
+    }
+
     int m_px;
+    int m_leastPx;
+    int m_weight;
 };
+
+// A figure that keeps its digits: it shrinks its type down to two thirds
+// where its row is short of room.
+QLabel* makeAmount(const QString& content, int px, int weight, const QColor& color)
+{
+    auto* l = new FitLabel(content, px, std::max(10, px * 2 / 3), weight);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(Theme::rgba(color)));
+    return l;
+}
 
 QFrame* makeCard(const QString& name, bool dark, bool shadow, int radius = 16)
 {
@@ -511,7 +563,8 @@ public:
         setProperty("purchaseHeights", purchaseHeights);
         setProperty("peak", peak);
         setFixedHeight(kBand + 44);
-        setMinimumWidth(12 * 40);
+        // Twelve months of two bars and a gap; the bars narrow in a narrow column.
+        setMinimumWidth(12 * (2 * kLeastBar + kBarGap + 8));
     }
 
 protected:
@@ -526,12 +579,14 @@ protected:
         QFont labelFont = font();
         labelFont.setPixelSize(11);
         labelFont.setBold(true);
+        const double bar = std::clamp((slot - kBarGap - 8) / 2, double(kLeastBar), 16.0);
         for (int i = 0; i < n; ++i) {
             const double cx = slot * (i + 0.5);
-            const double left = cx - (16 + 4 + 16) / 2.0;
-            drawBar(p, QRectF(left, base - m_purchases.at(i), 16, m_purchases.at(i)), purchaseColor, purchaseColor,
+            const double left = cx - (2 * bar + kBarGap) / 2.0;
+            drawBar(p, QRectF(left, base - m_purchases.at(i), bar, m_purchases.at(i)), purchaseColor, purchaseColor,
                     purchaseEdge());
-            drawBar(p, QRectF(left + 20, base - m_sales.at(i), 16, m_sales.at(i)), Brand::indigo, Brand::amber);
+            drawBar(p, QRectF(left + bar + kBarGap, base - m_sales.at(i), bar, m_sales.at(i)), Brand::indigo,
+                    Brand::amber);
             p.setFont(labelFont);
             p.setPen(muted(m_dark));
             p.drawText(QRectF(cx - slot / 2, base + 12, slot, 16), Qt::AlignHCenter | Qt::AlignTop,
@@ -583,6 +638,8 @@ private:
     }
 
     static constexpr int kBand = 200;
+    static constexpr int kLeastBar = 8;
+    static constexpr int kBarGap = 4;
     bool m_dark;
     QVariantList m_months;
     QList<double> m_sales, m_purchases;
@@ -689,12 +746,23 @@ struct HomeSections {
     QWidget* recentList;
 };
 
+// A column of the wide layout. It asks for no more width than it needs at
+// least, so the row shares its width by the columns' stretch alone: a long
+// text in one column takes further lines rather than squeeze the other.
+class HomeColumn : public QWidget {
+public:
+    QSize sizeHint() const override { return {minimumSizeHint().width(), QWidget::sizeHint().height()}; }
+};
+
 // A wide window: figures and the chart on the left, alert, GST and recent transactions on the right.
 void homeTwoColumns(QVBoxLayout* col, const HomeSections& s)
 {
     auto* row = new QHBoxLayout;
-    row->setSpacing(24);
-    auto* left = new QVBoxLayout;
+    row->setSpacing(0);
+    // Each column takes half the gap between them, where its cards' shadows fall.
+    auto* leftColumn = new HomeColumn;
+    auto* left = new QVBoxLayout(leftColumn);
+    left->setContentsMargins(0, 0, 12, 0);
     left->setSpacing(0);
     left->addWidget(s.hero);
     left->addSpacing(24);
@@ -704,7 +772,9 @@ void homeTwoColumns(QVBoxLayout* col, const HomeSections& s)
         left->addWidget(s.chart);
     }
     left->addStretch();
-    auto* right = new QVBoxLayout;
+    auto* rightColumn = new HomeColumn;
+    auto* right = new QVBoxLayout(rightColumn);
+    right->setContentsMargins(12, 0, 0, 0);
     right->setSpacing(0);
     if (s.alert) {
         right->addWidget(s.alert);
@@ -716,8 +786,8 @@ void homeTwoColumns(QVBoxLayout* col, const HomeSections& s)
     right->addSpacing(12);
     right->addWidget(s.recentList);
     right->addStretch();
-    row->addLayout(left, 7);
-    row->addLayout(right, 4);
+    row->addWidget(leftColumn, 7);
+    row->addWidget(rightColumn, 4);
     col->addLayout(row);
 }
 
@@ -785,7 +855,7 @@ QWidget* HomeScreen::buildDashboard(const QVariantMap& d)
     s.chart = buildChartSection(charts, dark);
     s.gstCard = buildGSTSummary(gst, dark);
     s.alert = buildEwayAlert(pending, dark);
-    s.heading = makeLabel(QStringLiteral("Recent Transactions"), 18, 700, text(dark));
+    s.heading = makeTitle(QStringLiteral("Recent Transactions"), 18, 700, text(dark));
     s.heading->setObjectName(QStringLiteral("recentHeading"));
     s.recentList = buildRecentTransactions(recent, dark);
     if (m_twoColumns)
@@ -804,10 +874,10 @@ QHBoxLayout* HomeScreen::buildDashboardHeader(const QString& year, bool dark)
     auto* header = new QHBoxLayout;
     auto* greet = new QVBoxLayout;
     greet->setSpacing(4);
-    auto* hello = makeLabel(QStringLiteral("Hello, ") + m_state->userName(), 24, 900, text(dark));
+    auto* hello = makeTitle(QStringLiteral("Hello, ") + m_state->userName(), 24, 900, text(dark));
     hello->setObjectName(QStringLiteral("greeting"));
     greet->addWidget(hello);
-    auto* overview = makeLabel(QStringLiteral("Here is your business overview"), 14, 400, muted(dark));
+    auto* overview = makeTitle(QStringLiteral("Here is your business overview"), 14, 400, muted(dark));
     overview->setObjectName(QStringLiteral("overviewText"));
     greet->addWidget(overview);
     header->addLayout(greet, 1);
@@ -842,13 +912,13 @@ QWidget* HomeScreen::buildHeroCard(const QVariantMap& kpi)
     lay->setContentsMargins(28, 24, 28, 24);
     lay->setSpacing(8);
     auto* top = new QHBoxLayout;
-    top->addWidget(makeLabel(QStringLiteral("Total Liquidity (Cash + Bank)"), 14, 500, Theme::withAlpha(Qt::white, 0.8)), 1);
+    top->addWidget(makeTitle(QStringLiteral("Total Liquidity (Cash + Bank)"), 14, 500, Theme::withAlpha(Qt::white, 0.8)), 1);
     auto* wallet = new QLabel;
     wallet->setPixmap(Icons::pixmap(QStringLiteral("account_balance_wallet"), Qt::white, 28));
     wallet->setStyleSheet(QStringLiteral("background: transparent;"));
     top->addWidget(wallet);
     lay->addLayout(top);
-    auto* amount = makeLabel(HomeScreenState::fmt(kpi.value(QStringLiteral("total_liquidity"))), 40, 900, Qt::white);
+    auto* amount = makeAmount(HomeScreenState::fmt(kpi.value(QStringLiteral("total_liquidity"))), 40, 900, Qt::white);
     amount->setObjectName(QStringLiteral("total_liquidity"));
     lay->addWidget(amount);
     lay->addSpacing(12);
@@ -857,8 +927,8 @@ QWidget* HomeScreen::buildHeroCard(const QVariantMap& kpi)
     auto half = [](const QString& caption, const QString& name, const QVariant& value) {
         auto* box = new QVBoxLayout;
         box->setSpacing(4);
-        box->addWidget(makeLabel(caption, 13, 500, Theme::withAlpha(Qt::white, 0.7)));
-        auto* v = makeLabel(HomeScreenState::fmt(value), 20, 700, Qt::white);
+        box->addWidget(makeTitle(caption, 13, 500, Theme::withAlpha(Qt::white, 0.7)));
+        auto* v = makeAmount(HomeScreenState::fmt(value), 20, 700, Qt::white);
         v->setObjectName(name);
         box->addWidget(v);
         return box;
@@ -930,19 +1000,20 @@ QWidget* HomeScreen::buildGSTSummary(const QVariantMap& gst, bool dark)
     lay->setContentsMargins(20, 20, 20, 20);
     lay->setSpacing(14);
     auto* top = new QHBoxLayout;
-    top->addWidget(makeLabel(QStringLiteral("GST Liability Overview"), 16, 700, text(dark)), 1);
+    top->addWidget(makeTitle(QStringLiteral("GST Liability Overview"), 16, 700, text(dark)), 1);
     auto* icon = new QLabel;
     icon->setPixmap(Icons::pixmap(QStringLiteral("receipt_long"), Brand::green, 24));
     icon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     top->addWidget(icon);
     lay->addLayout(top);
     auto* figures = new QHBoxLayout;
+    figures->setSpacing(16);
     auto figure = [&](const QString& caption, const QString& key, Qt::Alignment align) {
         auto* box = new QVBoxLayout;
         box->setSpacing(4);
-        auto* c = makeLabel(caption, 12, 500, muted(dark));
+        auto* c = makeTitle(caption, 12, 500, muted(dark));
         c->setAlignment(align);
-        auto* v = makeLabel(HomeScreenState::fmt(gst.value(key)), 17, 700, text(dark));
+        auto* v = makeAmount(HomeScreenState::fmt(gst.value(key)), 17, 700, text(dark));
         v->setObjectName(key);
         v->setAlignment(align);
         box->addWidget(c);
@@ -957,7 +1028,7 @@ QWidget* HomeScreen::buildGSTSummary(const QVariantMap& gst, bool dark)
     divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(Theme::rgba(cardBorder(dark))));
     lay->addWidget(divider);
     auto* net = new QHBoxLayout;
-    net->addWidget(makeLabel(QStringLiteral("Net Liability"), 15, 700, text(dark)), 1);
+    net->addWidget(makeTitle(QStringLiteral("Net Liability"), 15, 700, text(dark)), 1);
     auto* chip = new QLabel(HomeScreenState::fmt(gst.value(QStringLiteral("net_liability"))));
     chip->setObjectName(QStringLiteral("net_liability"));
     chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border: none; border-radius: 8px; padding: 6px 12px; "
@@ -1000,7 +1071,7 @@ QWidget* HomeScreen::buildChartSection(const QVariantMap& charts, bool dark)
     auto* lay = new QVBoxLayout(card);
     lay->setContentsMargins(20, 20, 20, 16);
     lay->setSpacing(16);
-    lay->addWidget(makeLabel(QStringLiteral("Sales vs Purchases"), 16, 700, text(dark)));
+    lay->addWidget(makeTitle(QStringLiteral("Sales vs Purchases"), 16, 700, text(dark)));
     lay->addWidget(new SalesChart(charts, dark));
     return card;
 }
@@ -1019,6 +1090,7 @@ QWidget* HomeScreen::buildRecentTransactions(const QVariantList& recent, bool da
         auto* msg = makeLabel(QStringLiteral("No recent transactions."), 14, 400, muted(dark));
         msg->setObjectName(QStringLiteral("recentEmpty"));
         msg->setAlignment(Qt::AlignCenter);
+        msg->setWordWrap(true);
         el->addWidget(msg);
         lay->addWidget(empty);
         return box;
@@ -1047,18 +1119,17 @@ QWidget* HomeScreen::buildRecentTransactions(const QVariantList& recent, bool da
         auto textOf = [](const QVariant& x) {
             return !x.isValid() || x.isNull() ? QStringLiteral("-") : Dashboard::idText(x);
         };
-        // The number and date read whole: the card keeps their width.
-        auto* sub = new QLabel(textOf(e.value(QStringLiteral("invoice_no"))) + QStringLiteral(" • ")
-                                    + textOf(e.value(QStringLiteral("date"))));
+        // The number and date each read whole: where the card is short of
+        // room the date goes to a line of its own.
+        auto* sub = makeTitle(textOf(e.value(QStringLiteral("invoice_no"))) + QStringLiteral(" • ")
+                                  + textOf(e.value(QStringLiteral("date"))),
+                              12, 400, muted(dark));
         sub->setObjectName(QStringLiteral("invoiceDate"));
-        sub->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent; border: none;")
-                               .arg(Theme::rgba(muted(dark))));
         texts->addWidget(title);
         texts->addWidget(sub);
         row->addLayout(texts, 1);
-        auto* amount = makeLabel(HomeScreenState::fmt(e.value(QStringLiteral("total_amount"))), 15, 800, text(dark));
+        auto* amount = makeAmount(HomeScreenState::fmt(e.value(QStringLiteral("total_amount"))), 15, 800, text(dark));
         amount->setObjectName(QStringLiteral("amount"));
-        amount->setStyleSheet(amount->styleSheet() + QStringLiteral(" border: none;"));
         row->addWidget(amount);
         lay->addWidget(card);
     }

@@ -63,7 +63,8 @@ private:
 // A card's title: whole on one line where it fits, else broken at word
 // boundaries onto further lines, up to `maxLines` (0: as many as it takes);
 // only what the last line cannot hold, or a word wider than a line, is cut
-// with an ellipsis. Its height follows its width.
+// with an ellipsis. Its height follows its width; it asks for the width of
+// its widest word at least.
 class CardTitle : public QLabel {
     Q_OBJECT
 public:

@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,6 +45,28 @@ void seedBusiness(TestEnv& env)
     env.insert("financial_years", {{"name", "FY 2024-25"}, {"is_active", 1}});
     const qint64 rice = env.insert("products", {{"name", "Rice"}});
     env.insert("inventory", {{"product_id", rice}, {"quantity", 12.5}, {"avg_cost", 40.0}});
+}
+
+// The figures of a business a few years on: the program's own invoice
+// numbers, amounts in lakhs and long party names.
+void seedLongFigures(TestEnv& env)
+{
+    const qint64 cash = env.insert("accounts", {{"name", "Cash in Hand"}, {"type", "Cash"},
+                                                {"opening_balance", 1234567.89}, {"opening_balance_type", "Dr"}});
+    env.insert("ledgers", {{"account_id", cash}, {"debit", 58000.0}, {"credit", 0.0}});
+    const qint64 buyer = env.insert("accounts", {{"name", "Shree Balaji Agro Commodities Private Limited"},
+                                                 {"type", "Customer"}, {"opening_balance", 1234567.89},
+                                                 {"opening_balance_type", "Dr"}});
+    const qint64 seller = env.insert("accounts", {{"name", "Kisan Agro Traders and Commission Agents"},
+                                                  {"type", "Supplier"}, {"gst_no", "27AAACK1234L1Z5"},
+                                                  {"opening_balance", 58000.0}, {"opening_balance_type", "Cr"}});
+    env.insert("sales", {{"account_id", buyer}, {"date", "2025-05-10"}, {"invoice_no", "INV-00001234"},
+                         {"total_amount", 58000.0}, {"cgst_amount", 1450.0}, {"sgst_amount", 1450.0}});
+    env.insert("sales", {{"account_id", buyer}, {"date", "2025-05-12"}, {"invoice_no", "INV-00001235"},
+                         {"total_amount", 1234567.89}, {"cgst_amount", 30864.2}, {"sgst_amount", 30864.2}});
+    env.insert("purchases", {{"account_id", seller}, {"date", "2025-05-14"}, {"invoice_no", "INV-00004321"},
+                             {"total_amount", 1234567.89}, {"igst_amount", 61728.39}});
+    env.insert("financial_years", {{"name", "FY 2025-26"}, {"is_active", 1}});
 }
 
 } // namespace
@@ -243,17 +266,111 @@ private slots:
                                .arg(title->width())
                                .arg(title->height());
             }
-            for (const QLabel* line : screen->findChildren<QLabel*>("invoiceDate")) {
-                const int needed = line->fontMetrics().horizontalAdvance(line->text());
-                if (!line->isVisible() || line->contentsRect().width() < needed)
-                    cut << QStringLiteral("%1: \"%2\" has %3 of %4 px")
+            for (const CardTitle* line : screen->findChildren<CardTitle*>("invoiceDate")) {
+                const QStringList lines = line->shownLines();
+                if (!line->isVisible() || lines.join(QLatin1Char(' ')) != line->text())
+                    cut << QStringLiteral("%1: \"%2\" shows \"%3\"")
                                .arg(width)
-                               .arg(line->text())
-                               .arg(line->contentsRect().width())
-                               .arg(needed);
+                               .arg(line->text(), lines.join(QStringLiteral(" | ")));
             }
         }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
+
+    // At every window width, in the narrow layout and beside the sidebar, the
+    // dashboard is never wider than its view (it has no sideways bar): every
+    // card lies wholly inside the view, each amount keeps all its digits and
+    // each text reads whole, on further lines where it must.
+    void dashboardStaysInsideItsView_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("narrow layout") << 640 << 848;
+        QTest::newRow("sidebar") << 856 << 1920;
+    }
+    void dashboardStaysInsideItsView()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        TestEnv env;
+        seedLongFigures(env);
+        const NarrowFit::Themed themed;
+        MainLayout shell;
+        shell.resize(from, 720);
+        shell.show();
+        QStringList wrong;
+        for (int width = from; width <= to; width += 8) {
+            shell.resize(width, 720);
+            QCoreApplication::processEvents();
+            // The shell builds a new dashboard where it changes its layout.
+            auto* screen = shell.findChild<HomeScreen*>();
+            QVERIFY(screen);
+            QTRY_VERIFY(settled(*screen));
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            auto* scroll = screen->findChild<QScrollArea*>("dashboardScroll");
+            if (!scroll || !scroll->widget()) {
+                wrong << QStringLiteral("%1: no dashboard").arg(width);
+                continue;
+            }
+            const QWidget* view = scroll->viewport();
+            if (scroll->widget()->width() > view->width())
+                wrong << QStringLiteral("%1: the page is %2 px wide in a view of %3")
+                             .arg(width)
+                             .arg(scroll->widget()->width())
+                             .arg(view->width());
+            QList<QWidget*> cards{screen->findChild<QWidget*>("liquidityCard"), screen->findChild<QWidget*>("chartCard"),
+                                  screen->findChild<QWidget*>("gstSummary"), screen->findChild<QWidget*>("ewayAlert")};
+            for (const char* key : {"total_sales", "total_purchases", "total_receivable", "total_payable"})
+                cards << screen->findChild<QWidget*>(QString::fromLatin1(key) + QStringLiteral("Card"));
+            const QList<QWidget*> entries = screen->findChildren<QWidget*>("recentEntry");
+            if (entries.size() != 3)
+                wrong << QStringLiteral("%1: %2 recent entries").arg(width).arg(entries.size());
+            cards << entries;
+            for (const QWidget* card : cards) {
+                if (!card || !card->isVisible()) {
+                    wrong << QStringLiteral("%1: a card is missing").arg(width);
+                    continue;
+                }
+                const QRect at(card->mapTo(view, QPoint()), card->size());
+                if (at.left() < 0 || at.right() >= view->width())
+                    wrong << QStringLiteral("%1: %2 spans %3..%4 of %5")
+                                 .arg(width)
+                                 .arg(card->objectName())
+                                 .arg(at.left())
+                                 .arg(at.right())
+                                 .arg(view->width());
+            }
+            // An amount is never squeezed past the room its digits need.
+            for (const char* key : {"total_liquidity", "net_profit", "stock_value", "output_gst", "input_gst",
+                                    "net_liability", "amount"}) {
+                for (const QLabel* amount : screen->findChildren<QLabel*>(QString::fromLatin1(key))) {
+                    if (amount->width() < amount->minimumSizeHint().width())
+                        wrong << QStringLiteral("%1: %2 has %3 of %4 px")
+                                     .arg(width)
+                                     .arg(amount->text())
+                                     .arg(amount->width())
+                                     .arg(amount->minimumSizeHint().width());
+                }
+            }
+            // Nor cut at its foot: the liquidity figure's 40 px type has a line as tall.
+            if (const QLabel* liquidity = screen->findChild<QLabel*>("total_liquidity"); liquidity && liquidity->height() < 40)
+                wrong << QStringLiteral("%1: the liquidity figure is %2 px high").arg(width).arg(liquidity->height());
+            for (const CardTitle* title : screen->findChildren<CardTitle*>()) {
+                const QStringList lines = title->shownLines();
+                const bool tallEnough =
+                    title->contentsRect().height() >= int(lines.size()) * title->fontMetrics().lineSpacing();
+                if (lines.join(QLatin1Char(' ')) != title->text() || !tallEnough)
+                    wrong << QStringLiteral("%1: \"%2\" shows \"%3\" in %4x%5")
+                                 .arg(width)
+                                 .arg(title->text(), lines.join(QStringLiteral(" | ")))
+                                 .arg(title->width())
+                                 .arg(title->height());
+            }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        QCOMPARE(textOf(&shell, "input_gst"), QStringLiteral("₹61728.39"));
+        QCOMPARE(textOf(&shell, "amount"), QStringLiteral("₹1234567.89"));
     }
 
     // What a title shows in a given width: whole, on two lines broken
