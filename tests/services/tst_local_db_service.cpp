@@ -59,6 +59,18 @@ QList<int> modesOf(const QStringList& paths)
     return modes;
 }
 
+// Whether thread `tid` of this process sleeps (waits on a lock, a condition
+// or a future), as the kernel tells.
+bool sleeping(pid_t tid)
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(") ");
+    return end > 0 && line.size() > end + 2 && line.at(end + 2) == 'S';
+}
+
 // The administrator's sign-in, the program's own road to the file.
 QVariantMap signIn()
 {
@@ -326,9 +338,12 @@ private slots:
             return QThread::currentThread();
         });
         auto queued = service.run([](DatabaseHandle&) { return QThread::currentThread(); });
-        // ... then wait on a queued one from this thread while the first is let go.
-        std::thread releaser([&gate] {
-            QThread::msleep(50);
+        // ... then wait on a queued one from this thread while the first is
+        // let go: once this thread sleeps in that wait.
+        const pid_t waiter = gettid();
+        std::thread releaser([&gate, waiter] {
+            while (!sleeping(waiter))
+                std::this_thread::yield();
             gate.release();
         });
         QThread* ran = queued.result();
