@@ -189,10 +189,16 @@ void TypedEntry<Edit>::keyPressEvent(QKeyEvent* e)
         // around answers (Escape): the line's own, so the entry's parts are
         // not looked for in a text that is no value yet. A key the line
         // leaves goes on to the dialog.
-        unvalidated(this->lineEdit(), [this, e] { static_cast<QObject*>(this->lineEdit())->event(e); });
+        toLine(e);
         return;
     }
     Edit::keyPressEvent(e);
+}
+
+template <class Edit>
+void TypedEntry<Edit>::toLine(QEvent* e)
+{
+    unvalidated(this->lineEdit(), [this, e] { static_cast<QObject*>(this->lineEdit())->event(e); });
 }
 
 template <class Edit>
@@ -201,7 +207,7 @@ void TypedEntry<Edit>::focusInEvent(QFocusEvent* e)
     if (m_typing) {
         // The toolkit's entry shows its value again on a focus-in (the
         // window turned active): the text typed stays to be mended.
-        unvalidated(this->lineEdit(), [this, e] { static_cast<QObject*>(this->lineEdit())->event(e); });
+        toLine(e);
         QWidget::focusInEvent(e);
         return;
     }
@@ -221,7 +227,7 @@ void TypedEntry<Edit>::focusOutEvent(QFocusEvent* e)
     }
     if (m_typing) {
         // Refused or waiting: the text stays to be mended.
-        unvalidated(this->lineEdit(), [this, e] { static_cast<QObject*>(this->lineEdit())->event(e); });
+        toLine(e);
         QWidget::focusOutEvent(e);
         return;
     }

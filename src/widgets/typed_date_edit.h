@@ -46,6 +46,8 @@ protected:
 
 private:
     QDateTime typedValue() const;
+    // The event to the entry's line alone, its validator set aside.
+    void toLine(QEvent* e);
     void typeText(const QString& text);
     void erase(bool back);
     void setTyped(const QString& text, int cursor);
