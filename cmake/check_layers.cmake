@@ -4,9 +4,10 @@
 # line is judged by the file it reached.
 #   cmake -DSOURCE_DIR=<repo>/src -DBINARY_DIR=<build folder> -DOBJECTS=<objects file>
 #         -DWORK_DIR=<scratch folder> (-DNINJA=<ninja> | -DDEPS_FILE=<listing>) [-DLAYER=<layer>]
-#         -P check_layers.cmake
+#         [-DNM=<nm>] -P check_layers.cmake
 # OBJECTS is a CMake file that sets LAYER_TARGETS (target=layer pairs), for
-# each target OBJECTS_<target>: its objects, and GENERATED_HEADERS: the files
+# each target OBJECTS_<target>: its objects and, for a shared library,
+# LIBRARY_<target>: its file (read with NM), and GENERATED_HEADERS: the files
 # the configure makes from a template (output=template pairs, the output
 # relative to the build folder, the template to SOURCE_DIR). The listing is what
 # `ninja -t deps` prints; without DEPS_FILE it is read from the build's log.
@@ -34,6 +35,7 @@ foreach(pair ${LAYER_TARGETS})
   list(GET pair 1 layer)
   list(FIND LAYERS ${layer} rank)
   set(rank_of_${target} ${rank})
+  set(layer_of_${target} ${layer})
   if(LAYER AND NOT layer STREQUAL LAYER)
     continue()
   endif()
@@ -254,10 +256,82 @@ foreach(object ${judged})
   endif()
 endforeach()
 
+# A call upward declared weak (`__attribute__((weak))`) links under -z defs:
+# the library is left with a weak undefined symbol, found at load time if a
+# higher layer's library is loaded. The libraries' dynamic symbols tell: a
+# weak undefined symbol of one layer's library that a higher layer's library
+# defines fails. At the link of a layer its library is judged against those
+# above it that exist, and those below it against it, so a fresh build, which
+# links the higher layers last, still meets every pair.
+set(libraries "")
+foreach(pair ${LAYER_TARGETS})
+  string(REGEX REPLACE "=.*" "" target "${pair}")
+  if(DEFINED LIBRARY_${target} AND EXISTS "${LIBRARY_${target}}")
+    list(APPEND libraries ${target})
+  endif()
+endforeach()
+if(libraries AND NOT NM)
+  message(FATAL_ERROR "check_layers: pass -DNM=<nm> to read the layer libraries' symbols")
+endif()
+function(read_symbols target which out)
+  execute_process(COMMAND ${NM} -D --${which}-only ${LIBRARY_${target}}
+                  RESULT_VARIABLE code OUTPUT_VARIABLE listing ERROR_VARIABLE error)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "check_layers: ${NM} cannot read ${LIBRARY_${target}}: ${error}")
+  endif()
+  set(${out} "${listing}" PARENT_SCOPE)
+endfunction()
+get_filename_component(nm_dir "${NM}" DIRECTORY)
+find_program(CXXFILT NAMES c++filt llvm-cxxfilt HINTS ${nm_dir})
+set(weak_problems "")
+foreach(lower ${libraries})
+  foreach(higher ${libraries})
+    if(NOT rank_of_${higher} GREATER rank_of_${lower}
+       OR (LAYER AND NOT layer_of_${lower} STREQUAL LAYER AND NOT layer_of_${higher} STREQUAL LAYER))
+      continue()
+    endif()
+    if(NOT DEFINED weak_of_${lower})
+      read_symbols(${lower} undefined listing)
+      string(REGEX MATCHALL " [wv] [^\n]+" weak "${listing}")
+      list(TRANSFORM weak REPLACE "^ [wv] " "")
+      # A versioned name is a system library's, and a name the implementation
+      # reserves (but a C++ one, _Z...) the toolchain's own hook: no layer's.
+      list(FILTER weak EXCLUDE REGEX "@|^(__|_[A-Y])")
+      set(weak_of_${lower} "${weak}")
+    endif()
+    if("${weak_of_${lower}}" STREQUAL "")
+      continue()
+    endif()
+    if(NOT DEFINED defined_by_${higher})
+      # Lines of "address type name": a name is found as " name" ending its line.
+      read_symbols(${higher} defined listing)
+      set(defined_by_${higher} "${listing}")
+    endif()
+    foreach(symbol ${weak_of_${lower}})
+      string(FIND "${defined_by_${higher}}" " ${symbol}\n" at)
+      if(at EQUAL -1)
+        continue()
+      endif()
+      set(shown ${symbol})
+      if(CXXFILT)
+        execute_process(COMMAND ${CXXFILT} ${symbol} OUTPUT_VARIABLE shown OUTPUT_STRIP_TRAILING_WHITESPACE)
+      endif()
+      get_filename_component(lower_file ${LIBRARY_${lower}} NAME)
+      get_filename_component(higher_file ${LIBRARY_${higher}} NAME)
+      string(APPEND weak_problems "  ${lower_file} (${layer_of_${lower}}) leaves ${shown} weak and undefined;"
+                                  " ${higher_file} (${layer_of_${higher}}) defines it\n")
+    endforeach()
+  endforeach()
+endforeach()
+
 set(report "")
 if(problems)
   string(REPLACE ";" " < " order "${LAYERS}")
   string(APPEND report "Objects that read a file of a higher layer (${order}):\n${problems}"
+                       "A layer uses only the ones below it: pass what it needs from above as a callback.\n")
+endif()
+if(weak_problems)
+  string(APPEND report "Weak calls to a higher layer, which -z defs lets through:\n${weak_problems}"
                        "A layer uses only the ones below it: pass what it needs from above as a callback.\n")
 endif()
 if(road_problems)

@@ -4,10 +4,11 @@
 # road the compiler can take there; a small Ninja build whose sources reach a
 # higher layer in spellings that no include root stops fails it too, and its
 # lower library, linked as the layer libraries are, fails to link a call to a
-# higher layer's function declared by hand; and the services library's own
-# include roots reach no widgets header.
+# higher layer's function declared by hand, and the check fails one declared
+# weak, which links; and the services library's own include roots reach no
+# widgets header.
 #   cmake -DSOURCE_DIR=<repo>/src -DBINARY_DIR=<build folder> -DOBJECTS=<objects file> -DNINJA=<ninja>
-#         -DWORK_DIR=<dir> -DCXX=<compiler> -DSERVICES_INCLUDES=<the services library's include folders>
+#         -DNM=<nm> -DWORK_DIR=<dir> -DCXX=<compiler> -DSERVICES_INCLUDES=<the services library's include folders>
 #         -DLAYER_LINK_OPTIONS=<the services library's link options> -P test_layers.cmake
 set(check ${CMAKE_CURRENT_LIST_DIR}/check_layers.cmake)
 set(failures "")
@@ -25,7 +26,7 @@ function(expect who refusal)
 endfunction()
 
 expect("the check over ${BINARY_DIR}" ""
-       -DSOURCE_DIR=${SOURCE_DIR} -DBINARY_DIR=${BINARY_DIR} -DOBJECTS=${OBJECTS} -DNINJA=${NINJA}
+       -DSOURCE_DIR=${SOURCE_DIR} -DBINARY_DIR=${BINARY_DIR} -DOBJECTS=${OBJECTS} -DNINJA=${NINJA} -DNM=${NM}
        -DWORK_DIR=${WORK_DIR}/real)
 
 # The small tree: services below widgets, each with a unity object, and the
@@ -211,7 +212,8 @@ expect("the check with documents.cpp in a unit" "src/services/documents\\.cpp ha
 # folder of its own. The check, run on the build's own log, names each
 # object. A services source that declares a widgets function by hand and
 # calls it reads nothing of widgets: its library, linked with the layer
-# libraries' options, fails to link, while a sound one links.
+# libraries' options, fails to link, while a sound one links. Declared weak,
+# the call links: the check reads the libraries' symbols and names it.
 set(tiny ${WORK_DIR}/tiny)
 file(WRITE ${tiny}/src/widgets/form_frame.h "#pragma once\ninline int frame() { return 1; }\n")
 file(WRITE ${tiny}/src/widgets/frame.hpp "#pragma once\ninline int framed() { return 2; }\n")
@@ -231,6 +233,8 @@ file(WRITE ${tiny}/src/services/documents.cpp "int documents() { return 4; }\n")
 file(WRITE ${tiny}/src/services/stock_moves.cpp "int stockMoves() { return 5; }\n")
 file(WRITE ${tiny}/src/services/posting.cpp "int posting() { return 6; }\n")
 file(WRITE ${tiny}/src/services/hand.cpp "int drawnFrame(); // the widgets function, declared here\nint hand() { return drawnFrame(); }\n")
+file(WRITE ${tiny}/src/services/weak.cpp
+     "__attribute__((weak)) int drawnFrame(); // the widgets function, declared weak\nint weak() { return drawnFrame ? drawnFrame() : 0; }\n")
 file(WRITE ${tiny}/src/services/sound.cpp "#include <string>\nint sound(int n) { return int(std::to_string(n).size()); }\n")
 file(WRITE ${tiny}/src/services/renamed/renamed.cpp "#include \"build_settings.h\"\nint renamed() { return frame(); }\n")
 file(CREATE_LINK ../widgets/form_frame.h ${tiny}/src/services/frame_link.h SYMBOLIC)
@@ -251,13 +255,21 @@ target_include_directories(kestro_services_renamed PRIVATE ${CMAKE_BINARY_DIR}/c
 add_library(kestro_widgets SHARED src/widgets/drawn.cpp)
 add_library(kestro_sound SHARED src/services/sound.cpp)
 add_library(kestro_hand SHARED EXCLUDE_FROM_ALL src/services/hand.cpp)
-foreach(target kestro_sound kestro_hand)
+add_library(kestro_weak SHARED src/services/weak.cpp)
+foreach(target kestro_sound kestro_hand kestro_weak)
   target_link_options(${target} PRIVATE ${LAYER_LINK_OPTIONS})
 endforeach()
 file(GENERATE OUTPUT objects.cmake CONTENT "set(LAYER_TARGETS kestro_services=services kestro_services_renamed=services)
 set(GENERATED_HEADERS generated/frame_settings.h=widgets/frame_settings.h.in generated/build_settings.h=services/build_settings.h.in)
 set(OBJECTS_kestro_services \"$<TARGET_OBJECTS:kestro_services>\")
 set(OBJECTS_kestro_services_renamed \"$<TARGET_OBJECTS:kestro_services_renamed>\")
+list(APPEND LAYER_TARGETS kestro_sound=services kestro_weak=services kestro_widgets=widgets)
+foreach(target kestro_sound kestro_weak kestro_widgets)
+  set(OBJECTS_\${target} \"\")
+endforeach()
+set(LIBRARY_kestro_sound \"$<TARGET_FILE:kestro_sound>\")
+set(LIBRARY_kestro_weak \"$<TARGET_FILE:kestro_weak>\")
+set(LIBRARY_kestro_widgets \"$<TARGET_FILE:kestro_widgets>\")
 ")
 ]=])
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${tiny} -B ${tiny}/build -G Ninja -DCMAKE_MAKE_PROGRAM=${NINJA}
@@ -270,7 +282,8 @@ if(NOT code EQUAL 0)
   string(APPEND failures "the small build fails:\n${output}\n")
 else()
   execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${tiny}/src -DBINARY_DIR=${tiny}/build
-                          -DOBJECTS=${tiny}/build/objects.cmake -DNINJA=${NINJA} -DWORK_DIR=${WORK_DIR}/tiny_check
+                          -DOBJECTS=${tiny}/build/objects.cmake -DNINJA=${NINJA} -DNM=${NM}
+                          -DWORK_DIR=${WORK_DIR}/tiny_check
                           -P ${check} RESULT_VARIABLE code ERROR_VARIABLE output)
   foreach(source split digraph climb link suffix generated)
     if(code EQUAL 0 OR NOT output MATCHES "kestro_services\\.dir/src/services/${source}\\.cpp\\.o \\(services\\) read [^\n]*\\(widgets\\)")
@@ -282,6 +295,12 @@ else()
   endif()
   if(output MATCHES "(money|documents|stock_moves|posting|hand|sound)\\.cpp\\.o \\(services\\) read")
     string(APPEND failures "the check over the small build refuses a sound source:\n${output}\n")
+  endif()
+  if(NOT output MATCHES "libkestro_weak\\.so \\(services\\) leaves drawnFrame[^\n]* weak and undefined; libkestro_widgets\\.so \\(widgets\\) defines it")
+    string(APPEND failures "the check over the small build lets a weak call up from src/services/weak.cpp through:\n${output}\n")
+  endif()
+  if(output MATCHES "libkestro_sound\\.so \\(services\\) leaves")
+    string(APPEND failures "the check over the small build refuses a sound library's symbols:\n${output}\n")
   endif()
   execute_process(COMMAND ${NINJA} -C ${tiny}/build kestro_hand RESULT_VARIABLE code OUTPUT_VARIABLE output
                   ERROR_VARIABLE output)

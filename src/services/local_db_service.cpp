@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 struct LocalDatabaseService::Connection {
     sqlite3* db = nullptr;
     std::unique_ptr<DatabaseHandle> handle;
@@ -53,33 +55,59 @@ qint64 sizeOf(const QString& path)
     return info.exists() ? info.size() : 0;
 }
 
-// An empty file with a log beside it that could still hold its pages stops
-// the opening before SQLite sees it: SQLite would delete a write-ahead log,
-// or play a journal into the empty file, and the upgrade would then write an
-// empty schema where the book was. Nothing is moved or recovered here.
-void refuseEmptyFileWithLog(const QString& path)
+// The logs SQLite keeps beside a file. One is a log only when its header says
+// so: the magic number, and the whole header after it. Anything else beside
+// the file (empty, or bytes of no log) holds no page SQLite would read.
+struct LogKind {
+    const char* suffix;
+    qsizetype headerBytes;
+    QList<QByteArray> magics;
+};
+const LogKind kLogKinds[] = {
+    {"-wal", 32, {QByteArray::fromHex("377f0682"), QByteArray::fromHex("377f0683")}},
+    {"-journal", 28, {QByteArray::fromHex("d9d505f920a163d7")}},
+};
+
+bool isLog(const QString& file, const LogKind& kind)
 {
-    if (!QFileInfo::exists(path) || sizeOf(path) != 0)
+    QFile log(file);
+    if (!log.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = log.read(kind.headerBytes);
+    return header.size() == kind.headerBytes
+           && std::any_of(kind.magics.begin(), kind.magics.end(),
+                          [&header](const QByteArray& magic) { return header.startsWith(magic); });
+}
+
+// A missing or empty file with a log beside it stops the opening before
+// SQLite sees it: a first launch would remove the log, SQLite would delete a
+// write-ahead log of an empty file or play a journal into it, and the upgrade
+// would then write an empty schema where the book was. Nothing is made,
+// moved or recovered here.
+void refuseLogBesideNoBook(const QString& path)
+{
+    const bool missing = !QFileInfo::exists(path);
+    if (!missing && sizeOf(path) != 0)
         return;
     QStringList logs;
-    for (const char* suffix : {"-wal", "-journal"}) {
-        const QString log = path + QLatin1String(suffix);
-        if (const qint64 bytes = sizeOf(log); bytes > 0)
-            logs << QStringLiteral("%1 (%2 bytes)").arg(QDir::toNativeSeparators(log)).arg(bytes);
+    for (const LogKind& kind : kLogKinds) {
+        const QString log = path + QLatin1String(kind.suffix);
+        if (isLog(log, kind))
+            logs << QStringLiteral("%1 (%2 bytes)").arg(QDir::toNativeSeparators(log)).arg(sizeOf(log));
     }
     if (logs.isEmpty())
         return;
     throw LogBesideEmptyFileError(
-        QStringLiteral("The database file %1 is empty (0 bytes), but the %2 beside it, %3, may hold the whole book."
+        QStringLiteral("The database file %1 is %2, but the %3 beside it, %4, may hold the whole book."
                        " Sign-in stopped and left the files as they are: restore the database from a backup, or move"
                        " the files out of the folder to start a new book.")
-            .arg(QDir::toNativeSeparators(path), logs.size() == 1 ? QStringLiteral("log") : QStringLiteral("logs"),
-                 logs.join(QStringLiteral(" and "))));
+            .arg(QDir::toNativeSeparators(path), missing ? QStringLiteral("missing") : QStringLiteral("empty (0 bytes)"),
+                 logs.size() == 1 ? QStringLiteral("log") : QStringLiteral("logs"), logs.join(QStringLiteral(" and "))));
 }
 
 // A missing file, or one of zero bytes (a crash while it was first made, a
-// sync tool, a full disk) with no log beside it, refused above: either way
-// there is nothing to keep, and the seeded copy takes its place.
+// sync tool, a full disk), with no log beside it (refused above): there is
+// nothing to keep, and the seeded copy takes its place.
 bool isFirstLaunch(const QString& path)
 {
     return !QFileInfo::exists(path) || sizeOf(path) == 0;
@@ -270,7 +298,7 @@ DatabaseHandle& LocalDatabaseService::handleOnWorker()
     if (path.isEmpty())
         throw DatabaseError(defaultAllowed ? QStringLiteral("The application-data folder cannot be found")
                                            : QStringLiteral("No database is set"));
-    refuseEmptyFileWithLog(path);
+    refuseLogBesideNoBook(path);
     // A file of a newer build is refused before anything here touches it,
     // its logs or its folder: reading its header and log only, never SQLite,
     // which would make or replay the log beside it.

@@ -11,10 +11,12 @@
 #include <memory>
 #include <mutex>
 
-// The database file is empty while a log beside it holds bytes, as a copy or
-// sync tool can leave it: the log may hold the whole book. SQLite deletes the
-// write-ahead log of an empty file when it opens it, so the opening stops
-// first, touches neither file and names both; the message is meant for the user.
+// The database file is missing or empty while a log beside it (a write-ahead
+// log or journal with its header) may hold the whole book, as a crash, a copy
+// or a sync tool can leave it. A first launch would remove the log, and SQLite
+// deletes the write-ahead log of an empty file when it opens it, so the
+// opening stops first, touches no file and names both; the message is meant
+// for the user.
 class LogBesideEmptyFileError : public DatabaseError {
 public:
     using DatabaseError::DatabaseError;

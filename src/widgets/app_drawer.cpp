@@ -554,8 +554,9 @@ void AppDrawer::changeBranch(qint64 id, const QString& name)
         QWidget* anchor = self ? static_cast<QWidget*>(self) : Navigator::root();
         switch (r) {
         case CloudClient::SetBranchResult::Switched:
-            if (Preferences::setInt(QString::fromLatin1(PrefKeys::activeBranchId), id) &&
-                Preferences::setString(QString::fromLatin1(PrefKeys::activeBranchName), name)) {
+            // One write: a kill between two would keep one branch's id with another's name.
+            if (Preferences::setMany({{QString::fromLatin1(PrefKeys::activeBranchId), id},
+                                      {QString::fromLatin1(PrefKeys::activeBranchName), name}})) {
                 // Only while it is shown: the window's drawer outlives the
                 // page it was asked from.
                 if (self && self->isVisible()) {

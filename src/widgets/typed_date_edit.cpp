@@ -3,6 +3,8 @@
 #include "ui/notice.h"
 
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -25,65 +27,94 @@ void unvalidated(QLineEdit* line, Work work)
 }
 } // namespace
 
-QDate TypedDate::read(const QString& text, const QString& format)
+namespace {
+bool hasYear(const QString& format)
 {
-    const QString typed = text.trimmed();
+    return format.contains(QLatin1Char('y'));
+}
+
+bool hasTime(const QString& format)
+{
+    static const QRegularExpression time(QStringLiteral("[hHm]"));
+    return format.contains(time);
+}
+} // namespace
+
+QDateTime TypedDate::readDateTime(const QString& text, const QString& format, int year)
+{
+    QString typed = text.trimmed();
     if (typed.isEmpty())
         return {};
-    const QDate exact = QDate::fromString(typed, format);
+    QString pattern = format;
+    if (!hasYear(format)) {
+        // Read with the year given: without one, 29/2 would be read in 1900.
+        typed += QStringLiteral(" %1").arg(year, 4, 10, QLatin1Char('0'));
+        pattern += QStringLiteral(" yyyy");
+    }
+    const QDateTime exact = QDateTime::fromString(typed, pattern);
     if (exact.isValid())
         return exact;
-    // A one-letter day or month reads one or two digits: "05" and "5" alike.
+    // A one-letter day, month or hour reads one or two digits: "05" and "5" alike.
     static const QRegularExpression day(QStringLiteral("(?<!d)dd(?!d)"));
     static const QRegularExpression month(QStringLiteral("(?<!M)MM(?!M)"));
-    QString lenient = format;
-    lenient.replace(day, QStringLiteral("d")).replace(month, QStringLiteral("M"));
-    return QDate::fromString(typed, lenient);
+    static const QRegularExpression hour(QStringLiteral("(?<![hH])([hH])\\1(?![hH])"));
+    pattern.replace(day, QStringLiteral("d")).replace(month, QStringLiteral("M")).replace(hour, QStringLiteral("\\1"));
+    return QDateTime::fromString(typed, pattern);
 }
 
 QString TypedDate::shownPattern(const QString& format)
 {
     QString pattern = format;
     pattern.replace(QLatin1Char('d'), QLatin1Char('D')).replace(QLatin1Char('y'), QLatin1Char('Y'));
+    pattern.replace(QStringLiteral("AP"), QStringLiteral("AM/PM")).replace(QStringLiteral("ap"), QStringLiteral("am/pm"));
     return pattern;
 }
 
-// ---- entry
+// ---- the typing
 
-TypedDateEdit::TypedDateEdit(QWidget* parent) : QDateEdit(parent)
+template <class Edit>
+TypedEntry<Edit>::TypedEntry(QWidget* parent) : Edit(parent)
 {
-    // A date set from outside (the calendar pop-up, a range dragging its
+    // A value set from outside (the calendar pop-up, a range dragging its
     // other end) replaces whatever was being typed.
-    connect(this, &QDateEdit::dateChanged, this, [this] {
+    QObject::connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
         if (m_typing)
             endTyping();
     });
 }
 
-TypedDateEdit::TypedDateEdit(const QDate& date, QWidget* parent) : TypedDateEdit(parent)
+template <class Edit>
+QDateTime TypedEntry<Edit>::typedValue() const
 {
-    setDate(date);
+    return TypedDate::readDateTime(this->lineEdit()->text(), this->displayFormat(), this->date().year());
 }
 
-QString TypedDateEdit::problem() const
+template <class Edit>
+QString TypedEntry<Edit>::problem() const
 {
     if (!m_typing)
         return {};
-    const QString typed = lineEdit()->text().trimmed();
-    const QString example = date().toString(displayFormat());
-    const QString pattern = TypedDate::shownPattern(displayFormat());
+    const QString format = this->displayFormat();
+    const QString typed = this->lineEdit()->text().trimmed();
+    const QString example = this->dateTime().toString(format);
+    const QString pattern = TypedDate::shownPattern(format);
+    const QString what = hasTime(format) ? QStringLiteral("date and time") : QStringLiteral("date");
     if (typed.isEmpty())
-        return QStringLiteral("Type a date as %1, such as %2").arg(pattern, example);
-    const QDate read = TypedDate::read(typed, displayFormat());
+        return QStringLiteral("Type a %1 as %2, such as %3").arg(what, pattern, example);
+    const QDateTime read = typedValue();
     if (!read.isValid())
-        return QStringLiteral("\"%1\" is not a date: type it as %2, such as %3").arg(typed, pattern, example);
-    if (read < minimumDate() || read > maximumDate())
+        return QStringLiteral("\"%1\" is not a %2: type it as %3, such as %4").arg(typed, what, pattern, example);
+    if (read < this->minimumDateTime() || read > this->maximumDateTime()) {
+        // The bounds are days: shown with their year, whatever the entry shows.
+        const QString bounds = hasYear(format) && !hasTime(format) ? format : QStringLiteral("d/M/yyyy");
         return QStringLiteral("%1 is outside the dates allowed: %2 to %3")
-            .arg(typed, minimumDate().toString(displayFormat()), maximumDate().toString(displayFormat()));
+            .arg(typed, this->minimumDate().toString(bounds), this->maximumDate().toString(bounds));
+    }
     return {};
 }
 
-bool TypedDateEdit::settle()
+template <class Edit>
+bool TypedEntry<Edit>::settle()
 {
     if (!m_typing)
         return true;
@@ -91,29 +122,16 @@ bool TypedDateEdit::settle()
         Notice::show(this, why);
         return false;
     }
-    const QDate typed = TypedDate::read(lineEdit()->text(), displayFormat());
+    const QDateTime typed = typedValue();
     endTyping();
-    setDate(typed);
-    // The same date typed another way ("05/03" for "5/3") shows as the entry shows it.
+    this->setDateTime(typed);
+    // The same value typed another way ("05/03" for "5/3") shows as the entry shows it.
     restoreShown();
     return true;
 }
 
-bool TypedDateEdit::settleIn(QWidget* area)
-{
-    QList<TypedDateEdit*> entries = area->findChildren<TypedDateEdit*>();
-    if (auto* self = qobject_cast<TypedDateEdit*>(area))
-        entries.prepend(self);
-    for (TypedDateEdit* entry : entries) {
-        if (!entry->settle()) {
-            entry->setFocus(Qt::OtherFocusReason);
-            return false;
-        }
-    }
-    return true;
-}
-
-void TypedDateEdit::keyPressEvent(QKeyEvent* e)
+template <class Edit>
+void TypedEntry<Edit>::keyPressEvent(QKeyEvent* e)
 {
     const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     const QString text = e->text();
@@ -122,22 +140,30 @@ void TypedDateEdit::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
+    if (e->matches(QKeySequence::Paste)) {
+        // A pasted value is typed at once: the toolkit's entry would fit it
+        // into the part the cursor is in.
+        if (const QString pasted = QGuiApplication::clipboard()->text().trimmed(); !pasted.isEmpty())
+            typeText(pasted);
+        e->accept();
+        return;
+    }
     switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (!settle()) {
-            // Refused: the dialog around does not act on the date shown.
+            // Refused: the dialog around does not act on the value shown.
             e->accept();
             return;
         }
-        emit dateEntered(date());
-        if (!isVisible()) {
-            // Its picker took the date and closed: Enter is spent.
+        entered();
+        if (!this->isVisible()) {
+            // Its picker took the value and closed: Enter is spent.
             e->accept();
             return;
         }
         // The entry leaves Enter to the dialog around it (its default action).
-        QDateEdit::keyPressEvent(e);
+        Edit::keyPressEvent(e);
         return;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
@@ -151,7 +177,7 @@ void TypedDateEdit::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        // Stepping starts from a date: the one typed, else the one shown.
+        // Stepping starts from a value: the one typed, else the one shown.
         if (m_typing && !settle())
             restoreShown();
         break;
@@ -161,41 +187,62 @@ void TypedDateEdit::keyPressEvent(QKeyEvent* e)
     if (m_typing) {
         // Moving along or selecting the text typed, or a key the dialog
         // around answers (Escape): the line's own, so the entry's parts are
-        // not looked for in a text that is no date yet. A key the line
+        // not looked for in a text that is no value yet. A key the line
         // leaves goes on to the dialog.
-        unvalidated(lineEdit(), [this, e] { static_cast<QObject*>(lineEdit())->event(e); });
+        toLine(e);
         return;
     }
-    QDateEdit::keyPressEvent(e);
+    Edit::keyPressEvent(e);
 }
 
-void TypedDateEdit::focusOutEvent(QFocusEvent* e)
+template <class Edit>
+void TypedEntry<Edit>::toLine(QEvent* e)
+{
+    unvalidated(this->lineEdit(), [this, e] { static_cast<QObject*>(this->lineEdit())->event(e); });
+}
+
+template <class Edit>
+void TypedEntry<Edit>::focusInEvent(QFocusEvent* e)
+{
+    if (m_typing) {
+        // The toolkit's entry shows its value again on a focus-in (the
+        // window turned active): the text typed stays to be mended.
+        toLine(e);
+        QWidget::focusInEvent(e);
+        return;
+    }
+    Edit::focusInEvent(e);
+}
+
+template <class Edit>
+void TypedEntry<Edit>::focusOutEvent(QFocusEvent* e)
 {
     // Judged when the clerk leaves the entry; not while the calendar pop-up
     // takes the focus for a moment, nor when the window goes.
     const bool left = e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason
-                      && window()->isVisible();
+                      && this->window()->isVisible();
     if (m_typing && left && settle()) {
-        QDateEdit::focusOutEvent(e);
+        Edit::focusOutEvent(e);
         return;
     }
     if (m_typing) {
         // Refused or waiting: the text stays to be mended.
-        unvalidated(lineEdit(), [this, e] { static_cast<QObject*>(lineEdit())->event(e); });
+        toLine(e);
         QWidget::focusOutEvent(e);
         return;
     }
-    QDateEdit::focusOutEvent(e);
+    Edit::focusOutEvent(e);
 }
 
-void TypedDateEdit::typeText(const QString& text)
+template <class Edit>
+void TypedEntry<Edit>::typeText(const QString& text)
 {
-    QLineEdit* line = lineEdit();
+    QLineEdit* line = this->lineEdit();
     QString t = line->text();
     int from = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
     int to = line->hasSelectedText() ? from + line->selectedText().size() : from;
-    // The first key of a date typed over the one shown starts it afresh from
-    // where the cursor or selection begins: after Home, the whole date.
+    // The first key of a value typed over the one shown starts it afresh from
+    // where the cursor or selection begins: after Home, the whole value.
     if (!m_typing)
         to = t.size();
     from = qBound(0, from, int(t.size()));
@@ -206,9 +253,10 @@ void TypedDateEdit::typeText(const QString& text)
     setTyped(t, from + int(text.size()));
 }
 
-void TypedDateEdit::erase(bool back)
+template <class Edit>
+void TypedEntry<Edit>::erase(bool back)
 {
-    QLineEdit* line = lineEdit();
+    QLineEdit* line = this->lineEdit();
     QString t = line->text();
     int at = line->cursorPosition();
     if (line->hasSelectedText()) {
@@ -224,12 +272,13 @@ void TypedDateEdit::erase(bool back)
     setTyped(t, at);
 }
 
-void TypedDateEdit::setTyped(const QString& text, int cursor)
+template <class Edit>
+void TypedEntry<Edit>::setTyped(const QString& text, int cursor)
 {
-    // While a date is typed the line's signals rest: the toolkit's entry
-    // would read each half-typed text as its parts and put the date back.
+    // While a value is typed the line's signals rest: the toolkit's entry
+    // would read each half-typed text as its parts and put the value back.
     m_typing = true;
-    QLineEdit* line = lineEdit();
+    QLineEdit* line = this->lineEdit();
     line->blockSignals(true);
     unvalidated(line, [line, &text, cursor] {
         line->setText(text);
@@ -237,26 +286,64 @@ void TypedDateEdit::setTyped(const QString& text, int cursor)
     });
 }
 
-void TypedDateEdit::endTyping()
+template <class Edit>
+void TypedEntry<Edit>::endTyping()
 {
     m_typing = false;
-    lineEdit()->blockSignals(false);
+    this->lineEdit()->blockSignals(false);
 }
 
-void TypedDateEdit::restoreShown()
+template <class Edit>
+void TypedEntry<Edit>::restoreShown()
 {
     const bool was = m_typing;
     m_typing = false;
-    QLineEdit* line = lineEdit();
-    const QString shown = textFromDateTime(dateTime());
+    QLineEdit* line = this->lineEdit();
+    const QString shown = this->textFromDateTime(this->dateTime());
     if (line->text() != shown) {
-        // The entry never saw the typed text: its own state still holds the shown date.
+        // The entry never saw the typed text: its own state still holds the shown value.
         const QSignalBlocker quiet(line);
         line->setText(shown);
         line->setCursorPosition(int(shown.size()));
     }
     if (was)
         line->blockSignals(false);
+}
+
+template class TypedEntry<QDateEdit>;
+template class TypedEntry<QDateTimeEdit>;
+
+// ---- the entries
+
+TypedDateEdit::TypedDateEdit(QWidget* parent) : TypedEntry<QDateEdit>(parent) {}
+
+TypedDateEdit::TypedDateEdit(const QDate& date, QWidget* parent) : TypedDateEdit(parent)
+{
+    setDate(date);
+}
+
+bool TypedDateEdit::settleIn(QWidget* area)
+{
+    QList<QDateTimeEdit*> entries = area->findChildren<QDateTimeEdit*>();
+    if (auto* self = qobject_cast<QDateTimeEdit*>(area))
+        entries.prepend(self);
+    for (QDateTimeEdit* entry : entries) {
+        bool taken = true;
+        if (auto* date = qobject_cast<TypedDateEdit*>(entry))
+            taken = date->settle();
+        else if (auto* dateTime = qobject_cast<TypedDateTimeEdit*>(entry))
+            taken = dateTime->settle();
+        if (!taken) {
+            entry->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    return true;
+}
+
+TypedDateTimeEdit::TypedDateTimeEdit(const QDateTime& value, QWidget* parent) : TypedEntry<QDateTimeEdit>(parent)
+{
+    setDateTime(value);
 }
 
 // ---- entry and calendar

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPromise>
+#include <QSemaphore>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -109,8 +110,11 @@ void TestGallerySettle::waitsForALoadAndItsRows()
     col->addWidget(spinner);
     window.resize(300, 200);
     window.show();
-    auto load = LocalDatabaseService::instance().run([](DatabaseHandle& db) {
-        QThread::msleep(400);
+    // The load answers only once the gallery has begun to wait: its first turn
+    // of the event loop lets it go.
+    QSemaphore gate;
+    auto load = LocalDatabaseService::instance().run([&gate](DatabaseHandle& db) {
+        gate.acquire();
         return db.querySql(QStringLiteral("SELECT 'Basmati Rice' AS name")).value(0).value(QStringLiteral("name")).toString();
     });
     whenFinished(&window, load, [&window, col, spinner](QFuture<QString> done) {
@@ -122,6 +126,7 @@ void TestGallerySettle::waitsForALoadAndItsRows()
             col->addWidget(row);
         });
     });
+    QTimer::singleShot(0, &window, [&gate] { gate.release(); });
     QString why;
     QVERIFY2(gallerySettle(&window, 10000, &why), qPrintable(why));
     auto* row = window.findChild<QLabel*>(QStringLiteral("row"));

@@ -214,7 +214,7 @@ private slots:
         QPushButton* b = buttonIn(&root.window, button);
         QVERIFY2(b, qPrintable(QStringLiteral("no button %1").arg(button)));
         scrollTo(b);
-        QTest::qWait(0);
+        settle();
         const QString cut = notWhole(b);
         QVERIFY2(cut.isEmpty(), qPrintable(b->text() + QStringLiteral(": ") + cut));
         // And inside the free area, where the window stands.

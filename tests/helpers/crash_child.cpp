@@ -8,11 +8,12 @@
 #include <sqlite3.h>
 
 #include <QFile>
-#include <QThread>
 #include <QVariantMap>
 
 #include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -42,7 +43,7 @@ int saveForever(const char* path)
     std::printf("ready\n");
     std::fflush(stdout);
     for (;;)
-        QThread::sleep(1);
+        pause(); // until the test's kill
 }
 
 int signInForever(const char* prefs)

@@ -1,5 +1,6 @@
 #include "services/async.h"
 #include "services/database_handle.h"
+#include "support/test_env.h"
 
 #include <QPromise>
 #include <QtTest>
@@ -47,7 +48,7 @@ private slots:
         context.reset();
         promise.addResult(1);
         promise.finish();
-        QTest::qWait(50);
+        settle();
         QVERIFY(!called);
     }
 

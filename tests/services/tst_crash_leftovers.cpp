@@ -41,7 +41,9 @@ class TestCrashLeftovers : public QObject {
     Q_OBJECT
 private slots:
     // Killed mid-save, then the user deletes only the database file to start
-    // over: the first launch must not replay the old journal into the new file.
+    // over: the journal left may hold the book's pages, so the opening stops
+    // and keeps it. Moved out of the folder too, the next opening is a first
+    // launch.
     void startingOverAfterAKillMidSave()
     {
         TestEnv env;
@@ -52,6 +54,12 @@ private slots:
         QVERIFY2(QFile::exists(env.dbPath() + "-journal"), "the kill left no journal: the fixture shows nothing");
 
         QVERIFY(QFile::remove(env.dbPath())); // the user "starts over"
+        const QString journal = env.dbPath() + "-journal";
+        const qint64 journalBytes = QFileInfo(journal).size();
+        QVERIFY_THROWS_EXCEPTION(LogBesideEmptyFileError, env.query("SELECT 1"));
+        QVERIFY(!QFile::exists(env.dbPath()));
+        QCOMPARE(QFileInfo(journal).size(), journalBytes);
+        QVERIFY(QFile::rename(journal, env.dir() + "/kept-journal"));
         QCOMPARE(env.query("PRAGMA integrity_check").first().value("integrity_check"), QVariant("ok"));
         QCOMPARE(env.query("SELECT COUNT(*) AS n FROM product_brands").first().value("n"), QVariant(qint64(0)));
         QCOMPARE(env.query("SELECT COUNT(*) AS n FROM users").first().value("n"), QVariant(qint64(1)));

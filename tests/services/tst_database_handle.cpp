@@ -10,6 +10,7 @@
 #include <QSemaphore>
 #include <QtTest>
 
+#include <atomic>
 #include <bit>
 #include <limits>
 #include <stdexcept>
@@ -783,22 +784,26 @@ private slots:
         TestEnv env;
         makeScratch(env);
         QSemaphore inside, release;
+        std::atomic<bool> committed = false;
         auto tx = LocalDatabaseService::instance().run([&](DatabaseHandle& db) {
             db.inTransaction([&](DatabaseHandle& t) {
                 t.insertRow("order", {{"group", "A"}});
                 inside.release();
                 release.acquire();
             });
+            committed = true;
         });
         inside.acquire();
         // Made while the transaction is open: runs only after its commit.
-        auto seen = LocalDatabaseService::instance().run(
-            [](DatabaseHandle& db) { return db.querySql("SELECT COUNT(*) AS n FROM \"order\"").first().value("n"); });
-        QTest::qWait(50);
+        auto seen = LocalDatabaseService::instance().run([&committed](DatabaseHandle& db) {
+            return std::pair(committed.load(), db.querySql("SELECT COUNT(*) AS n FROM \"order\"").first().value("n"));
+        });
         QVERIFY(!seen.isFinished());
         release.release();
         tx.waitForFinished();
-        QCOMPARE(seen.result(), QVariant(qint64(1)));
+        const auto [afterCommit, count] = seen.result();
+        QVERIFY(afterCommit);
+        QCOMPARE(count, QVariant(qint64(1)));
     }
 
     // The last guard: no write carries an Inf or a NaN (SQLite would keep the

@@ -51,6 +51,26 @@ QByteArray hashOf(const QString& file)
     return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
 }
 
+QList<int> modesOf(const QStringList& paths)
+{
+    QList<int> modes;
+    for (const QString& path : paths)
+        modes << posixMode(path);
+    return modes;
+}
+
+// Whether thread `tid` of this process sleeps (waits on a lock, a condition
+// or a future), as the kernel tells.
+bool sleeping(pid_t tid)
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(") ");
+    return end > 0 && line.size() > end + 2 && line.at(end + 2) == 'S';
+}
+
 // The administrator's sign-in, the program's own road to the file.
 QVariantMap signIn()
 {
@@ -318,9 +338,12 @@ private slots:
             return QThread::currentThread();
         });
         auto queued = service.run([](DatabaseHandle&) { return QThread::currentThread(); });
-        // ... then wait on a queued one from this thread while the first is let go.
-        std::thread releaser([&gate] {
-            QThread::msleep(50);
+        // ... then wait on a queued one from this thread while the first is
+        // let go: once this thread sleeps in that wait.
+        const pid_t waiter = gettid();
+        std::thread releaser([&gate, waiter] {
+            while (!sleeping(waiter))
+                std::this_thread::yield();
             gate.release();
         });
         QThread* ran = queued.result();
@@ -450,45 +473,68 @@ private slots:
         QCOMPARE(posixMode(path), 0600);
     }
 
-    // A database file of zero bytes with no log that could hold its pages is
-    // a first launch: the administrator signs in as on a first run. With such
-    // a log beside it, sign-in stops, names both files and touches neither.
-    // Any other file opens as it is.
-    void zeroByteFileIsAFirstLaunch_data()
+    // A database file missing or of zero bytes with no log beside it that could
+    // hold its pages is a first launch: the administrator signs in as on a first
+    // run. A log is a -wal or -journal with its header; beside one, sign-in
+    // stops, names both files and touches nothing. Any other file opens as it is.
+    void noBookBesideALog_data()
     {
-        QTest::addColumn<QString>("file");     // "empty" or "sqlite without tables"
-        QTest::addColumn<QString>("leftover"); // suffix of a log beside it, or empty
-        QTest::addColumn<int>("leftoverBytes");
-        QTest::addColumn<QString>("outcome"); // "first launch", "refused" or "opened"
-        QTest::newRow("zero bytes") << "empty" << "" << 0 << "first launch";
-        QTest::newRow("zero bytes, empty -wal") << "empty" << "-wal" << 0 << "first launch";
-        QTest::newRow("zero bytes, empty -journal") << "empty" << "-journal" << 0 << "first launch";
-        QTest::newRow("zero bytes, empty -shm") << "empty" << "-shm" << 0 << "first launch";
-        QTest::newRow("zero bytes, -shm with bytes") << "empty" << "-shm" << 4096 << "first launch";
-        QTest::newRow("zero bytes, -wal with pages") << "empty" << "-wal" << 4096 << "refused";
-        QTest::newRow("zero bytes, -journal with pages") << "empty" << "-journal" << 4096 << "refused";
-        QTest::newRow("SQLite file without tables") << "sqlite without tables" << "" << 0 << "opened";
+        QTest::addColumn<QString>("file");     // "missing", "empty" or "sqlite without tables"
+        QTest::addColumn<QString>("leftover"); // suffix of a file beside it, or empty
+        QTest::addColumn<QString>("content");  // "log", "empty", "garbage" or "magic only"
+        QTest::addColumn<QString>("outcome");  // "first launch", "refused" or "opened"
+        for (const char* file : {"missing", "empty"}) {
+            for (const char* leftover : {"-wal", "-journal"}) {
+                const QString row = QStringLiteral("%1 file, %2 ").arg(file, leftover);
+                QTest::newRow(qPrintable(row + "log")) << file << leftover << "log" << "refused";
+                QTest::newRow(qPrintable(row + "empty")) << file << leftover << "empty" << "first launch";
+                QTest::newRow(qPrintable(row + "garbage")) << file << leftover << "garbage" << "first launch";
+                QTest::newRow(qPrintable(row + "magic only")) << file << leftover << "magic only" << "first launch";
+            }
+            QTest::newRow(qPrintable(QStringLiteral("%1 file alone").arg(file))) << file << "" << "" << "first launch";
+            QTest::newRow(qPrintable(QStringLiteral("%1 file, -shm with bytes").arg(file)))
+                << file << "-shm" << "garbage" << "first launch";
+        }
+        QTest::newRow("SQLite file without tables") << "sqlite without tables" << "" << "" << "opened";
     }
-    void zeroByteFileIsAFirstLaunch()
+    void noBookBesideALog()
     {
         QFETCH(QString, file);
         QFETCH(QString, leftover);
-        QFETCH(int, leftoverBytes);
+        QFETCH(QString, content);
         QFETCH(QString, outcome);
         TestEnv env(false);
         if (file == "empty") {
             QFile f(env.dbPath());
             QVERIFY(f.open(QIODevice::WriteOnly));
-        } else {
+        } else if (file == "sqlite without tables") {
             makeAsset(env.dbPath(), "CREATE TABLE gone (a); DROP TABLE gone;");
             QVERIFY(QFileInfo(env.dbPath()).size() > 0);
         }
         const QString logPath = env.dbPath() + leftover;
         if (!leftover.isEmpty()) {
+            // A header as SQLite writes it: the magic, then the rest of the header, then a page.
+            const QByteArray magic = leftover == "-wal" ? QByteArray::fromHex("377f0682")
+                                                        : QByteArray::fromHex("d9d505f920a163d7");
+            const int headerBytes = leftover == "-wal" ? 32 : 28;
+            QByteArray bytes;
+            if (content == "log")
+                bytes = magic + QByteArray(headerBytes - magic.size(), '\x01') + QByteArray(4096, '\x02');
+            else if (content == "garbage")
+                bytes = QByteArray(4096, '\x02');
+            else if (content == "magic only")
+                bytes = magic;
             QFile f(logPath);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(leftoverBytes, '\x02'));
+            QCOMPARE(f.write(bytes), qint64(bytes.size()));
         }
+        // Open to others, as an earlier build or a copy can leave them.
+        for (const QString& path : {env.dbPath(), logPath})
+            if (QFileInfo(path).isFile())
+                QVERIFY(chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        QVERIFY(chmod(QFile::encodeName(env.dir()).constData(), 0755) == 0);
+        const QStringList modedPaths{env.dir(), env.dbPath(), logPath};
+        const QList<int> modes = modesOf(modedPaths);
         const QByteArray logBytes = hashOf(logPath);
         const QStringList files = filesIn(env.dir());
         LogCapture log;
@@ -508,30 +554,39 @@ private slots:
             QCOMPARE(message, QStringLiteral("User not found in offline database"));
             return;
         }
-        QCOMPARE(message, QStringLiteral("The database file %1 is empty (0 bytes), but the log beside it, %2 (4096 bytes),"
+        QCOMPARE(message, QStringLiteral("The database file %1 is %2, but the log beside it, %3 (%4 bytes),"
                                          " may hold the whole book. Sign-in stopped and left the files as they are:"
                                          " restore the database from a backup, or move the files out of the folder to"
                                          " start a new book.")
-                              .arg(QDir::toNativeSeparators(env.dbPath()), QDir::toNativeSeparators(logPath)));
+                              .arg(QDir::toNativeSeparators(env.dbPath()),
+                                   file == "missing" ? QStringLiteral("missing") : QStringLiteral("empty (0 bytes)"),
+                                   QDir::toNativeSeparators(logPath))
+                              .arg(QFileInfo(logPath).size()));
         QCOMPARE(filesAtRest(env.dir()), files);
+        QCOMPARE(QFileInfo::exists(env.dbPath()), file != "missing");
         QCOMPARE(QFileInfo(env.dbPath()).size(), qint64(0));
         QCOMPARE(hashOf(logPath), logBytes);
+        QCOMPARE(modesOf(modedPaths), modes); // the opening narrows nothing it refuses
     }
 
-    // The case a copy or sync tool leaves: the file emptied while a real
-    // write-ahead log beside it holds every page of the book. Sign-in stops
+    // The case a crash, a copy or a sync tool leaves: the file emptied or gone
+    // while a real write-ahead log beside it holds every page of the book. Sign-in stops
     // before SQLite (which would delete the log) or the upgrade (which would
     // write an empty schema) reaches them; the log's bytes stay, and with a
     // page in place of the emptied file they still read as the book.
     void emptyFileBesideARealLogIsKept_data()
     {
         QTest::addColumn<bool>("withIndex"); // the writer's -shm left too, or the log copied alone
-        QTest::newRow("log and its index") << true;
-        QTest::newRow("log alone") << false;
+        QTest::addColumn<bool>("removed");   // the file removed, or emptied
+        QTest::newRow("emptied, log and its index") << true << false;
+        QTest::newRow("emptied, log alone") << false << false;
+        QTest::newRow("removed, log and its index") << true << true;
+        QTest::newRow("removed, log alone") << false << true;
     }
     void emptyFileBesideARealLogIsKept()
     {
         QFETCH(bool, withIndex);
+        QFETCH(bool, removed);
         TestEnv env;
         env.insert("product_brands", {{"name", "Kept in the log"}});
         LocalDatabaseService::instance().close();
@@ -556,7 +611,7 @@ private slots:
         QVERIFY2(QFileInfo(wal).size() > bookBytes, "the log does not hold every page: the fixture shows nothing");
         if (!withIndex)
             QFile::remove(path + "-shm");
-        QVERIFY(QFile::resize(path, 0));
+        QVERIFY(removed ? QFile::remove(path) : QFile::resize(path, 0));
         const QByteArray walBytes = hashOf(wal);
         const QStringList files = filesIn(env.dir());
 
@@ -566,10 +621,11 @@ private slots:
         const QString message = answer.value("message").toString();
         for (const QString& named : {path, wal})
             QVERIFY2(message.contains(QDir::toNativeSeparators(named)), qPrintable(message));
-        QVERIFY2(message.contains("empty (0 bytes)"), qPrintable(message));
+        QVERIFY2(message.contains(removed ? "is missing" : "is empty (0 bytes)"), qPrintable(message));
         QVERIFY(!log.has(kCopying));
         QVERIFY(!log.has("Upgrading the database"));
         QCOMPARE(filesAtRest(env.dir()), files);
+        QCOMPARE(QFileInfo::exists(path), !removed);
         QCOMPARE(QFileInfo(path).size(), qint64(0));
         QCOMPARE(hashOf(wal), walBytes);
 

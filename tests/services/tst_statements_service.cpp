@@ -1125,9 +1125,6 @@ void TstStatementsService::payablesUnreadableMonthFails()
     QCOMPARE(b.payables("All").rows.size(), 0);
 }
 
-QTEST_MAIN(TstStatementsService)
-#include "tst_statements_service.moc"
-
 // Rows of an earlier build carry binary residues below half a paisa: a bill
 // paid as shown is paid, a balance of 0.00125 is none.
 void TstStatementsService::residuesOfEarlierBuildsAreNoDebt()
@@ -1151,3 +1148,6 @@ void TstStatementsService::residuesOfEarlierBuildsAreNoDebt()
             trialNames << line.name;
     QCOMPARE(trialNames, QStringList{"Gupta Mills"});
 }
+
+QTEST_MAIN(TstStatementsService)
+#include "tst_statements_service.moc"

@@ -156,7 +156,7 @@ private slots:
 
         // Mended again, and it stays so after the event loop has run.
         typeOver(f.edit, mended);
-        QTest::qWait(0);
+        settle();
         QCOMPARE(box->errorText(), QString());
     }
 

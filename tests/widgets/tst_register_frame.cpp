@@ -3,6 +3,7 @@
 #include "services/saving.h"
 #include "support/register_cells.h"
 #include "support/screen_stage.h"
+#include "support/test_env.h"
 #include "ui/notice.h"
 #include "widgets/register_frame.h"
 #include "widgets/register_table.h"
@@ -477,7 +478,7 @@ private slots:
         olderRows.finish();
         olderPage.addResult(RegisterFrame::Page{kFruit});
         olderPage.finish();
-        QTest::qWait(20);
+        settle();
         QCOMPARE(f.shown(), QStringList{"Kiwi"});
         QVERIFY(!f.frame->isLoading());
     }

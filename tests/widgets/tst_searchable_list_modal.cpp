@@ -1,5 +1,7 @@
 #include "widgets/searchable_list_modal.h"
 
+#include "support/test_env.h"
+
 #include <QtTest>
 
 #include <QDialog>
@@ -356,7 +358,7 @@ private slots:
         // A short drag on the handle is no dismissal.
         QTest::mousePress(m, Qt::LeftButton, {}, QPoint(m->width() / 2, 14));
         QTest::mouseRelease(m, Qt::LeftButton, {}, QPoint(m->width() / 2, 30));
-        QTest::qWait(50);
+        settle();
         QVERIFY(!dlg.isNull());
         QVERIFY(dlg->isVisible());
         dlg->reject();

@@ -542,7 +542,7 @@ private slots:
         desk.root.nav->push(stalled);
         stalled->field->setFocus(Qt::TabFocusReason);
         post(&desk.root.window, QStringLiteral("ab"));
-        QTest::qWait(300);
+        settle();
         QCOMPARE(stalled->field->text(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(stalled->field->text(), QStringLiteral("ab"), 8000);
     }

@@ -275,7 +275,7 @@ private slots:
         QFETCH(int, way);
         QFETCH(QString, typed);
         Desk desk(static_cast<Kind>(kind));
-        const QDate expected = TypedDate::read(typed, formatOf(desk.kind));
+        const QDate expected = TypedDate::readDateTime(typed, formatOf(desk.kind), kShown.year()).date();
         QVERIFY(expected.isValid());
         type(desk, static_cast<Way>(way), typed);
         QTRY_COMPARE(desk.result(), expected);
@@ -419,7 +419,7 @@ private:
         }
         post(&desk.window, desk.opening());
         QTRY_VERIFY(qobject_cast<TypedDateEdit*>(QApplication::focusWidget()));
-        QTest::qWait(50);
+        settle();
         if (way == Way::AfterHome)
             post(&desk.window, {kHome});
         if (way == Way::OverAll)
@@ -427,7 +427,7 @@ private:
         if (way == Way::Slowly) {
             for (const Key& k : keys) {
                 post(&desk.window, {k});
-                QTest::qWait(20);
+                settle(1);
             }
         } else {
             post(&desk.window, keys);

@@ -171,7 +171,8 @@ void TransferFormScreen::addItemRow()
     w.quantity = new FormField(QString(), qty);
     w.quantity->setCheck([qty] { return InventoryService::quantityProblem(qty->text()); });
     line->addWidget(w.quantity, 2, Qt::AlignTop);
-    auto* remove = new QToolButton;
+    w.remove = new QToolButton;
+    QToolButton* remove = w.remove;
     remove->setIcon(Icons::icon(QStringLiteral("delete"), Brand::red, 22));
     remove->setToolTip(QStringLiteral("Remove Item"));
     remove->setCursor(Qt::PointingHandCursor);
@@ -236,6 +237,7 @@ void TransferFormScreen::renumber()
         m_rows[i].product->setObjectName(QStringLiteral("product_%1").arg(i));
         m_rows[i].quantity->lineEdit()->setObjectName(QStringLiteral("qtyCtrl_%1").arg(i));
         m_rows[i].quantity->errorLabel()->setObjectName(QStringLiteral("qtyCtrl_%1Error").arg(i));
+        m_rows[i].remove->setObjectName(QStringLiteral("removeItem_%1").arg(i));
     }
 }
 

@@ -12,6 +12,7 @@ class FormField;
 class FormFrame;
 class PickBox;
 class QLabel;
+class QToolButton;
 class QVBoxLayout;
 
 // What the transfer form knows without widgets.
@@ -57,6 +58,7 @@ private:
         PickBox* product = nullptr;
         QLabel* stock = nullptr;
         FormField* quantity = nullptr;
+        QToolButton* remove = nullptr;
     };
     void renumber();
 

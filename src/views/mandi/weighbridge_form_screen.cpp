@@ -12,8 +12,8 @@
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 #include "widgets/responsive_layout.h"
+#include "widgets/typed_date_edit.h"
 
-#include <QDateTimeEdit>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,7 +83,7 @@ void WeighbridgeFormScreen::addVehicleCard(Fields& f)
     f.slipNo = m_frame->lineEdit(QStringLiteral("slipNoController"), QStringLiteral("Dharamkanta Slip No"),
                                  QStringLiteral("receipt"), m_entry.slipNo);
     f.slipNo->lineEdit()->setPlaceholderText(QStringLiteral("Dharamkanta Slip No"));
-    f.when = new QDateTimeEdit(QDateTime(m_entry.date, m_entry.time));
+    f.when = new TypedDateTimeEdit(QDateTime(m_entry.date, m_entry.time));
     f.when->setObjectName(QStringLiteral("dateTime"));
     f.when->setCalendarPopup(true);
     f.when->setDisplayFormat(QStringLiteral("d/M h:mm AP"));
@@ -170,7 +170,7 @@ void WeighbridgeFormScreen::calculateNetWeight()
 
 void WeighbridgeFormScreen::saveSlip()
 {
-    if (!m_frame->validate())
+    if (!m_frame->validate() || !TypedDateEdit::settleIn(this))
         return;
     if (!(netWeight() > 0)) {
         Notice::show(this, QString::fromUtf8(Weighbridge::kNetNotPositive));

@@ -9,8 +9,8 @@
 
 class FormField;
 class FormFrame;
-class QDateTimeEdit;
 class QLabel;
+class TypedDateTimeEdit;
 
 // New and edit form of one weighbridge slip: net weight as the weights are
 // typed, weights locked while a purchase bill holds the slip.
@@ -31,7 +31,7 @@ private:
     // The entries wired to the slip once the form is laid out.
     struct Fields {
         FormField *vehicle = nullptr, *slipNo = nullptr, *gross = nullptr, *tare = nullptr;
-        QDateTimeEdit* when = nullptr;
+        TypedDateTimeEdit* when = nullptr;
     };
 
     void addLockBanner();

@@ -11,10 +11,6 @@
 
 #include <sys/stat.h>
 
-
-#include <future>
-#include <thread>
-
 namespace {
 const AdminAccess::Actor kAdmin{1, QStringLiteral("Admin")};
 
@@ -46,6 +42,15 @@ class TestBackup : public QObject {
     QTemporaryDir m_cache;
     int m_case = 0;
     QString folder() const { return m_cache.filePath(QStringLiteral("backups-%1").arg(m_case)); }
+    // Whether a copy in the folder has its first page: its header is written.
+    bool copyBegun() const
+    {
+        const QDir dir(folder());
+        for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("*.db")}, QDir::Files))
+            if (file.size() >= 100)
+                return true;
+        return false;
+    }
 private slots:
     void init()
     {
@@ -78,19 +83,17 @@ private slots:
         Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 45, 381)));
 
         // Another connection is in the middle of writing while the copy runs;
-        // it commits a moment later, while the log line waits for it.
-        std::promise<void> inserted;
-        std::thread writer([&] {
-            Connection other(env.dbPath());
-            other.exec("BEGIN IMMEDIATE");
-            other.exec("INSERT INTO product_brands (name) VALUES ('uncommitted')");
-            inserted.set_value();
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            other.exec("COMMIT");
-        });
-        inserted.get_future().wait();
-        const Backup::Result r = env.db([&](DatabaseHandle& db) { return Backup::make(db, env.dbPath(), kAdmin); });
-        writer.join();
+        // it commits once the copy has its first page (the copy's read of the
+        // live file is then fixed), while the log line may wait for it.
+        Connection other(env.dbPath());
+        other.exec("BEGIN IMMEDIATE");
+        other.exec("INSERT INTO product_brands (name) VALUES ('uncommitted')");
+        const QFuture<Backup::Result> made = LocalDatabaseService::instance().run(
+            [&env](DatabaseHandle& db) { return Backup::make(db, env.dbPath(), kAdmin); });
+        QTRY_VERIFY(made.isFinished() || copyBegun());
+        other.exec("COMMIT");
+        QVERIFY(waitFor(made));
+        const Backup::Result r = made.result();
         QCOMPARE(env.query("SELECT count(*) AS n FROM product_brands").first().value("n"), QVariant(qint64(51)));
 
         QVERIFY2(r.outcome.isDone(), qPrintable(r.outcome.message));

@@ -15,9 +15,12 @@
 #include "views/inventory/batches_list_screen.h"
 #include "views/inventory/inventory_status_screen.h"
 #include "views/inventory/stock_ledger_screen.h"
+#include "views/inventory/transfer_form_screen.h"
 #include "views/inventory/transfers_screen.h"
 #include "widgets/form_frame.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
@@ -158,6 +161,28 @@ private slots:
         s->frame()->searchField()->setText("east");
         s->frame()->applySearch();
         QTRY_COMPARE(s->frame()->model()->rowCount(), 0);
+    }
+
+    // Every control of the transfer form carries a name, a row's as well as
+    // the form's: tests and the keyboard walk find them by it.
+    void transferFormNamesEveryControl()
+    {
+        TestEnv env;
+        ScreenStage stage;
+        auto* form = stage.push<TransferFormScreen>();
+        QTRY_VERIFY(!form->findChild<FormFrame*>()->isLoading());
+        auto* add = form->findChild<QPushButton*>("addItem");
+        QVERIFY(add);
+        add->click();
+        QStringList nameless;
+        for (QWidget* w : form->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w)
+                                 || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w);
+            if (control && w->objectName().isEmpty() && !qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+                nameless << QStringLiteral("%1 \"%2\"").arg(w->metaObject()->className(), w->toolTip());
+        }
+        QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QStringLiteral(", "))));
+        QVERIFY(form->findChild<QAbstractButton*>("removeItem_1"));
     }
 
     void adjustmentFormWritesAndLogShowsUser()

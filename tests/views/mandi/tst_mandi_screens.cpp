@@ -1,4 +1,5 @@
 #include "ui/navigator.h"
+#include "services/clock.h"
 #include "services/format.h"
 #include "support/mandi_oracle.h"
 #include "support/register_scroll.h"
@@ -18,7 +19,10 @@
 #include "widgets/form_frame.h"
 #include "widgets/register_frame.h"
 
+#include <QClipboard>
+#include <QDateTimeEdit>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -238,6 +242,81 @@ private slots:
         form->findChild<QPushButton*>("saveSlip")->click();
         QTRY_VERIFY(stage.returned);
         QCOMPARE(env.query("SELECT id FROM weighbridge_slips").size(), 1);
+    }
+
+    // The slip's date and time take what was typed over them, key by key or
+    // pasted at once, or refuse it saying why; a refused text saves nothing
+    // and stays to be mended.
+    void slipDateTimeTyped_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("typed"); // empty: the text shown erased
+        QTest::addColumn<QString>("stored"); // the slip's date_time, or empty when refused
+        QTest::addColumn<QString>("refusal");
+        const QDateTime now(QDate(2026, 12, 17), QTime(10, 0));
+        const QString shape = QStringLiteral("type it as D/M h:mm AM/PM, such as 17/12 10:00 AM");
+        QTest::newRow("morning") << now << "16/12 9:05 AM" << "2026-12-16 09:05" << "";
+        QTest::newRow("evening") << now << "1/11 10:30 PM" << "2026-11-01 22:30" << "";
+        QTest::newRow("leading zeros, small letters") << now << "01/11 09:30 pm" << "2026-11-01 21:30" << "";
+        QTest::newRow("midnight") << now << "16/12 12:05 AM" << "2026-12-16 00:05" << "";
+        QTest::newRow("noon") << now << "16/12 12:05 PM" << "2026-12-16 12:05" << "";
+        QTest::newRow("29 February of a leap year") << QDateTime(QDate(2028, 3, 1), QTime(10, 0)) << "29/2 9:05 AM"
+                                                    << "2028-02-29 09:05" << "";
+        QTest::newRow("29 February of another year")
+            << now << "29/2 9:05 AM" << "" << "\"29/2 9:05 AM\" is not a date and time: " + shape;
+        QTest::newRow("hour 13 with PM") << now << "16/12 13:05 PM" << "" << "\"16/12 13:05 PM\" is not a date and time: " + shape;
+        QTest::newRow("no time") << now << "16/12" << "" << "\"16/12\" is not a date and time: " + shape;
+        QTest::newRow("erased") << now << "" << "" << "Type a date and time as D/M h:mm AM/PM, such as 17/12 10:00 AM";
+        QTest::newRow("past the last day") << QDateTime(QDate(2030, 1, 1), QTime(10, 0)) << "2/1 9:00 AM" << ""
+                                           << "2/1 9:00 AM is outside the dates allowed: 1/1/2020 to 1/1/2030";
+    }
+    void slipDateTimeTyped()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, refusal);
+        for (const bool pasted : {false, true}) {
+            TestEnv env;
+            Clock::setFixed(now);
+            const auto restore = qScopeGuard([] { Clock::setFixed({}); });
+            Notice::resetLast();
+            ScreenStage stage;
+            auto* form = stage.push<WeighbridgeFormScreen>();
+            form->findChild<QLineEdit*>("vehicleController")->setText("MH12");
+            form->findChild<QLineEdit*>("grossController")->setText("100");
+            form->findChild<QLineEdit*>("tareController")->setText("40");
+            auto* when = form->findChild<QDateTimeEdit*>("dateTime");
+            QVERIFY(when);
+            when->setFocus(Qt::TabFocusReason);
+            if (typed.isEmpty()) {
+                QTest::keyClick(when, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(when, Qt::Key_Backspace);
+            } else if (pasted) {
+                QGuiApplication::clipboard()->setText(typed);
+                QTest::keyClick(when, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(when, typed);
+            }
+            QCOMPARE(when->text(), typed);
+            form->findChild<QPushButton*>("saveSlip")->click();
+            if (refusal.isEmpty()) {
+                QTRY_VERIFY2(stage.returned, qPrintable(Notice::last().text));
+                QCOMPARE(env.query("SELECT date_time FROM weighbridge_slips").first().value("date_time").toString(),
+                         stored);
+                continue;
+            }
+            QCOMPARE(Notice::last().text, refusal);
+            // The window turned active (the entry's focus-in) keeps the text to be mended.
+            QApplication::setActiveWindow(&stage.window);
+            QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+            QCOMPARE(QApplication::focusWidget(), when);
+            settle();
+            QVERIFY(!stage.returned);
+            QVERIFY(env.query("SELECT id FROM weighbridge_slips").isEmpty());
+            QCOMPARE(when->text(), typed);
+            QCOMPARE(when->dateTime(), now);
+        }
     }
 
     // Totals bar, "Mark as Repaid", and the party locked on an edit.

@@ -345,7 +345,7 @@ private slots:
         QVERIFY(images.image(QStringLiteral("file:///etc/hosts")).isNull());
         QVERIFY(images.image(QStringLiteral("ftp://127.0.0.1/a.png")).isNull());
         QVERIFY(images.image(QString()).isNull());
-        QTest::qWait(50);
+        settle();
         QCOMPARE(arrived.size(), 1);
     }
 
@@ -429,8 +429,7 @@ private slots:
         };
         grid->resize(size);
         check("at once");
-        QApplication::processEvents();
-        QTest::qWait(150); // a layout the list may have put off
+        settle(); // a layout the list may have put off
         check("after the events");
     }
 
