@@ -634,6 +634,22 @@ std::vector<std::string> numberColumns(sqlite3* db, const std::string& table)
     return names;
 }
 
+// A stored value as a number: a whole number as it is, a real in
+// ten-thousandths, a null as the least number, a text as its digest.
+void appendValue(std::vector<sqlite3_int64>& values, sqlite3_stmt* st, int c)
+{
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER: values.push_back(sqlite3_column_int64(st, c)); break;
+    case SQLITE_FLOAT: values.push_back(std::llround(sqlite3_column_double(st, c) * 1e4)); break;
+    case SQLITE_NULL: values.push_back(std::numeric_limits<sqlite3_int64>::min()); break;
+    default: {
+        Digest d;
+        d.text(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), size_t(sqlite3_column_bytes(st, c)));
+        values.push_back(sqlite3_int64(d.value()));
+    }
+    }
+}
+
 AddedRows addedRows(sqlite3* db, const std::string& table, sqlite3_int64 since)
 {
     AddedRows rows;
@@ -647,21 +663,45 @@ AddedRows addedRows(sqlite3* db, const std::string& table, sqlite3_int64 since)
     sqlite3_stmt* st = prepare(db, sql.c_str());
     sqlite3_bind_int64(st, 1, since);
     while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < int(rows.columns.size()); ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER: rows.values.push_back(sqlite3_column_int64(st, c)); break;
-            case SQLITE_FLOAT: rows.values.push_back(std::llround(sqlite3_column_double(st, c) * 1e4)); break;
-            case SQLITE_NULL: rows.values.push_back(std::numeric_limits<sqlite3_int64>::min()); break;
-            default: {
-                Digest d;
-                d.text(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), size_t(sqlite3_column_bytes(st, c)));
-                rows.values.push_back(sqlite3_int64(d.value()));
-            }
-            }
-        }
+        for (int c = 0; c < int(rows.columns.size()); ++c)
+            appendValue(rows.values, st, c);
     }
     sqlite3_finalize(st);
     return rows;
+}
+
+// Every value of the rows `sql` reads for `document`, then the count of rows
+// of each of `tables`, in the file at `path`.
+std::vector<sqlite3_int64> touchedValues(const QString& path, const std::vector<std::string>& tables,
+                                         const std::vector<std::string>& selects, sqlite3_int64 document)
+{
+    std::vector<sqlite3_int64> values;
+    sqlite3* db = openSqlSide(path);
+    try {
+        for (const std::string& sql : selects) {
+            sqlite3_stmt* st = prepare(db, sql.c_str());
+            sqlite3_bind_int64(st, 1, document);
+            int rows = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                ++rows;
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    appendValue(values, st, c);
+            }
+            sqlite3_finalize(st);
+            values.push_back(rows);
+        }
+        for (const std::string& table : tables) {
+            sqlite3_stmt* st = prepare(db, ("SELECT COUNT(*) FROM \"" + table + "\"").c_str());
+            check(sqlite3_step(st), db, "count");
+            values.push_back(sqlite3_column_int64(st, 0));
+            sqlite3_finalize(st);
+        }
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+    return values;
 }
 } // namespace
 
@@ -713,6 +753,23 @@ std::string addedDifference(const std::vector<std::string>& tables, const SavedS
         }
     }
     return {};
+}
+
+std::string touchedDifference(const QString& a, const QString& b, const std::vector<std::string>& tables,
+                              const Touched& touched, int round)
+{
+    const sqlite3_int64 document = touched.document(round);
+    const std::vector<sqlite3_int64> x = touchedValues(a, tables, touched.selects, document);
+    const std::vector<sqlite3_int64> y = touchedValues(b, tables, touched.selects, document);
+    if (x == y)
+        return {};
+    const size_t counts = x.size() >= tables.size() ? x.size() - tables.size() : 0;
+    for (size_t t = 0; t < tables.size(); ++t) {
+        if (x.size() == y.size() && x.at(counts + t) != y.at(counts + t))
+            return tables[t] + " holds " + std::to_string(x.at(counts + t)) + " and " + std::to_string(y.at(counts + t))
+                   + " rows";
+    }
+    return "the rows of document " + std::to_string(document) + " read by its selects differ";
 }
 
 void programOpened(const QString& path)

@@ -565,6 +565,21 @@ SavedState savedState(const QString& file, const std::vector<std::string>& table
 // 3rd row added: 1180000 and 1180100"), empty when they are the same.
 std::string addedDifference(const std::vector<std::string>& tables, const SavedState& a, const SavedState& b);
 
+// The rows an edit or a delete changes or takes away, beside those it adds
+// (which SavedState compares): each select, its one parameter the round's
+// document, is read on both files after the round and compared value by
+// value (a text by its digest), and the two files' counts of rows in each
+// written table must agree. The files start as twins, so equal counts and
+// equal rows of the document show that both sides removed the same rows.
+struct Touched {
+    sqlite3_int64 (*document)(int round);
+    std::vector<std::string> selects;
+};
+// Where the files at `a` and `b` differ in the rows `touched` reads for the
+// round's document or in their counts of rows of `tables`; empty when they agree.
+std::string touchedDifference(const QString& a, const QString& b, const std::vector<std::string>& tables,
+                              const Touched& touched, int round);
+
 // A page-for-page copy of the database at `path`, beside it (its name and
 // ".twin"), made when constructed and removed (with its journal files) when
 // it goes.
@@ -599,13 +614,18 @@ private:
 // add the same rows to each of `tables`, store the same numbers in them, and
 // leave the two files the same balances, stock and takings (SavedState), or
 // the benchmark fails; so does a save that measures no time.
+// An edit or a delete names the rows it changes or removes (`touched`): they
+// and the tables' counts are compared after every round too. Its rounds are
+// numbered from `firstRound`, so that a benchmark run again on the same book
+// changes documents the runs before left alone.
 template <typename Program>
 void alternate(benchmark::State& state, const QString& path, Program&& program, SqlFn raw,
-               const std::vector<std::string>& tables = kWrittenTables)
+               const std::vector<std::string>& tables = kWrittenTables, const Touched* touched = nullptr,
+               int firstRound = 0)
 {
     std::vector<double> programMs, waitMs, rawMs, programCpu, rawCpu, programFaults, rawFaults;
     const double load = machineLoad();
-    int round = 0;
+    int round = firstRound;
     QElapsedTimer clock;
     sqlite3_int64 programRows = 0;
     std::string failure;
@@ -671,6 +691,14 @@ void alternate(benchmark::State& state, const QString& path, Program&& program, 
                     failure = "round " + std::to_string(n) + ": the rows the program and the raw SQL added differ: " + d
                               + " (the program's first)";
             }
+            if (failure.empty() && touched) {
+                state.PauseTiming();
+                const std::string d = touchedDifference(path, twin.path(), tables, *touched, n);
+                state.ResumeTiming();
+                if (!d.empty())
+                    failure = "round " + std::to_string(n) + ": the program's file and the raw SQL's differ: " + d
+                              + " (the program's first)";
+            }
         }
     } catch (const std::exception& e) {
         failure = e.what();
@@ -690,7 +718,7 @@ void alternate(benchmark::State& state, const QString& path, Program&& program, 
     state.counters["cpu_ratio"] = median(rawCpu) > 0 ? median(programCpu) / median(rawCpu) : 0.0;
     state.counters["program_faults"] = median(programFaults);
     state.counters["sql_faults"] = median(rawFaults);
-    state.counters["rows_per_save"] = round > 0 ? double(programRows) / round : 0.0;
+    state.counters["rows_per_save"] = round > firstRound ? double(programRows) / (round - firstRound) : 0.0;
     state.counters["load"] = std::max(load, machineLoad());
 }
 

@@ -28,6 +28,7 @@ VERSIONS=(
     10:3dd19a6  # the index of the sales register's own rows
     11:dea4804  # the indexes of the purchases and returns registers' own rows
     12:e0f6a03  # the item ledger's quantities in its kept order
+    13:9005ad2  # the general ledger's lines found by their reference
 )
 
 # The administrator's password in every fixture is 123456.

@@ -27,5 +27,9 @@ CREATE INDEX idx_cheques_account ON cheques (account_id);
 CREATE INDEX idx_ledgers_date ON ledgers (date);
 CREATE INDEX idx_ledgers_account_date ON ledgers (account_id, date, debit, credit);
 
+-- A document's edit or delete finds its own general-ledger lines by their
+-- reference, as it finds its khata lines (idx_party_ledgers_ref).
+CREATE INDEX idx_ledgers_ref ON ledgers (ref_type, ref_id);
+
 -- The voucher register's debit total of each voucher, read from the index alone.
 CREATE INDEX idx_voucher_entries_voucher_type ON voucher_entries (voucher_id, type, amount);
