@@ -186,7 +186,7 @@ public:
         m_enterDown = m_enterPhysicallyDown;
     }
 
-    // The save has ended (`done` false: its form went first).
+    // The save has ended; `handOn` false: its form went first, and its keys with it.
     void saveOver(SaveHold* hold, bool handOn)
     {
         if (m_save != hold)
@@ -225,8 +225,10 @@ public:
             m_keys.clear();
         }
         hold->deleteLater();
+        // The way out asked meanwhile goes on from the event loop: the form
+        // may be in the middle of its deletion here.
         if (then)
-            then();
+            QMetaObject::invokeMethod(this, std::move(then), Qt::QueuedConnection);
     }
 
     bool afterSave(const QWidget* w, std::function<void()> then)

@@ -1,6 +1,7 @@
 // Tab through every screen, form, sheet and dialog the gallery renders.
 
 #include "support/screen_stage.h"
+#include "support/signed_in.h"
 #include "support/test_env.h"
 #include "tools/gallery/gallery.h"
 
@@ -118,15 +119,9 @@ private slots:
         QFETCH(bool, dark);
         const GalleryEntry& e = galleryEntries().at(entry);
         TestEnv env;
-        SecretStore::setUseKeychain(false);
-        SecretStore::setKeyFilePathForTests(env.dir() + QStringLiteral("/credentials.key"));
+        signInAsAdministrator(env);
         if (e.seed)
             env.db([&e](DatabaseHandle& h) { e.seed(h); });
-        Preferences::setString(QString::fromLatin1(PrefKeys::token), QStringLiteral("standalone_mode_sign_in_tag"));
-        Preferences::setString(QString::fromLatin1(PrefKeys::name), QStringLiteral("Admin"));
-        Preferences::setString(QString::fromLatin1(PrefKeys::role), QStringLiteral("Administrator"));
-        Preferences::setString(QString::fromLatin1(PrefKeys::tenantId), QStringLiteral("1"));
-        Preferences::setString(QString::fromLatin1(PrefKeys::userId), QStringLiteral("1"));
         ThemeManager::instance().setThemeMode(dark ? ThemeMode::Dark : ThemeMode::Light);
         Theme::apply();
 

@@ -5,11 +5,10 @@
 // over the window, and nothing chosen there may reach the screen gone.
 
 #include "support/screen_stage.h"
+#include "support/signed_in.h"
 #include "support/test_env.h"
 #include "tools/gallery/gallery.h"
 
-#include "platform/secret_store.h"
-#include "services/preferences.h"
 #include "ui/keyboard_nav.h"
 #include "ui/overlay_host.h"
 #include "widgets/app_drawer.h"
@@ -81,13 +80,6 @@ QList<OverlayHost*> shownPanels(QWidget* window)
     return out;
 }
 
-void signIn()
-{
-    for (const auto& [key, value] : {std::pair{PrefKeys::token, "standalone_mode_sign_in_tag"},
-                                     std::pair{PrefKeys::name, "Admin"}, std::pair{PrefKeys::role, "Administrator"},
-                                     std::pair{PrefKeys::tenantId, "1"}, std::pair{PrefKeys::userId, "1"}})
-        Preferences::setString(QString::fromLatin1(key), QString::fromLatin1(value));
-}
 } // namespace
 
 class OpenedPanelsTest : public QObject {
@@ -130,11 +122,9 @@ private slots:
         QFETCH(int, entry);
         const GalleryEntry& e = galleryEntries().at(entry);
         TestEnv env;
-        SecretStore::setUseKeychain(false);
-        SecretStore::setKeyFilePathForTests(env.dir() + QStringLiteral("/credentials.key"));
+        signInAsAdministrator(env);
         if (e.seed)
             env.db([&e](DatabaseHandle& h) { e.seed(h); });
-        signIn();
 
         RootWindow root(e.sizes.first());
         root.window.activateWindow();

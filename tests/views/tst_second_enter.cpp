@@ -3,10 +3,10 @@
 // save runs. One document is saved, nothing is left open over what the save
 // leaves in front, and choosing from whatever is in front is safe.
 #include "services/local_db_service.h"
-#include "services/preferences.h"
 #include "support/discard_question.h"
 #include "support/pick_list.h"
 #include "support/screen_stage.h"
+#include "support/signed_in.h"
 #include "support/test_env.h"
 #include "ui/dialogs.h"
 #include "ui/held_keys.h"
@@ -336,6 +336,15 @@ const QList<Case>& cases()
     return all;
 }
 
+const Case* caseNamed(const QString& name)
+{
+    for (const Case& each : cases()) {
+        if (QString::fromLatin1(each.name) == name)
+            return &each;
+    }
+    return nullptr;
+}
+
 // Both keys (each press and release) posted to the window at once, as the
 // window system hands them over: each goes to what has the focus when it is read.
 void postTwice(QWidget* window, Qt::Key key)
@@ -528,11 +537,7 @@ private slots:
         QFETCH(QString, row);
         QFETCH(QString, table);
         QFETCH(QString, stays);
-        const Case* c = nullptr;
-        for (const Case& each : cases()) {
-            if (QString::fromLatin1(each.name) == row)
-                c = &each;
-        }
+        const Case* c = caseNamed(row);
         QVERIFY(c);
         TestEnv env;
         const Books books = addBooks(env);
@@ -594,22 +599,14 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, clicked);
         QFETCH(bool, refused);
-        const Case* c = nullptr;
-        for (const Case& each : cases()) {
-            if (QString::fromLatin1(each.name) == form)
-                c = &each;
-        }
+        const Case* c = caseNamed(form);
         QVERIFY(c);
         TestEnv env;
         const Books books = addBooks(env);
         if (refused)
             env.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN "
                                     "SELECT RAISE(ABORT, 'disk full'); END").arg(table));
-        // Signed in as the administrator, whose side menu lists every screen.
-        for (const auto& [key, value] : {std::pair{PrefKeys::token, "standalone_mode_sign_in_tag"},
-                                         std::pair{PrefKeys::name, "Admin"}, std::pair{PrefKeys::role, "Administrator"},
-                                         std::pair{PrefKeys::tenantId, "1"}, std::pair{PrefKeys::userId, "1"}})
-            Preferences::setString(QString::fromLatin1(key), QString::fromLatin1(value));
+        signInAsAdministrator(env);
         ScreenStage stage(ScreenStage::BlankBase, QSize(1400, 900));
         stage.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&stage.window));
@@ -686,6 +683,47 @@ private slots:
             QCOMPARE(stage.nav->count(), beneath);
         }
         QCOMPARE(counted(env, count), before + 1);
+    }
+
+    // The hold lasts as long as the save, past any clock: a key typed during a
+    // save slower than a quarter of a minute still waits, and the focus stays
+    // on the form rather than moving on to its back arrow.
+    void keysWaitAsLongAsTheSave()
+    {
+        TestEnv env;
+        const Books books = addBooks(env);
+        ScreenStage stage;
+        stage.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+        const Filled filled = caseNamed(QStringLiteral("sale, from its register"))->fill(stage, books);
+        if (QTest::currentTestFailed())
+            return;
+        if (QApplication::activeWindow() != &stage.window) {
+            stage.window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+        }
+        QPointer<QWidget> screen = stage.nav->top();
+        SlowDisk disk;
+        QTest::mouseClick(filled.save, Qt::LeftButton);
+        spin();
+        QPointer<SaveHold> hold = HeldKeys::saveIn(screen);
+        QVERIFY(hold);
+        QWidget* waitsOn = QApplication::focusWidget();
+        QVERIFY(waitsOn && (waitsOn == screen || screen->isAncestorOf(waitsOn)));
+        QWindow* handle = stage.window.windowHandle();
+        QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+        QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier));
+        // Wall time is the point here: longer than any limit a clock would set.
+        QTest::qWait(16000);
+        QVERIFY(hold);
+        QCOMPARE(QApplication::focusWidget(), waitsOn);
+        QCOMPARE(shownPanels(&stage.window), QStringList());
+
+        disk.open();
+        QTRY_VERIFY_WITH_TIMEOUT(screen.isNull(), 10000);
+        settle(8);
+        QVERIFY(!hold);
+        QCOMPARE(counted(env, caseNamed(QStringLiteral("sale, from its register"))->count), 1);
     }
 
     // Whatever a form opens goes with it, however the form goes, and a
