@@ -183,7 +183,10 @@ public:
         m_save = hold;
         m_press.on = false;
         // The Enter that pressed it, still down: its repeats are this press's.
-        m_enterDown = m_enterPhysicallyDown;
+        if (m_enterPhysicallyDown)
+            enterPressed();
+        else
+            m_enterDown = false;
     }
 
     // The save has ended; `handOn` false: its form went first, and its keys with it.
@@ -288,7 +291,7 @@ private:
             auto* key = static_cast<QKeyEvent*>(e);
             if (isEnter(key) && !key->isAutoRepeat() && e->type() != QEvent::ShortcutOverride)
                 m_enterPhysicallyDown = e->type() == QEvent::KeyPress;
-            if (m_enterDown && !m_save && dropsHeldEnter(key)) {
+            if (ofTheHeldEnter(key)) {
                 e->accept();
                 return true;
             }
@@ -312,17 +315,35 @@ private:
             pressStarts(static_cast<QWidget*>(watched));
     }
 
-    // After its save, the repeats of the Enter that pressed it and its
-    // release reach nothing; any other key, or a new press, is the clerk's.
-    bool dropsHeldEnter(const QKeyEvent* key)
+    // Whether `key` is of the Enter that pressed a save and is held down: its
+    // repeats and its release, during the save or after it. The window system
+    // may send the first repeat unflagged, as a release and a press at one
+    // moment; a press at another moment is a new one, and any other key ends it.
+    bool ofTheHeldEnter(const QKeyEvent* key)
     {
-        if (isEnter(key) && (key->isAutoRepeat() || key->type() != QEvent::KeyPress)) {
-            if (!key->isAutoRepeat() && key->type() == QEvent::KeyRelease)
-                m_enterDown = false;
+        if (!m_enterDown)
+            return false;
+        if (!isEnter(key)) {
+            m_enterDown = false;
+            return false;
+        }
+        if (key->isAutoRepeat())
+            return true;
+        if (key->type() == QEvent::KeyRelease) {
+            m_enterLetGo = true;
+            m_enterLetGoAt = key->timestamp();
             return true;
         }
+        if (!m_enterLetGo || (m_enterLetGoAt != 0 && key->timestamp() == m_enterLetGoAt))
+            return true;
         m_enterDown = false;
         return false;
+    }
+
+    void enterPressed()
+    {
+        m_enterDown = true;
+        m_enterLetGo = false;
     }
 
     bool heldForSave(QWidget* to, QEvent* e)
@@ -339,8 +360,8 @@ private:
         auto* key = static_cast<QKeyEvent*>(e);
         if (!pressesAgain(key))
             m_keys.push_back(std::unique_ptr<QEvent>(key->clone()));
-        else if (isEnter(key))
-            m_enterDown = e->type() == QEvent::KeyPress || key->isAutoRepeat();
+        else if (isEnter(key) && e->type() == QEvent::KeyPress)
+            enterPressed(); // a second press, held down: its repeats are its own
         return true;
     }
 
@@ -678,6 +699,9 @@ private:
     // An Enter down now, and one that pressed a save and is still down.
     bool m_enterPhysicallyDown = false;
     bool m_enterDown = false;
+    // Its release was seen, at this moment: a press at the same moment is a repeat.
+    bool m_enterLetGo = false;
+    quint64 m_enterLetGoAt = 0;
 
     // A press being handled: a button it greys and an answer it waits for make it a save.
     struct Press {

@@ -358,23 +358,34 @@ void postTwice(QWidget* window, Qt::Key key)
     }
 }
 
-// Enter held down: its first press (when `down`), then the window system's
-// repeats, and the key let go at last (when `up`).
-void postHeld(QWidget* window, bool down, int repeats, bool up)
-{
-    QWindow* handle = window->windowHandle();
-    QVERIFY(handle);
-    const QString text = QStringLiteral("\r");
-    if (down)
-        QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, text));
-    for (int i = 0; i < repeats; ++i) {
-        QCoreApplication::postEvent(handle,
-                                    new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, text, true));
-        QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, text, true));
+// Enter held down, as X sends it: the press, then the repeats, the first of
+// them unflagged (a release and a press at one moment), and the key let go.
+class HeldEnter {
+public:
+    explicit HeldEnter(QWidget* window) : m_handle(window->windowHandle()) {}
+    void press() { post(QEvent::KeyPress, false, m_moment += 500); }
+    void repeat(int times)
+    {
+        for (int i = 0; i < times; ++i) {
+            const bool flagged = m_repeats++ > 0;
+            m_moment += 33;
+            post(QEvent::KeyRelease, flagged, m_moment);
+            post(QEvent::KeyPress, flagged, m_moment);
+        }
     }
-    if (up)
-        QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, text));
-}
+    void letGo() { post(QEvent::KeyRelease, false, m_moment += 40); }
+
+private:
+    void post(QEvent::Type type, bool repeat, quint64 at)
+    {
+        auto* key = new QKeyEvent(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+        key->setTimestamp(at);
+        QCoreApplication::postEvent(m_handle, key);
+    }
+    QWindow* m_handle;
+    quint64 m_moment = 1000;
+    int m_repeats = 0;
+};
 
 // The database thread kept busy until open(): a save asked meanwhile waits
 // for it, as on a slow or failing disk.
@@ -484,16 +495,21 @@ private slots:
 
         form.save->setFocus(Qt::TabFocusReason);
         QVERIFY(form.save->hasFocus());
-        if (held == Held::No)
+        HeldEnter enter(&stage.window);
+        if (held == Held::No) {
             postTwice(&stage.window, key);
-        else
-            postHeld(&stage.window, true, held == Held::Through ? 3 : 0, false);
+        } else {
+            enter.press();
+            if (held == Held::Through)
+                enter.repeat(3);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(form.ended(), 10000);
         settle(8);
         if (held != Held::No) {
             // Still down after the save, whatever has the focus by now: the
             // repeats and the key let go at last reach nothing.
-            postHeld(&stage.window, false, 3, true);
+            enter.repeat(3);
+            enter.letGo();
             settle(8);
         }
 
