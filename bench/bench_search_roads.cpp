@@ -9,7 +9,8 @@
 //
 // BM_SearchRead times the sales register's first window (alone and of a search) beside
 // the best plain SQL of the same rows (checked equal), alternately, over
-// 100,000 and 1,000,000 sales: the search index joined to the table where it
+// 100,000 and 1,000,000 sales (the first window also over books whose sales
+// are each of another day, no date met twice in a window): the search index joined to the table where it
 // answers best (a rare number, a party's sales), the table read through
 // where every row matches or, for a party's sales, where that is faster.
 #include "bench_fixture.h"
@@ -19,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <QDate>
 
 #include <cstdio>
 #include <limits>
@@ -56,19 +59,23 @@ const RoadSetting kRoads[] = {
     {"program", 0}, // as shipped
 };
 
-// The sales among the oldest that carry OLD- numbers, in a book of `sales`.
-void fillSales(sqlite3* raw, int sales)
+// The sales among the oldest that carry OLD- numbers, in a book of `sales`:
+// all of one day, or (`manyDates`) each sale of a day of its own over ten
+// years, as a book whose bills were entered late and out of order keeps them.
+void fillSales(sqlite3* raw, int sales, bool manyDates = false)
 {
     Insert account(raw, "INSERT INTO accounts (id, tenant_id, name, type, account_group_id) "
                         "VALUES (?, 1, ?, 'Customer', 11)");
     for (int i = 1; i <= 10000; ++i)
         account.row({sqlite3_int64(100000 + i), "Party " + std::to_string(i) + " Traders"});
     Insert sale(raw, "INSERT INTO transactions (tenant_id, type, is_pos, account_id, invoice_no, date, "
-                     "total_amount, amount_paid, payment_method) VALUES (1, 'Sale', 0, ?, ?, '2026-01-05', 100, 0, 'Credit')");
+                     "total_amount, amount_paid, payment_method) VALUES (1, 'Sale', 0, ?, ?, ?, 100, 0, 'Credit')");
     char number[32];
+    const QDate last(2026, 1, 5);
     for (int i = 1; i <= sales; ++i) {
         std::snprintf(number, sizeof number, "%s-%07d", i >= kOldFirst && i <= kOldLast ? "OLD" : "INV", i);
-        sale.row({sqlite3_int64(100001 + i % 10000), std::string(number)});
+        const QDate day = manyDates ? last.addDays(-(qint64(i) * 7919 % 3650)) : last;
+        sale.row({sqlite3_int64(100001 + i % 10000), std::string(number), day.toString(Qt::ISODate).toStdString()});
     }
 }
 
@@ -114,15 +121,15 @@ void BM_SearchRoad(benchmark::State& state)
     state.counters["rows"] = double(rows);
 }
 
-// A book of each size, kept: benchmarks taken in random order would
-// otherwise fill a million sales again at every turn of size.
-SeededDatabase& bookOf(int sales)
+// A book of each size and dating, kept: benchmarks taken in random order
+// would otherwise fill a million sales again at every turn of size.
+SeededDatabase& bookOf(int sales, bool manyDates)
 {
-    static std::map<int, std::unique_ptr<SeededDatabase>> made;
-    std::unique_ptr<SeededDatabase>& book = made[sales];
+    static std::map<std::pair<int, bool>, std::unique_ptr<SeededDatabase>> made;
+    std::unique_ptr<SeededDatabase>& book = made[{sales, manyDates}];
     if (!book)
-        book = std::make_unique<SeededDatabase>(QStringLiteral("sales_%1.db").arg(sales),
-                                                [sales](sqlite3* raw) { fillSales(raw, sales); });
+        book = std::make_unique<SeededDatabase>(QStringLiteral("sales_%1%2.db").arg(sales).arg(manyDates ? "_dated" : ""),
+                                                [sales, manyDates](sqlite3* raw) { fillSales(raw, sales, manyDates); });
     return *book;
 }
 
@@ -269,8 +276,9 @@ void BM_SearchRead(benchmark::State& state)
 {
     const ReadQuery& q = kReads[state.range(0)];
     const int sales = int(state.range(1));
-    state.SetLabel(q.name);
-    const QString path = bookOf(sales).path();
+    const bool manyDates = state.range(2) != 0;
+    state.SetLabel(std::string(q.name) + (manyDates ? ", a day per sale" : ""));
+    const QString path = bookOf(sales, manyDates).path();
     // The same rows first (the program reads one past its window too, then
     // drops it), and the fastest form of the best SQL on this book.
     const std::optional<size_t> form = fastestSqlForm(
@@ -347,14 +355,20 @@ const bool registered = [] {
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(20);
     }
-    // One book of each size: every query of a size before the next size.
+    // One book of each size: every query of a size before the next size;
+    // then the first window of a book whose newest sales are each of another day.
     for (int sales : {100000, 1000000}) {
         for (int q = 0; q < int(std::size(kReads)); ++q)
             benchmark::RegisterBenchmark("BM_SearchRead", BM_SearchRead)
-                ->Args({q, sales})
+                ->Args({q, sales, 0})
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(7);
     }
+    for (int sales : {100000, 1000000})
+        benchmark::RegisterBenchmark("BM_SearchRead", BM_SearchRead)
+            ->Args({0, sales, 1})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(7);
     for (int q = 0; q < int(std::size(kQueries)); ++q) {
         for (int r = 0; r < int(std::size(kRoads)); ++r)
             benchmark::RegisterBenchmark("BM_SearchRoad", BM_SearchRoad)

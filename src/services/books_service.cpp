@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 
@@ -33,39 +34,34 @@ struct EarlierSums {
     double credit = 0;
 };
 
-// Lines before the day sort before its text; the validity test keeps out the
-// dates that do not read (a modifier makes date() normalise an impossible day
-// such as 2024-02-30 to another one, so the comparison fails).
-const QString kEarlierFrom = QStringLiteral(
-    " FROM ledgers WHERE account_id IN (SELECT id FROM accounts WHERE type IN ('Cash', 'Bank')) AND date < ?");
-const QString kDateReads = QStringLiteral(
-    "date(substr(%1, 1, 10), '+0 days') = substr(%1, 1, 10) AND (length(%1) = 10 OR substr(%1, 11, 1) IN (' ', 'T'))");
-
-// The date test of kDateReads for a text whose first ten bytes are
-// yyyy-MM-dd digits, as SQLite's date() reads them: a month of 1 to 12 and a
-// day that the month has (the proleptic Gregorian calendar, year 0 a leap
-// year). Empty for any other text, which SQL tests.
+// Whether a stored date reads as the day book's SQL test reads it,
+// date(substr(d, 1, 10), '+0 days') = substr(d, 1, 10) followed by nothing,
+// a blank or a T (a modifier makes date() normalise an impossible day such
+// as 2024-02-30 to another one, so the comparison fails), for a text whose
+// first ten bytes are yyyy-MM-dd digits: a month of 1 to 12 and a day that
+// the month has (the proleptic Gregorian calendar, year 0 a leap year).
+// Empty for any other text: date() gives none of them back as it was.
 std::optional<bool> plainDateReads(QByteArrayView t)
 {
-    if (t.size() < 10 || t[4] != '-' || t[7] != '-')
+    // Summing a book's earlier lines asks this of each of them: plain
+    // arithmetic on the bytes, no loop over positions.
+    if (t.size() < 10)
         return std::nullopt;
-    int digits[8];
-    int n = 0;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        if (t[i] < '0' || t[i] > '9')
-            return std::nullopt;
-        digits[n++] = t[i] - '0';
-    }
-    const int y = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
-    const int m = digits[4] * 10 + digits[5];
-    const int d = digits[6] * 10 + digits[7];
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const auto* p = reinterpret_cast<const uchar*>(t.data());
+    const auto digit = [p](int i) { return unsigned(p[i] - '0'); };
+    if (p[4] != '-' || p[7] != '-' || digit(0) > 9 || digit(1) > 9 || digit(2) > 9 || digit(3) > 9 || digit(5) > 9
+        || digit(6) > 9 || digit(8) > 9 || digit(9) > 9)
+        return std::nullopt;
+    const unsigned y = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+    const unsigned m = digit(5) * 10 + digit(6);
+    const unsigned d = digit(8) * 10 + digit(9);
+    static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (m < 1 || m > 12 || d < 1)
         return false;
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0))
         return false;
-    return t.size() == 10 || t[10] == ' ' || t[10] == 'T';
+    return t.size() == 10 || p[10] == ' ' || p[10] == 'T';
 }
 
 // A statement of the connection's kept ones (prepared the first time its
@@ -127,42 +123,101 @@ private:
     sqlite3_stmt* m_st = nullptr;
 };
 
-// plainDateReads as an SQL function of one value: 1 or 0 for a text whose
-// first ten bytes are yyyy-MM-dd digits, null for any other value.
-void plainDateReadsInSql(sqlite3_context* context, int, sqlite3_value** args)
-{
-    if (sqlite3_value_type(args[0]) == SQLITE_TEXT) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
-        if (const auto reads = plainDateReads(QByteArrayView(text, sqlite3_value_bytes(args[0])))) {
-            sqlite3_result_int(context, *reads ? 1 : 0);
+// SQLite's SUM of one column, as its 3.40 sumStep adds: whole numbers
+// exactly until one overflows or a real comes, every value also in a double
+// in the order read.
+struct SqlSum {
+    double real;
+    sqlite3_int64 whole;
+    sqlite3_int64 count;
+    bool approx;
+    bool overflow;
+
+    void add(sqlite3_value* v)
+    {
+        const int type = sqlite3_value_numeric_type(v);
+        if (type == SQLITE_NULL)
             return;
+        ++count;
+        if (type == SQLITE_INTEGER) {
+            const sqlite3_int64 n = sqlite3_value_int64(v);
+            real += double(n);
+            if (!approx && !overflow && __builtin_add_overflow(whole, n, &whole))
+                approx = overflow = true;
+        } else {
+            real += sqlite3_value_double(v);
+            approx = true;
         }
     }
-    sqlite3_result_null(context);
+    // The sum as the day book reads SUM's answer: none is 0, a whole sum
+    // its double.
+    double value() const { return count == 0 ? 0.0 : approx ? real : double(whole); }
+};
+
+// kestro_dated_sums(date, debit, credit): SUM(debit) and SUM(credit) over
+// the lines whose date reads, as one blob of two doubles, so the opening is
+// the SQL sum to the last bit. One call a line, where a date test beside two
+// SUMs took three. Only a text whose first ten bytes are a yyyy-MM-dd day
+// reads: date() gives no other value (a number, a text of another form)
+// back as its own first ten characters, and a blob sorts after every day's
+// text, so the range leaves it out.
+struct DatedSums {
+    SqlSum debit;
+    SqlSum credit;
+};
+
+void datedSumsStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT)
+        return;
+    const auto* date = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    if (!plainDateReads(QByteArrayView(date, sqlite3_value_bytes(argv[0]))).value_or(false))
+        return;
+    auto* sums = static_cast<DatedSums*>(sqlite3_aggregate_context(ctx, sizeof(DatedSums)));
+    if (!sums)
+        return;
+    sums->debit.add(argv[1]);
+    sums->credit.add(argv[2]);
 }
 
-const char* const kPlainDateReads = "kestro_plain_date_reads";
-
-// The cash and bank lines before the day whose date reads, summed by SQL:
-// plain dates are tested by plainDateReads inside the query, any other value
-// by kDateReads, so no row is handed out per line. The function is added to
-// a connection the first time its query finds it missing.
-EarlierSums earlierSums(DatabaseHandle& db, const QString& dayText)
+void datedSumsFinal(sqlite3_context* ctx)
 {
-    const QString sql = QStringLiteral("SELECT SUM(debit) AS dr, SUM(credit) AS cr") + kEarlierFrom +
-                        QStringLiteral(" AND CASE %1(date) WHEN 1 THEN 1 WHEN 0 THEN 0 ELSE (%2) END")
-                            .arg(QLatin1String(kPlainDateReads), kDateReads.arg(QStringLiteral("date")));
-    Rows sums;
-    try {
-        sums = db.querySql(sql, {dayText});
-    } catch (const DatabaseError&) {
-        if (sqlite3_create_function_v2(db.raw(), kPlainDateReads, 1,
-                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                       plainDateReadsInSql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw;
-        sums = db.querySql(sql, {dayText});
+    const auto* sums = static_cast<DatedSums*>(sqlite3_aggregate_context(ctx, 0));
+    if (sums && (sums->debit.overflow || sums->credit.overflow)) {
+        sqlite3_result_error(ctx, "integer overflow", -1); // as SUM fails
+        return;
     }
-    return sums.isEmpty() ? EarlierSums{} : EarlierSums{num(sums.first(), "dr"), num(sums.first(), "cr")};
+    const double both[2] = {sums ? sums->debit.value() : 0.0, sums ? sums->credit.value() : 0.0};
+    sqlite3_result_blob(ctx, both, int(sizeof both), SQLITE_TRANSIENT);
+}
+
+const char* const kDatedSums = "kestro_dated_sums";
+
+// The cash and bank lines before the day whose date reads, summed by SQL in
+// one statement kept prepared. The function is added to a connection the
+// first time its statement finds it missing.
+EarlierSums earlierSums(DatabaseHandle& db, const QByteArray& dayText)
+{
+    static const QByteArray sql = QByteArray("SELECT ") + kDatedSums
+                                  + "(date, debit, credit) FROM ledgers WHERE account_id IN "
+                                    "(SELECT id FROM accounts WHERE type IN ('Cash', 'Bank')) AND date < ?";
+    std::optional<Statement> sums;
+    try {
+        sums.emplace(db, sql.constData());
+    } catch (const DatabaseError&) {
+        if (sqlite3_create_function_v2(db.raw(), kDatedSums, 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                       nullptr, nullptr, datedSumsStep, datedSumsFinal, nullptr)
+            != SQLITE_OK)
+            throw;
+        sums.emplace(db, sql.constData());
+    }
+    sums->bind(1, dayText);
+    double both[2] = {0, 0};
+    if (sums->next() && sqlite3_column_bytes(sums->get(), 0) == int(sizeof both))
+        std::memcpy(both, sqlite3_column_blob(sums->get(), 0), sizeof both);
+    // A sum that is no finite number reads as 0, as readNumber reads it.
+    const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    return EarlierSums{finite(both[0]), finite(both[1])};
 }
 
 // "else" of a fallback column: the first that holds some text. Plain ASCII
@@ -322,12 +377,12 @@ Daybook loadDaybook(DatabaseHandle& db, const QDate& day)
     Daybook out;
     const QString dayText = Format::businessDate(day);
     out.openingBalance = fundsOpening(db);
-    const EarlierSums before = earlierSums(db, dayText);
+    const QByteArray dayBytes = dayText.toUtf8();
+    const EarlierSums before = earlierSums(db, dayBytes);
     out.openingBalance += Money::fromRupees(before.debit) - Money::fromRupees(before.credit);
 
     Statement lines(db, "SELECT l.*, a.name FROM ledgers l LEFT JOIN accounts a ON a.id = l.account_id "
                         "WHERE l.date >= ? AND l.date < ? ORDER BY l.id DESC");
-    const QByteArray dayBytes = dayText.toUtf8();
     lines.bind(1, dayBytes);
     lines.bind(2, Format::businessDate(day.addDays(1)).toUtf8());
     const DaybookLayout layout(lines.get());
