@@ -21,6 +21,19 @@ namespace {
 
 const QString kSupplier = QStringLiteral("Supplier");
 
+// The condition of the lines of these references of one document, its
+// values in `args`: one statement for them all, each reference an index seek.
+// `table` names the lines' table in a join ("p."), empty when alone.
+QString postingRefsWhere(const QStringList& refs, qint64 refId, QVariantList& args, const QString& table = {})
+{
+    args = {refId};
+    QStringList marks;
+    for (const QString& ref : refs) {
+        args << ref;
+        marks << QStringLiteral("?%1").arg(args.size());
+    }
+    return QStringLiteral("%1ref_type IN (%2) AND %1ref_id = ?1").arg(table, marks.join(QStringLiteral(", ")));
+}
 
 } // namespace
 
@@ -214,26 +227,42 @@ void Books::postSigned(Line line, Money debitLessCredit)
 
 QHash<qint64, Money> Books::takeOff(const QString& refType, qint64 refId)
 {
+    return takeOff(QStringList{refType}, refId);
+}
+
+QHash<qint64, Money> Books::takeOff(const QStringList& counted, qint64 refId, const QStringList& alsoOff)
+{
+    const QStringList refs = counted + alsoOff;
+    QVariantList args;
+    const QString among = postingRefsWhere(refs, refId, args);
     QHash<qint64, Money> taken;
+    // Each account's lines come off its balance in one move: the sum of
+    // their paise, rounded once, is what rounding after each line leaves.
+    QHash<qint64, Money> moves;
+    QList<qint64> accounts;
     // The khata holds every line with its account; the ledger holds the same
-    // lines, so its rows go by the same reference.
-    const Rows lines = m_tx.querySql(
-        QStringLiteral("SELECT p.account_id, p.debit, p.credit, a.type FROM party_ledgers p "
-                       "LEFT JOIN accounts a ON a.id = p.account_id WHERE p.ref_type = ? AND p.ref_id = ?"),
-        {refType, refId});
-    for (const Row& l : lines) {
-        const auto account = Documents::idOf(l.value(QStringLiteral("account_id")));
-        if (!account)
-            continue;
-        const Money dc = Money::fromStored(l.value(QStringLiteral("debit"))) - Money::fromStored(l.value(QStringLiteral("credit")));
-        const bool creditSide = sideOfType(l.value(QStringLiteral("type")).toString()) == QLatin1String("Cr");
-        m_tx.updateSql(
-            QStringLiteral("UPDATE accounts SET current_balance = round(current_balance + ?, 2) WHERE id = ?"),
-            {(creditSide ? dc : -dc).rupees(), *account});
-        taken[*account] += dc;
-    }
-    m_tx.deleteRows(QStringLiteral("party_ledgers"), QStringLiteral("ref_type = ? AND ref_id = ?"), {refType, refId});
-    m_tx.deleteRows(QStringLiteral("ledgers"), QStringLiteral("ref_type = ? AND ref_id = ?"), {refType, refId});
+    // lines, so its rows go by the same references.
+    forEachRow(m_tx,
+               QStringLiteral("SELECT p.account_id, p.debit, p.credit, a.type, p.ref_type FROM party_ledgers p "
+                              "LEFT JOIN accounts a ON a.id = p.account_id WHERE ")
+                   + postingRefsWhere(refs, refId, args, QStringLiteral("p.")),
+               args, [&](const RowCursor& l) {
+                   const auto account = Documents::idOf(l.value(0));
+                   if (!account)
+                       return;
+                   const Money dc = Money::fromStored(l.value(1)) - Money::fromStored(l.value(2));
+                   const bool creditSide = sideOfType(l.value(3).toString()) == QLatin1String("Cr");
+                   if (!moves.contains(*account))
+                       accounts.append(*account);
+                   moves[*account] += creditSide ? dc : -dc;
+                   if (counted.contains(l.value(4).toString()))
+                       taken[*account] += dc;
+               });
+    for (qint64 account : std::as_const(accounts))
+        m_tx.updateSql(QStringLiteral("UPDATE accounts SET current_balance = round(current_balance + ?, 2) WHERE id = ?"),
+                       {moves.value(account).rupees(), account});
+    m_tx.deleteRows(QStringLiteral("party_ledgers"), among, args);
+    m_tx.deleteRows(QStringLiteral("ledgers"), among, args);
     return taken;
 }
 
@@ -428,18 +457,16 @@ QStringList moneyRefs(const DocumentKind& kind)
     return refs;
 }
 
-// Debit - credit of the lines of these references, by account.
+// Debit - credit of the lines of these references, by account, in one read.
 QHash<qint64, Money> linesByAccount(DatabaseHandle& tx, const QStringList& refs, qint64 id)
 {
+    QVariantList args;
+    const QString where = postingRefsWhere(refs, id, args);
     QHash<qint64, Money> sums;
-    for (const QString& ref : refs) {
-        const Rows lines = tx.querySql(
-            QStringLiteral("SELECT account_id, debit, credit FROM party_ledgers WHERE ref_type = ? AND ref_id = ?"), {ref, id});
-        for (const Row& l : lines) {
-            if (const auto account = Documents::idOf(l.value(QStringLiteral("account_id"))))
-                sums[*account] += Money::fromStored(l.value(QStringLiteral("debit"))) - Money::fromStored(l.value(QStringLiteral("credit")));
-        }
-    }
+    forEachRow(tx, QStringLiteral("SELECT account_id, debit, credit FROM party_ledgers WHERE ") + where, args, [&sums](const RowCursor& l) {
+                   if (const auto account = Documents::idOf(l.value(0)))
+                       sums[*account] += Money::fromStored(l.value(1)) - Money::fromStored(l.value(2));
+               });
     return sums;
 }
 
@@ -461,12 +488,11 @@ void undoParty(Books& books, const DocumentKind& kind, const Row& stored, qint64
 {
     const QVariant account = stored.value(QStringLiteral("account_id"));
     const auto accountId = Documents::idOf(account).value_or(0);
-    QHash<qint64, Money> takenBy;
-    for (const QString& ref : partyRefs(kind)) {
-        const QHash<qint64, Money> off = books.takeOff(ref, id);
-        for (auto it = off.cbegin(); it != off.cend(); ++it)
-            takenBy[it.key()] += it.value();
-    }
+    // A delete takes the money lines off with the party's: they go with
+    // their lines, and what an overpaid excess leaves on the money accounts
+    // is written after (kept.on).
+    QHash<qint64, Money> takenBy =
+        books.takeOff(partyRefs(kind), id, undo == Undo::Delete ? moneyRefs(kind) : QStringList());
     const Money taken = takenBy.take(accountId);
     const Money standing = storedDebitLessCredit(kind, stored);
     const Money unpaid = kind.partyDebited ? standing : -standing;
@@ -484,10 +510,8 @@ void undoParty(Books& books, const DocumentKind& kind, const Row& stored, qint64
             books.adjust(other, takenBy.value(other), leftText(undo, kind, number), id, number);
     if (undo == Undo::Edit)
         return;
-    // The money lines go with their lines; an overpaid excess, which stays
-    // on the party, stays on the money accounts it came through as well.
-    for (const QString& ref : moneyRefs(kind))
-        books.takeOff(ref, id);
+    // An overpaid excess, which stays on the party, stays on the money
+    // accounts it came through as well.
     for (const KeptOn& on : kept.on)
         books.adjust(on.account, kind.partyDebited ? on.in : -on.in, leftText(undo, kind, number), id, number,
                      keptNote(on.vouchers));

@@ -74,6 +74,10 @@ public:
     // Takes every line of the reference off both books and puts their
     // balance moves back. Returns the debit - credit taken off each account.
     QHash<qint64, Money> takeOff(const QString& refType, qint64 refId);
+    // The same for the lines of several references at once (those of
+    // `counted` and of `alsoOff`); returns what the lines of `counted` took
+    // off each account.
+    QHash<qint64, Money> takeOff(const QStringList& counted, qint64 refId, const QStringList& alsoOff = {});
     // Writes `debitLessCredit` as a dated "Balance adjustment" line of the
     // reference's, for what a stored document or voucher moved that its
     // lines did not carry. `note` goes to the general ledger's notes.
