@@ -139,16 +139,16 @@ void Books::postOn(qint64 account, const Line& line)
 
 void Books::rewrite(std::optional<qint64> account, const Line& line)
 {
+    // Both books' lines of the reference in one read: exactly one pair when
+    // each book holds exactly one.
     const Rows stored = m_tx.querySql(
-        QStringLiteral("SELECT p.id, p.account_id, p.debit, p.credit, a.type FROM party_ledgers p "
-                       "LEFT JOIN accounts a ON a.id = p.account_id WHERE p.ref_type = ? AND p.ref_id = ? ORDER BY p.id"),
+        QStringLiteral("SELECT p.id, p.account_id, p.debit, p.credit, l.id AS ledger FROM party_ledgers p "
+                       "JOIN ledgers l ON l.ref_type = ?1 AND l.ref_id = ?2 WHERE p.ref_type = ?1 AND p.ref_id = ?2 "
+                       "LIMIT 2"),
         {line.refType, line.refId});
-    const Rows ledger = m_tx.querySql(QStringLiteral("SELECT id FROM ledgers WHERE ref_type = ? AND ref_id = ? ORDER BY id"),
-                                      {line.refType, line.refId});
     // Not exactly one line in each book (none yet, or rows of older data),
     // or a line of no amount: taken off and written afresh.
-    const bool inPlace = stored.size() == 1 && ledger.size() == 1 && account
-                         && !(line.debit.isZero() && line.credit.isZero())
+    const bool inPlace = stored.size() == 1 && account && !(line.debit.isZero() && line.credit.isZero())
                          && Documents::idOf(stored.first().value(QStringLiteral("account_id")));
     if (!inPlace) {
         takeOff(line.refType, line.refId);
@@ -163,7 +163,7 @@ void Books::rewrite(std::optional<qint64> account, const Line& line)
     const std::optional<QString> side = move(*account, line.debit, line.credit);
     if (!side) { // the new account is gone: the line goes with it
         m_tx.deleteRows(QStringLiteral("party_ledgers"), QStringLiteral("id = ?"), {old.value(QStringLiteral("id"))});
-        m_tx.deleteRows(QStringLiteral("ledgers"), QStringLiteral("id = ?"), {ledger.first().value(QStringLiteral("id"))});
+        m_tx.deleteRows(QStringLiteral("ledgers"), QStringLiteral("id = ?"), {old.value(QStringLiteral("ledger"))});
         return;
     }
     m_tx.updateSql(QStringLiteral("UPDATE party_ledgers SET financial_year_id = ?, account_id = ?, date = ?, particulars = ?, "
@@ -173,7 +173,7 @@ void Books::rewrite(std::optional<qint64> account, const Line& line)
     m_tx.updateSql(QStringLiteral("UPDATE ledgers SET account_id = ?, date = ?, particulars = ?, voucher_type = ?, debit = ?, "
                                   "credit = ?, voucher_no = ? WHERE id = ?"),
                    {*account, line.date, line.particulars, line.voucherType, line.debit.rupees(), line.credit.rupees(),
-                    line.voucherNo, ledger.first().value(QStringLiteral("id"))});
+                    line.voucherNo, old.value(QStringLiteral("ledger"))});
 }
 
 std::optional<qint64> Books::moneyAccount(const QString& method)
@@ -402,11 +402,9 @@ void moveLineStock(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kind
 
 // Puts the stored lines' goods back (existing stock rows only; an average
 // cost stays as it is).
-void undoStock(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kind, qint64 id)
+void undoStock(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kind, const Rows& lines)
 {
     const double sign = goesOut(kind.stock) ? 1.0 : -1.0;
-    const Rows lines = tx.querySql(
-        QStringLiteral("SELECT product_id, quantity FROM transaction_items WHERE transaction_id = ? ORDER BY id"), {id});
     for (const Row& line : lines) {
         if (const auto product = Documents::idOf(line.value(QStringLiteral("product_id"))))
             StockMoves::moveStock(tx, tenantId, *product, sign * Format::readNumber(line.value(QStringLiteral("quantity"))),
@@ -1034,15 +1032,26 @@ Document documentOf(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kin
     return doc;
 }
 
-QString editRefusal(DatabaseHandle& tx, qint64 id, const QStringList& types)
+Rows storedItems(DatabaseHandle& tx, qint64 id)
+{
+    return tx.queryTable(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {id},
+                         QStringLiteral("id"));
+}
+
+QString editRefusal(DatabaseHandle& tx, qint64 id, const QStringList& types, Stored* read)
 {
     const Rows stored = storedHeader(tx, id);
     if (stored.isEmpty() || (!types.isEmpty() && !types.contains(stored.first().value(QStringLiteral("type")).toString())))
         throw DatabaseError(kDocumentNotFound);
-    return Documents::storedProblem(tx, stored.first(), id);
+    Stored found{stored.first(), storedItems(tx, id)};
+    QString refusal = Documents::storedProblem(found.header, found.items);
+    if (read)
+        *read = std::move(found);
+    return refusal;
 }
 
-qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optional<qint64> replacing, QStringList* made)
+qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optional<qint64> replacing, QStringList* made,
+            const Stored* read)
 {
     const DocumentKind& kind = *doc.kind;
     Books books(tx, tenantId, doc.year);
@@ -1050,7 +1059,7 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
     bool sameKind = false;
     if (replacing) {
         id = *replacing;
-        const Rows stored = storedHeader(tx, id);
+        const Rows stored = read ? Rows{read->header} : storedHeader(tx, id);
         // Lines, stock and balance under a header that is gone would be
         // orphans nobody can see or delete.
         if (stored.isEmpty())
@@ -1064,7 +1073,7 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
             editParty(books, tx, doc, stored.first(), id);
         else
             undoParty(books, *storedKind, stored.first(), id, Undo::Edit);
-        undoStock(tx, tenantId, *storedKind, id);
+        undoStock(tx, tenantId, *storedKind, read ? read->items : storedItems(tx, id));
         tx.updateRows(QStringLiteral("transactions"), doc.header, QStringLiteral("id = ?"), {id});
         tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {id});
         tx.deleteRows(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"), {id});
@@ -1088,7 +1097,7 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
     return id;
 }
 
-void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id)
+void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id, const Rows* items)
 {
     const DocumentKind* kind = kindOfType(stored.value(QStringLiteral("type")).toString());
     if (!kind)
@@ -1099,7 +1108,7 @@ void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id)
     const Kept kept =
         keepExcess(tx, *kind, laterPayments(tx, *kind, stored, id), unpaid < Money() ? -unpaid : Money(), id);
     undoParty(books, *kind, stored, id, Undo::Delete, kept);
-    undoStock(tx, tenantId, *kind, id);
+    undoStock(tx, tenantId, *kind, items ? *items : storedItems(tx, id));
     tx.deleteRows(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"), {id});
     tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {id});
     tx.deleteRows(QStringLiteral("transactions"), QStringLiteral("id = ?"), {id});
