@@ -1,14 +1,20 @@
-// Editing and deleting a sale on a book of 100,000 and of 1,000,000 sales,
-// about two lines of each book per sale as saves leave them (nine in twenty
-// paid in part at save, one in twenty with a later receipt and its voucher),
-// through SaleService and, side by side, as the fewest plain statements
-// that make the same writes, in a process of its own (Bench::alternate).
-// Each round edits (or deletes) another sale, so no history piles up on one.
+// Editing and deleting a document on a book of 100,000 and of 1,000,000 of
+// its kind, about two lines of each book per document as saves leave them:
+// sales and purchases with nine in twenty paid in part at save and one in
+// twenty with a later receipt (or payment) and its voucher; credit and debit
+// notes, which settle no money, with their one line. Each goes through its
+// service and, side by side, as the fewest plain statements that make the
+// same writes, in a process of its own (Bench::alternate). Each round edits
+// (or deletes) another document, so no history piles up on one.
 #include "bench_fixture.h"
 #include "bench_raw_documents.h"
 #include "services/clock.h"
 #include "services/format.h"
+#include "services/posting.h"
+#include "services/purchase_service.h"
+#include "services/return_service.h"
 #include "services/sale_service.h"
+#include "services/stock_moves.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -22,92 +28,139 @@ namespace {
 
 using namespace Bench;
 
-constexpr int kCustomers = 2000;
+constexpr int kParties = 2000;
 constexpr int kProducts = 2000;
-constexpr int kLater = 20;   // one sale in this many has a later receipt
+constexpr int kLater = 20;   // one document in this many has a later receipt or payment
 constexpr int kPaidAtSave = 9; // and this many in kLater were paid in part at save
-constexpr double kTotal = 100, kAtSave = 50, kReceipt = 30;
+constexpr double kTotal = 100, kAtSave = 50, kLaterPaid = 30;
 const char* const kDate = "2025-06-01";
-const char* const kReceiptDate = "2025-06-10";
+const char* const kLaterDate = "2025-06-10";
 
-sqlite3_int64 customerOf(sqlite3_int64 sale)
+// The kinds of documents edited and deleted here.
+enum class Doc { Sale, Purchase, CreditNote, DebitNote };
+
+// What the book and the bare side write differently for a kind: the
+// program's kind (its type, name and references), the number's prefix and
+// the parties' account type.
+struct Edited {
+    const Posting::DocumentKind& kind;
+    std::string prefix;
+    bool supplier; // the parties are suppliers, their balances on the credit side
+};
+
+const Edited& editedOf(Doc doc)
 {
-    return 1 + sale % kCustomers;
+    static const Edited sale{Posting::saleKind(), "INV-", false};
+    static const Edited purchase{Posting::purchaseKind(), "PUR-", true};
+    static const Edited credit{Posting::creditNoteKind(), "CRN-", false};
+    static const Edited debit{Posting::debitNoteKind(), "DBN-", true};
+    switch (doc) {
+    case Doc::Sale: return sale;
+    case Doc::Purchase: return purchase;
+    case Doc::CreditNote: return credit;
+    case Doc::DebitNote: break;
+    }
+    return debit;
 }
 
-// The sale a round deletes: one with money at save and a later receipt, never
-// the newest (the bare side finds the book's size from it).
-sqlite3_int64 deletedSale(sqlite3_int64 sales, int round)
+std::string utf8(const QString& s)
 {
-    return sales - sqlite3_int64(kLater) * (round + 1);
+    return s.toStdString();
 }
 
-// The sale a round edits: one with money at save and no later receipt.
-sqlite3_int64 editedSale(sqlite3_int64 sales, int round)
+sqlite3_int64 partyOf(sqlite3_int64 document)
 {
-    return deletedSale(sales, round) + 5;
+    return 1 + document % kParties;
 }
 
-void fill(sqlite3* db, int sales)
+// The document a round deletes: one with money at save and a later receipt
+// (on a kind that settles money), never the newest (the bare side finds the
+// book's size from it).
+sqlite3_int64 deletedDocument(sqlite3_int64 documents, int round)
 {
+    return documents - sqlite3_int64(kLater) * (round + 1);
+}
+
+// The document a round edits: one with money at save and no later receipt.
+sqlite3_int64 editedDocument(sqlite3_int64 documents, int round)
+{
+    return deletedDocument(documents, round) + 5;
+}
+
+void fill(sqlite3* db, int documents, Doc doc)
+{
+    const Edited& edited = editedOf(doc);
+    const Posting::DocumentKind& kind = edited.kind;
+    const bool settles = !kind.settledType.isEmpty();
+    const std::string type = utf8(kind.type), name = utf8(kind.name), settledType = utf8(kind.settledType);
     std::mt19937 rng(17);
     std::uniform_int_distribution<int> anyProduct(1, kProducts);
     {
-        Insert account(db, "INSERT INTO accounts (id, tenant_id, name, type) VALUES (?1, 1, ?2, 'Customer')");
-        for (int i = 1; i <= kCustomers; ++i)
-            account.row({sqlite3_int64(i), "Customer " + std::to_string(i)});
+        Insert account(db, "INSERT INTO accounts (id, tenant_id, name, type) VALUES (?1, 1, ?2, ?3)");
+        const std::string partyType = edited.supplier ? "Supplier" : "Customer";
+        for (int i = 1; i <= kParties; ++i)
+            account.row({sqlite3_int64(i), partyType + " " + std::to_string(i), partyType});
     }
     RawPosting::addCashAccount(db);
     const sqlite3_int64 cash = sqlite3_last_insert_rowid(db);
     {
-        Insert product(db, "INSERT INTO products (id, tenant_id, name, sale_price) VALUES (?1, 1, ?2, 100)");
-        Insert stock(db, "INSERT INTO inventory (tenant_id, branch_id, product_id, quantity) VALUES (1, 0, ?1, 1000000)");
+        Insert product(db, "INSERT INTO products (id, tenant_id, name, sale_price, purchase_price) "
+                           "VALUES (?1, 1, ?2, 100, 95)");
+        Insert stock(db, "INSERT INTO inventory (tenant_id, branch_id, product_id, quantity, avg_cost) "
+                         "VALUES (1, 0, ?1, 1000000, 95)");
         for (int i = 1; i <= kProducts; ++i) {
             product.row({sqlite3_int64(i), "Product " + std::to_string(i)});
             stock.row({sqlite3_int64(i)});
         }
     }
-    Insert sale(db, "INSERT INTO transactions (id, tenant_id, financial_year_id, branch_id, account_id, type, is_pos, "
-                    "date, invoice_no, is_gst_bill, subtotal, cgst_amount, sgst_amount, total_amount, amount_paid, "
-                    "payment_method) VALUES (?1, 1, 1, 0, ?2, 'Sale', 0, ?3, ?4, 0, ?5, 0, 0, ?5, ?6, ?7)");
+    Insert header(db, "INSERT INTO transactions (id, tenant_id, financial_year_id, branch_id, account_id, type, is_pos, "
+                      "date, invoice_no, is_gst_bill, subtotal, cgst_amount, sgst_amount, total_amount, amount_paid, "
+                      "payment_method) VALUES (?1, 1, 1, 0, ?2, ?8, ?9, ?3, ?4, 0, ?5, 0, 0, ?5, ?6, ?7)");
     Insert line(db, "INSERT INTO transaction_items (transaction_id, product_id, quantity, rate, amount, gst_rate, "
                     "gst_amount) VALUES (?1, ?2, 1, ?3, ?3, 0, 0)");
     Insert khata(db, "INSERT INTO party_ledgers (tenant_id, branch_id, financial_year_id, account_id, date, particulars, "
                      "ref_type, ref_id, debit, credit, running_balance, balance_type) "
-                     "VALUES (1, 0, 1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, 0, 'Dr')");
+                     "VALUES (1, 0, 1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, 0, ?8)");
     Insert ledger(db, "INSERT INTO ledgers (tenant_id, account_id, date, particulars, voucher_type, debit, credit, "
                       "voucher_no, ref_type, ref_id, notes) VALUES (1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
     Insert voucher(db, "INSERT INTO vouchers (tenant_id, financial_year_id, branch_id, date, type, ref_no, narration, "
-                       "posted_from) VALUES (1, 1, 0, ?1, 'Receipt', ?2, ?3, 'Sales Invoice')");
-    Insert entry(db, "INSERT INTO voucher_entries (voucher_id, account_id, type, amount) VALUES (?1, ?2, 'Cr', ?3)");
+                       "posted_from) VALUES (1, 1, 0, ?1, ?4, ?2, ?3, ?5)");
+    Insert entry(db, "INSERT INTO voucher_entries (voucher_id, account_id, type, amount) VALUES (?1, ?2, ?4, ?3)");
+    const Value isPos = doc == Doc::Sale ? Value(sqlite3_int64(0)) : Value();
+    // Balances as the program keeps them: a supplier's credit less debit.
     std::map<sqlite3_int64, double> balances;
     const auto post = [&](sqlite3_int64 account, const std::string& date, const std::string& particulars,
                           const std::string& voucherType, double debit, double credit, const std::string& number,
                           const std::string& ref, sqlite3_int64 id, Value note) {
-        khata.row({account, date, particulars, ref, id, debit, credit});
+        const bool creditSide = account != cash && edited.supplier;
+        khata.row({account, date, particulars, ref, id, debit, credit, std::string(creditSide ? "Cr" : "Dr")});
         ledger.row({account, date, particulars, voucherType, debit, credit, number, ref, id, note});
-        balances[account] += debit - credit;
+        balances[account] += creditSide ? credit - debit : debit - credit;
     };
-    for (sqlite3_int64 i = 1; i <= sales; ++i) {
-        const std::string no = "INV-" + std::to_string(i);
-        const sqlite3_int64 customer = customerOf(i);
-        const bool atSave = i % kLater < kPaidAtSave;
-        const bool later = i % kLater == 0;
-        const double paid = (atSave ? kAtSave : 0) + (later ? kReceipt : 0);
-        sale.row({i, customer, std::string(kDate), no, kTotal, paid, std::string(atSave ? "Cash" : "Credit")});
+    // The party's side of money settled, and the money account's.
+    const auto settle = [&](sqlite3_int64 party, const std::string& date, const std::string& particulars, double amount,
+                            const std::string& number, const std::string& ref, sqlite3_int64 id, Value note) {
+        const double partyDebit = kind.partyDebited ? 0 : amount, partyCredit = kind.partyDebited ? amount : 0;
+        post(party, date, particulars, settledType, partyDebit, partyCredit, number, ref, id, note);
+        post(cash, date, particulars, settledType, partyCredit, partyDebit, number, ref + " (Money)", id, note);
+    };
+    for (sqlite3_int64 i = 1; i <= documents; ++i) {
+        const std::string no = edited.prefix + std::to_string(i);
+        const sqlite3_int64 party = partyOf(i);
+        const bool atSave = settles && i % kLater < kPaidAtSave;
+        const bool later = settles && i % kLater == 0;
+        const double paid = (atSave ? kAtSave : 0) + (later ? kLaterPaid : 0);
+        header.row({i, party, std::string(kDate), no, kTotal, paid, std::string(atSave ? "Cash" : "Credit"), type, isPos});
         line.row({i, sqlite3_int64(anyProduct(rng)), kTotal});
-        post(customer, kDate, "Sales Invoice " + no, "Sales Invoice", kTotal, 0, no, "Sale", i, {});
-        if (atSave) {
-            post(customer, kDate, "Receipt against " + no, "Receipt", 0, kAtSave, no, "Receipt at Save", i, {});
-            post(cash, kDate, "Receipt against " + no, "Receipt", kAtSave, 0, no, "Receipt at Save (Money)", i, {});
-        }
+        post(party, kDate, name + " " + no, name, kind.partyDebited ? kTotal : 0, kind.partyDebited ? 0 : kTotal, no,
+             type, i, {});
+        if (atSave)
+            settle(party, kDate, settledType + " against " + no, kAtSave, no, utf8(Posting::atSaveRef(kind)), i, {});
         if (later) {
-            voucher.row({std::string(kReceiptDate), no, "Payment received against Invoice #" + no});
+            voucher.row({std::string(kLaterDate), no, "Paid against #" + no, settledType, name});
             const sqlite3_int64 v = sqlite3_last_insert_rowid(db);
-            entry.row({v, customer, kReceipt});
-            const std::string note = std::to_string(v);
-            post(customer, kReceiptDate, "Payment against " + no, "Receipt", 0, kReceipt, no, "Receipt", i, note);
-            post(cash, kReceiptDate, "Payment against " + no, "Receipt", kReceipt, 0, no, "Receipt (Money)", i, note);
+            entry.row({v, party, kLaterPaid, std::string(kind.partyDebited ? "Cr" : "Dr")});
+            settle(party, kLaterDate, "Payment against " + no, kLaterPaid, no, settledType, i, std::to_string(v));
         }
     }
     sqlite3_stmt* balance = prepare(db, "UPDATE accounts SET current_balance = round(?, 2) WHERE id = ?");
@@ -119,43 +172,99 @@ void fill(sqlite3* db, int sales)
     sqlite3_finalize(balance);
 }
 
-// The book of `sales` sales, the service pointed at it. Both sizes are kept.
-const QString& book(int sales)
+// The book of `documents` documents of the kind, the service pointed at it.
+// Every kind and size is kept.
+const QString& book(Doc doc, int documents)
 {
-    static std::map<int, std::unique_ptr<SeededDatabase>> books;
-    auto& held = books[sales];
-    if (!held)
-        held = std::make_unique<SeededDatabase>(QStringLiteral("sale_edits_%1.db").arg(sales),
-                                                [sales](sqlite3* db) { fill(db, sales); });
+    static std::map<std::pair<Doc, int>, std::unique_ptr<SeededDatabase>> books;
+    auto& held = books[{doc, documents}];
+    if (!held) {
+        // The sale's book keeps the name it had.
+        const QString kindName = doc == Doc::Sale ? QStringLiteral("sale")
+                                                  : QString(editedOf(doc).kind.type).toLower();
+        held = std::make_unique<SeededDatabase>(QStringLiteral("%1_edits_%2.db").arg(kindName).arg(documents),
+                                                [doc, documents](sqlite3* db) { fill(db, documents, doc); });
+    }
     held->use();
     return held->path();
 }
 
-// The edit a round makes: two lines where there was one, more money received.
-SaleService::SaleEntry edit(sqlite3_int64 id)
+// The lines a round's edit writes: two where there was one.
+QList<Documents::ItemEntry> editedItems(sqlite3_int64 id)
 {
-    SaleService::SaleEntry e;
-    e.saleId = id;
-    e.accountId = customerOf(id);
-    e.date = QDate::fromString(QString::fromLatin1(kDate), Qt::ISODate);
-    e.invoiceNo = QStringLiteral("INV-%1").arg(id);
-    e.paymentMethod = QStringLiteral("Cash");
-    e.amountReceived = Money::fromRupees(80);
-    e.items = {SaleService::SaleItem{1 + id % kProducts, 3, 120, 0}, SaleService::SaleItem{1 + (id + 7) % kProducts, 2, 45.5, 0}};
-    return e;
+    return {Documents::ItemEntry{1 + id % kProducts, 3, 120, 0}, Documents::ItemEntry{1 + (id + 7) % kProducts, 2, 45.5, 0}};
 }
 
-// The book's size as the bare side reads it: its newest sale, which no round touches.
-sqlite3_int64 salesIn(sqlite3* db)
+// The money an edit settles in all (where the kind settles money): more than stored.
+const Money kSettledAtEdit = Money::fromRupees(80);
+
+QString numberOf(Doc doc, sqlite3_int64 id)
+{
+    return QString::fromStdString(editedOf(doc).prefix) + QString::number(id);
+}
+
+// The round's edit through the kind's own service.
+Outcome editThroughService(Doc doc, DatabaseHandle& db, sqlite3_int64 id)
+{
+    const QDate date = QDate::fromString(QString::fromLatin1(kDate), Qt::ISODate);
+    switch (doc) {
+    case Doc::Sale: {
+        SaleService::SaleEntry e;
+        e.saleId = id;
+        e.accountId = partyOf(id);
+        e.date = date;
+        e.invoiceNo = numberOf(doc, id);
+        e.paymentMethod = QStringLiteral("Cash");
+        e.amountReceived = kSettledAtEdit;
+        e.items = editedItems(id);
+        return SaleService::saveSale(db, e, 1);
+    }
+    case Doc::Purchase: {
+        PurchaseService::PurchaseEntry e;
+        e.purchaseId = id;
+        e.accountId = partyOf(id);
+        e.date = date;
+        e.invoiceNo = numberOf(doc, id);
+        e.paymentMethod = QStringLiteral("Cash");
+        e.amountPaid = kSettledAtEdit;
+        e.items = editedItems(id);
+        return PurchaseService::savePurchase(db, e, 1);
+    }
+    case Doc::CreditNote:
+    case Doc::DebitNote: break;
+    }
+    ReturnService::ReturnEntry e;
+    e.returnId = id;
+    e.accountId = partyOf(id);
+    e.returnType = editedOf(doc).kind.type;
+    e.date = date;
+    e.docNo = numberOf(doc, id);
+    e.items = editedItems(id);
+    return ReturnService::saveReturn(db, e, 1);
+}
+
+Outcome deleteThroughService(Doc doc, DatabaseHandle& db, sqlite3_int64 id)
+{
+    switch (doc) {
+    case Doc::Sale: return SaleService::deleteSale(db, id, 1);
+    case Doc::Purchase: return PurchaseService::deletePurchase(db, id, 1);
+    case Doc::CreditNote:
+    case Doc::DebitNote: break;
+    }
+    return ReturnService::deleteReturn(db, id, 1);
+}
+
+// The book's size as the bare side reads it: its newest document, which no round touches.
+sqlite3_int64 documentsIn(sqlite3* db)
 {
     sqlite3_stmt* st = prepare(db, "SELECT MAX(id) FROM transactions");
-    check(sqlite3_step(st), db, "newest sale");
+    check(sqlite3_step(st), db, "newest document");
     const sqlite3_int64 n = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
     return n;
 }
 
-// A balance moved as the program moves it: one statement per line, rounded to the paisa.
+// A balance moved as the program moves it: one statement per move, rounded to the paisa.
 struct RawBalance {
     explicit RawBalance(sqlite3* db)
         : db(db), move(prepare(db, "UPDATE accounts SET current_balance = round(current_balance + ?, 2) WHERE id = ?"))
@@ -171,69 +280,107 @@ struct RawBalance {
     sqlite3_stmt* move;
 };
 
-// What both raw sides stand on: the book's size, the balance and stock moves,
-// and the stored lines' goods put back.
-class RawSaleChange {
+bool goesOut(const Posting::DocumentKind& kind)
+{
+    return kind.stock == Posting::DocumentKind::Stock::OutInserting
+           || kind.stock == Posting::DocumentKind::Stock::OutExisting;
+}
+
+// What both raw sides stand on: the kind, the book's size, the balance and
+// stock moves, the stored lines' goods put back, a purchase's slips freed.
+class RawChange {
 protected:
-    explicit RawSaleChange(sqlite3* db)
-        : m_db(db), m_sales(salesIn(db)), m_balance(db), m_stock(db),
-          m_items(prepare(db, "SELECT product_id, quantity FROM transaction_items WHERE transaction_id = ?"))
+    RawChange(sqlite3* db, Doc doc)
+        : m_db(db), m_doc(doc), m_edited(editedOf(doc)), m_kind(m_edited.kind), m_documents(documentsIn(db)),
+          m_balance(db), m_stock(db),
+          m_items(prepare(db, "SELECT product_id, quantity FROM transaction_items WHERE transaction_id = ?")),
+          m_freeSlips(prepare(db, "UPDATE weighbridge_slips SET transaction_id = NULL WHERE transaction_id = ?"))
     {
     }
     void putBack(sqlite3_int64 id)
     {
+        const double sign = goesOut(m_kind) ? 1 : -1;
         sqlite3_bind_int64(m_items, 1, id);
         while (check(sqlite3_step(m_items), m_db, "items"), sqlite3_data_count(m_items) > 0)
-            m_stock.move(sqlite3_column_int64(m_items, 0), sqlite3_column_double(m_items, 1));
+            m_stock.move(sqlite3_column_int64(m_items, 0), sign * sqlite3_column_double(m_items, 1));
         sqlite3_reset(m_items);
     }
+    void freeSlips(sqlite3_int64 id)
+    {
+        if (m_doc != Doc::Purchase)
+            return;
+        sqlite3_bind_int64(m_freeSlips, 1, id);
+        step(m_db, m_freeSlips);
+    }
+    // What a line of this debit and credit moves an account's balance by.
+    double moved(bool creditSide, double debit, double credit) const
+    {
+        return creditSide ? credit - debit : debit - credit;
+    }
     sqlite3* m_db;
-    sqlite3_int64 m_sales;
+    Doc m_doc;
+    const Edited& m_edited;
+    const Posting::DocumentKind& m_kind;
+    sqlite3_int64 m_documents;
     RawBalance m_balance;
     RawStockMove m_stock;
     sqlite3_stmt* m_items;
+    sqlite3_stmt* m_freeSlips;
 };
 
 // The edit's writes: the stored goods back, the total line rewritten in place
 // on both books, the money the edit adds as a line of its own (and its money
-// line), the header rewritten and the lines written afresh.
-class RawEdit : RawSaleChange {
+// line), the header rewritten and the lines written afresh with their stock
+// (a purchase's at the weighted average cost).
+class RawEdit : RawChange {
 public:
-    explicit RawEdit(sqlite3* db)
-        : RawSaleChange(db),
+    RawEdit(sqlite3* db, Doc doc)
+        : RawChange(db, doc),
           m_header(prepare(db, "SELECT account_id, amount_paid FROM transactions WHERE id = ?")),
-          m_total(prepare(db, "SELECT p.id, l.id, p.debit, a.type FROM party_ledgers p JOIN ledgers l "
-                              "ON l.ref_type = 'Sale' AND l.ref_id = ?1 LEFT JOIN accounts a ON a.id = p.account_id "
-                              "WHERE p.ref_type = 'Sale' AND p.ref_id = ?1")),
+          m_total(prepare(db, "SELECT p.id, l.id, p.debit, p.credit FROM party_ledgers p JOIN ledgers l "
+                              "ON l.ref_type = ?2 AND l.ref_id = ?1 WHERE p.ref_type = ?2 AND p.ref_id = ?1")),
           m_khataTotal(prepare(db, "UPDATE party_ledgers SET financial_year_id = 1, account_id = ?, date = ?, "
-                                   "particulars = ?, debit = ?, credit = 0, balance_type = 'Dr' WHERE id = ?")),
+                                   "particulars = ?, debit = ?, credit = ?, balance_type = ? WHERE id = ?")),
           m_ledgerTotal(prepare(db, "UPDATE ledgers SET account_id = ?, date = ?, particulars = ?, "
-                                    "voucher_type = 'Sales Invoice', debit = ?, credit = 0, voucher_no = ? WHERE id = ?")),
+                                    "voucher_type = ?, debit = ?, credit = ?, voucher_no = ? WHERE id = ?")),
           m_cash(prepare(db, "SELECT id FROM accounts WHERE type = 'Cash' ORDER BY id LIMIT 1")),
           m_khata(db, "INSERT INTO party_ledgers (tenant_id, branch_id, financial_year_id, account_id, date, particulars, "
                       "ref_type, ref_id, debit, credit, running_balance, balance_type) "
-                      "VALUES (1, 0, 1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, 0, 'Dr')"),
+                      "VALUES (1, 0, 1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, 0, ?8)"),
           m_ledger(db, "INSERT INTO ledgers (tenant_id, account_id, date, particulars, voucher_type, debit, credit, "
-                       "voucher_no, ref_type, ref_id) VALUES (1, ?1, ?2, ?3, 'Receipt', ?4, ?5, ?6, ?7, ?8)"),
-          m_update(prepare(db, "UPDATE transactions SET tenant_id = 1, financial_year_id = 1, branch_id = 0, account_id = ?1, "
-                               "type = 'Sale', date = ?2, invoice_no = ?3, is_gst_bill = 0, subtotal = ?4, cgst_amount = 0, "
-                               "sgst_amount = 0, total_amount = ?7, amount_paid = ?5, payment_method = 'Cash', "
-                               "commission_account_id = NULL, is_pos = 0 WHERE id = ?6")),
+                       "voucher_no, ref_type, ref_id) VALUES (1, ?1, ?2, ?3, ?9, ?4, ?5, ?6, ?7, ?8)"),
+          m_update(prepare(db, doc == Doc::Sale
+                                   ? "UPDATE transactions SET tenant_id = 1, financial_year_id = 1, branch_id = 0, "
+                                     "account_id = ?1, type = ?8, date = ?2, invoice_no = ?3, is_gst_bill = 0, "
+                                     "subtotal = ?4, cgst_amount = 0, sgst_amount = 0, total_amount = ?7, "
+                                     "amount_paid = ?5, payment_method = ?9, commission_account_id = NULL, is_pos = 0 "
+                                     "WHERE id = ?6"
+                                   : "UPDATE transactions SET tenant_id = 1, financial_year_id = 1, branch_id = 0, "
+                                     "account_id = ?1, type = ?8, date = ?2, invoice_no = ?3, is_gst_bill = 0, "
+                                     "subtotal = ?4, cgst_amount = 0, sgst_amount = 0, total_amount = ?7, "
+                                     "amount_paid = ?5, payment_method = ?9 WHERE id = ?6")),
           m_dropItems(prepare(db, "DELETE FROM transaction_items WHERE transaction_id = ?")),
           m_dropCharges(prepare(db, "DELETE FROM transaction_charges WHERE transaction_id = ?")),
           m_line(prepare(db, "INSERT INTO transaction_items (amount, gst_amount, gst_rate, product_id, quantity, rate, "
-                             "transaction_id) VALUES (?, 0, 0, ?, ?, ?, ?)"))
+                             "transaction_id) VALUES (?, 0, 0, ?, ?, ?, ?)")),
+          m_findStock(prepare(db, "SELECT id, quantity, avg_cost FROM inventory WHERE product_id = ? "
+                                  "AND tenant_id = 1 AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1")),
+          m_setStock(prepare(db, "UPDATE inventory SET quantity = ?, avg_cost = ? WHERE id = ?"))
     {
     }
     void run(int round)
     {
         sqlite3* db = m_db;
-        const sqlite3_int64 id = editedSale(m_sales, round);
-        const SaleService::SaleEntry e = edit(id);
-        const Documents::Totals t = SaleService::saleTotals(e);
-        const std::string no = e.invoiceNo.toStdString(), date = kDate;
+        const sqlite3_int64 id = editedDocument(m_documents, round);
+        const QList<Documents::ItemEntry> items = editedItems(id);
+        const Documents::Totals t = Documents::computeTotals(Documents::entryInput(items, {}, false));
+        const bool settles = !m_kind.settledType.isEmpty();
+        const std::string no = utf8(numberOf(m_doc, id)), date = kDate, type = utf8(m_kind.type),
+                          name = utf8(m_kind.name), settledType = utf8(m_kind.settledType);
         const std::string today = Format::businessDate(Clock::now().date()).toStdString();
+        const std::string partySide = m_edited.supplier ? "Cr" : "Dr";
         check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
+        freeSlips(id);
         sqlite3_bind_int64(m_header, 1, id);
         check(sqlite3_step(m_header), db, "header");
         const sqlite3_int64 party = sqlite3_column_int64(m_header, 0);
@@ -241,65 +388,99 @@ public:
         sqlite3_reset(m_header);
         putBack(id);
         sqlite3_bind_int64(m_total, 1, id);
+        sqlite3_bind_text(m_total, 2, type.c_str(), -1, SQLITE_TRANSIENT);
         check(sqlite3_step(m_total), db, "total line");
         const sqlite3_int64 khataLine = sqlite3_column_int64(m_total, 0), ledgerLine = sqlite3_column_int64(m_total, 1);
-        const double before = sqlite3_column_double(m_total, 2);
+        const double beforeDebit = sqlite3_column_double(m_total, 2), beforeCredit = sqlite3_column_double(m_total, 3);
         sqlite3_reset(m_total);
         const double total = t.grandTotal.rupees();
-        m_balance.by(party, -before);
-        m_balance.by(party, total);
-        const std::string particulars = "Sales Invoice " + no;
+        const double debit = m_kind.partyDebited ? total : 0, credit = m_kind.partyDebited ? 0 : total;
+        m_balance.by(party, -moved(m_edited.supplier, beforeDebit, beforeCredit));
+        m_balance.by(party, moved(m_edited.supplier, debit, credit));
+        const std::string particulars = name + " " + no;
         sqlite3_bind_int64(m_khataTotal, 1, party);
         sqlite3_bind_text(m_khataTotal, 2, date.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(m_khataTotal, 3, particulars.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(m_khataTotal, 4, total);
-        sqlite3_bind_int64(m_khataTotal, 5, khataLine);
+        sqlite3_bind_double(m_khataTotal, 4, debit);
+        sqlite3_bind_double(m_khataTotal, 5, credit);
+        sqlite3_bind_text(m_khataTotal, 6, partySide.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(m_khataTotal, 7, khataLine);
         step(db, m_khataTotal);
         sqlite3_bind_int64(m_ledgerTotal, 1, party);
         sqlite3_bind_text(m_ledgerTotal, 2, date.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(m_ledgerTotal, 3, particulars.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(m_ledgerTotal, 4, total);
-        sqlite3_bind_text(m_ledgerTotal, 5, no.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(m_ledgerTotal, 6, ledgerLine);
+        sqlite3_bind_text(m_ledgerTotal, 4, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(m_ledgerTotal, 5, debit);
+        sqlite3_bind_double(m_ledgerTotal, 6, credit);
+        sqlite3_bind_text(m_ledgerTotal, 7, no.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(m_ledgerTotal, 8, ledgerLine);
         step(db, m_ledgerTotal);
-        // The money the edit adds: the customer's credit, the cash's debit.
-        const double more = e.amountReceived.rupees() - paid;
-        check(sqlite3_step(m_cash), db, "cash account");
-        const sqlite3_int64 cash = sqlite3_column_int64(m_cash, 0);
-        sqlite3_reset(m_cash);
-        const std::string settled = "Receipt against " + no + " (changed at edit)";
-        for (const auto& [account, debit, credit, ref] :
-             {std::tuple{party, 0.0, more, "Receipt at Edit"}, std::tuple{cash, more, 0.0, "Receipt at Edit (Money)"}}) {
-            m_balance.by(account, debit - credit);
-            m_khata.row({account, today, settled, std::string(ref), id, debit, credit});
-            m_ledger.row({account, today, settled, debit, credit, no, std::string(ref), id});
+        // The money the edit adds: a customer's credit and the cash's debit
+        // (a supplier's debit and the cash's credit).
+        const double settled = settles ? kSettledAtEdit.rupees() : 0;
+        const double more = settled - paid;
+        if (more != 0) {
+            check(sqlite3_step(m_cash), db, "cash account");
+            const sqlite3_int64 cash = sqlite3_column_int64(m_cash, 0);
+            sqlite3_reset(m_cash);
+            const std::string text = settledType + " against " + no + " (changed at edit)";
+            const std::string ref = utf8(Posting::atEditRef(m_kind)), moneyRef = utf8(Posting::moneyRef(Posting::atEditRef(m_kind)));
+            const double partyDebit = m_kind.partyDebited ? 0 : more, partyCredit = m_kind.partyDebited ? more : 0;
+            for (const auto& [account, d, c, r, side, creditSide] :
+                 {std::tuple{party, partyDebit, partyCredit, ref, partySide, m_edited.supplier},
+                  std::tuple{cash, partyCredit, partyDebit, moneyRef, std::string("Dr"), false}}) {
+                m_balance.by(account, moved(creditSide, d, c));
+                m_khata.row({account, today, text, r, id, d, c, side});
+                m_ledger.row({account, today, text, d, c, no, r, id, settledType});
+            }
         }
         sqlite3_bind_int64(m_update, 1, party);
         sqlite3_bind_text(m_update, 2, date.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(m_update, 3, no.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_double(m_update, 4, t.subtotal.rupees());
-        sqlite3_bind_double(m_update, 7, total);
-        sqlite3_bind_double(m_update, 5, e.amountReceived.rupees());
+        sqlite3_bind_double(m_update, 5, settled);
         sqlite3_bind_int64(m_update, 6, id);
+        sqlite3_bind_double(m_update, 7, total);
+        sqlite3_bind_text(m_update, 8, type.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(m_update, 9, settles ? "Cash" : "Credit", -1, SQLITE_STATIC);
         step(db, m_update);
         for (sqlite3_stmt* drop : {m_dropItems, m_dropCharges}) {
             sqlite3_bind_int64(drop, 1, id);
             step(db, drop);
         }
-        for (qsizetype i = 0; i < e.items.size(); ++i) {
-            const auto& item = e.items.at(i);
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const auto& item = items.at(i);
+            const sqlite3_int64 product = item.productId.toLongLong();
             sqlite3_bind_double(m_line, 1, t.lines.at(i).gross.rupees());
-            sqlite3_bind_int64(m_line, 2, item.productId.toLongLong());
+            sqlite3_bind_int64(m_line, 2, product);
             sqlite3_bind_double(m_line, 3, item.quantity);
             sqlite3_bind_double(m_line, 4, item.rate);
             sqlite3_bind_int64(m_line, 5, id);
             step(db, m_line);
-            m_stock.move(item.productId.toLongLong(), -item.quantity);
+            if (m_kind.stock == Posting::DocumentKind::Stock::InAveraged)
+                stockIn(product, item.quantity, item.rate);
+            else
+                m_stock.move(product, goesOut(m_kind) ? -item.quantity : item.quantity);
         }
         check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
     }
 
 private:
+    // Goods in at the weighted average cost of what is held and what comes.
+    void stockIn(sqlite3_int64 product, double quantity, double rate)
+    {
+        sqlite3_bind_int64(m_findStock, 1, product);
+        check(sqlite3_step(m_findStock), m_db, "find stock");
+        const sqlite3_int64 row = sqlite3_column_int64(m_findStock, 0);
+        const auto next = StockMoves::weightedAverage(sqlite3_column_double(m_findStock, 1),
+                                                      sqlite3_column_double(m_findStock, 2), quantity, rate);
+        sqlite3_reset(m_findStock);
+        sqlite3_bind_double(m_setStock, 1, next.quantity);
+        sqlite3_bind_double(m_setStock, 2, next.avgCost);
+        sqlite3_bind_int64(m_setStock, 3, row);
+        step(m_db, m_setStock);
+    }
+
     sqlite3_stmt* m_header;
     sqlite3_stmt* m_total;
     sqlite3_stmt* m_khataTotal;
@@ -311,48 +492,66 @@ private:
     sqlite3_stmt* m_dropItems;
     sqlite3_stmt* m_dropCharges;
     sqlite3_stmt* m_line;
+    sqlite3_stmt* m_findStock;
+    sqlite3_stmt* m_setStock;
 };
 
-// The references of a sale's lines: its total, the money settled on it at
-// save, at edits and later, and those moneys' lines on the money accounts.
-#define KESTRO_SALE_REFS                                                                                               \
-    "('Sale', 'Receipt at Save', 'Receipt at Edit', 'Receipt', 'Receipt at Save (Money)', 'Receipt at Edit (Money)', " \
-    "'Receipt (Money)')"
+// The references of a kind's lines, as an SQL list: its total, the money
+// settled on it at save, at edits and later, and those moneys' lines on the
+// money accounts.
+std::string referencesOf(const Posting::DocumentKind& kind)
+{
+    std::string list = "('" + utf8(kind.type) + "'";
+    if (!kind.settledType.isEmpty()) {
+        for (const QString& ref : {Posting::atSaveRef(kind), Posting::atEditRef(kind), kind.settledType})
+            list += ", '" + utf8(ref) + "', '" + utf8(Posting::moneyRef(ref)) + "'";
+    }
+    return list + ")";
+}
 
-// The delete's writes: the later receipts' vouchers, every line of the sale
-// off both books and its balance, its goods back, its rows.
-class RawDelete : RawSaleChange {
+// The delete's writes: the later receipts' (or payments') vouchers, every
+// line of the document off both books and its balance, its goods back, its
+// rows (and a purchase's slips freed).
+class RawDelete : RawChange {
 public:
-    explicit RawDelete(sqlite3* db)
-        : RawSaleChange(db),
+    RawDelete(sqlite3* db, Doc doc)
+        : RawChange(db, doc),
           m_vouchers(prepare(db, "SELECT v.id FROM ledgers l JOIN vouchers v ON v.id = CAST(l.notes AS INTEGER) "
-                                 "AND v.type = 'Receipt' AND v.posted_from = 'Sales Invoice' "
-                                 "WHERE l.ref_type = 'Receipt' AND l.ref_id = ?")),
+                                 "AND v.type = ?2 AND v.posted_from = ?3 WHERE l.ref_type = ?2 AND l.ref_id = ?1")),
           m_dropEntries(prepare(db, "DELETE FROM voucher_entries WHERE voucher_id = ?")),
           m_dropVoucher(prepare(db, "DELETE FROM vouchers WHERE id = ?")),
-          m_lines(prepare(db, "SELECT p.account_id, p.debit - p.credit, a.type FROM party_ledgers p LEFT JOIN accounts a "
-                              "ON a.id = p.account_id WHERE p.ref_type IN " KESTRO_SALE_REFS " AND p.ref_id = ?")),
-          m_dropKhata(prepare(db, "DELETE FROM party_ledgers WHERE ref_type IN " KESTRO_SALE_REFS " AND ref_id = ?")),
-          m_dropLedger(prepare(db, "DELETE FROM ledgers WHERE ref_type IN " KESTRO_SALE_REFS " AND ref_id = ?")),
+          m_lines(prepare(db, ("SELECT p.account_id, p.debit - p.credit, a.type FROM party_ledgers p LEFT JOIN accounts a "
+                               "ON a.id = p.account_id WHERE p.ref_type IN " + referencesOf(m_kind) + " AND p.ref_id = ?")
+                                  .c_str())),
+          m_dropKhata(prepare(db, ("DELETE FROM party_ledgers WHERE ref_type IN " + referencesOf(m_kind) + " AND ref_id = ?")
+                                      .c_str())),
+          m_dropLedger(prepare(db, ("DELETE FROM ledgers WHERE ref_type IN " + referencesOf(m_kind) + " AND ref_id = ?")
+                                       .c_str())),
           m_dropCharges(prepare(db, "DELETE FROM transaction_charges WHERE transaction_id = ?")),
           m_dropItems(prepare(db, "DELETE FROM transaction_items WHERE transaction_id = ?")),
-          m_dropSale(prepare(db, "DELETE FROM transactions WHERE id = ?"))
+          m_dropDocument(prepare(db, "DELETE FROM transactions WHERE id = ?"))
     {
     }
     void run(int round)
     {
         sqlite3* db = m_db;
-        const sqlite3_int64 id = deletedSale(m_sales, round);
+        const sqlite3_int64 id = deletedDocument(m_documents, round);
         check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
-        sqlite3_bind_int64(m_vouchers, 1, id);
-        while (check(sqlite3_step(m_vouchers), db, "vouchers"), sqlite3_data_count(m_vouchers) > 0) {
-            const sqlite3_int64 v = sqlite3_column_int64(m_vouchers, 0);
-            for (sqlite3_stmt* drop : {m_dropEntries, m_dropVoucher}) {
-                sqlite3_bind_int64(drop, 1, v);
-                step(db, drop);
+        freeSlips(id);
+        if (!m_kind.settledType.isEmpty()) {
+            const std::string settledType = utf8(m_kind.settledType), name = utf8(m_kind.name);
+            sqlite3_bind_int64(m_vouchers, 1, id);
+            sqlite3_bind_text(m_vouchers, 2, settledType.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(m_vouchers, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+            while (check(sqlite3_step(m_vouchers), db, "vouchers"), sqlite3_data_count(m_vouchers) > 0) {
+                const sqlite3_int64 v = sqlite3_column_int64(m_vouchers, 0);
+                for (sqlite3_stmt* drop : {m_dropEntries, m_dropVoucher}) {
+                    sqlite3_bind_int64(drop, 1, v);
+                    step(db, drop);
+                }
             }
+            sqlite3_reset(m_vouchers);
         }
-        sqlite3_reset(m_vouchers);
         sqlite3_bind_int64(m_lines, 1, id);
         while (check(sqlite3_step(m_lines), db, "lines"), sqlite3_data_count(m_lines) > 0) {
             const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(m_lines, 2));
@@ -362,7 +561,7 @@ public:
         }
         sqlite3_reset(m_lines);
         putBack(id);
-        for (sqlite3_stmt* drop : {m_dropKhata, m_dropLedger, m_dropCharges, m_dropItems, m_dropSale}) {
+        for (sqlite3_stmt* drop : {m_dropKhata, m_dropLedger, m_dropCharges, m_dropItems, m_dropDocument}) {
             sqlite3_bind_int64(drop, 1, id);
             step(db, drop);
         }
@@ -378,22 +577,22 @@ private:
     sqlite3_stmt* m_dropLedger;
     sqlite3_stmt* m_dropCharges;
     sqlite3_stmt* m_dropItems;
-    sqlite3_stmt* m_dropSale;
+    sqlite3_stmt* m_dropDocument;
 };
 
 // One raw edit (or delete) of the round in args[0]; its statements live as
 // long as the side's process.
-template <typename Raw>
+template <typename Raw, Doc doc>
 double rawRound(sqlite3* db, const SqlArgs& args)
 {
-    static Raw* raw = new Raw(db);
+    static Raw* raw = new Raw(db, doc);
     raw->run(std::stoi(args.at(0)));
     return 0;
 }
 
-// The rows of the round's sale on both books and its own tables, and the
-// vouchers of its number: what an edit or delete changes or takes away.
-std::vector<std::string> saleRows()
+// The rows of the round's document on both books and its own tables, and
+// the vouchers of its number: what an edit or delete changes or takes away.
+std::vector<std::string> documentRows(Doc doc)
 {
     return {"SELECT * FROM transactions WHERE id = ?1",
             "SELECT * FROM transaction_items WHERE transaction_id = ?1 ORDER BY id",
@@ -401,45 +600,90 @@ std::vector<std::string> saleRows()
             "SELECT * FROM party_ledgers WHERE ref_id = ?1 ORDER BY id",
             "SELECT * FROM ledgers WHERE ref_id = ?1 ORDER BY id",
             "SELECT v.*, e.* FROM vouchers v LEFT JOIN voucher_entries e ON e.voucher_id = v.id "
-            "WHERE v.ref_no = 'INV-' || ?1 ORDER BY v.id, e.id"};
+            "WHERE v.ref_no = '" + editedOf(doc).prefix + "' || ?1 ORDER BY v.id, e.id"};
 }
 
 // The book's size of the running benchmark, for the rounds' documents.
-sqlite3_int64 g_sales = 0;
+sqlite3_int64 g_documents = 0;
 
 // The first round of a run: each run on a book goes on from the rounds of
-// the runs before it, so it never meets a sale they edited or deleted.
+// the runs before it, so it never meets a document they edited or deleted.
 int firstRoundOn(std::map<sqlite3_int64, int>& used, const benchmark::State& state)
 {
-    const int first = used[g_sales];
-    used[g_sales] += int(state.max_iterations);
+    const int first = used[g_documents];
+    used[g_documents] += int(state.max_iterations);
     return first;
+}
+
+template <Doc doc>
+void editAlternating(benchmark::State& state)
+{
+    static std::map<sqlite3_int64, int> used;
+    g_documents = state.range(0);
+    const QString& path = book(doc, int(g_documents));
+    const Touched touched{[](int round) { return editedDocument(g_documents, round); }, documentRows(doc)};
+    Bench::alternate(state, path, [&state](int n, double* cpu) {
+        const sqlite3_int64 id = editedDocument(g_documents, n);
+        return savedByService(state, [id](DatabaseHandle& db) { return editThroughService(doc, db, id); }, cpu);
+    }, &rawRound<RawEdit, doc>, kWrittenTables, &touched, firstRoundOn(used, state));
+}
+
+template <Doc doc>
+void deleteAlternating(benchmark::State& state)
+{
+    static std::map<sqlite3_int64, int> used;
+    g_documents = state.range(0);
+    const QString& path = book(doc, int(g_documents));
+    const Touched touched{[](int round) { return deletedDocument(g_documents, round); }, documentRows(doc)};
+    Bench::alternate(state, path, [&state](int n, double* cpu) {
+        const sqlite3_int64 id = deletedDocument(g_documents, n);
+        return savedByService(state, [id](DatabaseHandle& db) { return deleteThroughService(doc, db, id); }, cpu);
+    }, &rawRound<RawDelete, doc>, kWrittenTables, &touched, firstRoundOn(used, state));
 }
 
 void BM_EditSaleAlternating(benchmark::State& state)
 {
-    static std::map<sqlite3_int64, int> used;
-    g_sales = state.range(0);
-    const QString& path = book(int(g_sales));
-    const Touched touched{[](int round) { return editedSale(g_sales, round); }, saleRows()};
-    Bench::alternate(state, path, [&state](int n, double* cpu) {
-        const SaleService::SaleEntry e = edit(editedSale(g_sales, n));
-        return savedByService(state, [&e](DatabaseHandle& db) { return SaleService::saveSale(db, e, 1); }, cpu);
-    }, &rawRound<RawEdit>, kWrittenTables, &touched, firstRoundOn(used, state));
+    editAlternating<Doc::Sale>(state);
 }
-BENCHMARK(BM_EditSaleAlternating)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(100);
-
 void BM_DeleteSaleAlternating(benchmark::State& state)
 {
-    static std::map<sqlite3_int64, int> used;
-    g_sales = state.range(0);
-    const QString& path = book(int(g_sales));
-    const Touched touched{[](int round) { return deletedSale(g_sales, round); }, saleRows()};
-    Bench::alternate(state, path, [&state](int n, double* cpu) {
-        const sqlite3_int64 id = deletedSale(g_sales, n);
-        return savedByService(state, [id](DatabaseHandle& db) { return SaleService::deleteSale(db, id, 1); }, cpu);
-    }, &rawRound<RawDelete>, kWrittenTables, &touched, firstRoundOn(used, state));
+    deleteAlternating<Doc::Sale>(state);
 }
-BENCHMARK(BM_DeleteSaleAlternating)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(100);
+// A purchase settles money as a sale does, the other way round, and takes its
+// goods in at the weighted average cost.
+void BM_EditPurchaseAlternating(benchmark::State& state)
+{
+    editAlternating<Doc::Purchase>(state);
+}
+void BM_DeletePurchaseAlternating(benchmark::State& state)
+{
+    deleteAlternating<Doc::Purchase>(state);
+}
+void BM_EditCreditNoteAlternating(benchmark::State& state)
+{
+    editAlternating<Doc::CreditNote>(state);
+}
+void BM_DeleteCreditNoteAlternating(benchmark::State& state)
+{
+    deleteAlternating<Doc::CreditNote>(state);
+}
+void BM_EditDebitNoteAlternating(benchmark::State& state)
+{
+    editAlternating<Doc::DebitNote>(state);
+}
+void BM_DeleteDebitNoteAlternating(benchmark::State& state)
+{
+    deleteAlternating<Doc::DebitNote>(state);
+}
+#define KESTRO_EDITS_BENCHMARK(name) \
+    BENCHMARK(name)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(100)
+KESTRO_EDITS_BENCHMARK(BM_EditSaleAlternating);
+KESTRO_EDITS_BENCHMARK(BM_DeleteSaleAlternating);
+KESTRO_EDITS_BENCHMARK(BM_EditPurchaseAlternating);
+KESTRO_EDITS_BENCHMARK(BM_DeletePurchaseAlternating);
+KESTRO_EDITS_BENCHMARK(BM_EditCreditNoteAlternating);
+KESTRO_EDITS_BENCHMARK(BM_DeleteCreditNoteAlternating);
+KESTRO_EDITS_BENCHMARK(BM_EditDebitNoteAlternating);
+KESTRO_EDITS_BENCHMARK(BM_DeleteDebitNoteAlternating);
 
 } // namespace

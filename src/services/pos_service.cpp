@@ -689,9 +689,10 @@ Outcome voidSale(DatabaseHandle& db, qint64 saleId, qint64 tenantId)
             return Saving::failure(QStringLiteral("Exception: Transaction not found"), logPrefix);
         const Row& sale = stored.first();
         // Undoing an Inf would wipe the real stock and balance.
-        if (const QString bad = storedProblem(tx, sale, saleId); !bad.isEmpty())
+        const Rows items = Posting::storedItems(tx, saleId);
+        if (const QString bad = storedProblem(sale, items); !bad.isEmpty())
             return Outcome::refused(bad);
-        Posting::remove(tx, tenantId, sale, saleId);
+        Posting::remove(tx, tenantId, sale, saleId, &items);
         return Outcome::done(saleId, QStringLiteral("POS Sale Voided Successfully."));
     });
 }

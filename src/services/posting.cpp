@@ -21,6 +21,19 @@ namespace {
 
 const QString kSupplier = QStringLiteral("Supplier");
 
+// The condition of the lines of these references of one document, its
+// values in `args`: one statement for them all, each reference an index seek.
+// `table` names the lines' table in a join ("p."), empty when alone.
+QString postingRefsWhere(const QStringList& refs, qint64 refId, QVariantList& args, const QString& table = {})
+{
+    args = {refId};
+    QStringList marks;
+    for (const QString& ref : refs) {
+        args << ref;
+        marks << QStringLiteral("?%1").arg(args.size());
+    }
+    return QStringLiteral("%1ref_type IN (%2) AND %1ref_id = ?1").arg(table, marks.join(QStringLiteral(", ")));
+}
 
 } // namespace
 
@@ -126,16 +139,16 @@ void Books::postOn(qint64 account, const Line& line)
 
 void Books::rewrite(std::optional<qint64> account, const Line& line)
 {
+    // Both books' lines of the reference in one read: exactly one pair when
+    // each book holds exactly one.
     const Rows stored = m_tx.querySql(
-        QStringLiteral("SELECT p.id, p.account_id, p.debit, p.credit, a.type FROM party_ledgers p "
-                       "LEFT JOIN accounts a ON a.id = p.account_id WHERE p.ref_type = ? AND p.ref_id = ? ORDER BY p.id"),
+        QStringLiteral("SELECT p.id, p.account_id, p.debit, p.credit, l.id AS ledger FROM party_ledgers p "
+                       "JOIN ledgers l ON l.ref_type = ?1 AND l.ref_id = ?2 WHERE p.ref_type = ?1 AND p.ref_id = ?2 "
+                       "LIMIT 2"),
         {line.refType, line.refId});
-    const Rows ledger = m_tx.querySql(QStringLiteral("SELECT id FROM ledgers WHERE ref_type = ? AND ref_id = ? ORDER BY id"),
-                                      {line.refType, line.refId});
     // Not exactly one line in each book (none yet, or rows of older data),
     // or a line of no amount: taken off and written afresh.
-    const bool inPlace = stored.size() == 1 && ledger.size() == 1 && account
-                         && !(line.debit.isZero() && line.credit.isZero())
+    const bool inPlace = stored.size() == 1 && account && !(line.debit.isZero() && line.credit.isZero())
                          && Documents::idOf(stored.first().value(QStringLiteral("account_id")));
     if (!inPlace) {
         takeOff(line.refType, line.refId);
@@ -150,7 +163,7 @@ void Books::rewrite(std::optional<qint64> account, const Line& line)
     const std::optional<QString> side = move(*account, line.debit, line.credit);
     if (!side) { // the new account is gone: the line goes with it
         m_tx.deleteRows(QStringLiteral("party_ledgers"), QStringLiteral("id = ?"), {old.value(QStringLiteral("id"))});
-        m_tx.deleteRows(QStringLiteral("ledgers"), QStringLiteral("id = ?"), {ledger.first().value(QStringLiteral("id"))});
+        m_tx.deleteRows(QStringLiteral("ledgers"), QStringLiteral("id = ?"), {old.value(QStringLiteral("ledger"))});
         return;
     }
     m_tx.updateSql(QStringLiteral("UPDATE party_ledgers SET financial_year_id = ?, account_id = ?, date = ?, particulars = ?, "
@@ -160,7 +173,7 @@ void Books::rewrite(std::optional<qint64> account, const Line& line)
     m_tx.updateSql(QStringLiteral("UPDATE ledgers SET account_id = ?, date = ?, particulars = ?, voucher_type = ?, debit = ?, "
                                   "credit = ?, voucher_no = ? WHERE id = ?"),
                    {*account, line.date, line.particulars, line.voucherType, line.debit.rupees(), line.credit.rupees(),
-                    line.voucherNo, ledger.first().value(QStringLiteral("id"))});
+                    line.voucherNo, old.value(QStringLiteral("ledger"))});
 }
 
 std::optional<qint64> Books::moneyAccount(const QString& method)
@@ -214,26 +227,42 @@ void Books::postSigned(Line line, Money debitLessCredit)
 
 QHash<qint64, Money> Books::takeOff(const QString& refType, qint64 refId)
 {
+    return takeOff(QStringList{refType}, refId);
+}
+
+QHash<qint64, Money> Books::takeOff(const QStringList& counted, qint64 refId, const QStringList& alsoOff)
+{
+    const QStringList refs = counted + alsoOff;
+    QVariantList args;
+    const QString among = postingRefsWhere(refs, refId, args);
     QHash<qint64, Money> taken;
+    // Each account's lines come off its balance in one move: the sum of
+    // their paise, rounded once, is what rounding after each line leaves.
+    QHash<qint64, Money> moves;
+    QList<qint64> accounts;
     // The khata holds every line with its account; the ledger holds the same
-    // lines, so its rows go by the same reference.
-    const Rows lines = m_tx.querySql(
-        QStringLiteral("SELECT p.account_id, p.debit, p.credit, a.type FROM party_ledgers p "
-                       "LEFT JOIN accounts a ON a.id = p.account_id WHERE p.ref_type = ? AND p.ref_id = ?"),
-        {refType, refId});
-    for (const Row& l : lines) {
-        const auto account = Documents::idOf(l.value(QStringLiteral("account_id")));
-        if (!account)
-            continue;
-        const Money dc = Money::fromStored(l.value(QStringLiteral("debit"))) - Money::fromStored(l.value(QStringLiteral("credit")));
-        const bool creditSide = sideOfType(l.value(QStringLiteral("type")).toString()) == QLatin1String("Cr");
-        m_tx.updateSql(
-            QStringLiteral("UPDATE accounts SET current_balance = round(current_balance + ?, 2) WHERE id = ?"),
-            {(creditSide ? dc : -dc).rupees(), *account});
-        taken[*account] += dc;
-    }
-    m_tx.deleteRows(QStringLiteral("party_ledgers"), QStringLiteral("ref_type = ? AND ref_id = ?"), {refType, refId});
-    m_tx.deleteRows(QStringLiteral("ledgers"), QStringLiteral("ref_type = ? AND ref_id = ?"), {refType, refId});
+    // lines, so its rows go by the same references.
+    forEachRow(m_tx,
+               QStringLiteral("SELECT p.account_id, p.debit, p.credit, a.type, p.ref_type FROM party_ledgers p "
+                              "LEFT JOIN accounts a ON a.id = p.account_id WHERE ")
+                   + postingRefsWhere(refs, refId, args, QStringLiteral("p.")),
+               args, [&](const RowCursor& l) {
+                   const auto account = Documents::idOf(l.value(0));
+                   if (!account)
+                       return;
+                   const Money dc = Money::fromStored(l.value(1)) - Money::fromStored(l.value(2));
+                   const bool creditSide = sideOfType(l.value(3).toString()) == QLatin1String("Cr");
+                   if (!moves.contains(*account))
+                       accounts.append(*account);
+                   moves[*account] += creditSide ? dc : -dc;
+                   if (counted.contains(l.value(4).toString()))
+                       taken[*account] += dc;
+               });
+    for (qint64 account : std::as_const(accounts))
+        m_tx.updateSql(QStringLiteral("UPDATE accounts SET current_balance = round(current_balance + ?, 2) WHERE id = ?"),
+                       {moves.value(account).rupees(), account});
+    m_tx.deleteRows(QStringLiteral("party_ledgers"), among, args);
+    m_tx.deleteRows(QStringLiteral("ledgers"), among, args);
     return taken;
 }
 
@@ -373,11 +402,9 @@ void moveLineStock(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kind
 
 // Puts the stored lines' goods back (existing stock rows only; an average
 // cost stays as it is).
-void undoStock(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kind, qint64 id)
+void undoStock(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kind, const Rows& lines)
 {
     const double sign = goesOut(kind.stock) ? 1.0 : -1.0;
-    const Rows lines = tx.querySql(
-        QStringLiteral("SELECT product_id, quantity FROM transaction_items WHERE transaction_id = ? ORDER BY id"), {id});
     for (const Row& line : lines) {
         if (const auto product = Documents::idOf(line.value(QStringLiteral("product_id"))))
             StockMoves::moveStock(tx, tenantId, *product, sign * Format::readNumber(line.value(QStringLiteral("quantity"))),
@@ -428,18 +455,16 @@ QStringList moneyRefs(const DocumentKind& kind)
     return refs;
 }
 
-// Debit - credit of the lines of these references, by account.
+// Debit - credit of the lines of these references, by account, in one read.
 QHash<qint64, Money> linesByAccount(DatabaseHandle& tx, const QStringList& refs, qint64 id)
 {
+    QVariantList args;
+    const QString where = postingRefsWhere(refs, id, args);
     QHash<qint64, Money> sums;
-    for (const QString& ref : refs) {
-        const Rows lines = tx.querySql(
-            QStringLiteral("SELECT account_id, debit, credit FROM party_ledgers WHERE ref_type = ? AND ref_id = ?"), {ref, id});
-        for (const Row& l : lines) {
-            if (const auto account = Documents::idOf(l.value(QStringLiteral("account_id"))))
-                sums[*account] += Money::fromStored(l.value(QStringLiteral("debit"))) - Money::fromStored(l.value(QStringLiteral("credit")));
-        }
-    }
+    forEachRow(tx, QStringLiteral("SELECT account_id, debit, credit FROM party_ledgers WHERE ") + where, args, [&sums](const RowCursor& l) {
+                   if (const auto account = Documents::idOf(l.value(0)))
+                       sums[*account] += Money::fromStored(l.value(1)) - Money::fromStored(l.value(2));
+               });
     return sums;
 }
 
@@ -461,12 +486,11 @@ void undoParty(Books& books, const DocumentKind& kind, const Row& stored, qint64
 {
     const QVariant account = stored.value(QStringLiteral("account_id"));
     const auto accountId = Documents::idOf(account).value_or(0);
-    QHash<qint64, Money> takenBy;
-    for (const QString& ref : partyRefs(kind)) {
-        const QHash<qint64, Money> off = books.takeOff(ref, id);
-        for (auto it = off.cbegin(); it != off.cend(); ++it)
-            takenBy[it.key()] += it.value();
-    }
+    // A delete takes the money lines off with the party's: they go with
+    // their lines, and what an overpaid excess leaves on the money accounts
+    // is written after (kept.on).
+    QHash<qint64, Money> takenBy =
+        books.takeOff(partyRefs(kind), id, undo == Undo::Delete ? moneyRefs(kind) : QStringList());
     const Money taken = takenBy.take(accountId);
     const Money standing = storedDebitLessCredit(kind, stored);
     const Money unpaid = kind.partyDebited ? standing : -standing;
@@ -484,10 +508,8 @@ void undoParty(Books& books, const DocumentKind& kind, const Row& stored, qint64
             books.adjust(other, takenBy.value(other), leftText(undo, kind, number), id, number);
     if (undo == Undo::Edit)
         return;
-    // The money lines go with their lines; an overpaid excess, which stays
-    // on the party, stays on the money accounts it came through as well.
-    for (const QString& ref : moneyRefs(kind))
-        books.takeOff(ref, id);
+    // An overpaid excess, which stays on the party, stays on the money
+    // accounts it came through as well.
     for (const KeptOn& on : kept.on)
         books.adjust(on.account, kind.partyDebited ? on.in : -on.in, leftText(undo, kind, number), id, number,
                      keptNote(on.vouchers));
@@ -1010,15 +1032,26 @@ Document documentOf(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kin
     return doc;
 }
 
-QString editRefusal(DatabaseHandle& tx, qint64 id, const QStringList& types)
+Rows storedItems(DatabaseHandle& tx, qint64 id)
+{
+    return tx.queryTable(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {id},
+                         QStringLiteral("id"));
+}
+
+QString editRefusal(DatabaseHandle& tx, qint64 id, const QStringList& types, Stored* read)
 {
     const Rows stored = storedHeader(tx, id);
     if (stored.isEmpty() || (!types.isEmpty() && !types.contains(stored.first().value(QStringLiteral("type")).toString())))
         throw DatabaseError(kDocumentNotFound);
-    return Documents::storedProblem(tx, stored.first(), id);
+    Stored found{stored.first(), storedItems(tx, id)};
+    QString refusal = Documents::storedProblem(found.header, found.items);
+    if (read)
+        *read = std::move(found);
+    return refusal;
 }
 
-qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optional<qint64> replacing, QStringList* made)
+qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optional<qint64> replacing, QStringList* made,
+            const Stored* read)
 {
     const DocumentKind& kind = *doc.kind;
     Books books(tx, tenantId, doc.year);
@@ -1026,7 +1059,7 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
     bool sameKind = false;
     if (replacing) {
         id = *replacing;
-        const Rows stored = storedHeader(tx, id);
+        const Rows stored = read ? Rows{read->header} : storedHeader(tx, id);
         // Lines, stock and balance under a header that is gone would be
         // orphans nobody can see or delete.
         if (stored.isEmpty())
@@ -1040,7 +1073,7 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
             editParty(books, tx, doc, stored.first(), id);
         else
             undoParty(books, *storedKind, stored.first(), id, Undo::Edit);
-        undoStock(tx, tenantId, *storedKind, id);
+        undoStock(tx, tenantId, *storedKind, read ? read->items : storedItems(tx, id));
         tx.updateRows(QStringLiteral("transactions"), doc.header, QStringLiteral("id = ?"), {id});
         tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {id});
         tx.deleteRows(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"), {id});
@@ -1064,7 +1097,7 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
     return id;
 }
 
-void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id)
+void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id, const Rows* items)
 {
     const DocumentKind* kind = kindOfType(stored.value(QStringLiteral("type")).toString());
     if (!kind)
@@ -1075,7 +1108,7 @@ void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id)
     const Kept kept =
         keepExcess(tx, *kind, laterPayments(tx, *kind, stored, id), unpaid < Money() ? -unpaid : Money(), id);
     undoParty(books, *kind, stored, id, Undo::Delete, kept);
-    undoStock(tx, tenantId, *kind, id);
+    undoStock(tx, tenantId, *kind, items ? *items : storedItems(tx, id));
     tx.deleteRows(QStringLiteral("transaction_charges"), QStringLiteral("transaction_id = ?"), {id});
     tx.deleteRows(QStringLiteral("transaction_items"), QStringLiteral("transaction_id = ?"), {id});
     tx.deleteRows(QStringLiteral("transactions"), QStringLiteral("id = ?"), {id});

@@ -74,6 +74,10 @@ public:
     // Takes every line of the reference off both books and puts their
     // balance moves back. Returns the debit - credit taken off each account.
     QHash<qint64, Money> takeOff(const QString& refType, qint64 refId);
+    // The same for the lines of several references at once (those of
+    // `counted` and of `alsoOff`); returns what the lines of `counted` took
+    // off each account.
+    QHash<qint64, Money> takeOff(const QStringList& counted, qint64 refId, const QStringList& alsoOff = {});
     // Writes `debitLessCredit` as a dated "Balance adjustment" line of the
     // reference's, for what a stored document or voucher moved that its
     // lines did not carry. `note` goes to the general ledger's notes.
@@ -187,11 +191,21 @@ void setHeader(Document& doc, qint64 tenantId, qint64 financialYearId, const Hea
 // header made by setHeader.
 Document documentOf(DatabaseHandle& tx, qint64 tenantId, const DocumentKind& kind, const Documents::Reading& read);
 
+// A stored document as an edit reads it once: its header and its lines in
+// id order.
+struct Stored {
+    Row header;
+    Rows items;
+};
+// A stored document's lines (transaction_items) in id order.
+Rows storedItems(DatabaseHandle& tx, qint64 id);
+
 // Before an edit: the refusal of a stored document with a value out of
 // bound (Documents::storedProblem), else empty. A document that no longer
 // exists, or whose type is not among `types` (when given), throws
-// "Exception: Document not found".
-QString editRefusal(DatabaseHandle& tx, qint64 id, const QStringList& types = {});
+// "Exception: Document not found". `read`, when given, gets the document as
+// read, for post to take it from there.
+QString editRefusal(DatabaseHandle& tx, qint64 id, const QStringList& types = {}, Stored* read = nullptr);
 
 // Writes a document in the caller's transaction: its header (a new row, or
 // the stored one rewritten after taking it off the books), lines, charges,
@@ -207,8 +221,10 @@ QString editRefusal(DatabaseHandle& tx, qint64 id, const QStringList& types = {}
 // stored method (Cash when that is Credit). The money settled at a new
 // save moves the money account of its method (header payment_method).
 // `made` gains the names of money accounts made on the way.
+// `read`: the stored document as editRefusal read it in this transaction
+// (none: read here).
 qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optional<qint64> replacing = std::nullopt,
-            QStringList* made = nullptr);
+            QStringList* made = nullptr, const Stored* read = nullptr);
 
 // Deletes a stored document in the caller's transaction: its goods back,
 // its lines off the books, and what its delete leaves on the party (an
@@ -226,6 +242,8 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
 // accounts that the money settled at save and at edits moved. Each live
 // bill then keeps its vouchers with their amounts, and each money account
 // holds what its live vouchers and lines carry.
-void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id);
+// `items`: its lines as storedItems read them in this transaction (none:
+// read here).
+void remove(DatabaseHandle& tx, qint64 tenantId, const Row& stored, qint64 id, const Rows* items = nullptr);
 
 } // namespace Posting

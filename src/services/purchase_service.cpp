@@ -61,16 +61,18 @@ Outcome savePurchase(DatabaseHandle& db, const PurchaseEntry& entry, qint64 tena
     return Saving::save(db, purchaseRefusal(purchase), QStringLiteral("Offline Purchase Save Error: "), [&](DatabaseHandle& tx) {
         const QString invoiceNo = purchase.number;
         const Posting::Document doc = Posting::documentOf(tx, tenantId, Posting::purchaseKind(), purchase);
+        Posting::Stored stored;
         if (entry.purchaseId) {
             // Only a purchase is edited here, as a sale is only by the sale's save.
-            if (const QString bad = Posting::editRefusal(tx, *entry.purchaseId, {Posting::purchaseKind().type});
+            if (const QString bad = Posting::editRefusal(tx, *entry.purchaseId, {Posting::purchaseKind().type}, &stored);
                 !bad.isEmpty())
                 return Outcome::refused(bad);
             // A slip replaced or removed in the form must not stay tied to this bill.
             freeSlips(tx, *entry.purchaseId);
         }
         QStringList made;
-        const qint64 purchaseId = Posting::post(tx, tenantId, doc, entry.purchaseId, &made);
+        const qint64 purchaseId =
+            Posting::post(tx, tenantId, doc, entry.purchaseId, &made, entry.purchaseId ? &stored : nullptr);
         if (const auto slip = idOf(entry.slipId))
             tx.updateSql(QStringLiteral("UPDATE weighbridge_slips SET transaction_id = ? WHERE id = ?"),
                          {purchaseId, *slip});
@@ -161,10 +163,11 @@ Outcome deletePurchase(DatabaseHandle& db, qint64 purchaseId, qint64 tenantId)
             return Outcome::done(purchaseId);
         const Row& bill = stored.first();
         // Undoing an Inf would wipe the real stock and balance.
-        if (const QString bad = storedProblem(tx, bill, purchaseId); !bad.isEmpty())
+        const Rows items = Posting::storedItems(tx, purchaseId);
+        if (const QString bad = storedProblem(bill, items); !bad.isEmpty())
             return Outcome::refused(bad);
         freeSlips(tx, purchaseId);
-        Posting::remove(tx, tenantId, bill, purchaseId);
+        Posting::remove(tx, tenantId, bill, purchaseId, &items);
         return Outcome::done(purchaseId);
     });
 }

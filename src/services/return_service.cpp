@@ -69,12 +69,13 @@ Outcome saveReturn(DatabaseHandle& db, const ReturnEntry& entry, qint64 tenantId
             note);
         // A row that is no note (a bill) must not be rewritten as one
         // without undoing it as what it is.
+        Posting::Stored stored;
         if (entry.returnId) {
-            if (const QString bad = Posting::editRefusal(tx, *entry.returnId, {kSaleReturn, kPurchaseReturn});
+            if (const QString bad = Posting::editRefusal(tx, *entry.returnId, {kSaleReturn, kPurchaseReturn}, &stored);
                 !bad.isEmpty())
                 return Outcome::refused(bad);
         }
-        const qint64 noteId = Posting::post(tx, tenantId, doc, entry.returnId);
+        const qint64 noteId = Posting::post(tx, tenantId, doc, entry.returnId, nullptr, entry.returnId ? &stored : nullptr);
         return Outcome::done(noteId, docNo);
     });
 }
@@ -122,9 +123,10 @@ Outcome deleteReturn(DatabaseHandle& db, qint64 returnId, qint64 tenantId)
         // Only notes are undone as notes; a bill has its own delete.
         if (!isNoteType(type))
             throw DatabaseError(kDocumentNotFound);
-        if (const QString bad = storedProblem(tx, note, returnId); !bad.isEmpty())
+        const Rows items = Posting::storedItems(tx, returnId);
+        if (const QString bad = storedProblem(note, items); !bad.isEmpty())
             return Outcome::refused(bad);
-        Posting::remove(tx, tenantId, note, returnId);
+        Posting::remove(tx, tenantId, note, returnId, &items);
         return Outcome::done(returnId);
     });
 }

@@ -52,12 +52,14 @@ Outcome saveSale(DatabaseHandle& db, const SaleEntry& entry, qint64 tenantId)
         doc.header.insert(QStringLiteral("is_pos"), 0);
         // Only a sale is edited here: a bill or note of another kind would be
         // taken off whole, its later payments' lines without their money.
+        Posting::Stored stored;
         if (entry.saleId) {
-            if (const QString bad = Posting::editRefusal(tx, *entry.saleId, {Posting::saleKind().type}); !bad.isEmpty())
+            if (const QString bad = Posting::editRefusal(tx, *entry.saleId, {Posting::saleKind().type}, &stored);
+                !bad.isEmpty())
                 return Outcome::refused(bad);
         }
         QStringList made;
-        const qint64 saleId = Posting::post(tx, tenantId, doc, entry.saleId, &made);
+        const qint64 saleId = Posting::post(tx, tenantId, doc, entry.saleId, &made, entry.saleId ? &stored : nullptr);
         Outcome done = Outcome::done(saleId, invoiceNo);
         done.notice = Posting::madeNotice(made);
         return done;
@@ -228,9 +230,10 @@ Outcome deleteSale(DatabaseHandle& db, qint64 saleId, qint64 tenantId)
             return Outcome::done(saleId);
         const Row& sale = stored.first();
         // Undoing an Inf would wipe the real stock and balance.
-        if (const QString bad = storedProblem(tx, sale, saleId); !bad.isEmpty())
+        const Rows items = Posting::storedItems(tx, saleId);
+        if (const QString bad = storedProblem(sale, items); !bad.isEmpty())
             return Outcome::refused(bad);
-        Posting::remove(tx, tenantId, sale, saleId);
+        Posting::remove(tx, tenantId, sale, saleId, &items);
         return Outcome::done(saleId);
     });
 }

@@ -171,6 +171,77 @@ private slots:
         }
     }
 
+    // Taking off several references at once: every line of each listed
+    // reference of the document leaves both books and its balance, the lines
+    // of other references and of other documents stay, and only the counted
+    // references' lines are answered, by account.
+    void takeOffClearsTheListedReferences_data()
+    {
+        QTest::addColumn<QStringList>("counted");
+        QTest::addColumn<QStringList>("alsoOff");
+        QTest::addColumn<double>("customerTaken"); // debit - credit answered for the customer
+        QTest::addColumn<double>("cashTaken");
+        QTest::addColumn<double>("customerAfter");
+        QTest::addColumn<double>("supplierAfter");
+        QTest::addColumn<double>("cashAfter");
+        QTest::addColumn<int>("linesLeft"); // of the document, in each book
+        // The document's lines: Bill 100.10 Dr on the customer, Paid 0.20 Cr
+        // on him and 0.20 Dr on the cash, Paid (Money) 30 Dr on the cash,
+        // Other 5 Cr on the supplier. Another document's Bill of 100 stays.
+        QTest::newRow("one reference") << QStringList{"Bill"} << QStringList{} << 100.10 << 0.0 << 99.80 << 5.0 << 30.2 << 4;
+        QTest::newRow("counted and not") << QStringList{"Bill", "Paid"} << QStringList{"Paid (Money)"} << 99.90 << 0.20
+                                         << 100.0 << 5.0 << 0.0 << 1;
+        QTest::newRow("only uncounted") << QStringList{"Paid"} << QStringList{"Other"} << -0.20 << 0.20 << 200.10 << 0.0
+                                        << 30.0 << 2;
+        QTest::newRow("a reference with no lines") << QStringList{"None"} << QStringList{"Paid (Money)"} << 0.0 << 0.0
+                                                   << 199.90 << 5.0 << 0.2 << 4;
+    }
+    void takeOffClearsTheListedReferences()
+    {
+        QFETCH(QStringList, counted);
+        QFETCH(QStringList, alsoOff);
+        QFETCH(double, customerTaken);
+        QFETCH(double, cashTaken);
+        QFETCH(double, customerAfter);
+        QFETCH(double, supplierAfter);
+        QFETCH(double, cashAfter);
+        QFETCH(int, linesLeft);
+        Book book;
+        const qint64 customer = book.parties.at(0), supplier = book.parties.at(1);
+        QHash<qint64, Money> taken;
+        book.env.db([&](DatabaseHandle& db) {
+            Posting::Books books(db, kTenant);
+            const auto line = [&](qint64 account, double debit, double credit, const QString& ref, qint64 id) {
+                Posting::Line l;
+                l.accountId = account;
+                l.debit = Money::fromRupees(debit);
+                l.credit = Money::fromRupees(credit);
+                l.date = "2026-04-01";
+                l.refType = ref;
+                l.refId = id;
+                books.post(l);
+            };
+            line(customer, 100.10, 0, "Bill", 7);
+            line(customer, 0, 0.20, "Paid", 7);
+            line(book.cash, 0.20, 0, "Paid", 7);
+            line(book.cash, 30, 0, "Paid (Money)", 7);
+            line(supplier, 0, 5, "Other", 7);
+            line(customer, 100, 0, "Bill", 8);
+            taken = books.takeOff(counted, 7, alsoOff);
+        });
+        QCOMPARE(taken.value(customer), Money::fromRupees(customerTaken));
+        QCOMPARE(taken.value(book.cash), Money::fromRupees(cashTaken));
+        QVERIFY(!taken.contains(supplier) || counted.contains("Other"));
+        QCOMPARE(book.balance(customer), customerAfter);
+        QCOMPARE(book.balance(supplier), supplierAfter);
+        QCOMPARE(book.balance(book.cash), cashAfter);
+        for (const char* table : {"party_ledgers", "ledgers"}) {
+            QCOMPARE(book.env.query(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ref_id = 7").arg(table)).first().first().toInt(),
+                     linesLeft);
+            QCOMPARE(book.env.query(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ref_id = 8").arg(table)).first().first().toInt(), 1);
+        }
+    }
+
     // A sale with money received at save is two lines; the day book's table
     // holds both, and the delete takes both off.
     void saleWithMoneyAtSaveIsTwoLines()
