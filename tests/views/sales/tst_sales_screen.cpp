@@ -266,7 +266,7 @@ private slots:
         QVERIFY(!frame->model()->canFetchMore({}));
         frame->model()->fetchMore({});
         QTRY_COMPARE(searched.size(), 1);
-        QTest::qWait(50);
+        settle();
         QCOMPARE(frame->rows().shown().size(), 1);
         QCOMPARE(frame->rows().shown().first().value("invoice_no").toString(), QStringLiteral("BK-0250"));
     }
