@@ -426,6 +426,16 @@ void spin()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// The window active, as a clerk's stays while typing: a drop-down of a form
+// may leave the offscreen window inactive.
+bool activated(QWidget& window)
+{
+    if (QApplication::activeWindow() == &window)
+        return true;
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
 int counted(TestEnv& env, const char* sql)
 {
     return env.query(QString::fromLatin1(sql)).first().constBegin().value().toInt();
@@ -479,18 +489,13 @@ private slots:
         TestEnv env;
         const Books books = addBooks(env);
         ScreenStage stage;
-        stage.window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+        QVERIFY(activated(stage.window));
         const Filled form = c.fill(stage, books);
         if (QTest::currentTestFailed())
             return;
         QVERIFY(form.save);
         QVERIFY(form.save->isEnabled());
-        // A drop-down of the form may leave the offscreen window inactive; a clerk's stays active.
-        if (QApplication::activeWindow() != &stage.window) {
-            stage.window.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&stage.window));
-        }
+        QVERIFY(activated(stage.window));
         const int before = counted(env, c.count);
 
         form.save->setFocus(Qt::TabFocusReason);
@@ -560,16 +565,12 @@ private slots:
         env.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
                      .arg(table));
         ScreenStage stage;
-        stage.window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+        QVERIFY(activated(stage.window));
         const Filled form = c->fill(stage, books);
         if (QTest::currentTestFailed())
             return;
         QVERIFY(form.save);
-        if (QApplication::activeWindow() != &stage.window) {
-            stage.window.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&stage.window));
-        }
+        QVERIFY(activated(stage.window));
         QWidget* screen = stage.nav->top();
         const int before = counted(env, c->count);
         Notice::resetLast();
@@ -624,16 +625,12 @@ private slots:
                                     "SELECT RAISE(ABORT, 'disk full'); END").arg(table));
         signInAsAdministrator(env);
         ScreenStage stage(ScreenStage::BlankBase, QSize(1400, 900));
-        stage.window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+        QVERIFY(activated(stage.window));
         const Filled filled = c->fill(stage, books);
         if (QTest::currentTestFailed())
             return;
         QVERIFY(filled.save);
-        if (QApplication::activeWindow() != &stage.window) {
-            stage.window.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&stage.window));
-        }
+        QVERIFY(activated(stage.window));
         QPointer<QWidget> screen = stage.nav->top();
         const int beneath = stage.nav->count() - 1;
         QWidget* below = stage.nav->widget(beneath - 1);
@@ -709,15 +706,11 @@ private slots:
         TestEnv env;
         const Books books = addBooks(env);
         ScreenStage stage;
-        stage.window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+        QVERIFY(activated(stage.window));
         const Filled filled = caseNamed(QStringLiteral("sale, from its register"))->fill(stage, books);
         if (QTest::currentTestFailed())
             return;
-        if (QApplication::activeWindow() != &stage.window) {
-            stage.window.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&stage.window));
-        }
+        QVERIFY(activated(stage.window));
         QPointer<QWidget> screen = stage.nav->top();
         SlowDisk disk;
         QTest::mouseClick(filled.save, Qt::LeftButton);
