@@ -515,26 +515,27 @@ private:
             return;
         }
         if (ready()) {
-            QPointer<QWidget> window = m_window.data();
-            end();
-            ++m_releases;
-            if (window)
-                replay(window);
+            letGo();
             return;
         }
         if (m_clock.elapsed() < kOpeningLimitMs)
             return;
         // Waited too long: a field of the opening holding the focus takes the
         // keys as typed; anywhere else they would be lost unseen.
-        if (fieldHasFocus()) {
-            QPointer<QWidget> window = m_window.data();
-            end();
-            ++m_releases;
-            if (window)
-                replay(window);
-        } else {
+        if (fieldHasFocus())
+            letGo();
+        else
             drop();
-        }
+    }
+
+    // The opening is over: its keys go on to the focus it gave.
+    void letGo()
+    {
+        QPointer<QWidget> window = m_window.data();
+        end();
+        ++m_releases;
+        if (window)
+            replay(window);
     }
 
     bool ready()

@@ -436,6 +436,13 @@ bool activated(QWidget& window)
     return QTest::qWaitForWindowActive(&window);
 }
 
+// The database refuses every row written to `table`, as a full disk would.
+void refuseInserts(TestEnv& env, const QString& table)
+{
+    env.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                 .arg(table));
+}
+
 int counted(TestEnv& env, const char* sql)
 {
     return env.query(QString::fromLatin1(sql)).first().constBegin().value().toInt();
@@ -562,8 +569,7 @@ private slots:
         QVERIFY(c);
         TestEnv env;
         const Books books = addBooks(env);
-        env.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
-                     .arg(table));
+        refuseInserts(env, table);
         ScreenStage stage;
         QVERIFY(activated(stage.window));
         const Filled form = c->fill(stage, books);
@@ -621,8 +627,7 @@ private slots:
         TestEnv env;
         const Books books = addBooks(env);
         if (refused)
-            env.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN "
-                                    "SELECT RAISE(ABORT, 'disk full'); END").arg(table));
+            refuseInserts(env, table);
         signInAsAdministrator(env);
         ScreenStage stage(ScreenStage::BlankBase, QSize(1400, 900));
         QVERIFY(activated(stage.window));
