@@ -10,6 +10,7 @@
 #include "bench_raw_documents.h"
 #include "services/clock.h"
 #include "services/format.h"
+#include "services/pos_service.h"
 #include "services/posting.h"
 #include "services/purchase_service.h"
 #include "services/return_service.h"
@@ -243,8 +244,14 @@ Outcome editThroughService(Doc doc, DatabaseHandle& db, sqlite3_int64 id)
     return ReturnService::saveReturn(db, e, 1);
 }
 
-Outcome deleteThroughService(Doc doc, DatabaseHandle& db, sqlite3_int64 id)
+// How the program takes a sale away: deleted from the register, or voided at
+// the till (the same writes).
+enum class Removal { Delete, Void };
+
+Outcome deleteThroughService(Doc doc, DatabaseHandle& db, sqlite3_int64 id, Removal removal = Removal::Delete)
 {
+    if (removal == Removal::Void)
+        return PosService::voidSale(db, id, 1);
     switch (doc) {
     case Doc::Sale: return SaleService::deleteSale(db, id, 1);
     case Doc::Purchase: return PurchaseService::deletePurchase(db, id, 1);
@@ -628,16 +635,25 @@ void editAlternating(benchmark::State& state)
     }, &rawRound<RawEdit, doc>, kWrittenTables, &touched, firstRoundOn(used, state));
 }
 
+// The rounds the removals of a kind have used on each of its books.
 template <Doc doc>
-void deleteAlternating(benchmark::State& state)
+std::map<sqlite3_int64, int>& removalsOn()
 {
     static std::map<sqlite3_int64, int> used;
+    return used;
+}
+
+template <Doc doc, Removal removal = Removal::Delete>
+void deleteAlternating(benchmark::State& state)
+{
+    // Shared by every way of removal: a void never meets a deleted sale.
+    std::map<sqlite3_int64, int>& used = removalsOn<doc>();
     g_documents = state.range(0);
     const QString& path = book(doc, int(g_documents));
     const Touched touched{[](int round) { return deletedDocument(g_documents, round); }, documentRows(doc)};
     Bench::alternate(state, path, [&state](int n, double* cpu) {
         const sqlite3_int64 id = deletedDocument(g_documents, n);
-        return savedByService(state, [id](DatabaseHandle& db) { return deleteThroughService(doc, db, id); }, cpu);
+        return savedByService(state, [id](DatabaseHandle& db) { return deleteThroughService(doc, db, id, removal); }, cpu);
     }, &rawRound<RawDelete, doc>, kWrittenTables, &touched, firstRoundOn(used, state));
 }
 
@@ -648,6 +664,10 @@ void BM_EditSaleAlternating(benchmark::State& state)
 void BM_DeleteSaleAlternating(benchmark::State& state)
 {
     deleteAlternating<Doc::Sale>(state);
+}
+void BM_VoidPosSaleAlternating(benchmark::State& state)
+{
+    deleteAlternating<Doc::Sale, Removal::Void>(state);
 }
 // A purchase settles money as a sale does, the other way round, and takes its
 // goods in at the weighted average cost.
@@ -679,6 +699,7 @@ void BM_DeleteDebitNoteAlternating(benchmark::State& state)
     BENCHMARK(name)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(100)
 KESTRO_EDITS_BENCHMARK(BM_EditSaleAlternating);
 KESTRO_EDITS_BENCHMARK(BM_DeleteSaleAlternating);
+KESTRO_EDITS_BENCHMARK(BM_VoidPosSaleAlternating);
 KESTRO_EDITS_BENCHMARK(BM_EditPurchaseAlternating);
 KESTRO_EDITS_BENCHMARK(BM_DeletePurchaseAlternating);
 KESTRO_EDITS_BENCHMARK(BM_EditCreditNoteAlternating);

@@ -278,6 +278,30 @@ constexpr int kLongLivedMmapThreshold = 32 * 1024 * 1024;
 // mmap threshold).
 constexpr int kWarmHeapMib = 56;
 
+} // namespace
+
+void keepAllocatorLongLived()
+{
+    mallopt(M_MMAP_THRESHOLD, kLongLivedMmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, 2 * kLongLivedMmapThreshold);
+}
+
+void warmThisThreadsHeap()
+{
+    // Freed below the trim threshold, the touched memory stays with the
+    // thread's arena.
+    std::vector<void*> blocks;
+    for (int i = 0; i < kWarmHeapMib; ++i) {
+        blocks.push_back(std::malloc(1 << 20));
+        if (blocks.back())
+            std::memset(blocks.back(), 0, 1 << 20);
+    }
+    for (void* b : blocks)
+        std::free(b);
+}
+
+namespace {
+
 // Where sides are found: their offset from this function, the same in every
 // process of this executable.
 std::intptr_t anchor()
@@ -432,28 +456,8 @@ bool serveSqlSide(int argc, char** argv, int& exitCode)
     if (argc != 3 || std::strcmp(argv[1], kSideFlag) != 0)
         return false;
     exitCode = 0;
-    // The allocator kept as the program's long-lived process has it: glibc
-    // raises its thresholds there as large blocks come and go, while a fresh
-    // process keeps the defaults and would hand the memory of each statement
-    // back to the kernel, to fault it in again at the next (half of a small
-    // read's or save's time spent in the kernel).
-    mallopt(M_MMAP_THRESHOLD, kLongLivedMmapThreshold);
-    mallopt(M_TRIM_THRESHOLD, 2 * kLongLivedMmapThreshold);
-    // Its heap warm as well: the program's database thread has long since
-    // touched the memory its page cache and statements come and go in, while
-    // this process would fault in every fresh page as its cache fills (a
-    // tenth to a fifth of each save's CPU time). Freed below the trim
-    // threshold, the touched memory stays with the process.
-    {
-        std::vector<void*> blocks;
-        for (int i = 0; i < kWarmHeapMib; ++i) {
-            blocks.push_back(std::malloc(1 << 20));
-            if (blocks.back())
-                std::memset(blocks.back(), 0, 1 << 20);
-        }
-        for (void* b : blocks)
-            std::free(b);
-    }
+    keepAllocatorLongLived();
+    warmThisThreadsHeap();
     sqlite3* db = nullptr;
     try {
         db = openSqlSide(QString::fromLocal8Bit(argv[2]));
@@ -777,7 +781,18 @@ void programOpened(const QString& path)
     LocalDatabaseService& service = LocalDatabaseService::instance();
     if (service.databasePath() != path)
         throw std::logic_error("the database service is not pointed at the benchmark's file");
-    service.run([](DatabaseHandle&) { return 0; }).waitForFinished();
+    // The database thread's heap as a long-running program's is: its page
+    // cache and statements have long since come and gone in touched memory
+    // (the bare side's is warmed alike).
+    service
+        .run([](DatabaseHandle&) {
+            thread_local bool warm = false;
+            if (!warm)
+                warmThisThreadsHeap();
+            warm = true;
+            return 0;
+        })
+        .waitForFinished();
 }
 
 namespace {

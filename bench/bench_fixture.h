@@ -108,6 +108,17 @@ private:
     QString m_path;
 };
 
+// The allocator as a long-lived process has it: glibc raises its thresholds
+// there as large blocks come and go, while a fresh process keeps the defaults
+// and would hand the memory of each statement back to the kernel, to fault it
+// in again at the next (half of a small read's or save's time spent in the
+// kernel). Both sides of a benchmark run with it.
+void keepAllocatorLongLived();
+// Touches and frees the memory a long-running thread's page cache and
+// statements come and go in, so that a fresh one does not fault in every page
+// as its cache fills (a tenth to a fifth of each save's CPU time).
+void warmThisThreadsHeap();
+
 // This thread's CPU time, in milliseconds.
 double cpuMs();
 // The minor page faults this thread has taken: fresh memory touched. (The

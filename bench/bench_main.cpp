@@ -14,6 +14,7 @@ int main(int argc, char** argv)
     // the program exists in its process.
     if (int exitCode = 0; Bench::serveSqlSide(argc, argv, exitCode))
         return exitCode;
+    Bench::keepAllocatorLongLived();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -92,14 +92,14 @@ void Books::post(const Line& line)
         postOn(*account, line);
 }
 
-void Books::postOn(qint64 account, const Line& line)
+bool Books::postOn(qint64 account, const Line& line)
 {
     if (line.debit.isZero() && line.credit.isZero())
-        return;
+        return false;
     const std::optional<QString> side = move(account, line.debit, line.credit);
     // A line on an account that is gone would be a line nobody can see.
     if (!side)
-        return;
+        return false;
     // Both lines through kept statements, their values bound straight.
     const QByteArray date = line.date.toUtf8(), particulars = line.particulars.toUtf8(), refType = line.refType.toUtf8();
     KeptWrite khata(m_tx, QByteArrayLiteral("INSERT INTO party_ledgers (tenant_id, branch_id, financial_year_id, "
@@ -135,9 +135,10 @@ void Books::postOn(qint64 account, const Line& line)
     else
         ledger.text(11, line.note);
     ledger.run();
+    return true;
 }
 
-void Books::rewrite(std::optional<qint64> account, const Line& line)
+QHash<qint64, Money> Books::rewrite(std::optional<qint64> account, const Line& line)
 {
     // Both books' lines of the reference in one read: exactly one pair when
     // each book holds exactly one.
@@ -150,22 +151,28 @@ void Books::rewrite(std::optional<qint64> account, const Line& line)
     // or a line of no amount: taken off and written afresh.
     const bool inPlace = stored.size() == 1 && account && !(line.debit.isZero() && line.credit.isZero())
                          && Documents::idOf(stored.first().value(QStringLiteral("account_id")));
+    QHash<qint64, Money> changed;
     if (!inPlace) {
-        takeOff(line.refType, line.refId);
-        if (account)
-            postOn(*account, line);
-        return;
+        for (auto [taken, amount] : takeOff(line.refType, line.refId).asKeyValueRange())
+            changed[taken] -= amount;
+        if (account && postOn(*account, line))
+            changed[*account] += line.debit - line.credit;
+        return changed;
     }
     const Row& old = stored.first();
     const qint64 oldAccount = *Documents::idOf(old.value(QStringLiteral("account_id")));
+    const Money oldDebit = Money::fromStored(old.value(QStringLiteral("debit")));
+    const Money oldCredit = Money::fromStored(old.value(QStringLiteral("credit")));
     // The stored line's move comes off its account (debit and credit swapped).
-    move(oldAccount, Money::fromStored(old.value(QStringLiteral("credit"))), Money::fromStored(old.value(QStringLiteral("debit"))));
+    move(oldAccount, oldCredit, oldDebit);
+    changed[oldAccount] -= oldDebit - oldCredit;
     const std::optional<QString> side = move(*account, line.debit, line.credit);
     if (!side) { // the new account is gone: the line goes with it
         m_tx.deleteRows(QStringLiteral("party_ledgers"), QStringLiteral("id = ?"), {old.value(QStringLiteral("id"))});
         m_tx.deleteRows(QStringLiteral("ledgers"), QStringLiteral("id = ?"), {old.value(QStringLiteral("ledger"))});
-        return;
+        return changed;
     }
+    changed[*account] += line.debit - line.credit;
     m_tx.updateSql(QStringLiteral("UPDATE party_ledgers SET financial_year_id = ?, account_id = ?, date = ?, particulars = ?, "
                                   "debit = ?, credit = ?, balance_type = ? WHERE id = ?"),
                    {year(), *account, line.date, line.particulars, line.debit.rupees(), line.credit.rupees(), *side,
@@ -174,6 +181,7 @@ void Books::rewrite(std::optional<qint64> account, const Line& line)
                                   "credit = ?, voucher_no = ? WHERE id = ?"),
                    {*account, line.date, line.particulars, line.voucherType, line.debit.rupees(), line.credit.rupees(),
                     line.voucherNo, old.value(QStringLiteral("ledger"))});
+    return changed;
 }
 
 std::optional<qint64> Books::moneyAccount(const QString& method)
@@ -455,19 +463,6 @@ QStringList moneyRefs(const DocumentKind& kind)
     return refs;
 }
 
-// Debit - credit of the lines of these references, by account, in one read.
-QHash<qint64, Money> linesByAccount(DatabaseHandle& tx, const QStringList& refs, qint64 id)
-{
-    QVariantList args;
-    const QString where = postingRefsWhere(refs, id, args);
-    QHash<qint64, Money> sums;
-    forEachRow(tx, QStringLiteral("SELECT account_id, debit, credit FROM party_ledgers WHERE ") + where, args, [&sums](const RowCursor& l) {
-                   if (const auto account = Documents::idOf(l.value(0)))
-                       sums[*account] += Money::fromStored(l.value(1)) - Money::fromStored(l.value(2));
-               });
-    return sums;
-}
-
 QString leftText(Undo undo, const DocumentKind& kind, const QString& number)
 {
     return (undo == Undo::Delete ? QStringLiteral("Left by deleted ") : QStringLiteral("Balance adjustment: ")) + kind.name
@@ -522,10 +517,9 @@ QVariant idCell(const std::optional<qint64>& id)
 }
 
 // A line on the document's party, posted by the id it holds.
-void postOnParty(Books& books, const Document& doc, const Line& line)
+bool postOnParty(Books& books, const Document& doc, const Line& line)
 {
-    if (doc.accountId)
-        books.postOn(*doc.accountId, line);
+    return doc.accountId && books.postOn(*doc.accountId, line);
 }
 
 // The line of money settled on a document: the party's side of it.
@@ -583,20 +577,20 @@ void postParty(Books& books, const Document& doc, qint64 id)
 // (older data, a change of party) becomes an adjustment line, so each
 // party's balance moves by exactly what the document stood for before and
 // stands for now.
-void editParty(Books& books, DatabaseHandle& tx, const Document& doc, const Row& stored, qint64 id)
+void editParty(Books& books, const Document& doc, const Row& stored, qint64 id)
 {
     const DocumentKind& kind = *doc.kind;
-    const QStringList refs = partyRefs(kind);
-    const QHash<qint64, Money> before = linesByAccount(tx, refs, id);
-
-    books.rewrite(doc.accountId, totalLine(doc, id));
+    // How the party lines of the document changed on each account, as the
+    // writes below report it: no read of the lines before or after.
+    QHash<qint64, Money> changed = books.rewrite(doc.accountId, totalLine(doc, id));
     const Money storedPaid = Money::fromStored(stored.value(QStringLiteral("amount_paid")));
     const Money difference = kind.settledType.isEmpty() ? Money() : doc.settled - storedPaid;
     if (!difference.isZero()) {
         const Line settled = settledLine(doc, id, atEditRef(kind), Format::businessDate(Clock::now().date()), difference,
                                          kind.settledType + QStringLiteral(" against ") + doc.number
                                              + QStringLiteral(" (changed at edit)"));
-        postOnParty(books, doc, settled);
+        if (postOnParty(books, doc, settled))
+            changed[*doc.accountId] += settled.debit - settled.credit;
         // More money: the method chosen now; money given back: the stored
         // method's account (cash when it was on credit).
         QString method = difference > Money() ? doc.paymentMethod
@@ -606,7 +600,6 @@ void editParty(Books& books, DatabaseHandle& tx, const Document& doc, const Row&
         books.postMoney(settled, method);
     }
 
-    const QHash<qint64, Money> after = linesByAccount(tx, refs, id);
     // What each party's balance must move by: the stored document off its
     // party, the edited one onto its party.
     QHash<qint64, Money> due;
@@ -616,14 +609,13 @@ void editParty(Books& books, DatabaseHandle& tx, const Document& doc, const Row&
         const Money unpaid = doc.total - doc.settled;
         due[*now] += kind.partyDebited ? unpaid : -unpaid;
     }
-    QSet<qint64> accounts;
-    for (const QHash<qint64, Money>* m : {&before, &after, static_cast<const QHash<qint64, Money>*>(&due)})
-        for (auto it = m->cbegin(); it != m->cend(); ++it)
-            accounts.insert(it.key());
-    QList<qint64> ordered(accounts.cbegin(), accounts.cend());
+    QList<qint64> ordered = changed.keys();
+    for (auto it = due.cbegin(); it != due.cend(); ++it)
+        if (!changed.contains(it.key()))
+            ordered.append(it.key());
     std::sort(ordered.begin(), ordered.end());
-    for (qint64 a : ordered) {
-        const Money left = due.value(a) - (after.value(a) - before.value(a));
+    for (qint64 a : std::as_const(ordered)) {
+        const Money left = due.value(a) - changed.value(a);
         if (!left.isZero())
             books.adjust(a, left, leftText(Undo::Edit, kind, doc.number), id, doc.number);
     }
@@ -1070,7 +1062,7 @@ qint64 post(DatabaseHandle& tx, qint64 tenantId, const Document& doc, std::optio
         // A document of another kind is taken off as a whole and posted anew.
         sameKind = storedKind == &kind;
         if (sameKind)
-            editParty(books, tx, doc, stored.first(), id);
+            editParty(books, doc, stored.first(), id);
         else
             undoParty(books, *storedKind, stored.first(), id, Undo::Edit);
         undoStock(tx, tenantId, *storedKind, read ? read->items : storedItems(tx, id));

@@ -46,15 +46,17 @@ public:
     // no amount or without an account does nothing.
     void post(const Line& line);
     // The same on an account already held as an id (the line's accountId is
-    // not read): a document's party, a money account.
-    void postOn(qint64 account, const Line& line);
+    // not read): a document's party, a money account. True when a line was
+    // written.
+    bool postOn(qint64 account, const Line& line);
     // Rewrites the one line of the line's reference in place (the same row
     // in both books, so it keeps its place among the lines of its date): the
     // stored move comes off its account and the new one goes on `account`
     // (the line's accountId is not read). Without exactly one stored line,
     // or for a line of no amount, the reference's lines are taken off and
-    // the line posted afresh.
-    void rewrite(std::optional<qint64> account, const Line& line);
+    // the line posted afresh. Returns how the debit - credit of the
+    // reference's lines changed on each account.
+    QHash<qint64, Money> rewrite(std::optional<qint64> account, const Line& line);
     // Money received from or paid to a party moves the money account of the
     // method: the party's credit is the money account's debit and the other
     // way round, under the reference moneyRef(partyLine.refType). Credit

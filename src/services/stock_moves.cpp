@@ -17,12 +17,13 @@ void holdStock(DatabaseHandle& db, qint64 productId, double quantityAfter)
 
 namespace {
 
-// The id of the product's main stock row: branch_id 0 (or empty), the lowest
-// id when there are several. Binds the product, then the tenant.
-QString mainRowId()
+// Finds the product's main stock row: branch_id 0 (or empty), the lowest id
+// when there are several. Binds the product, then the tenant.
+QString mainRow(const char* columns)
 {
-    return QStringLiteral("(SELECT id FROM inventory WHERE product_id = ? AND tenant_id = ? "
-                          "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1)");
+    return QStringLiteral("SELECT %1 FROM inventory WHERE product_id = ? AND tenant_id = ? "
+                          "AND IFNULL(branch_id, 0) = 0 ORDER BY id LIMIT 1")
+        .arg(QLatin1String(columns));
 }
 
 // Moves the product's main row in place, setting its average cost when
@@ -30,17 +31,20 @@ QString mainRowId()
 bool moveMainRow(DatabaseHandle& db, qint64 tenantId, qint64 productId, double signedQuantity,
                  std::optional<double> cost)
 {
-    // The main row found and moved in one statement.
-    static const QString move =
-        QStringLiteral("UPDATE inventory SET quantity = quantity + ? WHERE id = %1 RETURNING quantity").arg(mainRowId());
-    static const QString moveAtCost =
-        QStringLiteral("UPDATE inventory SET quantity = quantity + ?, avg_cost = ? WHERE id = %1 RETURNING quantity")
-            .arg(mainRowId());
-    const Rows moved = cost ? db.querySql(moveAtCost, {signedQuantity, *cost, productId, tenantId})
-                            : db.querySql(move, {signedQuantity, productId, tenantId});
-    if (moved.isEmpty())
+    // Found with the quantity it will hold, then written by its id: an
+    // UPDATE that finds its row by a subquery and returns it costs several
+    // times these two.
+    static const QString find = mainRow("id, quantity + ? AS after");
+    const Rows found = db.querySql(find, {signedQuantity, productId, tenantId});
+    if (found.isEmpty())
         return false;
-    holdStock(db, productId, moved.first().value(QStringLiteral("quantity")).toDouble());
+    const QVariant after = found.first().value(QStringLiteral("after"));
+    holdStock(db, productId, after.toDouble());
+    const QVariant id = found.first().value(QStringLiteral("id"));
+    if (cost)
+        db.updateSql(QStringLiteral("UPDATE inventory SET quantity = ?, avg_cost = ? WHERE id = ?"), {after, *cost, id});
+    else
+        db.updateSql(QStringLiteral("UPDATE inventory SET quantity = ? WHERE id = ?"), {after, id});
     return true;
 }
 
@@ -114,7 +118,7 @@ StockAfter weightedAverage(double stock, double average, double quantity, double
 void stockIn(DatabaseHandle& db, qint64 tenantId, qint64 productId, double quantity, double rate)
 {
     // Only the three columns the average needs, not the whole row.
-    static const QString read = QStringLiteral("SELECT id, quantity, avg_cost FROM inventory WHERE id = %1").arg(mainRowId());
+    static const QString read = mainRow("id, quantity, avg_cost");
     const Rows found = db.querySql(read, {productId, tenantId});
     const std::optional<Row> row = found.isEmpty() ? std::nullopt : std::optional<Row>(found.first());
     if (!row) {

@@ -903,6 +903,76 @@ private slots:
             QCOMPARE(book.sum("party_ledgers", account), book.signedBalance(account));
     }
 
+    // An edit of a sale whose stored lines are not the one pair a save
+    // leaves (a file of an earlier build, a line on another account): each
+    // party's balance and its lines move by exactly what the bill stood for
+    // before and stands for now, and by nothing on an account it never
+    // stood on. The edit reads no line back to know what it wrote.
+    void anEditOfOddStoredLinesMovesEachPartyByTheBill_data()
+    {
+        QTest::addColumn<QString>("mangle");
+        QTest::addColumn<bool>("newParty");
+        const QStringList mangles{"as saved", "no total line", "two total lines", "total on another party",
+                                  "total of nothing"};
+        for (const QString& mangle : mangles) {
+            QTest::newRow(qPrintable(mangle)) << mangle << false;
+            QTest::newRow(qPrintable(mangle + ", to another party")) << mangle << true;
+        }
+    }
+    void anEditOfOddStoredLinesMovesEachPartyByTheBill()
+    {
+        QFETCH(QString, mangle);
+        QFETCH(bool, newParty);
+        Book book;
+        const qint64 ravi = book.parties.at(0), mehta = book.parties.at(3);
+        SaleService::SaleEntry e;
+        e.accountId = ravi;
+        e.date = QDate(2026, 4, 2);
+        e.paymentMethod = "Cash";
+        e.amountReceived = Money::fromRupees(100);
+        e.items = {Documents::ItemEntry{book.rice, 1, 300, 0}};
+        const Outcome sale = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
+        QVERIFY(sale.isDone());
+        const QString id = QString::number(sale.id);
+        const QString total = "ref_type = 'Sale' AND ref_id = " + id;
+        if (mangle == "no total line") {
+            book.env.exec("DELETE FROM party_ledgers WHERE " + total);
+            book.env.exec("DELETE FROM ledgers WHERE " + total);
+        } else if (mangle == "two total lines") {
+            for (const char* table : {"party_ledgers", "ledgers"})
+                book.env.exec(QStringLiteral("INSERT INTO %1 (tenant_id, account_id, date, particulars, debit, credit, "
+                                             "ref_type, ref_id) SELECT tenant_id, account_id, date, particulars, 40, 0, "
+                                             "ref_type, ref_id FROM %1 WHERE %2")
+                                  .arg(table, total));
+        } else if (mangle == "total on another party") {
+            book.env.exec("UPDATE party_ledgers SET account_id = " + QString::number(mehta) + " WHERE " + total);
+            book.env.exec("UPDATE ledgers SET account_id = " + QString::number(mehta) + " WHERE " + total);
+        } else if (mangle == "total of nothing") {
+            book.env.exec("UPDATE party_ledgers SET debit = 0, credit = 0 WHERE " + total);
+            book.env.exec("UPDATE ledgers SET debit = 0, credit = 0 WHERE " + total);
+        }
+        const QList<qint64> accounts{ravi, mehta, book.cash};
+        QHash<qint64, Money> balanceBefore, linesBefore;
+        for (qint64 a : accounts) {
+            balanceBefore[a] = book.signedBalance(a);
+            linesBefore[a] = book.sum("party_ledgers", a);
+        }
+        // Two units, 100 more received: the bill now stands at 600 - 200.
+        e.saleId = sale.id;
+        e.accountId = newParty ? mehta : ravi;
+        e.amountReceived = Money::fromRupees(200);
+        e.items = {Documents::ItemEntry{book.rice, 2, 300, 0}};
+        const Outcome edited = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
+        QVERIFY2(edited.isDone(), qPrintable(edited.message));
+        const QHash<qint64, Money> moved{{ravi, Money::fromRupees(newParty ? -200 : 200)},
+                                         {mehta, Money::fromRupees(newParty ? 400 : 0)},
+                                         {book.cash, Money::fromRupees(100)}};
+        for (qint64 a : accounts) {
+            QCOMPARE(book.signedBalance(a) - balanceBefore.value(a), moved.value(a));
+            QCOMPARE(book.sum("party_ledgers", a) - linesBefore.value(a), moved.value(a));
+        }
+    }
+
     // The sale form given the id of a purchase (or the purchase form that of
     // a sale or a note) is refused as a document that is not there: taking
     // a bill off as another kind would drop its later payments' lines and
