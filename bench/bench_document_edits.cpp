@@ -164,13 +164,7 @@ void fill(sqlite3* db, int documents, Doc doc)
             settle(party, kLaterDate, "Payment against " + no, kLaterPaid, no, settledType, i, std::to_string(v));
         }
     }
-    sqlite3_stmt* balance = prepare(db, "UPDATE accounts SET current_balance = round(?, 2) WHERE id = ?");
-    for (const auto& [account, amount] : balances) {
-        sqlite3_bind_double(balance, 1, amount);
-        sqlite3_bind_int64(balance, 2, account);
-        step(db, balance);
-    }
-    sqlite3_finalize(balance);
+    setBalances(db, balances);
 }
 
 // The book of `documents` documents of the kind, the service pointed at it.

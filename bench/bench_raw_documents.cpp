@@ -11,6 +11,17 @@ void bindHeader(sqlite3_stmt* header, const HeaderFigures& f)
         sqlite3_bind_double(header, at++, m.rupees());
 }
 
+void setBalances(sqlite3* db, const std::map<sqlite3_int64, double>& balances)
+{
+    sqlite3_stmt* balance = prepare(db, "UPDATE accounts SET current_balance = round(?, 2) WHERE id = ?");
+    for (const auto& [account, amount] : balances) {
+        sqlite3_bind_double(balance, 1, amount);
+        sqlite3_bind_int64(balance, 2, account);
+        step(db, balance);
+    }
+    sqlite3_finalize(balance);
+}
+
 RawStockMove::RawStockMove(sqlite3* db)
     : m_db(db),
       m_find(prepare(db, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "

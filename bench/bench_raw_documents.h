@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 
+#include <map>
 #include <memory>
 
 namespace Bench {
@@ -43,6 +44,10 @@ struct HeaderFigures {
 // Binds the party to ?1, the number to ?2, then subtotal, CGST, SGST, total
 // and the money paid at save to ?3..?7; a statement's own columns follow.
 void bindHeader(sqlite3_stmt* header, const HeaderFigures& f);
+
+// Sets each account's balance, in rupees, to the paisa: what a fill's
+// lines moved it by, added up while they were written.
+void setBalances(sqlite3* db, const std::map<sqlite3_int64, double>& balances);
 
 // A product's stock in the main godown moved by a raw save: its first stock
 // row found and its quantity moved in place.
