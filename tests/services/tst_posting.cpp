@@ -86,6 +86,18 @@ QList<Documents::ItemEntry> someItems(QRandomGenerator& rng, const Book& book)
     return items;
 }
 
+// A sale of 300 to the party on 2 April, 100 of it received in cash.
+SaleService::SaleEntry saleOf300(const Book& book, qint64 party)
+{
+    SaleService::SaleEntry e;
+    e.accountId = party;
+    e.date = QDate(2026, 4, 2);
+    e.paymentMethod = "Cash";
+    e.amountReceived = Money::fromRupees(100);
+    e.items = {Documents::ItemEntry{book.rice, 1, 300, 0}};
+    return e;
+}
+
 } // namespace
 
 class TestPosting : public QObject {
@@ -878,12 +890,7 @@ private slots:
     {
         Book book;
         const qint64 ravi = book.parties.at(0), mehta = book.parties.at(3);
-        SaleService::SaleEntry e;
-        e.accountId = ravi;
-        e.date = QDate(2026, 4, 2);
-        e.paymentMethod = "Cash";
-        e.amountReceived = Money::fromRupees(100);
-        e.items = {Documents::ItemEntry{book.rice, 1, 300, 0}};
+        SaleService::SaleEntry e = saleOf300(book, ravi);
         const Outcome sale = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
         QVERIFY(sale.isDone());
         QVERIFY(book.env.db([&](DatabaseHandle& db) {
@@ -925,12 +932,7 @@ private slots:
         QFETCH(bool, newParty);
         Book book;
         const qint64 ravi = book.parties.at(0), mehta = book.parties.at(3);
-        SaleService::SaleEntry e;
-        e.accountId = ravi;
-        e.date = QDate(2026, 4, 2);
-        e.paymentMethod = "Cash";
-        e.amountReceived = Money::fromRupees(100);
-        e.items = {Documents::ItemEntry{book.rice, 1, 300, 0}};
+        SaleService::SaleEntry e = saleOf300(book, ravi);
         const Outcome sale = book.env.db([&](DatabaseHandle& db) { return SaleService::saveSale(db, e, kTenant); });
         QVERIFY(sale.isDone());
         const QString id = QString::number(sale.id);
