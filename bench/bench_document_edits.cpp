@@ -255,16 +255,6 @@ Outcome deleteThroughService(Doc doc, DatabaseHandle& db, sqlite3_int64 id, Remo
     return ReturnService::deleteReturn(db, id, 1);
 }
 
-// The book's size as the bare side reads it: its newest document, which no round touches.
-sqlite3_int64 documentsIn(sqlite3* db)
-{
-    sqlite3_stmt* st = prepare(db, "SELECT MAX(id) FROM transactions");
-    check(sqlite3_step(st), db, "newest document");
-    const sqlite3_int64 n = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    return n;
-}
-
 // A balance moved as the program moves it: one statement per move, rounded to the paisa.
 struct RawBalance {
     explicit RawBalance(sqlite3* db)
@@ -292,7 +282,7 @@ bool goesOut(const Posting::DocumentKind& kind)
 class RawChange {
 protected:
     RawChange(sqlite3* db, Doc doc)
-        : m_db(db), m_doc(doc), m_edited(editedOf(doc)), m_kind(m_edited.kind), m_documents(documentsIn(db)),
+        : m_db(db), m_doc(doc), m_edited(editedOf(doc)), m_kind(m_edited.kind), m_documents(newestId(db, "transactions")),
           m_balance(db), m_stock(db),
           m_items(prepare(db, "SELECT product_id, quantity FROM transaction_items WHERE transaction_id = ?")),
           m_freeSlips(prepare(db, "UPDATE weighbridge_slips SET transaction_id = NULL WHERE transaction_id = ?"))
@@ -607,15 +597,6 @@ std::vector<std::string> documentRows(Doc doc)
 // The book's size of the running benchmark, for the rounds' documents.
 sqlite3_int64 g_documents = 0;
 
-// The first round of a run: each run on a book goes on from the rounds of
-// the runs before it, so it never meets a document they edited or deleted.
-int firstRoundOn(std::map<sqlite3_int64, int>& used, const benchmark::State& state)
-{
-    const int first = used[g_documents];
-    used[g_documents] += int(state.max_iterations);
-    return first;
-}
-
 template <Doc doc>
 void editAlternating(benchmark::State& state)
 {
@@ -626,7 +607,7 @@ void editAlternating(benchmark::State& state)
     Bench::alternate(state, path, [&state](int n, double* cpu) {
         const sqlite3_int64 id = editedDocument(g_documents, n);
         return savedByService(state, [id](DatabaseHandle& db) { return editThroughService(doc, db, id); }, cpu);
-    }, &rawRound<RawEdit, doc>, kWrittenTables, &touched, firstRoundOn(used, state));
+    }, &rawRound<RawEdit, doc>, kWrittenTables, &touched, firstRoundOn(used, g_documents, int(state.max_iterations)));
 }
 
 // The rounds the removals of a kind have used on each of its books.
@@ -648,7 +629,7 @@ void deleteAlternating(benchmark::State& state)
     Bench::alternate(state, path, [&state](int n, double* cpu) {
         const sqlite3_int64 id = deletedDocument(g_documents, n);
         return savedByService(state, [id](DatabaseHandle& db) { return deleteThroughService(doc, db, id, removal); }, cpu);
-    }, &rawRound<RawDelete, doc>, kWrittenTables, &touched, firstRoundOn(used, state));
+    }, &rawRound<RawDelete, doc>, kWrittenTables, &touched, firstRoundOn(used, g_documents, int(state.max_iterations)));
 }
 
 void BM_EditSaleAlternating(benchmark::State& state)

@@ -22,6 +22,22 @@ void setBalances(sqlite3* db, const std::map<sqlite3_int64, double>& balances)
     sqlite3_finalize(balance);
 }
 
+sqlite3_int64 newestId(sqlite3* db, const char* table)
+{
+    sqlite3_stmt* st = prepare(db, ("SELECT MAX(id) FROM " + std::string(table)).c_str());
+    check(sqlite3_step(st), db, "newest id");
+    const sqlite3_int64 n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return n;
+}
+
+int firstRoundOn(std::map<sqlite3_int64, int>& used, sqlite3_int64 size, int rounds)
+{
+    const int first = used[size];
+    used[size] += rounds;
+    return first;
+}
+
 RawStockMove::RawStockMove(sqlite3* db)
     : m_db(db),
       m_find(prepare(db, "SELECT id FROM inventory WHERE product_id = ? AND tenant_id = 1 "

@@ -49,6 +49,15 @@ void bindHeader(sqlite3_stmt* header, const HeaderFigures& f);
 // lines moved it by, added up while they were written.
 void setBalances(sqlite3* db, const std::map<sqlite3_int64, double>& balances);
 
+// A book's size as a bare side reads it: the newest id of `table`, a row no
+// round of an edit or delete benchmark touches.
+sqlite3_int64 newestId(sqlite3* db, const char* table);
+
+// The first round of a run of `rounds` on the book of `size` rows: each run on
+// a book goes on from the rounds of the runs before it, so it never meets a
+// row they edited or deleted.
+int firstRoundOn(std::map<sqlite3_int64, int>& used, sqlite3_int64 size, int rounds);
+
 // A product's stock in the main godown moved by a raw save: its first stock
 // row found and its quantity moved in place.
 class RawStockMove {

@@ -165,7 +165,7 @@ Outcome editThroughService(DatabaseHandle& db, sqlite3_int64 id)
 class RawEdit {
 public:
     explicit RawEdit(sqlite3* db)
-        : m_db(db), m_vouchers(newest(db)),
+        : m_db(db), m_vouchers(newestId(db, "vouchers")),
           m_takeOff(prepare(db, "UPDATE accounts SET current_balance = round(current_balance + CASE accounts.type "
                                 "WHEN 'Supplier' THEN m.dc ELSE -m.dc END, 2) FROM (SELECT account_id, "
                                 "SUM(debit - credit) AS dc FROM party_ledgers WHERE ref_type = 'Voucher' AND ref_id = ?1 "
@@ -218,16 +218,6 @@ public:
     }
 
 private:
-    // The book's size: its newest voucher, which no round edits.
-    static sqlite3_int64 newest(sqlite3* db)
-    {
-        sqlite3_stmt* st = prepare(db, "SELECT MAX(id) FROM vouchers");
-        check(sqlite3_step(st), db, "newest voucher");
-        const sqlite3_int64 n = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-        return n;
-    }
-
     sqlite3* m_db;
     sqlite3_int64 m_vouchers;
     sqlite3_stmt* m_takeOff;
@@ -255,13 +245,9 @@ sqlite3_int64 g_vouchers = 0;
 
 void BM_EditVoucherAlternating(benchmark::State& state)
 {
-    // Each run on a book goes on from the rounds of the runs before it, so
-    // it never meets a voucher they edited.
     static std::map<sqlite3_int64, int> used;
     g_vouchers = state.range(0);
     const QString& path = book(int(g_vouchers));
-    const int first = used[g_vouchers];
-    used[g_vouchers] += int(state.max_iterations);
     // The voucher's row and entries and its lines on both books: what an edit changes.
     const Touched touched{[](int round) { return editedVoucher(g_vouchers, round); },
                           {"SELECT * FROM vouchers WHERE id = ?1",
@@ -271,7 +257,7 @@ void BM_EditVoucherAlternating(benchmark::State& state)
     Bench::alternate(state, path, [&state](int n, double* cpu) {
         const sqlite3_int64 id = editedVoucher(g_vouchers, n);
         return savedByService(state, [id](DatabaseHandle& db) { return editThroughService(db, id); }, cpu);
-    }, &rawRound, kWrittenTables, &touched, first);
+    }, &rawRound, kWrittenTables, &touched, firstRoundOn(used, g_vouchers, int(state.max_iterations)));
 }
 BENCHMARK(BM_EditVoucherAlternating)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(100);
 
