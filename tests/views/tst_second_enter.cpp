@@ -13,20 +13,20 @@
 #include "ui/keyboard_nav.h"
 #include "ui/notice.h"
 #include "ui/overlay_host.h"
-#include "views/accounting/voucher_form_screen.h"
-#include "views/inventory/bom_form_screen.h"
+#include "views/accounting/vouchers_screen.h"
+#include "views/inventory/bom_list_screen.h"
 #include "views/inventory/job_works_screen.h"
-#include "views/inventory/transfer_form_screen.h"
-#include "views/inventory/work_order_form_screen.h"
-#include "views/mandi/weighbridge_form_screen.h"
+#include "views/inventory/transfers_screen.h"
+#include "views/inventory/work_orders_screen.h"
+#include "views/mandi/weighbridge_screen.h"
 #include "views/masters/product_form_screen.h"
+#include "views/masters/products_screen.h"
 #include "views/pos/pos_terminal_screen.h"
-#include "views/purchases/purchase_form_screen.h"
 #include "views/purchases/purchases_screen.h"
-#include "views/sales/challan_form_screen.h"
-#include "views/sales/order_form_screen.h"
-#include "views/sales/quotation_form_screen.h"
-#include "views/sales/return_form_screen.h"
+#include "views/sales/challans_screen.h"
+#include "views/sales/orders_screen.h"
+#include "views/sales/quotations_list_screen.h"
+#include "views/sales/returns_screen.h"
 #include "views/sales/sale_form_screen.h"
 #include "views/sales/sales_screen.h"
 #include "widgets/app_drawer.h"
@@ -40,6 +40,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QTableView>
 #include <QWindow>
 #include <QtTest>
 
@@ -113,7 +114,7 @@ T* named(const QWidget* in, const char* name)
 // A form filled so that its save is done, and how to tell the save has ended.
 struct Filled {
     QPushButton* save = nullptr;
-    // The save has ended and its answer is shown.
+    // The save has ended, its answer is shown and what it leaves in front is loaded.
     std::function<bool()> ended;
     // The screens on the stack once it has, the blank one beneath them
     // counted: nothing more was opened.
@@ -124,66 +125,108 @@ struct Filled {
 
 using Fill = std::function<Filled(ScreenStage&, const Books&)>;
 
-// The document forms: a party, one line of Basmati, then the form's save.
-template <typename Screen>
-Filled document(ScreenStage& stage, Screen* form, const char* save)
+// The document forms: a party, one line of Basmati.
+void fillDocument(QWidget* form)
 {
-    [&] {
-        // Built once its masters are read.
-        QTRY_VERIFY(named<PickBox>(form, "selectProduct"));
-        QVERIFY(pickIn(form, named<PickBox>(form, "selectedAccountId"), "Ramesh Traders"));
-        QVERIFY(pickIn(form, named<PickBox>(form, "selectProduct"), "Basmati"));
-        type(named<QLineEdit>(form, "qtyCtrl"), "2");
-        type(named<QLineEdit>(form, "rateCtrl"), "50");
-    }();
-    return {named<QPushButton>(form, save), [&stage] { return stage.returned; }};
-}
-
-template <typename Screen>
-Fill pushedDocument(const char* save)
-{
-    return [save](ScreenStage& stage, const Books&) { return document(stage, stage.push<Screen>(), save); };
+    // Built once its masters are read.
+    QTRY_VERIFY(named<PickBox>(form, "selectProduct"));
+    QVERIFY(pickIn(form, named<PickBox>(form, "selectedAccountId"), "Ramesh Traders"));
+    QVERIFY(pickIn(form, named<PickBox>(form, "selectProduct"), "Basmati"));
+    type(named<QLineEdit>(form, "qtyCtrl"), "2");
+    type(named<QLineEdit>(form, "rateCtrl"), "50");
 }
 
 // A master or stock form on its frame, once loaded.
-template <typename Screen>
-Screen* framed(ScreenStage& stage)
+void waitFramed(QWidget* form)
 {
-    auto* form = stage.push<Screen>();
-    [&] { QTRY_VERIFY(!form->template findChild<FormFrame*>()->isLoading()); }();
-    return form;
+    QTRY_VERIFY(!form->findChild<FormFrame*>()->isLoading());
 }
 
-// A bill of `type` for the party, unpaid, and the payment dialog of its
-// register over a screen of its own.
-template <typename Dialog>
+// A register pushed over the blank screen and loaded.
+template <typename Register>
+Register* registerOn(ScreenStage& stage)
+{
+    auto* reg = stage.push<Register>();
+    [&] { QTRY_VERIFY(!reg->frame()->isLoading()); }();
+    return reg;
+}
+
+// Once the save is over the register is in front again and loaded: the
+// focus is back on what opened the form, where a stray Enter opens it again.
+template <typename Register>
+Filled endsOn(ScreenStage& stage, Register* reg)
+{
+    Filled f;
+    f.ended = [&stage, reg] { return stage.nav->top() == reg && !reg->frame()->isLoading(); };
+    f.screens = 2;
+    return f;
+}
+
+// The form of a register's New button, pressed as the clerk presses it: the
+// button has the focus, and has it again once the form closes.
+template <typename Register>
+QWidget* openedByNew(ScreenStage& stage, Register* reg, const char* newButton)
+{
+    auto* add = named<QPushButton>(reg, newButton);
+    if (!add)
+        return nullptr;
+    add->setFocus(Qt::TabFocusReason);
+    add->click();
+    QWidget* top = stage.nav->top();
+    return top != reg ? top : nullptr;
+}
+
+// A form opened from its register's New button, filled by `fill`, saved by `save`.
+template <typename Register>
+Fill fromRegister(const char* newButton, const char* save, std::function<void(QWidget*)> fill)
+{
+    return [=](ScreenStage& stage, const Books&) {
+        auto* reg = registerOn<Register>(stage);
+        QWidget* form = openedByNew(stage, reg, newButton);
+        if (!form)
+            return Filled{};
+        fill(form);
+        Filled f = endsOn(stage, reg);
+        f.save = named<QPushButton>(form, save);
+        return f;
+    };
+}
+
+// A bill of `type` for the party, unpaid, on its register, whose Enter on
+// the bill's row opens the payment dialog: the row's first action while the
+// bill is owed. The register is in front again once the dialog has closed.
+template <typename Register, typename Dialog>
 Fill billPayment(const char* type)
 {
     return [type](ScreenStage& stage, const Books& books) {
         const QString kind = QString::fromLatin1(type);
         const qint64 party = books.party;
-        const qint64 id = LocalDatabaseService::instance().run([kind, party](DatabaseHandle& db) {
+        LocalDatabaseService::instance().run([kind, party](DatabaseHandle& db) {
             return db.insertRow("transactions",
                                 {{"tenant_id", 1}, {"account_id", party}, {"type", kind}, {"date", "2026-01-05"},
                                  {"invoice_no", kind.left(3).toUpper() + QStringLiteral("-00001")},
                                  {"subtotal", 1000.0}, {"total_amount", 1000.0}, {"amount_paid", 0.0},
                                  {"payment_method", "Credit"}});
-        }).result();
-        auto* screen = new QWidget;
-        stage.pushScreen(screen);
-        const Row bill{{"id", id}, {"party_name", "Ramesh Traders"}, {"total_amount", 1000.0}, {"amount_paid", 0.0}};
-        QPointer<Dialog> dialog = new Dialog(bill, screen);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->open();
-        [&] { QTRY_VERIFY(dialog->isVisible()); }();
+        }).waitForFinished();
+        auto* reg = registerOn<Register>(stage);
+        QPointer<Dialog> dialog;
+        [&] {
+            QTableView* table = reg->frame()->table();
+            QCOMPARE(reg->frame()->rows().shown().size(), 1);
+            table->setFocus(Qt::TabFocusReason);
+            table->setCurrentIndex(table->model()->index(0, 0));
+            QTest::keyClick(table, Qt::Key_Return);
+            QTRY_VERIFY((dialog = visibleIn<Dialog>(reg)));
+        }();
+        if (!dialog)
+            return Filled{};
         dialog->amountEdit()->setText(QStringLiteral("400"));
-        QPushButton* pay = nullptr;
+        Filled f = endsOn(stage, reg);
+        f.ended = [dialog, ended = f.ended] { return (!dialog || !dialog->isVisible()) && ended(); };
         for (QPushButton* b : dialog->template findChildren<QPushButton*>()) {
             if (b->objectName() != QLatin1String("cancel") && !b->objectName().isEmpty() && b->isVisible())
-                pay = b;
+                f.save = b;
         }
-        Filled f{pay, [dialog] { return !dialog || !dialog->isVisible(); }};
-        f.screens = 2;
         return f;
     };
 }
@@ -198,44 +241,27 @@ const QList<Case>& cases()
 {
     static const QList<Case> all = {
         {"sale, from its register", "SELECT COUNT(*) FROM transactions WHERE type = 'Sale'",
-         [](ScreenStage& stage, const Books&) {
-             // As in the shop: the register's New button opens the form, and the focus goes back there.
-             auto* sales = stage.push<SalesScreen>();
-             [&] { QTRY_VERIFY(!sales->frame()->isLoading()); }();
-             auto* add = named<QPushButton>(sales, "newSale");
-             if (!add)
-                 return Filled{};
-             // Pressed by the clerk, it has the focus, and has it again once the form closes.
-             add->setFocus(Qt::TabFocusReason);
-             add->click();
-             auto* form = qobject_cast<SaleFormScreen*>(stage.nav->top());
-             if (!form)
-                 return Filled{};
-             Filled f = document(stage, form, "saveInvoice");
-             f.ended = [&stage, sales] { return stage.nav->top() == sales && !sales->frame()->isLoading(); };
-             f.screens = 2;
-             return f;
-         }},
+         fromRegister<SalesScreen>("newSale", "saveInvoice", fillDocument)},
         {"purchase", "SELECT COUNT(*) FROM transactions WHERE type = 'Purchase'",
-         pushedDocument<PurchaseFormScreen>("saveBill")},
+         fromRegister<PurchasesScreen>("newBill", "saveBill", fillDocument)},
         {"return", "SELECT COUNT(*) FROM transactions WHERE type LIKE '%Return'",
-         pushedDocument<ReturnFormScreen>("saveNote")},
-        {"quotation", "SELECT COUNT(*) FROM quotations", pushedDocument<QuotationFormScreen>("saveQuotation")},
-        {"order", "SELECT COUNT(*) FROM orders", pushedDocument<OrderFormScreen>("saveOrder")},
-        {"challan", "SELECT COUNT(*) FROM challans", pushedDocument<ChallanFormScreen>("saveChallan")},
+         fromRegister<ReturnsScreen>("newReturn", "saveNote", fillDocument)},
+        {"quotation", "SELECT COUNT(*) FROM quotations",
+         fromRegister<QuotationsListScreen>("newQuote", "saveQuotation", fillDocument)},
+        {"order", "SELECT COUNT(*) FROM orders", fromRegister<OrdersScreen>("newOrder", "saveOrder", fillDocument)},
+        {"challan", "SELECT COUNT(*) FROM challans",
+         fromRegister<ChallansScreen>("newChallan", "saveChallan", fillDocument)},
         {"voucher", "SELECT COUNT(*) FROM vouchers",
-         [](ScreenStage& stage, const Books&) {
-             auto* form = framed<VoucherFormScreen>(stage);
-             [&] {
-                 QVERIFY(pickIn(form, named<PickBox>(form, "ledgerAccount0"), "HDFC"));
-                 QVERIFY(pickIn(form, named<PickBox>(form, "ledgerAccount1"), "Cash in Hand"));
-                 type(named<QLineEdit>(form, "debit0"), "500");
-                 type(named<QLineEdit>(form, "credit1"), "500");
-             }();
-             return Filled{named<QPushButton>(form, "postVoucher"), [&stage] { return stage.returned; }};
-         }},
+         fromRegister<VouchersScreen>("newVoucher", "postVoucher", [](QWidget* form) {
+             waitFramed(form);
+             QVERIFY(pickIn(form, named<PickBox>(form, "ledgerAccount0"), "HDFC"));
+             QVERIFY(pickIn(form, named<PickBox>(form, "ledgerAccount1"), "Cash in Hand"));
+             type(named<QLineEdit>(form, "debit0"), "500");
+             type(named<QLineEdit>(form, "credit1"), "500");
+         })},
         {"pos checkout", "SELECT COUNT(*) FROM transactions",
          [](ScreenStage& stage, const Books&) {
+             // The till stays in front with its receipt question, which a stray Enter would answer.
              auto* till = stage.push<PosTerminalScreen>();
              [&] {
                  QTRY_VERIFY(!till->state().isLoading);
@@ -249,63 +275,54 @@ const QList<Case>& cases()
              return f;
          }},
         {"product", "SELECT COUNT(*) FROM products",
-         [](ScreenStage& stage, const Books&) {
-             auto* form = stage.push<ProductFormScreen>();
-             [&] {
-                 QTRY_VERIFY(!form->state().loading);
-                 type(named<QLineEdit>(form, "nameController"), "Sona Masoori");
-                 for (const auto& [box, text] : {std::pair{"selectedType", "Seed"}, std::pair{"selectedUnit", "Kg"}}) {
-                     auto* c = named<QComboBox>(form, box);
-                     QVERIFY(c);
-                     c->setCurrentIndex(c->findText(QString::fromLatin1(text)));
-                     emit c->activated(c->currentIndex());
-                 }
-             }();
-             return Filled{named<QPushButton>(form, "saveProduct"), [&stage] { return stage.returned; }};
-         }},
+         fromRegister<ProductsScreen>("newProduct", "saveProduct", [](QWidget* form) {
+             QTRY_VERIFY(!static_cast<ProductFormScreen*>(form)->state().loading);
+             type(named<QLineEdit>(form, "nameController"), "Sona Masoori");
+             for (const auto& [box, text] : {std::pair{"selectedType", "Seed"}, std::pair{"selectedUnit", "Kg"}}) {
+                 auto* c = named<QComboBox>(form, box);
+                 QVERIFY(c);
+                 c->setCurrentIndex(c->findText(QString::fromLatin1(text)));
+                 emit c->activated(c->currentIndex());
+             }
+         })},
         {"transfer", "SELECT COUNT(*) FROM stock_transfers",
-         [](ScreenStage& stage, const Books&) {
-             auto* form = framed<TransferFormScreen>(stage);
-             [&] {
-                 QTRY_VERIFY(named<QWidget>(form, "product_0"));
-                 QVERIFY(pickIn(form, named<PickBox>(form, "fromGodown"), "North"));
-                 QVERIFY(pickIn(form, named<PickBox>(form, "toGodown"), "South"));
-                 QVERIFY(pickIn(form, named<QAbstractButton>(form, "product_0"), "Basmati"));
-                 type(named<QLineEdit>(form, "qtyCtrl_0"), "3");
-             }();
-             return Filled{named<QPushButton>(form, "recordTransfer"), [&stage] { return stage.returned; }};
-         }},
+         fromRegister<TransfersScreen>("newTransfer", "recordTransfer", [](QWidget* form) {
+             waitFramed(form);
+             QTRY_VERIFY(named<QWidget>(form, "product_0"));
+             QVERIFY(pickIn(form, named<PickBox>(form, "fromGodown"), "North"));
+             QVERIFY(pickIn(form, named<PickBox>(form, "toGodown"), "South"));
+             QVERIFY(pickIn(form, named<QAbstractButton>(form, "product_0"), "Basmati"));
+             type(named<QLineEdit>(form, "qtyCtrl_0"), "3");
+         })},
         {"bom", "SELECT COUNT(*) FROM boms",
-         [](ScreenStage& stage, const Books&) {
-             auto* form = framed<BomFormScreen>(stage);
-             [&] {
-                 type(named<QLineEdit>(form, "nameController"), "Polished rice");
-                 QVERIFY(pickIn(form, named<PickBox>(form, "finishedGood"), "Basmati"));
-                 if (!named<QWidget>(form, "rawMaterial0"))
-                     named<QPushButton>(form, "addItem")->click();
-                 QTRY_VERIFY(named<QWidget>(form, "rawMaterial0"));
-                 QVERIFY(pickIn(form, named<QAbstractButton>(form, "rawMaterial0"), "Paddy"));
-                 type(named<QLineEdit>(form, "qtyController0"), "2");
-             }();
-             return Filled{named<QPushButton>(form, "saveBom"), [&stage] { return stage.returned; }};
-         }},
+         fromRegister<BomListScreen>("createBom", "saveBom", [](QWidget* form) {
+             waitFramed(form);
+             type(named<QLineEdit>(form, "nameController"), "Polished rice");
+             QVERIFY(pickIn(form, named<PickBox>(form, "finishedGood"), "Basmati"));
+             if (!named<QWidget>(form, "rawMaterial0"))
+                 named<QPushButton>(form, "addItem")->click();
+             QTRY_VERIFY(named<QWidget>(form, "rawMaterial0"));
+             QVERIFY(pickIn(form, named<QAbstractButton>(form, "rawMaterial0"), "Paddy"));
+             type(named<QLineEdit>(form, "qtyController0"), "2");
+         })},
         {"work order", "SELECT COUNT(*) FROM manufacturing_work_orders",
-         [](ScreenStage& stage, const Books&) {
-             auto* form = framed<WorkOrderFormScreen>(stage);
-             [&] {
-                 QVERIFY(pickIn(form, named<PickBox>(form, "bomSelector"), "Rice from paddy"));
-                 type(named<QLineEdit>(form, "targetQtyController"), "10");
-             }();
-             return Filled{named<QPushButton>(form, "saveWorkOrder"), [&stage] { return stage.returned; }};
-         }},
+         fromRegister<WorkOrdersScreen>("newOrder", "saveWorkOrder", [](QWidget* form) {
+             waitFramed(form);
+             QVERIFY(pickIn(form, named<PickBox>(form, "bomSelector"), "Rice from paddy"));
+             type(named<QLineEdit>(form, "targetQtyController"), "10");
+         })},
         {"job work", "SELECT COUNT(*) FROM job_work_orders",
          [](ScreenStage& stage, const Books&) {
-             auto* works = stage.push<JobWorksScreen>();
+             auto* works = registerOn<JobWorksScreen>(stage);
              SendGoodsSheet* sheet = nullptr;
              [&] {
-                 QTRY_VERIFY(!works->frame()->isLoading());
+                 // Its choices are read beside the register.
                  settle();
-                 sheet = works->openSendModal();
+                 auto* send = named<QPushButton>(works, "sendGoods");
+                 QVERIFY(send);
+                 send->setFocus(Qt::TabFocusReason);
+                 send->click();
+                 QTRY_VERIFY((sheet = visibleIn<SendGoodsSheet>(works)));
                  QVERIFY(pickIn(works, named<QAbstractButton>(sheet, "vendorSelector"), "Ramesh Traders"));
                  QTRY_VERIFY(named<QAbstractButton>(sheet, "product0"));
                  QVERIFY(pickIn(works, named<QAbstractButton>(sheet, "product0"), "Paddy"));
@@ -314,24 +331,20 @@ const QList<Case>& cases()
              }();
              if (!sheet)
                  return Filled{};
-             Filled f{named<QPushButton>(sheet, "dispatchChallan"), [works] {
-                          return !works->frame()->isLoading() && !works->frame()->rows().shown().isEmpty();
-                      }};
-             f.screens = 2;
+             Filled f = endsOn(stage, works);
+             f.ended = [works, ended = f.ended] { return ended() && !works->frame()->rows().shown().isEmpty(); };
+             f.save = named<QPushButton>(sheet, "dispatchChallan");
              return f;
          }},
-        {"receive payment", "SELECT COUNT(*) FROM vouchers", billPayment<ReceiptDialog>("Sale")},
-        {"record payment", "SELECT COUNT(*) FROM vouchers", billPayment<SupplierPaymentDialog>("Purchase")},
+        {"receive payment", "SELECT COUNT(*) FROM vouchers", billPayment<SalesScreen, ReceiptDialog>("Sale")},
+        {"record payment", "SELECT COUNT(*) FROM vouchers",
+         billPayment<PurchasesScreen, SupplierPaymentDialog>("Purchase")},
         {"weighbridge slip", "SELECT COUNT(*) FROM weighbridge_slips",
-         [](ScreenStage& stage, const Books&) {
-             auto* form = stage.push<WeighbridgeFormScreen>();
-             [&] {
-                 type(named<QLineEdit>(form, "vehicleController"), "MH12");
-                 type(named<QLineEdit>(form, "grossController"), "120");
-                 type(named<QLineEdit>(form, "tareController"), "20");
-             }();
-             return Filled{named<QPushButton>(form, "saveSlip"), [&stage] { return stage.returned; }};
-         }},
+         fromRegister<WeighbridgeScreen>("newSlip", "saveSlip", [](QWidget* form) {
+             type(named<QLineEdit>(form, "vehicleController"), "MH12");
+             type(named<QLineEdit>(form, "grossController"), "120");
+             type(named<QLineEdit>(form, "tareController"), "20");
+         })},
     };
     return all;
 }
@@ -535,9 +548,8 @@ private slots:
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settle();
-        if (!form.answer.isEmpty())
-            left.removeAll(form.answer);
-        QCOMPARE(left, QStringList());
+        // Only what the save itself leaves there: no Enter after it answered that or opened more.
+        QCOMPARE(left, form.answer.isEmpty() ? QStringList() : QStringList{form.answer});
         QCOMPARE(stage.nav->count(), form.screens);
         QCOMPARE(counted(env, c.count), before + 1);
     }
