@@ -8,6 +8,7 @@
 #include "support/screen_stage.h"
 #include "support/signed_in.h"
 #include "support/test_env.h"
+#include "support/test_shard.h"
 #include "ui/dialogs.h"
 #include "ui/held_keys.h"
 #include "ui/keyboard_nav.h"
@@ -478,9 +479,18 @@ Q_DECLARE_METATYPE(Held)
 
 class TestSecondEnter : public QObject {
     Q_OBJECT
+    TestShard m_shard{"KESTRO_ENTER_SHARD", TestShard::FirstForLongRows};
 
 private slots:
     void initTestCase() { KeyboardNav::install(*qApp); }
+
+    void init()
+    {
+        // The wait past a quarter of a minute runs beside the other rows, in a shard of its own.
+        const bool longRow = qstrcmp(QTest::currentTestFunction(), "keysWaitAsLongAsTheSave") == 0;
+        if (!m_shard.takesNextRow(longRow))
+            QSKIP("Run by another shard");
+    }
 
     void savesOnce_data()
     {

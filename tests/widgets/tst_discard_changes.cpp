@@ -9,6 +9,7 @@
 #include "services/preferences.h"
 #include "support/discard_question.h"
 #include "support/test_env.h"
+#include "support/test_shard.h"
 #include "ui/keyboard_nav.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
@@ -356,11 +357,17 @@ QSize sizeFor(Way way)
 
 class TestDiscardChanges : public QObject {
     Q_OBJECT
+    TestShard m_shard{"KESTRO_DISCARD_SHARD"};
 private slots:
     void initTestCase()
     {
         KeyboardNav::install(*qApp);
         QApplication::setQuitOnLastWindowClosed(false);
+    }
+    void init()
+    {
+        if (!m_shard.takesNextRow())
+            QSKIP("Run by another shard");
     }
     void cleanup() { settle(); }
 
