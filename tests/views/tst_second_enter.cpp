@@ -277,7 +277,9 @@ const QList<Case>& cases()
          }},
         {"product", "SELECT COUNT(*) FROM products",
          fromRegister<ProductsScreen>("newProduct", "saveProduct", [](QWidget* form) {
-             QTRY_VERIFY(!static_cast<ProductFormScreen*>(form)->state().loading);
+             auto* product = qobject_cast<ProductFormScreen*>(form);
+             QVERIFY(product);
+             QTRY_VERIFY(!product->state().loading);
              type(named<QLineEdit>(form, "nameController"), "Sona Masoori");
              for (const auto& [box, text] : {std::pair{"selectedType", "Seed"}, std::pair{"selectedUnit", "Kg"}}) {
                  auto* c = named<QComboBox>(form, box);
