@@ -69,6 +69,27 @@ void seedLongFigures(TestEnv& env)
     env.insert("financial_years", {{"name", "FY 2025-26"}, {"is_active", 1}});
 }
 
+// A business of ₹1000 crore and more: every figure card holds 13 digits or more.
+void seedCroreFigures(TestEnv& env)
+{
+    const qint64 cash = env.insert("accounts", {{"name", "Cash in Hand"}, {"type", "Cash"},
+                                                {"opening_balance", 98765432109.87}, {"opening_balance_type", "Dr"}});
+    env.insert("ledgers", {{"account_id", cash}, {"debit", 58000.0}, {"credit", 0.0}});
+    const qint64 buyer = env.insert("accounts", {{"name", "Shree Balaji Agro Commodities Private Limited"},
+                                                 {"type", "Customer"}, {"opening_balance", 45678901234.56},
+                                                 {"opening_balance_type", "Dr"}});
+    const qint64 seller = env.insert("accounts", {{"name", "Kisan Agro Traders and Commission Agents"},
+                                                  {"type", "Supplier"}, {"gst_no", "27AAACK1234L1Z5"},
+                                                  {"opening_balance", 88888888888.88}, {"opening_balance_type", "Cr"}});
+    env.insert("sales", {{"account_id", buyer}, {"date", "2025-05-10"}, {"invoice_no", "INV-00001234"},
+                         {"total_amount", 99999999999.99}, {"cgst_amount", 4444444444.44}, {"sgst_amount", 4444444444.44}});
+    env.insert("sales", {{"account_id", buyer}, {"date", "2025-05-12"}, {"invoice_no", "INV-00001235"},
+                         {"total_amount", 12345678901.23}, {"cgst_amount", 30864.2}, {"sgst_amount", 30864.2}});
+    env.insert("purchases", {{"account_id", seller}, {"date", "2025-05-14"}, {"invoice_no", "INV-00004321"},
+                             {"total_amount", 10087985321.97}, {"igst_amount", 1537828270.46}});
+    env.insert("financial_years", {{"name", "FY 2025-26"}, {"is_active", 1}});
+}
+
 } // namespace
 
 class TestHomeScreen : public QObject {
@@ -285,15 +306,26 @@ private slots:
     {
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("to");
-        QTest::newRow("narrow layout") << 640 << 848;
-        QTest::newRow("sidebar") << 856 << 1920;
+        QTest::addColumn<bool>("crores");
+        QTest::addColumn<bool>("topMenu");
+        QTest::newRow("narrow layout") << 640 << 848 << false << false;
+        QTest::newRow("sidebar") << 856 << 1920 << false << false;
+        QTest::newRow("narrow layout, ₹1000 crore") << 640 << 848 << true << false;
+        QTest::newRow("sidebar, ₹1000 crore") << 856 << 1920 << true << false;
+        QTest::newRow("top menu, ₹1000 crore") << 1024 << 1920 << true << true;
     }
     void dashboardStaysInsideItsView()
     {
         QFETCH(int, from);
         QFETCH(int, to);
+        QFETCH(bool, crores);
+        QFETCH(bool, topMenu);
         TestEnv env;
-        seedLongFigures(env);
+        if (crores)
+            seedCroreFigures(env);
+        else
+            seedLongFigures(env);
+        Preferences::setBool(QString::fromLatin1(PrefKeys::isTopMenuMode), topMenu);
         const NarrowFit::Themed themed;
         MainLayout shell;
         shell.resize(from, 720);
@@ -353,6 +385,30 @@ private slots:
                                      .arg(amount->minimumSizeHint().width());
                 }
             }
+            // Every figure shows its whole text: each line it paints is no
+            // wider than the label in the type it paints, and the label lies
+            // inside its card, tall enough for its lines.
+            for (const FitLabel* figure : screen->findChildren<FitLabel*>()) {
+                const QStringList lines = figure->shownLines();
+                const QFontMetrics metrics(figure->shownFont());
+                int needed = 0;
+                for (const QString& line : lines)
+                    needed = std::max(needed, metrics.horizontalAdvance(line));
+                const QWidget* card = figure->parentWidget();
+                while (card && !qobject_cast<const QFrame*>(card))
+                    card = card->parentWidget();
+                const QRect inCard = card ? QRect(figure->mapTo(card, QPoint()), figure->size()) : QRect();
+                if (lines.join(QString()) != figure->text() || needed > figure->contentsRect().width()
+                    || figure->contentsRect().height() < int(lines.size()) * metrics.height() || !card
+                    || !card->rect().contains(inCard))
+                    wrong << QStringLiteral("%1: %2 shows \"%3\" needing %4x%5 in %6x%7")
+                                 .arg(width)
+                                 .arg(figure->objectName(), lines.join(QStringLiteral(" | ")))
+                                 .arg(needed)
+                                 .arg(int(lines.size()) * metrics.height())
+                                 .arg(figure->contentsRect().width())
+                                 .arg(figure->contentsRect().height());
+            }
             // Nor cut at its foot: the liquidity figure's 40 px type has a line as tall.
             if (const QLabel* liquidity = screen->findChild<QLabel*>("total_liquidity"); liquidity && liquidity->height() < 40)
                 wrong << QStringLiteral("%1: the liquidity figure is %2 px high").arg(width).arg(liquidity->height());
@@ -369,8 +425,17 @@ private slots:
             }
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
-        QCOMPARE(textOf(&shell, "input_gst"), QStringLiteral("₹61728.39"));
-        QCOMPARE(textOf(&shell, "amount"), QStringLiteral("₹1234567.89"));
+        if (!crores) {
+            QCOMPARE(textOf(&shell, "input_gst"), QStringLiteral("₹61728.39"));
+            QCOMPARE(textOf(&shell, "amount"), QStringLiteral("₹1234567.89"));
+            return;
+        }
+        QCOMPARE(textOf(&shell, "total_purchases"), QStringLiteral("₹10087985321.97"));
+        for (const char* key : {"total_sales", "total_purchases", "total_receivable", "total_payable"}) {
+            const QString figure = textOf(&shell, key);
+            QVERIFY2(std::count_if(figure.begin(), figure.end(), [](QChar c) { return c.isDigit(); }) >= 13,
+                     qPrintable(figure));
+        }
     }
 
     // What a title shows in a given width: whole, on two lines broken
