@@ -438,6 +438,36 @@ private slots:
         }
     }
 
+    // A figure card's amount in the width it is given: whole at full size,
+    // in a smaller type, or, where even the least type cannot hold it, on
+    // further lines that its height makes room for.
+    void figureShowsWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("shown"); // "full", "smaller" or "lines"
+        QTest::newRow("room to spare") << 400 << "full";
+        QTest::newRow("a card beside the sidebar") << 94 << "smaller";
+        QTest::newRow("narrower than the least type") << 40 << "lines";
+        QTest::newRow("a few pixels") << 12 << "lines";
+    }
+    void figureShowsWhole()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, shown);
+        const QString text = QStringLiteral("₹10087985321.97");
+        FitLabel figure(text, 20);
+        const int height = figure.heightForWidth(width);
+        figure.resize(width, height);
+        const QStringList lines = figure.shownLines();
+        const QFontMetrics metrics(figure.shownFont());
+        QCOMPARE(lines.join(QString()), text);
+        for (const QString& line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
+        QVERIFY(height >= int(lines.size()) * metrics.height());
+        QCOMPARE(lines.size() > 1, shown == QLatin1String("lines"));
+        QCOMPARE(figure.shownFont().pixelSize() == 20, shown == QLatin1String("full"));
+    }
+
     // What a title shows in a given width: whole, on two lines broken
     // between words, or cut where even two lines cannot hold it.
     void cardTitleLines_data()
