@@ -47,47 +47,48 @@ void seedBusiness(TestEnv& env)
     env.insert("inventory", {{"product_id", rice}, {"quantity", 12.5}, {"avg_cost", 40.0}});
 }
 
-// The figures of a business a few years on: the program's own invoice
-// numbers, amounts in lakhs and long party names.
-void seedLongFigures(TestEnv& env)
+// A business's figures: the cash, a buyer's and a seller's opening
+// balances, two sales and a purchase with their tax.
+struct Figures {
+    double cash, buyer, seller;
+    double firstSale, firstSaleHalfTax, secondSale, secondSaleHalfTax;
+    double purchase, purchaseTax;
+};
+
+// The business with the program's own invoice numbers and long party names.
+void seedFigures(TestEnv& env, const Figures& f)
 {
     const qint64 cash = env.insert("accounts", {{"name", "Cash in Hand"}, {"type", "Cash"},
-                                                {"opening_balance", 1234567.89}, {"opening_balance_type", "Dr"}});
+                                                {"opening_balance", f.cash}, {"opening_balance_type", "Dr"}});
     env.insert("ledgers", {{"account_id", cash}, {"debit", 58000.0}, {"credit", 0.0}});
     const qint64 buyer = env.insert("accounts", {{"name", "Shree Balaji Agro Commodities Private Limited"},
-                                                 {"type", "Customer"}, {"opening_balance", 1234567.89},
+                                                 {"type", "Customer"}, {"opening_balance", f.buyer},
                                                  {"opening_balance_type", "Dr"}});
     const qint64 seller = env.insert("accounts", {{"name", "Kisan Agro Traders and Commission Agents"},
                                                   {"type", "Supplier"}, {"gst_no", "27AAACK1234L1Z5"},
-                                                  {"opening_balance", 58000.0}, {"opening_balance_type", "Cr"}});
+                                                  {"opening_balance", f.seller}, {"opening_balance_type", "Cr"}});
     env.insert("sales", {{"account_id", buyer}, {"date", "2025-05-10"}, {"invoice_no", "INV-00001234"},
-                         {"total_amount", 58000.0}, {"cgst_amount", 1450.0}, {"sgst_amount", 1450.0}});
+                         {"total_amount", f.firstSale}, {"cgst_amount", f.firstSaleHalfTax},
+                         {"sgst_amount", f.firstSaleHalfTax}});
     env.insert("sales", {{"account_id", buyer}, {"date", "2025-05-12"}, {"invoice_no", "INV-00001235"},
-                         {"total_amount", 1234567.89}, {"cgst_amount", 30864.2}, {"sgst_amount", 30864.2}});
+                         {"total_amount", f.secondSale}, {"cgst_amount", f.secondSaleHalfTax},
+                         {"sgst_amount", f.secondSaleHalfTax}});
     env.insert("purchases", {{"account_id", seller}, {"date", "2025-05-14"}, {"invoice_no", "INV-00004321"},
-                             {"total_amount", 1234567.89}, {"igst_amount", 61728.39}});
+                             {"total_amount", f.purchase}, {"igst_amount", f.purchaseTax}});
     env.insert("financial_years", {{"name", "FY 2025-26"}, {"is_active", 1}});
+}
+
+// A business a few years on: amounts in lakhs.
+void seedLongFigures(TestEnv& env)
+{
+    seedFigures(env, {1234567.89, 1234567.89, 58000.0, 58000.0, 1450.0, 1234567.89, 30864.2, 1234567.89, 61728.39});
 }
 
 // A business of ₹1000 crore and more: every figure card holds 13 digits or more.
 void seedCroreFigures(TestEnv& env)
 {
-    const qint64 cash = env.insert("accounts", {{"name", "Cash in Hand"}, {"type", "Cash"},
-                                                {"opening_balance", 98765432109.87}, {"opening_balance_type", "Dr"}});
-    env.insert("ledgers", {{"account_id", cash}, {"debit", 58000.0}, {"credit", 0.0}});
-    const qint64 buyer = env.insert("accounts", {{"name", "Shree Balaji Agro Commodities Private Limited"},
-                                                 {"type", "Customer"}, {"opening_balance", 45678901234.56},
-                                                 {"opening_balance_type", "Dr"}});
-    const qint64 seller = env.insert("accounts", {{"name", "Kisan Agro Traders and Commission Agents"},
-                                                  {"type", "Supplier"}, {"gst_no", "27AAACK1234L1Z5"},
-                                                  {"opening_balance", 88888888888.88}, {"opening_balance_type", "Cr"}});
-    env.insert("sales", {{"account_id", buyer}, {"date", "2025-05-10"}, {"invoice_no", "INV-00001234"},
-                         {"total_amount", 99999999999.99}, {"cgst_amount", 4444444444.44}, {"sgst_amount", 4444444444.44}});
-    env.insert("sales", {{"account_id", buyer}, {"date", "2025-05-12"}, {"invoice_no", "INV-00001235"},
-                         {"total_amount", 12345678901.23}, {"cgst_amount", 30864.2}, {"sgst_amount", 30864.2}});
-    env.insert("purchases", {{"account_id", seller}, {"date", "2025-05-14"}, {"invoice_no", "INV-00004321"},
-                             {"total_amount", 10087985321.97}, {"igst_amount", 1537828270.46}});
-    env.insert("financial_years", {{"name", "FY 2025-26"}, {"is_active", 1}});
+    seedFigures(env, {98765432109.87, 45678901234.56, 88888888888.88, 99999999999.99, 4444444444.44, 12345678901.23,
+                      30864.2, 10087985321.97, 1537828270.46});
 }
 
 } // namespace
