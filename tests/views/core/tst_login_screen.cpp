@@ -254,11 +254,13 @@ private slots:
 
     // A refusal is all that says why sign-in did nothing: here a log beside
     // a missing book, which names the files to restore or move. It stays past
-    // a notice's usual time, until the clerk dismisses it (its close button,
-    // Escape from the field being typed in) or signs in again.
+    // a notice's usual time, and goes at once when the clerk dismisses it
+    // (its close button, Escape from the field being typed in) or signs in
+    // again.
     void refusalStaysUntilDismissed_data()
     {
         QTest::addColumn<QString>("how");
+        QTest::newRow("left alone") << "";
         QTest::newRow("close button") << "close";
         QTest::newRow("Escape") << "escape";
         QTest::newRow("signing in again") << "again";
@@ -283,11 +285,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Notice::last().text.contains(QStringLiteral("may hold the whole book")), 20000);
         QCOMPARE(Notice::last().kind, NoticeKind::Error);
         QVERIFY(Notice::shownGeometry(&h.window));
-        // Time is what is tested: well past the time a notice usually shows.
-        QTest::qWait(Notice::kShownMs + 500);
-        QVERIFY2(Notice::shownGeometry(&h.window), "the refusal went by itself");
-        QCOMPARE(h.nav->top(), h.screen.data());
 
+        if (how.isEmpty()) {
+            // Time is what is tested: well past the time a notice usually shows.
+            QTest::qWait(Notice::kShownMs + 500);
+            QVERIFY2(Notice::shownGeometry(&h.window), "the refusal went by itself");
+            QCOMPARE(h.nav->top(), h.screen.data());
+            return;
+        }
         if (how == QLatin1String("close")) {
             auto* close = h.window.findChild<QToolButton*>(QStringLiteral("dismissNotice"));
             QVERIFY(close && close->isVisible());
@@ -299,7 +304,7 @@ private slots:
             QVERIFY(QFile::remove(wal)); // moved out of the folder: a first launch
             h.button()->click();
         }
-        QTRY_VERIFY(!Notice::shownGeometry(&h.window));
+        QVERIFY(!Notice::shownGeometry(&h.window));
         if (how == QLatin1String("again")) {
             QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<MainLayout*>(h.nav->top()), 20000);
             settle();
