@@ -7,8 +7,9 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
+#include <QShortcut>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -95,12 +96,18 @@ QRect noticePlace(const QWidget* window, int height)
 // gets every click meant for it.
 class NoticeBar : public QWidget {
 public:
-    explicit NoticeBar(QWidget* window) : QWidget(window)
+    // A lasting notice takes clicks, for its close button.
+    NoticeBar(QWidget* window, bool lasting) : QWidget(window)
     {
         setObjectName(QStringLiteral("notice"));
         setAttribute(Qt::WA_StyledBackground);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TransparentForMouseEvents, !lasting);
         window->installEventFilter(this);
+    }
+    void dismiss()
+    {
+        hide();
+        deleteLater();
     }
     void place()
     {
@@ -190,14 +197,10 @@ void Notice::show(QWidget* anchor, const QString& text, NoticeKind kind, int ms)
     g_last = {text, kind, ms};
     if (!anchor)
         return;
+    dismiss(anchor);
     QWidget* window = anchor->window();
-    for (QWidget* old : window->findChildren<QWidget*>(QStringLiteral("notice"), Qt::FindDirectChildrenOnly))
-    {
-        old->hide();
-        old->deleteLater();
-    }
-
-    auto* bar = new NoticeBar(window);
+    const bool lasting = ms == kUntilDismissed;
+    auto* bar = new NoticeBar(window, lasting);
     bar->setStyleSheet(QStringLiteral("#notice { background: %1; border-radius: 8px; }"
                                       "#notice QLabel { color: white; background: transparent; font-weight: 600; }")
                            .arg(Theme::rgba(colorOf(kind))));
@@ -213,16 +216,40 @@ void Notice::show(QWidget* anchor, const QString& text, NoticeKind kind, int ms)
     label->setObjectName(QStringLiteral("noticeText"));
     label->setWordWrap(true);
     lay->addWidget(label, 1);
+    if (lasting) {
+        auto* close = new QToolButton(bar);
+        close->setObjectName(QStringLiteral("dismissNotice"));
+        close->setToolTip(QStringLiteral("Dismiss (Esc)"));
+        close->setAccessibleName(QStringLiteral("Dismiss"));
+        close->setIcon(Icons::icon(QStringLiteral("close"), Qt::white, 18));
+        close->setAutoRaise(true);
+        close->setCursor(Qt::PointingHandCursor);
+        close->setFocusPolicy(Qt::TabFocus);
+        lay->addWidget(close, 0, Qt::AlignTop);
+        QObject::connect(close, &QToolButton::clicked, bar, &NoticeBar::dismiss);
+        // Escape from wherever the focus is in the window.
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), bar);
+        escape->setContext(Qt::WindowShortcut);
+        QObject::connect(escape, &QShortcut::activated, bar, &NoticeBar::dismiss);
+        // What it says is about its anchor: it goes with it.
+        QObject::connect(anchor, &QObject::destroyed, bar, &NoticeBar::dismiss);
+    }
     bar->place();
     bar->show();
     emit NoticeBoard::instance().changed(window);
-    QPointer<QWidget> guard(bar);
-    QTimer::singleShot(ms, bar, [guard] {
-        if (guard) {
-            guard->hide();
-            guard->deleteLater();
-        }
-    });
+    if (!lasting)
+        QTimer::singleShot(ms, bar, &NoticeBar::dismiss);
+}
+
+void Notice::dismiss(QWidget* anchor)
+{
+    if (!anchor)
+        return;
+    for (QWidget* old : anchor->window()->findChildren<QWidget*>(QStringLiteral("notice"), Qt::FindDirectChildrenOnly))
+    {
+        old->hide();
+        old->deleteLater();
+    }
 }
 
 void Notice::keepClear(QWidget* footer)

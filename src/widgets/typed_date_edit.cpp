@@ -1,5 +1,6 @@
 #include "widgets/typed_date_edit.h"
 
+#include "services/clock.h"
 #include "ui/notice.h"
 
 #include <QCalendarWidget>
@@ -40,17 +41,10 @@ bool hasTime(const QString& format)
 }
 } // namespace
 
-QDateTime TypedDate::readDateTime(const QString& text, const QString& format, int year)
+namespace {
+// `typed` read in `pattern`, a day, month or hour with or without its leading zero.
+QDateTime readTypedIn(const QString& typed, QString pattern)
 {
-    QString typed = text.trimmed();
-    if (typed.isEmpty())
-        return {};
-    QString pattern = format;
-    if (!hasYear(format)) {
-        // Read with the year given: without one, 29/2 would be read in 1900.
-        typed += QStringLiteral(" %1").arg(year, 4, 10, QLatin1Char('0'));
-        pattern += QStringLiteral(" yyyy");
-    }
     const QDateTime exact = QDateTime::fromString(typed, pattern);
     if (exact.isValid())
         return exact;
@@ -60,6 +54,39 @@ QDateTime TypedDate::readDateTime(const QString& text, const QString& format, in
     static const QRegularExpression hour(QStringLiteral("(?<![hH])([hH])\\1(?![hH])"));
     pattern.replace(day, QStringLiteral("d")).replace(month, QStringLiteral("M")).replace(hour, QStringLiteral("\\1"));
     return QDateTime::fromString(typed, pattern);
+}
+
+// A 29 February lies at most this many years from any day (eight across a
+// century that has none).
+constexpr int kYearsToLeapDay = 4;
+} // namespace
+
+QDateTime TypedDate::readDateTime(const QString& text, const QString& format, const QDate& today)
+{
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return {};
+    if (hasYear(format))
+        return readTypedIn(typed, format);
+    // Without a year, the one that puts the day nearest to today: "31/12"
+    // typed on 1 January is the day before, not a day a year ahead. Read
+    // with each year given: without one, 29/2 would be read in 1900.
+    QDateTime nearest;
+    qint64 nearestDays = 0;
+    for (int year = today.year() - kYearsToLeapDay; year <= today.year() + kYearsToLeapDay; ++year) {
+        const QDateTime read = readTypedIn(typed + QStringLiteral(" %1").arg(year, 4, 10, QLatin1Char('0')),
+                                           format + QStringLiteral(" yyyy"));
+        if (!read.isValid())
+            continue;
+        // A tie (a day half a year off) goes to the earlier year: what is
+        // entered has mostly happened already.
+        const qint64 days = qAbs(today.daysTo(read.date()));
+        if (!nearest.isValid() || days < nearestDays) {
+            nearest = read;
+            nearestDays = days;
+        }
+    }
+    return nearest;
 }
 
 QString TypedDate::shownPattern(const QString& format)
@@ -86,7 +113,7 @@ TypedEntry<Edit>::TypedEntry(QWidget* parent) : Edit(parent)
 template <class Edit>
 QDateTime TypedEntry<Edit>::typedValue() const
 {
-    return TypedDate::readDateTime(this->lineEdit()->text(), this->displayFormat(), this->date().year());
+    return TypedDate::readDateTime(this->lineEdit()->text(), this->displayFormat(), Clock::now().date());
 }
 
 template <class Edit>

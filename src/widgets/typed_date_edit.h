@@ -10,8 +10,9 @@ class QCalendarWidget;
 namespace TypedDate {
 // The date and time `text` names in `format` (a QDateTime pattern); a day,
 // month or hour may be typed with or without its leading zero, and a pattern
-// without a year reads `year`. Invalid when it names none.
-QDateTime readDateTime(const QString& text, const QString& format, int year);
+// without a year reads the year that puts the day nearest to `today` (a 29
+// February the nearest that exists). Invalid when it names none.
+QDateTime readDateTime(const QString& text, const QString& format, const QDate& today);
 // The pattern as a clerk reads it: "DD/MM/YYYY", "D/M h:mm AM/PM".
 QString shownPattern(const QString& format);
 } // namespace TypedDate
@@ -81,7 +82,7 @@ protected:
 };
 
 // A date and time entry, typed as TypedDateEdit takes a date. A pattern
-// without a year keeps the year the entry shows.
+// without a year takes the year nearest to the program's today.
 class TypedDateTimeEdit : public TypedEntry<QDateTimeEdit> {
     Q_OBJECT
 public:

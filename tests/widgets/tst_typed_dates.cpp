@@ -275,7 +275,7 @@ private slots:
         QFETCH(int, way);
         QFETCH(QString, typed);
         Desk desk(static_cast<Kind>(kind));
-        const QDate expected = TypedDate::readDateTime(typed, formatOf(desk.kind), kShown.year()).date();
+        const QDate expected = TypedDate::readDateTime(typed, formatOf(desk.kind), kShown).date();
         QVERIFY(expected.isValid());
         type(desk, static_cast<Way>(way), typed);
         QTRY_COMPARE(desk.result(), expected);
@@ -367,6 +367,79 @@ private slots:
         QCOMPARE(desk.entry->date(), date);
         QCOMPARE(desk.entry->text(), shown);
         QCOMPARE(Notice::last().text.contains(QStringLiteral("is not a date")), date == kShown);
+    }
+
+    // A date typed without its year takes the year that puts it nearest to
+    // the program's today, whatever year the entry showed: around the turn
+    // of the year that is the other year. A 29 February takes the nearest
+    // year that has one.
+    void yearlessDateTakesTheNearestYear_data()
+    {
+        QTest::addColumn<bool>("withTime");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("shown");
+        QTest::addColumn<QString>("typed"); // the day; a date and time entry gets " 6:00 PM" after it
+        QTest::addColumn<QDate>("taken");
+        struct Row {
+            const char* name;
+            QDate today;
+            QDate shown;
+            const char* typed;
+            QDate taken;
+        };
+        const Row rows[] = {
+            {"late December typed on 1 January", QDate(2027, 1, 1), QDate(2027, 1, 1), "31/12", QDate(2026, 12, 31)},
+            {"late December typed on 5 January", QDate(2027, 1, 5), QDate(2027, 1, 5), "28/12", QDate(2026, 12, 28)},
+            {"early January typed on 30 December", QDate(2026, 12, 30), QDate(2026, 12, 30), "2/1", QDate(2027, 1, 2)},
+            {"1 January typed on 31 December", QDate(2026, 12, 31), QDate(2026, 12, 31), "1/1", QDate(2027, 1, 1)},
+            {"mid-year control", QDate(2026, 6, 15), QDate(2026, 6, 15), "20/6", QDate(2026, 6, 20)},
+            {"mid-year typed on 1 January", QDate(2027, 1, 1), QDate(2027, 1, 1), "15/6", QDate(2027, 6, 15)},
+            {"the year shown does not count", QDate(2027, 1, 1), QDate(2025, 3, 10), "31/12", QDate(2026, 12, 31)},
+            {"today itself", QDate(2027, 1, 1), QDate(2025, 3, 10), "1/1", QDate(2027, 1, 1)},
+            {"29 February in its own year", QDate(2028, 3, 1), QDate(2028, 3, 1), "29/2", QDate(2028, 2, 29)},
+            {"29 February, the next one nearer", QDate(2027, 1, 1), QDate(2027, 1, 1), "29/2", QDate(2028, 2, 29)},
+            {"29 February, the last one nearer", QDate(2025, 1, 10), QDate(2025, 1, 10), "29/2", QDate(2024, 2, 29)},
+        };
+        for (const bool withTime : {false, true}) {
+            for (const Row& r : rows) {
+                QTest::addRow("%s, %s", withTime ? "date and time" : "date", r.name)
+                    << withTime << r.today << r.shown << QString::fromLatin1(r.typed) << r.taken;
+            }
+        }
+    }
+    void yearlessDateTakesTheNearestYear()
+    {
+        QFETCH(bool, withTime);
+        QFETCH(QDate, today);
+        QFETCH(QDate, shown);
+        QFETCH(QString, typed);
+        QFETCH(QDate, taken);
+        Clock::setFixed(QDateTime(today, QTime(10, 0)));
+        const auto restore = qScopeGuard([] { Clock::setFixed({}); });
+        QWidget window;
+        auto* lay = new QVBoxLayout(&window);
+        QDateTimeEdit* entry = nullptr;
+        if (withTime) {
+            entry = new TypedDateTimeEdit(QDateTime(shown, QTime(10, 0)), &window);
+            entry->setDisplayFormat(QStringLiteral("d/M h:mm AP"));
+            typed += QStringLiteral(" 6:00 PM");
+        } else {
+            entry = new TypedDateEdit(shown, &window);
+            entry->setDisplayFormat(QStringLiteral("d/M"));
+        }
+        entry->setDateRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
+        lay->addWidget(entry);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        entry->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(entry, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(entry, typed);
+        QTest::keyClick(entry, Qt::Key_Return);
+        QCOMPARE(Notice::last().text, QString());
+        QCOMPARE(entry->date(), taken);
+        if (withTime)
+            QCOMPARE(entry->time(), QTime(18, 0));
     }
 
     // The trial balance's "Select As Of Date", from its chip.

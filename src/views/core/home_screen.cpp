@@ -224,6 +224,114 @@ void CardTitle::paintEvent(QPaintEvent*)
     }
 }
 
+// ---------------------------------------------------------------- figures
+
+FitLabel::FitLabel(const QString& text, int pixelSize, int leastPixelSize, int weight)
+    : QLabel(text), m_px(pixelSize), m_leastPx(leastPixelSize), m_weight(weight)
+{
+}
+
+QSize FitLabel::minimumSizeHint() const
+{
+    return {m_leastPx > 0 ? widthAt(m_leastPx) : 10, heightAt(m_px)};
+}
+
+QSize FitLabel::sizeHint() const
+{
+    return {m_leastPx > 0 ? widthAt(m_px) : 10, heightAt(m_px)};
+}
+
+namespace {
+// The least type a figure shrinks to before it takes further lines.
+constexpr int kLeastFigurePx = 8;
+} // namespace
+
+FitLabel::Fit FitLabel::fitIn(int width) const
+{
+    // One pixel over the advance, as widthAt: the last glyph's edge stays in.
+    const auto fits = [width](const QFontMetrics& metrics, const QString& line) {
+        return metrics.horizontalAdvance(line) + 1 <= width;
+    };
+    const QString all = text();
+    for (int px = m_px; px > kLeastFigurePx; --px) {
+        if (fits(QFontMetrics(fontAt(px)), all))
+            return {px, {all}};
+    }
+    // Too narrow for the least type: as few lines of like length as hold it,
+    // so no digit is hidden.
+    const QFontMetrics metrics(fontAt(kLeastFigurePx));
+    const qsizetype length = std::max<qsizetype>(1, all.size());
+    for (qsizetype count = 1; count < length; ++count) {
+        const qsizetype each = (length + count - 1) / count;
+        QStringList lines;
+        for (qsizetype at = 0; at < all.size(); at += each)
+            lines.append(all.mid(at, each));
+        if (std::all_of(lines.begin(), lines.end(), [&](const QString& line) { return fits(metrics, line); }))
+            return {kLeastFigurePx, lines};
+    }
+    QStringList chars;
+    for (const QChar c : all)
+        chars.append(QString(c));
+    return {kLeastFigurePx, chars.isEmpty() ? QStringList{all} : chars};
+}
+
+QFont FitLabel::shownFont() const
+{
+    return fontAt(fitIn(contentsRect().width()).px);
+}
+
+QStringList FitLabel::shownLines() const
+{
+    return fitIn(contentsRect().width()).lines;
+}
+
+int FitLabel::heightForWidth(int width) const
+{
+    const QMargins m = contentsMargins();
+    const Fit fit = fitIn(width - m.left() - m.right());
+    const int lines = int(fit.lines.size()) * QFontMetrics(fontAt(fit.px)).height() + m.top() + m.bottom();
+    return std::max(heightAt(m_px), lines);
+}
+
+void FitLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRect box = contentsRect();
+    const Fit fit = fitIn(box.width());
+    const QFont f = fontAt(fit.px);
+    p.setFont(f);
+    p.setPen(palette().color(QPalette::WindowText));
+    const int lineHeight = QFontMetrics(f).height();
+    int top = box.top() + (box.height() - int(fit.lines.size()) * lineHeight) / 2;
+    for (const QString& line : fit.lines) {
+        p.drawText(QRect(box.left(), top, box.width(), lineHeight),
+                   int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, line);
+        top += lineHeight;
+    }
+}
+
+QFont FitLabel::fontAt(int px) const
+{
+    QFont f = font();
+    f.setPixelSize(px);
+    f.setWeight(QFont::Weight(m_weight));
+    return f;
+}
+
+int FitLabel::widthAt(int px) const
+{
+    const QMargins m = contentsMargins();
+    // One pixel over the advance: a text measured to the pixel may still lose its last glyph's edge.
+    return QFontMetrics(fontAt(px)).horizontalAdvance(text()) + 1 + m.left() + m.right();
+}
+
+int FitLabel::heightAt(int px) const
+{
+    const QMargins m = contentsMargins();
+    return QFontMetrics(fontAt(px)).height() + m.top() + m.bottom();
+}
+
 // ---------------------------------------------------------------- view helpers
 
 namespace {
@@ -409,61 +517,6 @@ private:
     }
 
     QList<QWidget*> m_cards;
-};
-
-// An amount that shrinks its type to fit a narrow place rather than hide
-// digits. It asks for its whole width at full size; where a row has less, it
-// gives way down to the width it needs at `leastPixelSize`, and a figure
-// card's amount (`leastPixelSize` 0) to any width.
-class FitLabel : public QLabel {
-public:
-    FitLabel(const QString& text, int pixelSize, int leastPixelSize = 0, int weight = QFont::Bold)
-        : QLabel(text), m_px(pixelSize), m_leastPx(leastPixelSize), m_weight(weight)
-    {
-    }
-    QSize minimumSizeHint() const override { return {m_leastPx > 0 ? widthAt(m_leastPx) : 10, heightAt(m_px)}; }
-    QSize sizeHint() const override { return {m_leastPx > 0 ? widthAt(m_px) : 10, heightAt(m_px)}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        QFont f = fontAt(m_px);
-        for (int px = m_px; px > 9; --px) {
-            f = fontAt(px);
-            if (QFontMetrics(f).horizontalAdvance(text()) <= contentsRect().width())
-                break;
-        }
-        p.setFont(f);
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(contentsRect(), int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, text());
-    }
-
-private:
-    // Its own type whatever a style sheet set: the size is the label's to choose.
-    QFont fontAt(int px) const
-    {
-        QFont f = font();
-        f.setPixelSize(px);
-        f.setWeight(QFont::Weight(m_weight));
-        return f;
-    }
-    int widthAt(int px) const
-    {
-        const QMargins m = contentsMargins();
-        // One pixel over the advance: a text measured to the pixel may still lose its last glyph's edge.
-        return QFontMetrics(fontAt(px)).horizontalAdvance(text()) + 1 + m.left() + m.right();
-    }
-    int heightAt(int px) const
-    {
-        const QMargins m = contentsMargins();
-        return QFontMetrics(fontAt(px)).height() + m.top() + m.bottom();
-    }
-
-    int m_px;
-    int m_leastPx;
-    int m_weight;
 };
 
 // A figure that keeps its digits: it shrinks its type down to two thirds

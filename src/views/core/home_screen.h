@@ -91,6 +91,46 @@ private:
     int m_maxLines;
 };
 
+// An amount that shrinks its type to fit a narrow place rather than hide
+// digits. It asks for its whole width at full size; where a row has less, it
+// gives way down to the width it needs at `leastPixelSize`, and a figure
+// card's amount (`leastPixelSize` 0) to any width: there, where even the
+// least type cannot hold it, it takes further lines, its height following
+// its width.
+class FitLabel : public QLabel {
+    Q_OBJECT
+public:
+    FitLabel(const QString& text, int pixelSize, int leastPixelSize = 0, int weight = QFont::Bold);
+
+    // The type and lines painted at the present width.
+    QFont shownFont() const;
+    QStringList shownLines() const;
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return m_leastPx == 0; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    struct Fit {
+        int px;
+        QStringList lines;
+    };
+    // The type and lines that show the whole text in `width` px.
+    Fit fitIn(int width) const;
+    // Its own type whatever a style sheet set: the size is the label's to choose.
+    QFont fontAt(int px) const;
+    int widthAt(int px) const;
+    int heightAt(int px) const;
+
+    int m_px;
+    int m_leastPx;
+    int m_weight;
+};
+
 // The dashboard: the content of the main layout after sign-in. No title bar
 // of its own; drawn on a transparent background.
 class HomeScreen : public QWidget {

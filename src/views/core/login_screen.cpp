@@ -123,6 +123,8 @@ void LoginScreenState::handleLogin()
         return;
     if (!validate())
         return;
+    // The last refusal no longer stands once the clerk tries again.
+    Notice::dismiss(m_screen);
     setLoading(true);
     // Bound to this state, a child of the screen: once the screen is gone
     // the answer is dropped.
@@ -147,7 +149,9 @@ void LoginScreenState::handleLogin()
 
 void LoginScreenState::showError(const QString& message)
 {
-    Notice::show(m_screen, message, NoticeKind::Error);
+    // Nothing else on the screen says why sign-in did nothing (a log beside a
+    // missing book names files to restore or move): it stays until dismissed.
+    Notice::show(m_screen, message, NoticeKind::Error, Notice::kUntilDismissed);
 }
 
 // ---------------------------------------------------------------------------

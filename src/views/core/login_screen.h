@@ -47,6 +47,7 @@ public:
     bool validate();
     // Signs in with the form's values; does nothing while a sign-in runs.
     void handleLogin();
+    // A refusal, shown until the clerk dismisses it or signs in again.
     void showError(const QString& message);
 
 signals:

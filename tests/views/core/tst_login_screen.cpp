@@ -252,6 +252,71 @@ private slots:
         QCOMPARE(h.nav->top(), h.screen.data());
     }
 
+    // A refusal is all that says why sign-in did nothing: here a log beside
+    // a missing book, which names the files to restore or move. It stays past
+    // a notice's usual time, and goes at once when the clerk dismisses it
+    // (its close button, Escape from the field being typed in) or signs in
+    // again.
+    void refusalStaysUntilDismissed_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("left alone") << "";
+        QTest::newRow("close button") << "close";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("signing in again") << "again";
+    }
+    void refusalStaysUntilDismissed()
+    {
+        QFETCH(QString, how);
+        TestEnv env(false);
+        const QString wal = env.dbPath() + QStringLiteral("-wal");
+        {
+            QFile log(wal);
+            QVERIFY(log.open(QIODevice::WriteOnly));
+            // SQLite's write-ahead log header: magic, format 3007000, 4096-byte pages, the rest zero.
+            log.write(QByteArray::fromHex("377f0682002de21800001000") + QByteArray(20, '\0'));
+        }
+        Harness h;
+        QApplication::setActiveWindow(&h.window);
+        QVERIFY(QTest::qWaitForWindowActive(&h.window));
+        h.fill(kAdminEmail, kAdminPassword);
+        h.password()->setFocus();
+        h.button()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(Notice::last().text.contains(QStringLiteral("may hold the whole book")), 20000);
+        QCOMPARE(Notice::last().kind, NoticeKind::Error);
+        QVERIFY(Notice::shownGeometry(&h.window));
+
+        if (how.isEmpty()) {
+            // Time is what is tested: well past the time a notice usually shows.
+            QTest::qWait(Notice::kShownMs + 500);
+            QVERIFY2(Notice::shownGeometry(&h.window), "the refusal went by itself");
+            QCOMPARE(h.nav->top(), h.screen.data());
+            return;
+        }
+        if (how == QLatin1String("close")) {
+            auto* close = h.window.findChild<QToolButton*>(QStringLiteral("dismissNotice"));
+            QVERIFY(close && close->isVisible());
+            QTest::mouseClick(close, Qt::LeftButton);
+        } else if (how == QLatin1String("escape")) {
+            QVERIFY(h.password()->hasFocus());
+            QTest::keyClick(h.password(), Qt::Key_Escape);
+        } else {
+            QVERIFY(QFile::remove(wal)); // moved out of the folder: a first launch
+            h.button()->click();
+        }
+        QVERIFY(!Notice::shownGeometry(&h.window));
+        if (how == QLatin1String("again")) {
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<MainLayout*>(h.nav->top()), 20000);
+            settle();
+            QVERIFY(!Notice::shownGeometry(&h.window));
+        } else {
+            // Dismissed, it leaves the typed values and the screen as they were.
+            QCOMPARE(h.nav->top(), h.screen.data());
+            QCOMPARE(h.password()->text(), kAdminPassword);
+            QVERIFY(QFile::exists(wal));
+        }
+    }
+
     // While a sign-in runs the button is disabled with a spinner, and no
     // second sign-in starts, from the keyboard either.
     void busyWhileSigningIn()

@@ -47,26 +47,48 @@ void seedBusiness(TestEnv& env)
     env.insert("inventory", {{"product_id", rice}, {"quantity", 12.5}, {"avg_cost", 40.0}});
 }
 
-// The figures of a business a few years on: the program's own invoice
-// numbers, amounts in lakhs and long party names.
-void seedLongFigures(TestEnv& env)
+// A business's figures: the cash, a buyer's and a seller's opening
+// balances, two sales and a purchase with their tax.
+struct Figures {
+    double cash, buyer, seller;
+    double firstSale, firstSaleHalfTax, secondSale, secondSaleHalfTax;
+    double purchase, purchaseTax;
+};
+
+// The business with the program's own invoice numbers and long party names.
+void seedFigures(TestEnv& env, const Figures& f)
 {
     const qint64 cash = env.insert("accounts", {{"name", "Cash in Hand"}, {"type", "Cash"},
-                                                {"opening_balance", 1234567.89}, {"opening_balance_type", "Dr"}});
+                                                {"opening_balance", f.cash}, {"opening_balance_type", "Dr"}});
     env.insert("ledgers", {{"account_id", cash}, {"debit", 58000.0}, {"credit", 0.0}});
     const qint64 buyer = env.insert("accounts", {{"name", "Shree Balaji Agro Commodities Private Limited"},
-                                                 {"type", "Customer"}, {"opening_balance", 1234567.89},
+                                                 {"type", "Customer"}, {"opening_balance", f.buyer},
                                                  {"opening_balance_type", "Dr"}});
     const qint64 seller = env.insert("accounts", {{"name", "Kisan Agro Traders and Commission Agents"},
                                                   {"type", "Supplier"}, {"gst_no", "27AAACK1234L1Z5"},
-                                                  {"opening_balance", 58000.0}, {"opening_balance_type", "Cr"}});
+                                                  {"opening_balance", f.seller}, {"opening_balance_type", "Cr"}});
     env.insert("sales", {{"account_id", buyer}, {"date", "2025-05-10"}, {"invoice_no", "INV-00001234"},
-                         {"total_amount", 58000.0}, {"cgst_amount", 1450.0}, {"sgst_amount", 1450.0}});
+                         {"total_amount", f.firstSale}, {"cgst_amount", f.firstSaleHalfTax},
+                         {"sgst_amount", f.firstSaleHalfTax}});
     env.insert("sales", {{"account_id", buyer}, {"date", "2025-05-12"}, {"invoice_no", "INV-00001235"},
-                         {"total_amount", 1234567.89}, {"cgst_amount", 30864.2}, {"sgst_amount", 30864.2}});
+                         {"total_amount", f.secondSale}, {"cgst_amount", f.secondSaleHalfTax},
+                         {"sgst_amount", f.secondSaleHalfTax}});
     env.insert("purchases", {{"account_id", seller}, {"date", "2025-05-14"}, {"invoice_no", "INV-00004321"},
-                             {"total_amount", 1234567.89}, {"igst_amount", 61728.39}});
+                             {"total_amount", f.purchase}, {"igst_amount", f.purchaseTax}});
     env.insert("financial_years", {{"name", "FY 2025-26"}, {"is_active", 1}});
+}
+
+// A business a few years on: amounts in lakhs.
+void seedLongFigures(TestEnv& env)
+{
+    seedFigures(env, {1234567.89, 1234567.89, 58000.0, 58000.0, 1450.0, 1234567.89, 30864.2, 1234567.89, 61728.39});
+}
+
+// A business of ₹1000 crore and more: every figure card holds 13 digits or more.
+void seedCroreFigures(TestEnv& env)
+{
+    seedFigures(env, {98765432109.87, 45678901234.56, 88888888888.88, 99999999999.99, 4444444444.44, 12345678901.23,
+                      30864.2, 10087985321.97, 1537828270.46});
 }
 
 } // namespace
@@ -285,15 +307,22 @@ private slots:
     {
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("to");
-        QTest::newRow("narrow layout") << 640 << 848;
-        QTest::newRow("sidebar") << 856 << 1920;
+        QTest::addColumn<bool>("crores");
+        QTest::newRow("narrow layout") << 640 << 848 << false;
+        QTest::newRow("sidebar") << 856 << 1920 << false;
+        // Beside the sidebar a figure card of a desktop window is narrowest.
+        QTest::newRow("sidebar, ₹1000 crore") << 1024 << 1920 << true;
     }
     void dashboardStaysInsideItsView()
     {
         QFETCH(int, from);
         QFETCH(int, to);
+        QFETCH(bool, crores);
         TestEnv env;
-        seedLongFigures(env);
+        if (crores)
+            seedCroreFigures(env);
+        else
+            seedLongFigures(env);
         const NarrowFit::Themed themed;
         MainLayout shell;
         shell.resize(from, 720);
@@ -353,6 +382,30 @@ private slots:
                                      .arg(amount->minimumSizeHint().width());
                 }
             }
+            // Every figure shows its whole text: each line it paints is no
+            // wider than the label in the type it paints, and the label lies
+            // inside its card, tall enough for its lines.
+            for (const FitLabel* figure : screen->findChildren<FitLabel*>()) {
+                const QStringList lines = figure->shownLines();
+                const QFontMetrics metrics(figure->shownFont());
+                int needed = 0;
+                for (const QString& line : lines)
+                    needed = std::max(needed, metrics.horizontalAdvance(line));
+                const QWidget* card = figure->parentWidget();
+                while (card && !qobject_cast<const QFrame*>(card))
+                    card = card->parentWidget();
+                const QRect inCard = card ? QRect(figure->mapTo(card, QPoint()), figure->size()) : QRect();
+                if (lines.join(QString()) != figure->text() || needed > figure->contentsRect().width()
+                    || figure->contentsRect().height() < int(lines.size()) * metrics.height() || !card
+                    || !card->rect().contains(inCard))
+                    wrong << QStringLiteral("%1: %2 shows \"%3\" needing %4x%5 in %6x%7")
+                                 .arg(width)
+                                 .arg(figure->objectName(), lines.join(QStringLiteral(" | ")))
+                                 .arg(needed)
+                                 .arg(int(lines.size()) * metrics.height())
+                                 .arg(figure->contentsRect().width())
+                                 .arg(figure->contentsRect().height());
+            }
             // Nor cut at its foot: the liquidity figure's 40 px type has a line as tall.
             if (const QLabel* liquidity = screen->findChild<QLabel*>("total_liquidity"); liquidity && liquidity->height() < 40)
                 wrong << QStringLiteral("%1: the liquidity figure is %2 px high").arg(width).arg(liquidity->height());
@@ -369,8 +422,47 @@ private slots:
             }
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
-        QCOMPARE(textOf(&shell, "input_gst"), QStringLiteral("₹61728.39"));
-        QCOMPARE(textOf(&shell, "amount"), QStringLiteral("₹1234567.89"));
+        if (!crores) {
+            QCOMPARE(textOf(&shell, "input_gst"), QStringLiteral("₹61728.39"));
+            QCOMPARE(textOf(&shell, "amount"), QStringLiteral("₹1234567.89"));
+            return;
+        }
+        QCOMPARE(textOf(&shell, "total_purchases"), QStringLiteral("₹10087985321.97"));
+        for (const char* key : {"total_sales", "total_purchases", "total_receivable", "total_payable"}) {
+            const QString figure = textOf(&shell, key);
+            QVERIFY2(std::count_if(figure.begin(), figure.end(), [](QChar c) { return c.isDigit(); }) >= 13,
+                     qPrintable(figure));
+        }
+    }
+
+    // A figure card's amount in the width it is given: whole at full size,
+    // in a smaller type, or, where even the least type cannot hold it, on
+    // further lines that its height makes room for.
+    void figureShowsWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("shown"); // "full", "smaller" or "lines"
+        QTest::newRow("room to spare") << 400 << "full";
+        QTest::newRow("a card beside the sidebar") << 94 << "smaller";
+        QTest::newRow("narrower than the least type") << 40 << "lines";
+        QTest::newRow("a few pixels") << 12 << "lines";
+    }
+    void figureShowsWhole()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, shown);
+        const QString text = QStringLiteral("₹10087985321.97");
+        FitLabel figure(text, 20);
+        const int height = figure.heightForWidth(width);
+        figure.resize(width, height);
+        const QStringList lines = figure.shownLines();
+        const QFontMetrics metrics(figure.shownFont());
+        QCOMPARE(lines.join(QString()), text);
+        for (const QString& line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
+        QVERIFY(height >= int(lines.size()) * metrics.height());
+        QCOMPARE(lines.size() > 1, shown == QLatin1String("lines"));
+        QCOMPARE(figure.shownFont().pixelSize() == 20, shown == QLatin1String("full"));
     }
 
     // What a title shows in a given width: whole, on two lines broken

@@ -262,8 +262,13 @@ private slots:
         QTest::newRow("noon") << now << "16/12 12:05 PM" << "2026-12-16 12:05" << "";
         QTest::newRow("29 February of a leap year") << QDateTime(QDate(2028, 3, 1), QTime(10, 0)) << "29/2 9:05 AM"
                                                     << "2028-02-29 09:05" << "";
-        QTest::newRow("29 February of another year")
-            << now << "29/2 9:05 AM" << "" << "\"29/2 9:05 AM\" is not a date and time: " + shape;
+        // A year left out is the one nearest to today, across the turn of the year too.
+        QTest::newRow("late December typed on 1 January")
+            << QDateTime(QDate(2027, 1, 1), QTime(10, 0)) << "31/12 6:00 PM" << "2026-12-31 18:00" << "";
+        QTest::newRow("early January typed in late December")
+            << QDateTime(QDate(2026, 12, 30), QTime(10, 0)) << "2/1 9:00 AM" << "2027-01-02 09:00" << "";
+        QTest::newRow("29 February of another year, the nearest one") << now << "29/2 9:05 AM" << "2028-02-29 09:05" << "";
+        QTest::newRow("31 April") << now << "31/4 9:05 AM" << "" << "\"31/4 9:05 AM\" is not a date and time: " + shape;
         QTest::newRow("hour 13 with PM") << now << "16/12 13:05 PM" << "" << "\"16/12 13:05 PM\" is not a date and time: " + shape;
         QTest::newRow("no time") << now << "16/12" << "" << "\"16/12\" is not a date and time: " + shape;
         QTest::newRow("erased") << now << "" << "" << "Type a date and time as D/M h:mm AM/PM, such as 17/12 10:00 AM";
