@@ -362,7 +362,9 @@ private:
             return true;
         }
         auto* key = static_cast<QKeyEvent*>(e);
-        if (!pressesAgain(key))
+        // Where the save's answer opens what the keys are for (a shift's
+        // dashboard), no button of the save waits for them: Enter goes on too.
+        if (!pressesAgain(key) || m_openingAfterSave)
             m_keys.push_back(std::unique_ptr<QEvent>(key->clone()));
         else if (isEnter(key) && e->type() == QEvent::KeyPress)
             enterPressed(); // a second press, held down: its repeats are its own
