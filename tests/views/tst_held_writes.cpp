@@ -29,6 +29,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -235,33 +236,36 @@ QVariant answerOf(TestEnv& env, const QString& sql)
     return rows.isEmpty() ? QVariant() : rows.first().constBegin().value();
 }
 
-} // namespace
-
-class TestHeldWrites : public QObject {
-    Q_OBJECT
-
-private slots:
-    void initTestCase() { KeyboardNav::install(*qApp); }
-
-    void backArrowWaitsForTheWrite_data()
-    {
-        QTest::addColumn<int>("index");
-        const QList<Write> all = writes();
-        for (int i = 0; i < all.size(); ++i)
-            QTest::newRow(all.at(i).name) << i;
+const Write* writeNamed(const QString& name)
+{
+    static const QList<Write> all = writes();
+    for (const Write& w : all) {
+        if (QString::fromLatin1(w.name) == name)
+            return &w;
     }
+    return nullptr;
+}
 
-    void backArrowWaitsForTheWrite()
+// One write on its screen, started while the database is held up and the
+// back arrow clicked meanwhile.
+struct HeldUp {
+    TestEnv env;
+    ScreenStage stage{ScreenStage::BlankBase, QSize(1400, 900)};
+    QWidget* below = nullptr;
+    QPointer<QWidget> screen;
+    QVariant before;
+    std::unique_ptr<SlowDisk> disk;
+
+    // `refusal`: a trigger by which the database refuses the write.
+    void run(const Write& w, const QString& refusal = {})
     {
-        QFETCH(int, index);
-        const Write w = writes().at(index);
-        TestEnv env;
         signInAsAdministrator(env);
         const qint64 id = w.seed(env);
-        ScreenStage stage(ScreenStage::BlankBase, QSize(1400, 900));
+        if (!refusal.isEmpty())
+            env.exec(refusal);
         QVERIFY(activated(stage.window));
-        QWidget* below = stage.nav->top();
-        QPointer<QWidget> screen = w.open(stage);
+        below = stage.nav->top();
+        screen = w.open(stage);
         settle();
         w.ready(screen, id);
         if (QTest::currentTestFailed())
@@ -274,9 +278,10 @@ private slots:
                 back = b;
         }
         QVERIFY(back);
-        const QVariant before = answerOf(env, w.landed);
+        before = answerOf(env, w.landed);
+        Notice::resetLast();
 
-        SlowDisk disk;
+        disk = std::make_unique<SlowDisk>();
         w.start(screen, id);
         if (QTest::currentTestFailed())
             return;
@@ -286,15 +291,79 @@ private slots:
         // The write runs still: the screen stays, and nothing is asked.
         QCOMPARE(stage.nav->top(), screen.data());
         QVERIFY(!discardQuestion(&stage.window));
+        disk->open();
+    }
+};
 
-        disk.open();
-        QTRY_VERIFY_WITH_TIMEOUT(screen.isNull() || stage.nav->top() != screen, 10000);
+} // namespace
+
+class TestHeldWrites : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { KeyboardNav::install(*qApp); }
+
+    void backArrowWaitsForTheWrite_data()
+    {
+        QTest::addColumn<QString>("write");
+        for (const Write& w : writes())
+            QTest::newRow(w.name) << QString::fromLatin1(w.name);
+    }
+
+    void backArrowWaitsForTheWrite()
+    {
+        QFETCH(QString, write);
+        const Write* w = writeNamed(write);
+        QVERIFY(w);
+        HeldUp held;
+        held.run(*w);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(held.screen.isNull() || held.stage.nav->top() != held.screen, 10000);
         settle(8);
-        QVERIFY2(answerOf(env, w.landed) != before, qPrintable(Notice::last().text));
+        QVERIFY2(answerOf(held.env, w->landed) != held.before, qPrintable(Notice::last().text));
         // The write landed: the back arrow went on without a question.
-        QVERIFY(!discardQuestion(&stage.window));
-        QCOMPARE(stage.nav->top(), below);
-        QCOMPARE(stage.nav->count(), 1);
+        QVERIFY(!discardQuestion(&held.stage.window));
+        QCOMPARE(held.stage.nav->top(), held.below);
+        QCOMPARE(held.stage.nav->count(), 1);
+    }
+
+    // A write the database refuses ends the hold as well: its failure shows,
+    // then the back arrow goes on, asking first where typed entries were not kept.
+    void backArrowAfterARefusedWrite_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("interest posting") << "interest posting, after its question" << "ledgers" << "INSERT" << false;
+        // The opening cash typed was not kept.
+        QTest::newRow("POS shift opened") << "POS shift opened, its button greyed" << "pos_registers" << "INSERT"
+                                          << true;
+        QTest::newRow("quotation converted") << "quotation converted, after its question" << "transactions" << "INSERT"
+                                             << false;
+        QTest::newRow("register row deleted") << "register row deleted, after its question" << "product_brands"
+                                              << "DELETE" << false;
+    }
+
+    void backArrowAfterARefusedWrite()
+    {
+        QFETCH(QString, write);
+        QFETCH(QString, table);
+        QFETCH(QString, event);
+        QFETCH(bool, asks);
+        const Write* w = writeNamed(write);
+        QVERIFY(w);
+        HeldUp held;
+        held.run(*w, QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                         .arg(event, table));
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(Notice::last().text.contains(QStringLiteral("disk full")), 10000);
+        settle(8);
+        QCOMPARE(answerOf(held.env, w->landed), held.before);
+        QCOMPARE(discardQuestion(&held.stage.window) != nullptr, asks);
+        QCOMPARE(held.stage.nav->top(), asks ? held.screen.data() : held.below);
     }
 };
 
