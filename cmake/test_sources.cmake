@@ -12,7 +12,7 @@ endforeach()
 # Each rule: its name, the folder under src/ it covers, the files (relative to
 # src/) that may hold the pattern, the pattern, a line it must find and what
 # the report says.
-set(rules clock stamps stock books screen_sql tab_order tables styles colours failures class_names)
+set(rules clock stamps stock books screen_sql tab_order tables styles colours failures class_names held_writes)
 
 set(clock_folder "")
 set(clock_allowed services/clock.cpp)
@@ -115,6 +115,19 @@ set(class_names_pattern "inherits\\(\"[^Q]")
 set(class_names_sample "    if (w->inherits(\"DateField\"))")
 set(class_names_says "names a class by a string: use qobject_cast, or a mark the class sets from above")
 
+# A write that a screen waits for answers an Outcome, and that answer is
+# waited for through HeldWrite, which holds the screen until it is shown: a
+# handler (or a function) of the screens taking the future itself is a wait
+# outside the hold. The form shells hold their own saves (beginSave), and so
+# do the two settings screens saving through their form frame's beginSave.
+set(held_writes_folder "")
+set(held_writes_allowed services/async.h ui/held_keys.cpp
+    widgets/form_frame.cpp widgets/form_frame.h widgets/document_pages.cpp widgets/document_pages.h
+    views/admin/company_profile_screen.cpp views/admin/communications_screen.cpp)
+set(held_writes_pattern "\\((const )?QFuture<Outcome>")
+set(held_writes_sample "    whenFinished(this, future, [this](QFuture<Outcome> done) { report(outcomeOf(done)); });")
+set(held_writes_says "waits for a write outside its hold: HeldWrite (ui/held_keys.h) holds the screen until the answer is shown")
+
 # The lines of the sources under `root` that break a rule, one report line each.
 function(scan root out)
   set(found "")
@@ -157,7 +170,8 @@ file(WRITE ${tiny}/views/core/sound_screen.cpp
      "const QString sheet = QStringLiteral(\"#mainLayout { background: %1; }\").arg(Theme::rgba(Brand::red));\n"
      "spinner = new Spinner(button, Qt::white, 20, 2); list->fill(Qt::transparent);\n"
      "if (w->inherits(\"QAbstractButton\") && qobject_cast<Navigator*>(w->parentWidget())) return Saving::failure(e, prefix);\n"
-     "const Rows parties = db.querySql(QStringLiteral(\"SELECT created_at FROM accounts WHERE id = ?\"), {id});\n")
+     "const Rows parties = db.querySql(QStringLiteral(\"SELECT created_at FROM accounts WHERE id = ?\"), {id});\n"
+     "HeldWrite::run(this, write, [this](const Outcome& done) { report(done); }); const QFuture<Row> read = load();\n")
 scan(${tiny} found)
 foreach(rule ${rules})
   if(${rule}_folder STREQUAL "")

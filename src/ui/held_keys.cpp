@@ -5,6 +5,8 @@
 #include "ui/notice.h"
 #include "ui/overlay_host.h"
 
+#include "services/async.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -181,6 +183,8 @@ public:
         m_poll.stop();
         ++m_generation;
         m_save = hold;
+        if (m_press.on && within(hold->area(), m_press.focus))
+            adoptPress(hold);
         m_press.on = false;
         // The Enter that pressed it, still down: its repeats are this press's.
         if (m_enterPhysicallyDown)
@@ -358,7 +362,9 @@ private:
             return true;
         }
         auto* key = static_cast<QKeyEvent*>(e);
-        if (!pressesAgain(key))
+        // Where the save's answer opens what the keys are for (a shift's
+        // dashboard), no button of the save waits for them: Enter goes on too.
+        if (!pressesAgain(key) || m_openingAfterSave)
             m_keys.push_back(std::unique_ptr<QEvent>(key->clone()));
         else if (isEnter(key) && e->type() == QEvent::KeyPress)
             enterPressed(); // a second press, held down: its repeats are its own
@@ -424,6 +430,18 @@ private:
             return;
         m_press.greyed.append(button);
         beginSaveOfPress();
+    }
+
+    // A hold begun by the press being handled: the focus it found, and the
+    // button it greyed, are those from before the press moved them.
+    void adoptPress(SaveHold* hold)
+    {
+        QWidget* button = hold->button();
+        for (const QPointer<QAbstractButton>& b : std::as_const(m_press.greyed)) {
+            if (b && within(hold->area(), b) && (!button || b == m_press.focus))
+                button = b;
+        }
+        hold->setPressed(button, m_press.focus);
     }
 
     void beginSaveOfPress()
@@ -815,4 +833,21 @@ void HeldKeys::loadStarted(QObject* context, QFutureWatcherBase* watcher)
     if (!g_holder || !qApp || QThread::currentThread() != qApp->thread())
         return;
     g_holder->loadStarted(context, watcher);
+}
+
+// ---- HeldWrite ------------------------------------------------------------
+
+void HeldWrite::Detail::answer(SaveHold* hold, QWidget* area, const QFuture<Outcome>& written, Answered answered,
+                               const QString& failureLog)
+{
+    const QPointer<SaveHold> held = hold;
+    whenFinished(area, written, [held, answered = std::move(answered), failureLog](QFuture<Outcome> done) {
+        const Outcome outcome = outcomeOf(done, failureLog);
+        if (answered)
+            answered(outcome);
+        // Ends once this turn is over: what the answer did (a form closed, a
+        // reload asked) is seen before a way out held meanwhile goes on.
+        if (held)
+            held->end();
+    });
 }

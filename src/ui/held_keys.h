@@ -1,9 +1,15 @@
 #pragma once
 
+#include "services/local_db_service.h"
+#include "services/outcome.h"
+
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
+#include <utility>
 
 class QApplication;
 class QFutureWatcherBase;
@@ -18,8 +24,9 @@ class QWidget;
 // The hold lasts as long as the save does, however long that is.
 //
 // A form's save shell begins and ends one itself (FormFrame, the document
-// forms); a dialog or sheet whose button goes grey while the database answers
-// its click gets one without a line of its own.
+// forms); every other write a screen waits for goes through HeldWrite below.
+// A dialog or sheet whose button goes grey while the database answers its
+// click gets one without a line of its own, but no write relies on that.
 class SaveHold : public QObject {
     Q_OBJECT
 public:
@@ -83,3 +90,35 @@ void setWayOut(QWidget* w);
 // Heard from every whenFinished and runLoad on the UI thread.
 void loadStarted(QObject* context, QFutureWatcherBase* watcher);
 } // namespace HeldKeys
+
+// The road of every write that a screen, sheet or dialog waits for, outside
+// the form shells: `area` is held (SaveHold) from the moment the write is
+// asked until `answered` has shown its outcome, however the write began (a
+// button, a question's answer, a key) and whether or not a button went grey.
+// `answered` runs from the event loop and only while `area` lives; a work
+// that threw answers Saving::failure, logged after `failureLog`.
+namespace HeldWrite {
+using Answered = std::function<void(const Outcome&)>;
+namespace Detail {
+// `written`'s answer to `answered` over `area`, then `hold` ends.
+void answer(SaveHold* hold, QWidget* area, const QFuture<Outcome>& written, Answered answered,
+            const QString& failureLog);
+} // namespace Detail
+
+// Holds `area` while `written` runs (a write already started, such as a
+// facade save's).
+inline void whenDone(QWidget* area, const QFuture<Outcome>& written, Answered answered, const QString& failureLog = {})
+{
+    Detail::answer(SaveHold::begin(area), area, written, std::move(answered), failureLog);
+}
+
+// Starts `write` (Outcome(DatabaseHandle&)) on the database thread, `area`
+// held before it is asked.
+template <typename Write>
+void run(QWidget* area, Write&& write, Answered answered, const QString& failureLog = {})
+{
+    SaveHold* hold = SaveHold::begin(area);
+    const QFuture<Outcome> written = LocalDatabaseService::instance().run(std::forward<Write>(write));
+    Detail::answer(hold, area, written, std::move(answered), failureLog);
+}
+} // namespace HeldWrite

@@ -4,6 +4,7 @@
 #include "services/bounds.h"
 #include "services/format.h"
 #include "ui/dialogs.h"
+#include "ui/held_keys.h"
 #include "ui/icons.h"
 #include "ui/keyboard_nav.h"
 #include "ui/navigator.h"
@@ -125,8 +126,7 @@ void BillPaymentDialog::submit()
     }
     setProcessing(true);
     auto writing = m_write(amount, m_method->currentText());
-    whenFinished(this, writing, [this](QFuture<Outcome> f) {
-        const Outcome o = outcomeOf(f, QStringLiteral("Bill Payment Error: "));
+    HeldWrite::whenDone(this, writing, [this](const Outcome& o) {
         setProcessing(false);
         if (!o.isDone()) {
             // The dialog stays open for another try; a refusal reads as the

@@ -5,6 +5,7 @@
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "ui/dialogs.h"
+#include "ui/held_keys.h"
 #include "ui/icons.h"
 #include "ui/keyboard_nav.h"
 #include "ui/navigator.h"
@@ -575,8 +576,8 @@ void RegisterFrame::confirmDelete(const QString& title, const QString& text, std
             return;
         }
         RegisterFrame* frame = self.data();
-        whenFinished(frame, future, [frame, successText](QFuture<Outcome> done) {
-            if (SaveEnding::reportDelete(frame, outcomeOf(done), successText))
+        HeldWrite::whenDone(frame, future, [frame, successText](const Outcome& done) {
+            if (SaveEnding::reportDelete(frame, done, successText))
                 frame->reloadAfterDelete();
         });
     }, look);

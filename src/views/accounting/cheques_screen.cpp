@@ -6,6 +6,7 @@
 #include "services/clock.h"
 #include "services/local_db_service.h"
 #include "ui/dialogs.h"
+#include "ui/held_keys.h"
 #include "ui/notice.h"
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
@@ -124,8 +125,8 @@ void ChequesScreen::openForm(const std::optional<Row>& cheque)
 
 void ChequesScreen::writeStatus(const Row& row, const QString& successText)
 {
-    whenFinished(this, ApiService().save(QStringLiteral("cheques"), row), [this, successText](QFuture<Outcome> done) {
-        if (SaveEnding::report(this, outcomeOf(done), successText))
+    HeldWrite::whenDone(this, ApiService().save(QStringLiteral("cheques"), row), [this, successText](const Outcome& done) {
+        if (SaveEnding::report(this, done, successText))
             fetchCheques();
     });
 }

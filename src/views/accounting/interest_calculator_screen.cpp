@@ -7,6 +7,7 @@
 #include "services/local_db_service.h"
 #include "services/preferences.h"
 #include "ui/dialogs.h"
+#include "ui/held_keys.h"
 #include "ui/notice.h"
 #include "ui/theme.h"
 #include "views/accounting/summary_box.h"
@@ -225,17 +226,18 @@ void InterestCalculatorScreen::postInterest()
                          m_posting = true;
                          showResult();
                          const qint64 tenant = Preferences::currentTenantId();
-                         whenFinished(this,
-                                      LocalDatabaseService::instance().run([=](DatabaseHandle& db) {
-                                          return BooksService::postInterest(db, tenant, id, asOn, total, side);
-                                      }),
-                                      [this](QFuture<Outcome> done) {
-                                          m_posting = false;
-                                          const Outcome o = outcomeOf(done, QStringLiteral("Interest Post Error: "));
-                                          if (SaveEnding::report(this, o, QStringLiteral("Interest Posted Successfully!")))
-                                              m_result.reset();
-                                          showResult();
-                                      });
+                         HeldWrite::run(
+                             this,
+                             [=](DatabaseHandle& db) {
+                                 return BooksService::postInterest(db, tenant, id, asOn, total, side);
+                             },
+                             [this](const Outcome& o) {
+                                 m_posting = false;
+                                 if (SaveEnding::report(this, o, QStringLiteral("Interest Posted Successfully!")))
+                                     m_result.reset();
+                                 showResult();
+                             },
+                             QStringLiteral("Interest Post Error: "));
                      });
 }
 

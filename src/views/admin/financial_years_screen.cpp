@@ -1,6 +1,7 @@
 #include "views/admin/financial_years_screen.h"
 
 #include "ui/active_year.h"
+#include "ui/held_keys.h"
 #include "ui/theme.h"
 #include "services/admin/financial_years.h"
 #include "services/async.h"
@@ -295,9 +296,7 @@ AddFinancialYearDialog* FinancialYearsScreen::showAddFYDialog()
 void FinancialYearsScreen::saveFY(const QString& name, const QString& start, const QString& end)
 {
     const AdminAccess::Actor actor = AdminAccess::Actor::signedIn();
-    auto future = LocalDatabaseService::instance().run(
-        [name, start, end, actor](DatabaseHandle& db) { return FinancialYears::add(db, name, start, end, actor); });
-    finishChange(future);
+    change([name, start, end, actor](DatabaseHandle& db) { return FinancialYears::add(db, name, start, end, actor); });
 }
 
 void FinancialYearsScreen::confirmActivation(const Row& year)
@@ -316,18 +315,17 @@ void FinancialYearsScreen::confirmActivation(const Row& year)
 void FinancialYearsScreen::activateFY(qint64 yearId, const QString& name)
 {
     const AdminAccess::Actor actor = AdminAccess::Actor::signedIn();
-    auto future = LocalDatabaseService::instance().run(
-        [yearId, actor](DatabaseHandle& db) { return FinancialYears::activate(db, yearId, actor); });
-    finishChange(future, [name] { ActiveYear::instance().announce(name); });
+    change([yearId, actor](DatabaseHandle& db) { return FinancialYears::activate(db, yearId, actor); },
+           [name] { ActiveYear::instance().announce(name); });
 }
 
-void FinancialYearsScreen::finishChange(const QFuture<Outcome>& future, std::function<void()> onDone)
+void FinancialYearsScreen::change(std::function<Outcome(DatabaseHandle&)> write, std::function<void()> onDone)
 {
     ++m_loads;
     render();
-    whenFinished(this, future, [this, onDone = std::move(onDone)](QFuture<Outcome> done) {
+    HeldWrite::run(this, std::move(write), [this, onDone = std::move(onDone)](const Outcome& done) {
         --m_loads;
-        report(this, outcomeOf(done), [this, &onDone] {
+        report(this, done, [this, &onDone] {
             if (onDone)
                 onDone();
             fetchFYs();

@@ -61,7 +61,7 @@ public:
 private:
     void render();
     // Spinner while a save or switch runs; its notice, then the reload.
-    void finishChange(const QFuture<Outcome>& future, std::function<void()> onDone = {});
+    void change(std::function<Outcome(DatabaseHandle&)> write, std::function<void()> onDone = {});
     QFrame* cardFor(const Row& year);
 
     Rows m_years;

@@ -4,6 +4,7 @@
 #include "services/clock.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "ui/held_keys.h"
 #include "ui/icons.h"
 #include "ui/notice.h"
 #include "ui/theme.h"
@@ -396,11 +397,10 @@ void AttendanceScreen::saveAttendance()
     const QDate day = m_selected.date();
     const QList<DayRow> rows = m_rows;
     const qint64 tenant = Preferences::currentTenantId();
-    whenFinished(this, LocalDatabaseService::instance().run([=](DatabaseHandle& db) {
+    HeldWrite::run(this, [=](DatabaseHandle& db) {
         return AttendanceService::saveDay(db, day, rows, tenant);
-    }),
-                 [this](QFuture<Outcome> done) {
-                     const Outcome outcome = outcomeOf(done);
+    },
+                 [this](const Outcome& outcome) {
                      // The reload sets the loading flag before the saving flag clears.
                      if (SaveEnding::report(this, outcome, QString::fromLatin1(AttendanceService::kSaved)))
                          fetchAttendance();

@@ -5,6 +5,7 @@
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "ui/held_keys.h"
 #include "ui/icons.h"
 #include "ui/notice.h"
 #include "ui/theme.h"
@@ -247,13 +248,12 @@ void GeneratePayslipDialog::generate()
     m_generating = true;
     HrWidgets::setBusy(m_button, m_buttonSpinner, QStringLiteral("Generate Payslip"), true);
     const qint64 tenant = Preferences::currentTenantId();
-    whenFinished(this, LocalDatabaseService::instance().run([=](DatabaseHandle& db) {
+    HeldWrite::run(this, [=](DatabaseHandle& db) {
         return PayrollService::generatePayslip(db, entries, tenant);
-    }),
-                 [this](QFuture<Outcome> done) {
+    },
+                 [this](const Outcome& outcome) {
                      m_generating = false;
                      HrWidgets::setBusy(m_button, m_buttonSpinner, QStringLiteral("Generate Payslip"), false);
-                     const Outcome outcome = outcomeOf(done);
                      // Done closes the dialog: the notice goes over what stays.
                      if (!SaveEnding::report(outcome.isDone() ? parentWidget() : this, outcome,
                                              QStringLiteral("Payslip generated successfully!"))) {
@@ -319,13 +319,12 @@ void PaySalaryDialog::confirm()
     const qint64 accountId = m_account->currentData().toLongLong();
     const qint64 tenant = Preferences::currentTenantId();
     const QDate today = Clock::now().date();
-    whenFinished(this, LocalDatabaseService::instance().run([=](DatabaseHandle& db) {
+    HeldWrite::run(this, [=](DatabaseHandle& db) {
         return PayrollService::paySalary(db, payslipId, accountId, tenant, today);
-    }),
-                 [this](QFuture<Outcome> done) {
+    },
+                 [this](const Outcome& outcome) {
                      m_paying = false;
                      HrWidgets::setBusy(m_button, m_buttonSpinner, QStringLiteral("Confirm Payment & Post"), false);
-                     const Outcome outcome = outcomeOf(done);
                      // Done closes the dialog: the notice goes over what stays.
                      if (!SaveEnding::report(outcome.isDone() ? parentWidget() : this, outcome,
                                              QString::fromLatin1(PayrollService::kPaid))) {

@@ -3,6 +3,7 @@
 #include "services/async.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "ui/held_keys.h"
 #include "ui/notice.h"
 #include "ui/theme.h"
 #include "views/hr/hr_widgets.h"
@@ -86,12 +87,11 @@ void StaffNameSheet::save()
     const QString savedText = list == StaffList::Departments ? QStringLiteral("Department saved successfully!")
                                                               : QStringLiteral("Designation saved successfully!");
     const qint64 tenant = Preferences::currentTenantId();
-    whenFinished(this, LocalDatabaseService::instance().run([=](DatabaseHandle& db) {
+    HeldWrite::run(this, [=](DatabaseHandle& db) {
         return HrService::saveStaffName(db, list, editId, typed, tenant);
-    }),
-                 [this, savedText](QFuture<Outcome> done) {
+    },
+                 [this, savedText](const Outcome& outcome) {
                      setSaving(false);
-                     const Outcome outcome = outcomeOf(done);
                      // Done closes the sheet: the notice goes over what stays.
                      if (!SaveEnding::report(outcome.isDone() ? parentWidget() : this, outcome, savedText)) {
                          emit saveEnded(false);

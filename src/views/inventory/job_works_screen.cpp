@@ -572,29 +572,25 @@ ReceiveGoodsSheet* JobWorksScreen::openReceiveModal(const Row& order)
 void JobWorksScreen::submitSend(const Manufacturing::SendEntry& entry)
 {
     const qint64 tenant = Preferences::currentTenantId();
-    finishSave(LocalDatabaseService::instance().run(
-        [entry, tenant](DatabaseHandle& db) { return Manufacturing::dispatchJobWork(db, entry, tenant); }));
+    // The sheet has closed: the screen is held, so a second Enter on its
+    // button reaches nothing that would open another.
+    HeldWrite::run(
+        this, [entry, tenant](DatabaseHandle& db) { return Manufacturing::dispatchJobWork(db, entry, tenant); },
+        [this](const Outcome& o) { finishSave(o); });
 }
 
 void JobWorksScreen::submitReceive(const Manufacturing::ReceiveEntry& entry)
 {
     const qint64 tenant = Preferences::currentTenantId();
-    finishSave(LocalDatabaseService::instance().run(
-        [entry, tenant](DatabaseHandle& db) { return Manufacturing::receiveJobWork(db, entry, tenant); }));
+    HeldWrite::run(
+        this, [entry, tenant](DatabaseHandle& db) { return Manufacturing::receiveJobWork(db, entry, tenant); },
+        [this](const Outcome& o) { finishSave(o); });
 }
 
-void JobWorksScreen::finishSave(QFuture<Outcome> future)
+void JobWorksScreen::finishSave(const Outcome& o)
 {
-    // The sheet has closed: a second Enter on its button would reach what
-    // opened it and open another.
-    const QPointer<SaveHold> typed = SaveHold::begin(this);
-    whenFinished(this, future, [this, typed](QFuture<Outcome> f) {
-        if (typed)
-            typed->end();
-        const Outcome o = outcomeOf(f);
-        if (SaveEnding::report(this, o, o.message)) {
-            m_frame->followSaved(o.id); // the order sent or received
-            fetchJobWorks();
-        }
-    });
+    if (SaveEnding::report(this, o, o.message)) {
+        m_frame->followSaved(o.id); // the order sent or received
+        fetchJobWorks();
+    }
 }

@@ -107,7 +107,7 @@ public:
     void submitReceive(const Manufacturing::ReceiveEntry& entry);
 
 private:
-    void finishSave(QFuture<Outcome> future);
+    void finishSave(const Outcome& o);
 
     RegisterFrame* m_frame;
     Rows m_vendors;

@@ -5,6 +5,7 @@
 #include "services/local_db_service.h"
 #include "services/manufacturing_service.h"
 #include "ui/dialogs.h"
+#include "ui/held_keys.h"
 #include "ui/notice.h"
 #include "ui/theme.h"
 #include "views/inventory/work_order_form_screen.h"
@@ -128,12 +129,12 @@ void WorkOrdersScreen::completeWorkOrder(qint64 id, const QString& number)
                      QStringLiteral("Complete"), false, [this, id](bool yes) {
                          if (!yes)
                              return;
-                         auto future = LocalDatabaseService::instance().run(
-                             [id](DatabaseHandle& db) { return Manufacturing::completeWorkOrder(db, id); });
-                         whenFinished(this, future, [this](QFuture<Outcome> f) {
-                             const Outcome o = outcomeOf(f, QStringLiteral("Offline Error completing Work Order: "));
-                             if (SaveEnding::report(this, o, QStringLiteral("Work Order Completed")))
-                                 fetchWorkOrders();
-                         });
+                         HeldWrite::run(
+                             this, [id](DatabaseHandle& db) { return Manufacturing::completeWorkOrder(db, id); },
+                             [this](const Outcome& o) {
+                                 if (SaveEnding::report(this, o, QStringLiteral("Work Order Completed")))
+                                     fetchWorkOrders();
+                             },
+                             QStringLiteral("Offline Error completing Work Order: "));
                      }, {.confirmVariant = QStringLiteral("emerald"), .cancelVariant = QStringLiteral("muted")});
 }

@@ -5,6 +5,7 @@
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "ui/dialogs.h"
+#include "ui/held_keys.h"
 #include "ui/navigator.h"
 #include "ui/notice.h"
 #include "ui/theme.h"
@@ -201,14 +202,13 @@ void ArhtiyaAdvancesListScreen::clearAdvance(std::optional<qint64> id, const QSt
                              return;
                          }
                          const QDateTime now = Clock::now();
-                         whenFinished(self.data(),
-                                      LocalDatabaseService::instance().run([id = *id, now](DatabaseHandle& db) {
-                                          return Advances::clearAdvance(db, id, now);
-                                      }),
-                                      [self](QFuture<Outcome> f) {
-                                          const Outcome out = outcomeOf(f, QStringLiteral("Advance Clear Error: "));
+                         HeldWrite::run(
+                                      self.data(),
+                                      [id = *id, now](DatabaseHandle& db) { return Advances::clearAdvance(db, id, now); },
+                                      [self](const Outcome& out) {
                                           if (SaveEnding::report(self, out, QString::fromUtf8(Advances::kCleared)))
                                               self->fetchAdvances();
-                                      });
+                                      },
+                                      QStringLiteral("Advance Clear Error: "));
                      }, {.icon = QStringLiteral("check_circle"), .iconColour = Brand::green, .cancelVariant = QStringLiteral("muted")});
 }

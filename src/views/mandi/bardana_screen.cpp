@@ -5,6 +5,7 @@
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
+#include "ui/held_keys.h"
 #include "ui/icons.h"
 #include "ui/notice.h"
 #include "ui/theme.h"
@@ -343,11 +344,10 @@ void BardanaScreen::showBagTypeDialog(const std::optional<Row>& typeData)
 void BardanaScreen::saveBagType(const Row& row, std::optional<qint64> editId)
 {
     const qint64 tenant = Preferences::currentTenantId();
-    whenFinished(this, LocalDatabaseService::instance().run([row, editId, tenant](DatabaseHandle& db) {
+    HeldWrite::run(this, [row, editId, tenant](DatabaseHandle& db) {
                      return Bardana::saveBagType(db, row, editId, tenant);
-                 }),
-                 [this](QFuture<Outcome> f) {
-                     const Outcome out = outcomeOf(f);
+                 },
+                 [this](const Outcome& out) {
                      if (SaveEnding::report(this, out,
                                             out.message.isEmpty() ? QStringLiteral("Bag Type Saved") : out.message)) {
                          fetchBardana();

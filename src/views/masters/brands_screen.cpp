@@ -4,6 +4,7 @@
 #include "services/async.h"
 #include "services/local_db_service.h"
 #include "services/product_service.h"
+#include "ui/held_keys.h"
 #include "ui/theme.h"
 #include "views/masters/brand_dialog.h"
 #include "widgets/form_frame.h"
@@ -81,8 +82,7 @@ void BrandsScreen::showBrandDialog(const std::optional<Row>& brandData)
 
 void BrandsScreen::saveBrand(const Row& row)
 {
-    whenFinished(this, ApiService().save(QStringLiteral("product_brands"), row), [this](QFuture<Outcome> done) {
-        const Outcome outcome = outcomeOf(done);
+    HeldWrite::whenDone(this, ApiService().save(QStringLiteral("product_brands"), row), [this](const Outcome& outcome) {
         if (SaveEnding::report(this, outcome, QStringLiteral("Brand saved successfully"))) {
             m_frame->followSaved(outcome.id);
             fetchBrands();

@@ -6,6 +6,7 @@
 #include "services/pos_service.h"
 #include "services/preferences.h"
 #include "ui/dialogs.h"
+#include "ui/held_keys.h"
 #include "ui/navigator.h"
 #include "ui/notice.h"
 #include "ui/overlay_host.h"
@@ -114,14 +115,12 @@ void PosHistoryScreen::voidSale(qint64 id, const QString& invoiceNo)
             col->addWidget(new Spinner, 0, Qt::AlignCenter);
             busy->open();
             const qint64 tenant = Preferences::currentTenantId();
-            auto future = LocalDatabaseService::instance().run(
-                [id, tenant](DatabaseHandle& db) { return PosService::voidSale(db, id, tenant); });
-            whenFinished(this, future, [this, busy](QFuture<Outcome> f) {
-                const Outcome o = outcomeOf(f);
-                if (busy)
-                    busy->accept();
-                if (SaveEnding::report(this, o, o.message))
-                    m_frame->reloadAfterDelete();
-            });
+            HeldWrite::run(this, [id, tenant](DatabaseHandle& db) { return PosService::voidSale(db, id, tenant); },
+                           [this, busy](const Outcome& o) {
+                               if (busy)
+                                   busy->accept();
+                               if (SaveEnding::report(this, o, o.message))
+                                   m_frame->reloadAfterDelete();
+                           });
         }, {.icon = QStringLiteral("warning"), .iconColour = Brand::red});
 }

@@ -7,6 +7,7 @@
 #include "services/local_db_service.h"
 #include "services/preferences.h"
 #include "ui/dialogs.h"
+#include "ui/held_keys.h"
 #include "ui/icons.h"
 #include "ui/keyboard_nav.h"
 #include "ui/navigator.h"
@@ -300,24 +301,31 @@ void PosRegisterScreen::openShift()
 {
     if (m_processing || m_openingCash->text().isEmpty())
         return;
-    setProcessing(true);
     m_openingShift = true;
-    // Keys typed on wait for the shift's dashboard.
-    KeyboardNav::holdTypedKeys(this);
     const qint64 tenant = Preferences::currentTenantId();
     const QString cash = m_openingCash->text();
     const QDateTime now = Clock::now();
-    auto future = LocalDatabaseService::instance().run(
-        [=](DatabaseHandle& db) { return PosService::openShift(db, tenant, cash, now); });
-    whenFinished(this, future, [this](QFuture<Outcome> f) { finishShift(f); });
+    writeShift([=](DatabaseHandle& db) { return PosService::openShift(db, tenant, cash, now); });
 }
 
-void PosRegisterScreen::finishShift(const QFuture<Outcome>& done)
+template <typename Write>
+void PosRegisterScreen::writeShift(Write&& write)
 {
-    const Outcome o = outcomeOf(done);
+    // Held from before the button goes grey, so the focus waits on the page.
+    HeldWrite::run(this, std::forward<Write>(write), [this](const Outcome& o) { finishShift(o); });
+    setProcessing(true);
+    // Keys typed on wait for the write, then for what it shows.
+    KeyboardNav::holdTypedKeys(this);
+}
+
+void PosRegisterScreen::finishShift(const Outcome& o)
+{
     setProcessing(false);
     const bool opening = std::exchange(m_openingShift, false);
     if (SaveEnding::report(this, o, o.message)) {
+        // What the shift was written with is the page's start: a way out
+        // asked meanwhile leaves without a question.
+        TypedEntries::watch(m_stack);
         m_shiftJustOpened = opening;
         fetchRegisterStatus();
     }
@@ -337,14 +345,10 @@ void PosRegisterScreen::closeShift()
                      QStringLiteral("Close Shift"), false, [this](bool yes) {
                          if (!yes || m_processing || !m_shift)
                              return;
-                         setProcessing(true);
-                         KeyboardNav::holdTypedKeys(this);
                          const qint64 id = m_shift->id;
                          const QString counted = m_countedCash->text();
                          const QDateTime now = Clock::now();
-                         auto future = LocalDatabaseService::instance().run(
-                             [=](DatabaseHandle& db) { return PosService::closeShift(db, id, counted, now); });
-                         whenFinished(this, future, [this](QFuture<Outcome> f) { finishShift(f); });
+                         writeShift([=](DatabaseHandle& db) { return PosService::closeShift(db, id, counted, now); });
                      },
                      // Closing is a warning, not a deletion: orange, as the close button.
                      {.icon = QStringLiteral("lock_clock"), .iconColour = Brand::orange,

@@ -47,8 +47,11 @@ private:
     QWidget* buildActiveShiftDashboard();
     void render();
     void setProcessing(bool on);
+    // Opening and closing a shift: the page is held while the shift is written.
+    template <typename Write>
+    void writeShift(Write&& write);
     // The one ending of opening and closing a shift.
-    void finishShift(const QFuture<Outcome>& done);
+    void finishShift(const Outcome& o);
     void placeCards(int columns);
     // The focus through a load: kept on the page while a view hides, then
     // given where the next work is.

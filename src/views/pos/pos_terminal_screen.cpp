@@ -1062,26 +1062,25 @@ void PosTerminalScreen::processCheckout()
         return;
     }
     m_state.isProcessing = true;
-    // Held before CONFIRM goes grey, so it hands the focus to no field.
-    const QPointer<SaveHold> typed = SaveHold::begin(this);
-    changed();
     const PosService::CheckoutEntry entry = m_state.checkoutEntry(Clock::now());
     const qint64 tenant = Preferences::currentTenantId();
-    auto future = LocalDatabaseService::instance().run(
-        [entry, tenant](DatabaseHandle& db) { return PosService::checkout(db, entry, tenant); });
-    whenFinished(this, future, [this, typed](QFuture<Outcome> f) {
-        const Outcome o = outcomeOf(f, QStringLiteral("Offline Checkout Error: "));
-        m_state.isProcessing = false;
-        changed();
-        if (typed)
-            typed->end();
-        // A refusal reads as the cart's own checks do.
-        const bool done = SaveEnding::report(this, o, QStringLiteral("Order Complete!"),
-                                             [this](const QString& refusal) { Notice::show(this, refusal); });
-        if (done)
-            showSuccessDialog(o.id);
-        emit checkoutFinished(done);
-    });
+    // Held before CONFIRM goes grey, so it hands the focus to no field.
+    HeldWrite::run(
+        this, [entry, tenant](DatabaseHandle& db) { return PosService::checkout(db, entry, tenant); },
+        [this](const Outcome& o) { finishCheckout(o); }, QStringLiteral("Offline Checkout Error: "));
+    changed();
+}
+
+void PosTerminalScreen::finishCheckout(const Outcome& o)
+{
+    m_state.isProcessing = false;
+    changed();
+    // A refusal reads as the cart's own checks do.
+    const bool done = SaveEnding::report(this, o, QStringLiteral("Order Complete!"),
+                                         [this](const QString& refusal) { Notice::show(this, refusal); });
+    if (done)
+        showSuccessDialog(o.id);
+    emit checkoutFinished(done);
 }
 
 namespace {

@@ -199,6 +199,7 @@ public:
     // asks first ("Keep cart" holds the focus); an empty cart clears at once.
     void clearCartAsking();
     void processCheckout();
+    void finishCheckout(const Outcome& o);
     // The success dialog of a stored sale (returned for tests).
     OverlayHost* showSuccessDialog(qint64 transactionId);
     void openCartSheet();

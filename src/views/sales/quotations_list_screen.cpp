@@ -7,6 +7,7 @@
 #include "services/preferences.h"
 #include "services/quotation_service.h"
 #include "ui/dialogs.h"
+#include "ui/held_keys.h"
 #include "ui/navigator.h"
 #include "ui/notice.h"
 #include "ui/overlay_host.h"
@@ -174,16 +175,15 @@ void QuotationsListScreen::convertToSale(qint64 id, const QString& quotationNo)
         progress->open();
         const qint64 tenantId = Preferences::currentTenantId();
         const QDate today = Clock::now().date();
-        auto converted = LocalDatabaseService::instance().run([id, tenantId, today](DatabaseHandle& db) {
-            return QuotationService::convertToSale(db, id, tenantId, today);
-        });
-        whenFinished(self.data(), converted, [self, progress](QFuture<Outcome> done) {
-            const Outcome outcome = outcomeOf(done);
-            if (progress)
-                progress->finish();
-            self->m_progress = nullptr;
-            if (SaveEnding::report(self, outcome, QStringLiteral("Converted to Sale successfully!")))
-                self->fetchQuotations();
-        });
+        HeldWrite::run(
+            self.data(),
+            [id, tenantId, today](DatabaseHandle& db) { return QuotationService::convertToSale(db, id, tenantId, today); },
+            [self, progress](const Outcome& outcome) {
+                if (progress)
+                    progress->finish();
+                self->m_progress = nullptr;
+                if (SaveEnding::report(self, outcome, QStringLiteral("Converted to Sale successfully!")))
+                    self->fetchQuotations();
+            });
     }, {.icon = QStringLiteral("auto_awesome"), .iconColour = Brand::green});
 }

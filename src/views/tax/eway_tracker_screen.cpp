@@ -3,6 +3,7 @@
 #include "services/async.h"
 #include "services/format.h"
 #include "ui/dialogs.h"
+#include "ui/held_keys.h"
 #include "ui/navigator.h"
 #include "ui/notice.h"
 #include "ui/theme.h"
@@ -194,13 +195,14 @@ void EwayTrackerScreen::showUpdateDialog(const Row& row)
 
 void EwayTrackerScreen::updateEway(qint64 id, const QString& ewayBillNo, const QString& vehicleNo)
 {
-    auto future = LocalDatabaseService::instance().run(
-        [id, ewayBillNo, vehicleNo](DatabaseHandle& db) { return TaxReturns::updateEway(db, id, ewayBillNo, vehicleNo); });
-    whenFinished(this, future, [this](QFuture<Outcome> f) {
-        const Outcome out = outcomeOf(f, QStringLiteral("E-Way Update Error: "));
-        if (SaveEnding::report(this, out, out.message))
-            fetch();
-    });
+    HeldWrite::run(
+        this,
+        [id, ewayBillNo, vehicleNo](DatabaseHandle& db) { return TaxReturns::updateEway(db, id, ewayBillNo, vehicleNo); },
+        [this](const Outcome& out) {
+            if (SaveEnding::report(this, out, out.message))
+                fetch();
+        },
+        QStringLiteral("E-Way Update Error: "));
 }
 
 void EwayTrackerScreen::printInvoice(const Row& row)

@@ -1,0 +1,63 @@
+#pragma once
+
+// The database thread held up, as on a slow or failing disk, and the UI
+// thread let run meanwhile.
+
+#include "services/local_db_service.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFuture>
+#include <QSemaphore>
+#include <QWidget>
+#include <QtTest>
+
+#include <memory>
+
+// The database thread kept busy until open(): a write asked meanwhile waits
+// for it.
+class SlowDisk {
+public:
+    SlowDisk() : m_gate(std::make_shared<QSemaphore>())
+    {
+        auto gate = m_gate;
+        m_busy = LocalDatabaseService::instance().run([gate](DatabaseHandle&) {
+            gate->acquire();
+            return 0;
+        });
+    }
+    ~SlowDisk()
+    {
+        open();
+        m_busy.waitForFinished();
+    }
+    SlowDisk(const SlowDisk&) = delete;
+    SlowDisk& operator=(const SlowDisk&) = delete;
+    void open()
+    {
+        if (!m_open)
+            m_gate->release();
+        m_open = true;
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate;
+    QFuture<int> m_busy;
+    bool m_open = false;
+};
+
+// Lets the UI thread run while the database is held up (settle() would wait for it).
+inline void spinWhileHeldUp()
+{
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The window active, as a clerk's stays while clicking.
+inline bool activated(QWidget& window)
+{
+    if (QApplication::activeWindow() == &window)
+        return true;
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
