@@ -319,6 +319,9 @@ void PosRegisterScreen::finishShift(const QFuture<Outcome>& done)
     const bool opening = std::exchange(m_openingShift, false);
     if (SaveEnding::report(this, o, o.message)) {
         m_shiftJustOpened = opening;
+        // The cash written is no longer unsaved, though the shift read back
+        // comes later: a way out waiting on this save leaves without asking.
+        TypedEntries::watch(m_stack);
         fetchRegisterStatus();
     }
 }
