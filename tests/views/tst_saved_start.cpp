@@ -3,10 +3,10 @@
 // starting point before the save's hold ends. A way out taken during the
 // save or after it then leaves without "Discard changes?"; after a save that
 // failed it still asks, and so it does once the saved values are changed again.
-#include "services/local_db_service.h"
 #include "support/discard_question.h"
 #include "support/screen_stage.h"
 #include "support/signed_in.h"
+#include "support/slow_disk.h"
 #include "support/test_env.h"
 #include "ui/held_keys.h"
 #include "ui/keyboard_nav.h"
@@ -21,60 +21,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
 
 namespace {
-
-// The database thread kept busy until open(): a save asked meanwhile waits
-// for it, as on a slow disk.
-class HeldDisk {
-public:
-    HeldDisk() : m_gate(std::make_shared<QSemaphore>())
-    {
-        auto gate = m_gate;
-        m_busy = LocalDatabaseService::instance().run([gate](DatabaseHandle&) {
-            gate->acquire();
-            return 0;
-        });
-    }
-    ~HeldDisk()
-    {
-        open();
-        m_busy.waitForFinished();
-    }
-    HeldDisk(const HeldDisk&) = delete;
-    HeldDisk& operator=(const HeldDisk&) = delete;
-    void open()
-    {
-        if (!m_open)
-            m_gate->release();
-        m_open = true;
-    }
-
-private:
-    std::shared_ptr<QSemaphore> m_gate;
-    QFuture<int> m_busy;
-    bool m_open = false;
-};
-
-// Lets the UI thread run while the database is held up (settle() would wait for it).
-void spin()
-{
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-bool activated(QWidget& window)
-{
-    if (QApplication::activeWindow() == &window)
-        return true;
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
-}
 
 template <typename T>
 T* shownNamed(const QWidget* in, const QString& name)
@@ -234,11 +186,12 @@ private slots:
                     }
                 }
                 // Saved, then changed again: the new starting point still guards what is typed after it.
-                if (!s.answersInFront)
+                if (!s.answersInFront) {
                     QTest::addRow("%s, %s, back arrow, changed again after the save", s.name,
-                              inShell ? "in the shell" : "on its own stack")
-                    << QString::fromLatin1(s.name) << inShell << QStringLiteral("back arrow")
-                    << QStringLiteral("changed again") << false;
+                                  inShell ? "in the shell" : "on its own stack")
+                        << QString::fromLatin1(s.name) << inShell << QStringLiteral("back arrow")
+                        << QStringLiteral("changed again") << false;
+                }
             }
         }
     }
@@ -261,7 +214,7 @@ private slots:
 
         // Wide enough for the side menu beside the page.
         RootWindow root(QSize(1400, 900));
-        QVERIFY(activated(root.window));
+        QVERIFY(activeWindow(root.window));
         if (inShell) {
             root.nav->push(new MainLayout);
             QVERIFY(openInShell(root, c->title));
@@ -275,7 +228,7 @@ private slots:
         settle();
         c->change(page);
         QVERIFY(Navigator::holdsChangedEntries(page));
-        QVERIFY(activated(root.window));
+        QVERIFY(activeWindow(root.window));
         QPushButton* save = shownNamed<QPushButton>(page, c->save);
         QVERIFY(save);
         QWidget* out = wayOut(page, way, c->title);
@@ -284,12 +237,12 @@ private slots:
 
         const int screens = root.nav->count();
         if (when == QLatin1String("during the save")) {
-            HeldDisk disk;
+            SlowDisk disk;
             QTest::mouseClick(save, Qt::LeftButton);
-            spin();
+            spinWhileHeld();
             QVERIFY(HeldKeys::saveIn(page));
             QTest::mouseClick(out, Qt::LeftButton);
-            spin();
+            spinWhileHeld();
             // The way out waits for the save.
             QCOMPARE(root.nav->top(), page.data());
             QVERIFY(!discardQuestion(&root.window));
@@ -305,18 +258,18 @@ private slots:
         } else if (when == QLatin1String("after the save before its reads")) {
             // The disk held from the moment the save's answer shows: whatever
             // the screen reads after it waits, and the way out comes first.
-            std::unique_ptr<HeldDisk> reads;
+            std::unique_ptr<SlowDisk> reads;
             const QMetaObject::Connection shown = connect(&NoticeBoard::instance(), &NoticeBoard::changed, this, [&reads] {
                 if (!reads && !Notice::last().text.isEmpty())
-                    reads = std::make_unique<HeldDisk>();
+                    reads = std::make_unique<SlowDisk>();
             });
             QTest::mouseClick(save, Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(reads, 10000);
             disconnect(shown);
             QTRY_VERIFY(!HeldKeys::saveIn(&root.window));
-            spin();
+            spinWhileHeld();
             QTest::mouseClick(out, Qt::LeftButton);
-            spin();
+            spinWhileHeld();
             QVERIFY(!discardQuestion(&root.window));
             QTRY_VERIFY(page.isNull());
             reads->open();
