@@ -643,6 +643,23 @@ void FormFrame::finishSave(QFuture<Outcome> outcome, const QString& successText,
     });
 }
 
+void FormFrame::finishSaveStaying(QFuture<Outcome> outcome, std::function<void(const Outcome&)> saved,
+                                  const QString& failureLog)
+{
+    whenFinished(this, outcome, [this, saved = std::move(saved), failureLog](QFuture<Outcome> done) {
+        const Outcome o = outcomeOf(done, failureLog);
+        const bool ok = SaveEnding::report(this, o, o.message);
+        // Before the hold ends: a way out waiting on it compares with what was saved.
+        if (ok) {
+            if (saved)
+                saved(o);
+            keepOpeningEntries();
+        }
+        endSave();
+        emit saveFinished(ok);
+    });
+}
+
 void FormFrame::saveUnlessRefused(const QString& problem, std::function<Outcome(DatabaseHandle&)> write,
                                   const QString& successText)
 {

@@ -204,6 +204,14 @@ public:
     // `failureLog` + error when one is given. The saving flag clears if the
     // form is still shown.
     void finishSave(QFuture<Outcome> outcome, const QString& successText, const QString& failureLog = {});
+    // The same ending for a screen that stays open after its save (a
+    // settings screen): done shows the outcome's own green text, `saved`
+    // puts the values as stored into the entries, and these become the
+    // form's starting point, all before the save's hold ends, so no way out
+    // taken during or after the save asks about them. A refusal or failure
+    // shows red and keeps the old starting point.
+    void finishSaveStaying(QFuture<Outcome> outcome, std::function<void(const Outcome&)> saved,
+                           const QString& failureLog = {});
     // A save checked by the service before it writes: its refusal
     // (`problem`) shows as a red notice and nothing runs; otherwise `write`
     // runs on the database thread and the save ends as finishSave does.

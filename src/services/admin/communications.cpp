@@ -65,22 +65,32 @@ Settings load(DatabaseHandle& db, const QByteArray& key)
     return rows.isEmpty() ? Settings{} : fromRow(rows.first(), key);
 }
 
-Outcome save(DatabaseHandle& db, const Settings& s, qint64 tenantId, const AdminAccess::Actor& actor,
+Settings stored(const Settings& settings)
+{
+    Settings s = settings;
+    for (QString* text : {&s.wabaAccessToken, &s.wabaPhoneNumberId, &s.wabaBusinessAccountId, &s.whatsappUrl,
+                          &s.whatsappInstanceId, &s.whatsappApiKey, &s.smsApiKey})
+        *text = text->trimmed();
+    return s;
+}
+
+Outcome save(DatabaseHandle& db, const Settings& settings, qint64 tenantId, const AdminAccess::Actor& actor,
              const QByteArray& key)
 {
+    const Settings s = stored(settings);
     const QString logPrefix = QStringLiteral("Communications Save Error: ");
     return Saving::save(db, QString(), logPrefix, [&](DatabaseHandle& tx) {
         if (auto refusal = AdminAccess::refuseUnlessAdministrator(tx, actor))
             return *refusal;
         const Row row{{"tenant_id", tenantId},
                       {"whatsapp_provider", s.provider},
-                      {"waba_access_token", CredentialCipher::seal(s.wabaAccessToken.trimmed(), key)},
-                      {"waba_phone_number_id", s.wabaPhoneNumberId.trimmed()},
-                      {"waba_business_account_id", s.wabaBusinessAccountId.trimmed()},
-                      {"whatsapp_url", s.whatsappUrl.trimmed()},
-                      {"whatsapp_instance_id", s.whatsappInstanceId.trimmed()},
-                      {"whatsapp_api_key", CredentialCipher::seal(s.whatsappApiKey.trimmed(), key)},
-                      {"sms_api_key", CredentialCipher::seal(s.smsApiKey.trimmed(), key)},
+                      {"waba_access_token", CredentialCipher::seal(s.wabaAccessToken, key)},
+                      {"waba_phone_number_id", s.wabaPhoneNumberId},
+                      {"waba_business_account_id", s.wabaBusinessAccountId},
+                      {"whatsapp_url", s.whatsappUrl},
+                      {"whatsapp_instance_id", s.whatsappInstanceId},
+                      {"whatsapp_api_key", CredentialCipher::seal(s.whatsappApiKey, key)},
+                      {"sms_api_key", CredentialCipher::seal(s.smsApiKey, key)},
                       {"auto_send_invoice", s.autoSendInvoice ? 1 : 0}};
         qint64 id = 0;
         if (s.id) {

@@ -39,6 +39,10 @@ Settings fromRow(const Row& row, const QByteArray& key);
 // The row with the highest id, or the defaults when there is none.
 Settings load(DatabaseHandle& db, const QByteArray& key);
 
+// The settings as save stores them: every text trimmed. A screen that stays
+// open after its save shows these.
+Settings stored(const Settings& settings);
+
 // Stores every field (texts trimmed, credentials sealed) but the wallet
 // balance: updates settings.id, or inserts when it has none. Administrators
 // only; logs the save without the credentials. Done carries the row id and

@@ -62,17 +62,26 @@ Profile load(DatabaseHandle& db)
     return rows.isEmpty() ? Profile{} : fromRecord(rows.first());
 }
 
-Outcome save(DatabaseHandle& db, const Profile& profile, qint64 tenantId, const AdminAccess::Actor& actor)
+Profile stored(const Profile& profile)
 {
+    Profile p = profile;
+    for (QString* text : {&p.businessName, &p.ownerName, &p.gstNo, &p.phone, &p.email, &p.address})
+        *text = text->trimmed();
+    return p;
+}
+
+Outcome save(DatabaseHandle& db, const Profile& typed, qint64 tenantId, const AdminAccess::Actor& actor)
+{
+    const Profile profile = stored(typed);
     return Saving::save(db, QString(), QStringLiteral("Firm Profile Save Error: "), [&](DatabaseHandle& tx) {
         if (auto refusal = AdminAccess::refuseUnlessAdministrator(tx, actor))
             return *refusal;
-        const Row row{{"business_name", profile.businessName.trimmed()},
-                      {"owner_name", profile.ownerName.trimmed()},
-                      {"gst_no", profile.gstNo.trimmed()},
-                      {"phone", profile.phone.trimmed()},
-                      {"email", profile.email.trimmed()},
-                      {"address", profile.address.trimmed()},
+        const Row row{{"business_name", profile.businessName},
+                      {"owner_name", profile.ownerName},
+                      {"gst_no", profile.gstNo},
+                      {"phone", profile.phone},
+                      {"email", profile.email},
+                      {"address", profile.address},
                       {"state_id", profile.stateId ? QVariant(*profile.stateId) : QVariant()},
                       {"logo_url", profile.logo ? QVariant(*profile.logo) : QVariant()}};
         if (tx.updateRows(QStringLiteral("company_profile"), row, QStringLiteral("id = 1"), {}) == 0) {

@@ -36,6 +36,10 @@ Profile fromRecord(const Row& record);
 // Row 1, or an empty profile when the row is missing.
 Profile load(DatabaseHandle& db);
 
+// The profile as save stores it: its texts trimmed. A screen that stays open
+// after its save shows this.
+Profile stored(const Profile& profile);
+
 // Saves row 1 (texts trimmed) and the tenant's business name, GSTIN, phone
 // and address in one transaction; administrators only. Done carries
 // "Firm Profile Updated Successfully!"; failed "Error: " and the reason.

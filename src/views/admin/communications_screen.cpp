@@ -4,7 +4,6 @@
 #include "services/admin/topup.h"
 #include "services/api_service.h"
 #include "services/async.h"
-#include "widgets/save_ending.h"
 #include "services/format.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
@@ -389,12 +388,12 @@ void CommunicationsScreen::saveSettings()
             // A key store that throws reaches the user through outcomeOf.
             return Communications::save(db, s, tenant, actor, SecretStore::key());
         });
-    // The screen stays open after a save: the row id is kept for the next one.
-    whenFinished(this, future, [this](QFuture<Outcome> done) {
-        m_frame->endSave();
-        const Outcome outcome = outcomeOf(done);
-        if (SaveEnding::report(this, outcome, outcome.message))
-            m_settings.id = outcome.id;
+    // The screen stays open after a save: it shows what was stored, and keeps
+    // the row id for the next one.
+    m_frame->finishSaveStaying(future, [this, s](const Outcome& outcome) {
+        Communications::Settings saved = Communications::stored(s);
+        saved.id = outcome.id;
+        fill(saved);
     });
 }
 

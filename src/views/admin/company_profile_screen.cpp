@@ -3,7 +3,6 @@
 #include "platform/image_picker.h"
 #include "platform/network_image.h"
 #include "services/async.h"
-#include "widgets/save_ending.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
 #include "ui/icons.h"
@@ -256,11 +255,7 @@ void CompanyProfileScreen::saveProfile()
     const AdminAccess::Actor actor = AdminAccess::Actor::signedIn();
     auto future = LocalDatabaseService::instance().run(
         [p, tenant, actor](DatabaseHandle& db) { return FirmProfile::save(db, p, tenant, actor); });
-    // The profile stays on screen after a save, so the form does not close: reload instead.
-    whenFinished(this, future, [this](QFuture<Outcome> done) {
-        m_frame->endSave();
-        const Outcome outcome = outcomeOf(done);
-        if (SaveEnding::report(this, outcome, outcome.message))
-            fetchProfile();
-    });
+    // The profile stays on screen after a save and shows what was stored:
+    // the picked logo is now the stored one.
+    m_frame->finishSaveStaying(future, [this, p](const Outcome&) { fill(FirmProfile::stored(p), m_states); });
 }

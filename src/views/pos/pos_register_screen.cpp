@@ -323,10 +323,10 @@ void PosRegisterScreen::finishShift(const Outcome& o)
     setProcessing(false);
     const bool opening = std::exchange(m_openingShift, false);
     if (SaveEnding::report(this, o, o.message)) {
-        // What the shift was written with is the page's start: a way out
-        // asked meanwhile leaves without a question.
-        TypedEntries::watch(m_stack);
         m_shiftJustOpened = opening;
+        // The cash written is no longer unsaved, though the shift read back
+        // comes later: a way out waiting on this save leaves without asking.
+        TypedEntries::watch(m_stack);
         fetchRegisterStatus();
     }
 }

@@ -120,6 +120,7 @@ Row PosTerminalScreenState::visibleProduct(int row) const
 void PosTerminalScreenState::clearCart()
 {
     cart.clear();
+    sold = false;
     payMode = QStringLiteral("Cash");
     billNo = Documents::documentNumber(QStringLiteral("POS-"));
 }
@@ -630,7 +631,7 @@ PosTerminalScreen::PosTerminalScreen(QWidget* parent) : QWidget(parent)
     buildBody();
     connect(m_images, &PosTileImages::arrived, m_grid->viewport(), qOverload<>(&QWidget::update));
     // The terminal opens with an empty cart: one holding lines is a sale not yet made, asked about on leaving.
-    Navigator::setEntriesCheck(this, [this] { return !m_state.cart.lines.isEmpty(); });
+    Navigator::setEntriesCheck(this, [this] { return !m_state.cart.lines.isEmpty() && !m_state.sold; });
     initTerminal();
 }
 
@@ -1074,6 +1075,8 @@ void PosTerminalScreen::processCheckout()
 void PosTerminalScreen::finishCheckout(const Outcome& o)
 {
     m_state.isProcessing = false;
+    // Before the hold ends: a way out taken during the checkout leaves the sale made without asking.
+    m_state.sold = o.isDone();
     changed();
     // A refusal reads as the cart's own checks do.
     const bool done = SaveEnding::report(this, o, QStringLiteral("Order Complete!"),

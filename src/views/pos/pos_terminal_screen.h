@@ -31,6 +31,8 @@ class Spinner;
 struct PosTerminalScreenState {
     bool isLoading = true;
     bool isProcessing = false;
+    // The cart is a sale made: its receipt question is up, and nothing in it is unsaved.
+    bool sold = false;
     PosService::Catalogue catalogue;
     QVector<int> visibleProducts; // indices into catalogue.products
     qint64 selectedCategoryId = 0;
