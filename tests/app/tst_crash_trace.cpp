@@ -1,6 +1,8 @@
 // A crash of a test program leaves a backtrace that names the crashing
 // function and its file:line, on any thread and behind QtTest's own handler,
 // and the program still ends by its signal.
+#include "support/crash_trace.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
@@ -8,18 +10,6 @@
 #include <csignal>
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAsan = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAsan = true;
-#else
-constexpr bool kAsan = false;
-#endif
-#else
-constexpr bool kAsan = false;
-#endif
 
 QString childPath()
 {
@@ -38,12 +28,12 @@ private slots:
         QTest::addColumn<int>("signal");
         QTest::addColumn<QString>("thread");   // the thread the trace must name; empty: not checked
         QTest::addColumn<bool>("firstFrame"); // the crashing function is frame #0
-        QTest::newRow("null write") << "segv" << "crashOnPurpose" << SIGSEGV << QString() << true;
-        QTest::newRow("null write on a worker thread") << "thread-segv" << "crashOnPurpose" << SIGSEGV
+        QTest::newRow("wild write") << "segv" << "crashOnPurpose" << SIGSEGV << QString() << true;
+        QTest::newRow("wild write on a worker thread") << "thread-segv" << "crashOnPurpose" << SIGSEGV
                                                        << "crash worker" << true;
         // abort() raises from inside the C library: its own frames come first.
         QTest::newRow("abort") << "abort" << "abortOnPurpose" << SIGABRT << QString() << false;
-        QTest::newRow("null write inside a QtTest run") << "qtest-segv" << "crashOnPurpose" << SIGSEGV << QString()
+        QTest::newRow("wild write inside a QtTest run") << "qtest-segv" << "crashOnPurpose" << SIGSEGV << QString()
                                                         << true;
     }
     void backtraceNamesTheCrash()
@@ -67,7 +57,7 @@ private slots:
         const QString where = QStringLiteral("crash_trace_child.cpp:") + said.captured(1);
 
         // ASan reports the faults itself, and then exits rather than dying of the signal.
-        const bool byAsan = kAsan && signal != SIGABRT;
+        const bool byAsan = CrashTrace::kUnderAddressSanitizer && signal != SIGABRT;
         if (byAsan) {
             QVERIFY2(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0, qPrintable(err));
         } else {
@@ -87,9 +77,11 @@ private slots:
                      qPrintable(trace));
 
         // One frame line names the function and its file:line.
+        const QRegularExpression named(QStringLiteral("\\b%1\\b").arg(function));
+        const QRegularExpression placed(QRegularExpression::escape(where) + QStringLiteral("\\b"));
         QString frame;
         for (const QString& line : trace.split(QLatin1Char('\n'))) {
-            if (line.contains(function + QLatin1Char('(')) && QRegularExpression(QRegularExpression::escape(where) + "\\b").match(line).hasMatch()) {
+            if (named.match(line).hasMatch() && placed.match(line).hasMatch()) {
                 frame = line.trimmed();
                 break;
             }

@@ -7,10 +7,8 @@
 // One round of each way per screen by default. A soak sets
 // KESTRO_CHURN_ROUNDS (rounds per screen) and runs it under a CPU hog;
 // KESTRO_CHURN_SEED repeats a round's timings.
+#include "gallery_rows.h"
 #include "support/screen_stage.h"
-#include "support/signed_in.h"
-#include "support/test_env.h"
-#include "tools/gallery/gallery.h"
 
 #include "ui/keyboard_nav.h"
 #include "ui/screen_catalogue.h"
@@ -32,7 +30,7 @@ using MakeScreen = std::function<QWidget*()>;
 enum class Leaving {
     WhileQueued,      // the loads wait behind other work; the back arrow, then the work runs
     WhileRunning,     // the window closes while the database thread runs the loads
-    AnswersWaiting,   // the loads are done, their answers not yet delivered; the screen goes
+    AnswersWaiting,   // the loads are done, their answers not yet delivered; the screen goes, then they come
     WhileDrawing,     // some answers delivered, the rest on their way; the back arrow
     ReplacedAtOnce,   // another screen is opened over it at once, then both go
 };
@@ -128,7 +126,10 @@ void openAndLeave(const MakeScreen& make, bool atRoot, QSize size, Leaving way)
             root->nav->push(make());
         }
         LocalDatabaseService::instance().barrier().waitForFinished();
+        // The answers were posted before the screen left: they reach it
+        // after it left the stack and before it is deleted.
         root->nav->popAsking();
+        QCoreApplication::processEvents();
         deleteWhatWasLeft();
         break;
     }
@@ -142,6 +143,7 @@ void openAndLeave(const MakeScreen& make, bool atRoot, QSize size, Leaving way)
         while (clock.elapsed() < ms)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         root->nav->popAsking();
+        QCoreApplication::processEvents();
         deleteWhatWasLeft();
         break;
     }
@@ -167,13 +169,6 @@ int rounds()
     return qMax(1, qEnvironmentVariableIntValue("KESTRO_CHURN_ROUNDS"));
 }
 
-// CTest runs it as several shards side by side ("k/n": every n-th row from k).
-bool inShard(int row)
-{
-    const QStringList shard = qEnvironmentVariable("KESTRO_CHURN_SHARD", QStringLiteral("0/1")).split(u'/');
-    const int count = qMax(1, shard.value(1).toInt());
-    return row % count == shard.value(0).toInt();
-}
 
 } // namespace
 
@@ -192,7 +187,7 @@ private slots:
         QTest::addColumn<int>("entry");
         const QList<GalleryEntry>& entries = galleryEntries();
         for (int i = 0; i < entries.size(); ++i) {
-            if (inShard(i))
+            if (inGalleryShard(i, "KESTRO_CHURN_SHARD"))
                 QTest::newRow(qPrintable(entries.at(i).name)) << i;
         }
     }
@@ -201,9 +196,7 @@ private slots:
         QFETCH(int, entry);
         const GalleryEntry& e = galleryEntries().at(entry);
         TestEnv env;
-        signInAsAdministrator(env);
-        if (e.seed)
-            env.db([&e](DatabaseHandle& h) { e.seed(h); });
+        openGalleryBook(env, e);
         for (int round = 0; round < rounds(); ++round) {
             for (const Leaving way : kWays)
                 openAndLeave(e.make, e.atRoot, e.sizes.first(), way);
@@ -216,7 +209,7 @@ private slots:
         QTest::addColumn<QString>("title");
         const QList<ScreenCatalogue::Entry>& entries = ScreenCatalogue::entries();
         for (int i = 0; i < entries.size(); ++i) {
-            if (inShard(i))
+            if (inGalleryShard(i, "KESTRO_CHURN_SHARD"))
                 QTest::newRow(qPrintable(entries.at(i).title)) << entries.at(i).title;
         }
     }

@@ -1,14 +1,15 @@
 // A program that crashes on purpose, with every test program's start-up (its
 // crash handler among it), for the test of the backtrace a crash leaves:
-//   crash_trace_child segv         a write through a null pointer on the main thread
+//   crash_trace_child segv         a write to an address never mapped, on the main thread
 //   crash_trace_child thread-segv  the same on a thread named "crash worker"
 //   crash_trace_child abort        abort() on the main thread
-//   crash_trace_child qtest-segv   the null write inside a QtTest run, behind QtTest's own handler
+//   crash_trace_child qtest-segv   the same write inside a QtTest run, behind QtTest's own handler
 // Before it crashes it prints "crash line N", the line of the crashing statement.
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +30,9 @@ namespace {
     std::abort();
 }
 
-volatile int* nowhere = nullptr;
+// Just above null, not null: UBSan's null check would end the program
+// before the fault, and the fault is what is tested.
+volatile int* const nowhere = reinterpret_cast<volatile int*>(std::uintptr_t(16));
 
 class CrashingTest : public QObject
 {

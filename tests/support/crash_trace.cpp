@@ -24,18 +24,6 @@ extern char** environ;
 // by a first call at install, which loads the unwinder).
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAsan = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAsan = true;
-#else
-constexpr bool kAsan = false;
-#endif
-#else
-constexpr bool kAsan = false;
-#endif
-
 constexpr int kMaxFrames = 64;
 // Seconds the symbolizer may take in all; a hung one must not hold the crash.
 constexpr int kSymbolizerSeconds = 60;
@@ -57,10 +45,10 @@ struct Frame {
 };
 Frame frames[kMaxFrames];
 
-void put(const char* text, size_t length)
+void writeAll(int fd, const char* text, size_t length)
 {
     while (length > 0) {
-        const ssize_t n = write(STDERR_FILENO, text, length);
+        const ssize_t n = write(fd, text, length);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -69,6 +57,8 @@ void put(const char* text, size_t length)
         length -= size_t(n);
     }
 }
+
+void put(const char* text, size_t length) { writeAll(STDERR_FILENO, text, length); }
 
 void put(const char* text) { put(text, strlen(text)); }
 
@@ -254,15 +244,7 @@ size_t runTool(char* const argv[], const char* input, size_t inputLength)
         close(out[0]);
         return 0;
     }
-    size_t written = 0;
-    while (written < inputLength) {
-        const ssize_t n = write(in[1], input + written, inputLength - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += size_t(n);
-    }
+    writeAll(in[1], input, inputLength);
     close(in[1]);
     size_t used = 0;
     int waitedMs = 0;
@@ -493,7 +475,7 @@ void CrashTrace::install()
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-        if (kAsan && (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE))
+        if (CrashTrace::kUnderAddressSanitizer && (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE))
             continue;
         sigaction(sig, &action, nullptr);
     }

@@ -11,4 +11,17 @@
 namespace CrashTrace {
 // Safe to call more than once; call it early, before threads start.
 void install();
+
+// Whether this build runs under AddressSanitizer, whose report then covers the faults.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
 } // namespace CrashTrace
