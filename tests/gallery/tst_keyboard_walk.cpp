@@ -1,9 +1,7 @@
 // Tab through every screen, form, sheet and dialog the gallery renders.
 
+#include "gallery_rows.h"
 #include "support/screen_stage.h"
-#include "support/signed_in.h"
-#include "support/test_env.h"
-#include "tools/gallery/gallery.h"
 
 #include "ui/keyboard_nav.h"
 #include "ui/theme.h"
@@ -96,12 +94,8 @@ private slots:
         QTest::addColumn<int>("entry");
         QTest::addColumn<bool>("dark");
         const QList<GalleryEntry>& entries = galleryEntries();
-        // CTest runs the walk as several shards side by side ("k/n": every n-th entry from k).
-        const QStringList shard = qEnvironmentVariable("KESTRO_WALK_SHARD", QStringLiteral("0/1")).split(u'/');
-        const int shardIndex = shard.value(0).toInt();
-        const int shardCount = qMax(1, shard.value(1).toInt());
         for (int i = 0; i < entries.size(); ++i) {
-            if (i % shardCount != shardIndex)
+            if (!inGalleryShard(i, "KESTRO_WALK_SHARD"))
                 continue;
             QTest::newRow(qPrintable(entries.at(i).name)) << i << false;
             // The dark theme for the screens of data entry.
@@ -119,9 +113,7 @@ private slots:
         QFETCH(bool, dark);
         const GalleryEntry& e = galleryEntries().at(entry);
         TestEnv env;
-        signInAsAdministrator(env);
-        if (e.seed)
-            env.db([&e](DatabaseHandle& h) { e.seed(h); });
+        openGalleryBook(env, e);
         ThemeManager::instance().setThemeMode(dark ? ThemeMode::Dark : ThemeMode::Light);
         Theme::apply();
 

@@ -4,10 +4,8 @@
 // panel opens, the screen is closed or deleted under it. Nothing may be left
 // over the window, and nothing chosen there may reach the screen gone.
 
+#include "gallery_rows.h"
 #include "support/screen_stage.h"
-#include "support/signed_in.h"
-#include "support/test_env.h"
-#include "tools/gallery/gallery.h"
 
 #include "ui/keyboard_nav.h"
 #include "ui/overlay_host.h"
@@ -107,12 +105,9 @@ private slots:
     {
         QTest::addColumn<int>("entry");
         const QList<GalleryEntry>& entries = galleryEntries();
-        const QStringList shard = qEnvironmentVariable("KESTRO_PANELS_SHARD", QStringLiteral("0/1")).split(u'/');
-        const int shardIndex = shard.value(0).toInt();
-        const int shardCount = qMax(1, shard.value(1).toInt());
         for (int i = 0; i < entries.size(); ++i) {
             // A screen at the root is the shell itself, which nothing closes.
-            if (i % shardCount == shardIndex && !entries.at(i).atRoot)
+            if (inGalleryShard(i, "KESTRO_PANELS_SHARD") && !entries.at(i).atRoot)
                 QTest::newRow(qPrintable(entries.at(i).name)) << i;
         }
     }
@@ -122,9 +117,7 @@ private slots:
         QFETCH(int, entry);
         const GalleryEntry& e = galleryEntries().at(entry);
         TestEnv env;
-        signInAsAdministrator(env);
-        if (e.seed)
-            env.db([&e](DatabaseHandle& h) { e.seed(h); });
+        openGalleryBook(env, e);
 
         RootWindow root(e.sizes.first());
         root.window.activateWindow();

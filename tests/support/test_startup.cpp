@@ -7,6 +7,8 @@
 // where the machine has such a folder: every save commits with a synced
 // write, and on a shared virtual disk those syncs took most of the suite's
 // time. KESTRO_TEST_TMPDIR names another folder.
+#include "crash_trace.h"
+
 #include "app/app_routes.h"
 #include "services/local_db_service.h"
 #include "services/password_hash.h"
@@ -44,3 +46,6 @@ void enterTestMode()
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(enterTestMode)
+
+// Before main: a crash in a test's own start-up leaves its backtrace too.
+[[maybe_unused]] static const bool crashTraceInstalled = (CrashTrace::install(), true);

@@ -1,6 +1,7 @@
 // Renders every registered screen to PNG: gallery OUTPUT_DIR [name-filter]
 #include "platform/secret_store.h"
 #include "tools/gallery/gallery.h"
+#include "tests/support/crash_trace.h"
 
 #include "ui/keyboard_nav.h"
 #include "ui/navigator.h"
@@ -29,6 +30,7 @@ void settle(const GalleryEntry& e, QWidget* window)
 
 int main(int argc, char** argv)
 {
+    CrashTrace::install();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kestro"));
     QApplication::setApplicationName(QStringLiteral("Kestro ERP Gallery"));
