@@ -166,9 +166,10 @@ private:
     sqlite3* m_db;
     int m_depth = 0; // transactions open: the outermost and its savepoints
     Opener m_opener;
-    // The rows written under a tracing guard: each by its table's index in
-    // m_tracedTables. SQLite's own pointer to a table's name is compared
-    // first, so a row costs no text.
+    // The rows written under a tracing guard, each by its table's index in
+    // m_tracedTables. The index is found by SQLite's own pointer to the
+    // table's name, so a row costs no text; a name met under a second pointer
+    // gets a second index, which writtenRows reads as the same table.
     struct Traced {
         int table;
         qint64 rowid;
