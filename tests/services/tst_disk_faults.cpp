@@ -311,33 +311,42 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("fault");
         QTest::addColumn<bool>("keeps");
+        QTest::addColumn<bool>("freshLog");
         QTest::addColumn<bool>("lands");
         const struct {
             const char* name;
             Fault fault;
             bool keeps;
+            bool freshLog;
             bool lands;
         } faults[] = {
             // Nothing of the commit reaches the log.
-            {"log write fails", Fault::WriteFails, false, false},
+            {"log write fails", Fault::WriteFails, false, false, false},
             // The log holds the commit whole; only its sync was refused.
-            {"log sync fails", Fault::SyncFails, false, true},
+            {"log sync fails", Fault::SyncFails, false, false, true},
             // As above, and every later sync fails too (the check's own checkpoint).
-            {"log sync keeps failing", Fault::SyncFails, true, true},
+            {"log sync keeps failing", Fault::SyncFails, true, false, true},
+            // A log begun afresh syncs its header before any page: refused
+            // there, the commit never reaches it.
+            {"fresh log's sync fails", Fault::SyncFails, false, true, false},
         };
         for (const char* kind : {"sale", "receipt", "voucher", "sale deleted"})
             for (const auto& f : faults)
-                QTest::addRow("%s, %s", kind, f.name) << QString::fromLatin1(kind) << int(f.fault) << f.keeps << f.lands;
+                QTest::addRow("%s, %s", kind, f.name)
+                    << QString::fromLatin1(kind) << int(f.fault) << f.keeps << f.freshLog << f.lands;
     }
     void answerMatchesTheBook()
     {
         QFETCH(QString, kind);
         QFETCH(int, fault);
         QFETCH(bool, keeps);
+        QFETCH(bool, freshLog);
         QFETCH(bool, lands);
         const Write& write = writeOf(kind);
         Shop shop;
         QCOMPARE(countIn(shop.env.dbPath(), write.countSql), write.former);
+        if (freshLog)
+            shop.env.query("PRAGMA wal_checkpoint(TRUNCATE)");
 
         FaultDisk::arm(Fault(fault), keeps);
         const Outcome answer = shop.env.db([&](DatabaseHandle& db) { return write.save(db, shop); });
