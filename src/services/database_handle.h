@@ -135,7 +135,6 @@ public:
     struct WrittenRow {
         QByteArray table;
         qint64 rowid = 0;
-        bool operator==(const WrittenRow&) const = default;
     };
     // The rows the last transaction begun with traceWrites wrote, each once
     // in the order first written; kept after it ends, until the next begins.
