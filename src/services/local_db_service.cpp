@@ -23,6 +23,9 @@ struct LocalDatabaseService::Connection {
     std::unique_ptr<DatabaseHandle> handle;
     ~Connection()
     {
+        // The handle may have opened the file afresh since (DatabaseHandle::reopen).
+        if (handle)
+            db = handle->raw();
         handle.reset();
         if (db) {
             releaseStatements(db);
@@ -141,6 +144,32 @@ void seed(DatabaseHandle& db)
                       {"status", 1},
                       {"created_at", Format::isoTimestamp(Clock::now())}});
     });
+}
+
+// Write-ahead logging: a commit is one synced append to the log instead of a
+// journal written, synced and deleted. FULL syncs the log at every commit, so
+// a committed sale survives a power cut. Set only once the file is known to
+// be ours.
+void useLog(DatabaseHandle& db)
+{
+    db.execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+    db.execute(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+// The book opened again as the program's connection has it (a file already
+// checked and upgraded): what DatabaseHandle::reopen opens.
+sqlite3* reopenBook(const QString& path)
+{
+    sqlite3* db = openFile(path, false);
+    LocalDatabaseService::tuneConnection(db);
+    try {
+        DatabaseHandle handle(db);
+        useLog(handle);
+    } catch (const DatabaseError&) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    return db;
 }
 
 } // namespace
@@ -285,8 +314,10 @@ void LocalDatabaseService::createSeededDatabase(const QString& assetPath, const 
 
 DatabaseHandle& LocalDatabaseService::handleOnWorker()
 {
-    if (m_conn)
+    if (m_conn && m_conn->handle->raw())
         return *m_conn->handle;
+    // A handle whose fresh opening failed has no connection: opened anew here.
+    m_conn.reset();
     QString path, assetPath;
     bool defaultAllowed = true;
     {
@@ -319,12 +350,8 @@ DatabaseHandle& LocalDatabaseService::handleOnWorker()
     // Before the upgrade, which raises the cache for itself and sets this back.
     tuneConnection(conn->db);
     SchemaUpgrade::bringUpToDate(*conn->handle, assetPath);
-    // Write-ahead logging: a commit is one synced append to the log instead
-    // of a journal written, synced and deleted. FULL syncs the log at every
-    // commit, so a committed sale survives a power cut. Set only once the file
-    // is known to be ours.
-    conn->handle->execute(QStringLiteral("PRAGMA journal_mode=WAL"));
-    conn->handle->execute(QStringLiteral("PRAGMA synchronous=FULL"));
+    useLog(*conn->handle);
+    conn->handle->setOpener(&reopenBook);
     m_conn = std::move(conn);
     return *m_conn->handle;
 }

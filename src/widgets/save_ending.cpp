@@ -1,5 +1,6 @@
 #include "widgets/save_ending.h"
 
+#include "services/saving.h"
 #include "ui/notice.h"
 
 namespace SaveEnding {
@@ -9,8 +10,13 @@ bool reportWith(QWidget* anchor, const Outcome& outcome, const QString& successT
                 const std::function<void(const QString&)>& showRefusal, const QString& wordless)
 {
     if (outcome.isDone()) {
-        Notice::success(anchor, outcome.notice.isEmpty() ? successText
-                                                         : successText + QLatin1Char(' ') + outcome.notice);
+        const QString text = outcome.notice.isEmpty() ? successText : successText + QLatin1Char(' ') + outcome.notice;
+        // Saved, but the disk is failing: amber, and long enough to be read
+        // and acted on.
+        if (Saving::keptDespiteDiskError(outcome))
+            Notice::show(anchor, text, NoticeKind::Warning, 15000);
+        else
+            Notice::success(anchor, text);
         return true;
     }
     const QString message = outcome.message.isEmpty() ? wordless : outcome.message;

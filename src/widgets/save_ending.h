@@ -10,7 +10,8 @@ class QWidget;
 
 // The one way a save's (or a delete's) outcome reaches the user, over the
 // window holding `anchor`: done shows the green `successText` (with the
-// outcome's notice after it, when it has one); a refusal goes to
+// outcome's notice after it, when it has one; amber and held longer when the
+// disk reported an error at its commit though the book holds it); a refusal goes to
 // `showRefusal` when given, else shows red; a failure shows red as it stands
 // (the one wording, "Error: X"). An empty message reads "Failed to save".
 // Answers whether the outcome was done.
