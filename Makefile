@@ -8,6 +8,9 @@ CMAKE_ARGS ?=
 # of source): a build from scratch parses Qt's headers once per unit.
 # UNITY=0 compiles one file per unit.
 UNITY      ?= 32
+# Test programs side by side: twice the cores, as most of a GUI test's time is
+# spent waiting on the event loop's timers, not on a core.
+TEST_JOBS  ?= $(shell echo $$(( $(JOBS) * 2 )))
 
 .PHONY: deps configure build run test test-asan gallery bench clean
 
@@ -41,7 +44,7 @@ run: configure
 	./$(BUILD)/kestro_erp
 
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS)
 
 # -O1 keeps ASan's reports exact and runs the tests several times faster than
 # -O0; line tables (-g1) are all the reports read. The gallery and benchmarks

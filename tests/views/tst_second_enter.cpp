@@ -7,6 +7,7 @@
 #include "support/pick_list.h"
 #include "support/screen_stage.h"
 #include "support/signed_in.h"
+#include "support/slow_disk.h"
 #include "support/test_env.h"
 #include "support/test_shard.h"
 #include "ui/dialogs.h"
@@ -40,7 +41,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QTableView>
 #include <QWindow>
 #include <QtTest>
@@ -403,55 +403,6 @@ private:
     int m_repeats = 0;
 };
 
-// The database thread kept busy until open(): a save asked meanwhile waits
-// for it, as on a slow or failing disk.
-class SlowDisk {
-public:
-    SlowDisk() : m_gate(std::make_shared<QSemaphore>())
-    {
-        auto gate = m_gate;
-        m_busy = LocalDatabaseService::instance().run([gate](DatabaseHandle&) {
-            gate->acquire();
-            return 0;
-        });
-    }
-    ~SlowDisk()
-    {
-        open();
-        m_busy.waitForFinished();
-    }
-    SlowDisk(const SlowDisk&) = delete;
-    SlowDisk& operator=(const SlowDisk&) = delete;
-    void open()
-    {
-        if (!m_open)
-            m_gate->release();
-        m_open = true;
-    }
-
-private:
-    std::shared_ptr<QSemaphore> m_gate;
-    QFuture<int> m_busy;
-    bool m_open = false;
-};
-
-// Lets the UI thread run while the database is held up (settle() would wait for it).
-void spin()
-{
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-// The window active, as a clerk's stays while typing: a drop-down of a form
-// may leave the offscreen window inactive.
-bool activated(QWidget& window)
-{
-    if (QApplication::activeWindow() == &window)
-        return true;
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
-}
-
 // The database refuses every row written to `table`, as a full disk would.
 void refuseInserts(TestEnv& env, const QString& table)
 {
@@ -686,10 +637,10 @@ private slots:
 
         SlowDisk disk;
         QTest::mouseClick(filled.save, Qt::LeftButton);
-        spin();
+        spinWhileHeldUp();
         QVERIFY(HeldKeys::saveIn(screen));
         QTest::mouseClick(target, Qt::LeftButton);
-        spin();
+        spinWhileHeldUp();
         // Nothing opened, nothing asked, nothing left while the save runs.
         QCOMPARE(shownPanels(&stage.window), QStringList());
         QCOMPARE(stage.nav->top(), screen.data());
@@ -743,7 +694,7 @@ private slots:
         QPointer<QWidget> screen = stage.nav->top();
         SlowDisk disk;
         QTest::mouseClick(filled.save, Qt::LeftButton);
-        spin();
+        spinWhileHeldUp();
         QPointer<SaveHold> hold = HeldKeys::saveIn(screen);
         QVERIFY(hold);
         QWidget* waitsOn = QApplication::focusWidget();

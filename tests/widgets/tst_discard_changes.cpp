@@ -418,7 +418,8 @@ private slots:
         QTRY_VERIFY2((asked = question(&desk.app)), "a changed form was left without asking");
         QVERIFY(!desk.left(way));
         QVERIFY(shownButton(asked, QStringLiteral("discard")));
-        QCOMPARE(nameOf(focused()), QStringLiteral("QPushButton keepEditing"));
+        // The question takes the focus once it is shown, which a loaded machine may deliver a turn later.
+        QTRY_COMPARE(nameOf(focused()), QStringLiteral("QPushButton keepEditing"));
         QCOMPARE(focused()->property("text").toString(), QStringLiteral("Keep editing"));
 
         // Enter keeps the work.
