@@ -776,6 +776,19 @@ std::string touchedDifference(const QString& a, const QString& b, const std::vec
     return "the rows of document " + std::to_string(document) + " read by its selects differ";
 }
 
+Expected expectedOn(const QString& path, const Touched& touched, int round)
+{
+    sqlite3* db = openSqlSide(path);
+    try {
+        Expected expected = touched.expect(db, touched.document(round));
+        sqlite3_close(db);
+        return expected;
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+}
+
 void programOpened(const QString& path)
 {
     LocalDatabaseService& service = LocalDatabaseService::instance();
