@@ -680,6 +680,30 @@ void goodsBack(const Rules& k, std::map<sqlite3_int64, RowValues*>& stock, const
     }
 }
 
+// The item ledger's totals: each product's goods in less out, in
+// thousandths, less the stored lines' and plus the new ones'; and one
+// movement per line, the stored lines' gone, the new ones' added.
+void itemLedger(sqlite3* db, Expected& e, const Rules& k, const std::vector<RowValues>& storedItems,
+                const std::vector<std::pair<sqlite3_int64, double>>& newGoods)
+{
+    ExpectedScope& totals = e.whole(db, "stock_ledger_totals");
+    std::map<sqlite3_int64, RowValues*> byProduct;
+    for (RowValues& r : totals.rows)
+        byProduct.emplace(whole(r["product_id"]), &r);
+    const auto move = [&](sqlite3_int64 product, double quantity) {
+        const auto at = byProduct.find(product);
+        if (at == byProduct.end())
+            throw std::runtime_error("product " + std::to_string(product) + " has no item ledger total in the book");
+        RowValues& r = *at->second;
+        r["net_milli"] = whole(r["net_milli"]) + std::llround((k.goodsOut ? -quantity : quantity) * 1000);
+    };
+    for (const RowValues& item : storedItems)
+        move(whole(item.at("product_id")), -number(item.at("quantity")));
+    for (const auto& [product, quantity] : newGoods)
+        move(product, quantity);
+    e.counted(db, "stock_movements", sqlite3_int64(newGoods.size()) - sqlite3_int64(storedItems.size()));
+}
+
 RowValues* accountOfType(ExpectedScope& accounts, const std::string& type)
 {
     for (RowValues& r : accounts.rows) {
@@ -862,6 +886,10 @@ Expected expectEdit(sqlite3* db, sqlite3_int64 id)
             row["avg_cost"] = after > 0 ? (held * number(row["avg_cost"]) + l.quantity * l.rate) / after : l.rate;
         row["quantity"] = after;
     }
+    std::vector<std::pair<sqlite3_int64, double>> newGoods;
+    for (const NewLine& l : lines)
+        newGoods.emplace_back(l.product, l.quantity);
+    itemLedger(db, e, k, storedItems, newGoods);
     return e;
 }
 
@@ -914,6 +942,7 @@ Expected expectDelete(sqlite3* db, sqlite3_int64 id)
     ExpectedScope& inventory = e.whole(db, "inventory");
     std::map<sqlite3_int64, RowValues*> stock = mainStockRows(inventory);
     goodsBack(k, stock, storedItems);
+    itemLedger(db, e, k, storedItems, {});
     return e;
 }
 

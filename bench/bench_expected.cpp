@@ -11,7 +11,7 @@ namespace {
 
 std::string selectOf(const std::string& table, const std::string& where)
 {
-    return "SELECT * FROM \"" + table + "\"" + (where.empty() ? std::string() : " WHERE " + where) + " ORDER BY id";
+    return "SELECT * FROM \"" + table + "\"" + (where.empty() ? std::string() : " WHERE " + where) + " ORDER BY rowid";
 }
 
 void bind(sqlite3_stmt* st, const std::vector<Value>& args)
@@ -142,6 +142,11 @@ ExpectedScope& Expected::scope(sqlite3* db, const std::string& table, const std:
 ExpectedScope& Expected::whole(sqlite3* db, const std::string& table)
 {
     return scope(db, table, {});
+}
+
+void Expected::counted(sqlite3* db, const std::string& table, sqlite3_int64 delta)
+{
+    counts[table] = countOf(db, table) + delta;
 }
 
 std::string expectedDifference(const QString& path, const Expected& expected)

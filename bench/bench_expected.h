@@ -47,9 +47,13 @@ struct Expected {
     ExpectedScope& scope(sqlite3* db, const std::string& table, const std::string& where, std::vector<Value> args = {});
     // The scope over the whole of a small table.
     ExpectedScope& whole(sqlite3* db, const std::string& table);
+    // A table whose rows the round adds or drops without their values
+    // being checked here (rows the schema's triggers keep): its count must
+    // move by `delta`.
+    void counted(sqlite3* db, const std::string& table, sqlite3_int64 delta);
 };
 
-// The rows `where` picks in `table`, read in id order, every column.
+// The rows `where` picks in `table`, read in rowid order, every column.
 std::vector<RowValues> readRows(sqlite3* db, const std::string& table, const std::string& where,
                                 const std::vector<Value>& args);
 
