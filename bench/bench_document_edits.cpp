@@ -582,19 +582,6 @@ double rawRound(sqlite3* db, const SqlArgs& args)
     return 0;
 }
 
-// The rows of the round's document on both books and its own tables, and
-// the vouchers of its number: what an edit or delete changes or takes away.
-std::vector<std::string> documentRows(Doc doc)
-{
-    return {"SELECT * FROM transactions WHERE id = ?1",
-            "SELECT * FROM transaction_items WHERE transaction_id = ?1 ORDER BY id",
-            "SELECT * FROM transaction_charges WHERE transaction_id = ?1 ORDER BY id",
-            "SELECT * FROM party_ledgers WHERE ref_id = ?1 ORDER BY id",
-            "SELECT * FROM ledgers WHERE ref_id = ?1 ORDER BY id",
-            "SELECT v.*, e.* FROM vouchers v LEFT JOIN voucher_entries e ON e.voucher_id = v.id "
-            "WHERE v.ref_no = '" + editedOf(doc).prefix + "' || ?1 ORDER BY v.id, e.id"};
-}
-
 // What a kind's rows must say, written out here rather than taken from the
 // program's own kinds, so that a check of the program's rows does not lean
 // on the program's words.
@@ -636,6 +623,19 @@ std::string linesOf(const Rules& k)
             list += ", '" + std::string(k.settledType) + when + "', '" + k.settledType + when + " (Money)'";
     }
     return list + ")";
+}
+
+// The rows of the round's document on both books and its own tables, and
+// the vouchers of its number: what an edit or delete changes or takes away.
+std::vector<std::string> documentRows(Doc doc)
+{
+    return {"SELECT * FROM transactions WHERE id = ?1",
+            "SELECT * FROM transaction_items WHERE transaction_id = ?1 ORDER BY id",
+            "SELECT * FROM transaction_charges WHERE transaction_id = ?1 ORDER BY id",
+            "SELECT * FROM party_ledgers WHERE ref_type IN " + linesOf(rulesOf(doc)) + " AND ref_id = ?1 ORDER BY id",
+            "SELECT * FROM ledgers WHERE ref_type IN " + linesOf(rulesOf(doc)) + " AND ref_id = ?1 ORDER BY id",
+            "SELECT v.*, e.* FROM vouchers v LEFT JOIN voucher_entries e ON e.voucher_id = v.id "
+            "WHERE v.ref_no = '" + editedOf(doc).prefix + "' || ?1 ORDER BY v.id, e.id"};
 }
 
 double toPaisa(double rupees)
