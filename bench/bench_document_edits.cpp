@@ -41,21 +41,40 @@ const char* const kLaterDate = "2025-06-10";
 // The kinds of documents edited and deleted here.
 enum class Doc { Sale, Purchase, CreditNote, DebitNote };
 
+// What a kind's rows must say, written out here rather than taken from the
+// program's own kinds, so that a check of the program's rows does not lean
+// on the program's words.
+struct Rules {
+    const char* type;
+    const char* name;
+    const char* settledType; // empty: the kind settles no money
+    bool partyDebited;       // the total is the party's debit
+    bool goodsOut;
+    bool averaged;           // goods in at the weighted average cost
+    bool supplier;           // the party's balance stands on the credit side
+    const char* mirror;      // the table that mirrors the kind's headers, or null
+};
+
 // What the book and the bare side write differently for a kind: the
 // program's kind (its type, name and references), the number's prefix and
-// the parties' account type.
+// the parties' account type; and the kind's rules as the checks read them.
 struct Edited {
     const Posting::DocumentKind& kind;
     std::string prefix;
     bool supplier; // the parties are suppliers, their balances on the credit side
+    Rules rules;
 };
 
 const Edited& editedOf(Doc doc)
 {
-    static const Edited sale{Posting::saleKind(), "INV-", false};
-    static const Edited purchase{Posting::purchaseKind(), "PUR-", true};
-    static const Edited credit{Posting::creditNoteKind(), "CRN-", false};
-    static const Edited debit{Posting::debitNoteKind(), "DBN-", true};
+    static const Edited sale{Posting::saleKind(), "INV-", false,
+                             {"Sale", "Sales Invoice", "Receipt", true, true, false, false, "sales"}};
+    static const Edited purchase{Posting::purchaseKind(), "PUR-", true,
+                                 {"Purchase", "Purchase Bill", "Payment", false, false, true, true, "purchases"}};
+    static const Edited credit{Posting::creditNoteKind(), "CRN-", false,
+                               {"Sale_Return", "Credit Note", "", false, false, false, false, nullptr}};
+    static const Edited debit{Posting::debitNoteKind(), "DBN-", true,
+                              {"Purchase_Return", "Debit Note", "", true, true, false, true, nullptr}};
     switch (doc) {
     case Doc::Sale: return sale;
     case Doc::Purchase: return purchase;
@@ -63,6 +82,11 @@ const Edited& editedOf(Doc doc)
     case Doc::DebitNote: break;
     }
     return debit;
+}
+
+const Rules& rulesOf(Doc doc)
+{
+    return editedOf(doc).rules;
 }
 
 std::string utf8(const QString& s)
@@ -580,35 +604,6 @@ double rawRound(sqlite3* db, const SqlArgs& args)
     static Raw* raw = new Raw(db, doc);
     raw->run(std::stoi(args.at(0)));
     return 0;
-}
-
-// What a kind's rows must say, written out here rather than taken from the
-// program's own kinds, so that a check of the program's rows does not lean
-// on the program's words.
-struct Rules {
-    const char* type;
-    const char* name;
-    const char* settledType; // empty: the kind settles no money
-    bool partyDebited;       // the total is the party's debit
-    bool goodsOut;
-    bool averaged;           // goods in at the weighted average cost
-    bool supplier;           // the party's balance stands on the credit side
-    const char* mirror;      // the table that mirrors the kind's headers, or null
-};
-
-const Rules& rulesOf(Doc doc)
-{
-    static const Rules sale{"Sale", "Sales Invoice", "Receipt", true, true, false, false, "sales"};
-    static const Rules purchase{"Purchase", "Purchase Bill", "Payment", false, false, true, true, "purchases"};
-    static const Rules credit{"Sale_Return", "Credit Note", "", false, false, false, false, nullptr};
-    static const Rules debit{"Purchase_Return", "Debit Note", "", true, true, false, true, nullptr};
-    switch (doc) {
-    case Doc::Sale: return sale;
-    case Doc::Purchase: return purchase;
-    case Doc::CreditNote: return credit;
-    case Doc::DebitNote: break;
-    }
-    return debit;
 }
 
 // The references of every line a document of the kind may have on either

@@ -16,18 +16,8 @@ std::string selectOf(const std::string& table, const std::string& where)
 
 void bind(sqlite3_stmt* st, const std::vector<Value>& args)
 {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const int at = int(i) + 1;
-        const Value& v = args[i];
-        if (const auto* n = std::get_if<sqlite3_int64>(&v))
-            sqlite3_bind_int64(st, at, *n);
-        else if (const auto* d = std::get_if<double>(&v))
-            sqlite3_bind_double(st, at, *d);
-        else if (const auto* s = std::get_if<std::string>(&v))
-            sqlite3_bind_text(st, at, s->c_str(), int(s->size()), SQLITE_TRANSIENT);
-        else
-            sqlite3_bind_null(st, at);
-    }
+    for (size_t i = 0; i < args.size(); ++i)
+        bindValue(st, int(i) + 1, args[i]);
 }
 
 Value valueAt(sqlite3_stmt* st, int c)

@@ -45,6 +45,9 @@ sqlite3_stmt* prepare(sqlite3* db, const char* sql);
 // Steps once, checks, and resets the statement for the next row.
 void step(sqlite3* db, sqlite3_stmt* st);
 
+// Binds `v` to the statement's parameter `index` (from 1).
+void bindValue(sqlite3_stmt* st, int index, const Value& v);
+
 // A prepared INSERT run once per row.
 class Insert {
 public:
