@@ -5,7 +5,9 @@
 // notes, which settle no money, with their one line. Each goes through its
 // service and, side by side, as the fewest plain statements that make the
 // same writes, in a process of its own (Bench::alternate). Each round edits
-// (or deletes) another document, so no history piles up on one.
+// (or deletes) another document, so no history piles up on one. After each
+// side's round, every row it may change is checked against what it must be,
+// worked out here from the rows before it (expectEdit, expectDelete).
 #include "bench_fixture.h"
 #include "bench_raw_documents.h"
 #include "services/clock.h"

@@ -5,7 +5,8 @@
 // amount and the debited account, through the voucher service and, side by
 // side, as the fewest plain statements that make the same writes, in a
 // process of its own (Bench::alternate). Each round edits another voucher,
-// so no history piles up on one.
+// so no history piles up on one; after each side's round, every row it may
+// change is checked against what it must be (expectEdit).
 #include "bench_fixture.h"
 #include "bench_raw_documents.h"
 #include "services/voucher_service.h"
