@@ -5,7 +5,9 @@
 // notes, which settle no money, with their one line. Each goes through its
 // service and, side by side, as the fewest plain statements that make the
 // same writes, in a process of its own (Bench::alternate). Each round edits
-// (or deletes) another document, so no history piles up on one.
+// (or deletes) another document, so no history piles up on one. After each
+// side's round, every row it may change is checked against what it must be,
+// worked out here from the rows before it (expectEdit, expectDelete).
 #include "bench_fixture.h"
 #include "bench_raw_documents.h"
 #include "services/clock.h"
@@ -20,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <random>
@@ -40,21 +43,40 @@ const char* const kLaterDate = "2025-06-10";
 // The kinds of documents edited and deleted here.
 enum class Doc { Sale, Purchase, CreditNote, DebitNote };
 
+// What a kind's rows must say, written out here rather than taken from the
+// program's own kinds, so that a check of the program's rows does not lean
+// on the program's words.
+struct Rules {
+    const char* type;
+    const char* name;
+    const char* settledType; // empty: the kind settles no money
+    bool partyDebited;       // the total is the party's debit
+    bool goodsOut;
+    bool averaged;           // goods in at the weighted average cost
+    bool supplier;           // the party's balance stands on the credit side
+    const char* mirror;      // the table that mirrors the kind's headers, or null
+};
+
 // What the book and the bare side write differently for a kind: the
 // program's kind (its type, name and references), the number's prefix and
-// the parties' account type.
+// the parties' account type; and the kind's rules as the checks read them.
 struct Edited {
     const Posting::DocumentKind& kind;
     std::string prefix;
     bool supplier; // the parties are suppliers, their balances on the credit side
+    Rules rules;
 };
 
 const Edited& editedOf(Doc doc)
 {
-    static const Edited sale{Posting::saleKind(), "INV-", false};
-    static const Edited purchase{Posting::purchaseKind(), "PUR-", true};
-    static const Edited credit{Posting::creditNoteKind(), "CRN-", false};
-    static const Edited debit{Posting::debitNoteKind(), "DBN-", true};
+    static const Edited sale{Posting::saleKind(), "INV-", false,
+                             {"Sale", "Sales Invoice", "Receipt", true, true, false, false, "sales"}};
+    static const Edited purchase{Posting::purchaseKind(), "PUR-", true,
+                                 {"Purchase", "Purchase Bill", "Payment", false, false, true, true, "purchases"}};
+    static const Edited credit{Posting::creditNoteKind(), "CRN-", false,
+                               {"Sale_Return", "Credit Note", "", false, false, false, false, nullptr}};
+    static const Edited debit{Posting::debitNoteKind(), "DBN-", true,
+                              {"Purchase_Return", "Debit Note", "", true, true, false, true, nullptr}};
     switch (doc) {
     case Doc::Sale: return sale;
     case Doc::Purchase: return purchase;
@@ -62,6 +84,11 @@ const Edited& editedOf(Doc doc)
     case Doc::DebitNote: break;
     }
     return debit;
+}
+
+const Rules& rulesOf(Doc doc)
+{
+    return editedOf(doc).rules;
 }
 
 std::string utf8(const QString& s)
@@ -581,6 +608,20 @@ double rawRound(sqlite3* db, const SqlArgs& args)
     return 0;
 }
 
+// The references of every line a document of the kind may have on either
+// book, as an SQL list (which lets a read go along the books' reference
+// indexes): its total, the money settled on it at save, at edits and later
+// and those moneys' lines, and an adjustment.
+std::string linesOf(const Rules& k)
+{
+    std::string list = std::string("('") + k.type + "', 'Adjustment'";
+    if (*k.settledType != '\0') {
+        for (const char* when : {" at Save", " at Edit", ""})
+            list += ", '" + std::string(k.settledType) + when + "', '" + k.settledType + when + " (Money)'";
+    }
+    return list + ")";
+}
+
 // The rows of the round's document on both books and its own tables, and
 // the vouchers of its number: what an edit or delete changes or takes away.
 std::vector<std::string> documentRows(Doc doc)
@@ -588,10 +629,318 @@ std::vector<std::string> documentRows(Doc doc)
     return {"SELECT * FROM transactions WHERE id = ?1",
             "SELECT * FROM transaction_items WHERE transaction_id = ?1 ORDER BY id",
             "SELECT * FROM transaction_charges WHERE transaction_id = ?1 ORDER BY id",
-            "SELECT * FROM party_ledgers WHERE ref_id = ?1 ORDER BY id",
-            "SELECT * FROM ledgers WHERE ref_id = ?1 ORDER BY id",
+            "SELECT * FROM party_ledgers WHERE ref_type IN " + linesOf(rulesOf(doc)) + " AND ref_id = ?1 ORDER BY id",
+            "SELECT * FROM ledgers WHERE ref_type IN " + linesOf(rulesOf(doc)) + " AND ref_id = ?1 ORDER BY id",
             "SELECT v.*, e.* FROM vouchers v LEFT JOIN voucher_entries e ON e.voucher_id = v.id "
             "WHERE v.ref_no = '" + editedOf(doc).prefix + "' || ?1 ORDER BY v.id, e.id"};
+}
+
+double toPaisa(double rupees)
+{
+    return std::round(rupees * 100) / 100;
+}
+
+// What a document of the kind standing `total` with `paid` settled on it
+// adds to its party's balance (on the party's side).
+double standing(const Rules& k, double total, double paid)
+{
+    return (k.partyDebited != k.supplier ? 1 : -1) * (total - paid);
+}
+
+// The stock rows the round may move, by product: each product's main row
+// (the lowest id of branch 0), as the whole table reads before the round.
+std::map<sqlite3_int64, RowValues*> mainStockRows(ExpectedScope& inventory)
+{
+    std::map<sqlite3_int64, RowValues*> rows;
+    for (RowValues& r : inventory.rows) {
+        if (whole(r["tenant_id"]) == 1 && whole(r["branch_id"]) == 0)
+            rows.emplace(whole(r["product_id"]), &r);
+    }
+    return rows;
+}
+
+RowValues& stockOf(std::map<sqlite3_int64, RowValues*>& stock, sqlite3_int64 product)
+{
+    const auto at = stock.find(product);
+    if (at == stock.end())
+        throw std::runtime_error("product " + std::to_string(product) + " has no stock row in the book");
+    return *at->second;
+}
+
+// The stored lines' goods back on their rows (the average cost stays).
+void goodsBack(const Rules& k, std::map<sqlite3_int64, RowValues*>& stock, const std::vector<RowValues>& storedItems)
+{
+    for (const RowValues& item : storedItems) {
+        RowValues& row = stockOf(stock, whole(item.at("product_id")));
+        const double q = number(item.at("quantity"));
+        row["quantity"] = number(row["quantity"]) + (k.goodsOut ? q : -q);
+    }
+}
+
+// The item ledger's totals: each product's goods in less out, in
+// thousandths, less the stored lines' and plus the new ones'; and one
+// movement per line, the stored lines' gone, the new ones' added.
+void itemLedger(sqlite3* db, Expected& e, const Rules& k, const std::vector<RowValues>& storedItems,
+                const std::vector<std::pair<sqlite3_int64, double>>& newGoods)
+{
+    ExpectedScope& totals = e.whole(db, "stock_ledger_totals");
+    std::map<sqlite3_int64, RowValues*> byProduct;
+    for (RowValues& r : totals.rows)
+        byProduct.emplace(whole(r["product_id"]), &r);
+    const auto move = [&](sqlite3_int64 product, double quantity) {
+        const auto at = byProduct.find(product);
+        if (at == byProduct.end())
+            throw std::runtime_error("product " + std::to_string(product) + " has no item ledger total in the book");
+        RowValues& r = *at->second;
+        r["net_milli"] = whole(r["net_milli"]) + std::llround((k.goodsOut ? -quantity : quantity) * 1000);
+    };
+    for (const RowValues& item : storedItems)
+        move(whole(item.at("product_id")), -number(item.at("quantity")));
+    for (const auto& [product, quantity] : newGoods)
+        move(product, quantity);
+    e.counted(db, "stock_movements", sqlite3_int64(newGoods.size()) - sqlite3_int64(storedItems.size()));
+}
+
+RowValues* accountOfType(ExpectedScope& accounts, const std::string& type)
+{
+    for (RowValues& r : accounts.rows) {
+        if (text(r["type"]) == type)
+            return &r;
+    }
+    return nullptr;
+}
+
+RowValues& accountRow(ExpectedScope& accounts, sqlite3_int64 id)
+{
+    for (RowValues& r : accounts.rows) {
+        if (whole(r["id"]) == id)
+            return r;
+    }
+    throw std::runtime_error("account " + std::to_string(id) + " is not in the book");
+}
+
+void moveBalance(RowValues& account, double amount)
+{
+    account["current_balance"] = movedBalance(account["current_balance"], amount);
+}
+
+// A line of the khata and of the day book as a posting writes them.
+RowValues khataLine(sqlite3_int64 account, const std::string& date, const std::string& particulars,
+                    const std::string& ref, sqlite3_int64 id, double debit, double credit, const std::string& side)
+{
+    return {{"tenant_id", sqlite3_int64(1)}, {"branch_id", sqlite3_int64(0)}, {"financial_year_id", sqlite3_int64(1)},
+            {"account_id", account},        {"date", date},                  {"particulars", particulars},
+            {"ref_type", ref},              {"ref_id", id},                  {"debit", debit},
+            {"credit", credit},             {"running_balance", 0.0},        {"balance_type", side}};
+}
+
+RowValues dayBookLine(sqlite3_int64 account, const std::string& date, const std::string& particulars,
+                      const std::string& voucherType, const std::string& number, const std::string& ref, sqlite3_int64 id,
+                      double debit, double credit)
+{
+    return {{"tenant_id", sqlite3_int64(1)}, {"account_id", account},   {"date", date},
+            {"particulars", particulars},   {"voucher_type", voucherType}, {"debit", debit},
+            {"credit", credit},             {"voucher_no", number},   {"notes", Value()},
+            {"ref_type", ref},              {"ref_id", std::to_string(id)}};
+}
+
+// Every row a round's edit of document `id` may change, as it must be after
+// the edit: the header and its mirror, the lines written afresh, the total
+// line rewritten in place on both books, the money the edit adds as a line
+// of its own (and its money line) dated today, the party's and the cash's
+// balances, and the stock of the stored and the new lines' products (a
+// purchase's at the weighted average cost of what was held and what came).
+template <Doc doc>
+Expected expectEdit(sqlite3* db, sqlite3_int64 id)
+{
+    const Rules& k = rulesOf(doc);
+    const bool settles = *k.settledType != '\0';
+    const std::string no = editedOf(doc).prefix + std::to_string(id);
+    const std::string date = kDate, today = Clock::now().date().toString(Qt::ISODate).toStdString();
+    const std::string side = k.supplier ? "Cr" : "Dr";
+    Expected e;
+    ExpectedScope& header = e.scope(db, "transactions", "id = ?1", {id});
+    if (header.rows.size() != 1)
+        throw std::runtime_error("document " + std::to_string(id) + " is not in the book");
+    RowValues& h = header.rows.front();
+    const sqlite3_int64 party = whole(h["account_id"]);
+    const double storedTotal = number(h["total_amount"]), storedPaid = number(h["amount_paid"]);
+
+    struct NewLine {
+        sqlite3_int64 product;
+        double quantity, rate, amount;
+    };
+    std::vector<NewLine> lines;
+    double subtotal = 0;
+    for (const Documents::ItemEntry& item : editedItems(id)) {
+        const NewLine l{item.productId.toLongLong(), item.quantity, item.rate, toPaisa(item.quantity * item.rate)};
+        subtotal += l.amount;
+        lines.push_back(l);
+    }
+    const double total = toPaisa(subtotal);
+    const double settled = settles ? kSettledAtEdit.rupees() : 0;
+
+    h["tenant_id"] = sqlite3_int64(1);
+    h["financial_year_id"] = sqlite3_int64(1);
+    h["branch_id"] = sqlite3_int64(0);
+    h["type"] = std::string(k.type);
+    h["date"] = date;
+    h["invoice_no"] = no;
+    h["is_gst_bill"] = sqlite3_int64(0);
+    h["subtotal"] = total;
+    h["cgst_amount"] = 0.0;
+    h["sgst_amount"] = 0.0;
+    h["total_amount"] = total;
+    h["amount_paid"] = settled;
+    h["payment_method"] = std::string(settles ? "Cash" : "Credit");
+    if (doc == Doc::Sale) {
+        h["commission_account_id"] = Value();
+        h["is_pos"] = sqlite3_int64(0);
+    }
+    if (k.mirror) {
+        RowValues& m = e.scope(db, k.mirror, "id = ?1", {id}).rows.at(0);
+        m["account_id"] = party;
+        m["date"] = date;
+        m["invoice_no"] = no;
+        m["subtotal"] = total;
+        m["cgst_amount"] = 0.0;
+        m["sgst_amount"] = 0.0;
+        m["igst_amount"] = 0.0;
+        m["total_amount"] = total;
+    }
+
+    ExpectedScope& items = e.scope(db, "transaction_items", "transaction_id = ?1", {id});
+    const std::vector<RowValues> storedItems = items.rows;
+    items.rows.clear();
+    for (const NewLine& l : lines)
+        items.rows.push_back({{"transaction_id", id},   {"product_id", l.product}, {"quantity", l.quantity},
+                              {"rate", l.rate},         {"amount", l.amount},      {"gst_rate", 0.0},
+                              {"gst_amount", 0.0},      {"discount_type", Value()}, {"discount_value", 0.0},
+                              {"discount_amount", 0.0}});
+    e.scope(db, "transaction_charges", "transaction_id = ?1", {id}).rows.clear();
+
+    ExpectedScope& accounts = e.whole(db, "accounts");
+    moveBalance(accountRow(accounts, party), standing(k, total, settled) - standing(k, storedTotal, storedPaid));
+
+    ExpectedScope& khata = e.scope(db, "party_ledgers", "ref_type IN " + linesOf(k) + " AND ref_id = ?1", {id});
+    ExpectedScope& dayBook = e.scope(db, "ledgers", "ref_type IN " + linesOf(k) + " AND ref_id = ?1", {id});
+    const double debit = k.partyDebited ? total : 0, credit = k.partyDebited ? 0 : total;
+    const std::string particulars = std::string(k.name) + " " + no;
+    int totals = 0;
+    for (RowValues& l : khata.rows) {
+        if (text(l["ref_type"]) != k.type)
+            continue;
+        ++totals;
+        l["financial_year_id"] = sqlite3_int64(1);
+        l["account_id"] = party;
+        l["date"] = date;
+        l["particulars"] = particulars;
+        l["debit"] = debit;
+        l["credit"] = credit;
+        l["balance_type"] = side;
+    }
+    for (RowValues& l : dayBook.rows) {
+        if (text(l["ref_type"]) != k.type)
+            continue;
+        ++totals;
+        l["account_id"] = party;
+        l["date"] = date;
+        l["particulars"] = particulars;
+        l["voucher_type"] = std::string(k.name);
+        l["debit"] = debit;
+        l["credit"] = credit;
+        l["voucher_no"] = no;
+    }
+    if (totals != 2)
+        throw std::runtime_error("document " + std::to_string(id) + " has not one total line on each book");
+    const double more = settled - storedPaid;
+    if (settles && more != 0) {
+        if (more < 0)
+            throw std::runtime_error("an edit that gives money back is not what this book's rounds do");
+        RowValues* cash = accountOfType(accounts, "Cash");
+        if (!cash)
+            throw std::runtime_error("the book has no cash account");
+        const sqlite3_int64 cashId = whole((*cash)["id"]);
+        const std::string text = std::string(k.settledType) + " against " + no + " (changed at edit)";
+        const std::string ref = std::string(k.settledType) + " at Edit", moneyRef = ref + " (Money)";
+        // Money in from a customer is his credit and the cash's debit; money
+        // out to a supplier his debit and the cash's credit.
+        const double partyDebit = k.partyDebited ? 0 : more, partyCredit = k.partyDebited ? more : 0;
+        khata.rows.push_back(khataLine(party, today, text, ref, id, partyDebit, partyCredit, side));
+        khata.rows.push_back(khataLine(cashId, today, text, moneyRef, id, partyCredit, partyDebit, "Dr"));
+        dayBook.rows.push_back(dayBookLine(party, today, text, k.settledType, no, ref, id, partyDebit, partyCredit));
+        dayBook.rows.push_back(dayBookLine(cashId, today, text, k.settledType, no, moneyRef, id, partyCredit, partyDebit));
+        moveBalance(*cash, partyCredit - partyDebit);
+    }
+
+    ExpectedScope& inventory = e.whole(db, "inventory");
+    std::map<sqlite3_int64, RowValues*> stock = mainStockRows(inventory);
+    goodsBack(k, stock, storedItems);
+    for (const NewLine& l : lines) {
+        RowValues& row = stockOf(stock, l.product);
+        const double held = number(row["quantity"]), after = held + (k.goodsOut ? -l.quantity : l.quantity);
+        if (k.averaged)
+            row["avg_cost"] = after > 0 ? (held * number(row["avg_cost"]) + l.quantity * l.rate) / after : l.rate;
+        row["quantity"] = after;
+    }
+    std::vector<std::pair<sqlite3_int64, double>> newGoods;
+    for (const NewLine& l : lines)
+        newGoods.emplace_back(l.product, l.quantity);
+    itemLedger(db, e, k, storedItems, newGoods);
+    return e;
+}
+
+// Every row a round's delete of document `id` may change: the header, its
+// mirror, its lines, its charges and every line of it on both books gone,
+// the later receipts' (or payments') vouchers and their entries gone, the
+// party's balance back by what the document stood for, the cash's by the
+// money settled on it, and the stored lines' goods back.
+template <Doc doc>
+Expected expectDelete(sqlite3* db, sqlite3_int64 id)
+{
+    const Rules& k = rulesOf(doc);
+    const bool settles = *k.settledType != '\0';
+    Expected e;
+    ExpectedScope& header = e.scope(db, "transactions", "id = ?1", {id});
+    if (header.rows.size() != 1)
+        throw std::runtime_error("document " + std::to_string(id) + " is not in the book");
+    const RowValues h = header.rows.front();
+    header.rows.clear();
+    const double total = number(h.at("total_amount")), paid = number(h.at("amount_paid"));
+    if (paid > total)
+        throw std::runtime_error("an overpaid document is not what this book's rounds delete");
+    if (k.mirror)
+        e.scope(db, k.mirror, "id = ?1", {id}).rows.clear();
+    ExpectedScope& items = e.scope(db, "transaction_items", "transaction_id = ?1", {id});
+    const std::vector<RowValues> storedItems = items.rows;
+    items.rows.clear();
+    e.scope(db, "transaction_charges", "transaction_id = ?1", {id}).rows.clear();
+    e.scope(db, "party_ledgers", "ref_type IN " + linesOf(k) + " AND ref_id = ?1", {id}).rows.clear();
+    ExpectedScope& dayBook = e.scope(db, "ledgers", "ref_type IN " + linesOf(k) + " AND ref_id = ?1", {id});
+    // The vouchers of the later money, named on its party lines.
+    std::string vouchers;
+    for (const RowValues& l : dayBook.rows) {
+        if (settles && text(l.at("ref_type")) == k.settledType)
+            vouchers += (vouchers.empty() ? "" : ", ") + std::to_string(whole(l.at("notes")));
+    }
+    dayBook.rows.clear();
+    if (!vouchers.empty()) {
+        e.scope(db, "vouchers", "id IN (" + vouchers + ")").rows.clear();
+        e.scope(db, "voucher_entries", "voucher_id IN (" + vouchers + ")").rows.clear();
+    }
+    ExpectedScope& accounts = e.whole(db, "accounts");
+    moveBalance(accountRow(accounts, whole(h.at("account_id"))), -standing(k, total, paid));
+    if (settles && paid != 0) {
+        RowValues* cash = accountOfType(accounts, "Cash");
+        if (!cash)
+            throw std::runtime_error("the book has no cash account");
+        moveBalance(*cash, k.partyDebited ? -paid : paid);
+    }
+    ExpectedScope& inventory = e.whole(db, "inventory");
+    std::map<sqlite3_int64, RowValues*> stock = mainStockRows(inventory);
+    goodsBack(k, stock, storedItems);
+    itemLedger(db, e, k, storedItems, {});
+    return e;
 }
 
 // The book's size of the running benchmark, for the rounds' documents.
@@ -603,7 +952,8 @@ void editAlternating(benchmark::State& state)
     static std::map<sqlite3_int64, int> used;
     g_documents = state.range(0);
     const QString& path = book(doc, int(g_documents));
-    const Touched touched{[](int round) { return editedDocument(g_documents, round); }, documentRows(doc)};
+    const Touched touched{[](int round) { return editedDocument(g_documents, round); }, documentRows(doc),
+                          &expectEdit<doc>};
     Bench::alternate(state, path, [&state](int n, double* cpu) {
         const sqlite3_int64 id = editedDocument(g_documents, n);
         return savedByService(state, [id](DatabaseHandle& db) { return editThroughService(doc, db, id); }, cpu);
@@ -625,7 +975,8 @@ void deleteAlternating(benchmark::State& state)
     std::map<sqlite3_int64, int>& used = removalsOn<doc>();
     g_documents = state.range(0);
     const QString& path = book(doc, int(g_documents));
-    const Touched touched{[](int round) { return deletedDocument(g_documents, round); }, documentRows(doc)};
+    const Touched touched{[](int round) { return deletedDocument(g_documents, round); }, documentRows(doc),
+                          &expectDelete<doc>};
     Bench::alternate(state, path, [&state](int n, double* cpu) {
         const sqlite3_int64 id = deletedDocument(g_documents, n);
         return savedByService(state, [id](DatabaseHandle& db) { return deleteThroughService(doc, db, id, removal); }, cpu);

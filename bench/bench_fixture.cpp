@@ -165,20 +165,23 @@ void step(sqlite3* db, sqlite3_stmt* st)
     sqlite3_reset(st);
 }
 
+void bindValue(sqlite3_stmt* st, int index, const Value& v)
+{
+    if (const auto* i = std::get_if<sqlite3_int64>(&v))
+        sqlite3_bind_int64(st, index, *i);
+    else if (const auto* d = std::get_if<double>(&v))
+        sqlite3_bind_double(st, index, *d);
+    else if (const auto* t = std::get_if<std::string>(&v))
+        sqlite3_bind_text(st, index, t->c_str(), int(t->size()), SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_null(st, index);
+}
+
 void Insert::row(std::initializer_list<Value> values)
 {
     int index = 1;
-    for (const Value& v : values) {
-        if (const auto* i = std::get_if<sqlite3_int64>(&v))
-            sqlite3_bind_int64(m_st, index, *i);
-        else if (const auto* d = std::get_if<double>(&v))
-            sqlite3_bind_double(m_st, index, *d);
-        else if (const auto* t = std::get_if<std::string>(&v))
-            sqlite3_bind_text(m_st, index, t->c_str(), int(t->size()), SQLITE_TRANSIENT);
-        else
-            sqlite3_bind_null(m_st, index);
-        ++index;
-    }
+    for (const Value& v : values)
+        bindValue(m_st, index++, v);
     step(m_db, m_st);
 }
 
@@ -774,6 +777,19 @@ std::string touchedDifference(const QString& a, const QString& b, const std::vec
                    + " rows";
     }
     return "the rows of document " + std::to_string(document) + " read by its selects differ";
+}
+
+Expected expectedOn(const QString& path, const Touched& touched, int round)
+{
+    sqlite3* db = openSqlSide(path);
+    try {
+        Expected expected = touched.expect(db, touched.document(round));
+        sqlite3_close(db);
+        return expected;
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
 }
 
 void programOpened(const QString& path)

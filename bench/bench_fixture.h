@@ -4,6 +4,7 @@
 // program's database in a temporary folder, filled once over a raw
 // connection, and the raw SQLite steps the fill and the bare-SQL sides use.
 
+#include "bench_expected.h"
 #include "services/register_page.h"
 #include "services/row_table.h"
 
@@ -44,8 +45,8 @@ sqlite3_stmt* prepare(sqlite3* db, const char* sql);
 // Steps once, checks, and resets the statement for the next row.
 void step(sqlite3* db, sqlite3_stmt* st);
 
-// One value bound by Insert::row: whole number, real, text or null.
-using Value = std::variant<std::monostate, sqlite3_int64, double, std::string>;
+// Binds `v` to the statement's parameter `index` (from 1).
+void bindValue(sqlite3_stmt* st, int index, const Value& v);
 
 // A prepared INSERT run once per row.
 class Insert {
@@ -582,10 +583,17 @@ std::string addedDifference(const std::vector<std::string>& tables, const SavedS
 // value (a text by its digest), and the two files' counts of rows in each
 // written table must agree. The files start as twins, so equal counts and
 // equal rows of the document show that both sides removed the same rows.
+// `expect`, when given, works out from the file before each side's round
+// (read on `db`) every row the round may change as it must be after it
+// (bench_expected.h): each side's file is checked against it, so a figure
+// both sides write alike but wrong fails as well.
 struct Touched {
     sqlite3_int64 (*document)(int round);
     std::vector<std::string> selects;
+    Expected (*expect)(sqlite3* db, sqlite3_int64 document) = nullptr;
 };
+// What `touched` expects of the round on the file at `path`, read before the round.
+Expected expectedOn(const QString& path, const Touched& touched, int round);
 // Where the files at `a` and `b` differ in the rows `touched` reads for the
 // round's document or in their counts of rows of `tables`; empty when they agree.
 std::string touchedDifference(const QString& a, const QString& b, const std::vector<std::string>& tables,
@@ -656,6 +664,8 @@ void alternate(benchmark::State& state, const QString& path, Program&& program, 
                 const QString& file = programSide ? path : twin.path();
                 state.PauseTiming();
                 const SavedState before = savedState(file, tables);
+                const bool expecting = touched && touched->expect;
+                const Expected expected = expecting ? expectedOn(file, *touched, n) : Expected{};
                 state.ResumeTiming();
                 double ms = 0;
                 if (programSide) {
@@ -680,6 +690,12 @@ void alternate(benchmark::State& state, const QString& path, Program&& program, 
                     added[programSide ? 0 : 1].push_back(left.highest[t] - before.highest[t]);
                 if (!(ms > 0))
                     failure = std::string(programSide ? "the program's" : "the raw") + " save measured no time";
+                if (failure.empty() && expecting) {
+                    const std::string d = expectedDifference(file, expected);
+                    if (!d.empty())
+                        failure = "round " + std::to_string(n) + ": " + (programSide ? "the program's" : "the raw SQL's")
+                                  + " file does not hold what the round must leave: " + d;
+                }
                 state.ResumeTiming();
             }
             for (size_t t = 0; failure.empty() && t < tables.size(); ++t) {

@@ -5,7 +5,8 @@
 // amount and the debited account, through the voucher service and, side by
 // side, as the fewest plain statements that make the same writes, in a
 // process of its own (Bench::alternate). Each round edits another voucher,
-// so no history piles up on one.
+// so no history piles up on one; after each side's round, every row it may
+// change is checked against what it must be (expectEdit).
 #include "bench_fixture.h"
 #include "bench_raw_documents.h"
 #include "services/voucher_service.h"
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -240,6 +242,60 @@ double rawRound(sqlite3* db, const SqlArgs& args)
     return 0;
 }
 
+// Every row a round's edit of voucher `id` may change, as it must be after
+// it: the header rewritten, its entries and its lines on both books written
+// afresh for the edited amount and accounts, and the balances: the stored
+// entries' moves off their accounts, the edited ones' on.
+Expected expectEdit(sqlite3* db, sqlite3_int64 id)
+{
+    const Posted p = edited(id);
+    Expected e;
+    ExpectedScope& header = e.scope(db, "vouchers", "id = ?1", {id});
+    if (header.rows.size() != 1)
+        throw std::runtime_error("voucher " + std::to_string(id) + " is not in the book");
+    RowValues& h = header.rows.front();
+    h["type"] = p.type;
+    h["date"] = std::string(kDate);
+    h["ref_no"] = p.refNo;
+    h["narration"] = p.narration;
+    ExpectedScope& entries = e.scope(db, "voucher_entries", "voucher_id = ?1", {id});
+    ExpectedScope& accounts = e.whole(db, "accounts");
+    std::map<sqlite3_int64, sqlite3_int64> movedPaise; // by account, on the account's side
+    const auto onSide = [](sqlite3_int64 account, bool debit, sqlite3_int64 paise) {
+        return debit != (std::string(typeOfAccount(account)) == "Supplier") ? paise : -paise;
+    };
+    for (const RowValues& stored : entries.rows)
+        movedPaise[whole(stored.at("account_id"))] -= onSide(whole(stored.at("account_id")), text(stored.at("type")) == "Dr",
+                                                             std::llround(number(stored.at("amount")) * 100));
+    entries.rows.clear();
+    ExpectedScope& khata = e.scope(db, "party_ledgers", "ref_type = 'Voucher' AND ref_id = ?1", {id});
+    ExpectedScope& dayBook = e.scope(db, "ledgers", "ref_type = 'Voucher' AND ref_id = ?1", {id});
+    khata.rows.clear();
+    dayBook.rows.clear();
+    for (const auto& [account, debit] : {std::pair{p.debited, true}, std::pair{p.credited, false}}) {
+        const double dr = debit ? p.rupees() : 0.0, cr = debit ? 0.0 : p.rupees();
+        const std::string side = std::string(typeOfAccount(account)) == "Supplier" ? "Cr" : "Dr";
+        entries.rows.push_back({{"voucher_id", id}, {"account_id", account}, {"type", std::string(debit ? "Dr" : "Cr")},
+                                {"amount", p.rupees()}});
+        khata.rows.push_back({{"tenant_id", sqlite3_int64(1)}, {"branch_id", sqlite3_int64(0)},
+                              {"financial_year_id", sqlite3_int64(1)}, {"account_id", account},
+                              {"date", std::string(kDate)}, {"particulars", p.narration},
+                              {"ref_type", std::string("Voucher")}, {"ref_id", id}, {"debit", dr}, {"credit", cr},
+                              {"running_balance", 0.0}, {"balance_type", side}});
+        dayBook.rows.push_back({{"tenant_id", sqlite3_int64(1)}, {"account_id", account}, {"date", std::string(kDate)},
+                                {"particulars", p.narration}, {"voucher_type", p.type}, {"debit", dr}, {"credit", cr},
+                                {"voucher_no", p.refNo}, {"notes", Value()}, {"ref_type", std::string("Voucher")},
+                                {"ref_id", std::to_string(id)}});
+        movedPaise[account] += onSide(account, debit, p.paise);
+    }
+    for (RowValues& a : accounts.rows) {
+        const auto moved = movedPaise.find(whole(a["id"]));
+        if (moved != movedPaise.end())
+            a["current_balance"] = movedBalance(a["current_balance"], double(moved->second) / 100.0);
+    }
+    return e;
+}
+
 // The book's size of the running benchmark, for the rounds' vouchers.
 sqlite3_int64 g_vouchers = 0;
 
@@ -253,7 +309,8 @@ void BM_EditVoucherAlternating(benchmark::State& state)
                           {"SELECT * FROM vouchers WHERE id = ?1",
                            "SELECT * FROM voucher_entries WHERE voucher_id = ?1 ORDER BY id",
                            "SELECT * FROM party_ledgers WHERE ref_type = 'Voucher' AND ref_id = ?1 ORDER BY id",
-                           "SELECT * FROM ledgers WHERE ref_type = 'Voucher' AND ref_id = ?1 ORDER BY id"}};
+                           "SELECT * FROM ledgers WHERE ref_type = 'Voucher' AND ref_id = ?1 ORDER BY id"},
+                          &expectEdit};
     Bench::alternate(state, path, [&state](int n, double* cpu) {
         const sqlite3_int64 id = editedVoucher(g_vouchers, n);
         return savedByService(state, [id](DatabaseHandle& db) { return editThroughService(db, id); }, cpu);
