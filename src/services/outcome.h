@@ -14,10 +14,12 @@ struct Outcome {
     qint64 id = 0;
     QString message;
     QString notice; // done: what the user is told beside the usual success text (an account made), or empty
+    // done: the disk reported the commit failed, yet the book holds it (Saving::save read it back)
+    bool keptDespiteDiskError = false;
 
-    static Outcome done(qint64 id = 0, const QString& message = {}) { return {Kind::Done, id, message, {}}; }
-    static Outcome refused(const QString& message) { return {Kind::Refused, 0, message, {}}; }
-    static Outcome failed(const QString& message) { return {Kind::Failed, 0, message, {}}; }
+    static Outcome done(qint64 id = 0, const QString& message = {}) { return {Kind::Done, id, message, {}, false}; }
+    static Outcome refused(const QString& message) { return {Kind::Refused, 0, message, {}, false}; }
+    static Outcome failed(const QString& message) { return {Kind::Failed, 0, message, {}, false}; }
 
     bool isDone() const { return kind == Kind::Done; }
     bool isRefused() const { return kind == Kind::Refused; }

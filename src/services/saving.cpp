@@ -70,6 +70,7 @@ Outcome afterFailedCommit(DatabaseHandle& db, const Outcome& written, const Data
         }
         Outcome kept = written;
         kept.notice = kept.notice.isEmpty() ? keptNotice() : kept.notice + QLatin1Char(' ') + keptNotice();
+        kept.keptDespiteDiskError = true;
         return kept;
     } catch (const DatabaseError& e) {
         qDebug().noquote() << logPrefix + QStringLiteral("the book could not be read back: ") + e.message();
@@ -99,7 +100,7 @@ QString unknownEnding()
 
 bool keptDespiteDiskError(const Outcome& outcome)
 {
-    return outcome.isDone() && outcome.notice.endsWith(keptNotice());
+    return outcome.isDone() && outcome.keptDespiteDiskError;
 }
 
 Outcome save(DatabaseHandle& db, const QString& refusal, const QString& logPrefix,

@@ -19,9 +19,9 @@ Outcome failure(const QString& error, const QString& logPrefix);
 // refused, a full disk) is not taken as not saved: the file is opened afresh,
 // as the next start reads it, and the rows the write touched are read again.
 // Where they read as before, the answer is the failure ("Error: X"); where the
-// book holds the write, it is done as `write` answered it, its notice ending in
-// keptNotice(). When the book cannot be read back, the failure says so
-// (unknownEnding()).
+// book holds the write, it is done as `write` answered it, marked
+// keptDespiteDiskError and its notice ending in keptNotice(). When the book
+// cannot be read back, the failure says so (unknownEnding()).
 QString keptNotice();
 QString unknownEnding();
 // A done outcome whose commit the disk reported failed, though the book holds it.

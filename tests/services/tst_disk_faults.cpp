@@ -441,6 +441,7 @@ private slots:
         QWidget window;
         Outcome kept = Outcome::done(7);
         kept.notice = Saving::keptNotice();
+        kept.keptDespiteDiskError = true;
         Notice::resetLast();
         QVERIFY(SaveEnding::report(&window, kept, "Sale Saved!"));
         QCOMPARE(Notice::last().kind, NoticeKind::Warning);
