@@ -409,56 +409,6 @@ void DatabaseHandle::execute(const QString& sql)
     }
 }
 
-void DatabaseHandle::noteWrite(void* handle, int, const char* database, const char* table, long long rowid)
-{
-    // A temporary table is not in the file.
-    if (qstrcmp(database, "main") != 0)
-        return;
-    auto* self = static_cast<DatabaseHandle*>(handle);
-    qsizetype index = self->m_tracedNames.indexOf(table);
-    if (index < 0) {
-        index = self->m_tracedNames.size();
-        self->m_tracedNames.append(table);
-        self->m_tracedTables.append(QByteArray(table));
-    }
-    self->m_traced.append(Traced{int(index), qint64(rowid)});
-}
-
-QList<DatabaseHandle::WrittenRow> DatabaseHandle::writtenRows() const
-{
-    QList<WrittenRow> rows;
-    QHash<QByteArray, QSet<qint64>> seen;
-    for (const Traced& t : m_traced) {
-        const QByteArray& table = m_tracedTables.at(t.table);
-        QSet<qint64>& ids = seen[table];
-        if (ids.contains(t.rowid))
-            continue;
-        ids.insert(t.rowid);
-        rows.append(WrittenRow{table, t.rowid});
-    }
-    return rows;
-}
-
-bool DatabaseHandle::reopen()
-{
-    if (!m_opener || !m_db || m_depth > 0)
-        return false;
-    const QString path = QString::fromUtf8(sqlite3_db_filename(m_db, "main"));
-    // A close merges the log into the file and removes it; a sudden stop
-    // does not, and the next start reads the log as it finds it.
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    releaseStatements(m_db);
-    // A statement still out would keep the file open, and the fresh
-    // connection would go on reading the old one's view of the log.
-    if (sqlite3_close(m_db) != SQLITE_OK) {
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-        return false;
-    }
-    m_db = nullptr;
-    m_db = m_opener(path);
-    return true;
-}
-
 bool DatabaseHandle::tableExists(const QString& table)
 {
     return !querySql(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?"), {table})
@@ -480,25 +430,16 @@ QString savepointName(int depth)
 }
 } // namespace
 
-TransactionGuard::TransactionGuard(DatabaseHandle& db, bool traceWrites) : m_db(db), m_depth(db.m_depth + 1)
+TransactionGuard::TransactionGuard(DatabaseHandle& db) : m_db(db), m_depth(db.m_depth + 1)
 {
     db.execute(m_depth == 1 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT ") + savepointName(m_depth));
     db.m_depth = m_depth;
-    if (traceWrites && m_depth == 1) {
-        db.m_traced.clear();
-        db.m_tracedTables.clear();
-        db.m_tracedNames.clear();
-        sqlite3_update_hook(db.m_db, &DatabaseHandle::noteWrite, &db);
-        m_tracing = true;
-    }
 }
 
 void TransactionGuard::end()
 {
     m_open = false;
     m_db.m_depth = m_depth - 1;
-    if (m_tracing)
-        sqlite3_update_hook(m_db.m_db, nullptr, nullptr);
 }
 
 void TransactionGuard::commit()

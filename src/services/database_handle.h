@@ -47,10 +47,7 @@ class DatabaseHandle;
 // leave the file as it was, at any depth.
 class TransactionGuard {
 public:
-    // With `traceWrites`, an outermost transaction notes every row it writes
-    // (DatabaseHandle::writtenRows), so that the book can be asked afterwards
-    // whether a commit SQLite reported failed left them written after all.
-    explicit TransactionGuard(DatabaseHandle& db, bool traceWrites = false);
+    explicit TransactionGuard(DatabaseHandle& db);
     ~TransactionGuard();
     TransactionGuard(const TransactionGuard&) = delete;
     TransactionGuard& operator=(const TransactionGuard&) = delete;
@@ -65,7 +62,6 @@ private:
     DatabaseHandle& m_db;
     int m_depth;
     bool m_open = true;
-    bool m_tracing = false;
 };
 
 // The open database. Synchronous, and used only on the database thread
@@ -130,52 +126,14 @@ public:
 
     sqlite3* raw() const { return m_db; }
 
-    // A row a transaction wrote (inserted, changed or deleted), as SQLite
-    // reported it: the table and the rowid.
-    struct WrittenRow {
-        QByteArray table;
-        qint64 rowid = 0;
-    };
-    // The rows the last transaction begun with traceWrites wrote, each once
-    // in the order first written; kept after it ends, until the next begins.
-    QList<WrittenRow> writtenRows() const;
-
-    // Opens the file at `path` as the owner of the connection opens it at a
-    // start (its pragmas); throws DatabaseError when it cannot.
-    using Opener = std::function<sqlite3*(const QString& path)>;
-    void setOpener(Opener opener) { m_opener = std::move(opener); }
-    // Closes the connection as a sudden stop would leave the file (its log
-    // unmerged) and opens it afresh with the opener, so that what is read next
-    // is what the next start of the program reads: a log's pages written by a
-    // commit that reported failure count when the log holds them whole. False,
-    // with the connection as it was, when there is no opener, a transaction is
-    // open or a statement is still out. A failed fresh opening throws and
-    // leaves the handle with no connection (raw() null), which the owner
-    // replaces.
-    bool reopen();
-
     // Quotes a table or column name for SQL text ("name", inner quotes doubled).
     static QString quoteName(const QString& name);
 
 private:
     friend class TransactionGuard;
 
-    static void noteWrite(void* handle, int op, const char* database, const char* table, long long rowid);
-
     sqlite3* m_db;
     int m_depth = 0; // transactions open: the outermost and its savepoints
-    Opener m_opener;
-    // The rows written under a tracing guard, each by its table's index in
-    // m_tracedTables. The index is found by SQLite's own pointer to the
-    // table's name, so a row costs no text; a name met under a second pointer
-    // gets a second index, which writtenRows reads as the same table.
-    struct Traced {
-        int table;
-        qint64 rowid;
-    };
-    QList<Traced> m_traced;
-    QList<QByteArray> m_tracedTables;
-    QList<const char*> m_tracedNames;
 };
 
 // Finalizes the statements a DatabaseHandle keeps prepared for reuse on

@@ -36,7 +36,7 @@ QString statusText(const Row& row)
 
 Outcome remove(DatabaseHandle& db, const Tables& tables, qint64 id)
 {
-    return Saving::save(db, QString(), QStringLiteral("Document Delete Error: "), [&](DatabaseHandle& tx) -> Outcome {
+    return Saving::remove(db, QString(), QStringLiteral("Document Delete Error: "), [&](DatabaseHandle& tx) -> Outcome {
         tx.deleteRows(QString::fromLatin1(tables.lines), QString::fromLatin1(tables.headerKey) + QStringLiteral(" = ?"), {id});
         tx.deleteRows(QString::fromLatin1(tables.header), QStringLiteral("id = ?"), {id});
         return Outcome::done(id);

@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "services/clock.h"
+#include "services/durable_disk.h"
 #include "services/format.h"
 #include "services/password_hash.h"
 #include "services/private_files.h"
@@ -23,9 +24,6 @@ struct LocalDatabaseService::Connection {
     std::unique_ptr<DatabaseHandle> handle;
     ~Connection()
     {
-        // The handle may have opened the file afresh since (DatabaseHandle::reopen).
-        if (handle)
-            db = handle->raw();
         handle.reset();
         if (db) {
             releaseStatements(db);
@@ -40,9 +38,10 @@ sqlite3* openFile(const QString& path, bool create)
 {
     sqlite3* db = nullptr;
     // Only the database thread uses the connection, so SQLite need not lock
-    // it on every call (a long read makes millions of them).
+    // it on every call (a long read makes millions of them). Through the
+    // layer that mends a failed sync before anything is read again.
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, DurableDisk::vfsName()) != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close_v2(db);
         throw DatabaseError(QStringLiteral("Cannot open %1: %2").arg(path, message));
@@ -148,28 +147,49 @@ void seed(DatabaseHandle& db)
 
 // Write-ahead logging: a commit is one synced append to the log instead of a
 // journal written, synced and deleted. FULL syncs the log at every commit, so
-// a committed sale survives a power cut. Set only once the file is known to
-// be ours.
+// a committed sale survives a power cut, and the log never holds a commit
+// that is not synced (what DurableDisk's mending relies on). Set only once
+// the file is known to be ours.
 void useLog(DatabaseHandle& db)
 {
     db.execute(QStringLiteral("PRAGMA journal_mode=WAL"));
     db.execute(QStringLiteral("PRAGMA synchronous=FULL"));
 }
 
-// The book opened again as the program's connection has it (a file already
-// checked and upgraded): what DatabaseHandle::reopen opens.
-sqlite3* reopenBook(const QString& path)
+QString stoppedBookMessage()
 {
-    sqlite3* db = openFile(path, false);
-    LocalDatabaseService::tuneConnection(db);
+    return QStringLiteral("Writing to the book was stopped in this run because the disk is failing. Close Kestro, have"
+                          " the disk checked, and start it again: the start checks the book before it opens.");
+}
+
+// A book whose writing was stopped by a failing disk (its mark is beside it)
+// is checked whole before anyone works in it: a power cut after the stop may
+// have left pages that never reached the disk. A sound book loses its mark;
+// a damaged one is not opened, and keeps it.
+void checkAfterDiskFailure(DatabaseHandle& db, const QString& path)
+{
+    const QString mark = DurableDisk::markPath(path);
+    if (!QFileInfo::exists(mark))
+        return;
+    qDebug().noquote() << "Checking the book after a disk failure:" << path;
+    QStringList problems;
     try {
-        DatabaseHandle handle(db);
-        useLog(handle);
-    } catch (const DatabaseError&) {
-        sqlite3_close_v2(db);
-        throw;
+        for (const Row& r : db.querySql(QStringLiteral("PRAGMA integrity_check(20)")))
+            problems << r.first().toString();
+    } catch (const DatabaseError& e) {
+        problems = QStringList{e.message()};
     }
-    return db;
+    if (problems != QStringList{QStringLiteral("ok")})
+        throw DatabaseError(
+            QStringLiteral("The book %1 was left by a failing disk, and its check finds it damaged (%2). It was not"
+                           " opened, and nothing in it was changed: restore it from a backup (a copy saved with Data"
+                           " Backup), or have it repaired, before working in it.")
+                .arg(QDir::toNativeSeparators(path), problems.mid(0, 3).join(QStringLiteral("; "))));
+    if (!QFile::remove(mark))
+        throw DatabaseError(QStringLiteral("The book %1 checked sound after a disk failure, but its mark %2 cannot be"
+                                           " removed")
+                                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(mark)));
+    qDebug().noquote() << "The book checked sound after the disk failure.";
 }
 
 } // namespace
@@ -314,10 +334,8 @@ void LocalDatabaseService::createSeededDatabase(const QString& assetPath, const 
 
 DatabaseHandle& LocalDatabaseService::handleOnWorker()
 {
-    if (m_conn && m_conn->handle->raw())
+    if (m_conn)
         return *m_conn->handle;
-    // A handle whose fresh opening failed has no connection: opened anew here.
-    m_conn.reset();
     QString path, assetPath;
     bool defaultAllowed = true;
     {
@@ -341,6 +359,10 @@ DatabaseHandle& LocalDatabaseService::handleOnWorker()
     // The folder and the files of an earlier build are narrowed as well.
     if (!PrivateFiles::makeFolder(folder))
         throw DatabaseError(QStringLiteral("Cannot create the folder of %1").arg(path));
+    // Opened again in this run, the log would be read afresh from memory,
+    // where a failed sync may have left what never reached the disk.
+    if (DurableDisk::stopped(path))
+        throw DatabaseError(stoppedBookMessage());
     if (isFirstLaunch(path))
         createSeededDatabase(assetPath, path);
     PrivateFiles::narrowDatabase(path);
@@ -349,9 +371,9 @@ DatabaseHandle& LocalDatabaseService::handleOnWorker()
     conn->handle = std::make_unique<DatabaseHandle>(conn->db);
     // Before the upgrade, which raises the cache for itself and sets this back.
     tuneConnection(conn->db);
+    checkAfterDiskFailure(*conn->handle, path);
     SchemaUpgrade::bringUpToDate(*conn->handle, assetPath);
     useLog(*conn->handle);
-    conn->handle->setOpener(&reopenBook);
     m_conn = std::move(conn);
     return *m_conn->handle;
 }

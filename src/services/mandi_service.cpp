@@ -149,7 +149,7 @@ Outcome Weighbridge::saveSlip(DatabaseHandle& db, const SlipEntry& entry, std::o
 
 Outcome Weighbridge::deleteSlip(DatabaseHandle& db, qint64 id)
 {
-    return Saving::save(db, QString(), QStringLiteral("Weighbridge Slip Delete Error: "), [&](DatabaseHandle& tx) {
+    return Saving::remove(db, QString(), QStringLiteral("Weighbridge Slip Delete Error: "), [&](DatabaseHandle& tx) {
         const Rows stored =
             tx.querySql(QStringLiteral("SELECT transaction_id FROM weighbridge_slips WHERE id = ?"), {id});
         if (stored.isEmpty())
@@ -567,7 +567,7 @@ Outcome Bardana::saveBagType(DatabaseHandle& db, const Row& row, std::optional<q
 
 Outcome Bardana::deleteBagType(DatabaseHandle& db, qint64 id)
 {
-    return Saving::save(db, QString(), QStringLiteral("Bag Type Delete Error: "), [&](DatabaseHandle& tx) {
+    return Saving::remove(db, QString(), QStringLiteral("Bag Type Delete Error: "), [&](DatabaseHandle& tx) {
         const Rows used =
             tx.querySql(QStringLiteral("SELECT 1 FROM bardana_tracking WHERE bag_type_id = ? LIMIT 1"), {id});
         if (!used.isEmpty())
@@ -579,7 +579,7 @@ Outcome Bardana::deleteBagType(DatabaseHandle& db, qint64 id)
 
 Outcome Bardana::deleteMovement(DatabaseHandle& db, qint64 id)
 {
-    return Saving::save(db, QString(), QStringLiteral("Bardana Delete Error: "), [&](DatabaseHandle& tx) {
+    return Saving::remove(db, QString(), QStringLiteral("Bardana Delete Error: "), [&](DatabaseHandle& tx) {
         tx.deleteRows(QStringLiteral("bardana_tracking"), QStringLiteral("id = ?"), {id});
         return Outcome::done(id, QString::fromUtf8(kEntryDeleted));
     });

@@ -292,7 +292,7 @@ Outcome saveBom(DatabaseHandle& db, const BomEntry& entry, qint64 tenantId)
 
 Outcome deleteBom(DatabaseHandle& db, qint64 bomId)
 {
-    return Saving::save(db, QString(), QStringLiteral("BOM Delete Error: "), [&](DatabaseHandle& tx) -> Outcome {
+    return Saving::remove(db, QString(), QStringLiteral("BOM Delete Error: "), [&](DatabaseHandle& tx) -> Outcome {
         const Rows open = tx.querySql(
             QStringLiteral("SELECT id FROM manufacturing_work_orders WHERE bom_id = ?"
                            " AND lower(COALESCE(status, '')) <> 'completed' LIMIT 1"),

@@ -13,7 +13,7 @@ const QString& deleteLog()
 
 Outcome deleteAccount(DatabaseHandle& db, qint64 id)
 {
-    return Saving::save(db, QString(), deleteLog(), [id](DatabaseHandle& tx) {
+    return Saving::remove(db, QString(), deleteLog(), [id](DatabaseHandle& tx) {
         // Documents, ledger lines and balances would point at nothing.
         if (ReferenceChecks::isAccountReferenced(tx, id))
             return Outcome::refused(QString::fromLatin1(kAccountInUseMessage));
@@ -24,7 +24,7 @@ Outcome deleteAccount(DatabaseHandle& db, qint64 id)
 
 Outcome deleteAccountGroup(DatabaseHandle& db, qint64 id)
 {
-    return Saving::save(db, QString(), deleteLog(), [id](DatabaseHandle& tx) {
+    return Saving::remove(db, QString(), deleteLog(), [id](DatabaseHandle& tx) {
         if (!tx.queryTable(QStringLiteral("accounts"), QStringLiteral("account_group_id = ?"), {id}, {}, 1).isEmpty())
             return Outcome::refused(QString::fromLatin1(kGroupInUseMessage));
         tx.deleteRows(QStringLiteral("account_groups"), QStringLiteral("id = ?"), {id});
@@ -34,7 +34,7 @@ Outcome deleteAccountGroup(DatabaseHandle& db, qint64 id)
 
 Outcome deleteCharge(DatabaseHandle& db, qint64 id)
 {
-    return Saving::save(db, QString(), deleteLog(), [id](DatabaseHandle& tx) {
+    return Saving::remove(db, QString(), deleteLog(), [id](DatabaseHandle& tx) {
         tx.deleteRows(QStringLiteral("charges"), QStringLiteral("id = ?"), {id});
         return Outcome::done(id);
     });

@@ -14,8 +14,9 @@ struct Outcome {
     qint64 id = 0;
     QString message;
     QString notice; // done: what the user is told beside the usual success text (an account made), or empty
-    // done: the disk reported the commit failed, yet the book holds it (Saving::save read it back)
-    bool keptDespiteDiskError = false;
+    // The disk failed the write (failed: nothing of it was kept) or, done, the
+    // book was stopped after it for a failing disk: the clerk must act on it.
+    bool diskFailed = false;
 
     static Outcome done(qint64 id = 0, const QString& message = {}) { return {Kind::Done, id, message, {}, false}; }
     static Outcome refused(const QString& message) { return {Kind::Refused, 0, message, {}, false}; }

@@ -683,7 +683,7 @@ QString payIcon(const QString& method)
 Outcome voidSale(DatabaseHandle& db, qint64 saleId, qint64 tenantId)
 {
     const QString logPrefix = QStringLiteral("POS Void Error: ");
-    return Saving::save(db, QString(), logPrefix, [&](DatabaseHandle& tx) {
+    return Saving::remove(db, QString(), logPrefix, [&](DatabaseHandle& tx) {
         const Rows stored = tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {saleId});
         if (stored.isEmpty())
             return Saving::failure(QStringLiteral("Exception: Transaction not found"), logPrefix);

@@ -181,7 +181,7 @@ std::optional<Row> loadProduct(DatabaseHandle& db, qint64 id)
 Outcome deleteProduct(DatabaseHandle& db, qint64 id)
 {
     // The check runs inside the transaction so no line can slip in between.
-    return Saving::save(db, QString(), MasterDeletes::deleteLog(), [id](DatabaseHandle& tx) {
+    return Saving::remove(db, QString(), MasterDeletes::deleteLog(), [id](DatabaseHandle& tx) {
         if (ReferenceChecks::isProductReferenced(tx, id))
             return Outcome::refused(QString::fromLatin1(kProductInUseMessage));
         StockMoves::dropStock(tx, id);
@@ -202,7 +202,7 @@ bool isBrandInUse(DatabaseHandle& db, qint64 id)
 
 Outcome deleteCategory(DatabaseHandle& db, qint64 id)
 {
-    return Saving::save(db, QString(), MasterDeletes::deleteLog(), [id](DatabaseHandle& tx) {
+    return Saving::remove(db, QString(), MasterDeletes::deleteLog(), [id](DatabaseHandle& tx) {
         if (isCategoryInUse(tx, id))
             return Outcome::refused(QString::fromLatin1(kInUseMessage));
         tx.deleteRows(QStringLiteral("product_categories"), QStringLiteral("id = ?"), {id});
@@ -212,7 +212,7 @@ Outcome deleteCategory(DatabaseHandle& db, qint64 id)
 
 Outcome deleteBrand(DatabaseHandle& db, qint64 id)
 {
-    return Saving::save(db, QString(), MasterDeletes::deleteLog(), [id](DatabaseHandle& tx) {
+    return Saving::remove(db, QString(), MasterDeletes::deleteLog(), [id](DatabaseHandle& tx) {
         if (isBrandInUse(tx, id))
             return Outcome::refused(QString::fromLatin1(kInUseMessage));
         tx.deleteRows(QStringLiteral("product_brands"), QStringLiteral("id = ?"), {id});
@@ -222,7 +222,7 @@ Outcome deleteBrand(DatabaseHandle& db, qint64 id)
 
 Outcome deleteGodown(DatabaseHandle& db, qint64 id)
 {
-    return Saving::save(db, QString(), MasterDeletes::deleteLog(), [id](DatabaseHandle& tx) {
+    return Saving::remove(db, QString(), MasterDeletes::deleteLog(), [id](DatabaseHandle& tx) {
         if (ReferenceChecks::isGodownReferenced(tx, id))
             return Outcome::refused(QString::fromLatin1(kGodownHoldsStockMessage));
         tx.deleteRows(QStringLiteral("godowns"), QStringLiteral("id = ?"), {id});

@@ -157,7 +157,7 @@ Outcome payPurchase(DatabaseHandle& db, qint64 purchaseId, Money amount, qint64 
 
 Outcome deletePurchase(DatabaseHandle& db, qint64 purchaseId, qint64 tenantId)
 {
-    return Saving::save(db, QString(), QStringLiteral("Offline Purchase Delete Error: "), [&](DatabaseHandle& tx) -> Outcome {
+    return Saving::remove(db, QString(), QStringLiteral("Offline Purchase Delete Error: "), [&](DatabaseHandle& tx) -> Outcome {
         const Rows stored = tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {purchaseId});
         if (stored.isEmpty())
             return Outcome::done(purchaseId);

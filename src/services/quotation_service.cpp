@@ -151,7 +151,7 @@ bool isConverted(const Row& row)
 
 Outcome deleteQuotation(DatabaseHandle& db, qint64 quotationId)
 {
-    return Saving::save(db, QString(), QStringLiteral("Offline Quotation Delete Error: "), [&](DatabaseHandle& tx) -> Outcome {
+    return Saving::remove(db, QString(), QStringLiteral("Offline Quotation Delete Error: "), [&](DatabaseHandle& tx) -> Outcome {
         tx.deleteRows(QStringLiteral("quotation_items"), QStringLiteral("quotation_id = ?"), {quotationId});
         tx.deleteRows(QStringLiteral("quotations"), QStringLiteral("id = ?"), {quotationId});
         return Outcome::done(quotationId);

@@ -114,7 +114,7 @@ RegisterPage::Window loadReturnsPage(DatabaseHandle& db, const QString& search, 
 
 Outcome deleteReturn(DatabaseHandle& db, qint64 returnId, qint64 tenantId)
 {
-    return Saving::save(db, QString(), QStringLiteral("Offline Return Delete Error: "), [&](DatabaseHandle& tx) -> Outcome {
+    return Saving::remove(db, QString(), QStringLiteral("Offline Return Delete Error: "), [&](DatabaseHandle& tx) -> Outcome {
         const Rows stored = tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {returnId});
         if (stored.isEmpty())
             return Outcome::done(returnId);

@@ -224,7 +224,7 @@ Outcome receivePayment(DatabaseHandle& db, qint64 saleId, Money amount, qint64 t
 
 Outcome deleteSale(DatabaseHandle& db, qint64 saleId, qint64 tenantId)
 {
-    return Saving::save(db, QString(), QStringLiteral("Offline Sale Delete Error: "), [&](DatabaseHandle& tx) -> Outcome {
+    return Saving::remove(db, QString(), QStringLiteral("Offline Sale Delete Error: "), [&](DatabaseHandle& tx) -> Outcome {
         const Rows stored = tx.queryTable(QStringLiteral("transactions"), QStringLiteral("id = ?"), {saleId});
         if (stored.isEmpty())
             return Outcome::done(saleId);

@@ -1,20 +1,18 @@
 #include "services/saving.h"
 
 #include "services/bounds.h"
+#include "services/durable_disk.h"
 
 #include <sqlite3.h>
 
 #include <QDebug>
 
-#include <optional>
-
 namespace Saving {
 
 namespace {
 
-// Failures of the file under a commit: the log may hold the commit whole
-// though SQLite reported it failed (a sync refused after the log's pages were
-// written), and the next start reads the log as it finds it.
+// Failures of the disk under a write: nothing of the write stays, and the
+// clerk must hear that it was the disk, not a rule.
 bool isDiskFailure(int code)
 {
     switch (code & 0xff) {
@@ -30,52 +28,17 @@ bool isDiskFailure(int code)
     }
 }
 
-// What each of `rows` holds in the book as `db` reads it: the row, or none
-// when there is no row of that rowid.
-QList<std::optional<Row>> imagesOf(DatabaseHandle& db, const QList<DatabaseHandle::WrittenRow>& rows)
+QString bookOf(const DatabaseHandle& db)
 {
-    QList<std::optional<Row>> images;
-    images.reserve(rows.size());
-    for (const DatabaseHandle::WrittenRow& w : rows) {
-        const Rows found = db.querySql(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?")
-                                           .arg(DatabaseHandle::quoteName(QString::fromUtf8(w.table))),
-                                       {w.rowid});
-        images.append(found.isEmpty() ? std::nullopt : std::optional<Row>(found.first()));
-    }
-    return images;
+    const char* name = db.raw() ? sqlite3_db_filename(db.raw(), "main") : nullptr;
+    return name ? QString::fromUtf8(name) : QString();
 }
 
-// A commit that SQLite reported failed with `error`, after `write` answered
-// `written`. This connection has rolled back and reads the book as it was
-// before; the file, read afresh as at a start, may hold the write all the
-// same. The answer is what it holds.
-Outcome afterFailedCommit(DatabaseHandle& db, const Outcome& written, const DatabaseError& error,
-                          const QString& logPrefix)
+QString saveCopyAdvice()
 {
-    qDebug().noquote() << logPrefix + QStringLiteral("the commit failed: ") + error.message();
-    const QList<DatabaseHandle::WrittenRow> rows = db.writtenRows();
-    try {
-        const QList<std::optional<Row>> before = imagesOf(db, rows);
-        if (!db.reopen())
-            return failure(error.message() + unknownEnding(), logPrefix);
-        if (imagesOf(db, rows) == before)
-            return failure(error.message(), logPrefix);
-        qDebug().noquote() << logPrefix + QStringLiteral("the book holds the write all the same");
-        // Into the file itself, while the log still holds it: a second
-        // failure changes nothing of what the book holds.
-        try {
-            db.querySql(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-        } catch (const DatabaseError& e) {
-            qDebug().noquote() << logPrefix + QStringLiteral("the checkpoint after it failed: ") + e.message();
-        }
-        Outcome kept = written;
-        kept.notice = kept.notice.isEmpty() ? keptNotice() : kept.notice + QLatin1Char(' ') + keptNotice();
-        kept.keptDespiteDiskError = true;
-        return kept;
-    } catch (const DatabaseError& e) {
-        qDebug().noquote() << logPrefix + QStringLiteral("the book could not be read back: ") + e.message();
-        return failure(error.message() + unknownEnding(), logPrefix);
-    }
+    return QStringLiteral("Save a copy of your data now (System → Data Backup, then \"Save a copy…\" onto another drive),"
+                          " then close Kestro and have the disk checked: the next start checks the book before it"
+                          " opens.");
 }
 
 } // namespace
@@ -86,50 +49,62 @@ Outcome failure(const QString& error, const QString& logPrefix)
     return Outcome::failed(QStringLiteral("Error: ") + error);
 }
 
-QString keptNotice()
+QString notDone(Act act, bool stopped)
 {
-    return QStringLiteral("The disk reported an error while saving, but the entry is in the books."
-                          " Back up your data now (Data Backup).");
+    const bool del = act == Act::Delete;
+    if (stopped)
+        return (del ? QStringLiteral("Not deleted. ") : QStringLiteral("Not saved. "))
+               + QStringLiteral("The disk is failing, and Kestro has stopped writing to this book so that nothing"
+                                " more is lost. ")
+               + saveCopyAdvice()
+               + (del ? QStringLiteral(" After that start, look in the register before deleting it again.")
+                      : QStringLiteral(" After that start, look in the register before entering it again."));
+    return del ? QStringLiteral("Not deleted: the disk failed while writing, and nothing was removed. Look in the"
+                                " register before deleting it again; if the disk fails again, save a copy of your"
+                                " data (System → Data Backup).")
+               : QStringLiteral("Not saved: the disk failed while writing it, and nothing of it was kept. Look in the"
+                                " register before entering it again; if the disk fails again, save a copy of your"
+                                " data (System → Data Backup).");
 }
 
-QString unknownEnding()
+QString stoppedNotice()
 {
-    return QStringLiteral(". It could not be checked whether the entry was saved:"
-                          " look for it in the register before entering it again.");
-}
-
-bool keptDespiteDiskError(const Outcome& outcome)
-{
-    return outcome.isDone() && outcome.keptDespiteDiskError;
+    return QStringLiteral("But the disk is failing, and Kestro has stopped writing to this book so that nothing more"
+                          " is lost. ")
+           + saveCopyAdvice();
 }
 
 Outcome save(DatabaseHandle& db, const QString& refusal, const QString& logPrefix,
-             const std::function<Outcome(DatabaseHandle&)>& write)
+             const std::function<Outcome(DatabaseHandle&)>& write, Act act)
 {
     if (!refusal.isEmpty())
         return Outcome::refused(refusal);
     // Only the outermost transaction commits to the file; a savepoint's
-    // release touches no disk.
+    // release touches no disk, and its failure is the enclosing write's.
     const bool outermost = !db.inTransactionNow();
+    const QString book = outermost ? bookOf(db) : QString();
+    const bool stoppedBefore = outermost && DurableDisk::stopped(book);
     try {
-        std::optional<Outcome> written;
-        try {
-            TransactionGuard guard(db, outermost);
-            Outcome outcome = write(db);
-            // Only a done write is kept: one that answers a refusal or a failure
-            // after it has written leaves the file as it was, nested or not.
-            if (!outcome.isDone())
-                return outcome;
-            written = outcome;
-            guard.commit();
+        TransactionGuard guard(db);
+        Outcome outcome = write(db);
+        // Only a done write is kept: one that answers a refusal or a failure
+        // after it has written leaves the file as it was, nested or not.
+        if (!outcome.isDone())
             return outcome;
-        } catch (const DatabaseError& e) {
-            if (!written || !outermost || !isDiskFailure(e.code()))
-                throw;
-            return afterFailedCommit(db, *written, e, logPrefix);
+        guard.commit();
+        if (outermost && !stoppedBefore && DurableDisk::stopped(book)) {
+            outcome.notice = outcome.notice.isEmpty() ? stoppedNotice() : outcome.notice + QLatin1Char(' ') + stoppedNotice();
+            outcome.diskFailed = true;
         }
+        return outcome;
     } catch (const Bounds::Exceeded& e) {
         return Outcome::refused(e.text());
+    } catch (const DatabaseError& e) {
+        if (!outermost || !isDiskFailure(e.code()))
+            return failure(e.message(), logPrefix);
+        Outcome failed = failure(e.message() + QStringLiteral(". ") + notDone(act, DurableDisk::stopped(book)), logPrefix);
+        failed.diskFailed = true;
+        return failed;
     } catch (const std::exception& e) {
         return failure(QString::fromUtf8(e.what()), logPrefix);
     }

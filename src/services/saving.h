@@ -15,17 +15,19 @@ namespace Saving {
 // text), written to the console after `logPrefix` first.
 Outcome failure(const QString& error, const QString& logPrefix);
 
-// A commit that SQLite reports failed for the disk (a write or sync of the log
-// refused, a full disk) is not taken as not saved: the file is opened afresh,
-// as the next start reads it, and the rows the write touched are read again.
-// Where they read as before, the answer is the failure ("Error: X"); where the
-// book holds the write, it is done as `write` answered it, marked
-// keptDespiteDiskError and its notice ending in keptNotice(). When the book
-// cannot be read back, the failure says so (unknownEnding()).
-QString keptNotice();
-QString unknownEnding();
-// A done outcome whose commit the disk reported failed, though the book holds it.
-bool keptDespiteDiskError(const Outcome& outcome);
+// What a write does, in the words of a failure the disk caused.
+enum class Act { Save, Delete };
+
+// A write that the disk failed (a write or sync of the log refused, a full
+// disk, a damaged page) is rolled back, and the layer under SQLite has made
+// sure nothing of it can be read back at a start (DurableDisk): the answer is
+// the failure, saying what was not done and where to look before doing it
+// again, marked diskFailed. Where the disk could not be mended, the book is
+// stopped and the failure says so and how to save a copy. A done write during
+// which the book was stopped (a checkpoint after its commit) keeps its answer,
+// with stoppedNotice() and diskFailed.
+QString notDone(Act act, bool stopped);
+QString stoppedNotice();
 
 // Refuses with `refusal` when it is not empty; else runs `write` in one
 // transaction on `db` (a savepoint when one is open already) and answers what
@@ -33,8 +35,13 @@ bool keptDespiteDiskError(const Outcome& outcome);
 // (Bounds::Exceeded) is refused with the bound's text; any other throw is a
 // `failure`. Only a done write is kept: on a refusal or a failure, returned
 // or thrown, nothing of `write` stays written. A delete is a write like any
-// other: its refusals come back from `write` as refused outcomes.
+// other (remove): its refusals come back from `write` as refused outcomes.
 Outcome save(DatabaseHandle& db, const QString& refusal, const QString& logPrefix,
-             const std::function<Outcome(DatabaseHandle&)>& write);
+             const std::function<Outcome(DatabaseHandle&)>& write, Act act = Act::Save);
+inline Outcome remove(DatabaseHandle& db, const QString& refusal, const QString& logPrefix,
+                      const std::function<Outcome(DatabaseHandle&)>& write)
+{
+    return save(db, refusal, logPrefix, write, Act::Delete);
+}
 
 } // namespace Saving

@@ -1,6 +1,5 @@
 #include "widgets/save_ending.h"
 
-#include "services/saving.h"
 #include "ui/notice.h"
 
 namespace SaveEnding {
@@ -11,10 +10,9 @@ bool reportWith(QWidget* anchor, const Outcome& outcome, const QString& successT
 {
     if (outcome.isDone()) {
         const QString text = outcome.notice.isEmpty() ? successText : successText + QLatin1Char(' ') + outcome.notice;
-        // Saved, but the disk is failing: amber, and long enough to be read
-        // and acted on.
-        if (Saving::keptDespiteDiskError(outcome))
-            Notice::show(anchor, text, NoticeKind::Warning, 15000);
+        // Saved, but the disk is failing: amber, until the clerk has read it.
+        if (outcome.diskFailed)
+            Notice::show(anchor, text, NoticeKind::Warning, Notice::kUntilDismissed);
         else
             Notice::success(anchor, text);
         return true;
@@ -23,10 +21,16 @@ bool reportWith(QWidget* anchor, const Outcome& outcome, const QString& successT
     if (outcome.isRefused() && showRefusal)
         showRefusal(message);
     else
-        Notice::error(anchor, message);
+        Notice::show(anchor, message, NoticeKind::Error, failureMs(outcome));
     return false;
 }
 } // namespace
+
+int failureMs(const Outcome& outcome)
+{
+    // What the disk did not keep must be read before anything is typed again.
+    return outcome.diskFailed ? Notice::kUntilDismissed : Notice::kShownMs;
+}
 
 bool report(QWidget* anchor, const Outcome& outcome, const QString& successText,
             const std::function<void(const QString&)>& showRefusal)
