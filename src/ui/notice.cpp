@@ -177,16 +177,24 @@ private:
     bool m_placeSoon = false;
 };
 
+// The text and icons of a notice: white on the deep grounds; on amber, which
+// white reads on at about 2:1, the dark ink, so a warning stays amber. Both
+// hold in either theme, as the grounds do not follow it.
+QColor noticeInk(NoticeKind kind)
+{
+    return kind == NoticeKind::Warning ? Brand::text : QColor(Qt::white);
+}
+
 } // namespace
 
 QColor Notice::colorOf(NoticeKind kind)
 {
     switch (kind) {
-    case NoticeKind::Success: return Brand::green;
-    case NoticeKind::Emerald: return Brand::emerald;
+    case NoticeKind::Success: return Brand::noticeGreen;
+    case NoticeKind::Emerald: return Brand::noticeEmerald;
     case NoticeKind::Warning: return Brand::amber;
-    case NoticeKind::Orange: return Brand::orange;
-    case NoticeKind::Error: return Brand::red;
+    case NoticeKind::Orange: return Brand::noticeOrange;
+    case NoticeKind::Error: return Brand::noticeRed;
     case NoticeKind::Info: break;
     }
     return Brand::snackDefault;
@@ -201,15 +209,16 @@ void Notice::show(QWidget* anchor, const QString& text, NoticeKind kind, int ms)
     QWidget* window = anchor->window();
     const bool lasting = ms == kUntilDismissed;
     auto* bar = new NoticeBar(window, lasting);
+    const QColor ink = noticeInk(kind);
     bar->setStyleSheet(QStringLiteral("#notice { background: %1; border-radius: 8px; }"
-                                      "#notice QLabel { color: white; background: transparent; font-weight: 600; }")
-                           .arg(Theme::rgba(colorOf(kind))));
+                                      "#notice QLabel { color: %2; background: transparent; font-weight: 600; }")
+                           .arg(Theme::rgba(colorOf(kind)), Theme::rgba(ink)));
     auto* lay = new QHBoxLayout(bar);
     lay->setContentsMargins(16, 12, 16, 12);
     lay->setSpacing(12);
     if (kind == NoticeKind::Error) {
         auto* icon = new QLabel(bar);
-        icon->setPixmap(Icons::pixmap(QStringLiteral("error_outline"), Qt::white, 20));
+        icon->setPixmap(Icons::pixmap(QStringLiteral("error_outline"), ink, 20));
         lay->addWidget(icon);
     }
     auto* label = new QLabel(text, bar);
@@ -221,7 +230,7 @@ void Notice::show(QWidget* anchor, const QString& text, NoticeKind kind, int ms)
         close->setObjectName(QStringLiteral("dismissNotice"));
         close->setToolTip(QStringLiteral("Dismiss (Esc)"));
         close->setAccessibleName(QStringLiteral("Dismiss"));
-        close->setIcon(Icons::icon(QStringLiteral("close"), Qt::white, 18));
+        close->setIcon(Icons::icon(QStringLiteral("close"), ink, 18));
         close->setAutoRaise(true);
         close->setCursor(Qt::PointingHandCursor);
         close->setFocusPolicy(Qt::TabFocus);

@@ -33,6 +33,12 @@ inline const QColor paleSlate{0xF1, 0xF5, 0xF9};   // a disabled field, a hovere
 inline const QColor slateHandle{0xCB, 0xD5, 0xE1}; // a pick-list's scroll handle
 inline const QColor focusDark{0x60, 0xA5, 0xFA};   // the focus ring on the dark theme
 inline const QColor deepAmber{0xB4, 0x53, 0x09};   // amber text on a light card
+// A notice's ground where its text is white: the brand's colours deepened so
+// that white reads at 4.5:1 or more (on the brand's own it reads at 2.5 to 3.8).
+inline const QColor noticeGreen{0x55, 0x7A, 0x24};
+inline const QColor noticeEmerald{0x04, 0x78, 0x57};
+inline const QColor noticeOrange{0xC2, 0x41, 0x0C};
+inline const QColor noticeRed{0xDC, 0x26, 0x26};
 inline const QColor grey{0x75, 0x75, 0x75};        // a figure that moves no tax
 inline const QColor paleGreen{0x4A, 0xDE, 0x80};   // a figure on a dark green band
 inline const QColor paperEdge{0xBD, 0xBD, 0xBD};   // the edge of a previewed page

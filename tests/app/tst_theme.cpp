@@ -118,8 +118,8 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QColor>("colour");
         QTest::addColumn<bool>("icon");
-        QTest::newRow("error") << int(NoticeKind::Error) << QColor(0xEF, 0x44, 0x44) << true;
-        QTest::newRow("success") << int(NoticeKind::Success) << QColor(0x7B, 0xAE, 0x37) << false;
+        QTest::newRow("error") << int(NoticeKind::Error) << QColor(0xDC, 0x26, 0x26) << true;
+        QTest::newRow("success") << int(NoticeKind::Success) << QColor(0x55, 0x7A, 0x24) << false;
         QTest::newRow("warning") << int(NoticeKind::Warning) << QColor(0xF5, 0x9E, 0x0B) << false;
         QTest::newRow("info") << int(NoticeKind::Info) << QColor(0x32, 0x32, 0x32) << false;
     }

@@ -153,13 +153,24 @@ struct Desk {
     }
 
     // The till pushed and loaded (the caller checks it loaded), its cart
-    // holding one line of the first product when `filled`.
-    QPointer<PosTerminalScreen> openTerminal(bool filled)
+    // holding one line of the first product when `filled`. Given `atLoad`,
+    // the line goes in and `atLoad` runs as the catalogue is shown, well
+    // before the till's own focus for the search lands.
+    QPointer<PosTerminalScreen> openTerminal(bool filled, const std::function<void()>& atLoad = {})
     {
         QPointer<PosTerminalScreen> terminal = new PosTerminalScreen;
         form = terminal.data();
+        if (atLoad) {
+            QObject::connect(terminal, &PosTerminalScreen::ready, terminal, [t = terminal.data(), filled, atLoad] {
+                if (filled)
+                    t->addToCart(t->state().catalogue.products.row(0));
+                atLoad();
+            });
+        }
         nav->push(terminal);
         if (!QTest::qWaitFor([&] { return !terminal || !terminal->state().isLoading; }, 10000) || !terminal)
+            return terminal;
+        if (atLoad)
             return terminal;
         settle();
         if (filled)
@@ -712,22 +723,32 @@ private slots:
     }
 
     // The terminal's cart is a sale being typed: leaving it with lines asks, an empty one goes.
+    // Left as the catalogue is shown, the question keeps the focus past the
+    // moment the till would give it to its search.
     void posCartAsksOnLeaving_data()
     {
         QTest::addColumn<bool>("filled");
-        QTest::addRow("a line in the cart") << true;
-        QTest::addRow("an empty cart") << false;
+        QTest::addColumn<bool>("atLoad");
+        QTest::addRow("a line in the cart") << true << false;
+        QTest::addRow("an empty cart") << false << false;
+        QTest::addRow("a line in the cart, left as it loads") << true << true;
     }
 
     void posCartAsksOnLeaving()
     {
         QFETCH(bool, filled);
+        QFETCH(bool, atLoad);
         TestEnv env;
         env.insert("products", Row{{"name", "Rice"}, {"sale_price", 50.0}, {"is_active", 1}});
         Desk desk;
-        QPointer<PosTerminalScreen> terminal = desk.openTerminal(filled);
+        QPointer<PosTerminalScreen> terminal;
+        if (atLoad) {
+            terminal = desk.openTerminal(filled, [&desk] { desk.leave(Way::BackArrow); });
+        } else {
+            terminal = desk.openTerminal(filled);
+            desk.leave(Way::BackArrow);
+        }
         QVERIFY(terminal && !terminal->state().isLoading);
-        desk.leave(Way::BackArrow);
         if (!filled) {
             QVERIFY(!question(&desk.app));
             QTRY_VERIFY(!terminal || !desk.nav->screens().contains(terminal.data()));
@@ -735,6 +756,11 @@ private slots:
         }
         OverlayHost* asked = nullptr;
         QTRY_VERIFY2((asked = question(&desk.app)), "a filled cart was left without asking");
+        if (atLoad) {
+            // Past the till's 300 ms focus after its catalogue.
+            QTest::qWait(400);
+            QCOMPARE(question(&desk.app), asked);
+        }
         QCOMPARE(nameOf(focused()), QStringLiteral("QPushButton keepEditing"));
         typeKeys({{Qt::Key_Return, Qt::NoModifier}});
         QTRY_VERIFY(!question(&desk.app));

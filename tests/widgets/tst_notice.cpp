@@ -1,16 +1,57 @@
 #include "services/preferences.h"
 #include "ui/notice.h"
 #include "ui/overlay_host.h"
+#include "ui/theme.h"
 #include "widgets/document_widgets.h"
 #include "widgets/form_frame.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <cmath>
+
+namespace {
+// WCAG 2: the relative luminance of a colour, and the contrast of two.
+double luminance(const QColor& c)
+{
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The pixel of `area` that stands out most from `ground`: where a glyph or an
+// icon is drawn whole, not blended into the ground at its edge.
+QColor inkIn(const QImage& picture, const QRect& area, const QColor& ground)
+{
+    QColor ink = ground;
+    double most = 1.0;
+    const QRect inside = area & picture.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor at = picture.pixelColor(x, y);
+            if (const double c = contrast(at, ground); c > most) {
+                most = c;
+                ink = at;
+            }
+        }
+    }
+    return ink;
+}
+} // namespace
 
 // A notice never covers a full-page form's save button or a document's
 // totals footer: it rises above them while they are in sight at the foot.
@@ -149,6 +190,75 @@ private slots:
         QCOMPARE(window.height() - 1 - Notice::shownGeometry(&window)->bottom(), 24); // the small dialog is centred
         host->reject();
         QTRY_VERIFY(!Notice::shownGeometry(&window)->intersects(inWindow(footer)));
+    }
+
+    // Every kind of notice reads at 4.5:1 or more (text of its size, WCAG
+    // AA), its icons at 3:1, in either theme. Measured on the notice as it is
+    // drawn: its ground from the picture, its text in the colour its label is
+    // given and in the ink its glyphs are drawn with.
+    void noticeReadsOnItsGround_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("dark");
+        const QList<QPair<const char*, NoticeKind>> kinds = {
+            {"info", NoticeKind::Info},       {"success", NoticeKind::Success}, {"emerald", NoticeKind::Emerald},
+            {"warning", NoticeKind::Warning}, {"orange", NoticeKind::Orange},   {"error", NoticeKind::Error},
+        };
+        for (const bool dark : {false, true}) {
+            for (const auto& [name, kind] : kinds)
+                QTest::addRow("%s, %s", name, dark ? "dark" : "light") << int(kind) << dark;
+        }
+    }
+    void noticeReadsOnItsGround()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, dark);
+        ThemeManager::instance().setThemeMode(dark ? ThemeMode::Dark : ThemeMode::Light);
+        Theme::apply();
+        const auto backToLight = qScopeGuard([] {
+            ThemeManager::instance().setThemeMode(ThemeMode::Light);
+            Theme::apply();
+        });
+        QWidget window;
+        page(window, QSize(700, 300));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // One that lasts, so that its close button is drawn too.
+        Notice::show(&window, "Saved, but the disk reported an error: back up now", NoticeKind(kind),
+                     Notice::kUntilDismissed);
+        auto* bar = window.findChild<QWidget*>("notice", Qt::FindDirectChildrenOnly);
+        QVERIFY(bar && bar->isVisible());
+        auto* text = bar->findChild<QLabel*>("noticeText");
+        QVERIFY(text);
+        const QImage picture = bar->grab().toImage();
+        QCOMPARE(picture.size(), bar->size());
+        // In the top margin, clear of the text and of the rounded corners.
+        const QColor ground = picture.pixelColor(bar->width() / 2, 4);
+        QCOMPARE(ground.rgb(), Notice::colorOf(NoticeKind(kind)).rgb());
+
+        const QColor given = text->palette().color(text->foregroundRole());
+        QVERIFY2(contrast(given, ground) >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                                                .arg(given.name(), ground.name())
+                                                                .arg(contrast(given, ground), 0, 'f', 2)));
+        const QColor drawn = inkIn(picture, text->geometry(), ground);
+        QVERIFY2(contrast(drawn, ground) >= 4.5, qPrintable(QStringLiteral("text drawn %1 on %2: %3:1")
+                                                                .arg(drawn.name(), ground.name())
+                                                                .arg(contrast(drawn, ground), 0, 'f', 2)));
+
+        QList<QWidget*> icons;
+        if (auto* close = bar->findChild<QToolButton*>("dismissNotice"))
+            icons << close;
+        for (QLabel* label : bar->findChildren<QLabel*>()) {
+            if (label != text)
+                icons << label;
+        }
+        QVERIFY(!icons.isEmpty());
+        for (const QWidget* icon : std::as_const(icons)) {
+            const QColor mark = inkIn(picture, icon->geometry(), ground);
+            QVERIFY2(contrast(mark, ground) >= 3.0, qPrintable(QStringLiteral("%1 drawn %2 on %3: %4:1")
+                                                                  .arg(icon->objectName(), mark.name(), ground.name())
+                                                                  .arg(contrast(mark, ground), 0, 'f', 2)));
+        }
     }
 };
 

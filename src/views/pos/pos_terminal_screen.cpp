@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialog>
 #include <QDebug>
 #include <QDoubleValidator>
 #include <QFrame>
@@ -795,30 +796,95 @@ void PosTerminalScreen::rebuildChips()
 }
 
 namespace {
-// Notes whether the user moved the focus (by key or click) while it is alive.
-class UserFocusWatch : public QObject {
+// Decides whether the search may take the focus once the catalogue has
+// loaded. From its making it notes a clerk's move of the focus (by key, click
+// or shortcut); from the load on, anything opened over the till: a dialog,
+// sheet, list or question (each a QDialog), a modal window, or another screen
+// hiding the till. What opened may have closed again by the time the search
+// would take the focus, so it is noted as it opens, not looked for later.
+class TillFocusWatch : public QObject {
 public:
-    explicit UserFocusWatch(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
-    bool moved = false;
+    explicit TillFocusWatch(QWidget* till) : QObject(till), m_till(till) { qApp->installEventFilter(this); }
+
+    // The catalogue is shown: what opens from now on covers the till.
+    void loaded()
+    {
+        m_loaded = true;
+        m_focusAtLoad = QApplication::focusWidget();
+    }
+
+    bool searchMayTakeFocus() const
+    {
+        if (m_moved || m_covered || !m_till->isVisible())
+            return false;
+        if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return false;
+        // A panel over the window: drawn there as a child, so no modal window tells of it.
+        for (const OverlayHost* host : m_till->window()->findChildren<OverlayHost*>(Qt::FindDirectChildrenOnly)) {
+            if (host->isVisible())
+                return false;
+        }
+        // The screen on top of the stack holding the till is the till.
+        for (QWidget* at = m_till->parentWidget(); at; at = at->parentWidget()) {
+            if (auto* nav = qobject_cast<Navigator*>(at)) {
+                if (!nav->top() || !nav->top()->isAncestorOf(m_till))
+                    return false;
+                break;
+            }
+        }
+        // The focus is where the load left it, or in the till: nothing else has it.
+        QWidget* focus = QApplication::focusWidget();
+        return !focus || focus == m_focusAtLoad || m_till->isAncestorOf(focus);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (e->type() == QEvent::FocusIn) {
+        switch (e->type()) {
+        case QEvent::FocusIn: {
             const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
             if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason
                 || r == Qt::ShortcutFocusReason)
-                moved = true;
+                m_moved = true;
+            break;
+        }
+        case QEvent::Show:
+            if (m_loaded && opensOver(watched))
+                m_covered = true;
+            break;
+        case QEvent::Hide:
+            if (m_loaded && watched == m_till)
+                m_covered = true;
+            break;
+        default:
+            break;
         }
         return QObject::eventFilter(watched, e);
     }
+
+private:
+    static bool opensOver(QObject* watched)
+    {
+        if (qobject_cast<QDialog*>(watched))
+            return true;
+        auto* w = qobject_cast<QWidget*>(watched);
+        return w && w->isWindow() && w->isModal();
+    }
+
+    QWidget* m_till;
+    QPointer<QWidget> m_focusAtLoad;
+    bool m_loaded = false;
+    bool m_moved = false;
+    bool m_covered = false;
 };
 } // namespace
 
 void PosTerminalScreen::initTerminal()
 {
-    // The search takes the focus once loaded, unless the clerk has moved it meanwhile.
-    m_focusWatch = new UserFocusWatch(this);
+    // The search takes the focus once loaded, unless the clerk has moved it
+    // or something has opened over the till meanwhile: a timer never takes
+    // the focus from what the clerk now faces.
+    m_focusWatch = new TillFocusWatch(this);
     auto future = LocalDatabaseService::instance().run([](DatabaseHandle& db) { return PosService::loadCatalogue(db); });
     whenFinished(this, future, [this](QFuture<PosService::Catalogue> f) {
         if (const auto loaded = valueOf(f, QStringLiteral("POS Init Error: ")))
@@ -829,10 +895,13 @@ void PosTerminalScreen::initTerminal()
         m_stack->setCurrentIndex(1);
         arrange();
         changed();
+        if (auto* watch = static_cast<TillFocusWatch*>(m_focusWatch.data()))
+            watch->loaded();
         QTimer::singleShot(300, this, [this] {
-            const bool moved = m_focusWatch && static_cast<UserFocusWatch*>(m_focusWatch.data())->moved;
-            delete m_focusWatch;
-            if (!moved)
+            auto* watch = static_cast<TillFocusWatch*>(m_focusWatch.data());
+            const bool take = watch && watch->searchMayTakeFocus();
+            delete watch;
+            if (take)
                 focusSearch();
         });
         emit ready();

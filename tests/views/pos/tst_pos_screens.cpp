@@ -73,7 +73,12 @@ void typeAndEnter(QLineEdit* field, const QString& text)
     QTest::keyClick(field, Qt::Key_Return);
 }
 
+// What a clerk opens over the till as its catalogue is shown.
+enum class OverTill { Nothing, CustomerSheet, ClearCartQuestion, CartSheet, CameraPage };
+
 } // namespace
+
+Q_DECLARE_METATYPE(OverTill)
 
 class TestPosScreens : public QObject {
     Q_OBJECT
@@ -130,6 +135,69 @@ private slots:
         QVERIFY(QTest::qWaitFor([t] { return !t->state().isLoading; }));
         QTest::qWait(450);
         QCOMPARE(QApplication::focusWidget(), chosen.data());
+        QVERIFY(!t->searchField()->hasFocus());
+    }
+
+    // What opens over the till as its catalogue is shown, before the till
+    // gives its search the focus, keeps the focus its opening gave it past
+    // that moment; with nothing over it, the search has the focus.
+    void whatOpensAtLoadKeepsTheFocus_data()
+    {
+        QTest::addColumn<OverTill>("over");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("nothing") << OverTill::Nothing << QSize(1280, 800);
+        QTest::newRow("the customer sheet") << OverTill::CustomerSheet << QSize(1280, 800);
+        QTest::newRow("the clear-cart question") << OverTill::ClearCartQuestion << QSize(1280, 800);
+        QTest::newRow("the cart sheet of a narrow window") << OverTill::CartSheet << QSize(600, 900);
+        QTest::newRow("the camera page pushed") << OverTill::CameraPage << QSize(1280, 800);
+    }
+    void whatOpensAtLoadKeepsTheFocus()
+    {
+        QFETCH(OverTill, over);
+        QFETCH(QSize, size);
+        Shop shop;
+        ScreenStage stage(ScreenStage::BlankBase, size);
+        stage.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+        auto* t = new PosTerminalScreen;
+        connect(t, &PosTerminalScreen::ready, t, [t, over] {
+            if (over == OverTill::ClearCartQuestion || over == OverTill::CartSheet)
+                t->addToCart(t->state().catalogue.products.row(0));
+            switch (over) {
+            case OverTill::Nothing: break;
+            case OverTill::CustomerSheet: t->openCustomerPicker(); break;
+            case OverTill::ClearCartQuestion: t->clearCartAsking(); break;
+            case OverTill::CartSheet: t->openCartSheet(); break;
+            case OverTill::CameraPage: t->scanBarcodeCamera(); break;
+            }
+        });
+        stage.pushScreen(t);
+        QVERIFY(QTest::qWaitFor([t] { return !t->state().isLoading; }));
+        if (over == OverTill::Nothing) {
+            QTRY_COMPARE(QApplication::focusWidget(), t->searchField());
+            return;
+        }
+        const auto opened = [&]() -> QWidget* {
+            switch (over) {
+            case OverTill::CustomerSheet: return visibleIn<OverlayHost>(t, "customerPicker");
+            case OverTill::ClearCartQuestion: return visibleIn<OverlayHost>(t, "confirmDialog");
+            case OverTill::CartSheet: return visibleIn<OverlayHost>(t, "cartSheet");
+            case OverTill::CameraPage: return stage.nav->top() != t ? stage.nav->top() : nullptr;
+            case OverTill::Nothing: break;
+            }
+            return nullptr;
+        };
+        // On something inside, not on the page or panel itself while it places its focus.
+        const auto focusIn = [](const QWidget* area) {
+            const QWidget* focus = QApplication::focusWidget();
+            return area && focus && focus != area && area->isAncestorOf(focus);
+        };
+        QTRY_VERIFY(focusIn(opened()));
+        const QPointer<QWidget> given = QApplication::focusWidget();
+        // Past the till's 300 ms focus after its catalogue.
+        QTest::qWait(400);
+        QVERIFY(opened());
+        QCOMPARE(QApplication::focusWidget(), given.data());
         QVERIFY(!t->searchField()->hasFocus());
     }
 
