@@ -2,6 +2,7 @@
 
 #include "services/clock.h"
 #include "services/format.h"
+#include "services/sqlite_shim.h"
 
 #include <sqlite3.h>
 
@@ -78,9 +79,8 @@ struct State {
 };
 
 struct File {
-    sqlite3_file base;
+    SqliteShim::File shim;
     State* state;
-    sqlite3_file* real; // the wrapped VFS's own, right after this one
 };
 static_assert(sizeof(File) % 8 == 0);
 
@@ -105,7 +105,7 @@ File* mine(sqlite3_file* f)
 }
 sqlite3_file* real(sqlite3_file* f)
 {
-    return mine(f)->real;
+    return SqliteShim::realOf(f);
 }
 State* stateOf(sqlite3_file* f)
 {
@@ -191,10 +191,6 @@ int xClose(sqlite3_file* f)
     mine(f)->state = nullptr;
     return real(f)->pMethods->xClose(real(f));
 }
-int xRead(sqlite3_file* f, void* buf, int n, sqlite3_int64 at)
-{
-    return real(f)->pMethods->xRead(real(f), buf, n, at);
-}
 int xWrite(sqlite3_file* f, const void* buf, int n, sqlite3_int64 at)
 {
     State* s = stateOf(f);
@@ -239,73 +235,21 @@ int xSync(sqlite3_file* f, int flags)
     // checkpoint is left to be done again.
     return rc;
 }
-int xFileSize(sqlite3_file* f, sqlite3_int64* size)
-{
-    return real(f)->pMethods->xFileSize(real(f), size);
-}
-int xLock(sqlite3_file* f, int level)
-{
-    return real(f)->pMethods->xLock(real(f), level);
-}
-int xUnlock(sqlite3_file* f, int level)
-{
-    return real(f)->pMethods->xUnlock(real(f), level);
-}
-int xCheckReservedLock(sqlite3_file* f, int* out)
-{
-    return real(f)->pMethods->xCheckReservedLock(real(f), out);
-}
-int xFileControl(sqlite3_file* f, int op, void* arg)
-{
-    return real(f)->pMethods->xFileControl(real(f), op, arg);
-}
-int xSectorSize(sqlite3_file* f)
-{
-    return real(f)->pMethods->xSectorSize(real(f));
-}
-int xDeviceCharacteristics(sqlite3_file* f)
-{
-    return real(f)->pMethods->xDeviceCharacteristics(real(f));
-}
-int xShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out)
-{
-    return real(f)->pMethods->xShmMap(real(f), page, size, extend, out);
-}
-int xShmLock(sqlite3_file* f, int offset, int n, int flags)
-{
-    return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
-}
-void xShmBarrier(sqlite3_file* f)
-{
-    real(f)->pMethods->xShmBarrier(real(f));
-}
-int xShmUnmap(sqlite3_file* f, int deleteFlag)
-{
-    return real(f)->pMethods->xShmUnmap(real(f), deleteFlag);
-}
-int xFetch(sqlite3_file* f, sqlite3_int64 at, int n, void** out)
-{
-    return real(f)->pMethods->xFetch(real(f), at, n, out);
-}
-int xUnfetch(sqlite3_file* f, sqlite3_int64 at, void* p)
-{
-    return real(f)->pMethods->xUnfetch(real(f), at, p);
-}
-
 int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
 {
     File* f = mine(file);
-    f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+    sqlite3_file* r = reinterpret_cast<sqlite3_file*>(f + 1);
+    f->shim.real = r;
     f->state = nullptr;
-    const int rc = g_base->xOpen(g_base, name, f->real, flags, outFlags);
-    if (!f->real->pMethods) {
-        f->base.pMethods = nullptr;
+    const int rc = g_base->xOpen(g_base, name, r, flags, outFlags);
+    if (!r->pMethods) {
+        f->shim.base.pMethods = nullptr;
         return rc;
     }
     auto* s = new (std::nothrow) State;
     if (!s) {
-        f->real->pMethods->xClose(f->real);
-        f->base.pMethods = nullptr;
+        r->pMethods->xClose(r);
+        f->shim.base.pMethods = nullptr;
         return SQLITE_NOMEM;
     }
     if (name && (flags & SQLITE_OPEN_MAIN_DB)) {
@@ -316,7 +260,7 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
         s->book = canonical(QString::fromUtf8(sqlite3_filename_database(name)));
     }
     f->state = s;
-    f->base.pMethods = &g_methods;
+    f->shim.base.pMethods = &g_methods;
     return rc;
 }
 
@@ -333,25 +277,11 @@ const char* vfsName()
         g_vfs.zName = "kestro_durable";
         g_vfs.szOsFile = int(sizeof(File)) + g_base->szOsFile;
         g_vfs.xOpen = &xOpen;
-        g_methods = sqlite3_io_methods{3,
-                                       &xClose,
-                                       &xRead,
-                                       &xWrite,
-                                       &xTruncate,
-                                       &xSync,
-                                       &xFileSize,
-                                       &xLock,
-                                       &xUnlock,
-                                       &xCheckReservedLock,
-                                       &xFileControl,
-                                       &xSectorSize,
-                                       &xDeviceCharacteristics,
-                                       &xShmMap,
-                                       &xShmLock,
-                                       &xShmBarrier,
-                                       &xShmUnmap,
-                                       &xFetch,
-                                       &xUnfetch};
+        g_methods = SqliteShim::forwarding();
+        g_methods.xClose = &xClose;
+        g_methods.xWrite = &xWrite;
+        g_methods.xTruncate = &xTruncate;
+        g_methods.xSync = &xSync;
         sqlite3_vfs_register(&g_vfs, 0);
     });
     return g_vfs.zName;

@@ -6,6 +6,7 @@
 #include "services/pos_service.h"
 #include "services/sale_service.h"
 #include "services/saving.h"
+#include "services/sqlite_shim.h"
 #include "services/voucher_service.h"
 #include "support/test_env.h"
 #include "ui/notice.h"
@@ -69,8 +70,7 @@ std::mutex lock;
 QHash<QString, Image> images;
 
 struct File {
-    sqlite3_file base;
-    sqlite3_file* real;
+    SqliteShim::File shim;
     QString* path; // the book or its log; null for anything else
     Target target;
 };
@@ -86,7 +86,7 @@ File* mine(sqlite3_file* f)
 }
 sqlite3_file* real(sqlite3_file* f)
 {
-    return mine(f)->real;
+    return SqliteShim::realOf(f);
 }
 
 bool strikes(sqlite3_file* f, Fault fault)
@@ -110,10 +110,6 @@ int xClose(sqlite3_file* f)
     delete mine(f)->path;
     return real(f)->pMethods->xClose(real(f));
 }
-int xRead(sqlite3_file* f, void* buf, int n, sqlite3_int64 at)
-{
-    return real(f)->pMethods->xRead(real(f), buf, n, at);
-}
 int xWrite(sqlite3_file* f, const void* buf, int n, sqlite3_int64 at)
 {
     if (strikes(f, Fault::WriteFails))
@@ -126,10 +122,6 @@ int xWrite(sqlite3_file* f, const void* buf, int n, sqlite3_int64 at)
             image.dirty.insert(page);
     }
     return rc;
-}
-int xTruncate(sqlite3_file* f, sqlite3_int64 size)
-{
-    return real(f)->pMethods->xTruncate(real(f), size);
 }
 int xSync(sqlite3_file* f, int flags)
 {
@@ -159,67 +151,15 @@ int xSync(sqlite3_file* f, int flags)
     }
     return rc;
 }
-int xFileSize(sqlite3_file* f, sqlite3_int64* size)
-{
-    return real(f)->pMethods->xFileSize(real(f), size);
-}
-int xLock(sqlite3_file* f, int level)
-{
-    return real(f)->pMethods->xLock(real(f), level);
-}
-int xUnlock(sqlite3_file* f, int level)
-{
-    return real(f)->pMethods->xUnlock(real(f), level);
-}
-int xCheckReservedLock(sqlite3_file* f, int* out)
-{
-    return real(f)->pMethods->xCheckReservedLock(real(f), out);
-}
-int xFileControl(sqlite3_file* f, int op, void* arg)
-{
-    return real(f)->pMethods->xFileControl(real(f), op, arg);
-}
-int xSectorSize(sqlite3_file* f)
-{
-    return real(f)->pMethods->xSectorSize(real(f));
-}
-int xDeviceCharacteristics(sqlite3_file* f)
-{
-    return real(f)->pMethods->xDeviceCharacteristics(real(f));
-}
-int xShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out)
-{
-    return real(f)->pMethods->xShmMap(real(f), page, size, extend, out);
-}
-int xShmLock(sqlite3_file* f, int offset, int n, int flags)
-{
-    return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
-}
-void xShmBarrier(sqlite3_file* f)
-{
-    real(f)->pMethods->xShmBarrier(real(f));
-}
-int xShmUnmap(sqlite3_file* f, int deleteFlag)
-{
-    return real(f)->pMethods->xShmUnmap(real(f), deleteFlag);
-}
-int xFetch(sqlite3_file* f, sqlite3_int64 at, int n, void** out)
-{
-    return real(f)->pMethods->xFetch(real(f), at, n, out);
-}
-int xUnfetch(sqlite3_file* f, sqlite3_int64 at, void* p)
-{
-    return real(f)->pMethods->xUnfetch(real(f), at, p);
-}
-
 int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
 {
     File* f = mine(file);
-    f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+    sqlite3_file* r = reinterpret_cast<sqlite3_file*>(f + 1);
+    f->shim.real = r;
     f->path = nullptr;
-    const int rc = unixVfs->xOpen(unixVfs, name, f->real, flags, outFlags);
-    if (!f->real->pMethods) {
-        f->base.pMethods = nullptr;
+    const int rc = unixVfs->xOpen(unixVfs, name, r, flags, outFlags);
+    if (!r->pMethods) {
+        f->shim.base.pMethods = nullptr;
         return rc;
     }
     if (name && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL))) {
@@ -230,7 +170,7 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
         if (!images.contains(*f->path))
             images.insert(*f->path, Image{contentOf(*f->path), {}});
     }
-    f->base.pMethods = &methods;
+    f->shim.base.pMethods = &methods;
     return rc;
 }
 
@@ -254,10 +194,10 @@ void install()
     vfs.szOsFile = int(sizeof(File)) + unixVfs->szOsFile;
     vfs.xOpen = &xOpen;
     vfs.xDelete = &xDelete;
-    methods = sqlite3_io_methods{3,      &xClose,   &xRead,     &xWrite,      &xTruncate,   &xSync,
-                                 &xFileSize, &xLock, &xUnlock,  &xCheckReservedLock, &xFileControl, &xSectorSize,
-                                 &xDeviceCharacteristics, &xShmMap, &xShmLock, &xShmBarrier, &xShmUnmap, &xFetch,
-                                 &xUnfetch};
+    methods = SqliteShim::forwarding();
+    methods.xClose = &xClose;
+    methods.xWrite = &xWrite;
+    methods.xSync = &xSync;
     sqlite3_vfs_register(&vfs, 1);
 }
 
