@@ -1,7 +1,7 @@
 // A crash of a test program leaves a backtrace that names the crashing
 // function and its file:line, on any thread and behind QtTest's own handler,
 // and the program still ends by its signal.
-#include "support/crash_trace.h"
+#include "services/crash_trace.h"
 
 #include <QProcess>
 #include <QRegularExpression>

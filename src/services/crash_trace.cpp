@@ -1,4 +1,4 @@
-#include "crash_trace.h"
+#include "services/crash_trace.h"
 
 #include <atomic>
 #include <cerrno>
