@@ -38,11 +38,19 @@ QString traceIn(const QString& text, const QString& header)
 // The crash file's line before each trace.
 QRegularExpression crashFileHeader(const QString& signal, int number)
 {
-    return QRegularExpression(QStringLiteral("^kestro_crash_trace_child crashed at \\d{4}-\\d\\d-\\d\\d "
-                                             "\\d\\d:\\d\\d:\\d\\d UTC: %1 \\(%2\\), process \\d+$")
+    return QRegularExpression(QStringLiteral("^kestro_crash_trace_child crashed at (\\d{4}-\\d\\d-\\d\\d "
+                                             "\\d\\d:\\d\\d:\\d\\d) UTC: %1 \\(%2\\), process \\d+$")
                                   .arg(signal)
                                   .arg(number),
                               QRegularExpression::MultilineOption);
+}
+
+// The time a crash file's header gives, in UTC.
+QDateTime crashTime(const QRegularExpressionMatch& header)
+{
+    QDateTime at = QDateTime::fromString(header.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    at.setTimeSpec(Qt::UTC);
+    return at;
 }
 
 } // namespace
@@ -177,6 +185,8 @@ private slots:
             QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0);
         const auto restore = qScopeGuard([&] { ::chmod(QFile::encodeName(folder).constData(), 0700); });
 
+        // Whole seconds: the header has no fraction.
+        const QDateTime started = QDateTime::currentDateTimeUtc().addMSecs(-999);
         QProcess child;
         child.start(childPath(), {QStringLiteral("abort"), crashFile});
         QVERIFY2(child.waitForStarted(10000), qPrintable(child.errorString()));
@@ -200,8 +210,15 @@ private slots:
         const QString before = fileMode >= 0 ? QString::fromUtf8(earlier) : QString();
         QVERIFY2(now.startsWith(before), qPrintable(now));
         const QString added = now.mid(before.size());
-        QVERIFY2(crashFileHeader(QStringLiteral("SIGABRT"), SIGABRT).match(added.section(QLatin1Char('\n'), 0, 0)).hasMatch(),
-                 qPrintable(added));
+        const QDateTime ended = QDateTime::currentDateTimeUtc();
+        const QRegularExpressionMatch headerLine =
+            crashFileHeader(QStringLiteral("SIGABRT"), SIGABRT).match(added.section(QLatin1Char('\n'), 0, 0));
+        QVERIFY2(headerLine.hasMatch(), qPrintable(added));
+        const QDateTime at = crashTime(headerLine);
+        QVERIFY2(at >= started && at <= ended,
+                 qPrintable(QStringLiteral("%1 not within %2 and %3").arg(at.toString(Qt::ISODate),
+                                                                          started.toString(Qt::ISODate),
+                                                                          ended.toString(Qt::ISODate))));
         QCOMPARE(traceIn(added, QStringLiteral("*** ")), trace);
     }
 };
