@@ -19,11 +19,16 @@
 namespace {
 // The books are open in another window of the program: say so and change
 // nothing. Nothing here reads the preferences or the theme, which would touch
-// the data folder. The offscreen platform has no screen to show a box on.
-int refuseSecondStart()
+// the data folder, and a crash of this start (Qt ends a start that finds no
+// display by abort()) writes no crash file there. The text goes to stderr
+// before Qt starts; the offscreen platform has no screen to show a box on.
+int refuseSecondStart(int& argc, char** argv)
 {
+    CrashTrace::setCrashFile("");
     const QString text = BookLock::refusalText();
     std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fflush(stderr);
+    QApplication app(argc, argv);
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/images/icon.png")));
         QMessageBox::warning(nullptr, QStringLiteral("Kestro ERP"), text);
@@ -52,9 +57,10 @@ int main(int argc, char** argv)
         lock.emplace(dataFolder);
     }
 
-    QApplication app(argc, argv);
     if (lock && lock->state() == BookLock::State::HeldElsewhere)
-        return refuseSecondStart();
+        return refuseSecondStart(argc, argv);
+
+    QApplication app(argc, argv);
     // Not a reason to stop: a read-only folder is reported by the database's opening.
     if (lock && lock->state() == BookLock::State::Unavailable)
         qWarning("The books in %s could not be locked (%s): a second window on them would not be stopped.",
