@@ -4,7 +4,10 @@
 //   crash_trace_child thread-segv  the same on a thread named "crash worker"
 //   crash_trace_child abort        abort() on the main thread
 //   crash_trace_child qtest-segv   the same write inside a QtTest run, behind QtTest's own handler
+// A second argument names the crash file the trace is also written to.
 // Before it crashes it prints "crash line N", the line of the crashing statement.
+#include "services/crash_trace.h"
+
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
@@ -46,7 +49,9 @@ private slots:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const char* mode = argc == 2 ? argv[1] : "";
+    const char* mode = argc >= 2 ? argv[1] : "";
+    if (argc >= 3 && !CrashTrace::setCrashFile(argv[2]))
+        return 2;
     if (std::strcmp(mode, "segv") == 0) {
         crashOnPurpose(nowhere);
     } else if (std::strcmp(mode, "thread-segv") == 0) {
@@ -61,7 +66,7 @@ int main(int argc, char** argv)
         char* testArgs[] = {argv[0]};
         return QTest::qExec(&test, 1, testArgs);
     }
-    std::fprintf(stderr, "usage: %s segv | thread-segv | abort | qtest-segv\n", argv[0]);
+    std::fprintf(stderr, "usage: %s segv | thread-segv | abort | qtest-segv [CRASH_FILE]\n", argv[0]);
     return 2;
 }
 

@@ -7,9 +7,8 @@
 // where the machine has such a folder: every save commits with a synced
 // write, and on a shared virtual disk those syncs took most of the suite's
 // time. KESTRO_TEST_TMPDIR names another folder.
-#include "crash_trace.h"
-
 #include "app/app_routes.h"
+#include "services/crash_trace.h"
 #include "services/local_db_service.h"
 #include "services/password_hash.h"
 

@@ -1,12 +1,12 @@
 // Renders every registered screen to PNG: gallery OUTPUT_DIR [name-filter]
 #include "platform/secret_store.h"
 #include "tools/gallery/gallery.h"
-#include "tests/support/crash_trace.h"
 
 #include "ui/keyboard_nav.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
 #include "app/app_routes.h"
+#include "services/crash_trace.h"
 #include "services/local_db_service.h"
 #include "services/preferences.h"
 

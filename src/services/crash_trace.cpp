@@ -1,4 +1,4 @@
-#include "crash_trace.h"
+#include "services/crash_trace.h"
 
 #include <atomic>
 #include <cerrno>
@@ -12,7 +12,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -30,6 +32,12 @@ constexpr int kSymbolizerSeconds = 60;
 
 char llvmSymbolizer[512];
 char addr2line[512];
+
+// The crash file and its folder, set before any crash; the file is open only
+// while a crash is written to it.
+char crashFilePath[4096];
+char crashFolderPath[4096];
+int crashFile = -1;
 
 char mapsText[1 << 20];
 char toolInput[kMaxFrames * 600];
@@ -58,7 +66,12 @@ void writeAll(int fd, const char* text, size_t length)
     }
 }
 
-void put(const char* text, size_t length) { writeAll(STDERR_FILENO, text, length); }
+void put(const char* text, size_t length)
+{
+    writeAll(STDERR_FILENO, text, length);
+    if (crashFile >= 0)
+        writeAll(crashFile, text, length);
+}
 
 void put(const char* text) { put(text, strlen(text)); }
 
@@ -352,6 +365,81 @@ void putSymbolizedByAddr2line(int count)
     }
 }
 
+// The crash file, opened for appending; -1 when there is none to write. Its
+// owner's wish is kept as the program keeps it for every file of the data
+// folder, also when it runs as root: a file or folder without its owner's
+// write bit is not written, and a file is narrowed to its owner.
+int openCrashFile()
+{
+    if (!*crashFilePath)
+        return -1;
+    const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
+    int fd = open(crashFilePath, flags);
+    if (fd < 0 && errno == ENOENT) {
+        struct stat folder {};
+        if (stat(crashFolderPath, &folder) != 0 || !S_ISDIR(folder.st_mode) || !(folder.st_mode & S_IWUSR))
+            return -1;
+        fd = open(crashFilePath, flags | O_CREAT | O_EXCL, 0600);
+    }
+    if (fd < 0)
+        return -1;
+    struct stat file {};
+    if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || !(file.st_mode & S_IWUSR)) {
+        close(fd);
+        return -1;
+    }
+    if (file.st_mode & (S_IRWXG | S_IRWXO))
+        fchmod(fd, file.st_mode & S_IRWXU);
+    return fd;
+}
+
+// "2026-03-14 09:26:53": the time in UTC, from the clock alone (local time
+// would need the time zone files, which are not read after a crash).
+void formatUtc(char (&into)[20], time_t seconds)
+{
+    const int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+    const int64_t inDay = seconds - days * 86400;
+    // Days since 1970-01-01 to a civil date (proleptic Gregorian).
+    const int64_t z = days + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t dayOfEra = z - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t mp = (5 * dayOfYear + 2) / 153;
+    const int64_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
+    const int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    const int64_t fields[] = {year, month, day, inDay / 3600, inDay / 60 % 60, inDay % 60};
+    const int widths[] = {4, 2, 2, 2, 2, 2};
+    const char after[] = {'-', '-', ' ', ':', ':', '\0'};
+    char* p = into;
+    for (int i = 0; i < 6; ++i) {
+        int64_t value = fields[i];
+        for (int digit = widths[i] - 1; digit >= 0; --digit) {
+            p[digit] = char('0' + value % 10);
+            value /= 10;
+        }
+        p += widths[i];
+        *p++ = after[i];
+    }
+}
+
+// The crash file's first line of a crash: when, which signal, which process.
+void putCrashFileHeader(int sig)
+{
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    char when[20];
+    formatUtc(when, now.tv_sec);
+    char sigNumber[24];
+    char pidNumber[24];
+    const char* parts[] = {program_invocation_short_name, " crashed at ", when, " UTC: ", signalName(sig), " (",
+                           formatNumber(sigNumber + sizeof sigNumber, uintptr_t(sig), 10), "), process ",
+                           formatNumber(pidNumber + sizeof pidNumber, uintptr_t(getpid()), 10), "\n"};
+    for (const char* part : parts)
+        writeAll(crashFile, part, strlen(part));
+}
+
 uintptr_t faultingPc(void* context)
 {
     if (!context)
@@ -385,6 +473,9 @@ void putBacktrace(int sig, const siginfo_t* info, void* context)
 
     char thread[17] = {};
     prctl(PR_GET_NAME, thread, 0, 0, 0);
+    crashFile = openCrashFile();
+    if (crashFile >= 0)
+        putCrashFileHeader(sig);
     put("\n*** ");
     put(program_invocation_short_name);
     put(" received ");
@@ -392,7 +483,11 @@ void putBacktrace(int sig, const siginfo_t* info, void* context)
     put(" (");
     putDecimal(uintptr_t(sig));
     put(")");
-    if (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) {
+    if (info && info->si_code <= 0) {
+        // Sent by kill() or raise(): si_addr holds no address then, but the sender.
+        put(" sent by process ");
+        putDecimal(uintptr_t(info->si_pid));
+    } else if (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) {
         put(" at address ");
         putHex(uintptr_t(info ? info->si_addr : nullptr));
     }
@@ -405,6 +500,11 @@ void putBacktrace(int sig, const siginfo_t* info, void* context)
     if (!*llvmSymbolizer || !putSymbolizedByLlvm(count))
         putSymbolizedByAddr2line(count);
     put("*** end of backtrace\n");
+    if (crashFile >= 0) {
+        fsync(crashFile);
+        close(crashFile);
+        crashFile = -1;
+    }
 }
 
 void onFatalSignal(int sig, siginfo_t* info, void* context)
@@ -453,6 +553,23 @@ void findTool(const char* name, char* into, size_t size)
 }
 
 } // namespace
+
+bool CrashTrace::setCrashFile(const char* path)
+{
+    const size_t length = path ? strlen(path) : 0;
+    const char* slash = length ? strrchr(path, '/') : nullptr;
+    if (length >= sizeof crashFilePath || !slash) {
+        crashFilePath[0] = '\0';
+        crashFolderPath[0] = '\0';
+        return length == 0;
+    }
+    // The folder first: a crash reads the file's path only once it is whole.
+    const size_t folderLength = slash == path ? 1 : size_t(slash - path);
+    memcpy(crashFolderPath, path, folderLength);
+    crashFolderPath[folderLength] = '\0';
+    memcpy(crashFilePath, path, length + 1);
+    return true;
+}
 
 void CrashTrace::install()
 {
