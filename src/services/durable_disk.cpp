@@ -238,18 +238,13 @@ int xSync(sqlite3_file* f, int flags)
 int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
 {
     File* f = mine(file);
-    sqlite3_file* r = reinterpret_cast<sqlite3_file*>(f + 1);
-    f->shim.real = r;
     f->state = nullptr;
-    const int rc = g_base->xOpen(g_base, name, r, flags, outFlags);
-    if (!r->pMethods) {
-        f->shim.base.pMethods = nullptr;
+    const int rc = SqliteShim::openWrapped(g_base, name, file, int(sizeof(File)), flags, outFlags);
+    if (!SqliteShim::wrappedOpen(file))
         return rc;
-    }
     auto* s = new (std::nothrow) State;
     if (!s) {
-        r->pMethods->xClose(r);
-        f->shim.base.pMethods = nullptr;
+        real(file)->pMethods->xClose(real(file));
         return SQLITE_NOMEM;
     }
     if (name && (flags & SQLITE_OPEN_MAIN_DB)) {
@@ -272,11 +267,7 @@ const char* vfsName()
     std::call_once(once, [] {
         g_base = sqlite3_vfs_find(nullptr);
         Q_ASSERT(g_base);
-        g_vfs = *g_base;
-        g_vfs.pNext = nullptr;
-        g_vfs.zName = "kestro_durable";
-        g_vfs.szOsFile = int(sizeof(File)) + g_base->szOsFile;
-        g_vfs.xOpen = &xOpen;
+        g_vfs = SqliteShim::over(g_base, "kestro_durable", int(sizeof(File)), &xOpen);
         g_methods = SqliteShim::forwarding();
         g_methods.xClose = &xClose;
         g_methods.xWrite = &xWrite;

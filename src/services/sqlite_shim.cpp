@@ -87,4 +87,23 @@ sqlite3_io_methods forwarding()
                               &xShmBarrier, &xShmUnmap, &xFetch,       &xUnfetch};
 }
 
+sqlite3_vfs over(sqlite3_vfs* base, const char* name, int headBytes,
+                 int (*open)(sqlite3_vfs*, sqlite3_filename, sqlite3_file*, int, int*))
+{
+    sqlite3_vfs vfs = *base;
+    vfs.pNext = nullptr;
+    vfs.zName = name;
+    vfs.szOsFile = headBytes + base->szOsFile;
+    vfs.xOpen = open;
+    return vfs;
+}
+
+int openWrapped(sqlite3_vfs* base, sqlite3_filename name, sqlite3_file* file, int headBytes, int flags, int* outFlags)
+{
+    auto* head = reinterpret_cast<File*>(file);
+    head->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + headBytes);
+    head->base.pMethods = nullptr;
+    return base->xOpen(base, name, head->real, flags, outFlags);
+}
+
 } // namespace SqliteShim

@@ -22,4 +22,19 @@ inline sqlite3_file* realOf(sqlite3_file* f)
 // shim replaces the ones it changes.
 sqlite3_io_methods forwarding();
 
+// A VFS named `name` that is `base` but for its files: they open through
+// `open`, and each is the shim's own `headBytes` (starting with a File) with
+// the base's file after them.
+sqlite3_vfs over(sqlite3_vfs* base, const char* name, int headBytes,
+                 int (*open)(sqlite3_vfs*, sqlite3_filename, sqlite3_file*, int, int*));
+
+// Opens `name` on `base` into the wrapped file that follows the shim's head
+// of `headBytes` in `file`, and answers the base's code. `file` is left with
+// no methods; when the base opened nothing (wrappedOpen false) it must stay so.
+int openWrapped(sqlite3_vfs* base, sqlite3_filename name, sqlite3_file* file, int headBytes, int flags, int* outFlags);
+inline bool wrappedOpen(sqlite3_file* file)
+{
+    return realOf(file)->pMethods != nullptr;
+}
+
 } // namespace SqliteShim

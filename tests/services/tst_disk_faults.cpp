@@ -154,14 +154,10 @@ int xSync(sqlite3_file* f, int flags)
 int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
 {
     File* f = mine(file);
-    sqlite3_file* r = reinterpret_cast<sqlite3_file*>(f + 1);
-    f->shim.real = r;
     f->path = nullptr;
-    const int rc = unixVfs->xOpen(unixVfs, name, r, flags, outFlags);
-    if (!r->pMethods) {
-        f->shim.base.pMethods = nullptr;
+    const int rc = SqliteShim::openWrapped(unixVfs, name, file, int(sizeof(File)), flags, outFlags);
+    if (!SqliteShim::wrappedOpen(file))
         return rc;
-    }
     if (name && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL))) {
         f->path = new QString(QString::fromUtf8(name));
         f->target = (flags & SQLITE_OPEN_WAL) ? Target::Log : Target::Book;
@@ -189,10 +185,7 @@ void install()
 {
     unixVfs = sqlite3_vfs_find("unix");
     Q_ASSERT(unixVfs);
-    vfs = *unixVfs;
-    vfs.zName = "kestro_test_disk";
-    vfs.szOsFile = int(sizeof(File)) + unixVfs->szOsFile;
-    vfs.xOpen = &xOpen;
+    vfs = SqliteShim::over(unixVfs, "kestro_test_disk", int(sizeof(File)), &xOpen);
     vfs.xDelete = &xDelete;
     methods = SqliteShim::forwarding();
     methods.xClose = &xClose;
